@@ -1,6 +1,7 @@
 #include "data/ColumnReferences.h"
 
 #include "data/Dataset.h"
+#include "data/TableAccess.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ QString ColumnReferences::expand(const Dataset &dataset, RowIndex row, const QSt
     if (start < 0)
         return text;
 
-    const QStringList &values = dataset.row(row);
+    const RowView values = rowView(dataset, row);
     QString result;
     result.reserve(text.size());
     int copied = 0;
@@ -42,7 +43,8 @@ QString ColumnReferences::expand(const Dataset &dataset, RowIndex row, const QSt
         }
         if (bestEnd >= 0) {
             result.append(text.midRef(copied, start - copied));
-            result.append(values.at(bestColumn.value()));
+            const CellView value = values.at(bestColumn);
+            result.append(value.chars().data(), value.size());
             copied = bestEnd + 1;
             start = text.indexOf(referenceStart, copied);
         } else {

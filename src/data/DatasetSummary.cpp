@@ -1,6 +1,7 @@
 // Summary of one column over a set of its rows, in one pass over the rows.
 #include "data/DatasetSummary.h"
 
+#include "data/CellNumbers.h"
 #include "data/Conversion.h"
 #include "data/Dataset.h"
 #include "data/DistinctTexts.h"
@@ -8,8 +9,10 @@
 #include "data/KeyHash.h"
 #include "data/Parallel.h"
 #include "data/RowPrefetch.h"
+#include "data/RowReads.h"
 #include "data/StaticTexts.h"
 #include "data/Statistics.h"
+#include "data/TableAccess.h"
 #include "data/TextHelpers.h"
 #include "data/UninitialisedAllocator.h"
 
@@ -42,7 +45,7 @@ enum ValueKind
 // memory: 32 bytes each, the number or the day in one field (kind tells which).
 struct Entry
 {
-    const QString *text;
+    CellView text;
     union {
         double number;
         qint64 julianDay;
@@ -54,9 +57,9 @@ struct Entry
 };
 static_assert(sizeof(Entry) == 32, "an entry fills half a cache line");
 
-Entry newEntry(const QString &text, int position)
+Entry newEntry(CellView text, int position)
 {
-    return Entry{&text, {0}, text.size(), 0, position, TextValue};
+    return Entry{text, {0}, text.size(), 0, position, TextValue};
 }
 
 // Figures that ranges of positions add up apart, joined in position order.
@@ -107,7 +110,7 @@ struct Figures
 
 // parseBool takes "true" or "false" in any case, around whitespace: a text of another length
 // and without whitespace at its ends needs no look.
-bool mayBeBoolean(const QString &text)
+bool mayBeBoolean(QStringView text)
 {
     const int n = text.size();
     return n >= 4 && (n <= 5 || text.at(0).isSpace() || text.at(n - 1).isSpace());
@@ -117,7 +120,7 @@ bool mayBeBoolean(const QString &text)
 // separator, exponent, percent or currency sign, nor a letter (the words of infinity and
 // not-a-number). Such a text is told to be no number without the locale's parse, the dearest step
 // of typing a column of addresses or codes, whose values hardly repeat.
-bool holdsNonNumberCharacter(const QString &text)
+bool holdsNonNumberCharacter(QStringView text)
 {
     for (const QChar ch : text) {
         switch (ch.unicode()) {
@@ -154,7 +157,7 @@ bool holdsNonNumberCharacter(const QString &text)
 // The kind of an entry's value (and its number or day), read once however often it occurs.
 void typeEntry(Entry &entry, const QLocale &locale, const QString &dateFormat)
 {
-    const QString &value = *entry.text;
+    const QStringView value = entry.text.chars();
     if (value.isEmpty()) {
         entry.kind = EmptyValue;
         return;
@@ -167,11 +170,11 @@ void typeEntry(Entry &entry, const QLocale &locale, const QString &dateFormat)
         return;
     }
     if (mayBeBoolean(value))
-        parseBool(value, false, &ok);
+        entry.text.withText([&ok](const QString &text) { return parseBool(text, false, &ok); });
     if (ok) {
         entry.kind = BooleanValue;
     } else if (!dateFormat.isEmpty()) {
-        const QDate date = parseDate(value, dateFormat);
+        const QDate date = entry.text.withText([&](const QString &text) { return parseDate(text, dateFormat); });
         if (date.isValid()) {
             entry.kind = DateValue;
             entry.julianDay = date.toJulianDay();
@@ -202,9 +205,8 @@ void summariseColumn(const Dataset &table, ColumnSummary &summary, ColumnIndex c
                      bool computeStatistics, const QStringList &dateFormats, int maxRowsPerMetric,
                      bool listDuplicates)
 {
-    const Dataset::Rows &tableRows = table.rows();
     summary = ColumnSummary();
-    summary.sampled = given < tableRows.size();
+    summary.sampled = given < table.rowCount();
     if (checkDates)
         table.detectDateFormat(column, dateFormats, &summary.dateFormat, 50);
     const bool readDates = checkDates && !summary.dateFormat.isEmpty();
@@ -223,7 +225,6 @@ void summariseColumn(const Dataset &table, ColumnSummary &summary, ColumnIndex c
             list.push_back(row);
     };
 
-    const int c = column.value();
     std::vector<Entry, UninitialisedAllocator<Entry>> entries;
     // The rows of each value, for listing the duplicates, linked through the positions.
     std::vector<int> nextPosition(listDuplicates ? static_cast<size_t>(given) : 0, -1);
@@ -240,13 +241,13 @@ void summariseColumn(const Dataset &table, ColumnSummary &summary, ColumnIndex c
     FilledVector<int> entryOf(static_cast<size_t>(given));
     const QString readDateFormat = readDates ? summary.dateFormat : QString();
     bool typed = false;
-    auto cellAt = [&](int p) -> const QString & { return tableRows.at(rowAt(p)).at(c); };
+    auto cellAt = [&](int p) { return cellView(table, RowIndex(rowAt(p)), column); };
     // For a walk over the rows in turn: the list of a row ahead is asked for.
     auto listAhead = [&](int p) {
         if (p + 8 < given)
-            prefetch(*reinterpret_cast<void *const *>(&tableRows.at(rowAt(p + 8))));
+            prefetchRow(table, rowAt(p + 8));
     };
-    auto cellAhead = [&](int p) -> const QString & {
+    auto cellAhead = [&](int p) {
         listAhead(p);
         return cellAt(p);
     };
@@ -273,8 +274,7 @@ void summariseColumn(const Dataset &table, ColumnSummary &summary, ColumnIndex c
         const int trial = std::min(given, addressTrial);
         int value = 0;
         for (int i = 0; i < trial; ++i) {
-            const QString &cell = cellAt(int(qint64(i) * given / trial));
-            if (!StaticTexts::wholeNumberAt(cell, value))
+            if (!StaticTexts::wholeNumberAt(cellAt(int(qint64(i) * given / trial)), value))
                 return false;
         }
         return true;
@@ -295,11 +295,11 @@ void summariseColumn(const Dataset &table, ColumnSummary &summary, ColumnIndex c
         entries.reserve(size_t(given));
         const QLocale locale;
         for (int p = 0; p < given; ++p) {
-            const QString &cell = cellAhead(p);
+            const CellView cell = cellAhead(p);
             int value = 0;
             const bool shared = StaticTexts::numberAt(cell, value);
             int *entry = nullptr;
-            if (shared || StaticTexts::plainNumber(cell, value)) {
+            if (shared || StaticTexts::plainNumber(cell.chars(), value)) {
                 quint64 &word = valueMet[size_t(value) / 64];
                 const quint64 bit = quint64(1) << (value % 64);
                 if ((word & bit) == 0) {
@@ -308,15 +308,17 @@ void summariseColumn(const Dataset &table, ColumnSummary &summary, ColumnIndex c
                 }
                 entry = &entryOfValue[size_t(value)];
             } else {
-                auto found = entryOfText.find(cell);
-                if (found == entryOfText.end())
-                    found = entryOfText.insert(cell, -1);
-                entry = &found.value();
+                entry = cell.withText([&entryOfText](const QString &text) {
+                    auto found = entryOfText.find(text);
+                    if (found == entryOfText.end())
+                        found = entryOfText.insert(text, -1);
+                    return &found.value();
+                });
             }
             if (*entry < 0) {
                 *entry = int(entries.size());
                 if (shared) {
-                    entries.push_back(Entry{&cell, {double(value)}, digitCount(value), 0, p, NumberValue});
+                    entries.push_back(Entry{cell, {double(value)}, digitCount(value), 0, p, NumberValue});
                 } else {
                     entries.push_back(newEntry(cell, p));
                     typeEntry(entries.back(), locale, readDateFormat);
@@ -332,19 +334,19 @@ void summariseColumn(const Dataset &table, ColumnSummary &summary, ColumnIndex c
         Parallel::forRanges(qint64(entries.size()), Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
             for (qint64 e = begin; e < end; ++e) {
                 const int p = firstPositions[size_t(e)];
-                const QString &cell = cellAt(p);
+                const CellView cell = cellAt(p);
                 int value = 0;
                 StaticTexts::wholeNumberAt(cell, value);
-                entries[size_t(e)] = Entry{&cell, {double(value)}, digitCount(value), 0, p, NumberValue};
+                entries[size_t(e)] = Entry{cell, {double(value)}, digitCount(value), 0, p, NumberValue};
             }
         });
         typed = true;
     } else if (parts > 1 && DistinctTexts::mostlyApart(given, addressTrial, cellAt)) {
-        KeyGroups<QString> groups(given);
+        KeyGroups<CellView> groups(given);
         groups.expectGroups(given);
         for (qint64 begin = 0; begin < given; begin += Parallel::rowsPerStep()) {
             groups.addRows(int(begin), int(std::min<qint64>(given, begin + Parallel::rowsPerStep())),
-                           [&cellAhead](int p, QString &) -> const QString & { return cellAhead(p); });
+                           [&cellAhead](int p, CellView &) { return cellAhead(p); });
         }
         const int distinct = Parallel::numberGroups(
             given, [&groups](qint64 p) { return qint64(groups.firstRow(int(p))); }, entryOf);
@@ -368,7 +370,7 @@ void summariseColumn(const Dataset &table, ColumnSummary &summary, ColumnIndex c
         texts.add(0, given, cellAhead, entryOf.data());
         entries.reserve(size_t(texts.size()));
         for (const DistinctTexts::Text &text : texts.texts())
-            entries.push_back(newEntry(*text.text, text.firstPosition));
+            entries.push_back(newEntry(text.text, text.firstPosition));
     }
 
     // Pass 2 (for the entries not typed as they were made): each entry typed once, on the
@@ -561,15 +563,15 @@ void summariseColumn(const Dataset &table, ColumnSummary &summary, ColumnIndex c
             // Only as many as are still wanted need their place in text order.
             const size_t needed = std::min(group.size(), size_t(wanted - listed));
             std::partial_sort(group.begin(), group.begin() + std::ptrdiff_t(needed), group.end(),
-                              [&entries](int a, int b) { return *entries[size_t(a)].text < *entries[size_t(b)].text; });
+                              [&entries](int a, int b) { return entries[size_t(a)].text < entries[size_t(b)].text; });
             group.resize(needed);
             for (int i : group) {
                 if (listed >= wanted)
                     return;
                 const Entry &entry = entries[size_t(i)];
-                summary.topValues.append({entry.text->isEmpty() ? QStringLiteral("(empty)") : *entry.text,
+                summary.topValues.append({entry.text.isEmpty() ? QStringLiteral("(empty)") : entry.text.toString(),
                                           formatInteger(entry.count, true)});
-                summary.topRawValues.append(*entry.text);
+                summary.topRawValues.append(entry.text.toString());
                 ++listed;
                 listedRows += entry.count;
             }
@@ -629,7 +631,7 @@ void summariseColumn(const Dataset &table, ColumnSummary &summary, ColumnIndex c
                     if (entry.kind == EmptyValue || entry.count != best)
                         continue;
                     if (tally.shown.size() < 3)
-                        tally.shown.append(elideText(*entry.text, 16, true));
+                        tally.shown.append(elideText(entry.text.toString(), 16, true));
                     ++tally.atBest;
                 }
             });
@@ -656,7 +658,7 @@ void summariseColumn(const Dataset &table, ColumnSummary &summary, ColumnIndex c
             if (entry.count == 1)
                 record(SummaryUnique, rowAt(entry.firstPosition), false);
             else if (listDuplicates)
-                summary.duplicates.insert(*entry.text, rowsOf(entry));
+                summary.duplicates.insert(entry.text.toString(), rowsOf(entry));
         }
     }
     std::sort(metricRows[SummaryUnique].begin(), metricRows[SummaryUnique].end());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/CellView.h"
 #include "data/HashSlots.h"
 #include "data/KeyHash.h"
 #include "data/Parallel.h"
@@ -20,30 +21,40 @@
 // must stay where they are while the numbering is used.
 namespace DistinctTextsDetail {
 
+// A cell as cellAt gives it: its view, or a text of the table by reference.
+inline CellView asCell(CellView cell)
+{
+    return cell;
+}
+inline CellView asCell(const QString &text)
+{
+    return CellView::of(text);
+}
+
 // Numbers by the storage of a text and its size: a flat table, where a hash of nodes costs a
 // miss or more per lookup.
 class StorageSlots
 {
 public:
     // The number filed under this text's storage, or -1.
-    int find(const QString &text) const
+    int find(QStringView text) const
     {
         if (m_slots.empty())
             return -1;
         const size_t mask = m_slots.size() - 1;
-        for (size_t at = slotOf(text.constData()) & mask; m_slots[at].number >= 0; at = (at + 1) & mask) {
+        for (size_t at = slotOf(text.data()) & mask; m_slots[at].number >= 0; at = (at + 1) & mask) {
             const Slot &slot = m_slots[at];
-            if (slot.data == text.constData() && slot.size == text.size())
+            if (slot.data == text.data() && slot.size == text.size())
                 return slot.number;
         }
         return -1;
     }
     // Files number under the text's storage, which find did not know.
-    void insert(const QString &text, int number)
+    void insert(QStringView text, int number)
     {
         if (2 * (m_count + 1) > m_slots.size())
             grow();
-        place(Slot{text.constData(), text.size(), number});
+        place(Slot{text.data(), int(text.size()), number});
         ++m_count;
     }
     int size() const { return int(m_count); }
@@ -103,7 +114,8 @@ class DistinctTexts
 public:
     struct Text
     {
-        const QString *text;
+        // The first cell of the text, as the table holds it.
+        CellView text;
         uint hash;
         int firstPosition;
     };
@@ -118,14 +130,16 @@ public:
             return false;
         QSet<const QChar *> storages;
         storages.reserve(trial);
-        for (int p = 0; p < trial; ++p)
-            storages.insert(cellAt(p).constData());
+        for (int p = 0; p < trial; ++p) {
+            const CellView cell = DistinctTextsDetail::asCell(cellAt(p));
+            storages.insert(cell.chars().data());
+        }
         return storages.size() > trial / 2;
     }
 
     // Numbers the cells of positions [begin, end), which follow those numbered before, on every
     // core: the number of each cell's text goes to numberOf[position - begin]. cellAt(position)
-    // gives a reference to the cell.
+    // gives the cell's view (or a reference to its text in the table).
     template <typename CellAt>
     void add(int begin, int end, CellAt cellAt, int *numberOf)
     {
@@ -160,7 +174,7 @@ public:
                 if (i - from == storageTrial)
                     range.dropStoragesIfMostlyApart(storageTrial);
                 const int p = begin + int(i);
-                numberOf[i] = range.numberOf(cellAt(p), p);
+                numberOf[i] = range.numberOf(DistinctTextsDetail::asCell(cellAt(p)), p);
                 alsoAt(p, part);
             }
         };
@@ -183,7 +197,7 @@ public:
             numbers.reserve(texts.size());
             for (const Text &text : texts) {
                 int number = m_byText.findOrInsert(text.hash, int(m_texts.size()), [&](int candidate) {
-                    return *m_texts[size_t(candidate)].text == *text.text;
+                    return m_texts[size_t(candidate)].text == text.text;
                 });
                 if (number < 0) {
                     number = int(m_texts.size());
@@ -246,20 +260,21 @@ private:
     class Range
     {
     public:
-        int numberOf(const QString &text, int position)
+        int numberOf(CellView cell, int position)
         {
+            const QStringView text = cell.chars();
             if (m_byStorage) {
                 const int known = m_storages.find(text);
                 if (known >= 0)
                     return known;
             }
-            const uint hash = KeyHash::of(text);
+            const uint hash = KeyHash::ofBytes(text.data(), size_t(text.size()) * sizeof(QChar));
             int number = m_byText.findOrInsert(hash, int(m_texts.size()), [&](int candidate) {
-                return *m_texts[size_t(candidate)].text == text;
+                return m_texts[size_t(candidate)].text.chars() == text;
             });
             if (number < 0) {
                 number = int(m_texts.size());
-                m_texts.push_back(Text{&text, hash, position});
+                m_texts.push_back(Text{cell, hash, position});
             }
             if (m_byStorage)
                 m_storages.insert(text, number);

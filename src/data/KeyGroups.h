@@ -24,9 +24,10 @@
 // therefore meets its earlier equals exactly as in one pass over the rows, whatever the number
 // of threads.
 //
-// Key is QString, QStringList or RowCells. keyOf(row, scratch) gives the row's key: a reference
-// into the table where the key is a cell or a whole row, else a key built in scratch (for
-// RowCells, which only points into the table, always). It is called once
+// Key is CellView, QString, QStringList or RowCells. keyOf(row, scratch) gives the row's key: a
+// cell's view (CellView, given by value), a reference into the table where the key is a whole row,
+// else a key built in scratch (for RowCells, which only points into the table, always). It is
+// called once
 // per row, and for a list key again for a group's first row when a hash matches, from several
 // threads at once, so it must not copy a text of the table: a copy touches the text's shared
 // count, which every thread would fight over for the texts that repeat. Keys built in scratch
@@ -55,6 +56,16 @@ struct View<QString>
         return (a.data() == b.data() && a.size() == b.size()) || a == b;
     }
 };
+// A cell of the table, by where its characters are: they stay there as long as the table's cell
+// holds them, so the table must stay unchanged until the groups are gone.
+template <>
+struct View<CellView>
+{
+    using Type = QStringView;
+    static constexpr bool lasting = true;
+    static Type of(const CellView &key) { return key.chars(); }
+    static bool equal(Type a, Type b) { return View<QString>::equal(a, b); }
+};
 template <>
 struct View<QStringList>
 {
@@ -63,6 +74,16 @@ struct View<QStringList>
     static Type of(const QStringList &key) { return &key; }
     static bool equal(Type a, Type b) { return *a == *b; }
 };
+// Where a cell's text is held, read again without its row: while a table holds its cells as
+// texts, a cell's storage key is its text's data, which lives as long as the table's cell.
+inline const QStringData *storageOf(CellView cell)
+{
+    return static_cast<const QStringData *>(cell.storageKey());
+}
+inline QStringView charsOf(const QStringData *storage)
+{
+    return QStringView(storage->data(), storage->size);
+}
 // Some cells of a row by the storages of their texts, taken from the row as it is hashed: a group
 // keeps its key's storages, so that a repeat is compared without reading either row's list
 // again (a miss each), and cells that share a storage without reading their texts. The storages
@@ -80,7 +101,7 @@ struct View<RowCells>
     static Type of(const RowCells &key, const QStringData **cells)
     {
         for (int i = 0; i < key.count; ++i)
-            cells[i] = const_cast<QString &>(key.at(i)).data_ptr();
+            cells[i] = storageOf(key.at(i));
         return Type{cells, key.count};
     }
     // Equal when every cell's text is, as for lists of the cells.
@@ -89,9 +110,9 @@ struct View<RowCells>
         if (a.count != b.count)
             return false;
         for (int i = 0; i < a.count; ++i) {
-            const QStringData *x = a.cells[i];
-            const QStringData *y = b.cells[i];
-            if (x != y && (x->size != y->size || std::memcmp(x->data(), y->data(), size_t(x->size) * sizeof(QChar)) != 0))
+            const QStringData *const x = a.cells[i];
+            const QStringData *const y = b.cells[i];
+            if (x != y && charsOf(x) != charsOf(y))
                 return false;
         }
         return true;

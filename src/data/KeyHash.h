@@ -1,7 +1,13 @@
 #pragma once
 
+#include "data/CellView.h"
+#include "data/ColumnIndex.h"
+#include "data/RowReads.h"
+#include "data/RowView.h"
+
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <QtGlobal>
 
 #include <cstring>
@@ -10,16 +16,11 @@
 // own: the row and the indexes of the key's cells. A cell past the row's end is an empty text.
 struct RowCells
 {
-    const QStringList *row = nullptr;
+    RowView row;
     const int *cells = nullptr;
     int count = 0;
 
-    const QString &at(int i) const
-    {
-        static const QString none;
-        const int cell = cells[i];
-        return cell >= 0 && cell < row->size() ? row->at(cell) : none;
-    }
+    CellView at(int i) const { return cellOrEmpty(row, ColumnIndex(cells[i])); }
     // Equal when every cell's text is, as for lists of the cells.
     bool operator==(const RowCells &other) const
     {
@@ -66,6 +67,11 @@ inline quint64 addText(quint64 state, const QString &text)
     return addBytes(state, text.constData(), size_t(text.size()) * sizeof(QChar));
 }
 
+inline quint64 addText(quint64 state, QStringView text)
+{
+    return addBytes(state, text.data(), size_t(text.size()) * sizeof(QChar));
+}
+
 inline uint finish(quint64 state)
 {
     state ^= state >> 33;
@@ -86,6 +92,12 @@ inline uint of(const QString &key)
     return finish(addText(0, key));
 }
 
+// As a QString of the same text hashes.
+inline uint of(CellView key)
+{
+    return finish(addText(0, key.chars()));
+}
+
 inline uint of(const QStringList &key)
 {
     quint64 state = quint64(key.size());
@@ -98,8 +110,10 @@ inline uint of(const QStringList &key)
 inline uint of(const RowCells &key)
 {
     quint64 state = quint64(key.count);
-    for (int i = 0; i < key.count; ++i)
-        state = addText(state, key.at(i));
+    for (int i = 0; i < key.count; ++i) {
+        const CellView cell = key.at(i);
+        state = addText(state, cell.chars());
+    }
     return finish(state);
 }
 

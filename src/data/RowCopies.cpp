@@ -1,4 +1,5 @@
 #include "data/RowCopies.h"
+#include "data/TableRow.h"
 
 #include <new>
 
@@ -56,3 +57,8 @@ void dropRows(Dataset::Rows &rows, int from, int to)
 }
 
 } // namespace RowCopies
+
+RowList RowList::ofEmptyRows(int count)
+{
+    return RowList(RowCopies::emptyRows(count));
+}

@@ -44,6 +44,15 @@ inline TableRow sharedRow(const Dataset &table, RowIndex row)
     return TableRow(table.row(row));
 }
 
+// The row moved out of the table, which keeps a row of no cells in its place: for a table taken
+// over whose rows become another's.
+inline TableRow takeTableRow(Dataset &table, RowIndex row)
+{
+    TableRow taken;
+    taken.m_cells.swap(table.rowRef(row));
+    return taken;
+}
+
 // Takes the row as it is (not interned); it must hold the table's column count of cells, as a
 // RowBuilder of that count makes them.
 inline void appendTableRow(Dataset &table, TableRow row)

@@ -26,6 +26,7 @@ private:
     friend class RowBuilder;
     friend class RowList;
     friend TableRow sharedRow(const Dataset &table, RowIndex row);
+    friend TableRow takeTableRow(Dataset &table, RowIndex row);
     friend void appendTableRow(Dataset &table, TableRow row);
 
     explicit TableRow(QStringList cells) : m_cells(std::move(cells)) {}
@@ -46,9 +47,30 @@ public:
     int size() const { return m_rows.size(); }
     bool isEmpty() const { return m_rows.isEmpty(); }
     void reserve(int count) { m_rows.reserve(count); }
-    void append(TableRow row) { m_rows.append(std::move(row.m_cells)); }
+    // The row is moved in: nothing it shares is counted again.
+    void append(TableRow row)
+    {
+        m_rows.append(QStringList());
+        m_rows.last().swap(row.m_cells);
+    }
+    // Every row of rows after these, in order (taken whole where this list is empty).
+    void append(RowList &&rows)
+    {
+        if (m_rows.isEmpty())
+            m_rows = std::move(rows.m_rows);
+        else
+            m_rows.append(rows.m_rows);
+        rows.m_rows = QList<QStringList>();
+    }
     TableRow at(int row) const { return TableRow(m_rows.at(row)); }
     RowView view(int row) const { return RowView::of(m_rows.at(row)); }
+
+    // count rows of no cells, each to be given its row by set(): the list is its own, so threads
+    // may set different rows at once (rows made on the cores in their places). Its slots are
+    // taken at once and first touched on the cores (RowCopies.cpp).
+    static RowList ofEmptyRows(int count);
+    // The row in its place, which held a row of no cells.
+    void set(int at, TableRow row) { m_rows[at].swap(row.m_cells); }
 
 private:
     friend void setRowList(Dataset &table, RowList &&rows);

@@ -1,4 +1,7 @@
+#include "data/DistinctTexts.h"
 #include "data/KeyGroups.h"
+#include "data/RowReads.h"
+#include "data/RowView.h"
 
 #include "testmain.h"
 
@@ -155,6 +158,24 @@ private slots:
                                                 return scratch;
                                             }),
                  firstRowsByLookup(cellKeys));
+        // Cells by their views, a short row's missing cell an empty one.
+        auto viewOf = [&](int r) { return cellOrEmpty(RowView::of(rows[size_t(r)]), 0); };
+        QCOMPARE(firstRowsByGroups<CellView>(rowCount, block, [&](int r, CellView &) { return viewOf(r); }),
+                 firstRowsByLookup(cellKeys));
+        // The same cells numbered by DistinctTexts (storages first, then characters): each text's
+        // first position is the first row of its key.
+        {
+            DistinctTexts texts;
+            std::vector<int> numberOf(static_cast<size_t>(rowCount));
+            for (int begin = 0; begin < rowCount; begin += block)
+                texts.add(begin, std::min(rowCount, begin + block), viewOf, numberOf.data() + begin);
+            std::vector<int> first;
+            for (int r = 0; r < rowCount; ++r)
+                first.push_back(texts.texts()[size_t(numberOf[size_t(r)])].firstPosition);
+            QCOMPARE(first, firstRowsByLookup(cellKeys));
+            for (const DistinctTexts::Text &text : texts.texts())
+                QCOMPARE(text.text, viewOf(text.firstPosition));
+        }
         QCOMPARE(firstRowsByGroups<QStringList>(rowCount, block,
                                                 [&](int r, QStringList &scratch) -> const QStringList & {
                                                     if (r % 2 == 0)
@@ -175,7 +196,7 @@ private slots:
                  firstRowsByLookup(listKeys));
         QCOMPARE(firstRowsByGroups<RowCells>(rowCount, block,
                                              [&](int r, RowCells &scratch) -> const RowCells & {
-                                                 scratch = RowCells{&rows[size_t(r)], cells.data(), int(cells.size())};
+                                                 scratch = RowCells{RowView::of(rows[size_t(r)]), cells.data(), int(cells.size())};
                                                  return scratch;
                                              }),
                  firstRowsByLookup(listKeys));
@@ -206,7 +227,7 @@ private slots:
         const Rows rows = {first, second, first, second};
         const std::vector<int> cells = {0, 1};
         const std::vector<int> found = firstRowsByGroups<RowCells>(4, 4, [&](int r, RowCells &scratch) -> const RowCells & {
-            scratch = RowCells{&rows[size_t(r)], cells.data(), int(cells.size())};
+            scratch = RowCells{RowView::of(rows[size_t(r)]), cells.data(), int(cells.size())};
             return scratch;
         });
         QCOMPARE(found, (same ? std::vector<int>{0, 0, 0, 0} : std::vector<int>{0, 1, 0, 1}));

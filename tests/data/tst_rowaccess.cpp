@@ -1,7 +1,9 @@
 #include "data/CellView.h"
 #include "data/Dataset.h"
+#include "data/KeyHash.h"
 #include "data/RowBuilder.h"
 #include "data/RowEditor.h"
+#include "data/RowReads.h"
 #include "data/RowView.h"
 #include "data/TableAccess.h"
 #include "data/TableRow.h"
@@ -140,6 +142,38 @@ private slots:
         QCOMPARE(y.contains(a), b.contains(a));
         QCOMPARE(qHash(x), qHash(a));
         QCOMPARE(qHash(x) == qHash(y), qHash(a) == qHash(b));
+        // The key helpers' hash of a view is that of its text, and a held text reads as the view.
+        QCOMPARE(KeyHash::of(x), KeyHash::of(a));
+        QCOMPARE(KeyHash::of(x) == KeyHash::of(y), a == b);
+    }
+
+    // A row's cell by column, and past the row's end (a row shorter than its table) an empty one.
+    void cellsPastTheRowsEnd_data()
+    {
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("first") << QStringList{"a", "b"} << 0 << "a";
+        QTest::newRow("last") << QStringList{"a", "b"} << 1 << "b";
+        QTest::newRow("just past the end") << QStringList{"a", "b"} << 2 << QString();
+        QTest::newRow("far past the end") << QStringList{"a"} << 40 << QString();
+        QTest::newRow("no cells") << QStringList() << 0 << QString();
+        QTest::newRow("null cell") << QStringList{QString(), "x"} << 0 << QString();
+    }
+
+    void cellsPastTheRowsEnd()
+    {
+        QFETCH(QStringList, texts);
+        QFETCH(int, column);
+        QFETCH(QString, expected);
+        const RowView row = RowView::of(texts);
+        const CellView cell = cellOrEmpty(row, ColumnIndex(column));
+        QCOMPARE(cell.toString(), expected);
+        QCOMPARE(cell.isEmpty(), expected.isEmpty());
+        if (column < texts.size()) {
+            const CellView inRow = row.at(ColumnIndex(column));
+            QVERIFY(sameStorage(cell.chars(), inRow.chars()));
+        }
     }
 
     // A change through the editor is the table's own: a copy kept of the table before it, and a row

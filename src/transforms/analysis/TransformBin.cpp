@@ -1,7 +1,10 @@
 #include "transforms/analysis/TransformBin.h"
 
 #include "data/Conversion.h"
+#include "data/CellNumbers.h"
 #include "data/Dataset.h"
+#include "data/RowBuilder.h"
+#include "data/TableAccess.h"
 #include "transform/DataNode.h"
 #include "transform/NewColumnName.h"
 #include "transform/Parameter.h"
@@ -334,20 +337,20 @@ BinScan countRows(Transform &kind, const Dataset &in, ColumnIndex column, const 
     const int rows = in.rowCount();
     for (int r = 0; r < rows; ++r) {
         AnalysisSupport::reportRow(kind, r, rows);
-        const QString &text = in.cell(RowIndex(r), column);
+        const CellView text = cellView(in, RowIndex(r), column);
         bool ok = false;
         double number = 0.0;
         qint64 whole = 0;
         if (integer) {
-            ok = reader.readInteger(text, false, whole);
+            ok = text.withText([&](const QString &cell) { return reader.readInteger(cell, false, whole); });
             number = double(whole);
         } else {
-            number = parseDoubleWithLocale(locale, text, false, false, &ok);
+            number = parseDoubleWithLocale(locale, text.chars(), false, false, &ok);
         }
         if (!ok) {
             if (problems.count()) {
                 problems.add(QStringLiteral("'%1' is not a %2 value in row %3")
-                                 .arg(text, integer ? QStringLiteral("integer") : QStringLiteral("real"),
+                                 .arg(text.toString(), integer ? QStringLiteral("integer") : QStringLiteral("real"),
                                       QString::number(r + 1)));
             }
             continue;
@@ -516,13 +519,16 @@ Dataset TransformBin::execute(const QList<DataNode *> &inputs)
                            .arg(binCountText(bins), formatInteger(maximumBins, true)));
         } else {
             const QStringList labels = binLabels(options, scan, first, bins);
-            Dataset::Rows table;
+            RowList table;
             table.reserve(labels.size());
+            RowBuilder row(2);
             for (const QString &label : qAsConst(labels)) {
                 const Slot *slot = counter.find(label);
-                table.append(QStringList{label, formatInteger(slot ? slot->count : 0)});
+                row.append(label);
+                row.append(formatInteger(slot ? slot->count : 0));
+                table.append(row.finish());
             }
-            out.setRows(std::move(table));
+            setRowList(out, std::move(table));
             if (drilldown) {
                 for (int i = 0; i < labels.size(); ++i) {
                     const Slot *slot = counter.find(labels.at(i));

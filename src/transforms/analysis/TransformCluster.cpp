@@ -3,6 +3,7 @@
 #include "data/Conversion.h"
 #include "data/Dataset.h"
 #include "data/EditDistance.h"
+#include "data/TableAccess.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "transforms/analysis/TransformNgram.h"
@@ -392,11 +393,11 @@ void reportClusters(TransformCluster &kind, const Dataset &in, const Dataset &ou
     QMap<QString, int> notClustered;
     const ColumnIndex clusterColumn(out.columnCount() - 2);
     for (int r = 0; r < out.rowCount(); ++r) {
-        const QString &cluster = out.cell(RowIndex(r), clusterColumn);
+        const CellView cluster = cellView(out, RowIndex(r), clusterColumn);
         if (cluster == unassigned)
-            ++notClustered[in.cell(RowIndex(r), column)];
+            ++notClustered[cellCopy(in, RowIndex(r), column)];
         else if (!cluster.isEmpty())
-            ++clusters[cluster];
+            ++clusters[cluster.toString()];
     }
     if (!clusters.isEmpty()) {
         kind.addInfoMessage(QStringLiteral("%1 clustering term(s)").arg(clusters.size()));
@@ -430,7 +431,8 @@ void normalizeRows(ClusterRun &run, const Dataset &in, ColumnIndex column, bool 
 {
     run.normalized.resize(size_t(run.rowCount));
     for (int r = 0; r < run.rowCount; ++r)
-        run.normalized[size_t(r)] = TransformCluster::normalizedText(in.cell(RowIndex(r), column), caseSensitive);
+        run.normalized[size_t(r)] = cellView(in, RowIndex(r), column).withText(
+            [caseSensitive](const QString &text) { return TransformCluster::normalizedText(text, caseSensitive); });
 }
 
 // The first k term lines of a guided run, as the comparisons see them.

@@ -2,6 +2,7 @@
 
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "data/RowBuilder.h"
 #include "data/TableAccess.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
@@ -166,16 +167,9 @@ Dataset TransformCorrelate::execute(const QList<DataNode *> &inputs)
 
         const qint64 pairCount = qRound64((n - 1) * double(n) * 0.5);
         qint64 computed = 0;
-        Dataset::Rows table;
-        table.reserve(n);
-        for (int i = 0; i < n; ++i) {
-            QStringList row;
-            row.reserve(n + 1);
-            row.append(columns[size_t(i)].name);
-            for (int j = 0; j < n; ++j)
-                row.append(QString());
-            table.append(std::move(row));
-        }
+        // The coefficient of each pair of columns, by row then column.
+        const size_t matrixSize = static_cast<size_t>(n);
+        std::vector<std::vector<QString>> texts(matrixSize, std::vector<QString>(matrixSize));
         for (int j = 0; j < n; ++j) {
             for (int i = 0; i < n; ++i) {
                 if (pairCount != 0)
@@ -187,16 +181,25 @@ Dataset TransformCorrelate::execute(const QList<DataNode *> &inputs)
                     text = coefficient(columns[size_t(j)], columns[size_t(i)], in, problems);
                     ++computed;
                 } else {
-                    text = table.at(j).at(i + 1);
+                    text = texts[size_t(j)][size_t(i)];
                 }
-                table[i][j + 1] = text;
+                texts[size_t(i)][size_t(j)] = text;
             }
+        }
+        RowList table;
+        table.reserve(n);
+        RowBuilder row(n + 1);
+        for (int i = 0; i < n; ++i) {
+            row.append(columns[size_t(i)].name);
+            for (const QString &text : texts[size_t(i)])
+                row.append(text);
+            table.append(row.finish());
         }
         QStringList header{QStringLiteral("Correlation")};
         for (const ParsedColumn &column : columns)
             header.append(column.name);
         out.setColumnCount(n + 1);
-        out.setRows(std::move(table));
+        setRowList(out, std::move(table));
         out.setHeader(header);
         setResultMessage(QStringLiteral("Correlation table created"));
     }

@@ -2,6 +2,7 @@
 
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "data/RowBuilder.h"
 #include "data/TableAccess.h"
 #include "data/TextIdentityCache.h"
 #include "transform/DataNode.h"
@@ -212,14 +213,17 @@ Dataset TransformCount::execute(const QList<DataNode *> &inputs)
         });
     }
 
-    Dataset::Rows table;
+    RowList table;
     table.reserve(int(order.size()));
+    RowBuilder row(2);
     for (int index : order) {
         const CountedValue &entry = values[size_t(index)];
-        table.append(QStringList{entry.text, formatInteger(entry.count)});
+        row.append(entry.text);
+        row.append(formatInteger(entry.count));
+        table.append(row.finish());
     }
     out.setColumnCount(2);
-    out.setRows(std::move(table));
+    setRowList(out, std::move(table));
     if (drilldown) {
         for (int i = 0; i < int(order.size()); ++i)
             out.addDrilldownRows(RowIndex(i), ColumnIndex(-1), values[size_t(order[size_t(i)])].rows);

@@ -5,6 +5,7 @@
 #include "data/KeyGroups.h"
 #include "data/Parallel.h"
 #include "data/RowPrefetch.h"
+#include "data/TableAccess.h"
 #include "data/UninitialisedAllocator.h"
 #include "data/ValueLessThan.h"
 #include "settings/Settings.h"
@@ -44,7 +45,7 @@ QString numberOrNotApplicable(int index)
 
 QString firstCellElided(const Dataset &dataset, int row)
 {
-    const QString first = dataset.columnCount() > 0 ? dataset.cell(RowIndex(row), ColumnIndex(0)) : QString();
+    const QString first = dataset.columnCount() > 0 ? cellCopy(dataset, RowIndex(row), ColumnIndex(0)) : QString();
     return first + QChar(0x2026);
 }
 
@@ -303,14 +304,16 @@ void findInRanges(qint64 count, int maximum, Find find, Add add)
 }
 
 // Lists the values of two rows that differ.
-void findChangedValues(const QStringList &topRow, const QStringList &bottomRow, int columns, int t, int b,
-                       int key, std::vector<Found> &found)
+void findChangedValues(RowView topRow, RowView bottomRow, int columns, int t, int b, int key,
+                       std::vector<Found> &found)
 {
     for (int c = 0; c < columns; ++c) {
-        const QString &x = topRow.at(c);
-        const QString &y = bottomRow.at(c);
+        const CellView x = topRow.at(c);
+        const CellView y = bottomRow.at(c);
+        const QStringView xText = x.chars();
+        const QStringView yText = y.chars();
         // Texts of one storage (rows of one table, shared texts) are equal without a look.
-        if (x.constData() != y.constData() && x != y)
+        if (xText.data() != yText.data() && xText != yText)
             found.push_back({Found::ValueChanged, c, t, b, key});
     }
 }
@@ -353,11 +356,11 @@ void compareByRowNumbers(Report &report, const Dataset &top, const Dataset &bott
             // by their characters: asked for ahead, so that their misses overlap.
             prefetchRows(top, r, true);
             prefetchRows(bottom, r, true);
-            findChangedValues(top.row(RowIndex(r)), bottom.row(RowIndex(r)), sharedColumns, r, r, -1, found);
+            findChangedValues(rowView(top, RowIndex(r)), rowView(bottom, RowIndex(r)), sharedColumns, r, r, -1, found);
         },
         [&](const Found &found) {
-            const QString &a = top.cell(RowIndex(found.topRow), ColumnIndex(found.column));
-            const QString &b = bottom.cell(RowIndex(found.bottomRow), ColumnIndex(found.column));
+            const QString a = cellCopy(top, RowIndex(found.topRow), ColumnIndex(found.column));
+            const QString b = cellCopy(bottom, RowIndex(found.bottomRow), ColumnIndex(found.column));
             full = !report.add(valueChange(), found.column, found.topRow, found.bottomRow, a, b);
             return !full;
         });
@@ -389,12 +392,14 @@ NumberedKeys numberKeys(const Dataset &top, ColumnIndex topColumn, const Dataset
     const int topCount = top.rowCount();
     const int total = topCount + bottom.rowCount();
     // Rows of both tables, top first, grouped by key on the cores.
-    auto keyOf = [&](int row, QString &scratch) -> const QString & {
-        const QString &cell = row < topCount ? top.cell(RowIndex(row), topColumn)
-                                             : bottom.cell(RowIndex(row - topCount), bottomColumn);
-        if (caseSensitive)
-            return cell;
-        scratch = cell.toLower();
+    auto cellOf = [&](int row) {
+        return row < topCount ? cellView(top, RowIndex(row), topColumn)
+                              : cellView(bottom, RowIndex(row - topCount), bottomColumn);
+    };
+    // Folded keys are made for each row; others are the cells.
+    auto foldedKeyOf = [&](int row, QString &scratch) -> const QString & {
+        const CellView cell = cellOf(row);
+        scratch = cell.chars().toString().toLower();
         return scratch;
     };
     // Each row's key numbered in the order the keys first come, and each key's text taken from its
@@ -407,23 +412,29 @@ NumberedKeys numberKeys(const Dataset &top, ColumnIndex topColumn, const Dataset
     std::vector<int> firstRows;
     const bool byValues = numberByWholeNumbers(
         total,
-        [&](qint64 row) -> const QString & {
-            return row < topCount ? top.cell(RowIndex(int(row)), topColumn)
-                                  : bottom.cell(RowIndex(int(row) - topCount), bottomColumn);
-        },
+        [&](qint64 row) { return cellOf(int(row)); },
         keyOfRow, firstRows);
     if (!byValues) {
-        KeyGroups<QString> groups(total);
-        groups.addRows(0, total, keyOf);
-        const int keyCount = Parallel::numberGroups(
-            total, [&groups](qint64 row) { return qint64(groups.firstRow(int(row))); }, keyOfRow);
-        firstRows.resize(size_t(keyCount));
-        Parallel::forRanges(total, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
-            for (int row = int(begin); row < int(end); ++row) {
-                if (groups.firstRow(row) == row)
-                    firstRows[size_t(keyOfRow[size_t(row)])] = row;
-            }
-        });
+        auto number = [&](auto &groups) {
+            const int keyCount = Parallel::numberGroups(
+                total, [&groups](qint64 row) { return qint64(groups.firstRow(int(row))); }, keyOfRow);
+            firstRows.resize(size_t(keyCount));
+            Parallel::forRanges(total, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+                for (int row = int(begin); row < int(end); ++row) {
+                    if (groups.firstRow(row) == row)
+                        firstRows[size_t(keyOfRow[size_t(row)])] = row;
+                }
+            });
+        };
+        if (caseSensitive) {
+            KeyGroups<CellView> groups(total);
+            groups.addRows(0, total, [&](int row, CellView &) { return cellOf(row); });
+            number(groups);
+        } else {
+            KeyGroups<QString> groups(total);
+            groups.addRows(0, total, foldedKeyOf);
+            number(groups);
+        }
     }
     const int keyCount = int(firstRows.size());
     NumberedKeys numbered;
@@ -434,7 +445,8 @@ NumberedKeys numberKeys(const Dataset &top, ColumnIndex topColumn, const Dataset
     Parallel::forRanges(keyCount, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
         QString scratch;
         for (qint64 key = begin; key < end; ++key)
-            firstKey[int(key)] = keyOf(firstRows[size_t(key)], scratch);
+            firstKey[int(key)] = caseSensitive ? cellOf(firstRows[size_t(key)]).toString()
+                                               : foldedKeyOf(firstRows[size_t(key)], scratch);
     });
     linkRows(keyOfRow, keyCount, topCount, numbered.topRows, numbered.bottomRows);
     return numbered;
@@ -480,7 +492,8 @@ void compareByKeys(Report &report, const Dataset &top, const Dataset &bottom, co
             int b = numbered.bottomRows.firstOf(index);
             while (t >= 0 || b >= 0) {
                 if (t >= 0 && b >= 0)
-                    findChangedValues(top.row(RowIndex(t)), bottom.row(RowIndex(b)), sharedColumns, t, b, index, found);
+                    findChangedValues(rowView(top, RowIndex(t)), rowView(bottom, RowIndex(b)), sharedColumns, t, b, index,
+                                      found);
                 else if (t >= 0)
                     found.push_back({Found::TopOnly, -1, t, -1, index});
                 else
@@ -496,8 +509,8 @@ void compareByKeys(Report &report, const Dataset &top, const Dataset &bottom, co
             switch (found.change) {
             case Found::ValueChanged:
                 return report.add(valueChange(), found.column, found.topRow, found.bottomRow,
-                                  top.cell(RowIndex(found.topRow), ColumnIndex(found.column)),
-                                  bottom.cell(RowIndex(found.bottomRow), ColumnIndex(found.column)), key);
+                                  cellCopy(top, RowIndex(found.topRow), ColumnIndex(found.column)),
+                                  cellCopy(bottom, RowIndex(found.bottomRow), ColumnIndex(found.column)), key);
             case Found::TopOnly:
                 return report.add(topOnly, -1, found.topRow, -1, firstCellElided(top, found.topRow),
                                   notApplicable(), key);

@@ -167,7 +167,9 @@ void fillTotals(Transform &transform, Dataset &out, const NgramCounts &counts, b
 
     if (drilldown) {
         for (int i = 0; i < count; ++i) {
-            const int index = counts.indexes.value(out.cell(RowIndex(i), ColumnIndex(0)), -1);
+            const int index = cellView(out, RowIndex(i), ColumnIndex(0)).withText([&counts](const QString &text) {
+                return counts.indexes.value(text, -1);
+            });
             if (index >= 0)
                 out.addDrilldownRows(RowIndex(i), ColumnIndex(-1), ngrams[size_t(index)].rows);
         }

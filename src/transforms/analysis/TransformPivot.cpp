@@ -6,6 +6,7 @@
 #include "data/HashSlots.h"
 #include "data/KeyGroups.h"
 #include "data/Parallel.h"
+#include "data/RowBuilder.h"
 #include "data/Statistics.h"
 #include "data/TableAccess.h"
 #include "data/UninitialisedAllocator.h"
@@ -145,21 +146,21 @@ public:
     {
         for (int level = 0; level < m_columns.size(); ++level) {
             const int column = m_columns.at(level).value();
-            auto cellAt = [&in, column](int r) -> const QString & { return in.cell(RowIndex(r), ColumnIndex(column)); };
+            auto cellAt = [&in, column](int r) { return cellView(in, RowIndex(r), ColumnIndex(column)); };
             Level &of = m_levels[size_t(level)];
             if (!of.groups && !of.texts) {
                 // A column whose texts the reader shares (few values) is numbered by their
                 // storages, into a number per row; one of mostly distinct values by its texts'
                 // characters. Either way a group is known by its first row's text.
                 if (DistinctTexts::mostlyApart(m_rowCount, keyStorageTrial, cellAt)) {
-                    of.groups = std::make_unique<KeyGroups<QString>>(m_rowCount);
+                    of.groups = std::make_unique<KeyGroups<CellView>>(m_rowCount);
                 } else {
                     of.texts = std::make_unique<DistinctTexts>();
                     of.numberOfRow.reset(new int[size_t(std::max(m_rowCount, 1))]);
                 }
             }
             if (of.groups) {
-                of.groups->addRows(begin, end, [&cellAt](int r, QString &) -> const QString & { return cellAt(r); });
+                of.groups->addRows(begin, end, [&cellAt](int r, CellView &) { return cellAt(r); });
             } else {
                 of.texts->add(begin, end, cellAt, of.numberOfRow.get() + begin);
             }
@@ -211,7 +212,7 @@ public:
     {
         QStringList parts;
         for (ColumnIndex column : m_columns)
-            parts.append(in.cell(RowIndex(m_firstRows[size_t(key)]), column));
+            parts.append(cellCopy(in, RowIndex(m_firstRows[size_t(key)]), column));
         return parts;
     }
 
@@ -220,7 +221,7 @@ private:
     // text's group (the group's first row, or the text's number in the order texts first come).
     struct Level
     {
-        std::unique_ptr<KeyGroups<QString>> groups;
+        std::unique_ptr<KeyGroups<CellView>> groups;
         std::unique_ptr<DistinctTexts> texts;
         std::unique_ptr<int[]> numberOfRow;
 
@@ -578,10 +579,10 @@ void summarizeRows(Transform &kind, const Dataset &in, ColumnIndex valuesColumn,
             // A cell read as a number is not empty: on a large table, looking at its text again
             // here would cost a cache miss per row.
             if (!isNumber) {
-                const QString &value = in.cell(RowIndex(r), valuesColumn);
+                const CellView value = cellView(in, RowIndex(r), valuesColumn);
                 if (numeric && problems.count()) {
                     problems.add(QStringLiteral("'%1' is not a numerical value in column '%2' at row %3")
-                                     .arg(value, valuesName, QString::number(r + 1)));
+                                     .arg(value.toString(), valuesName, QString::number(r + 1)));
                 }
                 if (value.isEmpty())
                     continue;
@@ -605,13 +606,14 @@ void summarizeRows(Transform &kind, const Dataset &in, ColumnIndex valuesColumn,
                     targets[t]->addNumber(number, keepLists[t]);
             }
             if (distinct) {
-                const QString &value = in.cell(RowIndex(r), valuesColumn);
-                auto known = valueNumbers.constFind(value);
-                if (known == valueNumbers.cend()) {
-                    known = valueNumbers.insert(value, valueNumbers.size());
-                    ++all.distinct;
-                }
-                const int valueNumber = known.value();
+                const int valueNumber = cellView(in, RowIndex(r), valuesColumn).withText([&](const QString &value) {
+                    auto known = valueNumbers.constFind(value);
+                    if (known == valueNumbers.cend()) {
+                        known = valueNumbers.insert(value, valueNumbers.size());
+                        ++all.distinct;
+                    }
+                    return known.value();
+                });
                 if (!cellValues.contains(pairKey(cell, valueNumber))) {
                     cellValues.insert(pairKey(cell, valueNumber));
                     ++targets[0]->distinct;
@@ -661,7 +663,8 @@ void writeTable(Transform &kind, const Dataset &in, const QList<ColumnIndex> &ro
 
     const QString fill = zeroFill ? QStringLiteral("0") : QString();
     const int columnCount = columnKeyCount + 1 + (totalColumn ? 1 : 0);
-    Dataset::Rows table;
+    RowList table;
+    RowBuilder line(columnCount);
     table.reserve(rowKeyCount + (totalRow ? 1 : 0));
     const auto keep = [&](int row, int column, const Summary &summary) {
         if (drilldown)
@@ -692,8 +695,6 @@ void writeTable(Transform &kind, const Dataset &in, const QList<ColumnIndex> &ro
         const int rowCellCount = cellsStart[size_t(rowKey) + 1] - cellsStart[size_t(rowKey)];
         for (int c = 0; c < rowCellCount; ++c)
             cellAt[size_t(columnPosition[size_t(cellNumbers.columnKeyOf(rowCells[c]))])] = rowCells[c];
-        QStringList line;
-        line.reserve(columnCount);
         const QStringList &texts = rowTexts[size_t(rowKey)];
         if (rowKeyColumns.isEmpty())
             line.append(grandLabel);
@@ -716,11 +717,9 @@ void writeTable(Transform &kind, const Dataset &in, const QList<ColumnIndex> &ro
             line.append(rowSummaries[size_t(rowKey)].text(function));
             keep(i, columnKeyCount + 1, rowSummaries[size_t(rowKey)]);
         }
-        table.append(std::move(line));
+        table.append(line.finish());
     }
     if (totalRow) {
-        QStringList line;
-        line.reserve(columnCount);
         line.append(grandLabel);
         for (int j = 0; j < columnKeyCount; ++j) {
             const Summary &summary = columnSummaries[size_t(columnOrder[size_t(j)])];
@@ -729,7 +728,7 @@ void writeTable(Transform &kind, const Dataset &in, const QList<ColumnIndex> &ro
         }
         if (totalColumn)
             line.append(all.text(function));
-        table.append(std::move(line));
+        table.append(line.finish());
     }
 
     QStringList header;
@@ -745,7 +744,7 @@ void writeTable(Transform &kind, const Dataset &in, const QList<ColumnIndex> &ro
         header.append(grandLabel);
 
     out.setColumnCount(columnCount);
-    out.setRows(std::move(table));
+    setRowList(out, std::move(table));
     out.setHeader(header);
 }
 

@@ -5,6 +5,7 @@
 #include "data/DatasetSummary.h"
 #include "data/DistinctTexts.h"
 #include "data/Parallel.h"
+#include "data/TableAccess.h"
 #include "settings/Settings.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
@@ -223,9 +224,11 @@ Dataset TransformSummary::execute(const QList<DataNode *> &inputs)
             QSet<const QChar *> seen;
             const int c = chosen.at(i).value();
             for (int r = 0; r < in.rowCount() && r < 4096; ++r) {
-                const QStringList &row = in.row(RowIndex(r));
-                if (c < row.size())
-                    seen.insert(row.at(c).constData());
+                const RowView row = rowView(in, RowIndex(r));
+                if (c < row.size()) {
+                    const CellView cell = row.at(c);
+                    seen.insert(cell.chars().data());
+                }
             }
             storages[size_t(i)] = seen.size();
         }

@@ -97,15 +97,15 @@ Dataset withRunningTotals(Transform &transform, const Dataset &in, ColumnIndex v
     // Each row's total, in row order, in the running sum of its group: the rows with the same by
     // value, numbered by storage where the reader shares the by column's texts, else each under
     // its first row.
-    std::unique_ptr<KeyGroups<QString>> groups;
+    std::unique_ptr<KeyGroups<CellView>> groups;
     FilledVector<int> groupOfRow;
     std::vector<double> sums(1, 0.0);
     if (byColumn.isValid()) {
-        auto cellOf = [&](int r) -> const QString & { return in.cell(RowIndex(r), byColumn); };
+        auto cellOf = [&](int r) { return cellView(in, RowIndex(r), byColumn); };
         constexpr int storageTrial = 16384;
         if (DistinctTexts::mostlyApart(rows, storageTrial, cellOf)) {
-            groups = std::make_unique<KeyGroups<QString>>(rows);
-            groups->addRows(0, rows, [&](int r, QString &) -> const QString & { return cellOf(r); });
+            groups = std::make_unique<KeyGroups<CellView>>(rows);
+            groups->addRows(0, rows, [&](int r, CellView &) { return cellOf(r); });
             sums.assign(size_t(rows), 0.0);
         } else {
             DistinctTexts keys;

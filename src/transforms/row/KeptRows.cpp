@@ -1,5 +1,8 @@
 #include "transforms/row/KeptRows.h"
 
+#include "data/RowBuilder.h"
+#include "data/TableAccess.h"
+
 KeptRows::KeptRows(int columnCount, int expectedRows) : m_columnCount(columnCount)
 {
     if (expectedRows > 0)
@@ -12,43 +15,38 @@ void KeptRows::reserveMore(int rows)
         m_rows.reserve(m_rows.size() + rows);
 }
 
-void KeptRows::append(const QStringList &row)
+void KeptRows::append(const Dataset &table, RowIndex row)
 {
-    m_rows.append(fitted(row));
+    m_rows.append(fitted(table, row));
 }
 
-QStringList KeptRows::fitted(const QStringList &row) const
+TableRow KeptRows::fitted(const Dataset &table, RowIndex row) const
 {
-    if (row.size() == m_columnCount)
-        return row;
-    QStringList fitted = row.mid(0, m_columnCount);
-    while (fitted.size() < m_columnCount)
-        fitted.append(QString());
-    return fitted;
+    const RowView cells = rowView(table, row);
+    if (cells.size() == m_columnCount)
+        return sharedRow(table, row);
+    return fitted(cells);
 }
 
-void KeptRows::appendFitted(QStringList &&row)
+TableRow KeptRows::fitted(RowView row) const
 {
-    m_rows.append(QStringList());
-    m_rows.last().swap(row);
-}
-
-void KeptRows::appendFitted(Dataset::Rows &&rows)
-{
-    if (m_rows.isEmpty())
-        m_rows = std::move(rows);
-    else
-        m_rows.append(rows);
+    RowBuilder builder(m_columnCount);
+    for (CellView cell : row) {
+        if (builder.size() == m_columnCount)
+            break;
+        builder.append(cell);
+    }
+    return builder.finish();
 }
 
 void KeptRows::moveInto(Dataset &table)
 {
     if (table.hasRows()) {
-        Dataset::Rows all = table.rows();
-        all.append(m_rows);
-        table.setRows(std::move(all));
+        RowList all = takeRowList(table);
+        all.append(std::move(m_rows));
+        setRowList(table, std::move(all));
     } else {
-        table.setRows(std::move(m_rows));
+        setRowList(table, std::move(m_rows));
     }
-    m_rows = Dataset::Rows();
+    m_rows = RowList();
 }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "data/Dataset.h"
+#include "data/RowIndex.h"
+#include "data/RowView.h"
+#include "data/TableRow.h"
 
 // Gathers rows for a result table and hands them over in one piece. Rows taken from an input
 // already share their texts with it, so putting them through the result's string pools again
@@ -10,13 +13,18 @@ class KeptRows
 public:
     explicit KeptRows(int columnCount, int expectedRows = 0);
 
-    void append(const QStringList &row);
+    // Row `row` of table: shared as it is where it has the result's width, else made of its cells
+    // cut or filled with empty ones.
+    void append(const Dataset &table, RowIndex row);
+    // A row kept as it is (made for the result's columns, or taken from a table of them).
+    void append(TableRow row) { m_rows.append(std::move(row)); }
     // The row as append() would keep it, fitted to the result's width: for rows gathered on
-    // other threads, which then hand it over with appendFitted() without a copy.
-    QStringList fitted(const QStringList &row) const;
-    void appendFitted(QStringList &&row);
+    // other threads, which then hand it over with append() without a copy.
+    TableRow fitted(const Dataset &table, RowIndex row) const;
+    // Cells of a row not in a table of the result's width (a piece of one), fitted to it.
+    TableRow fitted(RowView row) const;
     // Rows each made by fitted(), after those gathered, without a copy of any.
-    void appendFitted(Dataset::Rows &&rows);
+    void append(RowList &&rows) { m_rows.append(std::move(rows)); }
     int count() const { return m_rows.size(); }
     // Room for this many more rows than those gathered, without growing the list as they come.
     void reserveMore(int rows);
@@ -25,5 +33,5 @@ public:
 
 private:
     int m_columnCount;
-    Dataset::Rows m_rows;
+    RowList m_rows;
 };

@@ -3,8 +3,11 @@
 #include "data/Conversion.h"
 #include "data/Dataset.h"
 #include "data/Parallel.h"
+#include "data/RowBuilder.h"
 #include "data/RowCopies.h"
 #include "data/RowPrefetch.h"
+#include "data/RowReads.h"
+#include "data/TableAccess.h"
 #include "transform/DataNode.h"
 #include "transform/FilterOperator.h"
 #include "transform/Parameter.h"
@@ -12,6 +15,7 @@
 
 #include <algorithm>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -42,27 +46,29 @@ public:
     void append(const QStringList &row)
     {
         m_width = std::max(m_width, int(row.size()));
-        m_rows.append(row);
+        m_rows.push_back(row);
     }
-    // Into a table that has no rows yet.
+    // Into a table that has no rows yet. Each row's texts are moved into the table's row.
     void moveInto(Dataset &out)
     {
         if (m_width > out.columnCount())
             out.setColumnCount(m_width);
         const int width = out.columnCount();
+        RowList rows;
+        rows.reserve(int(m_rows.size()));
+        RowBuilder made(width);
         for (QStringList &row : m_rows) {
-            if (row.size() > width)
-                row.erase(row.begin() + width, row.end());
-            row.reserve(width);
-            while (row.size() < width)
-                row.append(QString());
+            for (int c = 0; c < row.size() && c < width; ++c)
+                made.append(std::move(row[c]));
+            rows.append(made.finish());
+            row = QStringList();
         }
-        out.setRows(std::move(m_rows));
-        m_rows = Dataset::Rows();
+        setRowList(out, std::move(rows));
+        m_rows.clear();
     }
 
 private:
-    Dataset::Rows m_rows;
+    std::vector<QStringList> m_rows;
     int m_width = 0;
 };
 
@@ -240,7 +246,7 @@ bool TransformConcatRows::concatVariable(const Dataset &in, Dataset &out)
 
     out.setColumnCount(columnCount);
     GrowingRows finished;
-    QStringList current = in.row(0);
+    QStringList current = rowCount > 0 ? rowView(in, RowIndex(0)).toList() : QStringList();
     auto finishRow = [&]() {
         if (current.isEmpty())
             return;
@@ -250,9 +256,9 @@ bool TransformConcatRows::concatVariable(const Dataset &in, Dataset &out)
     for (int r = 1; r < rowCount; ++r) {
         if (r % 1000 == 0)
             emit processed(double(r) / rowCount);
-        const QStringList &row = in.row(r);
+        const RowView row = rowView(in, RowIndex(r));
         for (int c = 0; c < columnCount; ++c) {
-            const QString cell = c < row.size() ? row.at(c) : QString();
+            const QString cell = c < row.size() ? row.text(c) : QString();
             const QString &format = formatOfColumn.at(c);
             const bool result = evaluateComparison(op, cell, value, format, format, caseSensitive);
             if (result != until) {
@@ -301,14 +307,10 @@ bool TransformConcatRows::concatByKey(const Dataset &in, Dataset &out)
     std::vector<unsigned char> startsGroup(static_cast<size_t>(rowCount));
     std::vector<qint64> cellsBefore(static_cast<size_t>(rowCount) + 1);
     Parallel::forRanges(rowCount, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
-        const QString none;
-        auto keyOf = [&](qint64 r) -> const QString & {
-            const QStringList &row = inRows.at(int(r));
-            return keyColumn < row.size() ? row.at(keyColumn) : none;
-        };
+        auto keyOf = [&](qint64 r) { return cellOrEmpty(rowView(in, RowIndex(int(r))), keyColumn); };
         for (qint64 r = begin; r < end; ++r) {
             startsGroup[size_t(r)] = r == 0 || keyOf(r - 1).compare(keyOf(r), cs) != 0;
-            cellsBefore[size_t(r) + 1] = inRows.at(int(r)).size();
+            cellsBefore[size_t(r) + 1] = rowView(in, RowIndex(int(r))).size();
         }
     });
     std::vector<int> starts;

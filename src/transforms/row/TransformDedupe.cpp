@@ -4,6 +4,8 @@
 #include "data/EditDistance.h"
 #include "data/KeyGroups.h"
 #include "data/Parallel.h"
+#include "data/RowBuilder.h"
+#include "data/TableAccess.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "transforms/row/DedupeProgress.h"
@@ -133,16 +135,6 @@ private:
     QHash<QStringList, int> m_exact;
 };
 
-QStringList fittedRow(const QStringList &row, int columnCount)
-{
-    if (row.size() == columnCount)
-        return row;
-    QStringList fitted = row.mid(0, columnCount);
-    while (fitted.size() < columnCount)
-        fitted.append(QString());
-    return fitted;
-}
-
 void appendInformationColumns(Dataset &out)
 {
     for (const char *name : {"Group", "Row", "Closeness", "Duplicate", "Duplicates"}) {
@@ -173,7 +165,7 @@ class ExactGroups
     auto cellsKeyOf() const
     {
         return [this](int r, RowCells &scratch) -> const RowCells & {
-            scratch = RowCells{&m_in.row(r), m_cellIndexes.data(), int(m_cellIndexes.size())};
+            scratch = RowCells{rowView(m_in, RowIndex(r)), m_cellIndexes.data(), int(m_cellIndexes.size())};
             return scratch;
         };
     }
@@ -182,9 +174,10 @@ class ExactGroups
     auto listKeyOf() const
     {
         return [this](int r, QStringList &scratch) -> const QStringList & {
-            const QStringList &row = m_in.row(r);
+            const RowView row = rowView(m_in, RowIndex(r));
+            // KeyGroups keeps a whole row's key by where its list is.
             if (m_rowIsKey && row.size() == m_in.columnCount())
-                return row;
+                return m_in.row(r);
             scratch = TransformDedupe::rowKey(row, m_columns, m_caseSensitive, m_ignoreSpaces, m_ignorePunctuation);
             return scratch;
         };
@@ -341,14 +334,14 @@ QList<EnabledOption> TransformDedupe::parameterEnabledStates() const
     return states;
 }
 
-QStringList TransformDedupe::rowKey(const QStringList &row, const QList<int> &columns,
-                                    bool caseSensitive, bool ignoreSpaces, bool ignorePunctuation)
+QStringList TransformDedupe::rowKey(RowView row, const QList<int> &columns, bool caseSensitive, bool ignoreSpaces,
+                                    bool ignorePunctuation)
 {
     QStringList key;
     key.reserve(columns.size());
     for (int column : columns) {
         const int index = column - 1;
-        QString cell = index >= 0 && index < row.size() ? row.at(index) : QString();
+        QString cell = index >= 0 && index < row.size() ? row.text(index) : QString();
         if (!caseSensitive)
             cell = cell.toLower();
         if (ignoreSpaces || ignorePunctuation) {
@@ -388,9 +381,9 @@ Dataset TransformDedupe::findDuplicates(DedupeProgress *progress, const Dataset 
     const bool rowIsKey = caseSensitive && !ignoreSpaces && !ignorePunctuation
                           && isWholeRowKey(columns, columnCount);
     auto keyOf = [&](int r) {
-        const QStringList &row = in.row(r);
+        const RowView row = rowView(in, RowIndex(r));
         if (rowIsKey && row.size() == columnCount)
-            return row;
+            return row.toList();
         return rowKey(row, columns, caseSensitive, ignoreSpaces, ignorePunctuation);
     };
     auto report = [&](int r) {
@@ -425,7 +418,7 @@ Dataset TransformDedupe::findDuplicates(DedupeProgress *progress, const Dataset 
                 const int first = groups.firstRow(v);
                 if (first != v) {
                     if (mode == KeepOnlyDuplicates)
-                        kept.append(in.row(v));
+                        kept.append(in, RowIndex(v));
                     else if (drilldown)
                         out.addDrilldownRow(resultRowOf[size_t(first)], -1, v);
                     continue;
@@ -436,7 +429,7 @@ Dataset TransformDedupe::findDuplicates(DedupeProgress *progress, const Dataset 
                         resultRowOf[size_t(v)] = kept.count();
                         out.addDrilldownRow(kept.count(), -1, v);
                     }
-                    kept.append(in.row(v));
+                    kept.append(in, RowIndex(v));
                 }
             }
         } else {
@@ -453,10 +446,10 @@ Dataset TransformDedupe::findDuplicates(DedupeProgress *progress, const Dataset 
                 }
                 if (duplicate) {
                     if (mode == KeepOnlyDuplicates)
-                        kept.append(in.row(v));
+                        kept.append(in, RowIndex(v));
                 } else {
                     if (mode == RemoveDuplicates)
-                        kept.append(in.row(v));
+                        kept.append(in, RowIndex(v));
                     representatives.add(key);
                 }
             }
@@ -469,8 +462,10 @@ Dataset TransformDedupe::findDuplicates(DedupeProgress *progress, const Dataset 
     } else {
         appendInformationColumns(out);
         const int groupColumn = columnCount;
-        Dataset::Rows rows;
-        rows.reserve(rowCount);
+        // Each row's closeness to its group (-1 for a group's first row); the rows are made once
+        // every group's count of duplicates is known.
+        std::vector<int> closenessOfRow;
+        closenessOfRow.reserve(size_t(rowCount));
         FuzzyRepresentatives representatives(columns.size());
         ExactGroups exactGroups(in, exact ? rowCount : 0, columns, caseSensitive, ignoreSpaces, ignorePunctuation);
         int blockEnd = 0;
@@ -518,30 +513,49 @@ Dataset TransformDedupe::findDuplicates(DedupeProgress *progress, const Dataset 
                     }
                 }
             }
-            QStringList row = fittedRow(in.row(v), columnCount);
-            row.reserve(columnCount + 5);
             if (bestGroup < 0) {
                 if (!exact)
                     representatives.add(key);
                 bestGroup = groups;
                 duplicatesOfGroup.push_back(0);
-                row << QString::number(bestGroup + 1) << QString::number(v + 1) << QString()
-                    << QStringLiteral("false") << QString();
+                closenessOfRow.push_back(-1);
                 rowIsDuplicate.push_back(0);
             } else {
                 ++duplicatesOfGroup[size_t(bestGroup)];
                 ++dupes;
-                row << QString::number(bestGroup + 1) << QString::number(v + 1)
-                    << QString::number(best) << QStringLiteral("true") << QString();
+                closenessOfRow.push_back(best);
                 rowIsDuplicate.push_back(1);
             }
             groupOfRow.push_back(bestGroup);
-            rows.append(row);
         }
-        for (int r = 0; r < rows.size(); ++r) {
-            if (!rowIsDuplicate[size_t(r)])
-                rows[r][groupColumn + 4] = QString::number(duplicatesOfGroup[size_t(groupOfRow[size_t(r)])]);
-        }
+        // Row v fitted to the input's width, then its group, row, closeness, whether it is a
+        // duplicate, and for a group's first row the group's count of duplicates.
+        RowBuilder builder(columnCount + 5);
+        auto informationRow = [&](int v) {
+            const RowView row = rowView(in, RowIndex(v));
+            for (int c = 0; c < columnCount; ++c) {
+                if (c < row.size())
+                    builder.append(row.at(c));
+                else
+                    builder.appendEmpty();
+            }
+            const int group = groupOfRow[size_t(v)];
+            builder.append(QString::number(group + 1));
+            builder.append(QString::number(v + 1));
+            if (rowIsDuplicate[size_t(v)]) {
+                builder.append(QString::number(closenessOfRow[size_t(v)]));
+                builder.append(QStringLiteral("true"));
+                builder.appendEmpty();
+            } else {
+                builder.appendEmpty();
+                builder.append(QStringLiteral("false"));
+                builder.append(QString::number(duplicatesOfGroup[size_t(group)]));
+            }
+            return builder.finish();
+        };
+        const int madeRows = int(groupOfRow.size());
+        RowList rows;
+        rows.reserve(madeRows);
         nonDupes = int(duplicatesOfGroup.size());
         if (rowCount > 0 && progress) {
             emit progress->processed(1.0, nonDupes, dupes);
@@ -559,13 +573,13 @@ Dataset TransformDedupe::findDuplicates(DedupeProgress *progress, const Dataset 
             std::vector<int> order(groupOfRow.size());
             for (size_t r = 0; r < groupOfRow.size(); ++r)
                 order[size_t(next[size_t(groupOfRow[r])]++)] = int(r);
-            Dataset::Rows sorted;
-            sorted.reserve(rows.size());
             for (int r : order)
-                sorted.append(rows.at(r));
-            out.setRows(std::move(sorted));
+                rows.append(informationRow(r));
+            setRowList(out, std::move(rows));
         } else {
-            out.setRows(std::move(rows));
+            for (int v = 0; v < madeRows; ++v)
+                rows.append(informationRow(v));
+            setRowList(out, std::move(rows));
             const QList<int> keys = {groupColumn + 1, groupColumn + 4, -(groupColumn + 3),
                                      groupColumn + 2};
             out.sort(keys, QStringList(), false, 0, 0, false, true, true, nullptr);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/RowView.h"
 #include "transform/Transform.h"
 
 #include <QStringList>
@@ -43,8 +44,8 @@ public:
     QList<EnabledOption> parameterEnabledStates() const override;
 
     // The match key: the selected cells in column order, folded as the flags say.
-    static QStringList rowKey(const QStringList &row, const QList<int> &columns,
-                              bool caseSensitive, bool ignoreSpaces, bool ignorePunctuation);
+    static QStringList rowKey(RowView row, const QList<int> &columns, bool caseSensitive, bool ignoreSpaces,
+                              bool ignorePunctuation);
 
     // The duplicate search. columns are 1-based and ascending; closeness 100 means exact.
     static Dataset findDuplicates(DedupeProgress *progress, const Dataset &in,

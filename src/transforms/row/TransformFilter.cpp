@@ -242,7 +242,7 @@ Dataset TransformFilter::execute(const QList<DataNode *> &inputs)
                     // follow in row order on this thread.
                     in.indexOfColumnId(ColumnId());
                     const int block = int(std::min<qint64>(rowCount, Parallel::rowsPerStep()));
-                    std::vector<std::vector<QStringList>> keptOfRange;
+                    std::vector<std::vector<TableRow>> keptOfRange;
                     for (int begin = 0; begin < rowCount; begin += block) {
                         const int end = int(std::min<qint64>(rowCount, qint64(begin) + block));
                         keptOfRange.assign(size_t(Parallel::rangeCount(end - begin, Parallel::minimumRowsPerRange)), {});
@@ -251,19 +251,19 @@ Dataset TransformFilter::execute(const QList<DataNode *> &inputs)
                                                 // A locale of its own spares each thread the
                                                 // lock and shared count behind every QLocale().
                                                 const QLocale locale;
-                                                std::vector<QStringList> &rows = keptOfRange[size_t(range)];
+                                                std::vector<TableRow> &rows = keptOfRange[size_t(range)];
                                                 for (qint64 i = from; i < to; ++i) {
                                                     const int r = begin + int(i);
                                                     if (terms.matchesRowInLocale(in, references, r, dateFormats,
                                                                                  caseSensitive, locale))
-                                                        rows.push_back(kept.fitted(in.row(r)));
+                                                        rows.push_back(kept.fitted(in, RowIndex(r)));
                                                 }
                                             });
                         for (int r = (begin + 999) / 1000 * 1000; r < end; r += 1000)
                             emit processed(double(r) / rowCount);
-                        for (std::vector<QStringList> &rows : keptOfRange) {
-                            for (QStringList &row : rows)
-                                kept.appendFitted(std::move(row));
+                        for (std::vector<TableRow> &rows : keptOfRange) {
+                            for (TableRow &row : rows)
+                                kept.append(std::move(row));
                         }
                     }
                 } else {
@@ -271,7 +271,7 @@ Dataset TransformFilter::execute(const QList<DataNode *> &inputs)
                         if (r % 1000 == 0)
                             emit processed(double(r) / rowCount);
                         if (terms.matchesRow(in, references, r, dateFormats, caseSensitive))
-                            kept.append(in.row(r));
+                            kept.append(in, RowIndex(r));
                     }
                 }
                 kept.moveInto(out);

@@ -1,6 +1,7 @@
 #include "transforms/row/TransformHeader.h"
 
 #include "data/Dataset.h"
+#include "data/TableAccess.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "transforms/row/RowSummary.h"
@@ -88,9 +89,9 @@ Dataset TransformHeader::execute(const QList<DataNode *> &inputs)
                     parts.append(current);
             }
             for (int r = 0; r < moved; ++r) {
-                const QStringList &row = out.row(r);
+                const RowView row = rowView(out, RowIndex(r));
                 if (c < row.size() && !row.at(c).isEmpty())
-                    parts.append(row.at(c));
+                    parts.append(row.text(c));
             }
             names.append(parts.join(delimiter));
         }

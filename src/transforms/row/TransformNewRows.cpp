@@ -2,6 +2,8 @@
 
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "data/RowBuilder.h"
+#include "data/TableAccess.h"
 #include "transform/DataNode.h"
 #include "transform/FilterOperator.h"
 #include "transform/FilterTerms.h"
@@ -83,7 +85,7 @@ struct NewRowsPlan
     int constant = 0;
     // A new row copies the row it was made for, or is newRow.
     bool copied = false;
-    QStringList newRow;
+    TableRow newRow;
     bool below = false;
 };
 
@@ -106,19 +108,19 @@ void setRowsWhere(NewRowsPlan &plan, const Dataset &in, const Parameter &matchCo
 }
 
 // How many new rows the row gets; a bad number in the count column counts as none and is noted.
-int newRowCount(const NewRowsPlan &plan, const QStringList &row, int r, BadValues &nonNumeric, BadValues &negative)
+int newRowCount(const NewRowsPlan &plan, RowView row, int r, BadValues &nonNumeric, BadValues &negative)
 {
     if (!plan.fromColumn)
         return plan.constant;
     if (plan.numberColumnIndex < 0 || plan.numberColumnIndex >= row.size())
         return 0;
-    const QString &text = row.at(plan.numberColumnIndex);
+    const CellView text = row.at(plan.numberColumnIndex);
     bool ok = false;
-    const int value = parseInt(text, false, false, &ok);
+    const int value = text.withText([&ok](const QString &cell) { return parseInt(cell, false, false, &ok); });
     if (!ok)
-        nonNumeric.add(text, plan.numberColumnName, r);
+        nonNumeric.add(text.toString(), plan.numberColumnName, r);
     else if (value < 0)
-        negative.add(text, plan.numberColumnName, r);
+        negative.add(text.toString(), plan.numberColumnName, r);
     else
         return value;
     return 0;
@@ -141,17 +143,18 @@ qint64 addNewRows(Transform &transform, const Dataset &in, const NewRowsPlan &pl
             chosen = r == 0;
         else if (plan.forChoice == LastRow)
             chosen = r == in.lastRowIndex().value();
-        const QStringList &row = in.row(r);
+        const RowIndex index(r);
         if (!chosen) {
-            kept.append(row);
+            kept.append(in, index);
             continue;
         }
-        const int count = newRowCount(plan, row, r, nonNumeric, negative);
+        const int count = newRowCount(plan, rowView(in, index), r, nonNumeric, negative);
         if (count < 1) {
-            kept.append(row);
+            kept.append(in, index);
             continue;
         }
-        const QStringList &newRow = plan.copied ? row : plan.newRow;
+        const TableRow row = kept.fitted(in, index);
+        const TableRow &newRow = plan.copied ? row : plan.newRow;
         const bool newRowsFirst = !plan.below;
         if (!newRowsFirst)
             kept.append(row);
@@ -351,7 +354,11 @@ Dataset TransformNewRows::execute(const QList<DataNode *> &inputs)
         plan.constant = numberConst->intValue();
         const int kind = as->selectedIndex();
         plan.copied = kind == Copied;
-        plan.newRow = QVector<QString>(columnCount, kind == UserDefined ? userValue->stringValue() : QString()).toList();
+        RowBuilder newRow(columnCount);
+        const QString newText = kind == UserDefined ? userValue->stringValue() : QString();
+        for (int c = 0; c < columnCount; ++c)
+            newRow.append(newText);
+        plan.newRow = newRow.finish();
         plan.below = location->selectedIndex() == 1;
 
         // Rows of the input and the new rows already share their texts: they are gathered

@@ -237,7 +237,7 @@ Dataset TransformSample::execute(const QList<DataNode *> &inputs)
             for (int row : picks) {
                 if (spread == RandomQuality && kept.count() % 1000 == 0)
                     emit processed(0.9 + 0.1 * kept.count() / k);
-                kept.append(in.row(row));
+                kept.append(in, RowIndex(row));
             }
             kept.moveInto(out);
             if (in.hasHeader())

@@ -3,7 +3,9 @@
 #include "data/Conversion.h"
 #include "data/Dataset.h"
 #include "data/ParallelSort.h"
+#include "data/RowReads.h"
 #include "data/StaticTexts.h"
+#include "data/TableAccess.h"
 #include "settings/Settings.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
@@ -216,16 +218,14 @@ bool TransformSequence::addMissingRows(const Dataset &in, Dataset &out)
             [&](int begin, int end, int partIndex) {
                 Part &part = found.of(begin, partIndex);
                 part.values.reserve(size_t(end - begin));
-                const QString none;
                 // A reader and locale of its own spare the thread the lock behind QLocale().
                 const NumberReader reader;
                 for (int r = begin; r < end; ++r) {
-                    const QStringList &row = in.row(r);
-                    const QString &cell = column < row.size() ? row.at(column) : none;
+                    const CellView cell = cellOrEmpty(rowView(in, RowIndex(r)), column);
                     qint64 value = 0;
                     bool ok = false;
                     if (dates) {
-                        const QDate date = parseDate(cell, format);
+                        const QDate date = cell.withText([&](const QString &text) { return parseDate(text, format); });
                         ok = date.isValid();
                         value = date.toJulianDay();
                     } else {
@@ -235,14 +235,15 @@ bool TransformSequence::addMissingRows(const Dataset &in, Dataset &out)
                             ok = true;
                         } else {
                             part.allShared = false;
-                            ok = reader.readInteger(cell, true, value);
+                            ok = cell.withText(
+                                [&](const QString &text) { return reader.readInteger(text, true, value); });
                         }
                     }
                     if (!ok) {
                         if (part.invalid.counts())
                             part.invalid.lines.append(
                                 QStringLiteral("'%1' at row %2 in the input dataset is not a valid %3 value.")
-                                    .arg(cell)
+                                    .arg(cell.toString())
                                     .arg(r + 1)
                                     .arg(kindWord));
                         continue;
@@ -400,7 +401,7 @@ bool TransformSequence::addMissingRows(const Dataset &in, Dataset &out)
         if (ordinal % 1000 == 0)
             emit processed(0.9 + 0.1 * ordinal / total);
         const int r = upwards ? total - 1 - ordinal : ordinal;
-        if (out.cell(r, markerColumn) != newRowMarker || fill == Blank)
+        if (cellView(out, RowIndex(r), markerColumn) != newRowMarker || fill == Blank)
             continue;
         const int source = fill == CopyFromAbove ? r - 1 : r + 1;
         if (fill != UserDefined && (source < 0 || source >= total))
@@ -408,7 +409,7 @@ bool TransformSequence::addMissingRows(const Dataset &in, Dataset &out)
         for (int c = 0; c < width; ++c) {
             if (c == column || c == markerColumn)
                 continue;
-            out.setCell(r, c, fill == UserDefined ? userValue : out.cell(source, c));
+            out.setCell(r, c, fill == UserDefined ? userValue : cellCopy(out, RowIndex(source), c));
         }
     }
     out.removeColumn(markerColumn);

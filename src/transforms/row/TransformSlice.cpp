@@ -4,6 +4,7 @@
 #include "data/Parallel.h"
 #include "data/RowCopies.h"
 #include "data/RowPrefetch.h"
+#include "data/TableAccess.h"
 #include "transform/DataNode.h"
 #include "transform/FilterOperator.h"
 #include "transform/FilterTerms.h"
@@ -326,16 +327,15 @@ Dataset TransformSlice::execute(const QList<DataNode *> &inputs)
         const int firstRun = keep ? start : 0;
         const int firstRunRows = keep ? sliced : start;
         const KeptRows kept(in.columnCount());
-        Dataset::Rows rows = RowCopies::emptyRows(keptCount);
-        const Dataset::Rows::iterator first = rows.begin();
+        RowList rows = RowList::ofEmptyRows(keptCount);
         Parallel::forRanges(keptCount, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 stop, int) {
             for (qint64 i = begin; i < stop; ++i) {
                 const int r = i < firstRunRows ? firstRun + int(i) : end + 1 + int(i) - firstRunRows;
-                prefetchRowList(in.rows(), r);
-                first[int(i)] = kept.fitted(in.row(r));
+                prefetchRowList(in, r);
+                rows.set(int(i), kept.fitted(in, RowIndex(r)));
             }
         });
-        out.setRows(std::move(rows));
+        setRowList(out, std::move(rows));
     }();
 
     if (in.hasHeader())

@@ -9,7 +9,6 @@
 #include "transform/Parameter.h"
 #include "transform/RowSplitter.h"
 #include "transforms/format/FormatSupport.h"
-#include "transforms/row/KeptRows.h"
 
 #include <QHash>
 
@@ -163,7 +162,6 @@ Dataset TransformSplitRows::execute(const QList<DataNode *> &inputs)
             out.setColumnId(c, in.columnId(c));
         // The pieces' texts are the input's own: they skip the result's string pools. Ranges of
         // rows are split on the cores.
-        const KeptRows kept(width);
         Dataset::Rows taken = input.takeRows();
         const bool own = input.own() != nullptr;
         // Detached here: the threads below take apart the rows of their own ranges.
@@ -175,8 +173,14 @@ Dataset TransformSplitRows::execute(const QList<DataNode *> &inputs)
                     prefetchRows(inRows, r);
                     const QStringList &row = inRows.at(r);
                     for (int i = 0; i + 1 < boundaries.size(); ++i, ++piece) {
-                        const int from = boundaries.at(i);
-                        *piece = kept.fitted(row.mid(from, boundaries.at(i + 1) - from));
+                        // The piece's cells, filled with empty ones to the widest piece's width.
+                        QStringList &cells = *piece;
+                        cells.reserve(width);
+                        const int to = std::min(boundaries.at(i + 1), row.size());
+                        for (int c = boundaries.at(i); c < to; ++c)
+                            cells.append(row.at(c));
+                        while (cells.size() < width)
+                            cells.append(QString());
                     }
                     return;
                 }

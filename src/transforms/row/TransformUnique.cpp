@@ -5,9 +5,12 @@
 #include "data/DistinctTexts.h"
 #include "data/KeyGroups.h"
 #include "data/Parallel.h"
+#include "data/RowBuilder.h"
 #include "data/RowCopies.h"
 #include "data/RowPrefetch.h"
+#include "data/RowReads.h"
 #include "data/StaticTexts.h"
+#include "data/TableAccess.h"
 #include "settings/Options.h"
 #include "settings/Settings.h"
 #include "transform/DataNode.h"
@@ -493,11 +496,7 @@ RowGroups groupByKey(Transform &kind, const Dataset &in, const QList<int> &keyCo
     };
     if (keyColumns.size() == 1) {
         const int column = keyColumns.first();
-        const QString missing;
-        auto cellOf = [&](int r) -> const QString & {
-            const QStringList &row = in.row(r);
-            return column < row.size() ? row.at(column) : missing;
-        };
+        auto cellOf = [&](int r) { return cellOrEmpty(rowView(in, RowIndex(r)), column); };
         if (caseSensitive && !DistinctTexts::mostlyApart(rowCount, keyStorageTrial, cellOf)) {
             // A key of few values, which the reader keeps in one storage each: numbered by
             // ranges of rows, each comparing storages, in the order of their first rows.
@@ -516,28 +515,30 @@ RowGroups groupByKey(Transform &kind, const Dataset &in, const QList<int> &keyCo
             }
             return RowGroups{std::move(groupOfRow), keys.size()};
         }
-        group(KeyGroups<QString>(rowCount), [&](int r, QString &scratch) -> const QString & {
-            const QString &cell = cellOf(r);
-            if (caseSensitive)
-                return cell;
-            scratch = DerivedColumnSupport::ownCopy(cell).toLower();
-            return scratch;
-        });
+        if (caseSensitive) {
+            group(KeyGroups<CellView>(rowCount), [&](int r, CellView &) { return cellOf(r); });
+        } else {
+            group(KeyGroups<QString>(rowCount), [&](int r, QString &scratch) -> const QString & {
+                const CellView cell = cellOf(r);
+                scratch = cell.chars().toString().toLower();
+                return scratch;
+            });
+        }
     } else if (caseSensitive) {
         // Keys of several columns are compared in their rows, without a list of copies per row.
         const std::vector<int> cells(keyColumns.begin(), keyColumns.end());
         group(KeyGroups<RowCells>(rowCount), [&](int r, RowCells &key) -> const RowCells & {
-            key = RowCells{&in.row(r), cells.data(), int(cells.size())};
+            key = RowCells{rowView(in, RowIndex(r)), cells.data(), int(cells.size())};
             return key;
         });
     } else {
         group(KeyGroups<QStringList>(rowCount), [&](int r, QStringList &key) -> const QStringList & {
-            const QStringList &row = in.row(r);
+            const RowView row = rowView(in, RowIndex(r));
             key.clear();
             key.reserve(keyColumns.size());
             for (int column : qAsConst(keyColumns)) {
-                QString cell = column < row.size() ? DerivedColumnSupport::ownCopy(row.at(column)) : QString();
-                key.append(caseSensitive ? cell : std::move(cell).toLower());
+                const CellView cell = cellOrEmpty(row, column);
+                key.append(cell.chars().toString().toLower());
             }
             return key;
         });
@@ -636,7 +637,7 @@ std::vector<QVector<QString>> numberAggregates(const Dataset &in, const std::vec
             Parallel::forRanges(count, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
                 const NumberReader reader;
                 for (qint64 i = begin; i < end; ++i)
-                    rowHasNumber[size_t(i)] = reader.read(in.row(int(from + i)), c, numberOfRow[size_t(i)]);
+                    rowHasNumber[size_t(i)] = reader.read(rowView(in, RowIndex(int(from + i))), c, numberOfRow[size_t(i)]);
             });
             const int *groupOf = groups.groupOfRow.get() + from;
             for (qint64 i = 0; i < count; ++i) {
@@ -736,11 +737,7 @@ CountedGroups groupAndAddBySteps(Transform &kind, const Dataset &in, int keyColu
                                  bool drilldown, Dataset &out)
 {
     const int rowCount = in.rowCount();
-    const QString missing;
-    auto cellOf = [&](int r) -> const QString & {
-        const QStringList &row = in.row(r);
-        return keyColumn < row.size() ? row.at(keyColumn) : missing;
-    };
+    auto cellOf = [&](int r) { return cellOrEmpty(rowView(in, RowIndex(r)), keyColumn); };
     std::vector<int> summed;
     for (int c = 0; c < int(optionOfIndex.size()); ++c) {
         if (isSumOrAverage(optionOfIndex[size_t(c)]))
@@ -767,7 +764,7 @@ CountedGroups groupAndAddBySteps(Transform &kind, const Dataset &in, int keyColu
         keys.add(from, to, cellOf, groupOfRow.get(), [&](int r, int part) {
             // The rows' lists are the one miss left per row: asked for ahead.
             prefetchRowList(in, r);
-            const QStringList &row = in.row(r);
+            const RowView row = rowView(in, RowIndex(r));
             const size_t at = size_t(r - from);
             RangeTally &tally = tallies[size_t(part)];
             // Still the group's number in the range.
@@ -860,7 +857,7 @@ void appendGroupRows(Transform &kind, const Dataset &in, const GroupRows &groups
         for (int g = 0; g < groupCount; ++g) {
             if (g % 1000 == 0)
                 emit kind.processed(0.5 + 0.5 * g / groupCount);
-            groupRows.append(in.row(groups.firstRow(size_t(g))));
+            groupRows.append(in, RowIndex(groups.firstRow(size_t(g))));
         }
         groupRows.moveInto(out);
         return;
@@ -875,15 +872,13 @@ void appendGroupRows(Transform &kind, const Dataset &in, const GroupRows &groups
             // rather than copied into a list: the first of equal numbers.
             const GroupRows::Members members = groups[size_t(g)];
             const int best = extremeIndex(int(members.last - members.first), largest, [&](int i, double &value) {
-                return reader.read(in.row(members.first[i]), c, value);
+                return reader.read(rowView(in, RowIndex(members.first[i])), c, value);
             });
-            return best < 0 ? QString() : in.row(members.first[best]).at(c);
+            return best < 0 ? QString() : cellCopy(in, RowIndex(members.first[best]), c);
         }
         values.clear();
-        for (int r : groups[size_t(g)]) {
-            const QStringList &row = in.row(r);
-            values.append(c < row.size() ? row.at(c) : QString());
-        }
+        for (int r : groups[size_t(g)])
+            values.append(cellOrEmpty(rowView(in, RowIndex(r)), c).toString());
         return TransformUnique::aggregate(reader.locale(), option, values, delimiter, ignoreEmpty,
                                           dateFormatOfIndex[c]);
     };
@@ -897,39 +892,34 @@ void appendGroupRows(Transform &kind, const Dataset &in, const GroupRows &groups
         const int count = groups.rowCount(size_t(g));
         return count < StaticTexts::numberLimit ? StaticTexts::number(count) : QString::number(count);
     };
-    auto groupRow = [&](int g, QStringList &values, const NumberReader &reader) {
+    auto groupRow = [&](int g, QStringList &values, const NumberReader &reader, RowBuilder &builder) {
+        const RowIndex firstRow(groups.firstRow(size_t(g)));
         if (own) {
             // The group's first row, fitted to the input's width, its combined cells replaced
             // one column at a time: a column's cell is combined from the members' cells of that
             // column alone, this row's among them, before it is replaced. No other group reads
             // this group's rows.
-            QStringList &row = own->rowRef(RowIndex(groups.firstRow(size_t(g))));
-            if (row.size() > columnCount)
-                row.erase(row.begin() + columnCount, row.end());
-            while (row.size() < columnCount)
-                row.append(QString());
+            RowEditor row = editRow(*own, firstRow);
+            row.resize(columnCount);
             for (int c = 0; c < columnCount; ++c) {
                 if (keepsFirst(c))
                     continue;
-                QString cell = combined(g, c, optionOfIndex[size_t(c)], values, reader);
-                row[c] = std::move(cell);
+                row.setText(c, combined(g, c, optionOfIndex[size_t(c)], values, reader));
             }
             if (addCount)
-                row.append(countText(g));
-            return std::move(row);
+                row.appendText(countText(g));
+            return takeTableRow(*own, firstRow);
         }
-        const QStringList &first = in.row(groups.firstRow(size_t(g)));
-        QStringList outRow;
-        outRow.reserve(columnCount + 1);
+        const RowView first = rowView(in, firstRow);
         for (int c = 0; c < columnCount; ++c) {
             if (keepsFirst(c))
-                outRow.append(c < first.size() ? first.at(c) : QString());
+                builder.append(cellOrEmpty(first, c));
             else
-                outRow.append(combined(g, c, optionOfIndex[size_t(c)], values, reader));
+                builder.append(combined(g, c, optionOfIndex[size_t(c)], values, reader));
         }
         if (addCount)
-            outRow.append(countText(g));
-        return groupRows.fitted(outRow);
+            builder.append(countText(g));
+        return builder.finish();
     };
     // The taken table's list of rows is its own before threads change rows of it.
     if (own)
@@ -937,8 +927,7 @@ void appendGroupRows(Transform &kind, const Dataset &in, const GroupRows &groups
     // Each group's row is made apart from the others, into its place in the result's rows: a
     // step of groups is made by ranges on every core, after the progress a loop over the groups
     // reports.
-    Dataset::Rows made = RowCopies::emptyRows(groupCount);
-    const Dataset::Rows::iterator firstMade = made.begin();
+    RowList made = RowList::ofEmptyRows(groupCount);
     const qint64 step = Parallel::rowsPerStep();
     for (qint64 from = 0; from < groupCount; from += step) {
         const qint64 to = std::min<qint64>(groupCount, from + step);
@@ -947,11 +936,12 @@ void appendGroupRows(Transform &kind, const Dataset &in, const GroupRows &groups
         Parallel::forRanges(to - from, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
             const NumberReader reader;
             QStringList values;
+            RowBuilder builder(out.columnCount());
             for (qint64 i = begin; i < end; ++i)
-                firstMade[int(from + i)] = groupRow(int(from + i), values, reader);
+                made.set(int(from + i), groupRow(int(from + i), values, reader, builder));
         });
     }
-    groupRows.appendFitted(std::move(made));
+    groupRows.append(std::move(made));
     groupRows.moveInto(out);
 }
 
@@ -1065,11 +1055,7 @@ Dataset TransformUnique::execute(const QList<DataNode *> &inputs)
         return option != UniqueColumnOption::KeepUnique && option != UniqueColumnOption::KeepFirst
                && !isSumOrAverage(option);
     });
-    const QString missing;
-    auto cellOfKey = [&](int r) -> const QString & {
-        const QStringList &row = in.row(r);
-        return keyColumns.first() < row.size() ? row.at(keyColumns.first()) : missing;
-    };
+    auto cellOfKey = [&](int r) { return cellOrEmpty(rowView(in, RowIndex(r)), keyColumns.first()); };
     if (groupedAhead) {
         // The input's rows are gone: grouped on other terms they could not be grouped again.
         MIROVANE_CHECK(!readsMembers && !drilldown
