@@ -47,12 +47,13 @@ public:
     int size() const { return m_rows.size(); }
     bool isEmpty() const { return m_rows.isEmpty(); }
     void reserve(int count) { m_rows.reserve(count); }
-    // The row is moved in: nothing it shares is counted again.
-    void append(TableRow row)
+    // A row moved in is not counted again; a row copied in is shared.
+    void append(TableRow &&row)
     {
         m_rows.append(QStringList());
         m_rows.last().swap(row.m_cells);
     }
+    void append(const TableRow &row) { m_rows.append(row.m_cells); }
     // Every row of rows after these, in order (taken whole where this list is empty).
     void append(RowList &&rows)
     {
@@ -70,7 +71,7 @@ public:
     // taken at once and first touched on the cores (RowCopies.cpp).
     static RowList ofEmptyRows(int count);
     // The row in its place, which held a row of no cells.
-    void set(int at, TableRow row) { m_rows[at].swap(row.m_cells); }
+    void set(int at, TableRow &&row) { m_rows[at].swap(row.m_cells); }
 
 private:
     friend void setRowList(Dataset &table, RowList &&rows);

@@ -444,9 +444,13 @@ NumberedKeys numberKeys(const Dataset &top, ColumnIndex topColumn, const Dataset
     const QStringList::iterator firstKey = numbered.keys.begin();
     Parallel::forRanges(keyCount, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
         QString scratch;
-        for (qint64 key = begin; key < end; ++key)
-            firstKey[int(key)] = caseSensitive ? cellOf(firstRows[size_t(key)]).toString()
-                                               : foldedKeyOf(firstRows[size_t(key)], scratch);
+        for (qint64 key = begin; key < end; ++key) {
+            const int row = firstRows[size_t(key)];
+            if (caseSensitive)
+                cellOf(row).withText([&](const QString &text) { firstKey[int(key)] = text; });
+            else
+                firstKey[int(key)] = foldedKeyOf(row, scratch);
+        }
     });
     linkRows(keyOfRow, keyCount, topCount, numbered.topRows, numbered.bottomRows);
     return numbered;

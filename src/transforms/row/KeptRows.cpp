@@ -22,10 +22,10 @@ void KeptRows::append(const Dataset &table, RowIndex row)
 
 TableRow KeptRows::fitted(const Dataset &table, RowIndex row) const
 {
-    const RowView cells = rowView(table, row);
-    if (cells.size() == m_columnCount)
-        return sharedRow(table, row);
-    return fitted(cells);
+    TableRow shared = sharedRow(table, row);
+    if (shared.size() == m_columnCount)
+        return shared;
+    return fitted(rowView(table, row));
 }
 
 TableRow KeptRows::fitted(RowView row) const

@@ -16,8 +16,10 @@ public:
     // Row `row` of table: shared as it is where it has the result's width, else made of its cells
     // cut or filled with empty ones.
     void append(const Dataset &table, RowIndex row);
-    // A row kept as it is (made for the result's columns, or taken from a table of them).
-    void append(TableRow row) { m_rows.append(std::move(row)); }
+    // A row kept as it is (made for the result's columns, or taken from a table of them): moved
+    // in, or shared.
+    void append(TableRow &&row) { m_rows.append(std::move(row)); }
+    void append(const TableRow &row) { m_rows.append(row); }
     // The row as append() would keep it, fitted to the result's width: for rows gathered on
     // other threads, which then hand it over with append() without a copy.
     TableRow fitted(const Dataset &table, RowIndex row) const;
