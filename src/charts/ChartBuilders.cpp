@@ -4,6 +4,7 @@
 #include "charts/ChartNode.h"
 #include "charts/ChartView.h"
 #include "data/Conversion.h"
+#include "data/TableAccess.h"
 #include "data/TextHelpers.h"
 
 #include <QHash>
@@ -100,7 +101,7 @@ bool ChartView::checkDuplicateX(QStringList &categories, QStringList &messages) 
     counts.reserve(table.rowCount());
     bool repeats = false;
     for (int row = 0; row < table.rowCount(); ++row) {
-        const QString &text = table.cell(RowIndex(row), x);
+        const QString text = cellCopy(table, RowIndex(row), x);
         auto it = counts.find(text);
         if (it == counts.end()) {
             counts.insert(text, 1);
@@ -213,10 +214,10 @@ void ChartView::buildXYSeries(int facet, XYKind kind)
         QVector<QPointF> points;
         points.reserve(rows);
         for (int r = 0; r < rows; ++r) {
-            const QStringList &cells = table.row(RowIndex(r));
+            const RowView cells = rowView(table, RowIndex(r));
             double px = r;
             if (!xText) {
-                const QString &xCell = cells.at(x.value());
+                const QString xCell = cells.text(x);
                 if (!reader.read(xCell, px)) {
                     invalid.add(invalidNumberMessage(xCell, xName, r + 1));
                     continue;
@@ -226,7 +227,7 @@ void ChartView::buildXYSeries(int facet, XYKind kind)
                     continue;
                 }
             }
-            const QString &yCell = cells.at(y.value());
+            const QString yCell = cells.text(y);
             double py = 0;
             if (reader.read(yCell, py)) {
                 if (logY && py <= 0) {
@@ -367,8 +368,8 @@ void ChartView::buildBarSeries(int facet)
         MessageTally logMessages;
         QHash<QString, double> sums;
         for (int r = 0; r < rows; ++r) {
-            const QStringList &cells = table.row(RowIndex(r));
-            const QString &yCell = cells.at(y.value());
+            const RowView cells = rowView(table, RowIndex(r));
+            const QString yCell = cells.text(y);
             double value = 0;
             if (!reader.read(yCell, value)) {
                 invalid.add(invalidNumberMessage(yCell, yName, r + 1));
@@ -378,7 +379,7 @@ void ChartView::buildBarSeries(int facet)
                 addLogAxisWarning(logMessages.count, logMessages.shown, yCell, RowIndex(r), y);
                 continue;
             }
-            sums[cells.at(x.value())] += value;
+            sums[cells.text(x)] += value;
         }
         invalid.appendTo(warnings);
         logMessages.appendTo(warnings);
@@ -432,8 +433,8 @@ void ChartView::buildPieSeries(int facet)
         QHash<QString, double> sums;
         QHash<QString, QString> sliceLabels;
         for (int r = 0; r < rows; ++r) {
-            const QStringList &cells = table.row(RowIndex(r));
-            const QString &yCell = cells.at(y.value());
+            const RowView cells = rowView(table, RowIndex(r));
+            const QString yCell = cells.text(y);
             double value = 0;
             if (!reader.read(yCell, value)) {
                 invalid.add(invalidNumberMessage(yCell, yName, r + 1));
@@ -441,7 +442,7 @@ void ChartView::buildPieSeries(int facet)
             }
             if (value < 0)
                 ++negatives;
-            const QString &xText = cells.at(x.value());
+            const QString xText = cells.text(x);
             sums[xText] += value;
             if (!sliceLabels.contains(xText)) {
                 const QString xLabel = xText.isEmpty() ? QStringLiteral("(empty)") : elideText(xText, labelLength);

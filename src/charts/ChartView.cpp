@@ -2,6 +2,7 @@
 
 #include "settings/AppContext.h"
 #include "charts/ChartNode.h"
+#include "data/TableAccess.h"
 
 #include <QCoreApplication>
 #include <QFont>
@@ -542,7 +543,7 @@ void ChartView::createAxes(bool xIsText)
         QStringList categories;
         categories.reserve(table.rowCount());
         for (int row = 0; row < table.rowCount(); ++row) {
-            const QString &text = table.cell(RowIndex(row), column);
+            const QString text = cellCopy(table, RowIndex(row), column);
             categories.append(text.isEmpty() ? QStringLiteral("(empty)") : escaped(text));
         }
         auto *categoryAxis = new QBarCategoryAxis;

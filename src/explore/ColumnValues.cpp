@@ -71,7 +71,7 @@ QList<RowIndex> rowsHolding(const Dataset &dataset, ColumnIndex column, const QS
     const int count = dataset.rowCount();
     const int c = column.value();
     for (int row = 0; row < count; ++row) {
-        if (dataset.rows().at(row).at(c) == value)
+        if (cellView(dataset, RowIndex(row), c) == value)
             rows.append(RowIndex(row));
     }
     return rows;

@@ -1,5 +1,7 @@
 #include "explore/DatasetComparison.h"
 
+#include "data/RowBuilder.h"
+#include "data/TableAccess.h"
 #include "data/ValueLessThan.h"
 #include "panels/DataTableModel.h"
 
@@ -51,7 +53,7 @@ DatasetComparison DatasetComparison::byKeys(const Dataset &left, bool leftHasHea
     auto collect = [&](const Dataset &table, int column, Chains &chains, Chains &other) {
         const int count = table.rowCount();
         for (int row = 0; row < count; ++row) {
-            const QString &cell = table.rows().at(row).at(column);
+            const QString cell = cellCopy(table, RowIndex(row), column);
             const QString key = caseSensitive ? cell : cell.toLower();
             auto it = keyIndex.constFind(key);
             int index;
@@ -97,10 +99,11 @@ DatasetComparison DatasetComparison::byKeys(const Dataset &left, bool leftHasHea
     prepare(result.left, left, leftHasHeader);
     prepare(result.right, right, rightHasHeader);
     // Rows are shared with the sources, not copied or pooled again.
-    Dataset::Rows leftRows;
-    Dataset::Rows rightRows;
-    const QStringList leftGap = QVector<QString>(left.columnCount()).toList();
-    const QStringList rightGap = QVector<QString>(right.columnCount()).toList();
+    RowList leftRows;
+    RowList rightRows;
+    // One row of empty cells each, which every gap shares.
+    const TableRow leftGap = RowBuilder(left.columnCount()).finish();
+    const TableRow rightGap = RowBuilder(right.columnCount()).finish();
     leftRows.reserve(left.rowCount());
     rightRows.reserve(right.rowCount());
     for (int index : order) {
@@ -110,14 +113,14 @@ DatasetComparison DatasetComparison::byKeys(const Dataset &left, bool leftHasHea
         const int pairs = std::max(leftChains.count[k], rightChains.count[k]);
         for (int i = 0; i < pairs; ++i) {
             if (l >= 0) {
-                leftRows.append(left.row(RowIndex(l)));
+                leftRows.append(sharedRow(left, RowIndex(l)));
                 l = leftChains.next[size_t(l)];
             } else {
                 result.leftGaps.insert(leftRows.size());
                 leftRows.append(leftGap);
             }
             if (r >= 0) {
-                rightRows.append(right.row(RowIndex(r)));
+                rightRows.append(sharedRow(right, RowIndex(r)));
                 r = rightChains.next[size_t(r)];
             } else {
                 result.rightGaps.insert(rightRows.size());
@@ -125,8 +128,8 @@ DatasetComparison DatasetComparison::byKeys(const Dataset &left, bool leftHasHea
             }
         }
     }
-    result.left.setRows(std::move(leftRows));
-    result.right.setRows(std::move(rightRows));
+    setRowList(result.left, std::move(leftRows));
+    setRowList(result.right, std::move(rightRows));
     result.keyOrder = keys;
     return result;
 }
@@ -161,8 +164,8 @@ void DatasetComparison::mark(DataTableModel *leftModel, DataTableModel *rightMod
         } else {
             leftColumns.clear();
             rightColumns.clear();
-            const QStringList &a = left.rows().at(r);
-            const QStringList &b = right.rows().at(r);
+            const RowView a = rowView(left, RowIndex(r));
+            const RowView b = rowView(right, RowIndex(r));
             for (int column = 0; column < c; ++column) {
                 if (column >= lc) {
                     rightColumns.append(column);

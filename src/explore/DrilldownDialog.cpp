@@ -145,7 +145,7 @@ Dataset Drilldown::buildTable(const Dataset &source, const QList<RowIndex> &rows
     for (const RowIndex row : rows) {
         if (row.value() < 0 || row.value() >= source.rowCount())
             continue;
-        table.appendRow(source.row(row));
+        table.appendRow(rowView(source, row).toList());
         rowLabels->append(QString::number(row.value() + 1));
     }
     return table;

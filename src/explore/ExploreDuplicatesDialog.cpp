@@ -1,6 +1,7 @@
 #include "explore/ExploreDuplicatesDialog.h"
 
 #include "data/Conversion.h"
+#include "data/TableAccess.h"
 #include "data/UpdateBlocker.h"
 #include "data/WaitCursor.h"
 #include "panels/DataTableView.h"
@@ -431,15 +432,15 @@ void ExploreDuplicatesDialog::onPopulateTable()
     const Dataset &table = m_result;
     if (table.columnCount() >= n + 5) {
         for (int row = 0; row < table.rowCount(); ++row) {
-            const QStringList &cells = table.row(RowIndex(row));
+            const RowView cells = rowView(table, RowIndex(row));
             bool ok = false;
             if (cells.at(n + 3) == QLatin1String("true")) {
                 m_duplicateRows.insert(row);
-                const int closenessValue = parseInt(cells.at(n + 2), false, false, &ok);
+                const int closenessValue = parseInt(cells.text(n + 2), false, false, &ok);
                 if (ok)
                     ++byCloseness[closenessValue];
             } else {
-                const int count = parseInt(cells.at(n + 4), false, false, &ok);
+                const int count = parseInt(cells.text(n + 4), false, false, &ok);
                 if (ok) {
                     ++byDuplicates[count];
                     largest = std::max(largest, count);
@@ -520,10 +521,10 @@ void ExploreDuplicatesDialog::onHideNonDupeRowsChanged()
     for (int row = 0; row < table.rowCount(); ++row) {
         bool hidden = false;
         if (hide && table.columnCount() >= n + 5) {
-            const QStringList &cells = table.row(RowIndex(row));
+            const RowView cells = rowView(table, RowIndex(row));
             if (cells.at(n + 3) != QLatin1String("true")) {
                 bool ok = false;
-                const int count = parseInt(cells.at(n + 4), false, false, &ok);
+                const int count = parseInt(cells.text(n + 4), false, false, &ok);
                 hidden = ok && count == 0;
             }
         }

@@ -1,6 +1,7 @@
 #include "explore/ExploreKeysDialog.h"
 
 #include "data/Conversion.h"
+#include "data/TableAccess.h"
 #include "data/ParallelSort.h"
 #include "data/UpdateBlocker.h"
 #include "data/WaitCursor.h"
@@ -44,8 +45,10 @@ QHash<QString, int> keyCounts(const Dataset &table, int column, bool caseSensiti
     counts.reserve(table.rowCount());
     const int rows = table.rowCount();
     for (int row = 0; row < rows; ++row) {
-        const QString &cell = table.rows().at(row).at(column);
-        ++counts[caseSensitive ? cell : cell.toLower()];
+        // A key counted before is found without a copy of the cell.
+        cellView(table, RowIndex(row), column).withText([&](const QString &cell) {
+            ++counts[caseSensitive ? cell : cell.toLower()];
+        });
     }
     return counts;
 }

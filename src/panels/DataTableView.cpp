@@ -11,6 +11,8 @@
 #include <QToolTip>
 
 #include "data/Dataset.h"
+#include "data/RowBuilder.h"
+#include "data/TableAccess.h"
 #include "data/TextHelpers.h"
 #include "data/UpdateBlocker.h"
 #include "data/WaitCursor.h"
@@ -591,16 +593,15 @@ void DataTableView::copySelectionToClipboard(bool withHeader, bool withData)
     WaitCursor wait;
     Dataset copy;
     copy.setColumnCount(copiedColumns.size());
-    Dataset::Rows texts;
+    RowList texts;
     texts.reserve(copiedRows.size());
+    RowBuilder cellsOfRow(copiedColumns.size());
     for (int row : copiedRows) {
-        QStringList cellsOfRow;
-        cellsOfRow.reserve(copiedColumns.size());
         for (int column : copiedColumns)
             cellsOfRow.append(m_model->cell(row, column));
-        texts.append(std::move(cellsOfRow));
+        texts.append(cellsOfRow.finish());
     }
-    copy.setRows(std::move(texts));
+    setRowList(copy, std::move(texts));
     if (withHeader) {
         QStringList names;
         for (int column : copiedColumns)

@@ -2,6 +2,7 @@
 
 #include "data/Dataset.h"
 #include "data/SignalsBlocker.h"
+#include "data/TableAccess.h"
 #include "data/UpdateBlocker.h"
 #include "data/WaitCursor.h"
 #include "io/InputNode.h"
@@ -424,7 +425,7 @@ void SchemaDialog::onPasteClicked()
     QTextStream stream(&text, QIODevice::ReadOnly);
     const Dataset pasted(stream, QLatin1Char(','), 0, false, false, true);
     if (pasted.rowCount() > 0)
-        insertColumns(pasted.rows().first(), QStringList(), true);
+        insertColumns(rowView(pasted, RowIndex(0)).toList(), QStringList(), true);
     onUpdateButtons();
     onModified();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Dataset.h"
+#include "data/TableAccess.h"
 #include "transform/Condition.h"
 #include "transform/FilterTerms.h"
 
@@ -10,11 +11,15 @@ template <typename Test>
 bool conditionHoldsOnRow(const Condition &condition, const Dataset &dataset, RowIndex row,
                          const ColumnDateFormats &dateFormats, Test test)
 {
-    const QStringList &cells = dataset.row(row);
+    // Each cell reaches the test as the table's own text, for the length of the call.
+    const RowView cells = rowView(dataset, row);
+    const auto holds = [&](ColumnIndex column) {
+        return cells.at(column).withText([&](const QString &text) { return test(text, dateFormats.value(column)); });
+    };
     if (condition.column.isNull()) {
         const int count = std::min(dataset.columnCount(), cells.size());
         for (int column = 0; column < count; ++column) {
-            if (test(cells.at(column), dateFormats.value(ColumnIndex(column))))
+            if (holds(ColumnIndex(column)))
                 return true;
         }
         return false;
@@ -22,5 +27,5 @@ bool conditionHoldsOnRow(const Condition &condition, const Dataset &dataset, Row
     const ColumnIndex column = dataset.indexOfColumnId(condition.column);
     if (!column.isValid() || column.value() >= cells.size())
         return false;
-    return test(cells.at(column.value()), dateFormats.value(column));
+    return holds(column);
 }

@@ -2,6 +2,7 @@
 
 #include "data/Dataset.h"
 #include "data/RowCopies.h"
+#include "data/TableAccess.h"
 
 #include <exception>
 
@@ -18,7 +19,7 @@ Dataset DataNode::takeOffered(Dataset &table)
     m_datasetOffered = false;
     // The columns stay for the options that name them; the rows go with the table, so that the
     // taker holds the only reference to them.
-    table.setRows(Dataset::Rows());
+    setRowList(table, RowList());
     return taken;
 }
 

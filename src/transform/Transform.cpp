@@ -3,6 +3,7 @@
 #include "data/Dataset.h"
 #include "data/KeyColumnCandidates.h"
 #include "data/Parallel.h"
+#include "data/TableAccess.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "transform/RowMaker.h"
@@ -39,12 +40,13 @@ KeyRowExamples keyRowsWhere(const Dataset &dataset, ColumnIndex column, Test tes
     Parallel::forRanges(rows, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int partIndex) {
         KeyRowExamples &part = parts[size_t(partIndex)];
         for (int row = int(begin); row < end; ++row) {
-            const QString &cell = dataset.cell(RowIndex(row), column);
-            if (!test(cell))
-                continue;
-            ++part.total;
-            if (part.examples.size() < maximumExampleLines)
-                part.examples.append(Transform::keyRowExample(cell, row));
+            cellView(dataset, RowIndex(row), column).withText([&](const QString &cell) {
+                if (!test(cell))
+                    return;
+                ++part.total;
+                if (part.examples.size() < maximumExampleLines)
+                    part.examples.append(Transform::keyRowExample(cell, row));
+            });
         }
     });
     KeyRowExamples found;
@@ -611,7 +613,7 @@ QSet<QString> Transform::sampleDistinctValues(const Dataset &dataset, ColumnInde
         return values;
     const int rows = std::min(dataset.rowCount(), maxRows);
     for (int row = 0; row < rows; ++row)
-        values.insert(dataset.cell(RowIndex(row), column));
+        values.insert(cellCopy(dataset, RowIndex(row), column));
     if (values.size() <= maxValues)
         return values;
     QStringList sorted = values.values();
@@ -631,12 +633,13 @@ void Transform::reportDuplicateKeys(const QString &place, const Dataset &dataset
     Parallel::forRanges(rows, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int partIndex) {
         QHash<QString, int> &part = parts[size_t(partIndex)];
         for (int row = int(begin); row < end; ++row) {
-            const QString &cell = dataset.cell(RowIndex(row), column);
             // A key already counted is found without a copy of the cell.
-            if (caseSensitive)
-                ++part[cell];
-            else
-                ++part[cell.toLower()];
+            cellView(dataset, RowIndex(row), column).withText([&](const QString &cell) {
+                if (caseSensitive)
+                    ++part[cell];
+                else
+                    ++part[cell.toLower()];
+            });
         }
     });
     QHash<QString, int> counts = std::move(parts.front());

@@ -1,6 +1,7 @@
 #include "panels/editors/PasteRows.h"
 
 #include "data/Dataset.h"
+#include "data/TableAccess.h"
 #include "widgets/InterfaceHelpers.h"
 
 #include <QApplication>
@@ -17,6 +18,6 @@ bool clipboardRows(QList<QStringList> *rows, int *columns)
     *columns = pasted.columnCount();
     rows->reserve(pasted.rowCount());
     for (int r = 0; r < pasted.rowCount(); ++r)
-        rows->append(pasted.row(r));
+        rows->append(rowView(pasted, RowIndex(r)).toList());
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "data/TableAccess.h"
 #include "transform/Transform.h"
 
 #include <vector>
@@ -43,9 +44,10 @@ QSet<QString> distinctTexts(const Dataset &table, const QList<ColumnIndex> &colu
         QSet<QString> &texts = seen[size_t(part)];
         for (int r = int(begin); r < int(end) && texts.size() < maximumPerRange; ++r) {
             for (const ColumnIndex column : columns) {
-                const QString &text = table.cell(RowIndex(r), column);
+                // A text already held is found without a copy of the cell.
+                const CellView text = cellView(table, RowIndex(r), column);
                 if (!text.isEmpty())
-                    texts.insert(text);
+                    text.withText([&](const QString &cell) { texts.insert(cell); });
             }
         }
     });
@@ -107,8 +109,19 @@ ParallelColumnBuilder::ParallelColumnBuilder(InputTable &input)
         m_first = m_rows.begin();
     } else if (m_own->hasRows()) {
         // The list is made the table's own here, so that threads only ever write their rows.
-        m_own->rowRef(RowIndex(0));
+        editRow(*m_own, RowIndex(0));
     }
+}
+
+void ParallelColumnBuilder::makeRoomInOwnRow(int row) const
+{
+    RowEditor target = editRow(*m_own, RowIndex(row));
+    target.reserve(target.size() + 1);
+}
+
+void ParallelColumnBuilder::appendToOwnRow(int row, const QString &cell) const
+{
+    editRow(*m_own, RowIndex(row)).appendText(cell);
 }
 
 Dataset ParallelColumnBuilder::finish()

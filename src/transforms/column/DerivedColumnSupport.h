@@ -151,15 +151,18 @@ public:
     void copyRow(int row) const
     {
         if (m_own) {
-            QStringList &target = m_own->rowRef(RowIndex(row));
-            target.reserve(target.size() + 1);
+            makeRoomInOwnRow(row);
             return;
         }
         RowCopies::copyRowInto(m_first[row], m_input, row, 1);
     }
     void addCell(int row, const QString &cell) const
     {
-        (m_own ? m_own->rowRef(RowIndex(row)) : m_first[row]).append(cell);
+        if (m_own) {
+            appendToOwnRow(row, cell);
+            return;
+        }
+        m_first[row].append(cell);
     }
     // The input's table, column identities, header and pools included, with the new column: a
     // null identity and, when the table has a header, an empty name. Every row must have been
@@ -170,6 +173,11 @@ public:
     Dataset::Rows takeRows();
 
 private:
+    // The taken table's row through its editor: out of line, so that the copies of kept rows,
+    // the path of most runs, stay small enough to be inlined into the kinds' loops.
+    void makeRoomInOwnRow(int row) const;
+    void appendToOwnRow(int row, const QString &cell) const;
+
     const Dataset &m_input;
     InputTable *m_source = nullptr;
     Dataset *m_own = nullptr; // the source's table when taken over

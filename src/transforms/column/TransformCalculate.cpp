@@ -2,6 +2,8 @@
 
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "data/RowBuilder.h"
+#include "data/TableAccess.h"
 #include "data/TextIdentityCache.h"
 #include "transform/DataNode.h"
 #include "transform/NewColumnName.h"
@@ -238,66 +240,75 @@ qint64 calculateRows(Transform &kind, InputTable &table, int operation, bool bin
     qint64 failures = 0;
     const QString &constant1 = values[0].constant;
     const QString &constant2 = values[1].constant;
+    // One row of the evaluation, given its two values as texts.
+    auto calculateRow = [&](Part &part, CalculateRowResult &result, int r, const QString &s1, const QString &s2) {
+        const CalculateRowResult *rowResult = &result;
+        bool cached = false;
+        if (keyValue >= 0 && part.caching) {
+            const QString &key = keyValue == 0 ? s1 : s2;
+            ++part.lookups;
+            if (const int *known = part.cacheByStorage.find(key)) {
+                rowResult = &part.distinct[size_t(*known)];
+                cached = true;
+                ++part.hits;
+            } else {
+                const auto found = part.cache.constFind(key);
+                int index = -1;
+                if (found != part.cache.cend()) {
+                    index = found.value();
+                    ++part.hits;
+                } else {
+                    evaluator.evaluate(s1, s2, result);
+                    if (part.cache.size() < maxCachedTexts) {
+                        // Interned once here, so that every later row shares the pooled
+                        // text.
+                        part.sharer.intern(result.text);
+                        index = int(part.distinct.size());
+                        part.distinct.push_back(result);
+                        part.cache.insert(key, index);
+                    }
+                }
+                if (index >= 0) {
+                    part.cacheByStorage.insert(key, index);
+                    rowResult = &part.distinct[size_t(index)];
+                    cached = true;
+                }
+            }
+            if (part.lookups == trialLookups && part.hits < trialLookups / 16) {
+                // Rows already computed keep the results they point at: the results stay.
+                part.caching = false;
+                part.cache = QHash<QString, int>();
+                part.cacheByStorage.clear();
+            }
+        } else {
+            evaluator.evaluate(s1, s2, result);
+        }
+        if (rowResult->succeeded())
+            ++part.successes;
+        for (int f = 0; f < rowResult->failureCount; ++f) {
+            const CalculateFailure &failure = rowResult->failures[f];
+            if (part.failures < maxFailureMessages)
+                part.messages.append(
+                    evaluator.failureMessage(failure, failure.value == 1 ? s2 : s1, r + 1));
+            ++part.failures;
+        }
+        if (!cached)
+            part.sharer.intern(result.text);
+        builder.set(r, rowResult->text);
+    };
     auto calculateRange = [&](int begin, int end, int partIndex) {
         Part &part = partStates[size_t(partIndex)];
         CalculateRowResult result;
         for (int r = begin; r < end; ++r) {
-            const QStringList &row = input.row(RowIndex(r));
-            const QString &s1 = values[0].isConstant ? constant1 : row.at(columns[0]);
-            const QString &s2 = !binary || values[1].isConstant ? constant2 : row.at(columns[1]);
-            const CalculateRowResult *rowResult = &result;
-            bool cached = false;
-            if (keyValue >= 0 && part.caching) {
-                const QString &key = keyValue == 0 ? s1 : s2;
-                ++part.lookups;
-                if (const int *known = part.cacheByStorage.find(key)) {
-                    rowResult = &part.distinct[size_t(*known)];
-                    cached = true;
-                    ++part.hits;
-                } else {
-                    const auto found = part.cache.constFind(key);
-                    int index = -1;
-                    if (found != part.cache.cend()) {
-                        index = found.value();
-                        ++part.hits;
-                    } else {
-                        evaluator.evaluate(s1, s2, result);
-                        if (part.cache.size() < maxCachedTexts) {
-                            // Interned once here, so that every later row shares the pooled
-                            // text.
-                            part.sharer.intern(result.text);
-                            index = int(part.distinct.size());
-                            part.distinct.push_back(result);
-                            part.cache.insert(key, index);
-                        }
-                    }
-                    if (index >= 0) {
-                        part.cacheByStorage.insert(key, index);
-                        rowResult = &part.distinct[size_t(index)];
-                        cached = true;
-                    }
-                }
-                if (part.lookups == trialLookups && part.hits < trialLookups / 16) {
-                    // Rows already computed keep the results they point at: the results stay.
-                    part.caching = false;
-                    part.cache = QHash<QString, int>();
-                    part.cacheByStorage.clear();
-                }
-            } else {
-                evaluator.evaluate(s1, s2, result);
-            }
-            if (rowResult->succeeded())
-                ++part.successes;
-            for (int f = 0; f < rowResult->failureCount; ++f) {
-                const CalculateFailure &failure = rowResult->failures[f];
-                if (part.failures < maxFailureMessages)
-                    part.messages.append(
-                        evaluator.failureMessage(failure, failure.value == 1 ? s2 : s1, r + 1));
-                ++part.failures;
-            }
-            if (!cached)
-                part.sharer.intern(result.text);
-            builder.set(r, rowResult->text);
+            // The evaluator reads the cells' own texts (neither copied nor their counts written) and
+            // the constants.
+            const RowView row = rowView(input, RowIndex(r));
+            const CellView value1 = values[0].isConstant ? CellView::of(constant1) : row.at(ColumnIndex(columns[0]));
+            const CellView value2 =
+                !binary || values[1].isConstant ? CellView::of(constant2) : row.at(ColumnIndex(columns[1]));
+            value1.withText([&](const QString &s1) {
+                value2.withText([&](const QString &s2) { calculateRow(part, result, r, s1, s2); });
+            });
         }
     };
     DerivedColumnSupport::forRowBlocks(kind, rowCount, 0.0, 1.0, calculateRange, [&] {
@@ -431,7 +442,13 @@ public:
         // only where the sample holds all the cells it reads.
         Dataset first;
         first.setColumnCount(width);
-        first.setRows(Dataset::Rows(sample));
+        RowList sampleRows;
+        RowBuilder sampleRow(width);
+        for (const QStringList &row : sample) {
+            sampleRow.append(RowView::of(row));
+            sampleRows.append(sampleRow.finish());
+        }
+        setRowList(first, std::move(sampleRows));
         for (int i = 0; i < 2; ++i) {
             if (m_values[i].isConstant || (i == 1 && !m_binary))
                 continue;

@@ -2,6 +2,7 @@
 
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "data/TableAccess.h"
 #include "transform/DataNode.h"
 #include "transform/FilterOperator.h"
 #include "transform/FilterTerms.h"
@@ -124,11 +125,13 @@ Dataset TransformCompare::execute(const QList<DataNode *> &inputs)
                 const QLocale locale;
                 qint64 &trues = trueCounts[size_t(part)];
                 for (int r = begin; r < end; ++r) {
-                    const QStringList &row = input.row(RowIndex(r));
-                    const QString &a = row.at(c1.value());
-                    const QString &b = row.at(c2.value());
-                    const bool result =
-                        evaluateComparisonInLocale(op, a, b, format1, format2, caseSensitive, locale);
+                    // The comparison reads the cells' own texts, neither copied nor counted.
+                    const RowView row = rowView(input, RowIndex(r));
+                    const bool result = row.at(c1).withText([&](const QString &a) {
+                        return row.at(c2).withText([&](const QString &b) {
+                            return evaluateComparisonInLocale(op, a, b, format1, format2, caseSensitive, locale);
+                        });
+                    });
                     trues += result;
                     builder.set(r, result ? trueText : falseText);
                 }

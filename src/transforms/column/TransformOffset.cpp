@@ -2,6 +2,7 @@
 
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "data/TableAccess.h"
 #include "data/Parallel.h"
 #include "data/RowCopies.h"
 #include "transform/DataNode.h"
@@ -119,14 +120,15 @@ Dataset TransformOffset::execute(const QList<DataNode *> &inputs)
         aside.resize(size_t(columns.size()) * size_t(n));
         Parallel::forRanges(n, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
             for (qint64 r = begin; r < end; ++r) {
-                QStringList &row = out.rowRef(RowIndex(int(r)));
+                RowEditor row = editRow(out, RowIndex(int(r)));
                 for (int c = 0; c < columns.size(); ++c)
-                    aside[size_t(c) * size_t(n) + size_t(r)] = std::move(row[columns.at(c)]);
+                    aside[size_t(c) * size_t(n) + size_t(r)] = row.takeText(columns.at(c));
             }
         });
     }
-    auto before = [&](qint64 row, int c) -> const QString & {
-        return taken ? aside[size_t(c) * size_t(n) + size_t(row)] : source.cell(int(row), columns.at(c));
+    auto before = [&](qint64 row, int c) {
+        return taken ? CellView::of(aside[size_t(c) * size_t(n) + size_t(row)])
+                     : cellView(source, RowIndex(int(row)), columns.at(c));
     };
     std::vector<qint64> changedByPart(size_t(Parallel::rangeCount(n, Parallel::minimumRowsPerRange)), 0);
     Parallel::forRanges(n, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
@@ -136,24 +138,24 @@ Dataset TransformOffset::execute(const QList<DataNode *> &inputs)
         for (qint64 r = begin; r < end; ++r) {
             for (int c = 0; c < columns.size(); ++c) {
                 qint64 from = r + shift;
-                const QString *value = &fill;
+                CellView value = CellView::of(fill);
                 if (wrap) {
                     // The non-negative remainder: stepping by n at a time could take a billion
                     // steps per cell for a large offset.
                     from %= n;
                     if (from < 0)
                         from += n;
-                    value = &before(from, c);
+                    value = before(from, c);
                 } else if (from >= 0 && from < n) {
-                    value = &before(from, c);
+                    value = before(from, c);
                 }
-                const QString &former = before(r, c);
-                if (*value != former) {
-                    out.rowRef(RowIndex(int(r)))[columns.at(c)] = *value;
+                const CellView former = before(r, c);
+                if (value != former) {
+                    editRow(out, RowIndex(int(r))).setText(columns.at(c), value.toString());
                     ++changed;
                 } else if (taken) {
                     // The cell keeps its own text.
-                    out.rowRef(RowIndex(int(r)))[columns.at(c)] = former;
+                    editRow(out, RowIndex(int(r))).setText(columns.at(c), former.toString());
                 }
             }
         }

@@ -1,6 +1,7 @@
 #include "transforms/column/TransformSpread.h"
 
 #include "data/Dataset.h"
+#include "data/TableAccess.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "transforms/column/ColumnShapeSupport.h"
@@ -26,8 +27,8 @@ constexpr char MaxNewCols[] = "Max_New_Cols";
 class RowGroups
 {
 public:
-    RowGroups(const Dataset::Rows &rows, const QVector<int> &columns)
-        : m_rows(rows), m_columns(columns)
+    RowGroups(const Dataset &table, const QVector<int> &columns)
+        : m_table(table), m_columns(columns)
     {
         m_slots.fill(-1, 1024);
     }
@@ -59,8 +60,8 @@ public:
 private:
     bool sameCells(int a, int b) const
     {
-        const QStringList &rowA = m_rows.at(a);
-        const QStringList &rowB = m_rows.at(b);
+        const RowView rowA = rowView(m_table, RowIndex(a));
+        const RowView rowB = rowView(m_table, RowIndex(b));
         for (int c : m_columns) {
             if (rowA.at(c) != rowB.at(c))
                 return false;
@@ -80,18 +81,18 @@ private:
         }
     }
 
-    const Dataset::Rows &m_rows;
+    const Dataset &m_table;
     const QVector<int> &m_columns;
     QVector<int> m_slots;
     QVector<int> m_firstRows;
     QVector<uint> m_hashes;
 };
 
-uint groupHash(const QStringList &row, const QVector<int> &columns)
+uint groupHash(RowView row, const QVector<int> &columns)
 {
     uint hash = 0;
     for (int c : columns)
-        hash = hash * 31u + ::qHash(row.at(c));
+        hash = hash * 31u + qHash(row.at(c));
     // Text hashes of similar cells lie close together; mixed, they spread over the slots.
     hash ^= hash >> 16;
     hash *= 0x85ebca6bu;
@@ -183,24 +184,25 @@ struct SpreadNumbers
 SpreadNumbers numberRows(const Dataset &in, const QVector<int> &grouping, int keyColumn)
 {
     const int rowCount = in.rowCount();
-    const Dataset::Rows &rows = in.rows();
     QHash<QString, int> keyIndex;
     SpreadNumbers numbers;
     QStringList &keys = numbers.keys;
-    RowGroups groupIndex(rows, grouping);
+    RowGroups groupIndex(in, grouping);
     QVector<int> &rowGroup = numbers.rowGroup;
     QVector<int> &rowKey = numbers.rowKey;
     rowGroup.resize(rowCount);
     rowKey.resize(rowCount);
     for (int r = 0; r < rowCount; ++r) {
-        const QStringList &row = rows.at(r);
-        const QString &key = row.at(keyColumn);
-        auto foundKey = keyIndex.constFind(key);
-        if (foundKey == keyIndex.cend()) {
-            foundKey = keyIndex.insert(key, keys.size());
-            keys.append(key);
-        }
-        rowKey[r] = foundKey.value();
+        const RowView row = rowView(in, RowIndex(r));
+        // A key met before is found without a copy of the cell.
+        rowKey[r] = row.at(keyColumn).withText([&](const QString &key) {
+            auto foundKey = keyIndex.constFind(key);
+            if (foundKey == keyIndex.cend()) {
+                foundKey = keyIndex.insert(key, keys.size());
+                keys.append(key);
+            }
+            return foundKey.value();
+        });
         rowGroup[r] = groupIndex.groupOf(r, groupHash(row, grouping));
     }
     numbers.groupFirstRow = groupIndex.firstRows();
@@ -222,7 +224,7 @@ QString spreadMessage(const Dataset &in, const Dataset &out, int comparedColumns
         const int c0 = in.columnCount();
         compared.appendColumn();
         for (int r = 0; r < rowCount; ++r)
-            compared.rowRef(r)[c0] = in.cell(r, sameKeyColumn);
+            editRow(compared, RowIndex(r)).setText(c0, cellCopy(in, RowIndex(r), sameKeyColumn));
     }
     return out == compared ? QStringLiteral("No changes") : QStringLiteral("Changed");
 }
@@ -234,7 +236,6 @@ void writeWide(Transform &kind, const Dataset &in, const QVector<int> &grouping,
                const QString &missing, const SpreadNumbers &numbers, const QVector<int> &groupFirstRow,
                int keptKeys, int keyColumns, Dataset &out)
 {
-    const Dataset::Rows &rows = in.rows();
     const int rowCount = in.rowCount();
     const QStringList &keys = numbers.keys;
     const QVector<int> &rowGroup = numbers.rowGroup;
@@ -252,15 +253,18 @@ void writeWide(Transform &kind, const Dataset &in, const QVector<int> &grouping,
     }
 
     const QString multiple = QStringLiteral("Error: multiple values");
+    // The rows are made as lists: a QList of Qt 5 appends a copy of every text it is given,
+    // so each cell is appended from the text it shares, the table's own read through withText.
     Dataset::Rows wide;
     wide.reserve(groups);
     for (int g = 0; g < groups; ++g) {
         ColumnShapeSupport::reportRow(kind, g, groups);
-        const QStringList &first = rows.at(groupFirstRow.at(g));
+        const RowView first = rowView(in, RowIndex(groupFirstRow.at(g)));
         QStringList row;
         row.reserve(int(width));
+        const auto append = [&row](const QString &text) { row.append(text); };
         for (int c : qAsConst(grouping))
-            row.append(first.at(c));
+            first.at(c).withText(append);
         for (int key = 0; key < keptKeys; ++key) {
             const int source = cells.at(g * keptKeys + key);
             if (source == noValue)
@@ -268,7 +272,7 @@ void writeWide(Transform &kind, const Dataset &in, const QVector<int> &grouping,
             else if (source == multipleValues)
                 row.append(multiple);
             else
-                row.append(rows.at(source).at(valueColumn));
+                cellView(in, RowIndex(source), valueColumn).withText(append);
         }
         for (int key = keptKeys; key < keyColumns; ++key)
             row.append(QString());

@@ -2,6 +2,7 @@
 
 #include "data/ColumnIndex.h"
 #include "data/Dataset.h"
+#include "data/TableAccess.h"
 #include "data/RowCopies.h"
 #include "data/RowIndex.h"
 #include "data/RowView.h"
@@ -110,7 +111,7 @@ std::vector<Part> partsOverRows(Dataset &dataset, int rowCount, Work work);
 // Puts a cell's converted text in place unless it equals the former text, counting which; equal
 // new texts share storage through the sharer. The table's list of rows must be its own already.
 inline void storeConverted(Dataset &dataset, RowIndex row, ColumnIndex column, QString converted,
-                           const QString &former, DerivedColumnSupport::CellSharer &sharer, qint64 &changed,
+                           CellView former, DerivedColumnSupport::CellSharer &sharer, qint64 &changed,
                            qint64 &unchanged);
 
 // Makes perRow new rows for each of count rows by ranges on the cores: fill(r, rows, part) fills
@@ -207,7 +208,7 @@ void rewriteCellsCached(Transform &transform, Dataset &dataset, const QList<Colu
 #include <vector>
 
 inline void FormatSupport::storeConverted(Dataset &dataset, RowIndex row, ColumnIndex column, QString converted,
-                                          const QString &former, DerivedColumnSupport::CellSharer &sharer,
+                                          CellView former, DerivedColumnSupport::CellSharer &sharer,
                                           qint64 &changed, qint64 &unchanged)
 {
     if (converted == former) {
@@ -215,7 +216,7 @@ inline void FormatSupport::storeConverted(Dataset &dataset, RowIndex row, Column
         return;
     }
     sharer.intern(converted);
-    dataset.rowRef(row)[column.value()] = std::move(converted);
+    editRow(dataset, row).setText(column, std::move(converted));
     ++changed;
 }
 

@@ -3,6 +3,7 @@
 #include "data/Conversion.h"
 #include "data/CountedText.h"
 #include "data/Dataset.h"
+#include "data/TableAccess.h"
 #include "data/Parallel.h"
 #include "data/RowPrefetch.h"
 #include "data/TextIdentityCache.h"
@@ -156,10 +157,10 @@ QHash<QString, Conversion> conversions(const Dataset &table, const QList<ColumnI
         for (int r = int(begin); r < int(end); ++r) {
             prefetchRowList(table, r);
             for (const ColumnIndex column : columns) {
-                const QString &text = table.cell(r, column);
+                const CellView text = cellView(table, RowIndex(r), column);
                 if (text.isEmpty() || met.find(text))
                     continue;
-                texts.insert(text);
+                texts.insert(text.toString());
                 met.insert(text, true);
             }
         }

@@ -1,6 +1,7 @@
 #include "transforms/format/TransformFillDown.h"
 
 #include "data/Dataset.h"
+#include "data/TableAccess.h"
 #include "transform/Parameter.h"
 #include "transforms/format/FillOptions.h"
 #include "transforms/format/FormatSupport.h"
@@ -47,7 +48,7 @@ Dataset TransformFillDown::execute(const QList<DataNode *> &inputs)
     const int rows = out.rowCount();
     const int lastColumn = out.columnCount() - 1;
     auto sameKey = [&in, key](int a, int b) {
-        return key < 0 || in.cell(a, key) == in.cell(b, key);
+        return key < 0 || cellView(in, a, key) == cellView(in, b, key);
     };
 
     qint64 changed = 0;
@@ -57,8 +58,8 @@ Dataset TransformFillDown::execute(const QList<DataNode *> &inputs)
         switch (direction) {
         case FillOptions::Up:
             for (int r = rows - 2; r >= 0; --r) {
-                if (out.cell(r, c).isEmpty() && !out.cell(r + 1, c).isEmpty() && sameKey(r, r + 1)) {
-                    out.setCell(r, c, out.cell(r + 1, c));
+                if (cellView(out, r, c).isEmpty() && !cellView(out, r + 1, c).isEmpty() && sameKey(r, r + 1)) {
+                    out.setCell(r, c, cellCopy(out, r + 1, c));
                     ++changed;
                 }
             }
@@ -67,8 +68,8 @@ Dataset TransformFillDown::execute(const QList<DataNode *> &inputs)
             if (c == 0)
                 break;
             for (int r = 0; r < rows; ++r) {
-                if (out.cell(r, c).isEmpty() && !out.cell(r, c - 1).isEmpty()) {
-                    out.setCell(r, c, out.cell(r, c - 1));
+                if (cellView(out, r, c).isEmpty() && !cellView(out, r, c - 1).isEmpty()) {
+                    out.setCell(r, c, cellCopy(out, r, c - 1));
                     ++changed;
                 }
             }
@@ -77,16 +78,16 @@ Dataset TransformFillDown::execute(const QList<DataNode *> &inputs)
             if (c == lastColumn)
                 break;
             for (int r = 0; r < rows; ++r) {
-                if (out.cell(r, c).isEmpty() && !out.cell(r, c + 1).isEmpty()) {
-                    out.setCell(r, c, out.cell(r, c + 1));
+                if (cellView(out, r, c).isEmpty() && !cellView(out, r, c + 1).isEmpty()) {
+                    out.setCell(r, c, cellCopy(out, r, c + 1));
                     ++changed;
                 }
             }
             break;
         default:
             for (int r = 1; r < rows; ++r) {
-                if (out.cell(r, c).isEmpty() && !out.cell(r - 1, c).isEmpty() && sameKey(r, r - 1)) {
-                    out.setCell(r, c, out.cell(r - 1, c));
+                if (cellView(out, r, c).isEmpty() && !cellView(out, r - 1, c).isEmpty() && sameKey(r, r - 1)) {
+                    out.setCell(r, c, cellCopy(out, r - 1, c));
                     ++changed;
                 }
             }

@@ -3,6 +3,7 @@
 #include "data/ColumnReferences.h"
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "data/TableAccess.h"
 #include "transform/Parameter.h"
 #include "transforms/format/FormatSupport.h"
 
@@ -87,12 +88,12 @@ Dataset TransformInsert::execute(const QList<DataNode *> &inputs)
                 const QString piece = hasReferences ? references.expand(in, r, local) : local;
                 if (piece.isEmpty())
                     continue;
-                QStringList &row = out.rowRef(RowIndex(r));
+                RowEditor row = editRow(out, RowIndex(r));
                 for (const ColumnIndex column : columns) {
-                    QString &cell = row[column.value()];
-                    QString joined = append ? cell + piece : piece + cell;
+                    QString joined = row.at(column).withText(
+                        [&](const QString &cell) { return append ? cell + piece : piece + cell; });
                     sharer.intern(joined);
-                    cell = std::move(joined);
+                    row.setText(column, std::move(joined));
                     ++part.changed;
                 }
             }

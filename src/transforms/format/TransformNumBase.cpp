@@ -2,6 +2,7 @@
 
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "data/TableAccess.h"
 #include "settings/Options.h"
 #include "transform/Parameter.h"
 #include "transforms/format/FormatSupport.h"
@@ -52,9 +53,10 @@ BaseCounts convertColumn(Dataset &out, ColumnIndex column, int base, int to, Inv
         FormatSupport::partsOverRows<BaseCounts>(out, rows, [&](qint64 begin, qint64 end, BaseCounts &part) {
             DerivedColumnSupport::CellSharer sharer;
             for (int r = int(begin); r < int(end); ++r) {
-                const QString &cell = out.cell(RowIndex(r), column);
+                const CellView cell = cellView(out, RowIndex(r), column);
                 bool ok = false;
-                const qlonglong value = cell.toLongLong(&ok, base);
+                // The cell's own text, neither copied nor its count written.
+                const qlonglong value = cell.withText([&](const QString &text) { return text.toLongLong(&ok, base); });
                 if (ok) {
                     if (value < 0 && to != 10)
                         part.negative = true;
@@ -62,14 +64,14 @@ BaseCounts convertColumn(Dataset &out, ColumnIndex column, int base, int to, Inv
                                                   part.changed, part.unchanged);
                     continue;
                 }
-                if (cell.contains(QLatin1Char(',')) || cell.contains(QLatin1Char('.')))
+                if (cell.contains(QStringView(u",")) || cell.contains(QStringView(u".")))
                     part.separators = true;
                 if (part.nonInteger.counts())
                     part.nonInteger.lines.append(QStringLiteral("'%1' at column '%2' row %3")
-                                                     .arg(cell, columnName, QString::number(r + 1)));
+                                                     .arg(cell.toString(), columnName, QString::number(r + 1)));
                 // A replaced value is a change like any other (it used to go uncounted).
                 if (action != InvalidNumberAction::Leave && replacement != cell) {
-                    out.rowRef(RowIndex(r))[column.value()] = replacement;
+                    editRow(out, RowIndex(r)).setText(column, replacement);
                     ++part.changed;
                 }
             }
@@ -129,7 +131,7 @@ int TransformNumBase::guessBase(const Dataset &dataset, ColumnIndex column)
     int votes[4] = {0, 0, 0, 0};
     const int rows = qMin(25, dataset.rowCount());
     for (int r = 0; r < rows; ++r) {
-        const QString text = dataset.cell(r, column).trimmed().toLower();
+        const QString text = cellCopy(dataset, RowIndex(r), column).trimmed().toLower();
         if (text.isEmpty())
             continue;
         bool ok = false;

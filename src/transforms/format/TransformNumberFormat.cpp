@@ -2,6 +2,7 @@
 
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "data/TableAccess.h"
 #include "settings/Options.h"
 #include "settings/Settings.h"
 #include "transform/Parameter.h"
@@ -90,8 +91,12 @@ FormatCounts reformatColumn(Dataset &out, ColumnIndex column, const NumberFormat
         FormatSupport::partsOverRows<FormatCounts>(out, rows, [&](qint64 begin, qint64 end, FormatCounts &part) {
             DerivedColumnSupport::CellSharer sharer;
             for (int r = int(begin); r < int(end); ++r) {
-                const QString &former = out.cell(RowIndex(r), column);
-                const QString copy = o.clean ? cleanNumberText(former, separator, o.decimalPoint) : former;
+                const CellView former = cellView(out, RowIndex(r), column);
+                const QString copy =
+                    o.clean ? former.withText([&](const QString &text) {
+                        return cleanNumberText(text, separator, o.decimalPoint);
+                    })
+                            : former.toString();
                 bool ok = false;
                 const double value = parseDoubleWithLocale(o.parseLocale, copy, false, true, &ok);
                 if (ok) {
@@ -105,7 +110,7 @@ FormatCounts reformatColumn(Dataset &out, ColumnIndex column, const NumberFormat
                     part.nonNumeric.lines.append(QStringLiteral("'%1' at column '%2' row %3")
                                                      .arg(copy, columnName, QString::number(r + 1)));
                 if (o.action != InvalidNumberAction::Leave && o.replacement != former) {
-                    out.rowRef(RowIndex(r))[column.value()] = o.replacement;
+                    editRow(out, RowIndex(r)).setText(column, o.replacement);
                     ++part.changed;
                 } else {
                     ++part.unchanged;
@@ -255,7 +260,7 @@ QChar TransformNumberFormat::guessDecimalSeparator(const Dataset &dataset, Colum
     const int rows = qMin(50, dataset.rowCount());
     for (int r = 0; r < rows; ++r) {
         ++checked;
-        const QString &text = dataset.cell(r, column);
+        const QString text = cellCopy(dataset, RowIndex(r), column);
         const int dots = text.count(QLatin1Char('.'));
         const int commas = text.count(QLatin1Char(','));
         if (dots == 1) {

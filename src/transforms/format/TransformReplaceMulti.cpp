@@ -2,6 +2,7 @@
 
 #include "data/ColumnReferences.h"
 #include "data/Dataset.h"
+#include "data/TableAccess.h"
 #include "data/RegexReplacer.h"
 #include "settings/Options.h"
 #include "transform/Parameter.h"
@@ -322,8 +323,10 @@ Dataset TransformReplaceMulti::execute(const QList<DataNode *> &inputs)
     for (int r = 0; r < rows; ++r) {
         FormatSupport::reportRow(*this, r, rows);
         for (const ColumnIndex column : columns) {
-            const QString &input = in.cell(r, column);
-            QString working = applyTermsWithReferences(*this, prepared, references, in, r, input, caseSensitive);
+            const CellView input = cellView(in, RowIndex(r), column);
+            QString working = input.withText([&](const QString &text) {
+                return applyTermsWithReferences(*this, prepared, references, in, r, text, caseSensitive);
+            });
             if (working != input) {
                 out.setCell(r, column, std::move(working));
                 ++changed;

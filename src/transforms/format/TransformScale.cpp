@@ -2,6 +2,7 @@
 
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "data/TableAccess.h"
 #include "transform/Parameter.h"
 #include "data/Parallel.h"
 #include "data/RowCopies.h"
@@ -200,18 +201,21 @@ void ScaleRun::readNumbers()
             // One locale per range: making one takes a lock that every thread would wait on.
             const QLocale locale;
             for (int r = begin; r < end; ++r) {
+                const RowView row = rowView(m_table, RowIndex(r));
                 for (int slot = 0; slot < m_width; ++slot) {
-                    const QString &text = m_table.cell(r, m_options.columns.at(slot));
-                    bool ok = false;
-                    const double value = parseDoubleWithLocale(locale, text, false, true, &ok);
-                    if (!ok) {
-                        part.nonNumeric.add(cellLine(cellFormat, text, slot, r));
-                        continue;
-                    }
-                    m_numbers[at(r, slot)] = value;
-                    m_isNumber[at(r, slot)] = 1;
-                    if (value < 0)
-                        part.negative.add(cellLine(cellFormat, text, slot, r));
+                    // The cell's own text, neither copied nor its count written.
+                    row.at(m_options.columns.at(slot)).withText([&](const QString &text) {
+                        bool ok = false;
+                        const double value = parseDoubleWithLocale(locale, text, false, true, &ok);
+                        if (!ok) {
+                            part.nonNumeric.add(cellLine(cellFormat, text, slot, r));
+                            return;
+                        }
+                        m_numbers[at(r, slot)] = value;
+                        m_isNumber[at(r, slot)] = 1;
+                        if (value < 0)
+                            part.negative.add(cellLine(cellFormat, text, slot, r));
+                    });
                 }
             }
         });
@@ -255,7 +259,7 @@ void ScaleRun::writeScaled()
             for (int r = begin; r < end; ++r) {
                 for (int slot = 0; slot < m_width; ++slot) {
                     const ColumnIndex column = m_options.columns.at(slot);
-                    const QString &text = m_table.cell(r, column);
+                    const CellView text = cellView(m_table, RowIndex(r), column);
                     QString converted;
                     if (!m_isNumber[at(r, slot)]) {
                         converted = QStringLiteral("Error: number expected");
@@ -267,7 +271,7 @@ void ScaleRun::writeScaled()
                                                                  : group.maximum - group.minimum;
                         if (divisor == 0.0) {
                             converted = QStringLiteral("Error: divide by 0");
-                            part.divideByZero.add(cellLine(divideFormat, text, slot, r));
+                            part.divideByZero.add(cellLine(divideFormat, text.toString(), slot, r));
                         } else {
                             converted = formatDoubleWithLocale(
                                 locale, (m_numbers[at(r, slot)] - offset) * span / divisor + shift);
@@ -277,7 +281,7 @@ void ScaleRun::writeScaled()
                         ++part.unchanged;
                     } else {
                         sharer.intern(converted);
-                        m_table.rowRef(RowIndex(r))[column.value()] = std::move(converted);
+                        editRow(m_table, RowIndex(r)).setText(column, std::move(converted));
                         ++part.changed;
                     }
                 }

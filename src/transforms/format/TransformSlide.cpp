@@ -2,6 +2,7 @@
 
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "data/TableAccess.h"
 #include "transform/Parameter.h"
 #include "transforms/format/FillOptions.h"
 #include "transforms/format/FormatSupport.h"
@@ -84,7 +85,7 @@ qint64 slideColumns(Transform &kind, const Dataset &in, Dataset &out, const QLis
             int first = 0;
             while (first < rows) {
                 int last = first + 1;
-                while (last < rows && in.cell(last, keyColumn) == in.cell(first, keyColumn))
+                while (last < rows && cellView(in, last, keyColumn) == cellView(in, first, keyColumn))
                     ++last;
                 packRange(cells, first, last, toBottom);
                 first = last;
@@ -106,7 +107,7 @@ qint64 slideColumns(Transform &kind, const Dataset &in, Dataset &out, const QLis
 
 // The row with the values of the selected columns moved left (toLeft) or right past the empty
 // cells; the other columns keep their places.
-QStringList slideRowCells(const QStringList &old, const QVector<bool> &selected, bool toLeft)
+QStringList slideRowCells(RowView old, const QVector<bool> &selected, bool toLeft)
 {
     const int columnCount = selected.size();
     QStringList cells;
@@ -115,11 +116,11 @@ QStringList slideRowCells(const QStringList &old, const QVector<bool> &selected,
         for (int c = 0; c < columnCount; ++c) {
             if (selected.at(c)) {
                 if (!old.at(c).isEmpty())
-                    cells.append(old.at(c));
+                    cells.append(old.text(c));
             } else {
                 while (cells.size() < c)
                     cells.append(QString());
-                cells.append(old.at(c));
+                cells.append(old.text(c));
             }
         }
         while (cells.size() < columnCount)
@@ -129,11 +130,11 @@ QStringList slideRowCells(const QStringList &old, const QVector<bool> &selected,
         for (int c = columnCount - 1; c >= 0; --c) {
             if (selected.at(c)) {
                 if (!old.at(c).isEmpty())
-                    cells.append(old.at(c));
+                    cells.append(old.text(c));
             } else {
                 while (cells.size() < columnCount - 1 - c)
                     cells.append(QString());
-                cells.append(old.at(c));
+                cells.append(old.text(c));
             }
         }
         while (cells.size() < columnCount)
@@ -153,9 +154,9 @@ qint64 slideRows(Transform &kind, Dataset &out, const QList<ColumnIndex> &column
     qint64 changed = 0;
     for (int r = 0; r < rows; ++r) {
         FormatSupport::reportRow(kind, r, rows);
-        const QStringList &old = out.row(r);
+        const RowView old = rowView(out, RowIndex(r));
         QStringList cells = slideRowCells(old, selected, toLeft);
-        if (cells != old) {
+        if (RowView::of(cells) != old) {
             out.setRow(r, std::move(cells));
             ++changed;
         }

@@ -1,6 +1,7 @@
 #include "transforms/format/TransformUnfill.h"
 
 #include "data/Dataset.h"
+#include "data/TableAccess.h"
 #include "transform/Parameter.h"
 #include "transforms/format/FillOptions.h"
 #include "transforms/format/FormatSupport.h"
@@ -49,12 +50,12 @@ Dataset TransformUnfill::execute(const QList<DataNode *> &inputs)
     const int rows = out.rowCount();
     const int lastColumn = out.columnCount() - 1;
     auto sameKey = [&in, key](int a, int b) {
-        return key < 0 || in.cell(a, key) == in.cell(b, key);
+        return key < 0 || cellView(in, a, key) == cellView(in, b, key);
     };
     qint64 changed = 0;
     auto emptyWhenEqual = [&out, &changed](int r, int c, int nr, int nc) {
-        const QString &value = out.cell(r, c);
-        if (!value.isEmpty() && value == out.cell(nr, nc)) {
+        const CellView value = cellView(out, r, c);
+        if (!value.isEmpty() && value == cellView(out, nr, nc)) {
             out.setCell(r, c, QString());
             ++changed;
         }

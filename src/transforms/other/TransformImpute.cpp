@@ -2,6 +2,7 @@
 
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "data/TableAccess.h"
 #include "data/Statistics.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
@@ -218,19 +219,23 @@ void TransformImpute::allRows(const Dataset &in, ColumnIndex column, int statist
     QVector<int> emptyRows;
     const QLocale locale;
     for (int r = 0; r < in.rowCount(); ++r) {
-        const QString &text = in.cell(r, column);
-        if (text.isEmpty()) {
+        const CellView cell = cellView(in, RowIndex(r), column);
+        if (cell.isEmpty()) {
             emptyRows.append(r);
             continue;
         }
-        if (statistic == Mode) {
-            ++counts[text];
-        } else {
-            bool ok = false;
-            const double number = parseDoubleWithLocale(locale, text, false, false, &ok);
-            if (ok)
-                numbers.append(number);
-        }
+        // The cell's own text, neither copied nor its count written (a mode's key is copied
+        // only when it is new).
+        cell.withText([&](const QString &text) {
+            if (statistic == Mode) {
+                ++counts[text];
+            } else {
+                bool ok = false;
+                const double number = parseDoubleWithLocale(locale, text, false, false, &ok);
+                if (ok)
+                    numbers.append(number);
+            }
+        });
     }
     const int empty = emptyRows.size();
     m_emptyTotal += empty;
@@ -300,7 +305,7 @@ void TransformImpute::matchingRows(const Dataset &in, ColumnIndex column, int st
     QVector<int> emptyRows;
     QVector<int> filledRows;
     for (int r = 0; r < in.rowCount(); ++r)
-        (in.cell(r, column).isEmpty() ? emptyRows : filledRows).append(r);
+        (cellView(in, RowIndex(r), column).isEmpty() ? emptyRows : filledRows).append(r);
     const int empty = emptyRows.size();
     m_emptyTotal += empty;
     if (empty == 0) {
@@ -315,7 +320,11 @@ void TransformImpute::matchingRows(const Dataset &in, ColumnIndex column, int st
 
     const bool caseSensitive = caseParameter->boolValue();
     auto keyOf = [&](int row) {
-        QStringList key = in.rowValues(row, matchColumns);
+        const RowView cells = rowView(in, RowIndex(row));
+        QStringList key;
+        key.reserve(matchColumns.size());
+        for (const ColumnIndex column : matchColumns)
+            key.append(cells.text(column));
         if (!caseSensitive)
             for (QString &text : key)
                 text = text.toLower();
@@ -376,7 +385,7 @@ bool TransformImpute::imputeFromRows(const Dataset &in, const QList<RowIndex> &r
     if (statistic == Mode) {
         QHash<QString, int> counts;
         for (const RowIndex match : rows)
-            ++counts[in.cell(match, column)];
+            cellView(in, match, column).withText([&](const QString &text) { ++counts[text]; });
         const ModeResult mode = modeOf(counts);
         out.setCell(row, column, mode.mode);
         if (mode.tied.size() > 1)
@@ -391,7 +400,8 @@ bool TransformImpute::imputeFromRows(const Dataset &in, const QList<RowIndex> &r
     QList<double> numbers;
     for (const RowIndex match : rows) {
         bool ok = false;
-        const double number = parseDoubleWithLocale(locale, in.cell(match, column), false, false, &ok);
+        const double number = cellView(in, match, column).withText(
+            [&](const QString &text) { return parseDoubleWithLocale(locale, text, false, false, &ok); });
         if (ok)
             numbers.append(number);
     }

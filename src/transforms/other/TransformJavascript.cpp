@@ -2,6 +2,7 @@
 
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "data/TableAccess.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "transforms/other/ScriptWatchdog.h"
@@ -238,16 +239,17 @@ void runRows(Transform &kind, QJSEngine &engine, ScriptWatchdog &watchdog, const
             emit kind.processed(double(r) / rowCount);
         arguments.clear();
         for (int u = 0; u < used.size(); ++u) {
-            const QString &text = in.cell(r, used.at(u));
-            bool ok = true;
-            arguments.append(scriptValue(text, types.at(u), locale, &ok));
-            if (!ok) {
-                ++typeErrorCount;
-                if (typeErrors.size() < maxTypeErrorLines)
-                    typeErrors.append(QStringLiteral("Cannot convert value '%1' in column '%2' row %3 to %4")
-                                          .arg(text, names.at(used.at(u)), QString::number(r + 1),
-                                               scriptTypeName(types.at(u))));
-            }
+            cellView(in, RowIndex(r), used.at(u)).withText([&](const QString &text) {
+                bool ok = true;
+                arguments.append(scriptValue(text, types.at(u), locale, &ok));
+                if (!ok) {
+                    ++typeErrorCount;
+                    if (typeErrors.size() < maxTypeErrorLines)
+                        typeErrors.append(QStringLiteral("Cannot convert value '%1' in column '%2' row %3 to %4")
+                                              .arg(text, names.at(used.at(u)), QString::number(r + 1),
+                                                   scriptTypeName(types.at(u))));
+                }
+            });
         }
         watchdog.arm();
         const QJSValue result = callable.call(arguments);

@@ -223,7 +223,7 @@ qint64 applyAction(Transform &kind, int action, ColumnIndex column, const QStrin
     // Acting: rows are kept or dropped in one stable pass, in place of removing them one by one.
     const QString lowerText = cellNumber(lower);
     const QString upperText = cellNumber(upper);
-    Dataset::Rows kept;
+    RowList kept;
     const bool removes = action == RemoveOutlierRows || action == KeepOutlierRows;
     if (removes)
         kept.reserve(rowCount);
@@ -245,14 +245,14 @@ qint64 applyAction(Transform &kind, int action, ColumnIndex column, const QStrin
             break;
         case RemoveOutlierRows:
             if (!outlier)
-                kept.append(out.row(r));
+                kept.append(sharedRow(out, RowIndex(r)));
             break;
         case KeepOutlierRows:
             if (outlier)
-                kept.append(out.row(r));
+                kept.append(sharedRow(out, RowIndex(r)));
             break;
         case SetValue:
-            if (outlier && out.cell(r, column) != newValue) {
+            if (outlier && cellView(out, RowIndex(r), column) != newValue) {
                 out.setCell(r, column, newValue);
                 ++changed;
             }
@@ -262,7 +262,7 @@ qint64 applyAction(Transform &kind, int action, ColumnIndex column, const QStrin
         }
     }
     if (removes && kept.size() < rowCount)
-        out.setRows(std::move(kept));
+        setRowList(out, std::move(kept));
     return changed;
 }
 

@@ -2,6 +2,7 @@
 
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "data/TableAccess.h"
 #include "transform/Parameter.h"
 #include "transforms/column/DerivedColumnSupport.h"
 #include "transforms/format/FormatSupport.h"
@@ -67,7 +68,7 @@ Dataset TransformSubstitute::execute(const QList<DataNode *> &inputs)
         return [&, ownTemplate = DerivedColumnSupport::ownCopy(templateText),
                 names = DerivedColumnSupport::ownCopies(nameReferences),
                 numbers = DerivedColumnSupport::ownCopies(numberReferences)](int r) {
-            const QStringList &row = input.row(RowIndex(r));
+            const RowView row = rowView(input, RowIndex(r));
             QString text = ownTemplate;
             // Names before numbers, columns left to right, each step working on the text the
             // earlier ones left, so an inserted value can be replaced again by a later step.
@@ -77,7 +78,7 @@ Dataset TransformSubstitute::execute(const QList<DataNode *> &inputs)
                 const QString &reference = names.at(c);
                 if (!text.contains(reference))
                     continue;
-                text.replace(reference, row.at(c));
+                row.at(ColumnIndex(c)).withText([&](const QString &cell) { text.replace(reference, cell); });
                 if (r == 0) {
                     for (int later = c + 1; later < columns; ++later) {
                         if (names.at(later) == reference && !ambiguous.contains(reference))
@@ -88,7 +89,7 @@ Dataset TransformSubstitute::execute(const QList<DataNode *> &inputs)
             for (int c = 0; c < columns; ++c) {
                 if (!text.contains(marker))
                     break;
-                text.replace(numbers.at(c), row.at(c));
+                row.at(ColumnIndex(c)).withText([&](const QString &cell) { text.replace(numbers.at(c), cell); });
             }
             return text;
         };

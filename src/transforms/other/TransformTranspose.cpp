@@ -1,6 +1,7 @@
 #include "transforms/other/TransformTranspose.h"
 
 #include "data/Dataset.h"
+#include "data/TableAccess.h"
 #include "transform/Parameter.h"
 #include "transforms/format/FormatSupport.h"
 
@@ -50,6 +51,9 @@ Dataset TransformTranspose::execute(const QList<DataNode *> &inputs)
     const int sourceRows = input.rowCount() + (namesFirst ? 1 : 0);
     const int sourceColumns = input.columnCount();
 
+    // Each source column becomes a row, made while the source is read row by row. The rows are
+    // made as lists: a QList of Qt 5 appends a copy of every text it is given, so each cell is
+    // appended from the table's own text, read through withText.
     Dataset::Rows rows;
     rows.reserve(sourceColumns);
     for (int c = 0; c < sourceColumns; ++c) {
@@ -59,17 +63,19 @@ Dataset TransformTranspose::execute(const QList<DataNode *> &inputs)
     }
     for (int r = 0; r < sourceRows; ++r) {
         FormatSupport::reportRow(*this, r, sourceRows);
-        for (int c = 0; c < sourceColumns; ++c) {
-            if (namesFirst)
-                rows[c].append(r == 0 ? names.at(c) : input.cell(RowIndex(r - 1), ColumnIndex(c)));
-            else
-                rows[c].append(input.cell(RowIndex(r), ColumnIndex(c)));
+        if (namesFirst && r == 0) {
+            for (int c = 0; c < sourceColumns; ++c)
+                rows[c].append(names.at(c));
+            continue;
         }
+        const RowView row = rowView(input, RowIndex(namesFirst ? r - 1 : r));
+        for (int c = 0; c < sourceColumns; ++c)
+            row.at(ColumnIndex(c)).withText([&](const QString &text) { rows[c].append(text); });
     }
     out.setColumnCount(sourceRows);
     out.setRows(std::move(rows));
     if (header->boolValue() && out.rowCount() > 0) {
-        QStringList first = out.row(RowIndex(0));
+        QStringList first = rowView(out, RowIndex(0)).toList();
         out.removeRow(RowIndex(0));
         out.setHeader(first);
     }

@@ -2,6 +2,7 @@
 
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "data/TableAccess.h"
 #include "transform/Parameter.h"
 #include "transforms/column/DerivedColumnSupport.h"
 #include "transforms/format/FormatSupport.h"
@@ -134,13 +135,16 @@ Dataset TransformUnits::execute(const QList<DataNode *> &inputs)
             const QLocale locale;
             for (int r = begin; r < end; ++r) {
                 for (const ColumnIndex column : columns) {
-                    const QString &text = out.cell(RowIndex(r), column);
+                    // The cell's own text, neither copied nor its count written.
+                    const CellView text = cellView(out, RowIndex(r), column);
                     bool ok = false;
-                    const double value = parseDoubleWithLocale(locale, text, false, false, &ok);
+                    const double value = text.withText(
+                        [&](const QString &cell) { return parseDoubleWithLocale(locale, cell, false, false, &ok); });
                     if (!ok) {
                         if (part.nonNumeric.counts())
-                            part.nonNumeric.lines.append(QStringLiteral("'%1' at column '%2' row %3")
-                                                             .arg(text, out.columnName(column), QString::number(r + 1)));
+                            part.nonNumeric.lines.append(
+                                QStringLiteral("'%1' at column '%2' row %3")
+                                    .arg(text.toString(), out.columnName(column), QString::number(r + 1)));
                         continue;
                     }
                     QString converted = formatDoubleWithLocale(
@@ -149,7 +153,7 @@ Dataset TransformUnits::execute(const QList<DataNode *> &inputs)
                         ++part.unchanged;
                     } else {
                         sharer.intern(converted);
-                        out.rowRef(RowIndex(r))[column.value()] = std::move(converted);
+                        editRow(out, RowIndex(r)).setText(column, std::move(converted));
                         ++part.changed;
                     }
                 }

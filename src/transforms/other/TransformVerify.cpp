@@ -2,6 +2,7 @@
 
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "data/TableAccess.h"
 #include "settings/Settings.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
@@ -676,21 +677,20 @@ QVector<int> filterRows(int filter, bool keepNoFail, bool keepInfo, bool keepWar
     QVector<int> newRowOf;
     if ((filter == 1 && !allChecked) || filter == 2) {
         newRowOf.resize(inputRows);
-        Dataset::Rows kept;
+        RowList kept;
         kept.reserve(inputRows);
-        const Dataset::Rows &rows = out.rows();
         for (int r = 0; r < inputRows; ++r) {
             const quint8 flags = totals.rowFlags.at(r);
             const bool keep = filter == 1 ? inChosenGroup(flags) : !(allChecked || inChosenGroup(flags));
             if (keep) {
                 newRowOf[r] = kept.size();
-                kept.append(rows.at(r));
+                kept.append(sharedRow(out, RowIndex(r)));
             } else {
                 newRowOf[r] = -1;
             }
         }
         if (kept.size() < inputRows) {
-            out.setRows(std::move(kept));
+            setRowList(out, std::move(kept));
             // Results left by an upstream Verify item follow their rows too.
             out.remapVerifyResultRows(newRowOf);
         } else {
