@@ -2,6 +2,8 @@
 
 #include "data/ColumnIndex.h"
 #include "data/Dataset.h"
+#include "data/TableAccess.h"
+#include "data/TextIndex.h"
 #include "transform/Transform.h"
 #include "transforms/merge/MergeSupport.h"
 
@@ -32,18 +34,18 @@ void addCaseParameter(Transform &transform, bool useSavedDefaults);
 void guessKeys(Transform &transform, bool useSavedDefaults);
 bool orderInputsByPosition(const Transform &transform, const QList<DataNode *> &inputs);
 
-// The folded keys of the bottom table's column; reading it is the first half of the run's progress.
-// Inline: the loop runs once a row and compiles tighter inside each kind's run.
-inline QSet<QString> bottomKeys(Transform &transform, const Dataset &bottom, ColumnIndex column,
-                                bool caseSensitive)
+// The folded keys of the bottom table's column, numbered in order of first appearance; reading it
+// is the first half of the run's progress. Inline: the loop runs once a row and compiles tighter
+// inside each kind's run.
+inline TextIndex bottomKeys(Transform &transform, const Dataset &bottom, ColumnIndex column, bool caseSensitive)
 {
     const int rows = bottom.rowCount();
-    QSet<QString> keys;
+    TextIndex keys;
     keys.reserve(rows);
     for (int b = 0; b < rows; ++b) {
         if (b % 1000 == 0)
             emit transform.processed(0.5 * b / rows);
-        keys.insert(MergeSupport::foldedKey(bottom.cell(RowIndex(b), column), caseSensitive));
+        MergeSupport::insertKey(keys, cellView(bottom, RowIndex(b), column), caseSensitive);
     }
     return keys;
 }

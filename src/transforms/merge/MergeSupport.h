@@ -1,5 +1,8 @@
 #pragma once
 
+#include "data/CellView.h"
+#include "data/TextIndex.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -25,6 +28,26 @@ QString countWithWord(qint64 count, const QString &singular, const QString &plur
 inline QString foldedKey(const QString &cell, bool caseSensitive)
 {
     return caseSensitive ? cell : cell.toLower();
+}
+
+// A cell's key lower-cased, for keys where case does not matter: the cell's own text where
+// lowering changes nothing.
+inline QString loweredKey(const CellView &cell)
+{
+    return cell.withText([](const QString &text) { return text.toLower(); });
+}
+
+// The number of a cell's key among keys folded as foldedKey folds them, or -1. A case-sensitive
+// key is looked up by the cell's own characters, neither copied nor counted.
+inline int findKey(const TextIndex &keys, const CellView &cell, bool caseSensitive)
+{
+    return caseSensitive ? keys.find(cell) : keys.find(loweredKey(cell));
+}
+
+// The number of a cell's key, folded as foldedKey folds it, added where new.
+inline int insertKey(TextIndex &keys, const CellView &cell, bool caseSensitive)
+{
+    return caseSensitive ? keys.insert(cell) : keys.insert(loweredKey(cell));
 }
 
 // When the top parameter's input lies strictly lower on the canvas than the bottom one's, the two

@@ -2,6 +2,7 @@
 
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "data/TableAccess.h"
 #include "transform/DataNode.h"
 #include "transforms/column/DerivedColumnSupport.h"
 #include "transforms/format/FormatSupport.h"
@@ -82,7 +83,7 @@ Dataset TransformCross::execute(const QList<DataNode *> &inputs)
                                 if (dataset.rowCount() > fewRows)
                                     continue;
                                 for (int r = 0; r < dataset.rowCount(); ++r)
-                                    own[size_t(k)].push_back(DerivedColumnSupport::ownCopies(dataset.row(RowIndex(r))));
+                                    own[size_t(k)].push_back(DerivedColumnSupport::ownCopies(rowView(dataset, RowIndex(r)).toList()));
                             }
                         }
                         row->reserve(columns);

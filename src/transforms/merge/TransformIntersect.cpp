@@ -2,6 +2,8 @@
 
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "data/TableAccess.h"
+#include "data/TextIndex.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "transforms/merge/KeyFilterSupport.h"
@@ -38,7 +40,6 @@ void TransformIntersect::createParameters(const QList<DataNode *> &inputs, bool 
 
 Dataset TransformIntersect::execute(const QList<DataNode *> &inputs)
 {
-    using MergeSupport::foldedKey;
     Dataset out;
     if (inputs.size() == 1) {
         const Dataset &top = inputs.first()->dataset();
@@ -70,14 +71,13 @@ Dataset TransformIntersect::execute(const QList<DataNode *> &inputs)
         const ColumnIndex bottomColumn(bottomNumber - 1);
         const int topRows = top.rowCount();
 
-        const QSet<QString> bottomKeys =
-            KeyFilterSupport::bottomKeys(*this, bottom, bottomColumn, caseSensitive);
-        // Ranges of top rows are looked up on the cores, each keeping its rows and the keys it
-        // found; the rows are then taken range after range, in row order.
+        const TextIndex bottomKeys = KeyFilterSupport::bottomKeys(*this, bottom, bottomColumn, caseSensitive);
+        // Ranges of top rows are looked up on the cores, each keeping its rows and the number of
+        // each one's key; the rows are then taken range after range, in row order.
         struct Part
         {
             std::vector<int> kept;
-            QSet<QString> common;
+            std::vector<int> keyOfKept;
         };
         FormatSupport::StepParts<Part> parts(topRows);
         FormatSupport::forRowRangesReporting(
@@ -85,35 +85,35 @@ Dataset TransformIntersect::execute(const QList<DataNode *> &inputs)
             [&](int begin, int end, int partIndex) {
                 Part &part = parts.of(begin, partIndex);
                 for (int r = begin; r < end; ++r) {
-                    const QString &cell = top.cell(RowIndex(r), topColumn);
-                    // A case-sensitive key is the cell itself: no copy of a text that every
-                    // thread would count.
-                    if (caseSensitive) {
-                        if (bottomKeys.contains(cell)) {
-                            part.kept.push_back(r);
-                            part.common.insert(cell);
-                        }
-                    } else {
-                        QString key = foldedKey(cell, false);
-                        if (bottomKeys.contains(key)) {
-                            part.kept.push_back(r);
-                            part.common.insert(std::move(key));
-                        }
+                    // A case-sensitive key is the cell's own characters: no copy of a text that
+                    // every thread would count.
+                    const int key =
+                        MergeSupport::findKey(bottomKeys, cellView(top, RowIndex(r), topColumn), caseSensitive);
+                    if (key >= 0) {
+                        part.kept.push_back(r);
+                        part.keyOfKept.push_back(key);
                     }
                 }
             });
+        // The keys met, as the bottom's keys spell them (equal to the top's, folded alike).
         QSet<QString> common;
-        Dataset::Rows rows;
+        std::vector<bool> met(size_t(bottomKeys.size()), false);
+        RowList rows;
         size_t keptRows = 0;
         for (const Part &part : parts.inRowOrder())
             keptRows += part.kept.size();
         rows.reserve(int(keptRows));
         for (const Part &part : parts.inRowOrder()) {
             for (int r : part.kept)
-                rows.append(top.row(RowIndex(r)));
-            common.unite(part.common);
+                rows.append(sharedRow(top, RowIndex(r)));
+            for (int key : part.keyOfKept) {
+                if (!met[size_t(key)]) {
+                    met[size_t(key)] = true;
+                    common.insert(bottomKeys.text(key));
+                }
+            }
         }
-        out.setRows(std::move(rows));
+        setRowList(out, std::move(rows));
 
         const QString topLabel = topKey->label();
         const QString bottomLabel = bottomKey->label();

@@ -9,8 +9,9 @@
 
 #include "data/Parallel.h"
 #include "data/RowPrefetch.h"
+#include "data/TableAccess.h"
+#include "data/TextIndex.h"
 
-#include <QHash>
 #include <QSet>
 #include <QVector>
 
@@ -93,7 +94,7 @@ public:
     {
         for (std::vector<quint8> &spare : m_spare) {
             for (size_t i = 0; i < spare.size(); ++i)
-                CountedText::giveBack(cellAt(qint64(i)), spare[i]);
+                cellAt(qint64(i)).withText([&](const QString &text) { CountedText::giveBack(text, spare[i]); });
         }
     }
     BottomCells(const BottomCells &) = delete;
@@ -102,19 +103,20 @@ public:
     // Appends the bottom row's cells but the key column's.
     void append(QStringList &row, int bottomRow, int part)
     {
-        const QStringList &cells = m_bottom.row(RowIndex(bottomRow));
+        const RowView cells = rowView(m_bottom, RowIndex(bottomRow));
         quint8 *spare = size_t(part) < m_spare.size() ? m_spare[size_t(part)].data() + qint64(bottomRow) * m_columns
                                                        : nullptr;
         for (int c = 0; c < m_columns; ++c) {
             if (c == m_skip)
                 continue;
             if (!spare) {
-                row.append(cells.at(c));
+                row.append(cells.text(ColumnIndex(c)));
                 continue;
             }
             // The list would copy a text given to it, counting it again: the counted copy is
             // swapped in instead.
-            QString copy = CountedText::copy(cells.at(c), spare[c]);
+            QString copy = cells.at(ColumnIndex(c)).withText(
+                [&](const QString &text) { return CountedText::copy(text, spare[c]); });
             row.append(QString());
             row.last().swap(copy);
         }
@@ -123,9 +125,9 @@ public:
 private:
     static constexpr qint64 mostCountedCells = 1 << 16;
 
-    const QString &cellAt(qint64 i) const
+    CellView cellAt(qint64 i) const
     {
-        return m_bottom.cell(RowIndex(int(i / m_columns)), ColumnIndex(int(i % m_columns)));
+        return cellView(m_bottom, RowIndex(int(i / m_columns)), ColumnIndex(int(i % m_columns)));
     }
 
     const Dataset &m_bottom;
@@ -147,16 +149,12 @@ public:
         m_index.reserve(rows);
         std::vector<int> sizes;
         for (int r = 0; r < rows; ++r) {
-            const QString key = MergeSupport::foldedKey(table.cell(RowIndex(r), ColumnIndex(column)),
-                                                        caseSensitive);
-            auto found = m_index.find(key);
-            if (found == m_index.end()) {
-                found = m_index.insert(key, int(m_keys.size()));
-                m_keys.append(key);
+            const CellView cell = cellView(table, RowIndex(r), ColumnIndex(column));
+            const int group = MergeSupport::insertKey(m_index, cell, caseSensitive);
+            if (group == int(sizes.size()))
                 sizes.push_back(0);
-            }
-            m_groupOfRow[size_t(r)] = found.value();
-            ++sizes[size_t(found.value())];
+            m_groupOfRow[size_t(r)] = group;
+            ++sizes[size_t(group)];
         }
         m_start.assign(sizes.size() + 1, 0);
         for (size_t g = 0; g < sizes.size(); ++g)
@@ -171,10 +169,9 @@ public:
     }
 
     // The group of a cell's key, -1 when no row has it. The key is only copied when folded.
-    int find(const QString &cell) const
+    int find(const CellView &cell) const
     {
-        const auto found = m_caseSensitive ? m_index.constFind(cell) : m_index.constFind(cell.toLower());
-        return found == m_index.cend() ? -1 : found.value();
+        return MergeSupport::findKey(m_index, cell, m_caseSensitive);
     }
     int groupOfRow(int row) const { return m_groupOfRow[size_t(row)]; }
     int size(int group) const { return m_start[size_t(group) + 1] - m_start[size_t(group)]; }
@@ -193,17 +190,17 @@ public:
     QSet<QString> matchedKeys() const
     {
         QSet<QString> keys;
-        for (int g = 0; g < m_keys.size(); ++g) {
+        for (int g = 0; g < m_index.size(); ++g) {
             if (isMatched(g))
-                keys.insert(m_keys.at(g));
+                keys.insert(m_index.text(g));
         }
         return keys;
     }
 
 private:
     bool m_caseSensitive;
-    QHash<QString, int> m_index;
-    QVector<QString> m_keys;
+    // The keys, numbered by group.
+    TextIndex m_index;
     std::vector<int> m_groupOfRow;
     std::vector<int> m_start;
     std::vector<int> m_members;
@@ -236,6 +233,11 @@ JoinedRows::~JoinedRows() = default;
 
 const int *JoinedRows::partners(const QString &topKey, int &count) const
 {
+    return partners(CellView::of(topKey), count);
+}
+
+const int *JoinedRows::partners(const CellView &topKey, int &count) const
+{
     const int group = m_groups->find(topKey);
     count = group < 0 ? 0 : m_groups->size(group);
     return group < 0 ? nullptr : m_groups->begin(group);
@@ -243,7 +245,7 @@ const int *JoinedRows::partners(const QString &topKey, int &count) const
 
 QStringList JoinedRows::bottomCells(int bottomRow) const
 {
-    QStringList cells = m_bottom.row(RowIndex(bottomRow));
+    QStringList cells = rowView(m_bottom, RowIndex(bottomRow)).toList();
     cells.removeAt(m_bottomKey);
     return cells;
 }
@@ -508,14 +510,14 @@ Dataset TransformJoin::joinByRowNumber(InputTable &topInput, const Dataset &bott
         row.reserve(topColumns + bottomColumns);
         if (r < topRows) {
             if (!ownTop)
-                row.append(top.row(RowIndex(r)));
+                row.append(rowView(top, RowIndex(r)).toList());
             ++topUsed;
         } else {
             for (int c = 0; c < topColumns; ++c)
                 row.append(QString());
         }
         if (r < bottomRows) {
-            row.append(bottom.row(RowIndex(r)));
+            row.append(rowView(bottom, RowIndex(r)).toList());
             ++bottomUsed;
         } else {
             for (int c = 0; c < bottomColumns; ++c)
@@ -544,7 +546,6 @@ Dataset TransformJoin::joinByKey(InputTable &topInput, const Dataset &bottom, in
                                  const Parameter &topKeyParameter, const Parameter &bottomKeyParameter,
                                  bool includeTop, bool includeBottom, bool caseSensitive, bool detailed)
 {
-    using MergeSupport::foldedKey;
     const Dataset &top = topInput.table();
     // A top table of the join's own gives each row to the last result row made of it, which
     // grows in place; the ranges then move rows on several threads, so its list is made the
@@ -563,10 +564,10 @@ Dataset TransformJoin::joinByKey(InputTable &topInput, const Dataset &bottom, in
     PartnerGroups groups(bottom, bottomKey, caseSensitive);
 
     // Rows are built once, at their final size, already without the bottom key column.
-    auto appendBottom = [&](QStringList &row, const QStringList &bottomRow) {
+    auto appendBottom = [&](QStringList &row, RowView bottomRow) {
         for (int c = 0; c < bottomColumns; ++c) {
             if (c != bottomKey)
-                row.append(bottomRow.at(c));
+                row.append(bottomRow.text(ColumnIndex(c)));
         }
     };
     auto appendEmpty = [](QStringList &row, int count) {
@@ -583,7 +584,7 @@ Dataset TransformJoin::joinByKey(InputTable &topInput, const Dataset &bottom, in
     appendInTopOrder(*this, rows, topRows, 0.0, includeTop ? 0.9 : 1.0,
         [&](int r) {
             prefetchRowList(top, r);
-            const int group = groups.find(top.cell(RowIndex(r), ColumnIndex(topKey)));
+            const int group = groups.find(cellView(top, RowIndex(r), ColumnIndex(topKey)));
             topGroup[size_t(r)] = group;
             if (group < 0)
                 return 0;
@@ -598,7 +599,7 @@ Dataset TransformJoin::joinByKey(InputTable &topInput, const Dataset &bottom, in
             const int group = topGroup[size_t(r)];
             if (group < 0)
                 return out;
-            const QStringList &topRow = top.row(RowIndex(r));
+            const RowView topRow = rowView(top, RowIndex(r));
             const int *last = groups.end(group) - 1;
             for (const int *b = groups.begin(group); b <= last; ++b, ++out) {
                 QStringList &row = *out;
@@ -607,7 +608,7 @@ Dataset TransformJoin::joinByKey(InputTable &topInput, const Dataset &bottom, in
                     row.swap(ownTop->rowRef(RowIndex(r)));
                 row.reserve(width);
                 if (!takesRow)
-                    row.append(topRow);
+                    row.append(topRow.toList());
                 bottomCells->append(row, *b, part);
             }
             return out;
@@ -625,7 +626,7 @@ Dataset TransformJoin::joinByKey(InputTable &topInput, const Dataset &bottom, in
                     row.swap(ownTop->rowRef(RowIndex(r)));
                 row.reserve(width);
                 if (!ownTop)
-                    row.append(top.row(RowIndex(r)));
+                    row.append(rowView(top, RowIndex(r)).toList());
                 appendEmpty(row, bottomColumns - 1);
                 return out + 1;
             });
@@ -635,12 +636,12 @@ Dataset TransformJoin::joinByKey(InputTable &topInput, const Dataset &bottom, in
         for (int b = 0; b < bottomRows; ++b) {
             if (groups.isMatched(groups.groupOfRow(b)))
                 continue;
-            const QStringList &bottomRow = bottom.row(RowIndex(b));
+            const RowView bottomRow = rowView(bottom, RowIndex(b));
             QStringList row;
             row.reserve(width);
             appendEmpty(row, topColumns);
             // Every result row shows its key in the top key column.
-            row[topKey] = bottomRow.at(bottomKey);
+            row[topKey] = bottomRow.text(ColumnIndex(bottomKey));
             appendBottom(row, bottomRow);
             rows.append(std::move(row));
         }

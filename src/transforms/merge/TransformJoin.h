@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/CellView.h"
 #include "data/Dataset.h"
 #include "transform/DataNode.h"
 #include "transform/Transform.h"
@@ -33,6 +34,7 @@ public:
     int bottomKey() const { return m_bottomKey; }
     // The bottom rows whose key is the top row's key, in order: count of them from the first.
     const int *partners(const QString &topKey, int &count) const;
+    const int *partners(const CellView &topKey, int &count) const;
     // The cells of a bottom row that its result rows show: all but the key.
     QStringList bottomCells(int bottomRow) const;
     int bottomRows() const;

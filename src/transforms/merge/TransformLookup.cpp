@@ -4,6 +4,8 @@
 #include "data/Conversion.h"
 #include "data/Dataset.h"
 #include "data/EditDistance.h"
+#include "data/TableAccess.h"
+#include "data/TextIndex.h"
 #include "transform/DataNode.h"
 #include "transform/FilterOperator.h"
 #include "transform/NewColumnName.h"
@@ -84,10 +86,12 @@ QStringList matchTypeNames()
 }
 
 // Adds the value unless the list holds it already (exact, case-sensitive comparison).
-void addDistinct(QStringList &values, const QString &value)
+void addDistinct(QStringList &values, const CellView &value)
 {
-    if (!values.contains(value))
-        values.append(value);
+    value.withText([&](const QString &text) {
+        if (!values.contains(text))
+            values.append(text);
+    });
 }
 
 // The lines that list the top rows without a match.
@@ -115,11 +119,11 @@ QString matchedCellOf(const QStringList &values, const QString &delimiter)
     return values.size() == 1 ? values.first() : values.join(delimiter);
 }
 
-// The cells of an exact lookup: each bottom key's cell, made once, found by the key as matched
-// (lower-cased without case); the keys in the order of their first bottom row.
+// The cells of an exact lookup: each bottom key's cell, made once, numbered as the key (folded as
+// matched: lower-cased without case) in the order of its first bottom row.
 struct ExactCells
 {
-    QHash<QString, int> cellOfKey;
+    TextIndex keys;
     std::vector<QString> cells;
 };
 
@@ -129,28 +133,24 @@ ExactCells exactCells(const Dataset &bottom, ColumnIndex bottomKey, ColumnIndex 
                       bool ignoreEmpty, bool caseSensitive, const QString &delimiter, Progress progress)
 {
     const int bottomRows = bottom.rowCount();
-    // Values per key in the order of their first bottom row.
-    QHash<QString, QStringList> values;
-    values.reserve(bottomRows);
+    ExactCells exact;
+    exact.keys.reserve(bottomRows);
+    // Values by key number.
+    std::vector<QStringList> values;
     for (int b = 0; b < bottomRows; ++b) {
         progress(b);
-        const QString &value = bottom.cell(RowIndex(b), bottomValue);
+        const CellView value = cellView(bottom, RowIndex(b), bottomValue);
         if (ignoreEmpty && value.isEmpty())
             continue;
-        const QString key = MergeSupport::foldedKey(bottom.cell(RowIndex(b), bottomKey), caseSensitive);
-        if (all) {
-            addDistinct(values[key], value);
-        } else if (!values.contains(key)) {
-            values.insert(key, QStringList{value});
-        }
+        const int key = MergeSupport::insertKey(exact.keys, cellView(bottom, RowIndex(b), bottomKey), caseSensitive);
+        if (key == int(values.size()))
+            values.push_back(QStringList{value.toString()});
+        else if (all)
+            addDistinct(values[size_t(key)], value);
     }
-    ExactCells exact;
-    exact.cellOfKey.reserve(values.size());
-    exact.cells.reserve(size_t(values.size()));
-    for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        exact.cellOfKey.insert(it.key(), int(exact.cells.size()));
-        exact.cells.push_back(matchedCellOf(it.value(), delimiter));
-    }
+    exact.cells.reserve(values.size());
+    for (const QStringList &keyValues : values)
+        exact.cells.push_back(matchedCellOf(keyValues, delimiter));
     return exact;
 }
 
@@ -214,7 +214,10 @@ struct TransformLookup::Run
     int matched = 0;
     FormatSupport::Examples misses;
 
-    QString folded(const QString &key) const { return MergeSupport::foldedKey(key, caseSensitive); }
+    QString folded(const CellView &key) const
+    {
+        return caseSensitive ? key.toString() : MergeSupport::loweredKey(key);
+    }
 };
 
 QString TransformLookup::topKeyParameterName() const
@@ -457,10 +460,10 @@ Dataset TransformLookup::execute(const QList<DataNode *> &inputs)
 
 QString TransformLookup::missedCell(const Run &run, int row, FormatSupport::Examples &misses)
 {
-    const QString &key = run.top.cell(RowIndex(row), run.topKey);
+    const CellView key = cellView(run.top, RowIndex(row), run.topKey);
     if (misses.counts())
-        misses.lines.append(keyRowExample(key, row));
-    return run.useNoMatchValue ? run.references.expand(run.top, RowIndex(row), run.noMatchValue) : key;
+        misses.lines.append(key.withText([&](const QString &text) { return keyRowExample(text, row); }));
+    return run.useNoMatchValue ? run.references.expand(run.top, RowIndex(row), run.noMatchValue) : key.toString();
 }
 
 QString TransformLookup::matchedCell(const Run &run, const QStringList &values)
@@ -493,7 +496,6 @@ void TransformLookup::matchExact(Run &run)
                        if (b % 1000 == 0)
                            emit processed(split * b / bottomRows);
                    });
-    const QHash<QString, int> &cellOfKey = exact.cellOfKey;
     const std::vector<QString> &keyCells = exact.cells;
 
     // Ranges of top rows are looked up on the cores, each with its own counts, misses and copies
@@ -518,14 +520,14 @@ void TransformLookup::matchExact(Run &run)
                     part.keyCells.push_back(cell.isEmpty() ? cell : QString(cell.constData(), cell.size()));
             }
             for (int r = begin; r < end; ++r) {
-                const QString &key = run.top.cell(RowIndex(r), run.topKey);
-                const auto found = cellOfKey.constFind(run.caseSensitive ? key : key.toLower());
-                if (found == cellOfKey.cend()) {
+                const int found =
+                    MergeSupport::findKey(exact.keys, cellView(run.top, RowIndex(r), run.topKey), run.caseSensitive);
+                if (found < 0) {
                     cells[r] = missedCell(run, r, part.misses);
                     part.sharer.intern(cells[r]);
                 } else {
                     ++part.matched;
-                    cells[r] = part.keyCells[size_t(found.value())];
+                    cells[r] = part.keyCells[size_t(found)];
                 }
             }
         });
@@ -555,11 +557,11 @@ void TransformLookup::matchFuzzy(Run &run)
     bottomKeys.reserve(bottomRows);
     bottomValues.reserve(bottomRows);
     for (int b = 0; b < bottomRows; ++b) {
-        const QString &value = run.bottom.cell(RowIndex(b), run.bottomValue);
+        const CellView value = cellView(run.bottom, RowIndex(b), run.bottomValue);
         if (run.ignoreEmpty && value.isEmpty())
             continue;
-        bottomKeys.append(run.folded(run.bottom.cell(RowIndex(b), run.bottomKey)));
-        bottomValues.append(value);
+        bottomKeys.append(run.folded(cellView(run.bottom, RowIndex(b), run.bottomKey)));
+        bottomValues.append(value.toString());
     }
 
     QHash<QString, QStringList> results;
@@ -568,7 +570,7 @@ void TransformLookup::matchFuzzy(Run &run)
     for (int r = 0; r < topRows; ++r) {
         if (r % 10 == 0)
             emit processed(double(r) / topRows);
-        const QString key = run.folded(run.top.cell(RowIndex(r), run.topKey));
+        const QString key = run.folded(cellView(run.top, RowIndex(r), run.topKey));
         if (failures.contains(key)) {
             miss(run, r);
             continue;
@@ -585,12 +587,12 @@ void TransformLookup::matchFuzzy(Run &run)
             if (score < minimum)
                 continue;
             if (mode == 2) {
-                addDistinct(found, bottomValues.at(i));
+                addDistinct(found, CellView::of(bottomValues.at(i)));
             } else if (score > best) {
                 found = QStringList{bottomValues.at(i)};
                 best = score;
             } else if (mode == 1 && score == best) {
-                addDistinct(found, bottomValues.at(i));
+                addDistinct(found, CellView::of(bottomValues.at(i)));
             }
         }
         if (found.isEmpty()) {
@@ -623,13 +625,13 @@ void TransformLookup::matchByComparison(Run &run)
     // ignores case instead of the keys being lower-cased.
     const bool foldKeys = !regex && !run.caseSensitive;
     const bool evaluatorCaseSensitive = regex ? run.caseSensitive : true;
-    auto keyOf = [&](const QString &cell) { return foldKeys ? cell.toLower() : cell; };
+    auto keyOf = [&](const CellView &cell) { return foldKeys ? MergeSupport::loweredKey(cell) : cell.toString(); };
 
     const int bottomRows = run.bottom.rowCount();
     QStringList bottomKeys;
     bottomKeys.reserve(bottomRows);
     for (int b = 0; b < bottomRows; ++b)
-        bottomKeys.append(keyOf(run.bottom.cell(RowIndex(b), run.bottomKey)));
+        bottomKeys.append(keyOf(cellView(run.bottom, RowIndex(b), run.bottomKey)));
 
     // A row's outcome depends on its key alone: a repeated key takes the outcome found for it
     // (up to a bound, past which keys are simply compared).
@@ -644,7 +646,7 @@ void TransformLookup::matchByComparison(Run &run)
     for (int r = 0; r < topRows; ++r) {
         if (r % 1000 == 0)
             emit processed(double(r) / topRows);
-        const QString topKey = keyOf(run.top.cell(RowIndex(r), run.topKey));
+        const QString topKey = keyOf(cellView(run.top, RowIndex(r), run.topKey));
         const auto known = outcomes.constFind(topKey);
         if (known != outcomes.cend()) {
             if (!known->anyMatch) {
@@ -672,11 +674,11 @@ void TransformLookup::matchByComparison(Run &run)
             if (!passes)
                 continue;
             anyMatch = true;
-            const QString &value = run.bottom.cell(RowIndex(b), run.bottomValue);
+            const CellView value = cellView(run.bottom, RowIndex(b), run.bottomValue);
             if (run.ignoreEmpty && value.isEmpty())
                 continue;
             if (!all) {
-                found.append(value);
+                found.append(value.toString());
                 break;
             }
             addDistinct(found, value);
@@ -747,14 +749,14 @@ public:
         row.at(m_topKey).withText([&](const QString &key) {
             if (isPaddedKey(key) && ++counts.padded <= maxExamples)
                 counts.paddedKeys.emplace_back(index, key);
-            const auto found = m_exact.cellOfKey.constFind(m_caseSensitive ? key : key.toLower());
-            if (found == m_exact.cellOfKey.cend()) {
+            const int found = MergeSupport::findKey(m_exact.keys, CellView::of(key), m_caseSensitive);
+            if (found < 0) {
                 if (++counts.misses <= maxExamples)
                     counts.missed.emplace_back(index, key);
                 cell = m_useNoMatchValue ? m_noMatchValue : key;
             } else {
                 ++counts.matched;
-                cell = counts.cells[size_t(found.value())];
+                cell = counts.cells[size_t(found)];
             }
         });
         row.appendText(std::move(cell));

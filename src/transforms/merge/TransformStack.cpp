@@ -2,6 +2,8 @@
 
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "data/RowBuilder.h"
+#include "data/TableAccess.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "transforms/merge/MergeSupport.h"
@@ -32,23 +34,25 @@ void appendPlacedRows(Dataset &result, const Dataset &input, std::vector<int> so
     bool whole = width == input.columnCount();
     for (int t = 0; whole && t < width; ++t)
         whole = sources[size_t(t)] == t;
-    Dataset::Rows rows = result.rows();
     // The result lets go of its rows, so that the list grows in place rather than being copied.
-    result.setRows(Dataset::Rows());
+    RowList rows = takeRowList(result);
     rows.reserve(rows.size() + input.rowCount());
+    RowBuilder placed(width);
     for (int r = 0; r < input.rowCount(); ++r) {
-        const QStringList &from = input.row(RowIndex(r));
         if (whole) {
-            rows.append(from);
+            rows.append(sharedRow(input, RowIndex(r)));
             continue;
         }
-        QStringList row;
-        row.reserve(width);
-        for (int t = 0; t < width; ++t)
-            row.append(sources[size_t(t)] >= 0 ? from.at(sources[size_t(t)]) : QString());
-        rows.append(std::move(row));
+        const RowView from = rowView(input, RowIndex(r));
+        for (int t = 0; t < width; ++t) {
+            if (sources[size_t(t)] >= 0)
+                placed.append(from.at(ColumnIndex(sources[size_t(t)])));
+            else
+                placed.appendEmpty();
+        }
+        rows.append(placed.finish());
     }
-    result.setRows(std::move(rows));
+    setRowList(result, std::move(rows));
 }
 
 } // namespace
@@ -219,9 +223,9 @@ Dataset TransformStack::execute(const QList<DataNode *> &inputs)
     }
 
     for (const int r : qAsConst(separatorRows)) {
-        QStringList &row = result.rowRef(RowIndex(r));
-        for (QString &cell : row)
-            cell = separatorText;
+        RowEditor row = editRow(result, RowIndex(r));
+        for (int c = 0; c < row.size(); ++c)
+            row.setText(ColumnIndex(c), separatorText);
     }
     log.closeInfo();
 

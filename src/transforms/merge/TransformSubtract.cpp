@@ -3,13 +3,16 @@
 #include "data/Conversion.h"
 #include "data/Dataset.h"
 #include "data/TableAccess.h"
+#include "data/TextIndex.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "transforms/merge/KeyFilterSupport.h"
 #include "transforms/merge/MergeSupport.h"
 
-#include <QHash>
 #include <QSet>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -59,7 +62,6 @@ void TransformSubtract::createParameters(const QList<DataNode *> &inputs, bool u
 
 Dataset TransformSubtract::execute(const QList<DataNode *> &inputs)
 {
-    using MergeSupport::foldedKey;
     Dataset out;
     if (inputs.size() == 1) {
         setResultMessage(QStringLiteral("Connect a second dataset"));
@@ -100,46 +102,52 @@ Dataset TransformSubtract::execute(const QList<DataNode *> &inputs)
 .arg(QString::number(r + 1), cellCopy(top, RowIndex(r), topColumn)));
     };
 
-    Dataset::Rows rows;
+    // The top rows kept, in order.
+    std::vector<int> kept;
     if (mode != 1 && mode != 2) {
-        const QSet<QString> bottomKeys =
-            KeyFilterSupport::bottomKeys(*this, bottom, bottomColumn, caseSensitive);
+        const TextIndex bottomKeys = KeyFilterSupport::bottomKeys(*this, bottom, bottomColumn, caseSensitive);
         for (int r = 0; r < topRows; ++r) {
             if (r % 1000 == 0)
                 emit processed(0.5 * r / topRows + 0.5);
-            const QStringList &row = top.row(RowIndex(r));
-            if (bottomKeys.contains(foldedKey(row.at(topColumn.value()), caseSensitive)))
+            if (MergeSupport::findKey(bottomKeys, cellView(top, RowIndex(r), topColumn), caseSensitive) >= 0)
                 noteRemoval(r);
             else
-                rows.append(row);
+                kept.push_back(r);
         }
     } else {
-        QHash<QString, int> counts;
+        // The bottom rows of each key, by its number: each removes one top row of its key.
+        TextIndex keys;
+        std::vector<int> counts;
         for (int b = 0; b < bottomRows; ++b) {
             if (b % 1000 == 0)
                 emit processed(0.5 * b / bottomRows);
-            ++counts[foldedKey(bottom.cell(RowIndex(b), bottomColumn), caseSensitive)];
+            const int key = MergeSupport::insertKey(keys, cellView(bottom, RowIndex(b), bottomColumn), caseSensitive);
+            if (key == int(counts.size()))
+                counts.push_back(0);
+            ++counts[size_t(key)];
         }
         const bool fromLast = mode == 2;
         for (int i = 0; i < topRows; ++i) {
             if (i % 1000 == 0)
                 emit processed(0.5 * i / topRows + 0.5);
             const int r = fromLast ? topRows - 1 - i : i;
-            const QStringList &row = top.row(RowIndex(r));
-            const auto found = counts.find(foldedKey(row.at(topColumn.value()), caseSensitive));
-            if (found != counts.end()) {
-                if (--found.value() == 0)
-                    counts.erase(found);
+            const int key = MergeSupport::findKey(keys, cellView(top, RowIndex(r), topColumn), caseSensitive);
+            if (key >= 0 && counts[size_t(key)] > 0) {
+                --counts[size_t(key)];
                 noteRemoval(r);
             } else {
-                rows.append(row);
+                kept.push_back(r);
             }
         }
         // Rows kept while walking upwards were collected last first.
         if (fromLast)
-            std::reverse(rows.begin(), rows.end());
+            std::reverse(kept.begin(), kept.end());
     }
-    out.setRows(std::move(rows));
+    RowList rows;
+    rows.reserve(int(kept.size()));
+    for (const int r : kept)
+        rows.append(sharedRow(top, RowIndex(r)));
+    setRowList(out, std::move(rows));
     if (removed > listedRemovals) {
         const int rest = removed - listedRemovals;
         addInfoMessage(QStringLiteral("+ %1 %2").arg(formatInteger(rest, true),

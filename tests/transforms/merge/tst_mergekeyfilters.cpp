@@ -17,6 +17,8 @@ private slots:
     void subtract();
     void subtractListsFiveRemovals();
     void caseInsensitiveSubtractShowsStoredKey();
+    void keysCompareByCharacters_data();
+    void keysCompareByCharacters();
     void oneInput();
     void crossOrderAndHeader();
     void crossTooManyRows();
@@ -107,6 +109,58 @@ void TstMergeKeyFilters::caseInsensitiveSubtractShowsStoredKey()
     const Dataset out = runKind(*kind, {&top, &bottom});
     QCOMPARE(rowTexts(out), QStringList{"abd"});
     QCOMPARE(kind->infoMessages().first(), QStringLiteral("Subtracted row 1 with key 'ABC'"));
+}
+
+void TstMergeKeyFilters::keysCompareByCharacters_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("caseSensitive");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QString>("result");
+
+    // Top: an empty key, keys that differ in case or by a trailing space, a key longer than eight
+    // characters; bottom: an empty key, "abc" twice and the long key in capitals.
+    QTest::newRow("intersect, case") << "Intersect" << QString() << true
+                                     << QStringList({",1", "abc,2", "KEYOFNINE,7"})
+                                     << "3 rows with keys in both, 4 top only, 0 bottom only";
+    QTest::newRow("intersect, no case") << "Intersect" << QString() << false
+                                        << QStringList({",1", "abc,2", "ABC,3", "keyOfNine,6", "KEYOFNINE,7"})
+                                        << "5 rows with keys in both, 2 top only, 0 bottom only";
+    QTest::newRow("subtract all, case") << "Subtract" << "All matches" << true
+                                        << QStringList({"ABC,3", "abc ,4", "abd,5", "keyOfNine,6"})
+                                        << "3 row(s) removed";
+    QTest::newRow("subtract first, no case") << "Subtract" << "First match" << false
+                                             << QStringList({"abc ,4", "abd,5", "KEYOFNINE,7"})
+                                             << "4 row(s) removed";
+    QTest::newRow("subtract last, case") << "Subtract" << "Last match" << true
+                                         << QStringList({"ABC,3", "abc ,4", "abd,5", "keyOfNine,6"})
+                                         << "3 row(s) removed";
+}
+
+void TstMergeKeyFilters::keysCompareByCharacters()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, mode);
+    QFETCH(bool, caseSensitive);
+    QFETCH(QStringList, rows);
+    QFETCH(QString, result);
+
+    TableNode top(makeTable({"k,v", ",1", "abc,2", "ABC,3", "abc ,4", "abd,5", "keyOfNine,6", "KEYOFNINE,7"}), 1);
+    TableNode bottom(makeTable({"k,w", ",x", "abc,y", "abc,z", "KEYOFNINE,q"}), 2, 10);
+    std::unique_ptr<Transform> filter;
+    if (kind == QLatin1String("Intersect"))
+        filter = makeKind<TransformIntersect>({&top, &bottom});
+    else
+        filter = makeKind<TransformSubtract>({&top, &bottom});
+    setColumn(*filter, "Column_1", "k");
+    setColumn(*filter, "Column_2", "k");
+    setValue(*filter, "Case_Sensitive", caseSensitive);
+    if (!mode.isEmpty())
+        setValue(*filter, "Match", mode);
+    const Dataset out = runKind(*filter, {&top, &bottom});
+    QCOMPARE(rowTexts(out), rows);
+    QCOMPARE(filter->resultMessage(), result);
 }
 
 void TstMergeKeyFilters::oneInput()
