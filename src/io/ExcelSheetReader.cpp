@@ -1,8 +1,10 @@
 #include "io/ExcelSheetReader.h"
 
 #include "data/Dataset.h"
+#include "data/ReadTable.h"
 #include "data/StaticTexts.h"
 #include "data/StringPool.h"
+#include "data/TableAccess.h"
 #include "data/WaitCursor.h"
 #include "io/InputText.h"
 #include "io/workbook/Workbook.h"
@@ -173,7 +175,7 @@ QString cellText(const Workbook &book, const Worksheet &sheet, int row, int colu
 // Adds "|" and the address to the text of each cell of the range that lies within the rows (the
 // sheet's rows from startRow on, its columns from first on, width of them); true when some cell of
 // the range lies beyond them (below or to the right).
-bool linkCells(Dataset::Rows &rows, int startRow, int first, int width, const QString &address,
+bool linkCells(ReadTable::Rows &rows, int startRow, int first, int width, const QString &address,
                const Worksheet::Range &range)
 {
     const int count = rows.size();
@@ -300,7 +302,7 @@ public:
     }
 
     // Hands the table over with the column span; false when it holds no cell from the start row on.
-    bool finish(Dataset::Rows &table, int *firstColumn, int *columns, int *endRow)
+    bool finish(ReadTable::Rows &table, int *firstColumn, int *columns, int *endRow)
     {
         judgeDates();
         m_pools.clear();
@@ -489,7 +491,7 @@ private:
     int m_first = -1; // the span of columns holding cells, over every row taken
     int m_end = 0;
     int m_endRow = 0; // one past the last row holding a cell
-    Dataset::Rows m_table;
+    ReadTable::Rows m_table;
     QStringList m_emptyRow;
     std::vector<int> m_hiddenRows;
     std::vector<ColumnPool> m_pools; // by column of the sheet
@@ -584,7 +586,7 @@ bool readExcelSheet(int fileType, const QString &path, const QString &sheetName,
     }
     taker.beginRest(*sheet);
     sheet->handOnRows(taker);
-    Dataset::Rows table;
+    ReadTable::Rows table;
     int firstColumn = 0, columns = 0, endRow = 0;
     if (!taker.finish(table, &firstColumn, &columns, &endRow))
         return true;
@@ -607,8 +609,7 @@ bool readExcelSheet(int fileType, const QString &path, const QString &sheetName,
     book.reset();
 
     const int tableRows = table.size();
-    dataset.setColumnCount(columns);
-    dataset.setRows(std::move(table));
+    ReadTable::takeRows(dataset, columns, std::move(table));
     for (const TableTaker::Link &link : outerLinks) {
         for (int r = link.range.firstRow; r <= link.range.lastRow; ++r) {
             for (int c = link.range.firstColumn; c <= link.range.lastColumn; ++c) {
@@ -620,7 +621,7 @@ bool readExcelSheet(int fileType, const QString &path, const QString &sheetName,
                     dataset.setColumnCount(j + 1);
                 if (k >= dataset.rowCount())
                     dataset.setRowCount(k + 1);
-                const QString text = dataset.cell(RowIndex(k), ColumnIndex(j)) + QLatin1Char('|') + link.address;
+                const QString text = cellCopy(dataset, RowIndex(k), ColumnIndex(j)) + QLatin1Char('|') + link.address;
                 dataset.setCell(RowIndex(k), ColumnIndex(j), text);
             }
         }

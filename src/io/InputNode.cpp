@@ -2,6 +2,8 @@
 
 #include "data/Conversion.h"
 #include "data/ProcessMemory.h"
+#include "data/ReadTable.h"
+#include "data/TableAccess.h"
 #include "data/TextHelpers.h"
 #include "graph/GraphScene.h"
 #include "graph/RunMode.h"
@@ -45,70 +47,6 @@ int quietDelayMs = 5000;
 int retryDelayMs = 2000;
 
 const QString automaticEncoding = QStringLiteral("Automatic");
-
-// The fewest rows whose texts a read table shares through its columns' pools.
-constexpr int pooledRowsMinimum = 64;
-
-// Appends the rows a reader made, each cut or filled to the table's column count, skipping empty
-// ones when asked. The rows are taken: each list goes into the table as it is, so the table and
-// the reader's rows are never both in memory. A table of one row gets no string pool per column:
-// with no second row nothing could share its texts, and a row of a million columns would pay a
-// pool for each.
-template <typename RowList>
-void appendReadRows(Dataset &table, RowList &rows, bool ignoreEmptyRows)
-{
-    const int columns = table.columnCount();
-    auto fitted = [columns](QStringList &row) {
-        QStringList taken;
-        taken.swap(row);
-        if (taken.size() > columns)
-            taken.erase(taken.begin() + columns, taken.end());
-        while (taken.size() < columns)
-            taken.append(QString());
-        return taken;
-    };
-    int kept = 0;
-    QStringList *only = nullptr;
-    for (QStringList &row : rows) {
-        if (ignoreEmptyRows && Dataset::isRowEmpty(row))
-            continue;
-        if (++kept > 1)
-            break;
-        only = &row;
-    }
-    if (kept == 1 && table.isEmpty()) {
-        Dataset::Rows single;
-        single.append(fitted(*only));
-        table.setRows(std::move(single));
-        rows = RowList();
-        return;
-    }
-    if (!table.isEmpty()) {
-        for (const QStringList &row : qAsConst(rows)) {
-            if (ignoreEmptyRows && Dataset::isRowEmpty(row))
-                continue;
-            table.appendRow(row, true);
-        }
-        rows = RowList();
-        return;
-    }
-    // A column's pool pays for itself once its texts repeat. In a table of few rows (a few wide
-    // records) every column would keep a pool of a text or two, which costs more than the texts
-    // it could share, and for as long as the read runs.
-    const bool pooled = rows.size() >= pooledRowsMinimum;
-    Dataset::Rows taken;
-    taken.reserve(rows.size());
-    for (QStringList &row : rows) {
-        if (ignoreEmptyRows && Dataset::isRowEmpty(row))
-            continue;
-        QStringList texts = fitted(row);
-        if (pooled)
-            table.internRow(texts);
-        taken.append(std::move(texts));
-    }
-    rows = RowList();
-    table.setRows(std::move(taken));
-}
 
 QString nativeAbsolutePath(const QString &path)
 {
@@ -968,8 +906,7 @@ void InputNode::takeRows(ReadRows &rows, bool delimited)
     dataset().clear();
     m_rowsLeftOut = rows.rowsLeftOut();
     if (rows.columnCount() > 0) {
-        dataset().setColumnCount(rows.columnCount());
-        dataset().setRows(rows.takeRows());
+        ReadTable::takeRows(dataset(), rows.columnCount(), rows.takeRows());
         setRowRoom(rows.rowRoom());
     }
     if (rows.emptyRowsIgnored() > 0)
@@ -1046,18 +983,20 @@ void InputNode::takeFixedWidthRows(Dataset &table, FixedWidthReader::Result &res
     table.setColumnCount(result.widths.size());
     if (wantsHeader && !result.rows.isEmpty())
         table.setHeader(result.rows.takeFirst());
-    appendReadRows(table, result.rows, false);
+    ReadTable::appendRows(table, result.rows, false);
 }
 
 namespace {
 
 // Puts the columns and rows a tree reader found into the table.
-void fillFromTree(Dataset &table, const TreeColumns &columns, TreeRows &rows, bool ignoreEmptyRows)
+// The columns' index goes before the table makes its column ids.
+void fillFromTree(Dataset &table, TreeColumns &columns, TreeRows &rows, bool ignoreEmptyRows)
 {
-    table.setColumnCount(columns.size());
-    if (columns.size() > 0)
-        table.setHeader(columns.names());
-    appendReadRows(table, rows, ignoreEmptyRows);
+    const QStringList names = columns.takeNames();
+    table.setColumnCount(names.size());
+    if (!names.isEmpty())
+        table.setHeader(names);
+    ReadTable::appendRows(table, rows, ignoreEmptyRows);
 }
 
 } // namespace
@@ -1118,7 +1057,7 @@ bool InputNode::readVCard(Dataset &table, QString text)
     table.setColumnCount(result.columns.size());
     if (!result.columns.isEmpty())
         table.setHeader(result.columns);
-    appendReadRows(table, result.records, m_ignoreEmptyRows);
+    ReadTable::appendRows(table, result.records, m_ignoreEmptyRows);
     return true;
 }
 
@@ -1143,7 +1082,7 @@ bool InputNode::guessHeader() const
         return true;
     if (rowCount() <= 1)
         return false;
-    return looksLikeHeader(dataset().row(RowIndex(0)));
+    return looksLikeHeader(rowView(dataset(), RowIndex(0)).toList());
 }
 
 bool InputNode::looksLikeHeader(const QStringList &first)
@@ -1182,9 +1121,9 @@ void InputNode::addMetaInfo()
     QStringList row;
     row.append(text);
     if (placement == MetaInfoPlacement::AtStart)
-        table.prependRow(row, true);
+        ReadTable::prependRow(table, row);
     else
-        table.appendRow(row, true);
+        ReadTable::appendRow(table, row);
 }
 
 void InputNode::checkSchema()

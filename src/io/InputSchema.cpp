@@ -1,6 +1,8 @@
 #include "io/InputSchema.h"
 
 #include "data/Dataset.h"
+#include "data/RowBuilder.h"
+#include "data/TableAccess.h"
 
 #include <QHash>
 #include <QVector>
@@ -131,19 +133,22 @@ InputSchema::CheckResult InputSchema::apply(Dataset &table) const
         return result;
     }
     const int rowCount = table.rowCount();
-    Dataset::Rows rows;
+    RowList rows;
     rows.reserve(rowCount);
+    RowBuilder row(newColumns.size());
     for (int r = 0; r < rowCount; ++r) {
-        const QStringList &source = table.row(RowIndex(r));
-        QStringList row;
-        row.reserve(newColumns.size());
-        for (const NewColumn &column : qAsConst(newColumns))
-            row.append(column.source >= 0 ? source.at(column.source) : column.fill);
-        rows.append(row);
+        const RowView source = rowView(table, RowIndex(r));
+        for (const NewColumn &column : qAsConst(newColumns)) {
+            if (column.source >= 0)
+                row.append(source.at(ColumnIndex(column.source)));
+            else
+                row.append(column.fill);
+        }
+        rows.append(row.finish());
     }
     Dataset rebuilt;
     rebuilt.setColumnCount(newColumns.size());
-    rebuilt.setRows(std::move(rows));
+    setRowList(rebuilt, std::move(rows));
     rebuilt.setHeader(header);
     table = std::move(rebuilt);
     return result;

@@ -291,14 +291,14 @@ public:
             m_longArrays->forEachValue(
                 *m_utf8, item->longArray,
                 [&](const QJsonValue &value) {
-                    visitChild(value, elementName(i, m_options), visit);
+                    visitChild(value, elementName(i, m_options), visit, false);
                     ++i;
                 },
                 m_ownText);
         } else if (item->kind == QJsonValue::Array) {
             const QJsonArray array = item->value.toArray();
             for (int i = 0; i < array.size(); ++i)
-                visitChild(array.at(i), elementName(i, m_options), visit);
+                visitChild(array.at(i), elementName(i, m_options), visit, false);
         } else if (item->kind == QJsonValue::Object) {
             forEachMember(item->value.toObject(), m_options,
                           [&](const QString &name, const QJsonValue &member) { visitChild(member, name, visit); });
@@ -335,15 +335,18 @@ public:
     }
 
 private:
+    // pooled: whether the name is shared with equal names met before. An element's name is its
+    // number: below a million the process's shared text, above it a text that only makes the
+    // element's column name (a pool would keep thousands of them for nothing).
     template <typename Visit>
-    void visitChild(const QJsonValue &value, const QString &name, Visit visit)
+    void visitChild(const QJsonValue &value, const QString &name, Visit visit, bool pooled = true)
     {
         if (value.type() == QJsonValue::Undefined)
             return;
         JsonItem child;
         child.value = value;
         child.name = name;
-        if (child.name.isEmpty() || !StaticTexts::isStatic(child.name))
+        if (pooled && (child.name.isEmpty() || !StaticTexts::isStatic(child.name)))
             shareName(m_names, child.name);
         child.serial = m_nextSerial++;
         child.kind = value.type() == QJsonValue::Null ? 0 : int(value.type());

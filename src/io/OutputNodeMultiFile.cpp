@@ -1,5 +1,6 @@
 #include "io/OutputNode.h"
 
+#include "data/TableAccess.h"
 #include "data/TextHelpers.h"
 #include "graph/GraphScene.h"
 #include "settings/Colors.h"
@@ -95,7 +96,7 @@ bool OutputNode::writeMultipleFiles()
     const Dataset &table = dataset();
     const int rows = table.rowCount();
     for (int r = 0; r < rows; ++r) {
-        const QString cell = table.cell(RowIndex(r), fileColumn).trimmed();
+        const QString cell = cellCopy(table, RowIndex(r), fileColumn).trimmed();
         const QString rowNumber = QString::number(r + 1);
         if (cell.isEmpty()) {
             rowWarning(QStringLiteral("Empty value for row %1").arg(rowNumber));
@@ -223,8 +224,12 @@ bool OutputNode::writeMultipleFiles()
                 part.setColumnCount(table.columnCount());
                 if (table.hasHeader())
                     part.setHeader(table.header());
-                for (int r : keyRows.value(key))
-                    part.appendRow(table.row(RowIndex(r)));
+                const QVector<int> partRows = keyRows.value(key);
+                RowList rows;
+                rows.reserve(partRows.size());
+                for (int r : partRows)
+                    rows.append(sharedRow(table, RowIndex(r)));
+                setRowList(part, std::move(rows));
                 part.removeColumn(fileColumn);
                 const bool ok =
                     writeFile(keyPaths.value(key), keySheets.value(key), part, excelFormats, dateFormats, jsonTypes);

@@ -46,6 +46,17 @@ public:
     }
     int size() const { return m_names.size(); }
     const QStringList &names() const { return m_names; }
+    // The names, in order; the columns are left empty, their index gone with them (a few bytes a
+    // column that a table of a million columns need not hold beside its own lists).
+    QStringList takeNames()
+    {
+        QStringList names;
+        names.swap(m_names);
+        std::vector<quint32>().swap(m_slots);
+        m_positionBits = 0;
+        m_positionMask = 0;
+        return names;
+    }
     // Room for this many columns without growing.
     void reserve(int count)
     {

@@ -3,6 +3,7 @@
 #include "outputtestutil.h"
 #include "settings/Settings.h"
 #include "testmain.h"
+#include "TableRows.h"
 
 #include <QDir>
 #include <QFile>
@@ -68,8 +69,11 @@ void TstOutputMultiFile::oneFilePerValue()
     QVERIFY(info.contains(QString("Written to '%1'").arg(f.path("b.csv"))));
     QCOMPARE(info.last(), QString("2 file(s) written"));
     QCOMPARE(f.output->writtenPath(), QDir::toNativeSeparators(f.path("b.csv")));
-    // The item's own table keeps the file column.
+    // The item's own table keeps the file column, and every cell: each file's rows are the
+    // table's own rows, shared, and cutting the file column out of them leaves the table's whole.
     QCOMPARE(f.output->dataset().columnCount(), 2);
+    QCOMPARE(allRows(f.output->dataset()),
+             (QList<QStringList>{{"a.csv", "1"}, {"b.csv", "2"}, {"a.csv", "3"}}));
 }
 
 void TstOutputMultiFile::relativePathsNeedSavedDocument()

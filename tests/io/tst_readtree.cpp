@@ -678,6 +678,15 @@ private slots:
         // name, with room to grow) and the index of 266,668 slots: 15 bytes a column; 21 when the
         // slots were a power of two (524,288), 31 when a slot took 8 bytes as well.
         QVERIFY2(perColumn < 18, qPrintable(QStringLiteral("%1 bytes a column").arg(perColumn)));
+        // Taken for a table's header, the names leave the index behind: only their list stays
+        // held (8 bytes a name and its spare room) while the table makes its column ids.
+        const QStringList taken = columns.takeNames();
+        QVERIFY(taken == names);
+        QCOMPARE(columns.size(), 0);
+        QCOMPARE(columns.indexOf(names.first()), -1);
+        const qint64 perTakenName = (heapBytesInUse() - before) / count;
+        QVERIFY2(perTakenName < 11, qPrintable(QStringLiteral("%1 bytes a name").arg(perTakenName)));
+        QCOMPARE(columns.add(names.at(1)), 0);
     }
 
     void jsonErrors()
