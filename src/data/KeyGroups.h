@@ -24,8 +24,8 @@
 // therefore meets its earlier equals exactly as in one pass over the rows, whatever the number
 // of threads.
 //
-// Key is CellView, WholeRow, QString, QStringList or RowCells. keyOf(row, scratch) gives the row's
-// key: a cell's or a row's view (CellView, WholeRow, given by value), a reference into the table,
+// Key is CellView, QString, QStringList or RowCells. keyOf(row, scratch) gives the row's key: a
+// cell's view (CellView, given by value), a reference into the table where the key is a whole row,
 // else a key built in scratch (for RowCells, which only points into the table, always). It is
 // called once
 // per row, and for a list key again for a group's first row when a hash matches, from several
@@ -65,15 +65,6 @@ struct View<CellView>
     static constexpr bool lasting = true;
     static Type of(const CellView &key) { return key.chars(); }
     static bool equal(Type a, Type b) { return View<QString>::equal(a, b); }
-};
-// A whole row by its view, read again when a hash matches (as a list by its address).
-template <>
-struct View<WholeRow>
-{
-    using Type = WholeRow;
-    static constexpr bool lasting = false;
-    static Type of(const WholeRow &key) { return key; }
-    static bool equal(const Type &a, const Type &b) { return a == b; }
 };
 template <>
 struct View<QStringList>

@@ -34,27 +34,6 @@ struct RowCells
     }
 };
 
-// A whole row as a key: its first width cells, a cell past a short row's end an empty text, as the
-// list of those cells would be.
-struct WholeRow
-{
-    RowView row;
-    int width = 0;
-
-    bool operator==(const WholeRow &other) const
-    {
-        if (width != other.width)
-            return false;
-        if (row.size() == width && other.row.size() == width)
-            return row == other.row;
-        for (int i = 0; i < width; ++i) {
-            if (cellOrEmpty(row, ColumnIndex(i)) != cellOrEmpty(other.row, ColumnIndex(i)))
-                return false;
-        }
-        return true;
-    }
-};
-
 namespace KeyHash {
 
 // Hashing of keys 8 bytes at a time, all 32 bits of the result well mixed: the high bits choose
@@ -133,17 +112,6 @@ inline uint of(const RowCells &key)
     quint64 state = quint64(key.count);
     for (int i = 0; i < key.count; ++i) {
         const CellView cell = key.at(i);
-        state = addText(state, cell.chars());
-    }
-    return finish(state);
-}
-
-// As the list of the row's cells to its width hashes.
-inline uint of(const WholeRow &key)
-{
-    quint64 state = quint64(key.width);
-    for (int i = 0; i < key.width; ++i) {
-        const CellView cell = cellOrEmpty(key.row, ColumnIndex(i));
         state = addText(state, cell.chars());
     }
     return finish(state);

@@ -127,10 +127,7 @@ private slots:
         std::vector<QStringList> foldedKeys;
         std::vector<QStringList> rowKeys;
         std::vector<QStringList> listKeys;
-        // Whole rows of three cells, a short row's missing cells empty ones.
-        std::vector<QStringList> paddedKeys;
         for (const QStringList &row : rows) {
-            paddedKeys.push_back(cellsOf(row, {0, 1, 2}));
             cellKeys.push_back(cellsOf(row, firstCell));
             foldedKeys.push_back({cellsOf(row, firstCell).first().toLower()});
             rowKeys.push_back(row);
@@ -165,9 +162,6 @@ private slots:
         auto viewOf = [&](int r) { return cellOrEmpty(RowView::of(rows[size_t(r)]), 0); };
         QCOMPARE(firstRowsByGroups<CellView>(rowCount, block, [&](int r, CellView &) { return viewOf(r); }),
                  firstRowsByLookup(cellKeys));
-        QCOMPARE(firstRowsByGroups<WholeRow>(rowCount, block,
-                                             [&](int r, WholeRow &) { return WholeRow{RowView::of(rows[size_t(r)]), 3}; }),
-                 firstRowsByLookup(paddedKeys));
         // The same cells numbered by DistinctTexts (storages first, then characters): each text's
         // first position is the first row of its key.
         {
@@ -237,10 +231,6 @@ private slots:
             return scratch;
         });
         QCOMPARE(found, (same ? std::vector<int>{0, 0, 0, 0} : std::vector<int>{0, 1, 0, 1}));
-        // The same rows as whole rows of two cells.
-        const std::vector<int> foundRows = firstRowsByGroups<WholeRow>(
-            4, 4, [&](int r, WholeRow &) { return WholeRow{RowView::of(rows[size_t(r)]), 2}; });
-        QCOMPARE(foundRows, found);
     }
 };
 

@@ -156,7 +156,7 @@ bool isWholeRowKey(const QList<int> &columns, int columnCount)
 
 } // namespace
 
-// Rows grouped by equal exact keys, a step of rows at a time. A key of whole rows is the row's view;
+// Rows grouped by equal exact keys, a step of rows at a time. A key of whole rows is the row;
 // a key of some columns taken as they are is read from the row in place; a key that folds case,
 // spaces or punctuation is built for each row.
 class ExactGroups
@@ -169,17 +169,16 @@ class ExactGroups
             return scratch;
         };
     }
-    // A row's key when the whole row is its key: the row's view, without a copy (see KeyGroups).
-    auto rowKeyOf() const
-    {
-        return [this](int r, WholeRow &) { return WholeRow{rowView(m_in, RowIndex(r)), m_in.columnCount()}; };
-    }
-    // A row's key that folds case, spaces or punctuation, built in scratch.
+    // A row's key as a list: the row itself when it is its own key, without a copy (see
+    // KeyGroups), else built in scratch.
     auto listKeyOf() const
     {
         return [this](int r, QStringList &scratch) -> const QStringList & {
-            scratch = TransformDedupe::rowKey(rowView(m_in, RowIndex(r)), m_columns, m_caseSensitive, m_ignoreSpaces,
-                                              m_ignorePunctuation);
+            const RowView row = rowView(m_in, RowIndex(r));
+            // KeyGroups keeps a whole row's key by where its list is.
+            if (m_rowIsKey && row.size() == m_in.columnCount())
+                return m_in.row(r);
+            scratch = TransformDedupe::rowKey(row, m_columns, m_caseSensitive, m_ignoreSpaces, m_ignorePunctuation);
             return scratch;
         };
     }
@@ -193,10 +192,7 @@ public:
           m_rowIsKey(caseSensitive && !ignoreSpaces && !ignorePunctuation
                      && isWholeRowKey(columns, in.columnCount()))
     {
-        if (m_rowIsKey) {
-            m_rows = std::make_unique<KeyGroups<WholeRow>>(rowCount);
-            ExpectedGroups::tell(*m_rows, rowCount, rowKeyOf());
-        } else if (caseSensitive && !ignoreSpaces && !ignorePunctuation) {
+        if (!m_rowIsKey && caseSensitive && !ignoreSpaces && !ignorePunctuation) {
             for (const int column : columns)
                 m_cellIndexes.push_back(column - 1);
             m_cells = std::make_unique<KeyGroups<RowCells>>(rowCount);
@@ -209,18 +205,13 @@ public:
 
     void addRows(int begin, int end)
     {
-        if (m_rows)
-            m_rows->addRows(begin, end, rowKeyOf());
-        else if (m_cells)
+        if (m_cells)
             m_cells->addRows(begin, end, cellsKeyOf());
         else
             m_lists->addRows(begin, end, listKeyOf());
     }
 
-    int firstRow(int row) const
-    {
-        return m_rows ? m_rows->firstRow(row) : m_cells ? m_cells->firstRow(row) : m_lists->firstRow(row);
-    }
+    int firstRow(int row) const { return m_cells ? m_cells->firstRow(row) : m_lists->firstRow(row); }
     // How many rows of [begin, end), added already, start a group, counted on every core.
     int groupStarts(int begin, int end) const
     {
@@ -245,7 +236,6 @@ private:
     const bool m_ignorePunctuation;
     const bool m_rowIsKey;
     std::vector<int> m_cellIndexes;
-    std::unique_ptr<KeyGroups<WholeRow>> m_rows;
     std::unique_ptr<KeyGroups<RowCells>> m_cells;
     std::unique_ptr<KeyGroups<QStringList>> m_lists;
 };
