@@ -106,6 +106,10 @@ void IONode::checkDuplicateHeaders()
         slotCount *= 2;
     const size_t mask = slotCount - 1;
     std::vector<int> firstAt(slotCount, -1);
+    // Beside each slot, the top byte of its name's hash: a probe compares two names only when
+    // those agree, not on every step of a cluster (a byte a slot, where a name's text is a cache
+    // miss away).
+    std::vector<quint8> tagAt(slotCount, 0);
     struct Repeated
     {
         int first;
@@ -114,12 +118,15 @@ void IONode::checkDuplicateHeaders()
     std::vector<Repeated> repeated;
     auto firstOf = [&](int held) { return held >= 0 ? held : repeated[size_t(-held - 2)].first; };
     for (int i = 0; i < header.size(); ++i) {
-        size_t slot = StringPool::hash(header.at(i)) & mask;
-        while (firstAt[slot] != -1 && header.at(firstOf(firstAt[slot])) != header.at(i))
+        const uint hash = StringPool::hash(header.at(i));
+        const quint8 tag = quint8(hash >> 24);
+        size_t slot = hash & mask;
+        while (firstAt[slot] != -1 && (tagAt[slot] != tag || header.at(firstOf(firstAt[slot])) != header.at(i)))
             slot = (slot + 1) & mask;
         int &held = firstAt[slot];
         if (held == -1) {
             held = i;
+            tagAt[slot] = tag;
         } else if (held >= 0) {
             repeated.push_back({held, 2});
             held = -int(repeated.size()) - 1;
