@@ -268,7 +268,7 @@ private:
                 if (known >= 0)
                     return known;
             }
-            const uint hash = KeyHash::ofBytes(text.data(), size_t(text.size()) * sizeof(QChar));
+            const uint hash = KeyHash::of(text);
             int number = m_byText.findOrInsert(hash, int(m_texts.size()), [&](int candidate) {
                 return m_texts[size_t(candidate)].text.chars() == text;
             });

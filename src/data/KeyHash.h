@@ -62,11 +62,6 @@ inline quint64 addBytes(quint64 state, const void *data, size_t length)
     return state;
 }
 
-inline quint64 addText(quint64 state, const QString &text)
-{
-    return addBytes(state, text.constData(), size_t(text.size()) * sizeof(QChar));
-}
-
 inline quint64 addText(quint64 state, QStringView text)
 {
     return addBytes(state, text.data(), size_t(text.size()) * sizeof(QChar));
@@ -87,15 +82,20 @@ inline uint ofBytes(const void *data, size_t length)
     return finish(addBytes(0, data, length));
 }
 
-inline uint of(const QString &key)
+// A text's characters: a QString, a view into one and a cell of the same text hash alike.
+inline uint of(QStringView key)
 {
     return finish(addText(0, key));
 }
 
-// As a QString of the same text hashes.
+inline uint of(const QString &key)
+{
+    return of(QStringView(key));
+}
+
 inline uint of(CellView key)
 {
-    return finish(addText(0, key.chars()));
+    return of(key.chars());
 }
 
 inline uint of(const QStringList &key)

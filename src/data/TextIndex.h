@@ -13,10 +13,7 @@
 // alike, as they compare equal.
 struct TextCharactersHash
 {
-    uint operator()(QStringView text) const
-    {
-        return KeyHash::ofBytes(text.data(), size_t(text.size()) * sizeof(QChar));
-    }
+    uint operator()(QStringView text) const { return KeyHash::of(text); }
 };
 
 // Distinct texts numbered from 0 in the order they were first added, found again by their
