@@ -48,25 +48,12 @@ public:
     // added tells which.
     int insert(const QString &text, bool *added = nullptr)
     {
-        const QStringView chars(text);
-        const int next = size();
-        const int found = m_slots.findOrInsert(Hash()(chars), next, [&](int number) {
-            return QStringView(m_texts[size_t(number)]) == chars;
-        });
-        if (added)
-            *added = found < 0;
-        if (found >= 0)
-            return found;
-        m_texts.push_back(text);
-        return next;
+        return insertChars(QStringView(text), [&] { return text; }, added);
     }
     // The cell's text is copied only where it is added.
     int insert(const CellView &cell, bool *added = nullptr)
     {
-        const int found = find(cell);
-        if (added)
-            *added = found < 0;
-        return found >= 0 ? found : insert(cell.toString());
+        return insertChars(cell.chars(), [&] { return cell.toString(); }, added);
     }
 
     // The text numbered so, as it was added.
@@ -75,6 +62,21 @@ public:
     const std::vector<QString> &texts() const { return m_texts; }
 
 private:
+    template <typename MakeText>
+    int insertChars(QStringView chars, MakeText makeText, bool *added)
+    {
+        const int next = size();
+        const int found = m_slots.findOrInsert(Hash()(chars), next, [&](int number) {
+            return QStringView(m_texts[size_t(number)]) == chars;
+        });
+        if (added)
+            *added = found < 0;
+        if (found >= 0)
+            return found;
+        m_texts.push_back(makeText());
+        return next;
+    }
+
     HashSlots m_slots;
     std::vector<QString> m_texts;
 };
