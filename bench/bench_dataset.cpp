@@ -3,6 +3,7 @@
 //   build/bench_dataset bench-data/people-1000000.csv [more.csv ...]
 //   build/bench_dataset --columns bench-data/people-1000000.csv   (a column added to a kept table)
 //   build/bench_dataset --read FILE...   (only the memory of each file read as an input)
+//   build/bench_dataset --compact FILE...   (each file's rows also made into a CompactTable)
 // Reports bytes per cell of each file read as an input reads it (on every core; the memory the
 // allocator holds for it) beside its bytes per cell on disk, and where they go (the list of rows,
 // the rows' blocks, each column's texts, the shared number texts); then, given the people table first,
@@ -10,8 +11,10 @@
 // number, a date and a text column, a column summary, and the delimited parser on about 50 MB of
 // quoted text.
 #include "app/ProcessStart.h"
+#include "data/CompactTable.h"
 #include "data/Dataset.h"
 #include "data/Parallel.h"
+#include "data/RowView.h"
 #include "data/StaticTexts.h"
 #include "io/DelimitedReader.h"
 #include "io/ReadRows.h"
@@ -219,25 +222,35 @@ void accountTable(const QList<QStringList> &rows, int columns, const QStringList
                 numberRuns.size(), double(numberRuns.size()) * 128 * 40 / 1e6);
 }
 
+bool openInput(QFile &file)
+{
+    if (file.open(QIODevice::ReadOnly))
+        return true;
+    std::fprintf(stderr, "cannot open %s\n", qPrintable(file.fileName()));
+    return false;
+}
+
+// Reads the delimited text as an input reads it.
+void readAsInput(QFile &file, ReadRows &rows)
+{
+    TextSource source(&file, nullptr, true);
+    DelimitedReader::parseQuoted(source, DelimitedReader::Options(), rows);
+    rows.finish();
+}
+
 // The file read as an input reads delimited text: the memory its table holds per cell, beside
 // what a cell takes in the file.
 void readBytesPerCell(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "cannot open %s\n", qPrintable(path));
+    if (!openInput(file))
         return;
-    }
     const size_t before = heapInUse();
     const size_t residentBefore = residentBytes();
     QElapsedTimer timer;
     timer.start();
     ReadRows rows(false, false, true);
-    {
-        TextSource source(&file, nullptr, true);
-        DelimitedReader::parseQuoted(source, DelimitedReader::Options(), rows);
-        rows.finish();
-    }
+    readAsInput(file, rows);
     const double seconds = timer.elapsed() / 1000.0;
     const double cells = double(rows.rows().size()) * rows.columnCount();
     const size_t after = heapInUse();
@@ -249,6 +262,212 @@ void readBytesPerCell(const QString &path)
                 (double(residentAfter) - double(residentBefore)) / cells);
     accountTable(rows.rows(), rows.columnCount(), rows.rows().isEmpty() ? QStringList() : rows.rows().first(), cells,
                  after - before);
+}
+
+// The least processor time of this thread over five runs of work.
+template <typename Work>
+double bestOfFive(Work work)
+{
+    double best = 0;
+    for (int run = 0; run < 5; ++run) {
+        const double start = cpuSeconds();
+        work();
+        const double seconds = cpuSeconds() - start;
+        if (run == 0 || seconds < best)
+            best = seconds;
+    }
+    return best;
+}
+
+// The rows of a file read as an input, made into a compact table from their parsed fields (as a
+// reader would hand them over) beside the table the input holds today: bytes per cell of both,
+// the time to make it against the read's, and what reading every cell by view, hashing each
+// column and sorting each column by text (and the columns of whole numbers by number) cost in
+// each. Both forms' results are checked equal.
+void compactBeside(const QString &path)
+{
+    QFile file(path);
+    if (!openInput(file))
+        return;
+    const size_t before = heapInUse();
+    const double readCpu = processCpuSeconds();
+    QElapsedTimer timer;
+    timer.start();
+    ReadRows read(false, false, true);
+    readAsInput(file, read);
+    const double readWall = timer.elapsed() / 1000.0;
+    const double readSeconds = processCpuSeconds() - readCpu;
+    const size_t afterRead = heapInUse();
+    const QList<QStringList> &list = read.rows();
+    const int columns = read.columnCount();
+    const int rows = list.size();
+    const double cells = double(rows) * columns;
+
+    auto build = [&](int threads) {
+        Parallel::setThreadLimit(threads);
+        CompactTable table(columns);
+        table.resizeRows(rows);
+        Parallel::forRanges(rows, 4096, [&](qint64 begin, qint64 end, int) {
+            CompactRowBuilder builder(table);
+            for (qint64 r = begin; r < end; ++r) {
+                for (const QString &text : list.at(int(r)))
+                    builder.append(QStringView(text));
+                table.setRow(int(r), builder.finish());
+            }
+        });
+        Parallel::setThreadLimit(0);
+        return table;
+    };
+    const double oneCore = bestOfFive([&] { build(1); });
+    // On every core, the run of least processor time of five (its wall time beside it).
+    double everySeconds = 0, everyWall = 0;
+    for (int run = 0; run < 5; ++run) {
+        const double start = processCpuSeconds();
+        timer.restart();
+        build(0);
+        const double seconds = processCpuSeconds() - start;
+        if (run == 0 || seconds < everySeconds) {
+            everySeconds = seconds;
+            everyWall = timer.elapsed() / 1000.0;
+        }
+    }
+    const size_t beforeCompact = heapInUse();
+    CompactTable table = build(0);
+    const size_t afterCompact = heapInUse();
+    const CompactTable::Memory held = table.memory();
+    // What the allocator gives the rows' blocks, its rounding included.
+    double roundedBlocks = 0;
+    for (int r = 0; r < rows; ++r) {
+        if (const void *block = table.sharedRow(r).blockKey())
+            roundedBlocks += double(blockBytes(block));
+    }
+
+    std::printf("%s (%d rows x %d columns)\n", qPrintable(QFileInfo(path).fileName()), rows, columns);
+    std::printf("  read as an input today (once): %.2f s processor, %.2f s wall, %.2f bytes per cell (allocator)\n",
+                readSeconds, readWall, double(afterRead - before) / cells);
+    std::printf("  compact table from the parsed fields (best of 5): %.2f s processor on one core; every core "
+                "%.2f s processor, %.2f s wall\n",
+                oneCore, everySeconds, everyWall);
+    accountTable(list, columns, list.isEmpty() ? QStringList() : list.first(), cells, afterRead - before);
+    std::printf("  compact bytes per cell: %.2f counted, %.2f with the blocks' rounding (the allocator holds %.2f): "
+                "row list %.2f, row blocks %.2f (rounded %.2f), texts %.2f, texts' chunks unused %.2f, interning "
+                "index %.2f, stores %.2f; %zu distinct texts\n",
+                double(held.total()) / cells, (double(held.total()) - double(held.rowBlocks) + roundedBlocks) / cells,
+                (double(afterCompact) - double(beforeCompact)) / cells, double(held.rowList) / cells,
+                double(held.rowBlocks) / cells, roundedBlocks / cells, double(held.texts) / cells,
+                double(held.textsUnused) / cells, double(held.indexes) / cells, double(held.storesOverhead) / cells,
+                held.distinctTexts);
+
+    // Every cell read by view: its size and first character.
+    qint64 oldSum = 0, newSum = 0;
+    const double oldRead = bestOfFive([&] {
+        oldSum = 0;
+        for (const QStringList &row : list) {
+            for (CellView cell : RowView::of(row))
+                oldSum += cell.size() + (cell.isEmpty() ? 0 : cell.front().unicode());
+        }
+    });
+    const double newRead = bestOfFive([&] {
+        newSum = 0;
+        for (int r = 0; r < rows; ++r) {
+            const CompactRowView row = table.row(r);
+            for (int c = 0; c < row.size(); ++c) {
+                const CompactCell cell = row.at(c);
+                newSum += cell.size() + (cell.isEmpty() ? 0 : cell.front().unicode());
+            }
+        }
+    });
+    // Every cell's text taken to keep: a shared copy today, the characters copied compact.
+    qint64 oldKept = 0, newKept = 0;
+    const double oldCopies = bestOfFive([&] {
+        oldKept = 0;
+        for (const QStringList &row : list) {
+            for (CellView cell : RowView::of(row))
+                oldKept += cell.toString().size();
+        }
+    });
+    const double newCopies = bestOfFive([&] {
+        newKept = 0;
+        for (int r = 0; r < rows; ++r) {
+            const CompactRowView row = table.row(r);
+            for (int c = 0; c < row.size(); ++c)
+                newKept += row.at(c).toString().size();
+        }
+    });
+    // Each column's hash, column after column.
+    uint oldHash = 0, newHash = 0;
+    const double oldHashing = bestOfFive([&] {
+        oldHash = 0;
+        for (int c = 0; c < columns; ++c) {
+            for (const QStringList &row : list)
+                oldHash = oldHash * 31 + qHash(CellView::of(row.at(c)));
+        }
+    });
+    const double newHashing = bestOfFive([&] {
+        newHash = 0;
+        for (int c = 0; c < columns; ++c) {
+            for (int r = 0; r < rows; ++r)
+                newHash = newHash * 31 + qHash(table.cell(r, c));
+        }
+    });
+    std::printf("  every cell by view: %.2f ns a cell today, %.2f compact%s; each column hashed: %.2f ns a cell "
+                "today, %.2f compact%s (thread processor time, best of 5)\n",
+                oldRead * 1e9 / cells, newRead * 1e9 / cells, oldSum == newSum ? "" : " (SUMS DIFFER)",
+                oldHashing * 1e9 / cells, newHashing * 1e9 / cells, oldHash == newHash ? "" : " (HASHES DIFFER)");
+    std::printf("  every cell's text kept (toString): %.2f ns a cell today, %.2f compact%s\n", oldCopies * 1e9 / cells,
+                newCopies * 1e9 / cells, oldKept == newKept ? "" : " (SIZES DIFFER)");
+
+    // Each column sorted by text; the columns of whole numbers (below the first row) by number.
+    double oldText = 0, newText = 0, oldNumber = 0, newNumber = 0;
+    int numberColumns = 0;
+    bool same = true;
+    for (int c = 0; c < columns; ++c) {
+        std::vector<int> byOld(static_cast<size_t>(rows)), byNew(static_cast<size_t>(rows));
+        for (int r = 0; r < rows; ++r)
+            byOld[size_t(r)] = byNew[size_t(r)] = r;
+        double start = cpuSeconds();
+        std::sort(byOld.begin(), byOld.end(), [&](int a, int b) {
+            return CellView::of(list.at(a).at(c)).compare(CellView::of(list.at(b).at(c))) < 0;
+        });
+        oldText += cpuSeconds() - start;
+        start = cpuSeconds();
+        std::sort(byNew.begin(), byNew.end(),
+                  [&](int a, int b) { return table.cell(a, c).compare(table.cell(b, c)) < 0; });
+        newText += cpuSeconds() - start;
+        for (int r = 0; r < rows; ++r)
+            same = same && list.at(byOld[size_t(r)]).at(c) == table.cell(byNew[size_t(r)], c);
+
+        bool wholeNumbers = rows > 1;
+        for (int r = 1; r < rows && wholeNumbers; ++r) {
+            qint32 value;
+            wholeNumbers = CompactSlot::plainNumber(list.at(r).at(c), value);
+        }
+        if (!wholeNumbers)
+            continue;
+        ++numberColumns;
+        using Keyed = std::pair<qint32, int>;
+        std::vector<Keyed> oldKeys(static_cast<size_t>(rows - 1)), newKeys(static_cast<size_t>(rows - 1));
+        start = cpuSeconds();
+        for (int r = 1; r < rows; ++r) {
+            qint32 value = 0;
+            CompactSlot::plainNumber(list.at(r).at(c), value);
+            oldKeys[size_t(r - 1)] = {value, r};
+        }
+        std::sort(oldKeys.begin(), oldKeys.end());
+        oldNumber += cpuSeconds() - start;
+        start = cpuSeconds();
+        for (int r = 1; r < rows; ++r) {
+            qint32 value = 0;
+            table.cell(r, c).number(value);
+            newKeys[size_t(r - 1)] = {value, r};
+        }
+        std::sort(newKeys.begin(), newKeys.end());
+        newNumber += cpuSeconds() - start;
+        same = same && oldKeys == newKeys;
+    }
+    std::printf("  every column sorted by text: %.2f s today, %.2f compact; %d columns of whole numbers by number: "
+                "%.2f s today (parsing), %.2f compact (values)%s\n",
+                oldText, newText, numberColumns, oldNumber, newNumber, same ? "" : " (ORDERS DIFFER)");
 }
 
 Dataset loadPeople(const QString &path)
@@ -399,6 +618,11 @@ int main(int argc, char *argv[])
     if (argc >= 3 && QByteArray(argv[1]) == "--read") {
         for (int i = 2; i < argc; ++i)
             readBytesPerCell(QString::fromLocal8Bit(argv[i]));
+        return 0;
+    }
+    if (argc >= 3 && QByteArray(argv[1]) == "--compact") {
+        for (int i = 2; i < argc; ++i)
+            compactBeside(QString::fromLocal8Bit(argv[i]));
         return 0;
     }
     if (argc == 3 && QByteArray(argv[1]) == "--columns") {

@@ -1,0 +1,321 @@
+#pragma once
+
+#include "data/ColumnTexts.h"
+#include "data/CompactSlot.h"
+#include "data/RowBlock.h"
+
+#include <QHash>
+#include <QLatin1String>
+#include <QString>
+#include <QStringView>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+// A table held compactly: each row one block of 4-byte slots (CompactRow), each column's texts
+// stored once in its ColumnTexts, whole numbers and short texts held in the slot itself
+// (CompactSlot). Read through CompactCell and CompactRowView, changed through CompactRowEditor,
+// made by CompactRowBuilder, as a table's rows are through CellView, RowView, RowEditor and
+// RowBuilder.
+//
+// Copying a table shares its rows and its columns' stores; a row changed through either copy's
+// editor is copied first, so the other never sees the change, while a text either adds goes into
+// the store both hold (append-only: neither's ids or views change).
+
+// One cell as read without copying: cheap to copy (32 bytes). It carries the characters of a
+// number or a short text itself, and points into the column's store for a referenced text, so it
+// stays valid, also when copied, while the table's store lives; as CellView, it does not see a
+// change made to the cell afterwards.
+class CompactCell
+{
+public:
+    CompactCell() : m_slot(CompactSlot::Empty), m_size(0) { m_stored = {nullptr, nullptr}; }
+    CompactCell(const ColumnTexts *texts, quint32 slot) : m_slot(slot)
+    {
+        if (CompactSlot::isReference(slot)) {
+            const QStringView text = texts->text(CompactSlot::id(slot));
+            m_stored = {text.data(), texts};
+            m_size = int(text.size());
+        } else {
+            m_size = CompactSlot::write(slot, m_own);
+        }
+    }
+
+    int size() const { return m_size; }
+    bool isEmpty() const { return m_size == 0; }
+    QChar at(int i) const { return data()[i]; }
+    QChar front() const { return data()[0]; }
+    QChar back() const { return data()[m_size - 1]; }
+
+    QStringView chars() const & { return QStringView(data(), m_size); }
+    QStringView chars() const && = delete;
+    // The text to keep: a copy of the characters (one allocation).
+    QString toString() const { return QString(data(), m_size); }
+    // Calls read with the cell's text as a QString made for the call.
+    template <typename Read>
+    decltype(auto) withText(Read &&read) const
+    {
+        const QString text = toString();
+        return std::forward<Read>(read)(text);
+    }
+
+    bool startsWith(QStringView prefix, Qt::CaseSensitivity cs = Qt::CaseSensitive) const
+    {
+        return chars().startsWith(prefix, cs);
+    }
+    bool endsWith(QStringView suffix, Qt::CaseSensitivity cs = Qt::CaseSensitive) const
+    {
+        return chars().endsWith(suffix, cs);
+    }
+    bool contains(QStringView part, Qt::CaseSensitivity cs = Qt::CaseSensitive) const
+    {
+        return QStringView(chars()).contains(part, cs);
+    }
+    // Where the text is held, as a key: a referenced text's place in its store; a number or a
+    // short text is its own key (an odd number, never an address). Two cells of one key hold the
+    // same text.
+    const void *storageKey() const
+    {
+        if (CompactSlot::isReference(m_slot))
+            return m_stored.chars;
+        return reinterpret_cast<const void *>((quintptr(m_slot) << 1) | 1);
+    }
+
+    // The slot as the row holds it, and the store a referenced text is in.
+    quint32 slot() const { return m_slot; }
+    const ColumnTexts *texts() const { return CompactSlot::isReference(m_slot) ? m_stored.texts : nullptr; }
+    // The whole number the cell holds as a value.
+    bool number(qint32 &value) const
+    {
+        if (!CompactSlot::isNumber(m_slot))
+            return false;
+        value = CompactSlot::number(m_slot);
+        return true;
+    }
+
+    int compare(const CompactCell &other, Qt::CaseSensitivity cs = Qt::CaseSensitive) const
+    {
+        if (m_slot == other.m_slot && (!CompactSlot::isReference(m_slot) || m_stored.chars == other.m_stored.chars))
+            return 0; // one text
+        return chars().compare(other.chars(), cs);
+    }
+
+    friend bool operator==(const CompactCell &a, const CompactCell &b)
+    {
+        const bool aStored = CompactSlot::isReference(a.m_slot), bStored = CompactSlot::isReference(b.m_slot);
+        if (!aStored && !bStored)
+            return a.m_slot == b.m_slot; // one form for each text
+        if (aStored != bStored)
+            return false; // a referenced text has no other form
+        if (a.m_stored.chars == b.m_stored.chars)
+            return true;
+        return a.chars() == b.chars();
+    }
+    friend bool operator!=(const CompactCell &a, const CompactCell &b) { return !(a == b); }
+    friend bool operator==(const CompactCell &a, const QString &b) { return a.chars() == QStringView(b); }
+    friend bool operator!=(const CompactCell &a, const QString &b) { return !(a == b); }
+    friend bool operator==(const QString &a, const CompactCell &b) { return b == a; }
+    friend bool operator!=(const QString &a, const CompactCell &b) { return !(b == a); }
+    friend bool operator==(const CompactCell &a, QLatin1String b) { return a.chars() == b; }
+    friend bool operator!=(const CompactCell &a, QLatin1String b) { return !(a == b); }
+    friend bool operator<(const CompactCell &a, const CompactCell &b) { return a.chars() < b.chars(); }
+
+    // The hash a QString of the same text has.
+    friend uint qHash(const CompactCell &cell, uint seed = 0) noexcept { return qHash(cell.chars(), seed); }
+
+private:
+    const QChar *data() const
+    {
+        return CompactSlot::isReference(m_slot) ? m_stored.chars : reinterpret_cast<const QChar *>(m_own);
+    }
+
+    struct Stored
+    {
+        const QChar *chars;
+        const ColumnTexts *texts;
+    };
+    union {
+        Stored m_stored;
+        char16_t m_own[CompactSlot::charactersMaximum];
+    };
+    quint32 m_slot;
+    int m_size;
+};
+
+Q_DECLARE_TYPEINFO(CompactCell, Q_PRIMITIVE_TYPE);
+
+class CompactTable;
+
+// One row, read only: its slots and its columns' stores. Valid while the table's rows are
+// neither added, removed nor moved.
+class CompactRowView
+{
+public:
+    CompactRowView() = default;
+    int size() const { return m_size; }
+    bool isEmpty() const { return m_size == 0; }
+    CompactCell at(int column) const { return CompactCell(m_texts[column].get(), m_slots[column]); }
+    CompactCell operator[](int column) const { return at(column); }
+    QString text(int column) const { return at(column).toString(); }
+    quint32 slot(int column) const { return m_slots[column]; }
+    const ColumnTexts *texts(int column) const { return m_texts[column].get(); }
+    bool hasOnlyEmptyCells() const;
+
+    friend bool operator==(const CompactRowView &a, const CompactRowView &b);
+    friend bool operator!=(const CompactRowView &a, const CompactRowView &b) { return !(a == b); }
+
+private:
+    friend class CompactTable;
+    friend class CompactRowEditor;
+    CompactRowView(const quint32 *slots, int size, const std::shared_ptr<ColumnTexts> *texts)
+        : m_slots(slots), m_size(size), m_texts(texts)
+    {
+    }
+    const quint32 *m_slots = nullptr;
+    int m_size = 0;
+    const std::shared_ptr<ColumnTexts> *m_texts = nullptr;
+};
+
+// Changes one row of a table in place; a row shared with another table is copied at the first
+// change. The cell at a column is encoded against that column's store, so the table has a
+// store for every column a cell is set, inserted or appended at (appendColumn, insertColumn).
+// Valid while the table's rows and columns are neither added, removed nor moved.
+class CompactRowEditor
+{
+public:
+    int size() const { return m_row->size(); }
+    CompactCell at(int column) const;
+    QString text(int column) const { return at(column).toString(); }
+    CompactRowView view() const;
+
+    void setText(int column, QStringView text);
+    // Cells past the row's end, as a kind adds columns.
+    void appendText(QStringView text);
+    void insertText(int column, QStringView text);
+    void removeText(int column) { m_row->remove(column); }
+    void resize(int count) { m_row->resize(count); }
+    void reserve(int capacity) { m_row->reserve(capacity); }
+
+private:
+    friend class CompactTable;
+    CompactRowEditor(CompactRow &row, const CompactTable &table) : m_row(&row), m_table(&table) {}
+    CompactRow *m_row;
+    const CompactTable *m_table;
+};
+
+class CompactTable
+{
+public:
+    // A table of columnCount columns, each with a store of its own, and no rows.
+    explicit CompactTable(int columnCount = 0);
+
+    int columnCount() const { return int(m_texts.size()); }
+    int rowCount() const { return int(m_rows.size()); }
+
+    CompactCell cell(int row, int column) const { return CompactCell(m_texts[size_t(column)].get(), m_rows[size_t(row)].at(column)); }
+    QString text(int row, int column) const { return cell(row, column).toString(); }
+    CompactRowView row(int row) const
+    {
+        const CompactRow &held = m_rows[size_t(row)];
+        return CompactRowView(held.slots(), held.size(), m_texts.data());
+    }
+    CompactRowEditor editRow(int row) { return CompactRowEditor(m_rows[size_t(row)], *this); }
+
+    // A row to keep or to hand to a table of these columns' stores (this one, one made from it).
+    const CompactRow &sharedRow(int row) const { return m_rows[size_t(row)]; }
+    void appendRow(CompactRow row) { m_rows.push_back(std::move(row)); }
+    // count rows of no cells, each then given its row by setRow: threads may set different rows
+    // at once (rows made on the cores in their places).
+    void resizeRows(int count) { m_rows.resize(size_t(count)); }
+    void setRow(int at, CompactRow &&row) { m_rows[size_t(at)] = std::move(row); }
+    void reserveRows(int count) { m_rows.reserve(size_t(count)); }
+
+    // A column of a store of its own; the rows' cells are the caller's (CompactRowEditor).
+    void appendColumn() { m_texts.push_back(std::make_shared<ColumnTexts>()); }
+    void insertColumn(int at) { m_texts.insert(m_texts.begin() + at, std::make_shared<ColumnTexts>()); }
+    void removeColumn(int at) { m_texts.erase(m_texts.begin() + at); }
+
+    const std::shared_ptr<ColumnTexts> &texts(int column) const { return m_texts[size_t(column)]; }
+    // Stops every column's interning and lets the indexes go (a table read whole).
+    void releaseIndexes();
+
+    // The slot of a text in a column: a value, or a reference into the column's store.
+    quint32 encode(int column, QStringView text) const { return encode(*m_texts[size_t(column)], text); }
+    static quint32 encode(ColumnTexts &texts, QStringView text)
+    {
+        quint32 slot;
+        if (CompactSlot::ofText(text, slot))
+            return slot;
+        return CompactSlot::ofId(texts.add(text));
+    }
+
+    // Bytes held, part by part: asked of the allocator (its rounding apart), each block and each
+    // store counted once however many rows or columns share it.
+    struct Memory
+    {
+        size_t rowList = 0;   // the handles of the rows, and their spare room
+        size_t rowBlocks = 0; // the rows' blocks: headers and slots
+        size_t rowSpare = 0;  // of those, the slots of room past the cells
+        size_t texts = 0;     // the stores' texts
+        size_t textsUnused = 0;
+        size_t indexes = 0;
+        size_t storesOverhead = 0;
+        size_t distinctTexts = 0;
+        size_t total() const { return rowList + rowBlocks + texts + textsUnused + indexes + storesOverhead; }
+    };
+    Memory memory() const;
+
+private:
+    friend class CompactRowEditor;
+    std::vector<std::shared_ptr<ColumnTexts>> m_texts;
+    std::vector<CompactRow> m_rows;
+};
+
+// Makes rows for a table, one after the other, as RowBuilder does: cells in column order, then
+// finish() gives the row cut or filled to the column count (room: cells more each row has room
+// for). One builder to a thread: builders on several threads add to the same stores at once.
+// Each keeps the slots of the texts it met last, so that a repeated text costs no lock, and
+// appends to a store that stopped interning in runs of its own (ColumnTexts::Run).
+class CompactRowBuilder
+{
+public:
+    explicit CompactRowBuilder(const CompactTable &table, int room = 0);
+    ~CompactRowBuilder();
+    CompactRowBuilder(const CompactRowBuilder &) = delete;
+    CompactRowBuilder &operator=(const CompactRowBuilder &) = delete;
+
+    int columnCount() const { return int(m_texts.size()); }
+    int size() const { return int(m_cells.size()); }
+    void append(QStringView text);
+    void append(const QString &text) { append(QStringView(text)); }
+    // A cell of this table or of one sharing its stores is taken as it is held; any other's text
+    // is stored anew.
+    void append(const CompactCell &cell);
+    void appendEmpty() { m_cells.push_back(CompactSlot::Empty); }
+    void append(const CompactRowView &row);
+    CompactRow finish();
+
+private:
+    quint32 encode(int column, QStringView text);
+
+    struct Recent
+    {
+        uint hash = 0;
+        int column = -1;
+        quint32 slot = 0;
+    };
+    // The texts met last, by hash and column: 256 at first, growing with the cells made to
+    // 65536 (768 KiB), so that a builder of a few rows costs little and one of many columns of
+    // repeated texts takes the stores' locks seldom.
+    static constexpr size_t recentFirst = 256;
+    static constexpr size_t recentMost = 65536;
+    std::vector<std::shared_ptr<ColumnTexts>> m_texts;
+    std::vector<quint32> m_cells;
+    std::vector<Recent> m_recent;
+    qint64 m_cellsMade = 0;
+    // Where the builder appends to the stores that stopped interning, by column (made when one
+    // first does).
+    std::vector<ColumnTexts::Run> m_runs;
+    int m_room;
+};
