@@ -1,34 +1,49 @@
 #pragma once
 
 #include "data/CellView.h"
+#include "data/ColumnIndex.h"
 #include "data/RowView.h"
 #include "data/TableRow.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
+#include <new>
 #include <utility>
 
-// Makes the rows of a table of a given column count, one after the other: cells are appended in
-// column order, then finish() gives the row, cut or filled with empty cells to the column count,
-// and the builder starts the next row. room: cells each row is made with room for beyond its
-// columns, for a kind below that adds cells to the rows it takes (DataNode::rowRoom).
+// Makes the rows of a table of a given column count, one after the other. A row is taken at its
+// full width when its first cell comes (one block, with room for cells beyond its columns): cells
+// are appended in column order, or set by column in any order, each text placed in its slot; then
+// finish() gives the row, cells past the column count left out and those never given empty, and
+// the builder starts the next row. room: cells each row is made with room for beyond its columns,
+// for a kind below that adds cells to the rows it takes (DataNode::rowRoom).
 class RowBuilder
 {
 public:
-    explicit RowBuilder(int columnCount, int room = 0) : m_columnCount(columnCount), m_room(room)
+    explicit RowBuilder(int columnCount, int room = 0) : m_columnCount(columnCount), m_room(room) {}
+    ~RowBuilder()
     {
-        m_cells.reserve(columnCount + room);
+        if (m_slots)
+            fill();
     }
+    RowBuilder(const RowBuilder &) = delete;
+    RowBuilder &operator=(const RowBuilder &) = delete;
 
     int columnCount() const { return m_columnCount; }
-    // Cells appended to the row being made.
-    int size() const { return m_cells.size(); }
+    // Cells appended to the row being made (those past the column count among them).
+    int size() const { return m_appended; }
 
-    void append(QString text) { m_cells.append(std::move(text)); }
+    void append(QString text)
+    {
+        if (m_appended < m_columnCount)
+            place(m_appended, std::move(text));
+        ++m_appended;
+    }
     // The cell's text, shared with its table's where that table holds it as text.
-    void append(CellView cell) { m_cells.append(cell.toString()); }
-    void appendEmpty() { m_cells.append(QString()); }
+    void append(CellView cell) { append(cell.toString()); }
+    void appendEmpty() { append(QString()); }
     // Every cell of the row, in order.
     void append(RowView row)
     {
@@ -36,20 +51,79 @@ public:
             append(cell);
     }
 
+    // The cell of a column of the row being made, whatever was appended or set before; a cell
+    // set twice keeps the last text.
+    void set(ColumnIndex column, QString text)
+    {
+        Q_ASSERT(column.value() >= 0 && column.value() < m_columnCount);
+        if (!m_filled)
+            fill();
+        m_slots[column.value()] = std::move(text);
+    }
+    // The cell's text, shared with its table's where that table holds it as text.
+    void set(ColumnIndex column, CellView cell) { set(column, cell.toString()); }
+
     TableRow finish()
     {
-        if (m_cells.size() > m_columnCount)
-            m_cells.erase(m_cells.begin() + m_columnCount, m_cells.end());
-        while (m_cells.size() < m_columnCount)
-            m_cells.append(QString());
+        if (!m_slots) {
+            if (m_columnCount + m_room == 0)
+                return TableRow();
+            start();
+        }
+        if (!m_filled)
+            fill();
         TableRow row(std::move(m_cells));
         m_cells = QStringList();
-        m_cells.reserve(m_columnCount + m_room);
+        m_slots = nullptr;
+        m_appended = 0;
+        m_filled = false;
         return row;
     }
 
 private:
+    // The list's slots hold its texts in place: a row is taken at its width at once and its texts
+    // made in the slots.
+    static_assert(sizeof(QStringList) == sizeof(QListData) && !QTypeInfo<QString>::isLarge
+                      && !QTypeInfo<QString>::isStatic,
+                  "a row keeps each text in its slot");
+
+    // The row's block, its slots not made yet.
+    void start()
+    {
+        m_cells.reserve(m_columnCount + m_room);
+        if (m_columnCount > 0)
+            m_slots = reinterpret_cast<QString *>(reinterpret_cast<QListData &>(m_cells).append(m_columnCount));
+        else
+            m_slots = reinterpret_cast<QString *>(reinterpret_cast<QListData &>(m_cells).d->array);
+    }
+    // Made in a slot not made yet, or replacing the cell once every slot is made.
+    void place(int column, QString &&text)
+    {
+        if (!m_slots)
+            start();
+        if (m_filled)
+            m_slots[column] = std::move(text);
+        else
+            new (m_slots + column) QString(std::move(text));
+    }
+    // Every slot not made yet made empty: those past the cells appended.
+    void fill()
+    {
+        if (!m_slots)
+            start();
+        if (m_filled)
+            return;
+        for (int c = std::min(m_appended, m_columnCount); c < m_columnCount; ++c)
+            new (m_slots + c) QString();
+        m_filled = true;
+    }
+
     int m_columnCount;
     int m_room;
+    // The row being made (no block before its first cell), its slots, the cells appended to it,
+    // and whether every slot is made.
     QStringList m_cells;
+    QString *m_slots = nullptr;
+    int m_appended = 0;
+    bool m_filled = false;
 };

@@ -4,6 +4,7 @@
 #include "data/Parallel.h"
 #include "data/RowEditor.h"
 #include "data/RowPrefetch.h"
+#include "data/TableAccess.h"
 
 #include <QStringList>
 
@@ -34,6 +35,14 @@ inline void copyRowInto(QStringList &target, const Dataset &table, int row, int 
 {
     prefetchRows(table, row);
     copyInto(target, table.row(RowIndex(row)), room);
+}
+
+// Copies row `row` of the table into target, a row of no cells (a place of a list being made),
+// with room for `room` more cells, for a loop that copies the rows in order, as above.
+inline void copyRowInto(RowEditor target, const Dataset &table, int row, int room)
+{
+    prefetchRows(table, row);
+    target.appendRow(rowView(table, RowIndex(row)), room);
 }
 
 // Runs change(editor) on every row of the list, by ranges of rows on the cores, through an editor

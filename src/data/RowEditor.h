@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
 // Changes the cells of one row of a table in place. A row the table shares with another (a copy
@@ -30,7 +31,43 @@ public:
     // The cell's text taken out (the cell left empty), for a change that rewrites it in place.
     QString takeText(ColumnIndex column) { return std::exchange((*m_cells)[column.value()], QString()); }
     // Cells past the row's end, as a kind adds columns; the table's column count is the caller's.
-    void appendText(QString text) { m_cells->append(std::move(text)); }
+    // A text kept elsewhere is shared (one count written); a text moved in writes none.
+    void appendText(const QString &text) { m_cells->append(text); }
+    void appendText(QString &&text)
+    {
+        m_cells->append(QString());
+        m_cells->last().swap(text);
+    }
+    // The cell's text, shared with its table's where that table holds it as text. The cell may be
+    // one of this row's own: its text is taken before the row grows.
+    void appendText(CellView cell) { m_cells->append(*cell.m_text); }
+    // count cells more at once, cell i's text made by textAt(i), which gives a QString (a text
+    // moved in, or one shared with where it is kept) and must not throw: for a row made at its size
+    // in one go, each text put straight in its place rather than appended one by one.
+    template <typename TextAt>
+    void appendTexts(int count, TextAt textAt)
+    {
+        static_assert(sizeof(QStringList) == sizeof(QListData) && !QTypeInfo<QString>::isLarge
+                          && !QTypeInfo<QString>::isStatic,
+                      "a row keeps each text in its slot");
+        if (count <= 0)
+            return;
+        reserve(m_cells->size() + count);
+        m_cells->detach();
+        void **places = reinterpret_cast<QListData &>(*m_cells).append(count);
+        for (int i = 0; i < count; ++i)
+            new (places + i) QString(textAt(i));
+    }
+    // Every cell of row after the row's own, with room for `room` cells more beyond them: a row
+    // being made is allocated once, at the size it grows to.
+    void appendRow(RowView row, int room = 0)
+    {
+        // A row with cells already grows as its list does (a row made of several is given its
+        // size first).
+        if (room > 0 || m_cells->isEmpty())
+            m_cells->reserve(m_cells->size() + row.size() + room);
+        m_cells->append(*row.m_cells);
+    }
     // A row shared with another table is copied once, with the new text in its place.
     void insertText(ColumnIndex column, QString text)
     {
@@ -66,7 +103,8 @@ public:
     // copied once into a block of that size, so that the cells added next take no other.
     void reserve(int size)
     {
-        if (m_cells->isDetached()) {
+        // A row of no cells (one being made in its place) takes its block at once.
+        if (m_cells->isDetached() || m_cells->isEmpty()) {
             m_cells->reserve(size);
             return;
         }

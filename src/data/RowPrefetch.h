@@ -81,3 +81,8 @@ inline void prefetchRowsToCopy(const Dataset::Rows &rows, int row, int end)
     if (row + 4 < end && !rows.at(row + 4).isDetached())
         prefetchTexts(rows.at(row + 4));
 }
+
+inline void prefetchRowsToCopy(const Dataset &dataset, int row, int end)
+{
+    prefetchRowsToCopy(dataset.rows(), row, end);
+}

@@ -53,6 +53,14 @@ inline TableRow takeTableRow(Dataset &table, RowIndex row)
     return taken;
 }
 
+// Whether the table's list of rows is shared with another table's (a copy an item keeps as it
+// was): code that changes every row on the cores then makes a list of its own beside it, rather
+// than having the list copied on the calling thread at the first change.
+inline bool rowsShared(const Dataset &table)
+{
+    return !table.rows().isDetached();
+}
+
 // Takes the row as it is (not interned); it must hold the table's column count of cells, as a
 // RowBuilder of that count makes them.
 inline void appendTableRow(Dataset &table, TableRow row)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "data/RowEditor.h"
 #include "data/RowIndex.h"
+#include "data/RowPrefetch.h"
 #include "data/RowView.h"
 
 #include <QList>
@@ -25,6 +27,7 @@ public:
 private:
     friend class RowBuilder;
     friend class RowList;
+    friend class RowPlaces;
     friend TableRow sharedRow(const Dataset &table, RowIndex row);
     friend TableRow takeTableRow(Dataset &table, RowIndex row);
     friend void appendTableRow(Dataset &table, TableRow row);
@@ -35,6 +38,48 @@ private:
 };
 
 Q_DECLARE_TYPEINFO(TableRow, Q_MOVABLE_TYPE);
+
+// The rows of a RowList reached by their places, for rows made, changed or taken apart on the
+// cores in their places: each thread reads and writes the rows of its own range and no others.
+// Taken on the calling thread (RowList::places), it stays valid while the list is neither
+// appended to, taken whole nor destroyed. Cheap to copy; places(n) gives the places from row n on,
+// numbered from 0 again (the rows one row of an input makes).
+class RowPlaces
+{
+public:
+    RowPlaces() = default;
+
+    RowPlaces places(qint64 from) const { return RowPlaces(m_first + from); }
+    RowView view(qint64 at) const { return RowView::of(m_first[at]); }
+    // The row at `at` to fill (a row of no cells) or change in place.
+    RowEditor edit(qint64 at) const { return RowEditor::of(m_first[at]); }
+    // The row in its place, which held a row of no cells.
+    void set(qint64 at, TableRow &&row) const { m_first[at].swap(row.m_cells); }
+    // The row moved out, a row of no cells left in its place.
+    TableRow take(qint64 at) const
+    {
+        TableRow taken;
+        taken.m_cells.swap(m_first[at]);
+        return taken;
+    }
+    // For a loop that reads the rows at, at + 1, ... up to end: asks early for the cells it reads
+    // next (row at + 4's texts, row at + 8's list), those before end only, as the rows past a
+    // thread's range are other threads' to change. It changes nothing and may be left out.
+    void prefetch(qint64 at, qint64 end) const
+    {
+        if (at + 8 < end)
+            prefetchList(m_first[at + 8]);
+        if (at + 4 < end)
+            prefetchTexts(m_first[at + 4]);
+    }
+
+private:
+    friend class RowList;
+
+    explicit RowPlaces(QList<QStringList>::iterator first) : m_first(first) {}
+
+    QList<QStringList>::iterator m_first;
+};
 
 // The rows of a table being made, in order, before the table takes them whole
 // (setRowList) or after it gave them up (takeRowList). Read through views as a
@@ -72,6 +117,8 @@ public:
     static RowList ofEmptyRows(int count);
     // The row in its place, which held a row of no cells.
     void set(int at, TableRow &&row) { m_rows[at].swap(row.m_cells); }
+    // The places of the rows, the list made its own first (calling thread only).
+    RowPlaces places() { return RowPlaces(m_rows.begin()); }
 
 private:
     friend void setRowList(Dataset &table, RowList &&rows);

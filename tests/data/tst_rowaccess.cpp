@@ -8,7 +8,11 @@
 #include "data/TableAccess.h"
 #include "data/TableRow.h"
 
+#include "data/Parallel.h"
+#include "data/RowCopies.h"
+
 #include "TableRows.h"
+#include "ThreadLimit.h"
 #include "testmain.h"
 
 namespace {
@@ -196,6 +200,12 @@ private slots:
             {"same size", {"a", "b", "c"}},
             {"reserve", {"a", "b", "c"}},
             {"reserve, append", {"a", "b", "c", "new"}},
+            {"append a kept text", {"a", "b", "c", "new"}},
+            {"append a cell", {"a", "b", "c", "new"}},
+            {"append a row", {"a", "b", "c", "x", "", "y"}},
+            {"append its own cell", {"a", "b", "c", "b"}},
+            {"append texts in place", {"a", "b", "c", "new", "x", ""}},
+            {"append no texts", {"a", "b", "c"}},
             {"keep columns", {"c", "a"}},
             {"keep a column twice", {"b", "b", "a", "b"}},
             {"keep no column", {}},
@@ -248,6 +258,33 @@ private slots:
         } else if (operation == "reserve, append") {
             row.reserve(4);
             row.appendText(QStringLiteral("new"));
+        } else if (operation == "append a kept text") {
+            const QString kept = QStringLiteral("new");
+            row.appendText(kept);
+            const CellView added = row.at(3);
+            QVERIFY(sameStorage(added.chars(), kept));
+        } else if (operation == "append a cell") {
+            const Dataset source = table(1, {{"new"}});
+            row.appendText(cellView(source, 0, 0));
+            QCOMPARE(row.at(3).storageKey(), cellView(source, 0, 0).storageKey());
+        } else if (operation == "append a row") {
+            const Dataset source = table(3, {{"x", "", "y"}});
+            row.appendRow(rowView(source, 0), 2);
+            QCOMPARE(row.at(5).storageKey(), cellView(source, 0, 2).storageKey());
+        } else if (operation == "append its own cell") {
+            row.appendText(row.text(1));
+        } else if (operation == "append texts in place") {
+            const Dataset source = table(2, {{"x", "y"}});
+            QString moved = QStringLiteral("new");
+            row.appendTexts(3, [&](int i) {
+                if (i == 0)
+                    return std::move(moved);
+                return i == 1 ? cellCopy(source, 0, 0) : QString();
+            });
+            QVERIFY(moved.isNull());
+            QCOMPARE(row.at(4).storageKey(), cellView(source, 0, 0).storageKey());
+        } else if (operation == "append no texts") {
+            row.appendTexts(0, [](int) { return QStringLiteral("never"); });
         } else if (operation == "keep columns") {
             row.keepColumns(QVector<int>{2, 0});
         } else if (operation == "keep a column twice") {
@@ -323,6 +360,87 @@ private slots:
         QVERIFY(RowList().isEmpty());
     }
 
+    // Rows put in their places on the cores, each range writing its own: copied from a table and
+    // grown, made by a builder and set, or moved out of another list (each place numbered from
+    // the first row a source row makes). The same rows on one thread and on every core, the
+    // source left as it was.
+    void placesTakeRowsMadeOnTheCores_data()
+    {
+        QTest::addColumn<QString>("fill");
+        QTest::addColumn<int>("threads");
+        QTest::addColumn<int>("rows");
+
+        for (const char *fill : {"edit", "set", "take"}) {
+            for (int threads : {1, 0}) {
+                const char *on = threads == 1 ? "one thread" : "every core";
+                const QString name = QStringLiteral("%1, %2").arg(QLatin1String(fill), QLatin1String(on));
+                QTest::newRow(qPrintable(name)) << QString::fromLatin1(fill) << threads << 700;
+            }
+            QTest::newRow(qPrintable(QStringLiteral("%1, no rows").arg(QLatin1String(fill))))
+                << QString::fromLatin1(fill) << 0 << 0;
+        }
+    }
+
+    void placesTakeRowsMadeOnTheCores()
+    {
+        QFETCH(QString, fill);
+        QFETCH(int, threads);
+        QFETCH(int, rows);
+        ThreadLimit limit(threads, 64);
+        QList<QStringList> sourceRows;
+        for (int r = 0; r < rows; ++r)
+            sourceRows.append(
+                {QString::number(r), r % 3 == 0 ? QString() : QStringLiteral("t%1").arg(r % 5)});
+        const Dataset source = table(2, sourceRows);
+        // Two rows of three cells for each source row: the row and a mark, then the mark alone.
+        QList<QStringList> expected;
+        for (const QStringList &row : qAsConst(sourceRows)) {
+            expected.append(row + QStringList{QStringLiteral("first")});
+            expected.append({QStringLiteral("second"), QString(), QString()});
+        }
+        Dataset moved = table(3, expected);
+        RowList from = takeRowList(moved);
+        const RowPlaces fromPlaces = from.places();
+
+        RowList made = RowList::ofEmptyRows(2 * rows);
+        const RowPlaces places = made.places();
+        Parallel::forRanges(rows, 1, [&](qint64 begin, qint64 end, int) {
+            RowBuilder builder(3);
+            for (qint64 r = begin; r < end; ++r) {
+                const RowPlaces ofRow = places.places(2 * r);
+                if (fill == "take") {
+                    fromPlaces.prefetch(2 * r, 2 * end);
+                    ofRow.set(0, fromPlaces.take(2 * r));
+                    ofRow.set(1, fromPlaces.take(2 * r + 1));
+                } else if (fill == "set") {
+                    builder.append(rowView(source, RowIndex(int(r))));
+                    builder.append(QStringLiteral("first"));
+                    ofRow.set(0, builder.finish());
+                    builder.append(QStringLiteral("second"));
+                    ofRow.set(1, builder.finish());
+                } else {
+                    RowEditor first = ofRow.edit(0);
+                    RowCopies::copyRowInto(first, source, int(r), 1);
+                    first.appendText(QStringLiteral("first"));
+                    RowEditor second = ofRow.edit(1);
+                    second.appendText(QStringLiteral("second"));
+                    second.resize(3);
+                }
+            }
+        });
+        Dataset d = table(3, {});
+        setRowList(d, std::move(made));
+        QCOMPARE(allRows(d), expected);
+        QCOMPARE(allRows(source), sourceRows);
+        // A row taken leaves a row of no cells in its place.
+        for (int r = 0; r < from.size(); ++r)
+            QCOMPARE(from.view(r).size(), fill == "take" ? 0 : 3);
+        if (fill == "edit" && rows > 1) {
+            // Copies share the source's texts.
+            QCOMPARE(cellView(d, 2, 1).storageKey(), cellView(source, 1, 1).storageKey());
+        }
+    }
+
     // Rows made by the builder are cut or filled to the column count, each of its own.
     void builderMakesRowsOfTheColumnCount_data()
     {
@@ -373,6 +491,86 @@ private slots:
         QCOMPARE(cellView(d, 0, 2).storageKey(), cellView(source, 0, 2).storageKey());
         QCOMPARE(cellView(d, 0, 3).storageKey(), cellView(source, 0, 0).storageKey());
         QVERIFY(cellView(d, 0, 3).storageKey() != cellView(source, 0, 2).storageKey());
+    }
+
+    // Cells placed by column: in any order, mixed with appends, set twice, or never given (then
+    // empty); "@c" stands for the source row's cell of column c, shared with its table.
+    void builderPlacesCellsByColumn_data()
+    {
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<int>("room");
+        // Each step: "+text" appends, "c=text" sets column c.
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("expected");
+
+        QTest::newRow("in order") << 3 << 0 << QStringList{"0=a", "1=b", "2=c"} << QStringList{"a", "b", "c"};
+        QTest::newRow("out of order") << 3 << 0 << QStringList{"2=c", "0=a", "1=b"} << QStringList{"a", "b", "c"};
+        QTest::newRow("some left empty") << 4 << 0 << QStringList{"3=d", "1=b"} << QStringList{"", "b", "", "d"};
+        QTest::newRow("none set") << 2 << 0 << QStringList() << QStringList{"", ""};
+        QTest::newRow("set twice") << 2 << 0 << QStringList{"1=x", "1=y"} << QStringList{"", "y"};
+        QTest::newRow("set over an append") << 3 << 0 << QStringList{"+a", "+b", "0=z"} << QStringList{"z", "b", ""};
+        QTest::newRow("append after a set") << 3 << 0 << QStringList{"2=c", "+a", "+b"} << QStringList{"a", "b", "c"};
+        QTest::newRow("appended past the width, then set")
+            << 2 << 0 << QStringList{"+a", "+b", "+c", "0=z"} << QStringList{"z", "b"};
+        QTest::newRow("shared texts") << 3 << 0 << QStringList{"2=@0", "0=@2"} << QStringList{"gamma", "", "alpha"};
+        QTest::newRow("room beyond the width") << 2 << 3 << QStringList{"1=@0", "+x"} << QStringList{"x", "alpha"};
+        QTest::newRow("one column, room") << 1 << 1 << QStringList{"0=@1"} << QStringList{"beta"};
+    }
+
+    void builderPlacesCellsByColumn()
+    {
+        QFETCH(int, columns);
+        QFETCH(int, room);
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, expected);
+        const Dataset source = table(3, {{"alpha", "beta", "gamma"}});
+        auto textOf = [&](const QString &given) {
+            return given.startsWith('@') ? cellView(source, 0, given.mid(1).toInt()).toString() : given;
+        };
+        RowBuilder builder(columns, room);
+        Dataset d = table(columns, {});
+        for (int pass = 0; pass < 2; ++pass) {
+            for (const QString &step : steps) {
+                if (step.startsWith('+'))
+                    builder.append(textOf(step.mid(1)));
+                else if (step.contains(QStringLiteral("=@")))
+                    builder.set(step.section('=', 0, 0).toInt(), cellView(source, 0, step.section('=', 1).mid(1).toInt()));
+                else
+                    builder.set(step.section('=', 0, 0).toInt(), step.section('=', 1));
+            }
+            appendTableRow(d, builder.finish());
+            QCOMPARE(builder.size(), 0);
+        }
+        QCOMPARE(allRows(d), QList<QStringList>({expected, expected}));
+
+        // A text set from a cell is the cell's own storage; a change through either table's
+        // editor is not seen in the other.
+        for (int c = 0; c < columns; ++c) {
+            for (int s = 0; s < source.columnCount(); ++s) {
+                if (steps.contains(QStringLiteral("%1=@%2").arg(c).arg(s)))
+                    QCOMPARE(cellView(d, 0, c).storageKey(), cellView(source, 0, s).storageKey());
+            }
+        }
+        Dataset changed = source;
+        for (int s = 0; s < changed.columnCount(); ++s)
+            editRow(changed, 0).setText(s, QStringLiteral("changed"));
+        editRow(d, 1).setText(columns - 1, QStringLiteral("edited"));
+        QCOMPARE(source.row(0), QStringList({"alpha", "beta", "gamma"}));
+        QCOMPARE(d.row(0), expected);
+
+        // Cells a later kind adds go past the row's width, the first row left as it was.
+        for (int extra = 0; extra < room; ++extra)
+            editRow(d, 1).appendText(QString::number(extra));
+        QCOMPARE(d.row(1).size(), columns + room);
+        QCOMPARE(d.row(1).mid(0, columns - 1), expected.mid(0, columns - 1));
+        QCOMPARE(d.row(0), expected);
+
+        // A row left unfinished is let go with its builder.
+        for (const QString &step : steps) {
+            if (step.startsWith('+'))
+                builder.append(textOf(step.mid(1)));
+        }
+        builder.set(0, cellView(source, 0, 1));
     }
 };
 

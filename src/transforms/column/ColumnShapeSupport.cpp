@@ -102,18 +102,15 @@ Dataset selectColumns(const Dataset &input, const QVector<int> &columns)
     }
     // Ranges of rows are made on the cores, each row once at its final size.
     const int rowCount = input.rowCount();
-    Dataset::Rows rows = RowCopies::emptyRows(rowCount);
-    const Dataset::Rows::iterator first = rows.begin();
+    RowList rows = RowList::ofEmptyRows(rowCount);
+    const RowPlaces first = rows.places();
     Parallel::forRanges(rowCount, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
         for (qint64 r = begin; r < end; ++r) {
-            const QStringList &row = input.row(RowIndex(int(r)));
-            QStringList &kept = first[r];
-            kept.reserve(width);
-            for (int c : columns)
-                kept.append(row.at(c));
+            const RowView row = rowView(input, RowIndex(int(r)));
+            first.edit(r).appendTexts(width, [&](int i) { return row.text(columns.at(i)); });
         }
     });
-    out.setRows(std::move(rows));
+    setRowList(out, std::move(rows));
     return out;
 }
 

@@ -70,16 +70,16 @@ namespace {
 
 // The input's table, column identities, header and pools included, with the rows given, which
 // already hold the new column's cells.
-Dataset withNewColumnRows(const Dataset &input, Dataset::Rows &&rows)
+Dataset withNewColumnRows(const Dataset &input, RowList &&rows)
 {
     Dataset out = input;
     const bool headed = out.hasHeader();
     const QStringList header = out.header();
     // The count grows while the table has no rows: every row already holds the new cell, and a
     // pass that only finds so would read a million rows other threads have just written.
-    out.setRows(Dataset::Rows());
+    setRowList(out, RowList());
     out.setColumnCount(out.columnCount() + 1);
-    out.setRows(std::move(rows));
+    setRowList(out, std::move(rows));
     if (headed)
         out.setHeader(header + QStringList{QString()});
     return out;
@@ -97,7 +97,7 @@ void CellSharer::checkInterningWorth()
 }
 
 ParallelColumnBuilder::ParallelColumnBuilder(const Dataset &input)
-    : m_input(input), m_rows(RowCopies::emptyRows(input.rowCount())), m_first(m_rows.begin())
+    : m_input(input), m_rows(RowList::ofEmptyRows(input.rowCount())), m_first(m_rows.places())
 {
 }
 
@@ -105,8 +105,8 @@ ParallelColumnBuilder::ParallelColumnBuilder(InputTable &input)
     : m_input(input.table()), m_source(&input), m_own(input.own())
 {
     if (!m_own) {
-        m_rows = RowCopies::emptyRows(m_input.rowCount());
-        m_first = m_rows.begin();
+        m_rows = RowList::ofEmptyRows(m_input.rowCount());
+        m_first = m_rows.places();
     } else if (m_own->hasRows()) {
         // The list is made the table's own here, so that threads only ever write their rows.
         editRow(*m_own, RowIndex(0));
@@ -129,13 +129,13 @@ Dataset ParallelColumnBuilder::finish()
     return withNewColumnRows(m_input, takeRows());
 }
 
-Dataset::Rows ParallelColumnBuilder::takeRows()
+RowList ParallelColumnBuilder::takeRows()
 {
     if (m_own)
-        return m_source->takeRows();
-    Dataset::Rows rows = std::move(m_rows);
-    m_rows = Dataset::Rows();
-    m_first = m_rows.begin();
+        return takeRowList(*m_own);
+    RowList rows = std::move(m_rows);
+    m_rows = RowList();
+    m_first = RowPlaces();
     return rows;
 }
 

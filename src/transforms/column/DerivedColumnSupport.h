@@ -154,7 +154,7 @@ public:
             makeRoomInOwnRow(row);
             return;
         }
-        RowCopies::copyRowInto(m_first[row], m_input, row, 1);
+        RowCopies::copyRowInto(m_first.edit(row), m_input, row, 1);
     }
     void addCell(int row, const QString &cell) const
     {
@@ -162,7 +162,7 @@ public:
             appendToOwnRow(row, cell);
             return;
         }
-        m_first[row].append(cell);
+        m_first.edit(row).appendText(cell);
     }
     // The input's table, column identities, header and pools included, with the new column: a
     // null identity and, when the table has a header, an empty name. Every row must have been
@@ -170,7 +170,7 @@ public:
     Dataset finish();
     // The rows alone, for a table made otherwise; every row must have been set. Calling thread
     // only.
-    Dataset::Rows takeRows();
+    RowList takeRows();
 
 private:
     // The taken table's row through its editor: out of line, so that the copies of kept rows,
@@ -181,8 +181,8 @@ private:
     const Dataset &m_input;
     InputTable *m_source = nullptr;
     Dataset *m_own = nullptr; // the source's table when taken over
-    Dataset::Rows m_rows;
-    Dataset::Rows::iterator m_first;
+    RowList m_rows;
+    RowPlaces m_first;
 };
 
 } // namespace DerivedColumnSupport

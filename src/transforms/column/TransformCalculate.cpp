@@ -453,8 +453,8 @@ public:
             if (m_values[i].isConstant || (i == 1 && !m_binary))
                 continue;
             int filled = 0;
-            for (const QStringList &row : sample)
-                filled += row.at(m_columns[i]).isEmpty() ? 0 : 1;
+            for (int r = 0; r < first.rowCount(); ++r)
+                filled += cellView(first, RowIndex(r), m_columns[i]).isEmpty() ? 0 : 1;
             if (filled < dateSampleSize)
                 return false;
         }

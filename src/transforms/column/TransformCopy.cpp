@@ -86,20 +86,19 @@ Dataset TransformCopy::execute(const QList<DataNode *> &inputs)
     // The result shares nothing with the input from here on, so that the rows taken are the
     // table's alone.
     out = Dataset();
-    Dataset::Rows rows = grow ? source.takeRows() : RowCopies::emptyRows(rowCount);
-    rows.detach();
-    const Dataset::Rows::iterator first = rows.begin();
+    RowList rows = grow ? takeRowList(*source.own()) : RowList::ofEmptyRows(rowCount);
+    const RowPlaces first = rows.places();
     DerivedColumnSupport::forRowBlocks(
         *this, rowCount, 0.0, 1.0,
         [&](int begin, int end, int) {
             for (int r = begin; r < end; ++r) {
-                QStringList &row = first[r];
+                RowEditor row = first.edit(r);
                 if (grow)
                     row.reserve(width);
                 else
                     RowCopies::copyRowInto(row, in, r, width - inWidth);
                 for (int c : qAsConst(sources))
-                    row.append(row.at(c));
+                    row.appendText(row.at(c));
             }
         },
         [] {});
@@ -114,7 +113,7 @@ Dataset TransformCopy::execute(const QList<DataNode *> &inputs)
     out.setColumnIds(ids);
     if (!header.isEmpty())
         out.setHeader(header);
-    out.setRows(std::move(rows));
+    setRowList(out, std::move(rows));
     setResultMessage(QStringLiteral("%1 added").arg(
         ColumnShapeSupport::countText(added, QStringLiteral("col"), QStringLiteral("cols"))));
     return out;

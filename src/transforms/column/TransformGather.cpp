@@ -109,54 +109,51 @@ Dataset TransformGather::execute(const QList<DataNode *> &inputs)
         // being copied and removed afterwards.
         // Each range takes its own copies of the keys, so that the threads share no count of
         // references, which every row would write.
-        Dataset::Rows taken = input.takeRows();
+        RowList taken = input.own() ? takeRowList(*input.own()) : RowList();
         const bool own = input.own() != nullptr;
-        // Detached here: the threads below take apart the rows of their own ranges.
-        const Dataset::Rows::iterator takenRows = own ? taken.begin() : Dataset::Rows::iterator();
-        const Dataset::Rows &inRows = own ? taken : in.rows();
+        // Taken on this thread: the threads below take apart the rows of their own ranges.
+        const RowPlaces takenRows = own ? taken.places() : RowPlaces();
         std::vector<QStringList> keysOfPart(size_t(DerivedColumnSupport::partCount(rowCount)));
-        out.setRows(FormatSupport::rowsByRanges(
-            *this, rowCount, gathered.size(), [&](int r, Dataset::Rows::iterator longRow, int part, int end) {
+        setRowList(out, FormatSupport::rowsByRanges(
+            *this, rowCount, gathered.size(), [&](int r, RowPlaces made, int part, int end) {
                 QStringList &ownKeys = keysOfPart[size_t(part)];
                 if (ownKeys.isEmpty())
                     ownKeys = DerivedColumnSupport::ownCopies(keys);
                 // Rows past the range are other threads' to take apart when the table is taken:
                 // a taken row's texts, which its other long rows copy, are asked for early only
                 // while the rows looked at are the range's own.
-                if (!own || r + 8 < end)
-                    prefetchRows(inRows, r);
-                const QStringList &row = inRows.at(r);
+                if (own)
+                    takenRows.prefetch(r, end);
+                else
+                    prefetchRows(in, r);
+                const RowView row = own ? takenRows.view(r) : rowView(in, RowIndex(r));
+                const int keyAt = kept.size();
                 for (int i = own ? 1 : 0; i < gathered.size(); ++i) {
-                    QStringList &longRowOf = longRow[i];
-                    longRowOf.reserve(width);
-                    for (int c : qAsConst(kept))
-                        longRowOf.append(row.at(c));
-                    longRowOf.append(ownKeys.at(i));
-                    if (own) {
-                        longRowOf.append(QString());
-                        longRowOf.last().swap(takenRows[r][gathered.at(i)]);
-                    } else {
-                        longRowOf.append(row.at(gathered.at(i)));
-                    }
+                    // The kept cells, the key, then the value (moved out of a taken row).
+                    made.edit(i).appendTexts(width, [&](int c) {
+                        if (c < keyAt)
+                            return row.text(kept.at(c));
+                        if (c == keyAt)
+                            return ownKeys.at(i);
+                        return own ? takenRows.edit(r).takeText(gathered.at(i)) : row.text(gathered.at(i));
+                    });
                 }
                 if (!own)
                     return;
                 // The first long row is the taken row: its kept cells moved to the front (every
-                // cell behind them is gathered, and empty now but the first value), then the key
-                // and the first value.
-                QStringList &first = takenRows[r];
-                QString value;
-                value.swap(first[gathered.at(0)]);
+                // cell behind them is gathered, and empty now but the first value; a kept cell
+                // moved leaves a cell no later one needs), then the key and the first value.
+                RowEditor first = takenRows.edit(r);
+                QString value = first.takeText(gathered.at(0));
                 for (int j = 0; j < kept.size(); ++j) {
                     if (kept.at(j) != j)
-                        first[j].swap(first[kept.at(j)]);
+                        first.setText(j, first.takeText(kept.at(j)));
                 }
-                first.erase(first.begin() + kept.size(), first.end());
+                first.resize(kept.size());
                 first.reserve(width);
-                first.append(ownKeys.at(0));
-                first.append(QString());
-                first.last().swap(value);
-                longRow->swap(first);
+                first.appendText(ownKeys.at(0));
+                first.appendText(std::move(value));
+                made.set(0, takenRows.take(r));
             }));
     }
 

@@ -71,20 +71,16 @@ Dataset TransformReshape::execute(const QList<DataNode *> &inputs)
     out.setColumnCount(width);
     // Each new row takes the next width cells in reading order; ranges of new rows are made on
     // the cores.
-    const Dataset::Rows &source = in.rows();
-    Dataset::Rows rows = FormatSupport::rowsByRanges(
-        *this, int(newRows), 1, [&](int i, Dataset::Rows::iterator row, int) {
-            QStringList &cellsOfRow = *row;
-            cellsOfRow.reserve(width);
-            qint64 k = qint64(i) * width;
-            for (int j = 0; j < width; ++j, ++k) {
-                if (k < cells)
-                    cellsOfRow.append(source.at(int(k / columnCount)).at(int(k % columnCount)));
-                else
-                    cellsOfRow.append(QString());
-            }
+    RowList rows = FormatSupport::rowsByRanges(*this, int(newRows), 1, [&](int i, RowPlaces places, int) {
+        const qint64 k = qint64(i) * width;
+        places.edit(0).appendTexts(width, [&](int j) {
+            const qint64 at = k + j;
+            if (at >= cells)
+                return QString();
+            return cellCopy(in, RowIndex(int(at / columnCount)), ColumnIndex(int(at % columnCount)));
         });
-    out.setRows(std::move(rows));
+    });
+    setRowList(out, std::move(rows));
 
     if (in.hasHeader()) {
         QStringList names;

@@ -441,24 +441,24 @@ struct ValueSplitter
 
 // Puts the piece into the cell and leaves the store's place empty: the piece changes hands
 // without a count of references written, and the store holds nothing to release afterwards.
-void movePiece(QString &cell, QString &piece)
+void movePiece(RowEditor row, int column, QString &piece)
 {
-    cell.swap(piece);
-    piece = QString();
+    // A moved text leaves a null one behind.
+    row.setText(column, std::move(piece));
 }
 
 // One row per piece, the piece in the source column. Step by step, ranges of rows are split on
 // the cores, each into a splitter of its own, and the step's new rows are then made on the cores
 // from the same ranges; progress comes before each step as a row loop reports it. taken: the
 // rows of a table taken over, or null; each of its rows becomes the first of the rows made of it.
-void splitIntoRows(Transform &kind, const Dataset &in, Dataset::Rows *taken, int source, ValueSplitter &splitter,
+void splitIntoRows(Transform &kind, const Dataset &in, RowList *taken, int source, ValueSplitter &splitter,
                    Dataset &out)
 {
-    const Dataset::Rows &inRows = taken ? *taken : in.rows();
-    const int rowCount = inRows.size();
+    const int rowCount = taken ? taken->size() : in.rowCount();
     const int columnCount = in.columnCount();
-    // Detached here: the threads below move the taken rows of their own ranges.
-    const Dataset::Rows::iterator takenRows = taken ? taken->begin() : Dataset::Rows::iterator();
+    // Taken on this thread: the threads below move the taken rows of their own ranges.
+    const RowPlaces takenRows = taken ? taken->places() : RowPlaces();
+    auto rowAt = [&](int r) { return taken ? takenRows.view(r) : rowView(in, RowIndex(r)); };
     std::vector<ValueSplitter> parts;
     for (int part = 0; part < DerivedColumnSupport::partCount(rowCount); ++part)
         parts.push_back(splitter.forThread());
@@ -468,7 +468,7 @@ void splitIntoRows(Transform &kind, const Dataset &in, Dataset::Rows *taken, int
     // begin among the step's (the step's count of new rows at the end).
     FilledVector<int> firstPiece(stepRows);
     FilledVector<qint64> firstNewRow(stepRows + 1);
-    Dataset::Rows rows;
+    RowList rows;
     for (qint64 first = 0; first < rowCount; first += step) {
         const qint64 count = std::min<qint64>(rowCount, first + step) - first;
         for (qint64 r = (first + 999) / 1000 * 1000; r < first + count; r += 1000)
@@ -478,7 +478,9 @@ void splitIntoRows(Transform &kind, const Dataset &in, Dataset::Rows *taken, int
         Parallel::forRanges(count, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
             ValueSplitter &own = parts[size_t(part)];
             for (qint64 i = begin; i < end; ++i) {
-                firstPiece[size_t(i)] = own.addPieces(inRows.at(int(first + i)).at(source));
+                firstPiece[size_t(i)] = rowAt(int(first + i)).at(source).withText([&](const QString &value) {
+                    return own.addPieces(value);
+                });
                 // The piece count for now; made into positions below.
                 firstNewRow[size_t(i) + 1] = own.store.size() - firstPiece[size_t(i)];
             }
@@ -488,12 +490,9 @@ void splitIntoRows(Transform &kind, const Dataset &in, Dataset::Rows *taken, int
             firstNewRow[size_t(i) + 1] += firstNewRow[size_t(i)];
         const int made = rows.size();
         const qint64 added = firstNewRow[size_t(count)];
-        if (made == 0)
-            rows = RowCopies::emptyRows(int(added));
-        else
-            rows.append(RowCopies::emptyRows(int(added)));
-        // Detached here: the threads only fill rows of their own ranges through it.
-        const Dataset::Rows::iterator newRows = rows.begin() + made;
+        rows.append(RowList::ofEmptyRows(int(added)));
+        // Taken here: the threads only fill rows of their own ranges through it.
+        const RowPlaces newRows = rows.places().places(made);
         // The same ranges again, so that each finds its pieces in the store it filled.
         Parallel::forRanges(count, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
             QVector<QString> &store = parts[size_t(part)].store;
@@ -501,24 +500,26 @@ void splitIntoRows(Transform &kind, const Dataset &in, Dataset::Rows *taken, int
                 // Rows past the range are other threads' to take apart when the table is taken:
                 // a taken row's texts are asked for early only while the rows looked at are the
                 // range's own, as most are copied into the row's other new rows.
-                if (!taken || i + 8 < end)
-                    prefetchRows(inRows, int(first + i));
-                const QStringList &row = inRows.at(int(first + i));
+                if (taken)
+                    takenRows.prefetch(first + i, first + end);
+                else
+                    prefetchRows(in, int(first + i));
+                const RowView row = rowAt(int(first + i));
                 const qint64 firstRow = firstNewRow[size_t(i)];
                 const qint64 lastRow = firstNewRow[size_t(i) + 1];
                 // A taken row is the first of its new rows, once the others are copied from it.
                 const qint64 copiedFrom = taken && lastRow > firstRow ? firstRow + 1 : firstRow;
                 int piece = firstPiece[size_t(i)] + int(copiedFrom - firstRow);
+                // Each copy made at its size at once, its piece moved into the source column (a moved
+                // text leaves a null one in the store).
                 for (qint64 at = copiedFrom; at < lastRow; ++at, ++piece) {
-                    QStringList &copy = newRows[int(at)];
-                    copy.reserve(columnCount);
-                    copy.append(row);
-                    movePiece(copy[source], store[piece]);
+                    newRows.edit(at).appendTexts(row.size(), [&](int c) {
+                        return c == source ? std::move(store[piece]) : row.text(c);
+                    });
                 }
                 if (copiedFrom != firstRow) {
-                    QStringList &moved = newRows[int(firstRow)];
-                    moved.swap(takenRows[int(first + i)]);
-                    movePiece(moved[source], store[firstPiece[size_t(i)]]);
+                    newRows.set(firstRow, takenRows.take(int(first + i)));
+                    movePiece(newRows.edit(firstRow), source, store[firstPiece[size_t(i)]]);
                 }
             }
         });
@@ -530,18 +531,17 @@ void splitIntoRows(Transform &kind, const Dataset &in, Dataset::Rows *taken, int
     out.setColumnCount(columnCount);
     if (in.hasHeader())
         out.setHeader(in.header());
-    out.setRows(std::move(rows));
+    setRowList(out, std::move(rows));
 }
 
 // The pieces in new columns after the last, as many as the most pieces of a value. Ranges of
 // rows are split on the cores, each part of the work into a splitter of its own; a row's pieces
 // are then found in its part's store. taken: the rows of a table taken over, or null; they grow
 // by the pieces where they are rather than being copied.
-void splitIntoColumns(Transform &kind, const Dataset &in, Dataset::Rows *taken, int source, ValueSplitter &splitter,
+void splitIntoColumns(Transform &kind, const Dataset &in, RowList *taken, int source, ValueSplitter &splitter,
                       Dataset &out)
 {
-    const Dataset::Rows &inRows = taken ? *taken : in.rows();
-    const int rowCount = inRows.size();
+    const int rowCount = taken ? taken->size() : in.rowCount();
     const int columnCount = in.columnCount();
     struct Part
     {
@@ -560,7 +560,9 @@ void splitIntoColumns(Transform &kind, const Dataset &in, Dataset::Rows *taken, 
         [&](int begin, int end, int partIndex) {
             Part &part = parts[size_t(partIndex)];
             for (int r = begin; r < end; ++r) {
-                const int first = part.splitter.addPieces(inRows.at(r).at(source));
+                const RowView row = taken ? taken->view(r) : rowView(in, RowIndex(r));
+                const int first = row.at(source).withText(
+                    [&](const QString &value) { return part.splitter.addPieces(value); });
                 firstPiece[size_t(r)] = first;
                 pieceCount[size_t(r)] = part.splitter.store.size() - first;
                 partOf[size_t(r)] = quint16(partIndex);
@@ -577,31 +579,27 @@ void splitIntoColumns(Transform &kind, const Dataset &in, Dataset::Rows *taken, 
     if (widest == 0) {
         out = in;
         if (taken)
-            out.setRows(std::move(*taken));
+            setRowList(out, std::move(*taken));
         return;
     }
-    // Each row is built once at its final width, by ranges on the cores: the input's cells and
-    // empty cells in one go each, then the pieces moved into their places.
+    // Each row is built once at its final width, by ranges on the cores: the input's cells in one
+    // go, then the pieces moved in and empty cells after them.
     const int width = columnCount + widest;
-    QStringList empties;
-    for (int k = 0; k < widest; ++k)
-        empties.append(QString());
-    Dataset::Rows rows = taken ? std::move(*taken) : RowCopies::emptyRows(rowCount);
-    const Dataset::Rows::iterator firstRow = rows.begin();
+    RowList rows = taken ? std::move(*taken) : RowList::ofEmptyRows(rowCount);
+    const RowPlaces firstRow = rows.places();
     Parallel::forRanges(rowCount, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
         for (qint64 r = begin; r < end; ++r) {
             QVector<QString> &store = parts[partOf[size_t(r)]].splitter.store;
-            QStringList &row = firstRow[int(r)];
+            RowEditor row = firstRow.edit(r);
             row.reserve(width);
             if (!taken) {
-                prefetchRows(inRows, int(r));
-                row.append(inRows.at(int(r)));
+                prefetchRows(in, int(r));
+                row.appendRow(rowView(in, RowIndex(int(r))));
             }
-            const int at = row.size();
-            row.append(empties);
+            // The pieces moved in, then empty cells up to the most pieces.
             const int first = firstPiece[size_t(r)];
-            for (int i = 0; i < pieceCount[size_t(r)]; ++i)
-                movePiece(row[at + i], store[first + i]);
+            const int pieces = pieceCount[size_t(r)];
+            row.appendTexts(widest, [&](int i) { return i < pieces ? std::move(store[first + i]) : QString(); });
         }
     });
     parts.clear();
@@ -617,7 +615,7 @@ void splitIntoColumns(Transform &kind, const Dataset &in, Dataset::Rows *taken, 
             names.append(QStringLiteral("%1%2").arg(sourceName).arg(k));
         out.setHeader(names);
     }
-    out.setRows(std::move(rows));
+    setRowList(out, std::move(rows));
 }
 
 // Whether the table that padding to minimum pieces per value makes could be held; warns when not.
@@ -761,8 +759,8 @@ Dataset TransformSplit::execute(const QList<DataNode *> &inputs)
     splitter.minimum = minimum;
     splitter.maximum = maximum;
     splitter.order = order;
-    Dataset::Rows takenRows = input.takeRows();
-    Dataset::Rows *taken = input.own() ? &takenRows : nullptr;
+    RowList takenRows = input.own() ? takeRowList(*input.own()) : RowList();
+    RowList *taken = input.own() ? &takenRows : nullptr;
     if (intoRows)
         splitIntoRows(*this, in, taken, sourceColumn, splitter, out);
     else

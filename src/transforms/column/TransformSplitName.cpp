@@ -288,7 +288,7 @@ Dataset TransformSplitName::execute(const QList<DataNode *> &inputs)
         };
         std::vector<RangeState> ranges(size_t(DerivedColumnSupport::partCount(rowCount)));
         // Appends the parts of the row's name to the row, which has room for them.
-        auto addParts = [&](const QString &name, QStringList &row, int partIndex) {
+        auto addParts = [&](const QString &name, RowEditor row, int partIndex) {
             RangeState &range = ranges[size_t(partIndex)];
             if (range.separator.pattern().isEmpty())
                 range.separator = QRegularExpression(separator.pattern(), separator.patternOptions());
@@ -305,35 +305,33 @@ Dataset TransformSplitName::execute(const QList<DataNode *> &inputs)
                 // Words are never empty, so a part is empty exactly when it found none.
                 if (found[size_t(part)].isEmpty())
                     ++range.emptyCounts[size_t(part)];
-                row.append(found[size_t(part)]);
+                row.appendText(found[size_t(part)]);
             }
         };
-        Dataset::Rows rows;
+        RowList rows;
         if (input.own()) {
-            rows = input.takeRows();
+            rows = takeRowList(*input.own());
             // The list is the run's alone: the threads grow the rows of their own ranges.
-            const Dataset::Rows::iterator first = rows.begin();
+            const RowPlaces first = rows.places();
             FormatSupport::forRowRanges(
                 *this, rowCount,
                 [&](int begin, int end, int partIndex) {
                     for (int r = begin; r < end; ++r) {
-                        QStringList &row = first[r];
+                        RowEditor row = first.edit(r);
                         row.reserve(width);
-                        const QString name = row.at(source);
+                        const QString name = row.text(source);
                         addParts(name, row, partIndex);
                     }
                 },
                 true);
         } else {
-            const Dataset::Rows &inRows = in.rows();
-            rows = FormatSupport::rowsByRanges(*this, rowCount, 1, [&](int r, Dataset::Rows::iterator row, int partIndex) {
-                const QStringList &inRow = inRows.at(r);
-                row->reserve(width);
-                row->append(inRow);
-                addParts(inRow.at(source), *row, partIndex);
+            rows = FormatSupport::rowsByRanges(*this, rowCount, 1, [&](int r, RowPlaces made, int partIndex) {
+                const RowView inRow = rowView(in, RowIndex(r));
+                RowEditor row = made.edit(0);
+                row.appendRow(inRow, width - inRow.size());
+                inRow.at(source).withText([&](const QString &name) { addParts(name, row, partIndex); });
             });
         }
-
         out = Dataset();
         out.setColumnCount(width);
         QList<ColumnId> ids = in.columnIds();
@@ -341,7 +339,7 @@ Dataset TransformSplitName::execute(const QList<DataNode *> &inputs)
             ids.append(ColumnId());
         out.setColumnIds(ids);
         out.setHeader(names);
-        out.setRows(std::move(rows));
+        setRowList(out, std::move(rows));
         for (int part : qAsConst(parts)) {
             qint64 empty = 0;
             for (const RangeState &range : ranges)

@@ -253,30 +253,27 @@ void writeWide(Transform &kind, const Dataset &in, const QVector<int> &grouping,
     }
 
     const QString multiple = QStringLiteral("Error: multiple values");
-    // The rows are made as lists: a QList of Qt 5 appends a copy of every text it is given,
-    // so each cell is appended from the text it shares, the table's own read through withText.
-    Dataset::Rows wide;
-    wide.reserve(groups);
+    // Each cell is appended from the text it shares, the table's own, in a row made at its width.
+    RowList wide = RowList::ofEmptyRows(groups);
+    const RowPlaces places = wide.places();
     for (int g = 0; g < groups; ++g) {
         ColumnShapeSupport::reportRow(kind, g, groups);
         const RowView first = rowView(in, RowIndex(groupFirstRow.at(g)));
-        QStringList row;
+        RowEditor row = places.edit(g);
         row.reserve(int(width));
-        const auto append = [&row](const QString &text) { row.append(text); };
         for (int c : qAsConst(grouping))
-            first.at(c).withText(append);
+            row.appendText(first.at(c));
         for (int key = 0; key < keptKeys; ++key) {
             const int source = cells.at(g * keptKeys + key);
             if (source == noValue)
-                row.append(missing);
+                row.appendText(missing);
             else if (source == multipleValues)
-                row.append(multiple);
+                row.appendText(multiple);
             else
-                cellView(in, RowIndex(source), valueColumn).withText(append);
+                row.appendText(cellView(in, RowIndex(source), valueColumn));
         }
         for (int key = keptKeys; key < keyColumns; ++key)
-            row.append(QString());
-        wide.append(std::move(row));
+            row.appendText(QString());
     }
 
     QStringList names;
@@ -293,7 +290,7 @@ void writeWide(Transform &kind, const Dataset &in, const QVector<int> &grouping,
     // Every column is new, the grouping columns included.
     out.setColumnCount(int(width));
     out.setHeader(names);
-    out.setRows(std::move(wide));
+    setRowList(out, std::move(wide));
 }
 
 } // namespace

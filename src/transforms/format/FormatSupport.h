@@ -115,11 +115,12 @@ inline void storeConverted(Dataset &dataset, RowIndex row, ColumnIndex column, Q
                            qint64 &unchanged);
 
 // Makes perRow new rows for each of count rows by ranges on the cores: fill(r, rows, part) fills
-// the rows rows[0] to rows[perRow - 1], empty until then, that row r makes. A fill that takes a
-// fourth argument is given the end of r's range, for looking ahead at its own range's rows only.
+// the places 0 to perRow - 1 of rows (a RowPlaces), rows of no cells until then, that row r
+// makes. A fill that takes a fourth argument is given the end of r's range, for looking ahead at
+// its own range's rows only.
 // Progress and ranges are those of forRowRanges over the count rows.
 template <typename Fill>
-Dataset::Rows rowsByRanges(Transform &transform, int count, int perRow, Fill fill);
+RowList rowsByRanges(Transform &transform, int count, int perRow, Fill fill);
 
 // The input's table with one more column at the right, made by ranges of rows on the cores with
 // the progress of forRowRanges: makeCells() runs once for each range, on its thread, and gives
@@ -137,9 +138,9 @@ Dataset withColumnByRanges(Transform &transform, InputTable &input, MakeCells ma
 class RowChanges
 {
 public:
-    // own: where the rows of a table whose rows are shared are made anew (its first row), or
-    // null to change the table's own rows in place. end: the end of the range.
-    RowChanges(Dataset &table, Dataset::Rows::iterator own, bool shared, int end)
+    // own: where the rows of a table whose rows are shared are made anew, unused when the table's
+    // own rows are changed in place. end: the end of the range.
+    RowChanges(Dataset &table, RowPlaces own, bool shared, int end)
         : m_table(table), m_own(own), m_shared(shared), m_end(end)
     {
     }
@@ -160,7 +161,7 @@ public:
 
 private:
     Dataset &m_table;
-    const Dataset::Rows::iterator m_own;
+    const RowPlaces m_own;
     const bool m_shared;
     const int m_end;
     int m_row = -1;
@@ -294,18 +295,18 @@ std::vector<Part> FormatSupport::partsOverRows(Dataset &dataset, int rowCount, W
 }
 
 template <typename Fill>
-Dataset::Rows FormatSupport::rowsByRanges(Transform &transform, int count, int perRow, Fill fill)
+RowList FormatSupport::rowsByRanges(Transform &transform, int count, int perRow, Fill fill)
 {
-    Dataset::Rows rows = RowCopies::emptyRows(count * perRow);
-    const Dataset::Rows::iterator first = rows.begin();
+    RowList rows = RowList::ofEmptyRows(count * perRow);
+    const RowPlaces first = rows.places();
     forRowRanges(
         transform, count,
         [&](int begin, int end, int part) {
             for (int r = begin; r < end; ++r) {
-                if constexpr (std::is_invocable_v<Fill &, int, Dataset::Rows::iterator, int, int>)
-                    fill(r, first + qint64(r) * perRow, part, end);
+                if constexpr (std::is_invocable_v<Fill &, int, RowPlaces, int, int>)
+                    fill(r, first.places(qint64(r) * perRow), part, end);
                 else
-                    fill(r, first + qint64(r) * perRow, part);
+                    fill(r, first.places(qint64(r) * perRow), part);
             }
         },
         true);
@@ -336,15 +337,14 @@ inline RowView FormatSupport::RowChanges::row(int r)
 {
     end();
     m_row = r;
-    const Dataset::Rows &rows = m_table.rows();
     // Every shared row read may be copied, so its texts are asked for early; rows of a list
     // being changed are looked at only up to the range's end, the rows past it being other
     // threads' to change.
     if (m_shared)
-        prefetchRows(rows, r);
+        prefetchRows(m_table, r);
     else
-        prefetchRowsToCopy(rows, r, m_end);
-    return RowView::of(rows.at(r));
+        prefetchRowsToCopy(m_table, r, m_end);
+    return rowView(m_table, RowIndex(r));
 }
 
 inline void FormatSupport::RowChanges::end()
@@ -356,47 +356,38 @@ inline void FormatSupport::RowChanges::end()
     if (!m_shared) {
         if (m_cells.isEmpty())
             return;
-        QStringList &row = m_table.rowRef(RowIndex(r));
+        RowEditor row = editRow(m_table, RowIndex(r));
         for (auto &cell : m_cells)
-            row[cell.first] = std::move(cell.second);
+            row.setText(cell.first, std::move(cell.second));
         m_cells.clear();
         m_ascending = true;
         return;
     }
-    const QStringList &from = m_table.rows().at(r);
-    QStringList &to = m_own[r];
     if (m_cells.isEmpty()) {
-        to = from;
+        m_own.set(r, sharedRow(m_table, RowIndex(r)));
         return;
     }
+    const RowView from = rowView(m_table, RowIndex(r));
+    RowEditor to = m_own.edit(r);
     if (!m_ascending) {
         // Cells set out of order (or one twice): the copy, then each in turn.
-        RowCopies::copyInto(to, from, 0);
+        to.appendRow(from);
         for (auto &cell : m_cells)
-            to[cell.first] = std::move(cell.second);
+            to.setText(cell.first, std::move(cell.second));
         m_cells.clear();
         m_ascending = true;
         return;
     }
-    // The row's slots taken at once and each text put in its place: kept texts copied, new ones
+    // The row made once at its size, each text put in its place: kept texts copied, new ones
     // moved in, as a count written for every copy of a text many rows share is a wait on the
     // other cores.
-    static_assert(sizeof(QStringList) == sizeof(QListData) && !QTypeInfo<QString>::isLarge
-                      && !QTypeInfo<QString>::isStatic,
-                  "a row keeps each text in its slot");
-    const int size = from.size();
-    to.reserve(size);
-    void **places = reinterpret_cast<QListData &>(to).append(size);
     auto *cell = m_cells.begin();
     auto *const last = m_cells.end();
-    for (int c = 0; c < size; ++c) {
-        if (cell != last && cell->first == c) {
-            new (places + c) QString(std::move(cell->second));
-            ++cell;
-        } else {
-            new (places + c) QString(from.at(c));
-        }
-    }
+    to.appendTexts(from.size(), [&](int c) {
+        if (cell != last && cell->first == c)
+            return std::move((cell++)->second);
+        return from.text(c);
+    });
     m_cells.clear();
 }
 
@@ -408,9 +399,9 @@ void FormatSupport::changeRowsByRanges(Transform &transform, Dataset &dataset, W
         return;
     // A list shared with a kept table stays as it is until every row of the new one is made,
     // each by the thread of its range.
-    const bool shared = !dataset.rows().isDetached();
-    Dataset::Rows own = shared ? RowCopies::emptyRows(rows) : Dataset::Rows();
-    const Dataset::Rows::iterator first = shared ? own.begin() : Dataset::Rows::iterator();
+    const bool shared = rowsShared(dataset);
+    RowList own = shared ? RowList::ofEmptyRows(rows) : RowList();
+    const RowPlaces first = shared ? own.places() : RowPlaces();
     forRowRanges(
         transform, rows,
         [&](int begin, int end, int part) {
@@ -420,7 +411,7 @@ void FormatSupport::changeRowsByRanges(Transform &transform, Dataset &dataset, W
         },
         parallel);
     if (shared)
-        dataset.setRows(std::move(own));
+        setRowList(dataset, std::move(own));
 }
 
 namespace FormatSupport {

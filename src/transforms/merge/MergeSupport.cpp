@@ -54,7 +54,7 @@ Dataset withNamedColumn(InputTable &input, const QVector<QString> &cells, const 
         for (qint64 r = begin; r < end; ++r)
             builder.set(int(r), cells.value(int(r)));
     });
-    out.setRows(builder.takeRows());
+    setRowList(out, builder.takeRows());
     QList<ColumnId> ids = table.columnIds();
     ids.append(ColumnId());
     out.setColumnIds(ids);

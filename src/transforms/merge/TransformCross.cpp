@@ -73,8 +73,8 @@ Dataset TransformCross::execute(const QList<DataNode *> &inputs)
                 std::vector<std::vector<std::vector<QStringList>>> ownRows(
                     size_t(DerivedColumnSupport::partCount(total)));
                 out.setColumnCount(columns);
-                out.setRows(FormatSupport::rowsByRanges(
-                    *this, total, 1, [&](int e, Dataset::Rows::iterator row, int part) {
+                setRowList(out, FormatSupport::rowsByRanges(
+                    *this, total, 1, [&](int e, RowPlaces places, int part) {
                         std::vector<std::vector<QStringList>> &own = ownRows[size_t(part)];
                         if (own.empty()) {
                             own.resize(size_t(n));
@@ -86,12 +86,15 @@ Dataset TransformCross::execute(const QList<DataNode *> &inputs)
                                     own[size_t(k)].push_back(DerivedColumnSupport::ownCopies(rowView(dataset, RowIndex(r)).toList()));
                             }
                         }
-                        row->reserve(columns);
+                        // The row takes its block at its width with its first input's cells.
+                        RowEditor row = places.edit(0);
                         for (int k = 0; k < n; ++k) {
                             const Dataset &dataset = inputs.at(k)->dataset();
                             const int source = int((e / divisors[k]) % dataset.rowCount());
                             const std::vector<QStringList> &copies = own[size_t(k)];
-                            row->append(copies.empty() ? dataset.row(RowIndex(source)) : copies[size_t(source)]);
+                            const RowView from = copies.empty() ? rowView(dataset, RowIndex(source))
+                                                                : RowView::of(copies[size_t(source)]);
+                            row.appendRow(from, k == 0 ? columns - from.size() : 0);
                         }
                     }));
                 QList<ColumnId> ids;

@@ -10,6 +10,8 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -78,15 +80,26 @@ const QByteArray &utf8Of(const QString &value, QByteArray &buffer)
     return buffer;
 }
 
-QString hexText(const QByteArray &digest)
+QString hexText(const unsigned char *digest, int size)
 {
-    static const char digits[] = "0123456789abcdef";
-    QString text(digest.size() * 2, Qt::Uninitialized);
-    QChar *out = text.data();
-    for (const char byte : digest) {
-        *out++ = QLatin1Char(digits[(uchar(byte) >> 4) & 0xf]);
-        *out++ = QLatin1Char(digits[uchar(byte) & 0xf]);
-    }
+    // The two digits of every byte, written as one.
+    struct Digits
+    {
+        char16_t pair[256][2];
+        Digits()
+        {
+            const char digits[] = "0123456789abcdef";
+            for (int byte = 0; byte < 256; ++byte) {
+                pair[byte][0] = char16_t(digits[byte >> 4]);
+                pair[byte][1] = char16_t(digits[byte & 0xf]);
+            }
+        }
+    };
+    static const Digits digits;
+    QString text(size * 2, Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    for (int i = 0; i < size; ++i)
+        std::memcpy(out + 2 * i, digits.pair[digest[i]], sizeof digits.pair[0]);
     return text;
 }
 
@@ -110,12 +123,12 @@ public:
     bool isValid() const { return m_algorithm && m_context; }
     void reset() { EVP_DigestInit_ex2(m_context, m_algorithm, nullptr); }
     void addData(const QByteArray &bytes) { EVP_DigestUpdate(m_context, bytes.constData(), size_t(bytes.size())); }
-    QByteArray result()
+    // The digest's bytes written to out (room for EVP_MAX_MD_SIZE), their count returned.
+    int resultInto(unsigned char *out)
     {
-        unsigned char digest[EVP_MAX_MD_SIZE];
         unsigned int size = 0;
-        EVP_DigestFinal_ex(m_context, digest, &size);
-        return QByteArray(reinterpret_cast<const char *>(digest), int(size));
+        EVP_DigestFinal_ex(m_context, out, &size);
+        return int(size);
     }
 
 private:
@@ -144,6 +157,21 @@ const char *libraryName(QCryptographicHash::Algorithm algorithm)
     }
 }
 
+// A digest's bytes written to out (room for EVP_MAX_MD_SIZE), their count returned: the library's
+// without a block of their own per cell.
+int resultInto(LibraryDigest &digest, unsigned char *out)
+{
+    return digest.resultInto(out);
+}
+
+template <typename QtDigest>
+int resultInto(QtDigest &digest, unsigned char *out)
+{
+    const QByteArray bytes = digest.result();
+    std::copy(bytes.cbegin(), bytes.cend(), reinterpret_cast<char *>(out));
+    return bytes.size();
+}
+
 // The digest of each cell in lower-case hexadecimal. One per range of rows: a copy starts with a
 // hashing object and a buffer of its own, which it then keeps for every cell instead of making
 // them again.
@@ -160,7 +188,8 @@ public:
             m_digest.reset(m_make());
         m_digest->reset();
         m_digest->addData(utf8Of(value, m_buffer));
-        return hexText(m_digest->result());
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        return hexText(digest, resultInto(*m_digest, digest));
     }
 
 private:

@@ -196,18 +196,16 @@ bool TransformConcatRows::concatFixed(const Dataset &in, Dataset &out)
     // The joined texts are the input's own: they skip the result's string pools. Each new row is
     // made once at its width, by ranges of new rows on the cores; the last may be padded.
     const int width = out.columnCount();
-    const Dataset::Rows &inRows = in.rows();
-    out.setRows(FormatSupport::rowsByRanges(
-        *this, int((rowCount + perRow - 1) / perRow), 1, [&](int group, Dataset::Rows::iterator row, int) {
-            QStringList &joined = *row;
-            joined.reserve(width);
+    setRowList(out, FormatSupport::rowsByRanges(
+        *this, int((rowCount + perRow - 1) / perRow), 1, [&](int group, RowPlaces places, int) {
+            // The row takes its block at its width with its first row's cells.
+            RowEditor joined = places.edit(0);
             const qint64 first = qint64(group) * perRow;
-            for (qint64 i = first; i < first + perRow && i < rowCount; ++i)
-                joined.append(inRows.at(int(i)));
-            if (joined.size() > width)
-                joined.erase(joined.begin() + width, joined.end());
-            while (joined.size() < width)
-                joined.append(QString());
+            for (qint64 i = first; i < first + perRow && i < rowCount; ++i) {
+                const RowView row = rowView(in, RowIndex(int(i)));
+                joined.appendRow(row, i == first ? width - row.size() : 0);
+            }
+            joined.resize(width);
         }));
     if (in.hasHeader() && columnCount > 0) {
         QStringList header;

@@ -162,43 +162,34 @@ Dataset TransformSplitRows::execute(const QList<DataNode *> &inputs)
             out.setColumnId(c, in.columnId(c));
         // The pieces' texts are the input's own: they skip the result's string pools. Ranges of
         // rows are split on the cores.
-        Dataset::Rows taken = input.takeRows();
+        RowList taken = input.own() ? takeRowList(*input.own()) : RowList();
         const bool own = input.own() != nullptr;
-        // Detached here: the threads below take apart the rows of their own ranges.
-        const Dataset::Rows::iterator takenRows = own ? taken.begin() : Dataset::Rows::iterator();
-        const Dataset::Rows &inRows = own ? taken : in.rows();
-        out.setRows(FormatSupport::rowsByRanges(
-            *this, rowCount, boundaries.size() - 1, [&](int r, Dataset::Rows::iterator piece, int) {
+        // Taken on this thread: the threads below take apart the rows of their own ranges.
+        const RowPlaces takenRows = own ? taken.places() : RowPlaces();
+        setRowList(out, FormatSupport::rowsByRanges(
+            *this, rowCount, boundaries.size() - 1, [&](int r, RowPlaces pieces, int) {
                 if (!own) {
-                    prefetchRows(inRows, r);
-                    const QStringList &row = inRows.at(r);
-                    for (int i = 0; i + 1 < boundaries.size(); ++i, ++piece) {
+                    prefetchRows(in, r);
+                    const RowView row = rowView(in, RowIndex(r));
+                    for (int i = 0; i + 1 < boundaries.size(); ++i) {
                         // The piece's cells, filled with empty ones to the widest piece's width.
-                        QStringList &cells = *piece;
-                        cells.reserve(width);
+                        const int from = boundaries.at(i);
                         const int to = std::min(boundaries.at(i + 1), row.size());
-                        for (int c = boundaries.at(i); c < to; ++c)
-                            cells.append(row.at(c));
-                        while (cells.size() < width)
-                            cells.append(QString());
+                        pieces.edit(i).appendTexts(
+                            width, [&](int c) { return from + c < to ? row.text(from + c) : QString(); });
                     }
                     return;
                 }
-                QStringList &row = takenRows[r];
+                RowEditor row = takenRows.edit(r);
                 for (int i = 1; i + 1 < boundaries.size(); ++i) {
-                    QStringList &cells = piece[i];
-                    cells.reserve(width);
-                    for (int c = boundaries.at(i); c < boundaries.at(i + 1); ++c) {
-                        cells.append(QString());
-                        cells.last().swap(row[c]);
-                    }
-                    while (cells.size() < width)
-                        cells.append(QString());
+                    const int from = boundaries.at(i);
+                    const int to = boundaries.at(i + 1);
+                    pieces.edit(i).appendTexts(
+                        width, [&](int c) { return from + c < to ? row.takeText(from + c) : QString(); });
                 }
-                row.erase(row.begin() + boundaries.at(1), row.end());
-                while (row.size() < width)
-                    row.append(QString());
-                piece->swap(row);
+                row.resize(boundaries.at(1));
+                row.resize(width);
+                pieces.set(0, takenRows.take(r));
             }));
         if (in.hasHeader())
             out.setHeader(in.header().mid(0, width));

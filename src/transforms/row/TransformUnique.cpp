@@ -29,6 +29,7 @@
 #include <QVector>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -887,9 +888,17 @@ void appendGroupRows(Transform &kind, const Dataset &in, const GroupRows &groups
         return option == UniqueColumnOption::KeepUnique || option == UniqueColumnOption::KeepFirst;
     };
     // Counts below the shared numbers' limit take the reader's shared text of the number: the
-    // same characters, without a block of their own.
+    // same characters, without a block of their own. Those of the smallest counts, which most
+    // groups have, are looked up once.
+    std::array<QString, 256> smallCounts;
+    if (addCount) {
+        for (int count = 0; count < int(smallCounts.size()); ++count)
+            smallCounts[size_t(count)] = StaticTexts::number(count);
+    }
     auto countText = [&](int g) {
         const int count = groups.rowCount(size_t(g));
+        if (count < int(smallCounts.size()))
+            return smallCounts[size_t(count)];
         return count < StaticTexts::numberLimit ? StaticTexts::number(count) : QString::number(count);
     };
     auto groupRow = [&](int g, QStringList &values, const NumberReader &reader, RowBuilder &builder) {

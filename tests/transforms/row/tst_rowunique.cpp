@@ -137,6 +137,34 @@ private slots:
         QVERIFY(out.columnIds().at(3).isNull());
     }
 
+    // Counts around the texts looked up once (below 256) and those looked up per group, by one
+    // key and by two.
+    void countsOfGroupsOfManyRows_data()
+    {
+        QTest::addColumn<QList<int>>("options");
+        QTest::newRow("one key") << QList<int>{0, 1, 1};
+        QTest::newRow("two keys") << QList<int>{0, 0, 1};
+    }
+
+    void countsOfGroupsOfManyRows()
+    {
+        QFETCH(QList<int>, options);
+        const QList<QPair<QString, int>> groups{{"a", 255}, {"b", 256}, {"c", 257}, {"d", 1}, {"e", 1000}};
+        QStringList lines{"k,j,v"};
+        for (int round = 0; round < 1000; ++round) {
+            for (const auto &group : groups) {
+                if (round < group.second)
+                    lines.append(group.first + ",1,x");
+            }
+        }
+        TableNode node(makeTable(lines));
+        auto kind = makeKind<TransformUnique>(node);
+        setOptions(*kind, node, options);
+        setValue(*kind, "Count", true);
+        QCOMPARE(rowTexts(runKind(*kind, node)),
+                 (QStringList{"a,1,x,255", "b,1,x,256", "c,1,x,257", "d,1,x,1", "e,1,x,1000"}));
+    }
+
     void caseInsensitiveKeysShowFirstText()
     {
         TableNode node(makeTable({"k,v", "ABC,x", "abc,X", "Abc,x"}));
