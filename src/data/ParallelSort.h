@@ -1,10 +1,12 @@
 #pragma once
 
+#include "data/CellView.h"
 #include "data/Parallel.h"
 #include "data/UninitialisedAllocator.h"
 
 #include <QChar>
 #include <QString>
+#include <QStringView>
 #include <QtAlgorithms>
 
 #include <algorithm>
@@ -184,13 +186,13 @@ std::vector<qint64> setBits(const Words &words)
 // when cs is Qt::CaseInsensitive; false when a surrogate makes the folded units differ from the
 // folding QString::compare does (by whole code points).
 template <size_t Words>
-bool packTextStart(const QString &text, Qt::CaseSensitivity cs, std::array<quint64, Words> &packed)
+bool packTextStart(QStringView text, Qt::CaseSensitivity cs, std::array<quint64, Words> &packed)
 {
     constexpr int bytes = int(Words) * 8;
     unsigned char buffer[bytes + 2] = {};
     int filled = 0;
-    const QChar *characters = text.constData();
-    const int size = text.size();
+    const QChar *characters = text.data();
+    const int size = int(text.size());
     for (int k = 0; k < size && filled < bytes; ++k) {
         ushort u = characters[k].unicode();
         if (cs == Qt::CaseInsensitive) {
@@ -218,8 +220,19 @@ bool packTextStart(const QString &text, Qt::CaseSensitivity cs, std::array<quint
     return true;
 }
 
-// Items 0 to count - 1 in the order of their texts, textOf(item) -> const QString &: code unit
-// by code unit, case-folded when cs is Qt::CaseInsensitive, as QString::compare orders them;
+// The characters of a text as sortByText reads them: of a text, or of a cell seen through its view
+// (for the length of the expression that reads them).
+inline QStringView charactersOf(const QString &text)
+{
+    return QStringView(text);
+}
+inline QStringView charactersOf(const CellView &cell)
+{
+    return cell.chars();
+}
+
+// Items 0 to count - 1 in the order of their texts, textOf(item) -> const QString & or a CellView
+// of the item's cell: code unit by code unit, case-folded when cs is Qt::CaseInsensitive, as QString::compare orders them;
 // descending reverses that order. Items of equal texts keep their own order, lowest first, in
 // either direction. differs[i] tells whether the text at order[i] differs from the one before it
 // (never the first).
@@ -245,7 +258,7 @@ void sortByText(int count, TextOf textOf, Qt::CaseSensitivity cs, Order &order, 
         for (qint64 item = begin; item < end; ++item) {
             Keyed &key = keyed[size_t(item)];
             key.item = int(item);
-            key.usable = packTextStart(textOf(int(item)), cs, key.prefix);
+            key.usable = packTextStart(charactersOf(textOf(int(item))), cs, key.prefix);
         }
     });
     // The texts' own order: < 0, 0 or > 0.
@@ -256,7 +269,7 @@ void sortByText(int count, TextOf textOf, Qt::CaseSensitivity cs, Order &order, 
                     return a.prefix[w] < b.prefix[w] ? -1 : 1;
             }
         }
-        return QString::compare(textOf(a.item), textOf(b.item), cs);
+        return charactersOf(textOf(a.item)).compare(charactersOf(textOf(b.item)), cs);
     };
     sort(
         keyed,

@@ -392,11 +392,15 @@ private slots:
         QTest::addColumn<bool>("caseSensitive");
         QTest::addColumn<bool>("descending");
         QTest::addColumn<int>("threads");
-        QTest::newRow("ascending") << true << false << 0;
-        QTest::newRow("descending") << true << true << 0;
-        QTest::newRow("case folded") << false << false << 0;
-        QTest::newRow("case folded, descending") << false << true << 0;
-        QTest::newRow("one thread") << true << false << 1;
+        // Whether the texts are read through views of cells rather than as texts.
+        QTest::addColumn<bool>("views");
+        QTest::newRow("ascending") << true << false << 0 << false;
+        QTest::newRow("descending") << true << true << 0 << false;
+        QTest::newRow("case folded") << false << false << 0 << false;
+        QTest::newRow("case folded, descending") << false << true << 0 << false;
+        QTest::newRow("one thread") << true << false << 1 << false;
+        QTest::newRow("views") << true << false << 0 << true;
+        QTest::newRow("views, case folded, descending") << false << true << 0 << true;
     }
 
     // Texts ordered by their packed first units where those differ, else by the texts: the
@@ -409,6 +413,7 @@ private slots:
         QFETCH(bool, caseSensitive);
         QFETCH(bool, descending);
         QFETCH(int, threads);
+        QFETCH(bool, views);
         const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
         const QStringList pieces{QString(),
                                  QStringLiteral("a"),
@@ -447,9 +452,13 @@ private slots:
         Parallel::setMinimumRangeOverride(37);
         std::vector<int> order;
         std::vector<unsigned char> differs;
-        Parallel::sortByText(
-            texts.size(), [&](int i) -> const QString & { return texts.at(i); }, cs, order, differs,
-            descending);
+        if (views)
+            Parallel::sortByText(
+                texts.size(), [&](int i) { return CellView::of(texts.at(i)); }, cs, order, differs, descending);
+        else
+            Parallel::sortByText(
+                texts.size(), [&](int i) -> const QString & { return texts.at(i); }, cs, order, differs,
+                descending);
         QCOMPARE(order, expected);
         for (int i = 1; i < texts.size(); ++i) {
             const bool differ =

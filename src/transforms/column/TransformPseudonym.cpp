@@ -3,6 +3,7 @@
 #include "data/Conversion.h"
 #include "data/Dataset.h"
 #include "data/ParallelSort.h"
+#include "data/TableAccess.h"
 #include "data/UninitialisedAllocator.h"
 #include "transform/DataNode.h"
 #include "transform/NewColumnName.h"
@@ -163,26 +164,28 @@ int TransformPseudonym::numberWidth(qint64 rows)
 
 namespace {
 
-// Each row's value numbered by its place among the sorted distinct values; distinctCount tells
-// how many there are.
-FilledVector<int> distinctValueNumbers(Transform &kind, const Dataset &input, ColumnIndex column,
-                                      int &distinctCount)
+// Each row's value numbered by its place among the sorted distinct values, and whether each value
+// is held by more than one row.
+struct ValueNumbers
+{
+    FilledVector<int> rowValue;
+    FilledVector<char> repeated;
+    int distinctCount = 0;
+};
+
+ValueNumbers distinctValueNumbers(Transform &kind, const Dataset &input, ColumnIndex column)
 {
     const int rowCount = input.rowCount();
-    // Pass 1: the rows ordered by their values' UTF-16 code units, so that equal values lie
-    // together and the distinct values come out sorted, whatever the hashing.
-    FilledVector<const QString *> cells(static_cast<size_t>(rowCount));
-    FormatSupport::forRowRangesReporting(
-        rowCount, [&](int r) { DerivedColumnSupport::reportRow(kind, r, rowCount, 0.0, 0.2); },
-        [&](int begin, int end, int) {
-            for (int r = begin; r < end; ++r)
-                cells[size_t(r)] = &input.cell(RowIndex(r), column);
-        });
+    // The rows ordered by their values' UTF-16 code units, so that equal values lie together and
+    // the distinct values come out sorted, whatever the hashing. The sort reads each cell where
+    // the table holds it; the progress a pass over the rows reports goes out first.
+    for (int r = 0; r < rowCount; r += 1000)
+        DerivedColumnSupport::reportRow(kind, r, rowCount, 0.0, 0.2);
     // Rows of equal values are equal under the order, so any sort numbers them alike.
     FilledVector<int> rowOrder;
     FilledVector<unsigned char> differs;
     Parallel::sortByText(
-        rowCount, [&](int r) -> const QString & { return *cells[size_t(r)]; }, Qt::CaseSensitive, rowOrder,
+        rowCount, [&](int r) { return rowView(input, RowIndex(r)).at(column); }, Qt::CaseSensitive, rowOrder,
         differs);
     // Each row's value as its position among the sorted distinct values: ranges of the sorted
     // rows count the values that start in them, then number their rows from the values of the
@@ -201,16 +204,22 @@ FilledVector<int> distinctValueNumbers(Transform &kind, const Dataset &input, Co
     });
     for (int part = 0; part < parts; ++part)
         valuesBefore[size_t(part) + 1] += valuesBefore[size_t(part)];
-    distinctCount = valuesBefore.back();
-    FilledVector<int> rowValue(static_cast<size_t>(rowCount));
+    ValueNumbers numbers;
+    numbers.distinctCount = valuesBefore.back();
+    numbers.rowValue.resize(static_cast<size_t>(rowCount));
+    numbers.repeated.resize(static_cast<size_t>(numbers.distinctCount));
     Parallel::forRanges(rowCount, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
         int value = valuesBefore[size_t(part)] - 1;
         for (qint64 i = begin; i < end; ++i) {
-            value += starts(i) ? 1 : 0;
-            rowValue[size_t(rowOrder[size_t(i)])] = value;
+            if (starts(i)) {
+                // Written by the range where the value's rows start, the only one that does.
+                ++value;
+                numbers.repeated[size_t(value)] = i + 1 < rowCount && !differs[size_t(i) + 1];
+            }
+            numbers.rowValue[size_t(rowOrder[size_t(i)])] = value;
         }
     });
-    return rowValue;
+    return numbers;
 }
 
 // The pseudonym of the value that takes rank k: the prefix and k counted from start, padded with
@@ -241,12 +250,13 @@ QString pseudonymText(qint64 k, qint64 start, const QString &prefix, int width)
     return pseudonym;
 }
 
-// The texts of the ranks, made empty and dropped again by ranges on the cores: a million texts
-// made or dropped one after another on one thread cost as much as the shuffle.
-class RankTexts
+// The texts of the values held by several rows, one shared by their rows, made empty and dropped
+// again by ranges on the cores: a million texts made or dropped one after another on one thread
+// cost as much as the shuffle.
+class ValueTexts
 {
 public:
-    explicit RankTexts(int count)
+    explicit ValueTexts(int count)
         : m_count(std::max(count, 0)), m_texts(static_cast<QString *>(::operator new(sizeof(QString) * size_t(m_count))))
     {
         QString *const texts = m_texts;
@@ -255,7 +265,7 @@ public:
                 new (texts + k) QString();
         });
     }
-    ~RankTexts()
+    ~ValueTexts()
     {
         QString *const texts = m_texts;
         Parallel::forRanges(m_count, Parallel::minimumRowsPerRange, [texts](qint64 begin, qint64 end, int) {
@@ -264,8 +274,8 @@ public:
         });
         ::operator delete(m_texts);
     }
-    RankTexts(const RankTexts &) = delete;
-    RankTexts &operator=(const RankTexts &) = delete;
+    ValueTexts(const ValueTexts &) = delete;
+    ValueTexts &operator=(const ValueTexts &) = delete;
 
     QString *texts() { return m_texts; }
 
@@ -309,33 +319,38 @@ Dataset TransformPseudonym::execute(const QList<DataNode *> &inputs)
         const quint32 seed = quint32(parameter(key::Seed)->intValue());
         const int width = numberWidth(rowCount);
 
-        int distinctCount = 0;
-        const FilledVector<int> rowValue = distinctValueNumbers(*this, input, column, distinctCount);
-        // The shuffle draws in order on one thread, each draw noted by its block of ranks.
-        // Meanwhile the other cores copy the input's rows and write the text of every rank, a
-        // share of the ranks to each range of rows. The blocks then find their ranks on the
-        // cores, and each row takes the text of its value's rank, one text shared by a value's
-        // rows.
+        const ValueNumbers numbers = distinctValueNumbers(*this, input, column);
+        const int distinctCount = numbers.distinctCount;
+        // The shuffle draws in order on one thread, each draw noted by its block of ranks, while
+        // the other cores copy the input's rows. The blocks then find their ranks on the cores.
+        // A value held by several rows has its text made once, shared by its rows; every other
+        // row makes the text of its value's rank itself, in its range's order.
         DerivedColumnSupport::ParallelColumnBuilder builder(source);
         DeferredRanks takes(distinctCount);
-        RankTexts textOfRank(distinctCount);
-        QString *const texts = textOfRank.texts();
-        // The ranks whose texts the rows before a row's range write.
-        auto rankAt = [&](qint64 row) { return rowCount == 0 ? 0 : row * distinctCount / rowCount; };
-        Parallel::alongside([&] { drawShuffle(takes, seed); }, rowCount,
-                            Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+        Parallel::alongside([&] { drawShuffle(takes, seed); }, rowCount, Parallel::minimumRowsPerRange,
+                            [&](qint64 begin, qint64 end, int) {
                                 for (int r = int(begin); r < end; ++r)
                                     builder.copyRow(r);
-                                const qint64 lastRank = rankAt(end);
-                                for (qint64 k = rankAt(begin); k < lastRank; ++k)
-                                    texts[k] = pseudonymText(k, start, prefix, width);
                             });
         const FilledVector<int> rankOfValue = ranksOfValues(*this, takes, distinctCount);
+        ValueTexts sharedTexts(distinctCount);
+        QString *const shared = sharedTexts.texts();
+        Parallel::forRanges(distinctCount, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+            for (qint64 v = begin; v < end; ++v) {
+                if (numbers.repeated[size_t(v)])
+                    shared[v] = pseudonymText(rankOfValue[size_t(v)], start, prefix, width);
+            }
+        });
         FormatSupport::forRowRangesReporting(
             rowCount, [&](int r) { DerivedColumnSupport::reportRow(*this, r, rowCount, 0.6, 0.4); },
             [&](int begin, int end, int) {
-                for (int r = begin; r < end; ++r)
-                    builder.addCell(r, texts[rankOfValue[size_t(rowValue[size_t(r)])]]);
+                for (int r = begin; r < end; ++r) {
+                    const size_t value = size_t(numbers.rowValue[size_t(r)]);
+                    if (numbers.repeated[value])
+                        builder.addCell(r, shared[value]);
+                    else
+                        builder.addCell(r, pseudonymText(rankOfValue[value], start, prefix, width));
+                }
             });
         rows = rowCount;
         out = builder.finish();
