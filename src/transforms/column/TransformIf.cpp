@@ -26,14 +26,50 @@ constexpr char CaseSensitive[] = "Case_Sensitive";
 
 // Whether every test of the branch holds for the row; a branch without tests never holds.
 // compare(op, cell, expanded, format) makes one comparison.
-template <typename Compare>
-bool branchHolds(const IfBranch &branch, const Dataset &input, const ColumnReferences &references,
-                 RowIndex row, const ColumnDateFormats &dateFormats, Compare compare)
+// Whether the text names a column ("$(key)"): only such texts are expanded row by row, the others
+// are the same for every row.
+bool refersToColumns(const QString &text)
 {
+    return text.contains(QLatin1String("$("));
+}
+
+// Which of the table's texts are expanded row by row: each branch's tests' values, then its
+// result, the tests of a branch first.
+struct ReferringTexts
+{
+    explicit ReferringTexts(const IfTable &table)
+    {
+        for (const IfBranch &branch : table.branches) {
+            firstTest.push_back(int(testRefers.size()));
+            for (const Condition &test : branch.tests)
+                testRefers.push_back(refersToColumns(test.value));
+            resultRefers.push_back(refersToColumns(branch.result));
+        }
+        elseRefers = refersToColumns(table.elseValue);
+    }
+    std::vector<char> testRefers;
+    std::vector<int> firstTest;
+    std::vector<char> resultRefers;
+    bool elseRefers = false;
+};
+
+// Whether every test of branch b holds for the row; a branch without tests never holds.
+// compare(op, cell, expanded, format) makes one comparison.
+template <typename Compare>
+bool branchHolds(const IfTable &table, int b, const ReferringTexts &referring, const Dataset &input,
+                 const ColumnReferences &references, RowIndex row, const ColumnDateFormats &dateFormats,
+                 Compare compare)
+{
+    const IfBranch &branch = table.branches.at(b);
     if (branch.tests.isEmpty())
         return false;
+    const char *refers = referring.testRefers.data() + referring.firstTest[size_t(b)];
+    QString expandedText;
     for (const Condition &test : branch.tests) {
-        const QString expanded = references.expand(input, row, test.value);
+        const bool expands = *refers++ != 0;
+        if (expands)
+            expandedText = references.expand(input, row, test.value);
+        const QString &expanded = expands ? expandedText : test.value;
         const bool holds = conditionHoldsOnRow(
             test, input, row, dateFormats,
             [&](const QString &cell, const QString &format) { return compare(test.op, cell, expanded, format); });
@@ -45,12 +81,12 @@ bool branchHolds(const IfBranch &branch, const Dataset &input, const ColumnRefer
 
 // The branch the row takes: the first whose tests all hold, else elseBranch.
 template <typename Compare>
-int branchOf(const IfTable &table, const Dataset &input, const ColumnReferences &references, RowIndex row,
-             const ColumnDateFormats &dateFormats, Compare compare)
+int branchOf(const IfTable &table, const ReferringTexts &referring, const Dataset &input,
+             const ColumnReferences &references, RowIndex row, const ColumnDateFormats &dateFormats, Compare compare)
 {
     const int elseBranch = table.branches.size();
     for (int b = 0; b < elseBranch; ++b) {
-        if (branchHolds(table.branches.at(b), input, references, row, dateFormats, compare))
+        if (branchHolds(table, b, referring, input, references, row, dateFormats, compare))
             return b;
     }
     return elseBranch;
@@ -129,6 +165,7 @@ Dataset TransformIf::execute(const QList<DataNode *> &inputs)
     const bool caseSensitive = caseParameter->boolValue();
     const ColumnDateFormats dateFormats = detectDateFormats(input, table.columnIndexes(input));
     const ColumnReferences references(input.columnNameIndex());
+    const ReferringTexts referring(table);
     const int rowCount = input.rowCount();
     // Pass 1: the branch each row takes (the branch count for ELSE). Ranges of rows are tested on
     // the cores, each with a locale of its own (every QLocale() takes a global lock); each thread
@@ -148,8 +185,8 @@ Dataset TransformIf::execute(const QList<DataNode *> &inputs)
                 return evaluateComparisonInLocale(op, cell, expanded, format, format, caseSensitive, locale);
             };
             for (int r = begin; r < end; ++r)
-                elses += (branchOfRow[size_t(r)] = branchOf(own, input, references, RowIndex(r), dateFormats,
-                                                            inLocale)) == elseBranch;
+                elses += (branchOfRow[size_t(r)] = branchOf(own, referring, input, references, RowIndex(r),
+                                                            dateFormats, inLocale)) == elseBranch;
         },
         true);
     qint64 elseCount = 0;
@@ -157,7 +194,9 @@ Dataset TransformIf::execute(const QList<DataNode *> &inputs)
         elseCount += count;
     clearComparisonCaches();
 
-    // Pass 2, by ranges on the cores: each row's value, its references filled in, and the row.
+    // Pass 2, by ranges on the cores: each row's value, its references filled in, and the row. A
+    // value without references is the range's one text of it for each of its rows, shared as
+    // interning would share it.
     std::vector<DerivedColumnSupport::CellSharer> sharers(
         size_t(DerivedColumnSupport::partCount(rowCount)));
     DerivedColumnSupport::ParallelColumnBuilder builder(source);
@@ -168,10 +207,15 @@ Dataset TransformIf::execute(const QList<DataNode *> &inputs)
             const IfTable own = ownTable(table);
             for (int r = begin; r < end; ++r) {
                 const int branch = branchOfRow[size_t(r)];
-                const QString &value = branch == elseBranch ? own.elseValue : own.branches.at(branch).result;
+                const bool isElse = branch == elseBranch;
+                const QString &value = isElse ? own.elseValue : own.branches.at(branch).result;
+                if (!(isElse ? referring.elseRefers : referring.resultRefers[size_t(branch)])) {
+                    builder.set(r, value);
+                    continue;
+                }
                 QString cell = references.expand(input, RowIndex(r), value);
                 sharer.intern(cell);
-                builder.set(r, cell);
+                builder.set(r, std::move(cell));
             }
         });
     out = builder.finish();
