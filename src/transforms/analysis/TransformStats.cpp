@@ -350,7 +350,7 @@ Dataset withRowStatistics(InputTable &source, const StatsOptions &options, Namin
                 ++part.invalid;
             if (!StaticTexts::isStatic(text))
                 part.sharer.intern(text);
-            builder.set(r, text);
+            builder.set(r, std::move(text));
         }
     });
     for (const Part &part : parts) {

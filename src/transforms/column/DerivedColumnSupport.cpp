@@ -124,6 +124,11 @@ void ParallelColumnBuilder::appendToOwnRow(int row, const QString &cell) const
     editRow(*m_own, RowIndex(row)).appendText(cell);
 }
 
+void ParallelColumnBuilder::appendToOwnRow(int row, QString &&cell) const
+{
+    editRow(*m_own, RowIndex(row)).appendText(std::move(cell));
+}
+
 Dataset ParallelColumnBuilder::finish()
 {
     return withNewColumnRows(m_input, takeRows());

@@ -146,6 +146,11 @@ public:
         copyRow(row);
         addCell(row, cell);
     }
+    void set(int row, QString &&cell) const
+    {
+        copyRow(row);
+        addCell(row, std::move(cell));
+    }
     // set in two steps, for cells that are made while the rows are copied: the input's row with
     // room for the cell, then the cell.
     void copyRow(int row) const
@@ -164,6 +169,15 @@ public:
         }
         m_first.edit(row).appendText(cell);
     }
+    // A text made for the row moved in: no count of it written.
+    void addCell(int row, QString &&cell) const
+    {
+        if (m_own) {
+            appendToOwnRow(row, std::move(cell));
+            return;
+        }
+        m_first.edit(row).appendText(std::move(cell));
+    }
     // The input's table, column identities, header and pools included, with the new column: a
     // null identity and, when the table has a header, an empty name. Every row must have been
     // set. Calling thread only.
@@ -177,6 +191,7 @@ private:
     // the path of most runs, stay small enough to be inlined into the kinds' loops.
     void makeRoomInOwnRow(int row) const;
     void appendToOwnRow(int row, const QString &cell) const;
+    void appendToOwnRow(int row, QString &&cell) const;
 
     const Dataset &m_input;
     InputTable *m_source = nullptr;

@@ -1,6 +1,7 @@
 #include "transforms/column/TransformCalculate.h"
 
 #include "data/Conversion.h"
+#include "data/CountedText.h"
 #include "data/Dataset.h"
 #include "data/RowBuilder.h"
 #include "data/TableAccess.h"
@@ -161,6 +162,37 @@ QList<EnabledOption> TransformCalculate::parameterEnabledStates() const
 
 namespace {
 
+// A distinct result a part hands out for many rows, apart from the result itself so that a row
+// that takes it reads a few bytes kept together: its text's storage, handed out through counts
+// raised a batch at a time (CountedText), and whether the result succeeded.
+struct HandedResult
+{
+    QStringData *data;
+    quint8 spare;
+    // Not a static text: each copy takes a count.
+    bool counted;
+    bool succeeded;
+};
+
+HandedResult handedResult(const CalculateRowResult &result)
+{
+    QStringData *data = const_cast<QString &>(result.text).data_ptr();
+    return HandedResult{data, 0, !data->ref.isStatic(), result.succeeded()};
+}
+
+// A copy of the result's text, which reads nothing of the text but every batch-th time.
+QString handOut(HandedResult &handed)
+{
+    if (handed.counted) {
+        if (handed.spare == 0) {
+            handed.data->ref.atomic.fetchAndAddRelaxed(CountedText::batch);
+            handed.spare = CountedText::batch;
+        }
+        --handed.spare;
+    }
+    return QString(QStringDataPtr{handed.data});
+}
+
 // Computes every row's result into a new last column of out, by ranges of rows on the cores;
 // warns with the first failures. Returns how many rows succeeded.
 qint64 calculateRows(Transform &kind, InputTable &table, int operation, bool binary,
@@ -194,6 +226,8 @@ qint64 calculateRows(Transform &kind, InputTable &table, int operation, bool bin
         // The distinct results, found by the key's text or, before that, by its storage; a
         // row reads its result where it is kept rather than copying it.
         std::vector<CalculateRowResult> distinct;
+        // The same results as handed out, by the same numbers.
+        std::vector<HandedResult> handed;
         QHash<QString, int> cache;
         TextIdentityCache<int> cacheByStorage;
         DerivedColumnSupport::CellSharer sharer;
@@ -248,9 +282,22 @@ qint64 calculateRows(Transform &kind, InputTable &table, int operation, bool bin
             const QString &key = keyValue == 0 ? s1 : s2;
             ++part.lookups;
             if (const int *known = part.cacheByStorage.find(key)) {
-                rowResult = &part.distinct[size_t(*known)];
-                cached = true;
                 ++part.hits;
+                // A result met before: its handed record alone, unless it failed.
+                HandedResult &handed = part.handed[size_t(*known)];
+                if (!handed.succeeded) {
+                    rowResult = &part.distinct[size_t(*known)];
+                    cached = true;
+                } else {
+                    ++part.successes;
+                    if (part.lookups == trialLookups && part.hits < trialLookups / 16) {
+                        part.caching = false;
+                        part.cache = QHash<QString, int>();
+                        part.cacheByStorage.clear();
+                    }
+                    builder.set(r, handOut(handed));
+                    return;
+                }
             } else {
                 const auto found = part.cache.constFind(key);
                 int index = -1;
@@ -265,6 +312,7 @@ qint64 calculateRows(Transform &kind, InputTable &table, int operation, bool bin
                         part.sharer.intern(result.text);
                         index = int(part.distinct.size());
                         part.distinct.push_back(result);
+                        part.handed.push_back(handedResult(part.distinct.back()));
                         part.cache.insert(key, index);
                     }
                 }
@@ -324,6 +372,13 @@ qint64 calculateRows(Transform &kind, InputTable &table, int operation, bool bin
             part.successes = 0;
         }
     });
+    // The counts raised for copies not handed out go back before the results are dropped.
+    for (Part &part : partStates) {
+        for (HandedResult &handed : part.handed) {
+            if (handed.counted && handed.spare != 0)
+                handed.data->ref.atomic.fetchAndSubRelaxed(handed.spare);
+        }
+    }
     partStates.clear();
     out = builder.finish();
 

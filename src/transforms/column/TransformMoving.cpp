@@ -447,7 +447,7 @@ qint64 computeWindows(Transform &kind, InputTable &source, const ColumnNumbers &
                 if (windowValue(part, r, result)) {
                     QString text = sharedNumberText(locale, result);
                     sharer.intern(text);
-                    builder.set(r, text);
+                    builder.set(r, std::move(text));
                     ++part.written;
                 } else {
                     QString empty;
