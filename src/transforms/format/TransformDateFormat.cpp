@@ -242,12 +242,19 @@ Dataset TransformDateFormat::execute(const QList<DataNode *> &inputs)
         *this, out, [&](int begin, int end, int partIndex, FormatSupport::RowChanges &changes) {
             Part &part = stepParts.of(begin, partIndex);
             const QString empty;
+            // What a text met before turned into, kept together so that a row that meets it again
+            // reads this record alone: the new text's storage, handed out through counts raised a
+            // batch at a time (CountedText), is not read but every batch-th time.
             struct Known
             {
                 const Conversion *conversion;
+                QStringData *data;
                 quint8 spare;
                 // Whether the text becomes another: a date written as it was stays.
                 bool changes;
+                bool isDate;
+                // Not a static text: each copy takes a count.
+                bool counted;
             };
             std::vector<Known> known;
             TextIdentityCache<int> knownByStorage(maxKnownTexts);
@@ -263,6 +270,20 @@ Dataset TransformDateFormat::execute(const QList<DataNode *> &inputs)
                     bool changesText = false;
                     if (const int *index = knownByStorage.find(text)) {
                         Known &entry = known[size_t(*index)];
+                        if (entry.isDate) {
+                            if (entry.changes) {
+                                if (entry.counted) {
+                                    if (entry.spare == 0) {
+                                        entry.data->ref.atomic.fetchAndAddRelaxed(CountedText::batch);
+                                        entry.spare = CountedText::batch;
+                                    }
+                                    --entry.spare;
+                                }
+                                changes.set(column.value(), QString(QStringDataPtr{entry.data}));
+                                ++part.changed;
+                            }
+                            continue;
+                        }
                         found = entry.conversion;
                         spare = &entry.spare;
                         changesText = entry.changes;
@@ -272,7 +293,8 @@ Dataset TransformDateFormat::execute(const QList<DataNode *> &inputs)
                         changesText = found->isDate && found->text != text;
                         if (knownByStorage.size() < maxKnownTexts) {
                             knownByStorage.insert(text, int(known.size()));
-                            known.push_back({found, 0, changesText});
+                            QStringData *data = const_cast<QString &>(found->text).data_ptr();
+                            known.push_back({found, data, 0, changesText, found->isDate, !data->ref.isStatic()});
                             spare = &known.back().spare;
                         }
                     }
