@@ -295,6 +295,56 @@ private slots:
         QVERIFY(plainDigits ? made > values.size() * 16 * 9 / 10 : made == 0);
     }
 
+    void automaticTextIsTheLocales_data() { fixedTextIsTheLocales_data(); }
+
+    // With the automatic precision (about 15 significant digits), trimmed and without groups, a
+    // value's text is the locale's at that precision with its trailing zeros taken away: values
+    // of every size whose shortest digits fit the precision and those whose digits run past it,
+    // quotients like a computed column's, scaled values, and negatives.
+    void automaticTextIsTheLocales()
+    {
+        QFETCH(QLocale, locale);
+        QRandomGenerator random(20261216);
+        QVector<double> values = {0.5, 0.1, 0.7, 1.0 / 3, 2.0 / 3, 16675.0 / 12, 1e-7, 1e-15, 1e-16, 1e-20,
+                                  123456789012345.0, 999999999999999.9, 99999999999999.95, 9.9999999999999995,
+                                  100.0, 1000.0, 1e14, 0.30000000000000004, 5e-324, 42.0};
+        for (int i = 0; i < 4000; ++i) {
+            const double mantissa = double(random.generate64() >> 11) / double(quint64(1) << 53);
+            values.append(std::ldexp(mantissa, random.bounded(-60, 52)));
+            values.append(double(random.bounded(1, 200000)) / double(random.bounded(1, 1000)));
+            // A value scaled to 0 - 100 from whole numbers, as Scale writes them.
+            values.append(double(random.bounded(0, 100000) - 5) * 100.0 / 99990.0);
+            // Few decimals, as a price or a measure read from a file.
+            values.append(double(random.bounded(0, 10000000)) / 100.0);
+        }
+        const int count = values.size();
+        for (int i = 0; i < count; ++i)
+            values.append(-values.at(i));
+        const QChar point = locale.decimalPoint();
+        for (const double value : qAsConst(values)) {
+            int precision = 15;
+            if (value != 0)
+                precision = std::max(0, 15 - int(std::max(0.0, std::min(std::ceil(std::log10(std::fabs(value))), 400.0))));
+            QString expected = locale.toString(value, 'f', precision).remove(locale.groupSeparator());
+            if (expected.contains(point)) {
+                while (expected.endsWith(QLatin1Char('0')))
+                    expected.chop(1);
+                if (expected.endsWith(point))
+                    expected.chop(1);
+            }
+            // A negative value written as zero loses its sign.
+            if (value < 0 && expected.size() > 1 && expected.at(0) == locale.negativeSign()) {
+                bool ok = false;
+                const double readBack = parseDoubleWithLocale(locale, expected, false, false, &ok);
+                if (!ok || readBack == 0)
+                    expected.remove(0, 1);
+            }
+            const QString text = formatDoubleWithLocale(locale, value);
+            if (text != expected)
+                QFAIL(qPrintable(QStringLiteral("%1: %2, the locale's %3").arg(value, 0, 'g', 17).arg(text, expected)));
+        }
+    }
+
     void otherFormats()
     {
         QCOMPARE(formatPercent(0.25, 0.1, 1, true), QString("25%"));
