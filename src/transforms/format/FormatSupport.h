@@ -175,6 +175,9 @@ private:
 // was.
 template <typename Work>
 void changeRowsByRanges(Transform &transform, Dataset &dataset, Work work, bool parallel = true);
+// The same with the progress of forRowRangesReporting: report(row) before every 1000th row.
+template <typename Report, typename Work>
+void changeRowsByRangesReporting(Dataset &dataset, Report report, Work work);
 
 // Rewrites the selected cells of every row with convert(const QString &) -> QString, writing
 // only cells whose text changes so that unchanged cells keep their shared storage. Ranges of
@@ -326,7 +329,7 @@ Dataset FormatSupport::withColumnByRanges(Transform &transform, InputTable &inpu
             for (int r = begin; r < end; ++r) {
                 QString cell = cellOf(r);
                 sharer.intern(cell);
-                builder.set(r, cell);
+                builder.set(r, std::move(cell));
             }
         },
         true);
@@ -410,6 +413,24 @@ void FormatSupport::changeRowsByRanges(Transform &transform, Dataset &dataset, W
             changes.end();
         },
         parallel);
+    if (shared)
+        setRowList(dataset, std::move(own));
+}
+
+template <typename Report, typename Work>
+void FormatSupport::changeRowsByRangesReporting(Dataset &dataset, Report report, Work work)
+{
+    const int rows = dataset.rowCount();
+    if (rows == 0)
+        return;
+    const bool shared = rowsShared(dataset);
+    RowList own = shared ? RowList::ofEmptyRows(rows) : RowList();
+    const RowPlaces first = shared ? own.places() : RowPlaces();
+    forRowRangesReporting(rows, report, [&](int begin, int end, int part) {
+        RowChanges changes(dataset, first, shared, end);
+        work(begin, end, part, changes);
+        changes.end();
+    });
     if (shared)
         setRowList(dataset, std::move(own));
 }

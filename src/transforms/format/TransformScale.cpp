@@ -5,7 +5,6 @@
 #include "data/TableAccess.h"
 #include "transform/Parameter.h"
 #include "data/Parallel.h"
-#include "data/RowCopies.h"
 #include "transforms/column/DerivedColumnSupport.h"
 #include "transforms/format/FormatSupport.h"
 
@@ -248,18 +247,19 @@ void ScaleRun::writeScaled()
     const double span = by == ByMinimumAndMaximum ? m_options.to - m_options.from : m_options.to;
     const double shift = by == ByMinimumAndMaximum ? m_options.from : 0.0;
     const QString divideFormat = QStringLiteral("'%1' divided by 0 at column '%2' row %3");
-    // The table's list of rows is made its own here, so that the threads only touch their rows.
-    RowCopies::makeOwn(m_table);
-    FormatSupport::forRowRangesReporting(
-        m_rows, [this](int r) { emit m_transform.processed(r * 0.5 / m_rows + 0.5); },
-        [&](int begin, int end, int partIndex) {
+    // Rows of a table kept as it was are made anew with their new cells in place, those of a
+    // table taken over changed where they are (FormatSupport::RowChanges).
+    FormatSupport::changeRowsByRangesReporting(
+        m_table, [this](int r) { emit m_transform.processed(r * 0.5 / m_rows + 0.5); },
+        [&](int begin, int end, int partIndex, FormatSupport::RowChanges &changes) {
             ScalePart &part = m_parts.of(begin, partIndex);
             DerivedColumnSupport::CellSharer sharer;
             const QLocale locale;
             for (int r = begin; r < end; ++r) {
+                const RowView row = changes.row(r);
                 for (int slot = 0; slot < m_width; ++slot) {
                     const ColumnIndex column = m_options.columns.at(slot);
-                    const CellView text = cellView(m_table, RowIndex(r), column);
+                    const CellView text = row.at(column);
                     QString converted;
                     if (!m_isNumber[at(r, slot)]) {
                         converted = QStringLiteral("Error: number expected");
@@ -281,7 +281,7 @@ void ScaleRun::writeScaled()
                         ++part.unchanged;
                     } else {
                         sharer.intern(converted);
-                        editRow(m_table, RowIndex(r)).setText(column, std::move(converted));
+                        changes.set(column.value(), std::move(converted));
                         ++part.changed;
                     }
                 }
