@@ -240,6 +240,19 @@ qint64 calculateRows(Transform &kind, InputTable &table, int operation, bool bin
         int lookups = 0;
         int hits = 0;
         bool caching = true;
+
+        Part() = default;
+        Part(const Part &) = delete;
+        Part &operator=(const Part &) = delete;
+        // The counts raised for copies not handed out go back while the results still hold
+        // their texts, also when a run ends early.
+        ~Part()
+        {
+            for (HandedResult &entry : handed) {
+                if (entry.counted && entry.spare != 0)
+                    entry.data->ref.atomic.fetchAndSubRelaxed(entry.spare);
+            }
+        }
     };
     std::vector<Part> partStates(static_cast<size_t>(parts));
     for (Part &part : partStates)
@@ -372,13 +385,6 @@ qint64 calculateRows(Transform &kind, InputTable &table, int operation, bool bin
             part.successes = 0;
         }
     });
-    // The counts raised for copies not handed out go back before the results are dropped.
-    for (Part &part : partStates) {
-        for (HandedResult &handed : part.handed) {
-            if (handed.counted && handed.spare != 0)
-                handed.data->ref.atomic.fetchAndSubRelaxed(handed.spare);
-        }
-    }
     partStates.clear();
     out = builder.finish();
 
