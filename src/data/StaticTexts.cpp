@@ -1,5 +1,7 @@
 #include "data/StaticTexts.h"
 
+#include "data/CompactSlot.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
@@ -196,11 +198,19 @@ QString number(int value)
     return shared;
 }
 
-namespace {
-
-// The value of the number whose text is held at storage, if it is one of the shared numbers.
 bool numberAtStorage(const void *storage, int &value)
 {
+    quint32 slot = 0;
+    if (CompactSlot::ofStorageKey(storage, slot)) {
+        // A cell held in its slot: a number there has exactly one text, its value written plainly.
+        if (!CompactSlot::isNumber(slot))
+            return false;
+        const qint32 held = CompactSlot::number(slot);
+        if (held < 0 || held >= numberLimit)
+            return false;
+        value = int(held);
+        return true;
+    }
     const quintptr at = quintptr(storage);
     const quintptr first = quintptr(&numberRunBlock[0]);
     constexpr quintptr textSize = sizeof(StaticText<6>);
@@ -213,8 +223,6 @@ bool numberAtStorage(const void *storage, int &value)
     value = int(index);
     return true;
 }
-
-} // namespace
 
 bool numberAt(const QString &text, int &value)
 {
@@ -262,9 +270,41 @@ bool wholeNumberAt(const QString &text, int &value)
     return wholeNumberAt(CellView::of(text), value);
 }
 
+namespace {
+
+// Whether the key is of a compact row's cell that holds a number in its slot; if so, whether that
+// is a whole number written plainly (every one the slot holds has at most nine digits) into
+// isWhole, and its value.
+bool numberInSlot(const void *storageKey, bool &isWhole, int &value)
+{
+    quint32 slot = 0;
+    if (!CompactSlot::ofStorageKey(storageKey, slot) || !CompactSlot::isNumber(slot))
+        return false;
+    const qint32 held = CompactSlot::number(slot);
+    isWhole = held >= 0;
+    if (isWhole)
+        value = int(held);
+    return true;
+}
+
+} // namespace
+
 bool wholeNumberAt(CellView cell, int &value)
 {
-    return numberAt(cell, value) || plainWholeNumber(cell.chars(), value);
+    // Told by the key first: a shared number's characters are not read.
+    const void *const storageKey = cell.storageKey();
+    bool isWhole = false;
+    if (numberInSlot(storageKey, isWhole, value))
+        return isWhole;
+    return numberAtStorage(storageKey, value) || plainWholeNumber(cell.chars(), value);
+}
+
+bool wholeNumberAt(const void *storageKey, QStringView chars, int &value)
+{
+    bool isWhole = false;
+    if (numberInSlot(storageKey, isWhole, value))
+        return isWhole;
+    return numberAtStorage(storageKey, value) || plainWholeNumber(chars, value);
 }
 
 int wholeNumberLimit(qint64 count)
