@@ -39,6 +39,23 @@ inline quint32 ofId(quint32 id) { return (id << 2) | Reference; }
 inline qint32 number(quint32 slot) { return qint32(slot) >> 2; }
 inline quint32 ofNumber(qint32 value) { return (quint32(value) << 2) | Number; }
 
+// The storage key of a cell held in its slot (not a reference): the slot itself, made odd, so that
+// it is never the address a text is held at, and equal exactly when the texts are.
+inline const void *storageKey(quint32 slot)
+{
+    return reinterpret_cast<const void *>((quintptr(slot) << 1) | 1);
+}
+// The slot a storage key of a cell held in its slot stands for; false for any other key (an
+// address: a text's place in a store, a QString's data).
+inline bool ofStorageKey(const void *key, quint32 &slot)
+{
+    const quintptr k = quintptr(key);
+    if ((k & 1) == 0)
+        return false;
+    slot = quint32(k >> 1);
+    return true;
+}
+
 // The value of a whole number written as its value writes it back, within the slot's range.
 inline bool plainNumber(QStringView text, qint32 &value)
 {

@@ -79,7 +79,7 @@ public:
     {
         if (CompactSlot::isReference(m_slot))
             return m_stored.chars;
-        return reinterpret_cast<const void *>((quintptr(m_slot) << 1) | 1);
+        return CompactSlot::storageKey(m_slot);
     }
 
     // The slot as the row holds it, and the store a referenced text is in.

@@ -14,14 +14,15 @@
 
 // The distinct texts of a run of cells, numbered in the order they first come, for cells that
 // mostly share storage: the reader keeps one storage for equal short texts, so a column of few
-// values is looked up by comparing pointers in a small table, with the characters hashed only
-// for a storage not met before. Ranges of cells are numbered on every core, each with its own
+// values is looked up by the keys of where the texts are held (CellView::storageKey) in a small
+// table, with the characters hashed only for a key not met before. Ranges of cells are numbered on every core, each with its own
 // tables, and their texts are then joined in order: a text takes the place of its first cell in
 // the whole run, whatever the number of threads. No text's shared count is touched, so the cells
 // must stay where they are while the numbering is used.
 namespace DistinctTextsDetail {
 
-// A cell as cellAt gives it: its view, or a text of the table by reference.
+// A cell as cellAt gives it: its view (a CellView, or a compact row's cell), or a text of the
+// table by reference.
 inline CellView asCell(CellView cell)
 {
     return cell;
@@ -30,31 +31,56 @@ inline CellView asCell(const QString &text)
 {
     return CellView::of(text);
 }
+template <typename Cell>
+Cell asCell(const Cell &cell)
+{
+    return cell;
+}
 
-// Numbers by the storage of a text and its size: a flat table, where a hash of nodes costs a
-// miss or more per lookup.
+// While one lives, add() numbers on the thread it was made on alone: for a caller that already
+// keeps every core busy with other work of its own, such as columns summed up at once, where
+// ranges of each would only wait on one another's threads.
+class ThisThreadOnly
+{
+public:
+    ThisThreadOnly() { ++depth(); }
+    ~ThisThreadOnly() { --depth(); }
+    ThisThreadOnly(const ThisThreadOnly &) = delete;
+    ThisThreadOnly &operator=(const ThisThreadOnly &) = delete;
+    static bool active() { return depth() > 0; }
+
+private:
+    static int &depth()
+    {
+        thread_local int value = 0;
+        return value;
+    }
+};
+
+// Numbers by the key of where a text is held (one key, one text): a flat table, where a hash of
+// nodes costs a miss or more per lookup.
 class StorageSlots
 {
 public:
-    // The number filed under this text's storage, or -1.
-    int find(QStringView text) const
+    // The number filed under this storage key, or -1.
+    int find(const void *storage) const
     {
         if (m_slots.empty())
             return -1;
         const size_t mask = m_slots.size() - 1;
-        for (size_t at = slotOf(text.data()) & mask; m_slots[at].number >= 0; at = (at + 1) & mask) {
+        for (size_t at = slotOf(storage) & mask; m_slots[at].number >= 0; at = (at + 1) & mask) {
             const Slot &slot = m_slots[at];
-            if (slot.data == text.data() && slot.size == text.size())
+            if (slot.storage == storage)
                 return slot.number;
         }
         return -1;
     }
-    // Files number under the text's storage, which find did not know.
-    void insert(QStringView text, int number)
+    // Files number under the storage key, which find did not know.
+    void insert(const void *storage, int number)
     {
         if (2 * (m_count + 1) > m_slots.size())
             grow();
-        place(Slot{text.data(), int(text.size()), number});
+        place(Slot{storage, number});
         ++m_count;
     }
     int size() const { return int(m_count); }
@@ -76,19 +102,18 @@ public:
 private:
     struct Slot
     {
-        const QChar *data = nullptr;
-        int size = 0;
+        const void *storage = nullptr;
         int number = -1;
     };
 
-    static size_t slotOf(const QChar *data)
+    static size_t slotOf(const void *storage)
     {
-        return size_t((quint64(quintptr(data)) * 0x9E3779B97F4A7C15ull) >> 32);
+        return size_t((quint64(quintptr(storage)) * 0x9E3779B97F4A7C15ull) >> 32);
     }
     void place(const Slot &slot)
     {
         const size_t mask = m_slots.size() - 1;
-        size_t at = slotOf(slot.data) & mask;
+        size_t at = slotOf(slot.storage) & mask;
         while (m_slots[at].number >= 0)
             at = (at + 1) & mask;
         m_slots[at] = slot;
@@ -109,13 +134,15 @@ private:
 
 } // namespace DistinctTextsDetail
 
-class DistinctTexts
+// Cell: the type of the cells' views (CellView; a compact row's cell has its API).
+template <typename Cell>
+class BasicDistinctTexts
 {
 public:
     struct Text
     {
         // The first cell of the text, as the table holds it.
-        CellView text;
+        Cell text;
         uint hash;
         int firstPosition;
     };
@@ -128,11 +155,11 @@ public:
     {
         if (count < trial)
             return false;
-        QSet<const QChar *> storages;
+        QSet<const void *> storages;
         storages.reserve(trial);
         for (int p = 0; p < trial; ++p) {
-            const CellView cell = DistinctTextsDetail::asCell(cellAt(p));
-            storages.insert(cell.chars().data());
+            const Cell cell = DistinctTextsDetail::asCell(cellAt(p));
+            storages.insert(cell.storageKey());
         }
         return storages.size() > trial / 2;
     }
@@ -222,25 +249,7 @@ public:
             Parallel::forRanges(count, Parallel::minimumRowsPerRange, renumberRange);
     }
 
-    // While one lives, add() numbers on the thread it was made on alone: for a caller that
-    // already keeps every core busy with other work of its own, such as columns summed up at
-    // once, where ranges of each would only wait on one another's threads.
-    class ThisThreadOnly
-    {
-    public:
-        ThisThreadOnly() { ++depth(); }
-        ~ThisThreadOnly() { --depth(); }
-        ThisThreadOnly(const ThisThreadOnly &) = delete;
-        ThisThreadOnly &operator=(const ThisThreadOnly &) = delete;
-        static bool active() { return depth() > 0; }
-
-    private:
-        static int &depth()
-        {
-            thread_local int value = 0;
-            return value;
-        }
-    };
+    using ThisThreadOnly = DistinctTextsDetail::ThisThreadOnly;
 
     // The distinct texts so far, in the order of their first cells.
     const std::vector<Text> &texts() const { return m_texts; }
@@ -260,14 +269,15 @@ private:
     class Range
     {
     public:
-        int numberOf(CellView cell, int position)
+        int numberOf(const Cell &cell, int position)
         {
-            const QStringView text = cell.chars();
+            const void *const storage = cell.storageKey();
             if (m_byStorage) {
-                const int known = m_storages.find(text);
+                const int known = m_storages.find(storage);
                 if (known >= 0)
                     return known;
             }
+            const QStringView text = cell.chars();
             const uint hash = KeyHash::of(text);
             int number = m_byText.findOrInsert(hash, int(m_texts.size()), [&](int candidate) {
                 return m_texts[size_t(candidate)].text.chars() == text;
@@ -277,7 +287,7 @@ private:
                 m_texts.push_back(Text{cell, hash, position});
             }
             if (m_byStorage)
-                m_storages.insert(text, number);
+                m_storages.insert(storage, number);
             return number;
         }
         void reserve(size_t texts, size_t storages)
@@ -311,3 +321,5 @@ private:
     size_t m_rangeTexts = 0;
     size_t m_rangeStorages = 0;
 };
+
+using DistinctTexts = BasicDistinctTexts<CellView>;

@@ -24,22 +24,52 @@
 // therefore meets its earlier equals exactly as in one pass over the rows, whatever the number
 // of threads.
 //
-// Key is CellView, QString, QStringList or RowCells. keyOf(row, scratch) gives the row's key: a
-// cell's view (CellView, given by value), a reference into the table where the key is a whole row,
-// else a key built in scratch (for RowCells, which only points into the table, always). It is
-// called once
-// per row, and for a list key again for a group's first row when a hash matches, from several
+// Key is CellView (or another type of a cell's view with its API), QString, QStringList or
+// RowCells. keyOf(row, scratch) gives the row's key: a cell's view (given by value), a reference
+// into the table where the key is a whole row, else a key built in scratch (for RowCells, which
+// only points into the table, always). It is called once per row, and for a list key, or a key of
+// cells whose storages differ, again for a group's first row when a hash matches, from several
 // threads at once, so it must not copy a text of the table: a copy touches the text's shared
 // count, which every thread would fight over for the texts that repeat. Keys built in scratch
 // are kept for the first row of a group. A text key given by reference must stay where it is
 // until the groups are gone.
 //
 // Between the hashing and the lookup each row's key is remembered as a view: a text by its
-// characters, a list by its address, cells by their texts' storages. A block of a large table no longer fits in the caches by
-// the time it is looked up, and going through the row again would cost a miss per row.
+// characters, a list by its address, a cell by its view and the key of where its text is held
+// (CellView::storageKey), cells by those keys alone. A block of a large table no longer fits in the
+// caches by the time it is looked up, and going through the row again would cost a miss per row.
+// Cells are compared through their views only, whatever the table holds them as: by their storage
+// keys first (one key, one text), by their characters where the keys differ.
 namespace KeyGroupsDetail {
+// A cell of the table (a CellView, or a compact row's cell, which has its API): its view, which
+// stays valid while the table is unchanged (so the table must stay as it is until the groups are
+// gone), and the key of where its text is held, which tells a repeat of a shared text without
+// reading either.
+template <typename Cell>
+struct CellKeyView
+{
+    struct Type
+    {
+        const void *storage;
+        Cell cell;
+    };
+    static constexpr bool lasting = true;
+    static Type of(const Cell &key) { return Type{key.storageKey(), key}; }
+    static uint hash(const Cell &key) { return KeyHash::of(key.chars()); }
+    static bool equal(const Type &a, const Type &b) { return a.storage == b.storage || a.cell == b.cell; }
+    struct Group
+    {
+        Type key;
+        int row;
+    };
+    static Group group(const Type &key, int row) { return Group{key, row}; }
+    static const Type &keyOf(const Group &group) { return group.key; }
+};
+// How a key is viewed: a key of any type not named below is a cell.
 template <typename Key>
-struct View;
+struct View : CellKeyView<Key>
+{
+};
 // lasting: a view stays valid as long as the groups, so a group can keep its key's view rather
 // than reading its first row again for every matching hash (row list, row, text: a miss each).
 // A text's characters do not move while the table or a kept copy shares them; a list's address
@@ -50,21 +80,22 @@ struct View<QString>
     using Type = QStringView;
     static constexpr bool lasting = true;
     static Type of(const QString &key) { return QStringView(key); }
+    static uint hash(const QString &key) { return KeyHash::of(key); }
     // The reader shares equal texts, so texts in the same storage need no comparing.
     static bool equal(Type a, Type b)
     {
         return (a.data() == b.data() && a.size() == b.size()) || a == b;
     }
-};
-// A cell of the table, by where its characters are: they stay there as long as the table's cell
-// holds them, so the table must stay unchanged until the groups are gone.
-template <>
-struct View<CellView>
-{
-    using Type = QStringView;
-    static constexpr bool lasting = true;
-    static Type of(const CellView &key) { return key.chars(); }
-    static bool equal(Type a, Type b) { return View<QString>::equal(a, b); }
+    // A group's first row and where its key's characters are: 16 bytes, as a view and a row would
+    // take 24.
+    struct Group
+    {
+        const QChar *data;
+        int size;
+        int row;
+    };
+    static Group group(Type key, int row) { return Group{key.data(), int(key.size()), row}; }
+    static Type keyOf(const Group &group) { return Type(group.data, group.size); }
 };
 template <>
 struct View<QStringList>
@@ -72,51 +103,64 @@ struct View<QStringList>
     using Type = const QStringList *;
     static constexpr bool lasting = false;
     static Type of(const QStringList &key) { return &key; }
+    static uint hash(const QStringList &key) { return KeyHash::of(key); }
     static bool equal(Type a, Type b) { return *a == *b; }
+    // A group's first row: its key is read there again.
+    struct Group
+    {
+        int row;
+    };
 };
-// Where a cell's text is held, read again without its row: while a table holds its cells as
-// texts, a cell's storage key is its text's data, which lives as long as the table's cell.
-inline const QStringData *storageOf(CellView cell)
-{
-    return static_cast<const QStringData *>(cell.storageKey());
-}
-inline QStringView charsOf(const QStringData *storage)
-{
-    return QStringView(storage->data(), storage->size);
-}
-// Some cells of a row by the storages of their texts, taken from the row as it is hashed: a group
-// keeps its key's storages, so that a repeat is compared without reading either row's list
-// again (a miss each), and cells that share a storage without reading their texts. The storages
-// stay as long as the table's cells do.
+// Some cells of a row by the keys of where their texts are held, taken from the row as it is
+// hashed: a group keeps its key's storage keys, so that a repeat whose cells share their texts
+// is told without reading either row again (a miss each). Where some key differs, the two rows'
+// cells are read again and their characters compared.
 template <>
 struct View<RowCells>
 {
     struct Type
     {
-        const QStringData *const *cells = nullptr;
+        const void *const *cells = nullptr;
         int count = 0;
     };
     static constexpr bool lasting = true;
-    // The storages of the key's cells into cells, which then hold its view.
-    static Type of(const RowCells &key, const QStringData **cells)
+    // The storage keys of the key's cells into cells, which then hold its view.
+    static Type of(const RowCells &key, const void **cells)
     {
         for (int i = 0; i < key.count; ++i)
-            cells[i] = storageOf(key.at(i));
+            cells[i] = key.at(i).storageKey();
         return Type{cells, key.count};
     }
-    // Equal when every cell's text is, as for lists of the cells.
-    static bool equal(Type a, Type b)
+    static uint hash(const RowCells &key) { return KeyHash::of(key); }
+    // Whether every cell is held where the other's is: equal then, as lists of the cells.
+    static bool sameStorages(Type a, Type b)
     {
         if (a.count != b.count)
             return false;
         for (int i = 0; i < a.count; ++i) {
-            const QStringData *const x = a.cells[i];
-            const QStringData *const y = b.cells[i];
-            if (x != y && charsOf(x) != charsOf(y))
+            if (a.cells[i] != b.cells[i])
                 return false;
         }
         return true;
     }
+    // Equal as lists of the cells: x and y are the keys viewed as a and b, read again, and only
+    // the cells held in different places are compared.
+    static bool equal(Type a, Type b, const RowCells &x, const RowCells &y)
+    {
+        if (a.count != b.count)
+            return false;
+        for (int i = 0; i < a.count; ++i) {
+            if (a.cells[i] != b.cells[i] && x.at(i) != y.at(i))
+                return false;
+        }
+        return true;
+    }
+    // A group's first row and where its cells' storage keys start among its share's.
+    struct Group
+    {
+        int row;
+        int cells;
+    };
 };
 } // namespace KeyGroupsDetail
 
@@ -150,7 +194,7 @@ public:
             return;
         if (count > m_hashCapacity) {
             m_hashes.reset(new uint[size_t(count)]);
-            // A key of cells is viewed where its storages are, and never built.
+            // A key of cells is viewed by its cells' storage keys, and never built.
             if constexpr (!cellsOfRows)
                 m_views.reset(new View[size_t(count)]);
             m_hashCapacity = count;
@@ -175,7 +219,7 @@ public:
             for (qint64 i = from; i < to; ++i) {
                 const int row = begin + int(i);
                 const Key &key = keyOf(row, scratch);
-                m_hashes[size_t(i)] = KeyHash::of(key);
+                m_hashes[size_t(i)] = KeyView::hash(key);
                 if constexpr (cellsOfRows) {
                     KeyView::of(key, built.cells.data() + size_t(i - from) * size_t(keyCells));
                 } else if (&key == &scratch) {
@@ -259,7 +303,7 @@ private:
         int findOrAdd(uint hash, View key, const Key *builtKey, int row, KeyOf &keyOf, Key &scratch)
         {
             const int group = m_slots.findOrInsert(hash, int(m_groups.size()), [&](int candidate) {
-                return sameKey(candidate, key, keyOf, scratch);
+                return sameKey(candidate, key, row, keyOf, scratch);
             });
             if (group >= 0)
                 return m_groups[size_t(group)].row;
@@ -268,7 +312,7 @@ private:
                 m_cellStorages.insert(m_cellStorages.end(), key.cells, key.cells + key.count);
                 return row;
             } else if constexpr (KeyView::lasting) {
-                m_groups.push_back(Group{key.data(), int(key.size()), row});
+                m_groups.push_back(KeyView::group(key, row));
             } else {
                 m_groups.push_back(Group{row});
             }
@@ -287,14 +331,18 @@ private:
         // A group's key is read again only when a hash matches: a group of many rows keeps its
         // first row in the cache, and a table of few repeats seldom gets here.
         template <typename KeyOf>
-        bool sameKey(int group, View key, KeyOf &keyOf, Key &scratch)
+        bool sameKey(int group, const View &key, int row, KeyOf &keyOf, Key &scratch)
         {
             if constexpr (cellsOfRows) {
                 const Group &candidate = m_groups[size_t(group)];
-                return KeyView::equal(View{m_cellStorages.data() + candidate.cells, key.count}, key);
+                const View kept{m_cellStorages.data() + candidate.cells, key.count};
+                if (KeyView::sameStorages(kept, key))
+                    return true;
+                // Some cells are held apart: both rows are read again, each key in a scratch.
+                Key other;
+                return KeyView::equal(kept, key, keyOf(candidate.row, other), keyOf(row, scratch));
             } else if constexpr (KeyView::lasting) {
-                const Group &candidate = m_groups[size_t(group)];
-                return KeyView::equal(View(candidate.data, candidate.size), key);
+                return KeyView::equal(KeyView::keyOf(m_groups[size_t(group)]), key);
             } else {
                 if (size_t(group) < m_keptKeyOf.size() && m_keptKeyOf[size_t(group)] >= 0)
                     return KeyView::equal(KeyView::of(m_keptKeys[size_t(m_keptKeyOf[size_t(group)])]), key);
@@ -303,30 +351,12 @@ private:
             }
         }
 
-        // A group's first row, and where views last its key's text: 16 bytes, as a view and a
-        // row would take 24.
-        struct ViewedGroup
-        {
-            const QChar *data;
-            int size;
-            int row;
-        };
-        struct RowGroup
-        {
-            int row;
-        };
-        // A group of a key of cells: where its storages start among the shard's.
-        struct CellsGroup
-        {
-            int row;
-            int cells;
-        };
-        using Group = std::conditional_t<cellsOfRows, CellsGroup,
-                                         std::conditional_t<KeyView::lasting, ViewedGroup, RowGroup>>;
+        // A group's first row and what its key's view keeps of it.
+        using Group = typename KeyView::Group;
 
         HashSlots m_slots;
-        // The storages of the groups' cells, group after group (keys of cells only).
-        std::vector<const QStringData *> m_cellStorages;
+        // The storage keys of the groups' cells, group after group (keys of cells only).
+        std::vector<const void *> m_cellStorages;
         std::vector<Group> m_groups;
         // Keys that were built: only for groups whose first row needed one.
         std::vector<int> m_keptKeyOf;
@@ -334,7 +364,7 @@ private:
     };
 
     // The keys that had to be built in one range of the block being added: none, or one slot
-    // for each of the range's rows, from its first. For keys of cells, the storages of each of
+    // for each of the range's rows, from its first. For keys of cells, the storage keys of each of
     // its rows' cells instead, made by the range's thread as the keys were.
     struct BuiltKeys
     {
@@ -342,7 +372,7 @@ private:
         std::vector<Key> keys;
         // With keys: the key built for each row, null where the key was one of the table's.
         std::vector<const Key *> keyOf;
-        std::vector<const QStringData *> cells;
+        std::vector<const void *> cells;
     };
 
     // The view of row i of the block (of count rows, hashed in parts ranges) by its cells.

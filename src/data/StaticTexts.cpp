@@ -1,5 +1,7 @@
 #include "data/StaticTexts.h"
 
+#include "data/CompactSlot.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
@@ -198,13 +200,15 @@ QString number(int value)
 
 namespace {
 
-// The value of the number whose text is held at storage, if it is one of the shared numbers.
-bool numberAtStorage(const void *storage, int &value)
+// The value of the number whose text is held at storage, if it is one of the shared numbers. An
+// odd key (a compact cell's) is never one: the texts lie at even addresses.
+inline bool sharedNumberAt(const void *storage, int &value)
 {
     const quintptr at = quintptr(storage);
     const quintptr first = quintptr(&numberRunBlock[0]);
     constexpr quintptr textSize = sizeof(StaticText<6>);
     static_assert(sizeof(NumberRun) == numberRun * textSize, "the texts of the runs follow one another");
+    static_assert(alignof(StaticText<6>) % 2 == 0 && textSize % 2 == 0, "the texts lie at even addresses");
     if (at < first || at >= first + sizeof numberRunBlock || (at - first) % textSize != 0)
         return false;
     const quintptr index = (at - first) / textSize;
@@ -214,7 +218,29 @@ bool numberAtStorage(const void *storage, int &value)
     return true;
 }
 
+// Whether the key is of a compact row's cell that holds a number in its slot (a number there has
+// exactly one text, its value written plainly); if so, the number.
+inline bool numberInSlot(const void *storageKey, qint32 &number)
+{
+    quint32 slot = 0;
+    if (!CompactSlot::ofStorageKey(storageKey, slot) || !CompactSlot::isNumber(slot))
+        return false;
+    number = CompactSlot::number(slot);
+    return true;
+}
+
 } // namespace
+
+bool numberAtStorage(const void *storage, int &value)
+{
+    if (sharedNumberAt(storage, value))
+        return true;
+    qint32 held = 0;
+    if (!numberInSlot(storage, held) || held < 0 || held >= numberLimit)
+        return false;
+    value = int(held);
+    return true;
+}
 
 bool numberAt(const QString &text, int &value)
 {
@@ -264,7 +290,33 @@ bool wholeNumberAt(const QString &text, int &value)
 
 bool wholeNumberAt(CellView cell, int &value)
 {
-    return numberAt(cell, value) || plainWholeNumber(cell.chars(), value);
+    // Told by the key first: a shared number's characters are not read.
+    const void *const storageKey = cell.storageKey();
+    if (sharedNumberAt(storageKey, value))
+        return true;
+    qint32 held = 0;
+    if (numberInSlot(storageKey, held)) {
+        // Every whole number a slot holds has at most nine digits.
+        if (held < 0)
+            return false;
+        value = int(held);
+        return true;
+    }
+    return plainWholeNumber(cell.chars(), value);
+}
+
+bool wholeNumberAt(const void *storageKey, QStringView chars, int &value)
+{
+    if (sharedNumberAt(storageKey, value))
+        return true;
+    qint32 held = 0;
+    if (numberInSlot(storageKey, held)) {
+        if (held < 0)
+            return false;
+        value = int(held);
+        return true;
+    }
+    return plainWholeNumber(chars, value);
 }
 
 int wholeNumberLimit(qint64 count)

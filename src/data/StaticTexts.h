@@ -32,6 +32,10 @@ QString number(int value);
 bool numberAt(const QString &text, int &value);
 // The same for a cell, told by where its text is held (CellView::storageKey).
 bool numberAt(CellView cell, int &value);
+// The same told by a cell's storage key alone, whatever holds the cell: the address of one of
+// these texts, or the key of a compact row's cell that holds its number in its slot
+// (CompactSlot::storageKey).
+bool numberAtStorage(const void *storageKey, int &value);
 // When the text has the characters of one of these numbers, wherever they are kept (digits only,
 // no leading zero, below numberLimit), its value.
 bool plainNumber(QStringView text, int &value);
@@ -40,6 +44,9 @@ bool plainWholeNumber(QStringView text, int &value);
 // A whole number written plainly, shared or not: numberAt, else plainWholeNumber.
 bool wholeNumberAt(const QString &text, int &value);
 bool wholeNumberAt(CellView cell, int &value);
+// The same for a cell told by its storage key and its characters: a number a compact row's cell
+// holds in its slot is taken from the slot.
+bool wholeNumberAt(const void *storageKey, QStringView chars, int &value);
 // The bound below which the whole numbers of count items are numbered by value, a bit or a slot
 // per value: the shared numbers and up to twice the items beyond them (ids that count up past
 // the shared numbers), at most 2^27.

@@ -17,8 +17,9 @@
 // and reused for other characters nor changed in place (a shared text is copied before it is
 // written) while the entry lives. Texts over storage the caller owns (QString::fromRawData) are
 // not kept. Stops taking new texts at a bound; clear() gives the memory back. A cell is found by
-// where its table holds its text (CellView::storageKey), the same key as the text's own: a table's
-// cell and a copy of its text find one entry.
+// where its table holds its text (CellView::storageKey), kept beside the entry's copy of the text:
+// while a table holds its cells as QStrings that is the text's own key, so a table's cell and a
+// copy of its text find one entry.
 template <typename T>
 class TextIdentityCache
 {
@@ -45,11 +46,12 @@ public:
     int size() const { return int(m_count); }
 
 private:
+    // A slot is used when it has a key: a text's never is null.
     struct Slot
     {
+        const void *key = nullptr;
         QString text;
         T value{};
-        bool used = false;
     };
 
     const T *findKey(const void *key) const
@@ -59,9 +61,9 @@ private:
         const size_t mask = m_slots.size() - 1;
         for (size_t slot = slotOf(key, mask);; slot = (slot + 1) & mask) {
             const Slot &candidate = m_slots[slot];
-            if (!candidate.used)
+            if (!candidate.key)
                 return nullptr;
-            if (identity(candidate.text) == key)
+            if (candidate.key == key)
                 return &candidate.value;
         }
     }
@@ -76,16 +78,16 @@ private:
             grow();
         const size_t mask = m_slots.size() - 1;
         size_t slot = slotOf(key, mask);
-        while (m_slots[slot].used) {
-            if (identity(m_slots[slot].text) == key) {
+        while (m_slots[slot].key) {
+            if (m_slots[slot].key == key) {
                 m_slots[slot].value = value;
                 return;
             }
             slot = (slot + 1) & mask;
         }
+        m_slots[slot].key = key;
         m_slots[slot].text = text;
         m_slots[slot].value = value;
-        m_slots[slot].used = true;
         ++m_count;
     }
 
@@ -109,10 +111,10 @@ private:
         old.swap(m_slots);
         const size_t mask = m_slots.size() - 1;
         for (Slot &entry : old) {
-            if (!entry.used)
+            if (!entry.key)
                 continue;
-            size_t slot = slotOf(identity(entry.text), mask);
-            while (m_slots[slot].used)
+            size_t slot = slotOf(entry.key, mask);
+            while (m_slots[slot].key)
                 slot = (slot + 1) & mask;
             m_slots[slot] = std::move(entry);
         }

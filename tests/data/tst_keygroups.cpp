@@ -1,3 +1,4 @@
+#include "data/CompactTable.h"
 #include "data/DistinctTexts.h"
 #include "data/KeyGroups.h"
 #include "data/RowReads.h"
@@ -69,6 +70,31 @@ Rows makeRows(int rowCount, int variety)
         rows.push_back(row);
     }
     return rows;
+}
+
+// The rows' first cells in a compact table of one column, a short row's missing cell an empty one:
+// cells whose views carry the characters of numbers and short texts themselves.
+CompactTable compactFirstCells(const Rows &rows)
+{
+    CompactTable table(1);
+    for (const QStringList &row : rows) {
+        CompactRowBuilder builder(table);
+        if (row.isEmpty())
+            builder.appendEmpty();
+        else
+            builder.append(row.first());
+        table.appendRow(builder.finish());
+    }
+    return table;
+}
+
+// The texts of the row again, each in a storage of its own.
+QStringList copiedApart(const QStringList &row)
+{
+    QStringList copies;
+    for (const QString &text : row)
+        copies.append(QString(text.constData(), text.size()));
+    return copies;
 }
 
 QStringList cellsOf(const QStringList &row, const std::vector<int> &cells)
@@ -176,6 +202,24 @@ private slots:
             for (const DistinctTexts::Text &text : texts.texts())
                 QCOMPARE(text.text, viewOf(text.firstPosition));
         }
+        // The same cells held compactly: a number or a short text is in its cell's view, which a
+        // group keeps rather than where the characters were when the row was read.
+        {
+            const CompactTable compact = compactFirstCells(rows);
+            auto compactOf = [&](int r) { return compact.cell(r, 0); };
+            QCOMPARE(firstRowsByGroups<CompactCell>(rowCount, block, [&](int r, CompactCell &) { return compactOf(r); }),
+                     firstRowsByLookup(cellKeys));
+            BasicDistinctTexts<CompactCell> texts;
+            std::vector<int> numberOf(static_cast<size_t>(rowCount));
+            for (int begin = 0; begin < rowCount; begin += block)
+                texts.add(begin, std::min(rowCount, begin + block), compactOf, numberOf.data() + begin);
+            std::vector<int> first;
+            for (int r = 0; r < rowCount; ++r)
+                first.push_back(texts.texts()[size_t(numberOf[size_t(r)])].firstPosition);
+            QCOMPARE(first, firstRowsByLookup(cellKeys));
+            for (const BasicDistinctTexts<CompactCell>::Text &text : texts.texts())
+                QCOMPARE(text.text.toString(), cellKeys[size_t(text.firstPosition)].first());
+        }
         QCOMPARE(firstRowsByGroups<QStringList>(rowCount, block,
                                                 [&](int r, QStringList &scratch) -> const QStringList & {
                                                     if (r % 2 == 0)
@@ -204,12 +248,17 @@ private slots:
 
     // Keys of several cells are told apart where their cells' texts run into one another, and a
     // row too short for a cell matches one whose cell is empty, not one whose cell is missing
-    // from another place.
+    // from another place; the same whether the repeats share their texts' storages or hold
+    // copies of their own (then compared by their characters).
     void cellsKeptApart_data()
     {
         QTest::addColumn<QStringList>("first");
         QTest::addColumn<QStringList>("second");
         QTest::addColumn<bool>("same");
+        QTest::newRow("one row, the other its copy") << QStringList{"abc", "defghijklm"}
+                                                     << QStringList{"abc", "defghijklm"} << true;
+        QTest::newRow("one cell differing after a shared one")
+            << QStringList{"abcdefghijklmnopq", "z"} << QStringList{"abcdefghijklmnopq", "y"} << false;
         QTest::newRow("text moved to the next cell") << QStringList{"ab", ""} << QStringList{"a", "b"} << false;
         QTest::newRow("cells swapped") << QStringList{"a", "b"} << QStringList{"b", "a"} << false;
         QTest::newRow("missing cell, empty cell") << QStringList{"a"} << QStringList{"a", ""} << true;
@@ -224,13 +273,28 @@ private slots:
         QFETCH(QStringList, first);
         QFETCH(QStringList, second);
         QFETCH(bool, same);
-        const Rows rows = {first, second, first, second};
         const std::vector<int> cells = {0, 1};
-        const std::vector<int> found = firstRowsByGroups<RowCells>(4, 4, [&](int r, RowCells &scratch) -> const RowCells & {
-            scratch = RowCells{RowView::of(rows[size_t(r)]), cells.data(), int(cells.size())};
-            return scratch;
-        });
-        QCOMPARE(found, (same ? std::vector<int>{0, 0, 0, 0} : std::vector<int>{0, 1, 0, 1}));
+        for (bool copies : {false, true}) {
+            const Rows rows = {first, second, copies ? copiedApart(first) : first, copies ? copiedApart(second) : second};
+            const std::vector<int> found = firstRowsByGroups<RowCells>(4, 4, [&](int r, RowCells &scratch) -> const RowCells & {
+                scratch = RowCells{RowView::of(rows[size_t(r)]), cells.data(), int(cells.size())};
+                return scratch;
+            });
+            QCOMPARE(found, (same ? std::vector<int>{0, 0, 0, 0} : std::vector<int>{0, 1, 0, 1}));
+            // Each cell alone, by its view.
+            for (int cell : cells) {
+                QHash<QString, int> firstOf;
+                std::vector<int> expected;
+                for (int r = 0; r < 4; ++r) {
+                    const QString text = cellOrEmpty(RowView::of(rows[size_t(r)]), cell).toString();
+                    expected.push_back(firstOf.insert(text, firstOf.value(text, r)).value());
+                }
+                QCOMPARE(firstRowsByGroups<CellView>(4, 4, [&](int r, CellView &) {
+                             return cellOrEmpty(RowView::of(rows[size_t(r)]), cell);
+                         }),
+                         expected);
+            }
+        }
     }
 };
 

@@ -1,5 +1,7 @@
 #include "data/StaticTexts.h"
 
+#include "data/CompactTable.h"
+
 #include "data/Conversion.h"
 #include "testmain.h"
 
@@ -112,6 +114,63 @@ private slots:
             QVERIFY(!StaticTexts::numberAt(other, value));
             QVERIFY(!StaticTexts::numberAt(CellView::of(other), value));
             QCOMPARE(value, -1);
+        }
+    }
+
+    void compactCellsTellTheirNumbers_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("shared");  // the value numberAt tells, -1: none
+        QTest::addColumn<int>("whole");   // the value wholeNumberAt tells, -1: none
+        QTest::newRow("zero") << "0" << 0 << 0;
+        QTest::newRow("digits") << "4711" << 4711 << 4711;
+        QTest::newRow("largest shared") << "999999" << 999999 << 999999;
+        QTest::newRow("past the shared numbers") << "1000000" << -1 << 1000000;
+        QTest::newRow("largest in a slot") << "536870911" << -1 << 536870911;
+        QTest::newRow("past the slot, a stored text") << "536870912" << -1 << 536870912;
+        QTest::newRow("ten digits") << "1000000000" << -1 << -1;
+        QTest::newRow("negative") << "-5" << -1 << -1;
+        QTest::newRow("leading zero, inline") << "0123" << -1 << -1;
+        QTest::newRow("short text") << "abc" << -1 << -1;
+        QTest::newRow("empty") << "" << -1 << -1;
+        QTest::newRow("long text") << "a text held in the store" << -1 << -1;
+    }
+
+    // A compact row's cell is told by its storage key as a table's text is: a number held in its
+    // slot is read from the key, and no other cell (a short text, a stored one) passes for one.
+    // Whatever holds the cell, the answer is that of its characters.
+    void compactCellsTellTheirNumbers()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, shared);
+        QFETCH(int, whole);
+        CompactTable table(1);
+        // The same text in two rows: one key for both.
+        for (int row = 0; row < 2; ++row) {
+            CompactRowBuilder builder(table);
+            builder.append(text);
+            table.appendRow(builder.finish());
+        }
+        const CompactCell cell = table.cell(0, 0);
+        QCOMPARE(table.cell(1, 0).storageKey(), cell.storageKey());
+        int value = -1;
+        QCOMPARE(StaticTexts::numberAtStorage(cell.storageKey(), value), shared >= 0);
+        QCOMPARE(value, shared);
+        value = -1;
+        QCOMPARE(StaticTexts::wholeNumberAt(cell.storageKey(), cell.chars(), value), whole >= 0);
+        QCOMPARE(value, whole);
+        // The characters alone, and the shared text of a number as a table's cell, tell the same.
+        value = -1;
+        QCOMPARE(StaticTexts::plainWholeNumber(text, value), whole >= 0);
+        QCOMPARE(value, whole);
+        if (shared >= 0) {
+            const QString sharedText = StaticTexts::number(shared);
+            value = -1;
+            QVERIFY(StaticTexts::numberAt(CellView::of(sharedText), value));
+            QCOMPARE(value, shared);
+            value = -1;
+            QVERIFY(StaticTexts::wholeNumberAt(CellView::of(sharedText), value));
+            QCOMPARE(value, shared);
         }
     }
 
