@@ -24,7 +24,7 @@
 // therefore meets its earlier equals exactly as in one pass over the rows, whatever the number
 // of threads.
 //
-// Key is CellView, QString, QStringList or RowCells. keyOf(row, scratch) gives the row's key: a
+// Key is CellView, QString, QStringList, RowView or RowCells. keyOf(row, scratch) gives the row's key: a
 // cell's view (CellView, given by value), a reference into the table where the key is a whole row,
 // else a key built in scratch (for RowCells, which only points into the table, always). It is
 // called once
@@ -73,6 +73,15 @@ struct View<QStringList>
     static constexpr bool lasting = false;
     static Type of(const QStringList &key) { return &key; }
     static bool equal(Type a, Type b) { return *a == *b; }
+};
+// A whole row of the table, seen where the table holds it, read again when a hash matches.
+template <>
+struct View<RowView>
+{
+    using Type = RowView;
+    static constexpr bool lasting = false;
+    static Type of(RowView key) { return key; }
+    static bool equal(Type a, Type b) { return a == b; }
 };
 // Where a cell's text is held, read again without its row: while a table holds its cells as
 // texts, a cell's storage key is its text's data, which lives as long as the table's cell.

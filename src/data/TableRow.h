@@ -108,6 +108,16 @@ public:
             m_rows.append(rows.m_rows);
         rows.m_rows = QList<QStringList>();
     }
+    // count rows of no cells at the end, each to be given its row by RowPlaces::set or filled
+    // through RowPlaces::edit.
+    void appendEmptyRows(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            m_rows.append(QStringList());
+    }
+    // The rows [from, to) leave the list, the others keeping their order: a list of its own has
+    // them freed by ranges on the cores (RowCopies::dropRows). Calling thread only.
+    void removeRows(int from, int to);
     TableRow at(int row) const { return TableRow(m_rows.at(row)); }
     RowView view(int row) const { return RowView::of(m_rows.at(row)); }
 

@@ -3,6 +3,7 @@
 #include "data/Conversion.h"
 #include "data/Dataset.h"
 #include "data/ParallelSort.h"
+#include "data/TableAccess.h"
 #include "data/UninitialisedAllocator.h"
 #include "transform/DataNode.h"
 #include "transform/NewColumnName.h"
@@ -175,8 +176,10 @@ FilledVector<int> distinctValueNumbers(Transform &kind, const Dataset &input, Co
     FormatSupport::forRowRangesReporting(
         rowCount, [&](int r) { DerivedColumnSupport::reportRow(kind, r, rowCount, 0.0, 0.2); },
         [&](int begin, int end, int) {
+            // The table's own texts, which withText hands out while the table holds its cells as
+            // texts; the table stays unchanged while they are sorted.
             for (int r = begin; r < end; ++r)
-                cells[size_t(r)] = &input.cell(RowIndex(r), column);
+                cells[size_t(r)] = cellView(input, RowIndex(r), column).withText([](const QString &text) { return &text; });
         });
     // Rows of equal values are equal under the order, so any sort numbers them alike.
     FilledVector<int> rowOrder;
