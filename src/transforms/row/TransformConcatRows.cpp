@@ -365,20 +365,23 @@ bool TransformConcatRows::concatByKey(const Dataset &in, Dataset &out)
                 const int cells = int(cellsBefore[size_t(last)] - cellsBefore[size_t(first)]);
                 int r = first;
                 RowView cellsOfRow = rowView(in, RowIndex(r));
-                int c = 0;
+                RowView::const_iterator cell = cellsOfRow.begin();
+                RowView::const_iterator rowEnd = cellsOfRow.end();
                 int position = 0;
                 row.appendTexts(cells - droppedBelow(cells), [&](int) {
                     for (;;) {
-                        if (c == cellsOfRow.size()) {
+                        if (cell == rowEnd) {
                             if (++r >= last)
                                 return QString();
                             cellsOfRow = rowView(in, RowIndex(r));
-                            c = 0;
+                            cell = cellsOfRow.begin();
+                            rowEnd = cellsOfRow.end();
                             continue;
                         }
-                        const CellView cell = cellsOfRow.at(ColumnIndex(c++));
+                        const CellView text = *cell;
+                        ++cell;
                         if (!dropped(position++))
-                            return cell.toString();
+                            return text.toString();
                     }
                 });
                 row.appendTexts(keptWidth - row.size(), [](int) { return QString(); });

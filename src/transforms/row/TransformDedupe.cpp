@@ -169,13 +169,10 @@ class ExactGroups
             return scratch;
         };
     }
-    // A row's key as the row itself.
+    // A row's key as the row itself, seen where the table holds it (so never built in scratch).
     auto rowKeyOf() const
     {
-        return [this](int r, RowView &scratch) -> const RowView & {
-            scratch = rowView(m_in, RowIndex(r));
-            return scratch;
-        };
+        return [this](int r, RowView &) { return rowView(m_in, RowIndex(r)); };
     }
     // A row's key as a list, built in scratch.
     auto listKeyOf() const
