@@ -359,31 +359,42 @@ bool TransformConcatRows::concatByKey(const Dataset &in, Dataset &out)
                 }
                 if (keptWidth == 0)
                     continue;
-                // The cells of the group's rows in turn, those left out skipped, then empty ones.
+                // The cells of the group's rows in turn, those left out skipped, then empty ones: the
+                // first row whole where none of its cells is left out.
                 RowEditor row = places.edit(at);
-                row.reserve(keptWidth);
                 const int cells = int(cellsBefore[size_t(last)] - cellsBefore[size_t(first)]);
+                const int kept = cells - droppedBelow(cells);
                 int r = first;
                 RowView cellsOfRow = rowView(in, RowIndex(r));
-                RowView::const_iterator cell = cellsOfRow.begin();
-                RowView::const_iterator rowEnd = cellsOfRow.end();
                 int position = 0;
-                row.appendTexts(cells - droppedBelow(cells), [&](int) {
-                    for (;;) {
-                        if (cell == rowEnd) {
-                            if (++r >= last)
-                                return QString();
-                            cellsOfRow = rowView(in, RowIndex(r));
-                            cell = cellsOfRow.begin();
-                            rowEnd = cellsOfRow.end();
-                            continue;
+                if (!dropKeys || cellsOfRow.size() <= columnCount) {
+                    row.appendRow(cellsOfRow, std::max(0, keptWidth - cellsOfRow.size()));
+                    position = cellsOfRow.size();
+                    if (++r < last)
+                        cellsOfRow = rowView(in, RowIndex(r));
+                } else {
+                    row.reserve(keptWidth);
+                }
+                if (row.size() < kept) {
+                    RowView::const_iterator cell = cellsOfRow.begin();
+                    RowView::const_iterator rowEnd = cellsOfRow.end();
+                    row.appendTexts(kept - row.size(), [&](int) {
+                        for (;;) {
+                            if (cell == rowEnd) {
+                                if (++r >= last)
+                                    return QString();
+                                cellsOfRow = rowView(in, RowIndex(r));
+                                cell = cellsOfRow.begin();
+                                rowEnd = cellsOfRow.end();
+                                continue;
+                            }
+                            const CellView text = *cell;
+                            ++cell;
+                            if (!dropped(position++))
+                                return text.toString();
                         }
-                        const CellView text = *cell;
-                        ++cell;
-                        if (!dropped(position++))
-                            return text.toString();
-                    }
-                });
+                    });
+                }
                 row.appendTexts(keptWidth - row.size(), [](int) { return QString(); });
             }
         },
