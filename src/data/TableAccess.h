@@ -54,6 +54,11 @@ inline TableRow takeTableRow(Dataset &table, RowIndex row)
     return taken;
 }
 
+inline void RowPlaces::set(qint64 at, Dataset &table, RowIndex row) const
+{
+    m_first[at].swap(TableStorage::rowRef(table, row));
+}
+
 // Whether the table's list of rows is shared with another table's (a copy an item keeps as it
 // was): code that changes every row on the cores then makes a list of its own beside it, rather
 // than having the list copied on the calling thread at the first change.

@@ -55,6 +55,9 @@ public:
     RowEditor edit(qint64 at) const { return RowEditor::of(m_first[at]); }
     // The row in its place, which held a row of no cells.
     void set(qint64 at, TableRow &&row) const { m_first[at].swap(row.m_cells); }
+    // The table's row moved into the place, which held a row of no cells, the table left a row of
+    // no cells in its own (as takeTableRow, with no handle in between; TableAccess.h).
+    inline void set(qint64 at, Dataset &table, RowIndex row) const;
     // The row moved out, a row of no cells left in its place.
     TableRow take(qint64 at) const
     {

@@ -503,7 +503,7 @@ Dataset TransformJoin::joinByRowNumber(InputTable &topInput, const Dataset &bott
         if (r % 1000 == 0)
             emit processed(double(r) / count);
         if (r < topRows && ownTop)
-            places.set(r, takeTableRow(*ownTop, RowIndex(r)));
+            places.set(r, *ownTop, RowIndex(r));
         RowEditor row = places.edit(r);
         row.reserve(topColumns + bottomColumns);
         if (r < topRows) {
@@ -588,7 +588,7 @@ Dataset TransformJoin::joinByKey(InputTable &topInput, const Dataset &bottom, in
             for (const int *b = groups.begin(group); b <= last; ++b, out = out.places(1)) {
                 const bool takesRow = ownTop && b == last;
                 if (takesRow)
-                    out.set(0, takeTableRow(*ownTop, RowIndex(r)));
+                    out.set(0, *ownTop, RowIndex(r));
                 RowEditor row = out.edit(0);
                 row.reserve(width);
                 if (!takesRow)
@@ -606,7 +606,7 @@ Dataset TransformJoin::joinByKey(InputTable &topInput, const Dataset &bottom, in
                 if (topGroup[size_t(r)] >= 0)
                     return out;
                 if (ownTop)
-                    out.set(0, takeTableRow(*ownTop, RowIndex(r)));
+                    out.set(0, *ownTop, RowIndex(r));
                 RowEditor row = out.edit(0);
                 row.reserve(width);
                 if (!ownTop)
