@@ -23,6 +23,7 @@
 #include <memory>
 
 #include "BenchSupport.h"
+#include "data/TableAccess.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ void benchStatsSummaryDifference(BenchNode &node)
         Dataset changed = node.dataset();
         const ColumnIndex income = changed.columnNames().indexOf(QStringLiteral("income"));
         for (int r = 0; r < changed.rowCount(); r += 100)
-            changed.setCell(r, income, changed.cell(r, income) + QStringLiteral("1"));
+            changed.setCell(r, income, cellCopy(changed, r, income) + QStringLiteral("1"));
         BenchNode bottom(std::move(changed), 2);
         std::printf("set-up: copy with 1 %% of incomes changed in %.3f s\n", timer.nsecsElapsed() / 1e9);
 

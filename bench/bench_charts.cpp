@@ -14,6 +14,7 @@
 #include "charts/ChartWidget.h"
 #include "graph/GraphScene.h"
 #include "graph/RunMode.h"
+#include "data/TableAccess.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -226,7 +227,7 @@ int main(int argc, char *argv[])
         sample.setHeader(people.header());
         const int step = std::max(1, people.rowCount() / 10000);
         for (int r = 0; r < people.rowCount() && sample.rowCount() < 10000; r += step)
-            sample.appendRow(people.row(RowIndex(r)));
+            sample.appendRow(rowView(people, RowIndex(r)).toList());
         Scene scene(sample);
         scene.choose(ChartType::Scatter, age, {income});
         scene.chart->setWriteToFile(true);

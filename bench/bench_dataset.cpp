@@ -19,6 +19,7 @@
 #include "io/DelimitedReader.h"
 #include "io/ReadRows.h"
 #include "io/TextSource.h"
+#include "data/TableAccess.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -529,11 +530,11 @@ void timeAppendColumn(const Dataset &people)
             timer.start();
             const double cpu = processCpuSeconds();
             if (way.threads < 0) {
-                Dataset::Rows rows = copy.rows();
-                copy.setRows(Dataset::Rows());
-                for (QStringList &row : rows)
-                    row.append(QString());
-                copy.setRows(std::move(rows));
+                RowList rows = takeRowList(copy);
+                const RowPlaces places = rows.places();
+                for (int r = 0; r < rows.size(); ++r)
+                    places.edit(r).appendText(QString());
+                setRowList(copy, std::move(rows));
             } else {
                 copy.appendColumn();
             }

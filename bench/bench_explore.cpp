@@ -23,6 +23,7 @@
 #include "transforms/AllTransforms.h"
 #include "transforms/row/DedupeProgress.h"
 #include "transforms/row/TransformDedupe.h"
+#include "data/TableAccess.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -64,7 +65,7 @@ Dataset firstRows(const Dataset &table, int from, int count)
     part.setColumnCount(table.columnCount());
     part.setHeader(table.header());
     for (int row = from; row < from + count && row < table.rowCount(); ++row)
-        part.appendRow(table.row(RowIndex(row)));
+        part.appendRow(rowView(table, RowIndex(row)).toList());
     return part;
 }
 
@@ -137,11 +138,11 @@ int main(int argc, char *argv[])
         const int columns = 50;
         wide.setColumnCount(columns);
         for (int row = 0; row < 100000; ++row) {
-            const QStringList &source = table.row(RowIndex(row));
+            const RowView source = rowView(table, RowIndex(row));
             QStringList texts;
             texts.reserve(columns);
             for (int c = 0; c < columns; ++c)
-                texts << source.at(c % source.size());
+                texts << source.text(ColumnIndex(c % source.size()));
             wide.appendRow(texts);
         }
         Timed t;

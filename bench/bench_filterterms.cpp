@@ -10,6 +10,7 @@
 #include "data/EditDistance.h"
 #include "transform/FilterOperator.h"
 #include "transform/FilterTerms.h"
+#include "data/TableAccess.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -73,7 +74,7 @@ int main(int argc, char *argv[])
     timer.restart();
     long similar = 0;
     for (int row = 0; row < data.rowCount(); ++row) {
-        if (similarityPercent(data.cell(row, 1), data.cell(row, 2), 80) >= 0)
+        if (similarityPercent(cellCopy(data, row, 1), cellCopy(data, row, 2), 80) >= 0)
             ++similar;
     }
     std::printf("similarityPercent at 80: %ld similar pairs of %d in %lld ms\n", similar,

@@ -29,6 +29,7 @@
 #include <ctime>
 
 #include "BenchSupport.h"
+#include "data/TableAccess.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ Dataset blankedCities(const Dataset &all, int rows, int runLength)
     table.setColumnCount(all.columnCount());
     table.setHeader(all.header());
     for (int r = 0; r < rows && r < all.rowCount(); ++r)
-        table.appendRow(all.row(r), true);
+        table.appendRow(rowView(all, RowIndex(r)).toList(), true);
     const ColumnIndex city = indexOf(table, "city");
     for (int r = 1; r < table.rowCount(); r += 2)
         table.setCell(r, city, QString());

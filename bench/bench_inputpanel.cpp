@@ -28,6 +28,7 @@
 #include "panels/InputItemWidget.h"
 #include "panels/SchemaEditors.h"
 #include "widgets/TableWidget.h"
+#include "data/TableAccess.h"
 
 namespace {
 
@@ -129,7 +130,7 @@ void bigInput(const QString &path)
                 input->dataset().rowCount());
     if (input->dataset().rowCount() == 0)
         return;
-    const void *cellBefore = &input->dataset().cell(RowIndex(0), ColumnIndex(0));
+    const void *cellBefore = cellView(input->dataset(), RowIndex(0), ColumnIndex(0)).storageKey();
     std::vector<double> times;
     std::vector<double> memory;
     InputItemWidget *panel = nullptr;
@@ -147,7 +148,7 @@ void bigInput(const QString &path)
         memory.push_back(processMemoryGiB() * 1024);
     }
     delete panel;
-    const bool sameRows = cellBefore == &input->dataset().cell(RowIndex(0), ColumnIndex(0));
+    const bool sameRows = cellBefore == cellView(input->dataset(), RowIndex(0), ColumnIndex(0)).storageKey();
     char note[160];
     std::snprintf(note, sizeof note, "(table %s, Data tab %s, memory %.0f -> %.0f MB over 100 switches)",
                   sameRows ? "not copied" : "COPIED", dataTab ? "current" : "NOT current", memory.front(),

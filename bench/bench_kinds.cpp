@@ -29,6 +29,7 @@
 #include "app/ProcessStart.h"
 #include "BenchNode.h"
 #include "BenchSupport.h"
+#include "data/ReadTable.h"
 #include "io/DelimitedReader.h"
 #include "io/ReadRows.h"
 #include "io/TextSource.h"
@@ -36,6 +37,7 @@
 #include "transform/Transform.h"
 #include "transforms/AllTransforms.h"
 #include "transforms/other/UnitTables.h"
+#include "data/TableAccess.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -103,8 +105,7 @@ Dataset readAsInput(const QString &path, int room = 0)
         DelimitedReader::parseQuoted(source, DelimitedReader::Options(), rows);
     }
     rows.finish();
-    table.setColumnCount(rows.columnCount());
-    table.setRows(rows.takeRows());
+    ReadTable::takeRows(table, rows.columnCount(), rows.takeRows());
     table.setHasHeader(true);
     return table;
 }
@@ -113,10 +114,10 @@ Dataset firstRows(const Dataset &table, int count)
 {
     Dataset part;
     part.setColumnCount(table.columnCount());
-    Dataset::Rows rows;
+    RowList rows;
     for (int r = 0; r < count && r < table.rowCount(); ++r)
-        rows.append(table.row(r));
-    part.setRows(std::move(rows));
+        rows.append(sharedRow(table, RowIndex(r)));
+    setRowList(part, std::move(rows));
     part.setHeader(table.header());
     return part;
 }

@@ -23,6 +23,7 @@
 #include <ctime>
 
 #include "BenchSupport.h"
+#include "data/TableAccess.h"
 
 namespace {
 
@@ -45,8 +46,8 @@ Dataset names(const Dataset &people, int from, int count)
     out.setColumnCount(2);
     out.setHeader({QStringLiteral("name"), QStringLiteral("id")});
     for (int r = from; r < from + count && r < people.rowCount(); ++r) {
-        const QStringList &row = people.row(RowIndex(r));
-        out.appendRow({row.at(1) + QLatin1Char(' ') + row.at(2), row.at(0)});
+        const RowView row = rowView(people, RowIndex(r));
+        out.appendRow({row.text(ColumnIndex(1)) + QLatin1Char(' ') + row.text(ColumnIndex(2)), row.text(ColumnIndex(0))});
     }
     return out;
 }

@@ -21,6 +21,7 @@
 #include <cstdio>
 
 #include "BenchSupport.h"
+#include "data/TableAccess.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ Dataset firstRows(const Dataset &all, int count)
     part.setColumnCount(all.columnCount());
     part.setHeader(all.header());
     for (int r = 0; r < count && r < all.rowCount(); ++r)
-        part.appendRow(all.row(r), true);
+        part.appendRow(rowView(all, RowIndex(r)).toList(), true);
     return part;
 }
 

@@ -26,6 +26,7 @@
 #include "settings/Settings.h"
 #include "transform/Parameter.h"
 #include "transforms/AllTransforms.h"
+#include "data/TableAccess.h"
 
 namespace {
 
@@ -140,7 +141,7 @@ void switchPanels()
     TransformNode *source = addNode(scene, new PassKind, nullptr, table, 0);
     TransformNode *a = addNode(scene, new PassKind({ParameterKind::Text, ParameterKind::Column}), source, table, 200);
     TransformNode *b = addNode(scene, new PassKind({ParameterKind::Columns}), source, table, 400);
-    const void *rowsBefore = &a->dataset().cell(RowIndex(0), ColumnIndex(0));
+    const void *rowsBefore = cellView(a->dataset(), RowIndex(0), ColumnIndex(0)).storageKey();
     std::vector<double> times;
     TransformItemWidget *panel = new TransformItemWidget(nullptr, a);
     panel->show();
@@ -156,7 +157,7 @@ void switchPanels()
         times.push_back(msSince(timer));
     }
     delete panel;
-    const bool sameRows = rowsBefore == &a->dataset().cell(RowIndex(0), ColumnIndex(0));
+    const bool sameRows = rowsBefore == cellView(a->dataset(), RowIndex(0), ColumnIndex(0)).storageKey();
     std::printf("%-66s %8.1f ms  (table %s)\n", "switch between two panels below 1,000,000 rows", median(times),
                 sameRows ? "not copied" : "COPIED");
 }

@@ -34,6 +34,7 @@
 #include <memory>
 
 #include "BenchSupport.h"
+#include "data/TableAccess.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ int main(int argc, char *argv[])
         names.setColumnCount(all.columnCount());
         names.setHeader(all.header());
         for (int r = 0; r < 20000 && r < all.rowCount(); ++r)
-            names.appendRow(all.row(r), true);
+            names.appendRow(rowView(all, RowIndex(r)).toList(), true);
         BenchNode namesNode(std::move(names));
         for (int mode : {0, 2}) {
             TransformDedupe dedupe;

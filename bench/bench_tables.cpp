@@ -21,6 +21,8 @@
 #include "BenchSupport.h"
 #include "panels/DataTableModel.h"
 #include "panels/DataTableView.h"
+#include "data/TableAccess.h"
+#include "data/RowBuilder.h"
 
 namespace {
 
@@ -34,17 +36,16 @@ Dataset widened(const Dataset &table, int columns)
 {
     Dataset wide;
     wide.setColumnCount(columns);
-    Dataset::Rows rows;
+    RowList rows;
     rows.reserve(table.rowCount());
+    RowBuilder row(columns);
     for (int r = 0; r < table.rowCount(); ++r) {
-        const QStringList &cells = table.row(r);
-        QStringList row;
-        row.reserve(columns);
+        const RowView cells = rowView(table, RowIndex(r));
         for (int c = 0; c < columns; ++c)
-            row.append(cells.at(c % cells.size()));
-        rows.append(std::move(row));
+            row.append(cells.at(ColumnIndex(c % cells.size())));
+        rows.append(row.finish());
     }
-    wide.setRows(std::move(rows));
+    setRowList(wide, std::move(rows));
     QStringList header;
     for (int c = 0; c < columns; ++c)
         header << QStringLiteral("%1_%2").arg(table.columnName(c % table.columnCount())).arg(c + 1);
@@ -212,10 +213,10 @@ int main(int argc, char *argv[])
         const Dataset square = widened(people->dataset(), 1000);
         Dataset block;
         block.setColumnCount(1000);
-        Dataset::Rows blockRows;
+        RowList blockRows;
         for (int r = 0; r < 1000; ++r)
-            blockRows.append(square.row(r));
-        block.setRows(std::move(blockRows));
+            blockRows.append(sharedRow(square, RowIndex(r)));
+        setRowList(block, std::move(blockRows));
         block.setHeader(square.header());
         DataTableView view(nullptr, true);
         view.resize(1600, 1000);

@@ -5,6 +5,7 @@
 #include "FuzzSupport.h"
 
 #include "data/Dataset.h"
+#include "data/TableAccess.h"
 #include "io/ExcelSheetReader.h"
 #include "io/InputNode.h"
 #include "io/InputSchema.h"
@@ -187,7 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
     // Whatever was read must hold together as a table.
     const Dataset &table = node.dataset();
     for (int row = 0; row < table.rowCount(); ++row) {
-        if (table.row(row).size() != table.columnCount())
+        if (rowView(table, RowIndex(row)).size() != table.columnCount())
             __builtin_trap();
     }
     if (fileType == 1 || fileType == 2)

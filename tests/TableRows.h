@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Dataset.h"
+#include "data/TableAccess.h"
 
 #include <QList>
 #include <QStringList>
@@ -10,6 +11,12 @@ inline QList<QStringList> allRows(const Dataset &d)
 {
     QList<QStringList> rows;
     for (int r = 0; r < d.rowCount(); ++r)
-        rows.append(d.row(r));
+        rows.append(rowView(d, RowIndex(r)).toList());
     return rows;
+}
+
+// One row of the table as a list of texts (sharing them with the table).
+inline QStringList rowTexts(const Dataset &d, RowIndex row)
+{
+    return rowView(d, row).toList();
 }

@@ -2,6 +2,7 @@
 
 #include "data/Dataset.h"
 #include "data/Parallel.h"
+#include "data/TableStorage.h"
 
 #include <vector>
 
@@ -216,7 +217,7 @@ const std::vector<quint32> &classBits()
 
 // Counts the characters of rows [begin, end) of the list into counts, cell by cell: each class
 // a cell holds is added once with its number of characters, so examples come in the rows' order.
-void countRows(const Dataset::Rows &table, int columnCount, const QList<RowIndex> &rows, qint64 begin, qint64 end,
+void countRows(const TableStorage::Rows &table, int columnCount, const QList<RowIndex> &rows, qint64 begin, qint64 end,
                CharacterClassCounts &counts)
 {
     const std::vector<quint32> &bits = classBits();

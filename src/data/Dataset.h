@@ -36,8 +36,6 @@ extern int optimizeForValue;
 class Dataset
 {
 public:
-    using Rows = QList<QStringList>;
-
     Dataset();
     // Reads delimited text from the start of the stream; no header (switch it on afterwards).
     Dataset(QTextStream &stream, QChar delimiter, int rowsToSkip, bool trim, bool simplify,
@@ -68,19 +66,8 @@ public:
     QList<RowIndex> rowIndexes() const;
     QList<ColumnIndex> columnIndexes() const;
 
-    // Cells and rows (cell, row, rowRef, rowValues, setCell, setRow, setColumn, isRowEmptyAt
-    // are unchecked). Texts written through rowRef are not interned.
-    const QString &cell(RowIndex row, ColumnIndex column) const
-    {
-        return m_rows.at(row.value()).at(column.value());
-    }
-    const QStringList &row(RowIndex row) const { return m_rows.at(row.value()); }
-    QStringList &rowRef(RowIndex row) { return m_rows[row.value()]; }
-    const Rows &rows() const { return m_rows; }
-    // Takes a reader's rows whole, without copying or interning them (the reader shares equal
-    // texts itself). Every row must hold columnCount() texts.
-    void setRows(Rows &&rows) { m_rows = std::move(rows); }
-    QStringList rowValues(RowIndex row, const QList<ColumnIndex> &columns) const;
+    // Cells and rows (setCell, setRow, setColumn, isRowEmptyAt are unchecked). They are read,
+    // changed, made and passed on through TableAccess.h and the row types.
     void setCell(RowIndex row, ColumnIndex column, QString text);
     void setRow(RowIndex row, QStringList texts);
     void setColumn(ColumnIndex column, const QStringList &texts);
@@ -226,6 +213,26 @@ public:
                                      bool restart);
 
 private:
+    // How the rows are held is the table's own affair: the few files of src/data that make the
+    // row types and the access functions reach the list through TableStorage, and nothing else
+    // reaches it at all.
+    friend struct TableStorage;
+
+    using Rows = QList<QStringList>;
+
+    // The list accessors (unchecked). Texts written through rowRef are not interned.
+    const QString &cell(RowIndex row, ColumnIndex column) const
+    {
+        return m_rows.at(row.value()).at(column.value());
+    }
+    const QStringList &row(RowIndex row) const { return m_rows.at(row.value()); }
+    QStringList &rowRef(RowIndex row) { return m_rows[row.value()]; }
+    const Rows &rows() const { return m_rows; }
+    // Takes a reader's rows whole, without copying or interning them (the reader shares equal
+    // texts itself). Every row must hold columnCount() texts.
+    void setRows(Rows &&rows) { m_rows = std::move(rows); }
+    QStringList rowValues(RowIndex row, const QList<ColumnIndex> &columns) const;
+
     void appendInternedRow(QStringList &&texts);
     // A record from the delimited parser; interned tells that its texts are pooled already.
     void appendParsedRecord(QStringList &record, bool trim, bool simplify, bool skipEmpty, bool interned);

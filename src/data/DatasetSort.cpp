@@ -14,6 +14,7 @@
 #include "data/StaticTexts.h"
 #include "data/TextIdentityCache.h"
 #include "data/UninitialisedAllocator.h"
+#include "data/TableStorage.h"
 
 #include <QCollator>
 #include <QCollatorSortKey>
@@ -209,7 +210,7 @@ inline int compareValues(unsigned char ca, double va, int ra, unsigned char cb, 
 }
 
 // Whether more than half of the first rows' texts in the column have storage of their own.
-bool mostlyStoredApart(const Dataset::Rows &rows, int column, int trial)
+bool mostlyStoredApart(const TableStorage::Rows &rows, int column, int trial)
 {
     const int n = std::min(rows.size(), trial);
     QSet<const QChar *> storages;
@@ -220,7 +221,7 @@ bool mostlyStoredApart(const Dataset::Rows &rows, int column, int trial)
 }
 
 // Whether the first rows' texts in the column hardly ever repeat: at most one in fifty does.
-bool hardlyRepeated(const Dataset::Rows &rows, int column, int trial)
+bool hardlyRepeated(const TableStorage::Rows &rows, int column, int trial)
 {
     if (rows.size() < trial)
         return false;
@@ -235,7 +236,7 @@ bool hardlyRepeated(const Dataset::Rows &rows, int column, int trial)
 // storages it holds, in the order its rows show them, and the ranges' storages are then joined in
 // range order. The values are those of one pass over the rows that takes each new storage as a
 // value, in the same order.
-void valuesByStorage(SortKeyColumn &key, const Dataset::Rows &rows)
+void valuesByStorage(SortKeyColumn &key, const TableStorage::Rows &rows)
 {
     const int n = rows.size();
     const int c = key.column;
@@ -283,7 +284,7 @@ void valuesByStorage(SortKeyColumn &key, const Dataset::Rows &rows)
 // grouped. The numbers present are marked by ranges of rows on the cores and become the first
 // values, in ascending order; the other cells (empty ones, other numbers, words) are grouped by
 // their texts after them. False, with nothing kept, when the other cells are too many for that.
-bool valuesOfWholeNumbers(SortKeyColumn &key, const Dataset::Rows &rows)
+bool valuesOfWholeNumbers(SortKeyColumn &key, const TableStorage::Rows &rows)
 {
     const int n = rows.size();
     const int c = key.column;
@@ -379,7 +380,7 @@ bool valuesOfWholeNumbers(SortKeyColumn &key, const Dataset::Rows &rows)
 }
 
 // Types and parses every distinct text of the key's column once.
-void prepareKey(SortKeyColumn &key, const Dataset::Rows &rows, const TextRanker &ranker)
+void prepareKey(SortKeyColumn &key, const TableStorage::Rows &rows, const TextRanker &ranker)
 {
     const int n = rows.size();
     const int c = key.column;
@@ -661,7 +662,7 @@ bool sameForRank(const SortKeyColumn &key, const QStringList &rowA, const QStrin
 // Whether the rows are sorted by their texts alone: a single text key, compared code unit by
 // code unit, of a large table whose first texts hardly repeat. Its texts sorted with the rows'
 // own order among equals are then the rows' order, and no value needs a rank or a place.
-bool sortedByTextAlone(std::vector<SortKeyColumn> &columns, const Dataset::Rows &rows, bool localeAware)
+bool sortedByTextAlone(std::vector<SortKeyColumn> &columns, const TableStorage::Rows &rows, bool localeAware)
 {
     constexpr int trial = 16384;
     if (columns.size() != 1 || columns.front().kind != TextKey || localeAware
@@ -711,13 +712,13 @@ bool sortByPlaces(const std::vector<SortKeyColumn> &columns, int n, FilledVector
 // list is moved bit for bit (as Qt relocates its own), so that no row's shared count is touched.
 // held is room for a number per row.
 template <typename RowAt>
-void moveRowsInOrder(Dataset::Rows &rows, RowAt rowAt, FilledVector<quint64> &held)
+void moveRowsInOrder(TableStorage::Rows &rows, RowAt rowAt, FilledVector<quint64> &held)
 {
     static_assert(sizeof(QStringList) == sizeof(quint64) && QTypeInfo<QStringList>::isRelocatable,
                   "a row is one relocatable pointer");
     const int n = rows.size();
     held.resize(static_cast<size_t>(n));
-    const Dataset::Rows::iterator first = rows.begin();
+    const TableStorage::Rows::iterator first = rows.begin();
     Parallel::forRanges(n, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
         for (qint64 r = begin; r < end; ++r)
             std::memcpy(&held[size_t(r)], static_cast<const void *>(&first[int(r)]), sizeof(quint64));

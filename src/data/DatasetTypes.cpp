@@ -1,6 +1,7 @@
 // Typing of columns: numbers, truth values, times, dates and plain numbers from a sample.
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "data/TableStorage.h"
 #include "data/TextHelpers.h"
 
 #include <algorithm>
@@ -10,7 +11,7 @@ namespace {
 // Shared walk of the row tests: skip empty values, stop at the first that fails, and hold only
 // when one value passed. test returns 1 pass, 0 neither, -1 fail.
 template<typename Test>
-bool scanColumn(const Dataset::Rows &rows, int column, int limit, bool trimForEmptiness, Test test)
+bool scanColumn(const TableStorage::Rows &rows, int column, int limit, bool trimForEmptiness, Test test)
 {
     const int n = std::min(rows.size(), std::max(limit, 0));
     bool anyPassed = false;

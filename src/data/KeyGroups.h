@@ -24,8 +24,8 @@
 // therefore meets its earlier equals exactly as in one pass over the rows, whatever the number
 // of threads.
 //
-// Key is CellView (or another type of a cell's view with its API), QString, QStringList or
-// RowCells. keyOf(row, scratch) gives the row's key: a cell's view (given by value), a reference
+// Key is CellView (or another type of a cell's view with its API), QString, QStringList, RowView
+// or RowCells. keyOf(row, scratch) gives the row's key: a cell's view (given by value), a reference
 // into the table where the key is a whole row, else a key built in scratch (for RowCells, which
 // only points into the table, always). It is called once per row, and for a list key, or a key of
 // cells whose storages differ, again for a group's first row when a hash matches, from several
@@ -105,6 +105,21 @@ struct View<QStringList>
     static Type of(const QStringList &key) { return &key; }
     static uint hash(const QStringList &key) { return KeyHash::of(key); }
     static bool equal(Type a, Type b) { return *a == *b; }
+    // A group's first row: its key is read there again.
+    struct Group
+    {
+        int row;
+    };
+};
+// A whole row of the table, seen where the table holds it, read again when a hash matches.
+template <>
+struct View<RowView>
+{
+    using Type = RowView;
+    static constexpr bool lasting = false;
+    static Type of(RowView key) { return key; }
+    static uint hash(RowView key) { return KeyHash::of(key); }
+    static bool equal(Type a, Type b) { return a == b; }
     // A group's first row: its key is read there again.
     struct Group
     {

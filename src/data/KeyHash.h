@@ -106,6 +106,15 @@ inline uint of(const QStringList &key)
     return finish(state);
 }
 
+// As the list of the row's texts hashes.
+inline uint of(RowView key)
+{
+    quint64 state = quint64(key.size());
+    for (const CellView cell : key)
+        state = addText(state, cell.chars());
+    return finish(state);
+}
+
 // As the list of the same cells hashes.
 inline uint of(const RowCells &key)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Dataset.h"
+#include "data/TableStorage.h"
 
 #include <QList>
 #include <QStringList>
@@ -22,7 +23,7 @@ using Rows = QList<QStringList>;
 inline void takeRows(Dataset &table, int columnCount, Rows &&rows)
 {
     table.setColumnCount(columnCount);
-    table.setRows(std::move(rows));
+    TableStorage::setRows(table, std::move(rows));
 }
 
 // The fewest rows whose texts a read table shares through its columns' pools.
@@ -58,7 +59,7 @@ void appendRows(Dataset &table, List &rows, bool ignoreEmptyRows)
     if (kept == 1 && table.isEmpty()) {
         Rows single;
         single.append(fitted(*only));
-        table.setRows(std::move(single));
+        TableStorage::setRows(table, std::move(single));
         rows = List();
         return;
     }
@@ -83,7 +84,7 @@ void appendRows(Dataset &table, List &rows, bool ignoreEmptyRows)
         taken.append(std::move(texts));
     }
     rows = List();
-    table.setRows(std::move(taken));
+    TableStorage::setRows(table, std::move(taken));
 }
 
 // One row more at the end, or at the start, cut or filled to the column count, its texts shared

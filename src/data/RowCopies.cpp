@@ -1,19 +1,20 @@
 #include "data/RowCopies.h"
 #include "data/TableRow.h"
+#include "data/TableStorage.h"
 
 #include <new>
 
 namespace RowCopies {
 
-Dataset::Rows emptyRows(int count)
+TableStorage::Rows emptyRows(int count)
 {
     // A row is one pointer that the list keeps in its own slot, and an empty row points at the
     // shared empty list: the slots are taken at once and written by ranges on the cores, so that
     // the list's pages are first touched on every core rather than by a million appends here.
-    static_assert(sizeof(Dataset::Rows) == sizeof(QListData) && sizeof(QStringList) == sizeof(void *)
+    static_assert(sizeof(TableStorage::Rows) == sizeof(QListData) && sizeof(QStringList) == sizeof(void *)
                       && !QTypeInfo<QStringList>::isLarge && !QTypeInfo<QStringList>::isStatic,
                   "a list of rows keeps each row in its slot");
-    Dataset::Rows rows;
+    TableStorage::Rows rows;
     if (count <= 0)
         return rows;
     rows.reserve(count);
@@ -27,28 +28,28 @@ Dataset::Rows emptyRows(int count)
 
 void makeOwn(Dataset &table)
 {
-    if (table.rows().isDetached() || table.rows().isEmpty())
+    if (TableStorage::rows(table).isDetached() || TableStorage::rows(table).isEmpty())
         return;
     // Detaching the list would take a reference on every row on this thread, each a miss of the
     // cache: changeRows makes the list anew on the cores, each row still shared until written.
-    Dataset::Rows rows = table.rows();
+    TableStorage::Rows rows = TableStorage::rows(table);
     changeRows(rows, [](RowEditor) {}, false);
-    table.setRows(std::move(rows));
+    TableStorage::setRows(table, std::move(rows));
 }
 
-void dropRows(Dataset::Rows &rows, int from, int to)
+void dropRows(TableStorage::Rows &rows, int from, int to)
 {
     from = std::max(from, 0);
     to = std::min(to, rows.size());
     if (from >= to)
         return;
     if (!rows.isDetached()) {
-        Dataset::Rows others = rows.mid(0, from);
+        TableStorage::Rows others = rows.mid(0, from);
         others.append(rows.mid(to));
         rows = std::move(others);
         return;
     }
-    const Dataset::Rows::iterator first = rows.begin() + from;
+    const TableStorage::Rows::iterator first = rows.begin() + from;
     Parallel::forRanges(to - from, Parallel::minimumRowsPerRange, [&first](qint64 begin, qint64 end, int) {
         for (qint64 r = begin; r < end; ++r)
             QStringList().swap(first[int(r)]);
@@ -61,4 +62,9 @@ void dropRows(Dataset::Rows &rows, int from, int to)
 RowList RowList::ofEmptyRows(int count)
 {
     return RowList(RowCopies::emptyRows(count));
+}
+
+void RowList::removeRows(int from, int to)
+{
+    RowCopies::dropRows(m_rows, from, to);
 }

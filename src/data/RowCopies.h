@@ -5,6 +5,7 @@
 #include "data/RowEditor.h"
 #include "data/RowPrefetch.h"
 #include "data/TableAccess.h"
+#include "data/TableStorage.h"
 
 #include <QStringList>
 
@@ -18,7 +19,7 @@ namespace RowCopies {
 
 // count empty rows, the list its own (detached) already, so that an iterator taken once on the
 // calling thread lets each thread write its rows and no others.
-Dataset::Rows emptyRows(int count);
+TableStorage::Rows emptyRows(int count);
 
 // Copies source into target, an empty row, with room for `room` more cells. Threads may copy
 // into different rows of one list at once.
@@ -34,7 +35,7 @@ inline void copyInto(QStringList &target, const QStringList &source, int room)
 inline void copyRowInto(QStringList &target, const Dataset &table, int row, int room)
 {
     prefetchRows(table, row);
-    copyInto(target, table.row(RowIndex(row)), room);
+    copyInto(target, TableStorage::row(table, RowIndex(row)), room);
 }
 
 // Copies row `row` of the table into target, a row of no cells (a place of a list being made),
@@ -53,13 +54,13 @@ inline void copyRowInto(RowEditor target, const Dataset &table, int row, int roo
 // exception leaves a shared list as it was. copies: whether change copies the rows it is given
 // that are shared (so that their texts are asked for early).
 template <typename Change>
-void changeRows(Dataset::Rows &rows, Change change, bool copies = true)
+void changeRows(TableStorage::Rows &rows, Change change, bool copies = true)
 {
     const int count = rows.size();
     if (count == 0)
         return;
     if (rows.isDetached()) {
-        const Dataset::Rows::iterator first = rows.begin();
+        const TableStorage::Rows::iterator first = rows.begin();
         Parallel::forRanges(count, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
             for (qint64 r = begin; r < end; ++r) {
                 if (copies)
@@ -69,9 +70,9 @@ void changeRows(Dataset::Rows &rows, Change change, bool copies = true)
         });
         return;
     }
-    const Dataset::Rows &shared = rows;
-    Dataset::Rows own = emptyRows(count);
-    const Dataset::Rows::iterator first = own.begin();
+    const TableStorage::Rows &shared = rows;
+    TableStorage::Rows own = emptyRows(count);
+    const TableStorage::Rows::iterator first = own.begin();
     Parallel::forRanges(count, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
         for (qint64 r = begin; r < end; ++r) {
             // Each row taken writes its count, and a change that copies it every text's.
@@ -97,6 +98,6 @@ void makeOwn(Dataset &table);
 // them freed by ranges on the cores (each row's block and the texts only it held) before they
 // leave it; a list shared with another table is made anew of the others, freeing nothing.
 // Calling thread only.
-void dropRows(Dataset::Rows &rows, int from, int to);
+void dropRows(TableStorage::Rows &rows, int from, int to);
 
 } // namespace RowCopies

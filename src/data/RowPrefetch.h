@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Dataset.h"
+#include "data/TableStorage.h"
 
 #include <cstring>
 
@@ -33,7 +34,7 @@ inline void prefetchList(const QStringList &texts)
 }
 
 // Only the list of row r + 8, for a loop that reads one cell of each row.
-inline void prefetchRowList(const Dataset::Rows &rows, int row)
+inline void prefetchRowList(const TableStorage::Rows &rows, int row)
 {
     if (row + 8 < rows.size())
         prefetchList(rows.at(row + 8));
@@ -41,7 +42,7 @@ inline void prefetchRowList(const Dataset::Rows &rows, int row)
 
 inline void prefetchRowList(const Dataset &dataset, int row)
 {
-    prefetchRowList(dataset.rows(), row);
+    prefetchRowList(TableStorage::rows(dataset), row);
 }
 
 // The headers of the row's texts (with characters set, the line after each header's first too).
@@ -57,7 +58,7 @@ inline void prefetchTexts(const QStringList &texts, bool characters = false)
 
 // With characters set, the line after each text's first too: a loop that reads every character
 // of a cell (a writer) finds most texts running past the line their header starts in.
-inline void prefetchRows(const Dataset::Rows &rows, int row, bool characters = false)
+inline void prefetchRows(const TableStorage::Rows &rows, int row, bool characters = false)
 {
     prefetchRowList(rows, row);
     if (row + 4 < rows.size())
@@ -66,7 +67,7 @@ inline void prefetchRows(const Dataset::Rows &rows, int row, bool characters = f
 
 inline void prefetchRows(const Dataset &dataset, int row, bool characters = false)
 {
-    prefetchRows(dataset.rows(), row, characters);
+    prefetchRows(TableStorage::rows(dataset), row, characters);
 }
 
 // For a loop that copies the rows it changes (a row shared with a table kept as it was) and
@@ -74,7 +75,7 @@ inline void prefetchRows(const Dataset &dataset, int row, bool characters = fals
 // as only a copy reads them all. Its list was asked for four rows before, so the question costs
 // little. Only rows before end are looked at: the rows past a thread's range are other threads'
 // to change at the same time.
-inline void prefetchRowsToCopy(const Dataset::Rows &rows, int row, int end)
+inline void prefetchRowsToCopy(const TableStorage::Rows &rows, int row, int end)
 {
     if (row + 8 < end)
         prefetchRowList(rows, row);
@@ -84,5 +85,5 @@ inline void prefetchRowsToCopy(const Dataset::Rows &rows, int row, int end)
 
 inline void prefetchRowsToCopy(const Dataset &dataset, int row, int end)
 {
-    prefetchRowsToCopy(dataset.rows(), row, end);
+    prefetchRowsToCopy(TableStorage::rows(dataset), row, end);
 }

@@ -5,6 +5,7 @@
 #include "data/Dataset.h"
 #include "data/RowPrefetch.h"
 #include "data/RowView.h"
+#include "data/TableStorage.h"
 
 // Reads of rows beside those of TableAccess.h, in a header of their own so that adding them cost
 // a rebuild of their users only.
@@ -19,5 +20,12 @@ inline CellView cellOrEmpty(RowView row, ColumnIndex column)
 // (it changes nothing and may be left out).
 inline void prefetchRow(const Dataset &table, int row)
 {
-    prefetchList(table.row(RowIndex(row)));
+    prefetchList(TableStorage::row(table, RowIndex(row)));
+}
+
+// Asks early for the texts of row `row`, whose list was asked for before (prefetchRow); with
+// characters set, the line after each text's first too, for a loop that reads every character.
+inline void prefetchRowTexts(const Dataset &table, int row, bool characters = false)
+{
+    prefetchTexts(TableStorage::row(table, RowIndex(row)), characters);
 }

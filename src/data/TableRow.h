@@ -55,6 +55,9 @@ public:
     RowEditor edit(qint64 at) const { return RowEditor::of(m_first[at]); }
     // The row in its place, which held a row of no cells.
     void set(qint64 at, TableRow &&row) const { m_first[at].swap(row.m_cells); }
+    // The table's row moved into the place, which held a row of no cells, the table left a row of
+    // no cells in its own (as takeTableRow, with no handle in between; TableAccess.h).
+    inline void set(qint64 at, Dataset &table, RowIndex row) const;
     // The row moved out, a row of no cells left in its place.
     TableRow take(qint64 at) const
     {
@@ -108,6 +111,16 @@ public:
             m_rows.append(rows.m_rows);
         rows.m_rows = QList<QStringList>();
     }
+    // count rows of no cells at the end, each to be given its row by RowPlaces::set or filled
+    // through RowPlaces::edit.
+    void appendEmptyRows(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            m_rows.append(QStringList());
+    }
+    // The rows [from, to) leave the list, the others keeping their order: a list of its own has
+    // them freed by ranges on the cores (RowCopies::dropRows). Calling thread only.
+    void removeRows(int from, int to);
     TableRow at(int row) const { return TableRow(m_rows.at(row)); }
     RowView view(int row) const { return RowView::of(m_rows.at(row)); }
 

@@ -355,8 +355,7 @@ void ExploreKeysDialog::onUpdateResults()
         const Dataset bottom = m_bottom->dataset();
         const bool same = m_counted.valid && m_counted.topColumn == topIndex &&
                           m_counted.bottomColumn == bottomIndex && m_counted.caseSensitive == caseSensitive() &&
-                          m_counted.top.rows().isSharedWith(top.rows()) &&
-                          m_counted.bottom.rows().isSharedWith(bottom.rows());
+                          sharesRows(m_counted.top, top) && sharesRows(m_counted.bottom, bottom);
         if (!same) {
             m_counted = CountedKeys();
             m_counted.keys = KeyComparison::countKeys(top, topIndex - 1, bottom, bottomIndex - 1, caseSensitive());

@@ -958,7 +958,7 @@ void DataTableView::currentChanged(const QModelIndex &current, const QModelIndex
         const int row = m_model->sourceRow(current.row());
         const int column = m_model->sourceColumn(current.column());
         if (row >= 0 && column >= 0 && row < input->rowCount() && column < input->columnCount()) {
-            QString before = input->cell(row, column);
+            QString before = cellCopy(*input, RowIndex(row), ColumnIndex(column));
             QString now = m_model->cell(row, column);
             if (m_model->showWhitespace()) {
                 showInvisibleChars(before);

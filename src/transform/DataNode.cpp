@@ -1,7 +1,6 @@
 #include "transform/DataNode.h"
 
 #include "data/Dataset.h"
-#include "data/RowCopies.h"
 #include "data/TableAccess.h"
 
 #include <exception>
@@ -39,16 +38,14 @@ InputTable::~InputTable()
     // A kind that took its input's table over often leaves most of its rows behind (those it did
     // not keep or move): they are freed here, by ranges on the cores, rather than row after row.
     if (m_taken && m_taken->hasRows() && std::uncaught_exceptions() == 0) {
-        Dataset::Rows rows = takeRows();
-        RowCopies::dropRows(rows, 0, rows.size());
+        RowList rows = takeRows();
+        rows.removeRows(0, rows.size());
     }
 }
 
-QList<QStringList> InputTable::takeRows()
+RowList InputTable::takeRows()
 {
     if (!m_taken)
-        return {};
-    Dataset::Rows rows = m_taken->rows();
-    m_taken->setRows(Dataset::Rows());
-    return rows;
+        return RowList();
+    return takeRowList(*m_taken);
 }

@@ -10,6 +10,7 @@
 
 class ColumnId;
 class Dataset;
+class RowList;
 
 // What the transform framework sees of a canvas item: the table it holds and whether that table
 // is current. Parameters point at such a node as their column source (never owning it) and
@@ -90,7 +91,7 @@ public:
     Dataset *own() { return m_taken.get(); }
     // The rows of a table taken over, which leave it (its columns and header stay), so that
     // nothing else refers to them; empty when the table is the item's own.
-    QList<QStringList> takeRows();
+    RowList takeRows();
 
 private:
     std::unique_ptr<Dataset> m_taken;

@@ -1,4 +1,5 @@
 #include "data/Dataset.h"
+#include "data/ReadTable.h"
 
 #include "HeapBytes.h"
 #include "TableRows.h"
@@ -251,10 +252,10 @@ private slots:
         Dataset a = table({"x"}, {{"1"}, {"2"}});
         Dataset b = a;
         b.setCell(1, 0, "changed");
-        QCOMPARE(a.cell(1, 0), QString("2"));
-        QCOMPARE(b.cell(1, 0), QString("changed"));
+        QCOMPARE(cellCopy(a, 1, 0), QString("2"));
+        QCOMPARE(cellCopy(b, 1, 0), QString("changed"));
         // The untouched row still shares its texts with the original.
-        QCOMPARE(a.cell(0, 0).constData(), b.cell(0, 0).constData());
+        QCOMPARE(cellCopy(a, 0, 0).constData(), cellCopy(b, 0, 0).constData());
     }
 
     void columnIds()
@@ -462,7 +463,7 @@ private slots:
         d.setColumnCount(2);
         d.appendRow({QString("ab") + "c", "x"});
         d.appendRow({QString("a") + "bc", "abc"});
-        QCOMPARE(d.cell(0, 0).constData(), d.cell(1, 0).constData());
+        QCOMPARE(cellCopy(d, 0, 0).constData(), cellCopy(d, 1, 0).constData());
         QCOMPARE(d.stringPools().size(), 2);
         QCOMPARE(d.stringPools().at(0).size(), 1);
         QCOMPARE(d.stringPools().at(1).size(), 2);
@@ -481,7 +482,7 @@ private slots:
         QVERIFY(d.stringPools().isEmpty());
         d.setCell(0, 1, QString("ab") + "c");
         QCOMPARE(d.stringPools().at(1).size(), 1);
-        QCOMPARE(d.cell(0, 0), QString("abc"));
+        QCOMPARE(cellCopy(d, 0, 0), QString("abc"));
     }
 
     // Rows a reader hands over are pooled column by column; a column of nearly all new texts
@@ -493,7 +494,7 @@ private slots:
         d.setColumnCount(3);
         QRandomGenerator random(3);
         const int rowCount = 100000;
-        Dataset::Rows rows;
+        ReadTable::Rows rows;
         for (int r = 0; r < rowCount; ++r) {
             QStringList row{QStringLiteral("id%1").arg(r), QStringLiteral("code%1").arg(r % 50),
                             QStringLiteral("$%1").arg(random.bounded(40000))};

@@ -2,6 +2,7 @@
 #include "data/StaticTexts.h"
 #include "data/ValueLessThan.h"
 
+#include "TableRows.h"
 #include "testmain.h"
 #include "ThreadLimit.h"
 
@@ -209,19 +210,19 @@ private slots:
         QCOMPARE(d.rowCount(), n);
         QSet<QString> ids;
         for (int r = 0; r < n; ++r)
-            ids.insert(d.cell(r, 1));
+            ids.insert(cellCopy(d, r, 1));
         QCOMPARE(ids.size(), n);
 
         // Empty first, then numbers ascending, then the rest as text.
         int r = 0;
-        while (r < n && d.cell(r, 0).isEmpty())
+        while (r < n && cellCopy(d, r, 0).isEmpty())
             ++r;
         QVERIFY(r > 0);
         double last = -1e300;
         bool ok = true;
         while (r < n) {
-            const double value = d.cell(r, 0).trimmed().remove('$').toDouble(&ok);
-            if (!ok || d.cell(r, 0).trimmed().isEmpty())
+            const double value = cellCopy(d, r, 0).trimmed().remove('$').toDouble(&ok);
+            if (!ok || cellCopy(d, r, 0).trimmed().isEmpty())
                 break;
             QVERIFY(value >= last);
             last = value;
@@ -229,13 +230,13 @@ private slots:
         }
         QString lastText;
         for (; r < n; ++r) {
-            QVERIFY(lastText <= d.cell(r, 0));
-            lastText = d.cell(r, 0);
+            QVERIFY(lastText <= cellCopy(d, r, 0));
+            lastText = cellCopy(d, r, 0);
         }
         // Descending puts the empty cells last.
         d.sort({-1}, {}, false, 0, 0, false, true, true, nullptr);
-        QVERIFY(d.cell(n - 1, 0).isEmpty());
-        QVERIFY(!d.cell(0, 0).isEmpty());
+        QVERIFY(cellCopy(d, n - 1, 0).isEmpty());
+        QVERIFY(!cellCopy(d, 0, 0).isEmpty());
     }
 
     // Rows sorted by packing every key's place with the row's position, and rows sorted by
@@ -281,7 +282,7 @@ private slots:
         // The order expected, by a plain comparison of each key in turn.
         QList<QStringList> expected;
         for (int r = 0; r < n; ++r)
-            expected.append(d.row(r));
+            expected.append(rowTexts(d, r));
         auto order = [](const QString &text, bool numeric, double &value) {
             if (text.isEmpty())
                 return 0;
@@ -316,10 +317,10 @@ private slots:
         d.sort(keys, {}, false, 0, 0, false, true, true, nullptr);
         QCOMPARE(d.rowCount(), n);
         for (int r = 0; r < n; ++r) {
-            if (d.row(r) != expected.at(r))
+            if (rowTexts(d, r) != expected.at(r))
                 QFAIL(qPrintable(QStringLiteral("row %1: %2 instead of %3")
                                      .arg(r)
-                                     .arg(d.row(r).join(QLatin1Char('|')), expected.at(r).join(QLatin1Char('|')))));
+                                     .arg(rowTexts(d, r).join(QLatin1Char('|')), expected.at(r).join(QLatin1Char('|')))));
         }
     }
 
@@ -359,8 +360,8 @@ private slots:
         Dataset copy = kept;
         QCOMPARE(own.sort(keys, {}, false, 0, 0, false, true, true, nullptr), moves);
         QCOMPARE(copy.sort(keys, {}, false, 0, 0, false, true, true, nullptr), moves);
-        QVERIFY(own.rows() == copy.rows());
-        QVERIFY(kept.rows() == make().rows());
+        QVERIFY(allRows(own) == allRows(copy));
+        QVERIFY(allRows(kept) == allRows(make()));
         // Sorted once, the rows are in order.
         QVERIFY(!own.sort(keys, {}, false, 0, 0, false, true, true, nullptr));
     }
@@ -485,14 +486,14 @@ private slots:
         std::vector<int> order(static_cast<size_t>(n));
         std::iota(order.begin(), order.end(), 0);
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-            const int result = QString::compare(d.cell(a, 0), d.cell(b, 0), cs);
+            const int result = QString::compare(cellCopy(d, a, 0), cellCopy(d, b, 0), cs);
             return key > 0 ? result < 0 : result > 0;
         });
         QStringList expectedIds;
         QStringList expectedRanks;
         for (int i = 0; i < n; ++i) {
             expectedIds.append(QString::number(order[size_t(i)]));
-            const bool tied = i > 0 && d.cell(order[size_t(i) - 1], 0) == d.cell(order[size_t(i)], 0);
+            const bool tied = i > 0 && cellCopy(d, order[size_t(i) - 1], 0) == cellCopy(d, order[size_t(i)], 0);
             expectedRanks.append(tied ? expectedRanks.last() : QString::number(i + 1));
         }
 
@@ -505,7 +506,7 @@ private slots:
         }
         QCOMPARE(sorted.columnValues(1), expectedIds);
         QCOMPARE(sorted.columnValues(2), expectedRanks);
-        QVERIFY(kept.rows() == d.rows());
+        QVERIFY(allRows(kept) == allRows(d));
     }
 
     void typedPairs()

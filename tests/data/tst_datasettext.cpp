@@ -1,5 +1,6 @@
 #include "data/Dataset.h"
 
+#include "TableRows.h"
 #include "testmain.h"
 
 #include <QBuffer>
@@ -18,7 +19,7 @@ QList<QStringList> parse(const QString &text, int skip = 0, bool trim = false, b
     const Dataset d(stream, delimiter, skip, trim, simplify, skipEmpty);
     QList<QStringList> rows;
     for (int r = 0; r < d.rowCount(); ++r)
-        rows.append(d.row(r));
+        rows.append(rowTexts(d, r));
     return rows;
 }
 
@@ -108,9 +109,9 @@ private slots:
         d.setHasHeader(true);
         QCOMPARE(d.columnNames(), (QStringList{"name", "note, quoted", "n", "4"}));
         QCOMPARE(d.rowCount(), 3);
-        QCOMPARE(d.row(0), (QStringList{"Ann", "He said \"hi\"", "1", ""}));
-        QCOMPARE(d.row(1), (QStringList{"Bob", "two\nlines", "2", ""}));
-        QCOMPARE(d.row(2), (QStringList{"Cy", "plain\"quote", "3", ""}));
+        QCOMPARE(rowTexts(d, 0), (QStringList{"Ann", "He said \"hi\"", "1", ""}));
+        QCOMPARE(rowTexts(d, 1), (QStringList{"Bob", "two\nlines", "2", ""}));
+        QCOMPARE(rowTexts(d, 2), (QStringList{"Cy", "plain\"quote", "3", ""}));
     }
 
     void parsedTextsAreInterned()
@@ -118,8 +119,8 @@ private slots:
         QString text = "a,x\na,y\na,x\n";
         QTextStream stream(&text);
         Dataset d(stream, ',', 0, false, false, false);
-        QCOMPARE(d.cell(0, 0).constData(), d.cell(2, 0).constData());
-        QCOMPARE(d.cell(0, 1).constData(), d.cell(2, 1).constData());
+        QCOMPARE(cellCopy(d, 0, 0).constData(), cellCopy(d, 2, 0).constData());
+        QCOMPARE(cellCopy(d, 0, 1).constData(), cellCopy(d, 2, 1).constData());
         QCOMPARE(d.stringPools().at(1).size(), 2);
     }
 
@@ -134,11 +135,11 @@ private slots:
         Dataset d(stream, ',', 0, false, false, false);
         QCOMPARE(d.rowCount(), 70000);
         for (int i = 0; i < 70000; i += 997) {
-            QCOMPARE(d.cell(i, 0), QString("id%1").arg(i));
-            QCOMPARE(d.cell(i, 1), QString("grp%1").arg(i % 7));
+            QCOMPARE(cellCopy(d, i, 0), QString("id%1").arg(i));
+            QCOMPARE(cellCopy(d, i, 1), QString("grp%1").arg(i % 7));
         }
-        QCOMPARE(d.cell(69999, 0), QString("id69999"));
-        QCOMPARE(d.cell(69999 - 7, 1).constData(), d.cell(69999, 1).constData());
+        QCOMPARE(cellCopy(d, 69999, 0), QString("id69999"));
+        QCOMPARE(cellCopy(d, 69999 - 7, 1).constData(), cellCopy(d, 69999, 1).constData());
         QCOMPARE(d.stringPools().at(1).size(), 7);
     }
 
@@ -151,8 +152,8 @@ private slots:
         d.appendCleanedRow(row, true, false, true);
         QCOMPARE(row.at(0), QString("x"));
         QCOMPARE(d.columnCount(), 2);
-        QCOMPARE(d.row(0), (QStringList{"first", ""}));
-        QCOMPARE(d.row(1), (QStringList{"x", ""}));
+        QCOMPARE(rowTexts(d, 0), (QStringList{"first", ""}));
+        QCOMPARE(rowTexts(d, 1), (QStringList{"x", ""}));
         QStringList blank{" ", ""};
         d.appendCleanedRow(blank, true, false, true);
         QCOMPARE(d.rowCount(), 2);

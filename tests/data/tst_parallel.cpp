@@ -2,6 +2,8 @@
 #include "data/ParallelSort.h"
 #include "data/RowCopies.h"
 #include "data/UninitialisedAllocator.h"
+#include "data/TableStorage.h"
+#include "data/TableAccess.h"
 
 #include <QtTest>
 
@@ -15,6 +17,7 @@
 #include <thread>
 #include <utility>
 #include <vector>
+#include "TableRows.h"
 
 class TestParallel : public QObject
 {
@@ -498,17 +501,17 @@ private slots:
         Parallel::setMinimumRangeOverride(7);
         Dataset copy = kept;
         RowCopies::makeOwn(copy);
-        QVERIFY(copy.rows().isDetached());
-        QCOMPARE(copy.rows(), kept.rows());
+        QVERIFY(!rowsShared(copy));
+        QCOMPARE(allRows(copy), allRows(kept));
         for (int r = 0; r < kept.rowCount(); ++r)
-            QCOMPARE(&copy.rows().at(r).at(0), &kept.rows().at(r).at(0));
-        copy.rowRef(RowIndex(50))[1] = QStringLiteral("changed");
-        QCOMPARE(kept.cell(RowIndex(50), ColumnIndex(1)), QStringLiteral("x0"));
-        QCOMPARE(copy.cell(RowIndex(50), ColumnIndex(1)), QStringLiteral("changed"));
+            QCOMPARE(&allRows(copy).at(r).at(0), &allRows(kept).at(r).at(0));
+        editRow(copy, RowIndex(50)).setText(ColumnIndex(1), QStringLiteral("changed"));
+        QCOMPARE(cellCopy(kept, RowIndex(50), ColumnIndex(1)), QStringLiteral("x0"));
+        QCOMPARE(cellCopy(copy, RowIndex(50), ColumnIndex(1)), QStringLiteral("changed"));
         // A list of its own already stays where it is.
-        const QStringList *first = &copy.rows().at(0);
+        const QStringList *first = &TableStorage::rows(copy).at(0);
         RowCopies::makeOwn(copy);
-        QCOMPARE(&copy.rows().at(0), first);
+        QCOMPARE(&TableStorage::rows(copy).at(0), first);
     }
 
     // Empty rows made on the cores: as many as asked, each empty, the list its own, so that
@@ -529,12 +532,12 @@ private slots:
         QFETCH(int, threads);
         Parallel::setThreadLimit(threads);
         Parallel::setMinimumRangeOverride(7);
-        Dataset::Rows rows = RowCopies::emptyRows(count);
+        TableStorage::Rows rows = RowCopies::emptyRows(count);
         QCOMPARE(rows.size(), count);
         QVERIFY(rows.isDetached() || count == 0);
         for (const QStringList &row : qAsConst(rows))
             QVERIFY(row.isEmpty());
-        const Dataset::Rows::iterator first = rows.begin();
+        const TableStorage::Rows::iterator first = rows.begin();
         Parallel::forRanges(count, 1, [&](qint64 begin, qint64 end, int) {
             for (qint64 r = begin; r < end; ++r)
                 first[int(r)] = QStringList{QString::number(r)};

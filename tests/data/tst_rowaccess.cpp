@@ -62,15 +62,16 @@ private slots:
         const Dataset d = table(columns, rows);
         for (int r = 0; r < d.rowCount(); ++r) {
             const RowView row = rowView(d, r);
-            QCOMPARE(row.size(), d.row(r).size());
+            QCOMPARE(row.size(), rowTexts(d, r).size());
             QCOMPARE(row.size(), d.columnCount());
-            QCOMPARE(row.isEmpty(), d.row(r).isEmpty());
-            QCOMPARE(row.toList(), d.row(r));
+            QCOMPARE(row.isEmpty(), rowTexts(d, r).isEmpty());
+            QCOMPARE(row.toList(), rowTexts(d, r));
             QCOMPARE(row.hasOnlyEmptyCells(), d.isRowEmptyAt(r));
-            QVERIFY(row == RowView::of(d.row(r)));
+            const QStringList texts = rowTexts(d, r);
+            QVERIFY(row == RowView::of(texts));
             int c = 0;
             for (CellView cell : row) {
-                const QString &text = d.cell(r, c);
+                const QString &text = cellCopy(d, r, c);
                 QCOMPARE(cell.chars(), QStringView(text));
                 QVERIFY(cell == text);
                 QVERIFY(cell == cellView(d, r, c));
@@ -293,13 +294,13 @@ private slots:
             QCOMPARE(operation, QStringLiteral("keep no column"));
             row.keepColumns(QVector<int>());
         }
-        QCOMPARE(d.row(0), expected);
+        QCOMPARE(rowTexts(d, 0), expected);
         QCOMPARE(row.size(), expected.size());
         QCOMPARE(row.view().toList(), expected);
-        QCOMPARE(d.row(1), QStringList({"d", "e", "f"}));
+        QCOMPARE(rowTexts(d, 1), QStringList({"d", "e", "f"}));
         if (shared) {
-            QCOMPARE(kept.row(0), QStringList({"a", "b", "c"}));
-            QCOMPARE(other.row(0), QStringList({"a", "b", "c"}));
+            QCOMPARE(rowTexts(kept, 0), QStringList({"a", "b", "c"}));
+            QCOMPARE(rowTexts(other, 0), QStringList({"a", "b", "c"}));
         }
         // The texts kept are the row's own, shared rather than copied.
         for (int c = 0; c < row.size(); ++c) {
@@ -337,14 +338,14 @@ private slots:
         QVERIFY(sameStorage(taken.chars(), given.chars()));
         QCOMPARE(taken.storageKey(), given.storageKey());
         // The list of cells itself is shared too: taking it again copies nothing.
-        QVERIFY(&target.row(1).at(0) == &source.row(0).at(0));
+        QVERIFY(&rowTexts(target, 1).at(0) == &rowTexts(source, 0).at(0));
     }
 
     void rowListsMoveWhole()
     {
         Dataset d = table(2, {{"a", "b"}, {"c", "d"}});
         const QList<QStringList> before = allRows(d);
-        const QString *first = &d.row(0).at(0);
+        const QString *first = &rowTexts(d, 0).at(0);
         RowList rows = takeRowList(d);
         QCOMPARE(d.rowCount(), 0);
         QCOMPARE(d.columnCount(), 2);
@@ -356,8 +357,114 @@ private slots:
         Dataset other = table(2, {});
         setRowList(other, std::move(rows));
         QCOMPARE(allRows(other), before + QList<QStringList>{before.at(0)});
-        QVERIFY(&other.row(0).at(0) == first);
+        QVERIFY(&rowTexts(other, 0).at(0) == first);
         QVERIFY(RowList().isEmpty());
+    }
+
+    // Whether two tables hold the same rows: a copy does until either is changed, equal cells
+    // made apart never do, and rows handed over whole stay those of the table they came from.
+    void tablesShareRowsUntilEitherChanges_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("shared");
+        QTest::newRow("a copy") << "copy" << true;
+        QTest::newRow("a copy, a cell of it changed") << "set cell" << false;
+        QTest::newRow("a copy, a row of it edited") << "edit" << false;
+        QTest::newRow("a copy, a row appended to it") << "append" << false;
+        QTest::newRow("a copy, the original's rows handed to it whole") << "take" << true;
+        QTest::newRow("equal cells made apart") << "apart" << false;
+        QTest::newRow("two tables of no rows") << "empty" << true;
+    }
+
+    void tablesShareRowsUntilEitherChanges()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, shared);
+        const QList<QStringList> rows{{"a", "b"}, {"c", "d"}};
+        Dataset first = table(2, rows);
+        Dataset second = first;
+        if (how == "set cell") {
+            second.setCell(RowIndex(1), ColumnIndex(0), QStringLiteral("c"));
+        } else if (how == "edit") {
+            editRow(second, RowIndex(0)).setText(ColumnIndex(1), QStringLiteral("b"));
+        } else if (how == "append") {
+            appendTableRow(second, sharedRow(first, RowIndex(0)));
+        } else if (how == "take") {
+            const Dataset kept = first;
+            second = table(2, {});
+            setRowList(second, takeRowList(first));
+            first = kept;
+        } else if (how == "apart") {
+            second = table(2, rows);
+        } else if (how == "empty") {
+            first = table(2, {});
+            second = table(3, {});
+        }
+        QCOMPARE(sharesRows(first, second), shared);
+        QCOMPARE(sharesRows(second, first), shared);
+        QVERIFY(sharesRows(first, first));
+        if (how != "append" && how != "empty")
+            QCOMPARE(allRows(second), rows);
+    }
+
+    // A list of rows grows by rows of no cells, given their rows in their places, and drops a run
+    // of rows, the others keeping their order: freed on the cores where the list is its own, made
+    // anew of the others where a kept table shares it, which keeps every row it had.
+    void rowListsGrowAndDropRuns_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<int>("threads");
+        for (const bool kept : {false, true}) {
+            const QString list = kept ? QStringLiteral("shared list") : QStringLiteral("own list");
+            QTest::newRow(qPrintable(list + ", a middle run, every core")) << 20 << 80 << kept << 0;
+            QTest::newRow(qPrintable(list + ", a middle run, one thread")) << 20 << 80 << kept << 1;
+            QTest::newRow(qPrintable(list + ", the first rows")) << 0 << 7 << kept << 0;
+            QTest::newRow(qPrintable(list + ", the last rows")) << 96 << 103 << kept << 0;
+            QTest::newRow(qPrintable(list + ", every row")) << 0 << 103 << kept << 0;
+            QTest::newRow(qPrintable(list + ", no row")) << 50 << 50 << kept << 0;
+            QTest::newRow(qPrintable(list + ", a run past both ends")) << -5 << 200 << kept << 0;
+        }
+    }
+
+    void rowListsGrowAndDropRuns()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(bool, kept);
+        QFETCH(int, threads);
+        ThreadLimit limit(threads, 7);
+        QList<QStringList> rows;
+        for (int r = 0; r < 100; ++r)
+            rows.append({QString::number(r), QStringLiteral("t%1").arg(r % 4)});
+        Dataset d = table(2, rows);
+        RowList list = takeRowList(d);
+        list.appendEmptyRows(3);
+        QCOMPARE(list.size(), 103);
+        QCOMPARE(list.view(101).size(), 0);
+        RowBuilder builder(2);
+        for (int r = 100; r < 103; ++r) {
+            builder.append(QString::number(r));
+            builder.append(QStringLiteral("t%1").arg(r % 4));
+            list.places().set(r, builder.finish());
+            rows.append({QString::number(r), QStringLiteral("t%1").arg(r % 4)});
+        }
+        Dataset whole = table(2, {});
+        setRowList(whole, std::move(list));
+        QCOMPARE(allRows(whole), rows);
+        const Dataset keptTable = whole;
+        if (!kept)
+            editRow(whole, RowIndex(0));
+        QCOMPARE(rowsShared(whole), kept);
+        list = takeRowList(whole);
+        list.removeRows(from, to);
+        QList<QStringList> expected = rows;
+        expected.erase(expected.begin() + std::max(from, 0), expected.begin() + std::min(to, int(rows.size())));
+        QCOMPARE(list.size(), expected.size());
+        for (int r = 0; r < list.size(); ++r)
+            QCOMPARE(list.view(r).toList(), expected.at(r));
+        QCOMPARE(allRows(keptTable), rows);
     }
 
     // Rows put in their places on the cores, each range writing its own: copied from a table and
@@ -474,7 +581,7 @@ private slots:
         // Each finished row is a row of its own: a change to one leaves the other.
         if (columns > 0) {
             editRow(d, 0).setText(0, QStringLiteral("changed"));
-            QCOMPARE(d.row(1), expected);
+            QCOMPARE(rowTexts(d, 1), expected);
         }
     }
 
@@ -487,7 +594,7 @@ private slots:
         builder.appendEmpty();
         Dataset d = table(4, {});
         appendTableRow(d, builder.finish());
-        QCOMPARE(d.row(0), QStringList({"alpha", "", "gamma", "alpha"}));
+        QCOMPARE(rowTexts(d, 0), QStringList({"alpha", "", "gamma", "alpha"}));
         QCOMPARE(cellView(d, 0, 2).storageKey(), cellView(source, 0, 2).storageKey());
         QCOMPARE(cellView(d, 0, 3).storageKey(), cellView(source, 0, 0).storageKey());
         QVERIFY(cellView(d, 0, 3).storageKey() != cellView(source, 0, 2).storageKey());
@@ -555,15 +662,15 @@ private slots:
         for (int s = 0; s < changed.columnCount(); ++s)
             editRow(changed, 0).setText(s, QStringLiteral("changed"));
         editRow(d, 1).setText(columns - 1, QStringLiteral("edited"));
-        QCOMPARE(source.row(0), QStringList({"alpha", "beta", "gamma"}));
-        QCOMPARE(d.row(0), expected);
+        QCOMPARE(rowTexts(source, 0), QStringList({"alpha", "beta", "gamma"}));
+        QCOMPARE(rowTexts(d, 0), expected);
 
         // Cells a later kind adds go past the row's width, the first row left as it was.
         for (int extra = 0; extra < room; ++extra)
             editRow(d, 1).appendText(QString::number(extra));
-        QCOMPARE(d.row(1).size(), columns + room);
-        QCOMPARE(d.row(1).mid(0, columns - 1), expected.mid(0, columns - 1));
-        QCOMPARE(d.row(0), expected);
+        QCOMPARE(rowTexts(d, 1).size(), columns + room);
+        QCOMPARE(rowTexts(d, 1).mid(0, columns - 1), expected.mid(0, columns - 1));
+        QCOMPARE(rowTexts(d, 0), expected);
 
         // A row left unfinished is let go with its builder.
         for (const QString &step : steps) {

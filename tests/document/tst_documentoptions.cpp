@@ -15,6 +15,7 @@
 #include "app/ExampleDocuments.h"
 #include "document/DocumentTestSupport.h"
 #include "HeapBytes.h"
+#include "TableRows.h"
 #include "testmain.h"
 
 #include <QDir>
@@ -89,7 +90,7 @@ QStringList runStates(const GraphScene &scene, const QStringList &unrepeatable)
         QStringList cells = table.columnNames();
         for (int row = 0; row < table.rowCount(); ++row) {
             for (int column = 0; column < table.columnCount(); ++column)
-                cells.append(table.cell(RowIndex(row), ColumnIndex(column)));
+                cells.append(cellCopy(table, RowIndex(row), ColumnIndex(column)));
         }
         states.append(QStringLiteral("%1 %2 [%3] [%4] %5x%6: %7")
                           .arg(node->id())

@@ -17,6 +17,7 @@
 #include "widgets/HighlightEmptyLineEdit.h"
 #include "widgets/HoverButton.h"
 
+#include "TableRows.h"
 #include "testmain.h"
 
 #include <QAction>
@@ -175,7 +176,7 @@ private slots:
         orderCombo->setCurrentIndex(1);
         QCOMPARE(orderCombo->currentText(), QStringLiteral("Descending"));
         QTRY_COMPARE(sort->status(), NodeStatus::UpToDate);
-        QCOMPARE(sort->dataset().cell(RowIndex(0), ColumnIndex(7)), QStringLiteral("3225.00"));
+        QCOMPARE(cellCopy(sort->dataset(), RowIndex(0), ColumnIndex(7)), QStringLiteral("3225.00"));
 
         // 4. An output from the left pane: the save dialog proposes a file; the panel then takes the
         //    path the user types.

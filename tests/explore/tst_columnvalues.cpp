@@ -10,6 +10,7 @@
 
 #include "../BoxCatcher.h"
 #include "graph/FakeNode.h"
+#include "TableRows.h"
 #include "testmain.h"
 
 #include <QCheckBox>
@@ -475,7 +476,7 @@ void TestColumnValues::charactersFilteredCopyKeepsColumns()
     const Dataset copy = widget.clipboardTable();
     QCOMPARE(copy.header(), (QStringList{"Characters", "Name", "city", "NAMES"}));
     QCOMPARE(copy.rowCount(), 2); // Uppercase, Lowercase
-    QCOMPARE(copy.row(RowIndex(0)), (QStringList{"Uppercase", "1", "1", ""}));
+    QCOMPARE(rowTexts(copy, RowIndex(0)), (QStringList{"Uppercase", "1", "1", ""}));
     widget.filterButton()->click();
     QVERIFY(!widget.table()->isColumnHidden(1));
     delete node;
@@ -486,7 +487,7 @@ void TestColumnValues::drilldownRowsAndLabels()
     const Dataset source = table({"n"}, {{"r0"}, {"r1"}, {"r2"}, {"r3"}, {"r4"}});
     DrilldownDialog dialog(nullptr, source, {RowIndex(4), RowIndex(1), RowIndex(4), RowIndex(9)});
     QCOMPARE(dialog.table().rowCount(), 3);
-    QCOMPARE(dialog.table().cell(RowIndex(1), ColumnIndex(0)), QStringLiteral("r1"));
+    QCOMPARE(cellCopy(dialog.table(), RowIndex(1), ColumnIndex(0)), QStringLiteral("r1"));
     const QAbstractItemModel *model = dialog.tableView()->model();
     QStringList labels;
     for (int row = 0; row < model->rowCount(); ++row)
@@ -543,7 +544,7 @@ void TestColumnValues::duplicatesDrilldownSortsByCount()
     QCOMPARE(dialog.table().rowCount(), 0);
     tree->topLevelItem(1)->setSelected(true);
     QCOMPARE(dialog.table().rowCount(), 10);
-    QCOMPARE(dialog.table().cell(RowIndex(0), ColumnIndex(0)), QStringLiteral("b"));
+    QCOMPARE(cellCopy(dialog.table(), RowIndex(0), ColumnIndex(0)), QStringLiteral("b"));
     tree->clearSelection();
     QCOMPARE(dialog.table().rowCount(), 0);
 }

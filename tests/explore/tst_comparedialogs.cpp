@@ -6,6 +6,7 @@
 #include "panels/DataTableModel.h"
 #include "panels/DataTableView.h"
 #include "settings/Settings.h"
+#include "TableRows.h"
 #include "testmain.h"
 #include "widgets/TableWidgetWithBorders.h"
 
@@ -177,7 +178,7 @@ QStringList column0(const Dataset &table)
 {
     QStringList texts;
     for (int row = 0; row < table.rowCount(); ++row)
-        texts << table.cell(RowIndex(row), ColumnIndex(0));
+        texts << cellCopy(table, RowIndex(row), ColumnIndex(0));
     return texts;
 }
 

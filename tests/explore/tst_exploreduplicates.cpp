@@ -4,6 +4,7 @@
 #include "transforms/row/TransformDedupe.h"
 #include "widgets/ValuesTableWidget.h"
 
+#include "TableRows.h"
 #include "testmain.h"
 
 #include <QCheckBox>
@@ -247,7 +248,7 @@ void TestExploreDuplicates::resultViewIsTheDataView()
     QCOMPARE(dialog.resultView()->model()->rowCount(), 3);
     dialog.resultView()->setCurrentIndex(dialog.resultView()->model()->index(1, 0));
     dialog.resultView()->copySelectionToClipboard(false, true);
-    QCOMPARE(QApplication::clipboard()->text().trimmed(), dialog.result().cell(RowIndex(1), ColumnIndex(0)));
+    QCOMPARE(QApplication::clipboard()->text().trimmed(), cellCopy(dialog.result(), RowIndex(1), ColumnIndex(0)));
 }
 
 MIROVANE_TEST_MAIN(TestExploreDuplicates)

@@ -14,6 +14,7 @@
 #include "transform/TransformRegistry.h"
 #include "transforms/AllTransforms.h"
 
+#include "TableRows.h"
 #include "testmain.h"
 
 #include <QElapsedTimer>
@@ -314,7 +315,7 @@ void TstStoredOptionExtremes::everyInputOption()
     QVERIFY(input->status() == NodeStatus::UpToDate || input->status() == NodeStatus::Error);
     const Dataset &table = input->dataset();
     for (int row = 0; row < table.rowCount(); ++row)
-        QCOMPARE(table.row(RowIndex(row)).size(), table.columnCount());
+        QCOMPARE(rowTexts(table, RowIndex(row)).size(), table.columnCount());
 }
 
 void TstStoredOptionExtremes::everyOutputOption_data()

@@ -7,6 +7,7 @@
 #include "transform/Transform.h"
 
 #include "FakeNode.h"
+#include "TableRows.h"
 #include "testmain.h"
 
 #include <QSignalSpy>
@@ -579,9 +580,9 @@ void TstTransformNode::offeredTablesGoToTheirLastReader()
     QCOMPARE(lastNode->status(), NodeStatus::UpToDate);
     QCOMPARE(lastNode->columnCount(), 3);
     QCOMPARE(lastNode->rowCount(), 2);
-    QCOMPARE(lastNode->dataset().row(RowIndex(1)), QStringList({"1", "x", ""}));
+    QCOMPARE(rowTexts(lastNode->dataset(), RowIndex(1)), QStringList({"1", "x", ""}));
     if (secondNode) {
         QCOMPARE(secondNode->rowCount(), 3);
-        QCOMPARE(secondNode->dataset().row(RowIndex(2)), QStringList({"2", "x"}));
+        QCOMPARE(rowTexts(secondNode->dataset(), RowIndex(2)), QStringList({"2", "x"}));
     }
 }

@@ -1,5 +1,6 @@
 #include "data/Dataset.h"
 #include "data/Parallel.h"
+#include "data/TableStorage.h"
 #include "document/DocumentReader.h"
 #include "document/DocumentWriter.h"
 #include "graph/BatchSettings.h"
@@ -22,6 +23,7 @@
 #include "app/ExampleDocuments.h"
 #include "ThreadLimit.h"
 #include "WrittenAheadRuns.h"
+#include "TableRows.h"
 #include "testmain.h"
 
 #include <QDir>
@@ -105,7 +107,7 @@ QStringList rowsOf(const Dataset &data)
     QStringList rows;
     rows.append(data.hasHeader() ? data.header().join(QLatin1Char('|')) : QStringLiteral("<no header>"));
     for (int r = 0; r < data.rowCount(); ++r)
-        rows.append(data.row(RowIndex(r)).join(QLatin1Char('|')).replace(randomId, QStringLiteral("<id>")));
+        rows.append(rowTexts(data, RowIndex(r)).join(QLatin1Char('|')).replace(randomId, QStringLiteral("<id>")));
     return rows;
 }
 
@@ -861,7 +863,7 @@ private slots:
         QCOMPARE(people->rowRoom(), room);
         // The room is real: the rows take that many more cells where they are.
         QVERIFY(people->dataset().hasRows());
-        QStringList &row = people->dataset().rowRef(RowIndex(people->dataset().rowCount() - 1));
+        QStringList &row = TableStorage::rowRef(people->dataset(), RowIndex(people->dataset().rowCount() - 1));
         const QString *first = &row.first();
         for (int i = 0; i < room; ++i)
             row.append(QString());
@@ -915,12 +917,12 @@ private slots:
         if (keys)
             keys->process(false, false);
         QSet<const QString *> read;
-        for (const QStringList &row : people->dataset().rows())
+        for (const QStringList &row : allRows(people->dataset()))
             read.insert(&row.first());
         QCOMPARE(read.size(), 6);
         auto rowsInPlace = [&read](const Node *node) {
             int count = 0;
-            for (const QStringList &row : node->dataset().rows())
+            for (const QStringList &row : allRows(node->dataset()))
                 count += read.contains(&row.first()) ? 1 : 0;
             return count;
         };

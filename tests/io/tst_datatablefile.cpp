@@ -7,6 +7,7 @@
 #include "io/workbook/Worksheet.h"
 #include "outputtestnodes.h"
 #include "outputtestutil.h"
+#include "TableRows.h"
 #include "testmain.h"
 
 #include <QFile>
@@ -146,7 +147,7 @@ void TstDataTableFile::excelExports()
     QVERIFY(ExcelSheetReader::readExcelSheet(type, path, "Mirovane", false, false, false, 0, false, false, back,
                                              counters, error));
     QCOMPARE(back.rowCount(), 4);
-    QCOMPARE(back.row(RowIndex(3)), (QStringList{"3", ""}));
+    QCOMPARE(rowTexts(back, RowIndex(3)), (QStringList{"3", ""}));
 }
 
 void TstDataTableFile::failures()

@@ -10,6 +10,7 @@
 #include "settings/Settings.h"
 
 #include "graph/FakeNode.h"
+#include "TableRows.h"
 #include "testmain.h"
 
 #include <QDir>
@@ -53,7 +54,7 @@ Rows tableRows(const Dataset &data)
 {
     Rows rows;
     for (int r = 0; r < data.rowCount(); ++r)
-        rows.append(data.row(RowIndex(r)));
+        rows.append(rowTexts(data, RowIndex(r)));
     return rows;
 }
 
@@ -185,7 +186,7 @@ private slots:
         node.process(false, false);
         QCOMPARE(node.status(), NodeStatus::UpToDate);
         QCOMPARE(node.dataset().rowCount(), rowCount);
-        QCOMPARE(node.dataset().row(RowIndex(rowCount - 1)).last(), lastCell);
+        QCOMPARE(rowTexts(node.dataset(), RowIndex(rowCount - 1)).last(), lastCell);
     }
 
     void raggedRows()
@@ -493,10 +494,10 @@ private slots:
         for (int k = 0; k < keys; k += 997) {
             const ColumnIndex column = columnOf.value(QStringLiteral("k%1").arg(k));
             for (RowIndex r : qAsConst(recordRows))
-                QCOMPARE(table.cell(r, column), QStringLiteral("v%1").arg(k % 7));
+                QCOMPARE(cellCopy(table, r, column), QStringLiteral("v%1").arg(k % 7));
             // Pooled, the column's equal texts are one.
-            const bool shared = table.cell(recordRows.first(), column).constData()
-                                == table.cell(recordRows.last(), column).constData();
+            const bool shared = cellCopy(table, recordRows.first(), column).constData()
+                                == cellCopy(table, recordRows.last(), column).constData();
             QCOMPARE(shared, pooled);
         }
     }
@@ -583,7 +584,7 @@ private slots:
         QVERIFY(node.infoMessages().contains(QStringLiteral("1 hidden row(s) ignored")));
         QVERIFY(node.infoMessages().contains(QStringLiteral("1 hidden column(s) ignored")));
         QCOMPARE(node.dataset().header().mid(0, 3), (QStringList{"Name", "Amount", "Date"}));
-        QCOMPARE(node.dataset().cell(RowIndex(0), ColumnIndex(3)), QStringLiteral("Home|https://example.com/home"));
+        QCOMPARE(cellCopy(node.dataset(), RowIndex(0), ColumnIndex(3)), QStringLiteral("Home|https://example.com/home"));
 
         InputNode missingSheet(int(FileType::ExcelXlsx), QStringLiteral(MIROVANE_FIXTURES "/workbook/two_sheets.xlsx"),
                                QStringLiteral("Nope"), QString());

@@ -1,6 +1,7 @@
 #include "data/Dataset.h"
 #include "io/InputSchema.h"
 
+#include "TableRows.h"
 #include "testmain.h"
 
 using Rows = QList<QStringList>;
@@ -102,7 +103,7 @@ private slots:
         QCOMPARE(result.warnings, warnings);
         QCOMPARE(data.columnNames(), resultHeader);
         QCOMPARE(data.rowCount(), 2);
-        QCOMPARE(data.row(RowIndex(0)), firstRow);
+        QCOMPARE(rowTexts(data, RowIndex(0)), firstRow);
     }
 
     void listing()

@@ -7,6 +7,7 @@
 #include "io/workbook/Worksheet.h"
 #include "outputtestnodes.h"
 #include "outputtestutil.h"
+#include "TableRows.h"
 #include "testmain.h"
 
 #include <QFile>
@@ -44,7 +45,7 @@ QStringList readColumn(FileType type, const QString &path, const QString &sheet,
         return {QStringLiteral("unreadable: ") + error};
     QStringList values;
     for (int r = 0; r < d.rowCount(); ++r)
-        values << d.row(RowIndex(r)).value(column);
+        values << rowTexts(d, RowIndex(r)).value(column);
     return values;
 }
 

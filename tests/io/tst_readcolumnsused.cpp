@@ -10,6 +10,7 @@
 #include "transform/Transform.h"
 #include "transforms/AllTransforms.h"
 
+#include "TableRows.h"
 #include "testmain.h"
 
 #include <QFile>
@@ -130,7 +131,7 @@ Rows withHeader(const Dataset &data)
     if (data.hasHeader())
         rows.append(data.header());
     for (int r = 0; r < data.rowCount(); ++r)
-        rows.append(data.row(RowIndex(r)));
+        rows.append(rowTexts(data, RowIndex(r)));
     return rows;
 }
 

@@ -7,6 +7,7 @@
 #include "io/workbook/XlsxPackage.h"
 #include "io/workbook/Worksheet.h"
 
+#include "TableRows.h"
 #include "testmain.h"
 
 #include <QLocale>
@@ -127,7 +128,7 @@ void comparePieces(const QString &path, const QString &sheet, int startRow, cons
         const Read pieced = readPieced(path, sheet, startRow, pieceBytes);
         QCOMPARE(pieced.ok, whole.ok);
         QCOMPARE(pieced.error, whole.error);
-        QCOMPARE(pieced.data.rows(), whole.data.rows());
+        QCOMPARE(allRows(pieced.data), allRows(whole.data));
         QCOMPARE(pieced.data.columnCount(), whole.data.columnCount());
         QCOMPARE(pieced.counters.hiddenRowsIgnored, whole.counters.hiddenRowsIgnored);
         QCOMPARE(pieced.counters.hiddenColumnsIgnored, whole.counters.hiddenColumnsIgnored);
@@ -147,14 +148,14 @@ void compareTakenAsReadAndWhole(const QString &path, int startRow, int rowCount,
     QVERIFY2(whole.ok, qPrintable(whole.error));
     QCOMPARE(whole.data.rowCount(), rowCount);
     for (int k = 0; k < firstRows.size(); ++k)
-        QCOMPARE(whole.data.row(RowIndex(k)).join(QLatin1Char('|')), firstRows.at(k));
-    QCOMPARE(readPieced(path, QString(), startRow, 0).data.rows(), whole.data.rows());
+        QCOMPARE(rowTexts(whole.data, RowIndex(k)).join(QLatin1Char('|')), firstRows.at(k));
+    QCOMPARE(allRows(readPieced(path, QString(), startRow, 0).data), allRows(whole.data));
     comparePieces(path, QString(), startRow, whole);
     setRowsTakenAsRead(false);
     const Read wholeLeftOut = read(ExcelXlsxType, path, QString(), startRow, true, true, true);
     setRowsTakenAsRead(true);
     const Read leftOut = read(ExcelXlsxType, path, QString(), startRow, true, true, true);
-    QCOMPARE(leftOut.data.rows(), wholeLeftOut.data.rows());
+    QCOMPARE(allRows(leftOut.data), allRows(wholeLeftOut.data));
     QCOMPARE(leftOut.counters.hiddenRowsIgnored, wholeLeftOut.counters.hiddenRowsIgnored);
     QCOMPARE(leftOut.counters.emptyRowsIgnored, wholeLeftOut.counters.emptyRowsIgnored);
 }
@@ -232,11 +233,11 @@ private slots:
         QFETCH(QString, path);
         const Read r = read(type, path, QStringLiteral("Sales"));
         QVERIFY2(r.ok, qPrintable(r.error));
-        QCOMPARE(r.data.row(RowIndex(0)).mid(0, 6), (QStringList{"Name", "Amount", "Date", "When", "Link", "Flag"}));
-        QCOMPARE(r.data.row(RowIndex(1)).mid(0, 6),
+        QCOMPARE(rowTexts(r.data, RowIndex(0)).mid(0, 6), (QStringList{"Name", "Amount", "Date", "When", "Link", "Flag"}));
+        QCOMPARE(rowTexts(r.data, RowIndex(1)).mid(0, 6),
                  (QStringList{"Anna", "1234.5", "2023-01-05", "2023-01-05T08:30:15", "Home|https://example.com/home",
                               "true"}));
-        QCOMPARE(r.data.cell(RowIndex(3), ColumnIndex(0)), QStringLiteral("Cleo"));
+        QCOMPARE(cellCopy(r.data, RowIndex(3), ColumnIndex(0)), QStringLiteral("Cleo"));
     }
 
     void hiddenAndIgnoredRows_data() { addFormatRows(); }
@@ -252,11 +253,11 @@ private slots:
         QCOMPARE(r.counters.hiddenColumnsIgnored, 1);
         QCOMPARE(r.data.rowCount(), all.data.rowCount() - 1);
         QCOMPARE(r.data.columnCount(), all.data.columnCount() - 1);
-        QCOMPARE(r.data.cell(RowIndex(2), ColumnIndex(0)), QStringLiteral("Cleo"));
+        QCOMPARE(cellCopy(r.data, RowIndex(2), ColumnIndex(0)), QStringLiteral("Cleo"));
         // Ignored rows count from the sheet's row 0, whatever its used range.
         const Read other = read(type, path, QStringLiteral("Other"), 1);
         QVERIFY(other.ok);
-        QCOMPARE(other.data.cell(RowIndex(1), ColumnIndex(0)), QStringLiteral("start"));
+        QCOMPARE(cellCopy(other.data, RowIndex(1), ColumnIndex(0)), QStringLiteral("start"));
     }
 
     void hiddenRowsBelowTheUsedRange_data() { addFormatRows(); }
@@ -305,9 +306,9 @@ private slots:
         }
         const Read r = read(type, path, QString());
         QVERIFY2(r.ok, qPrintable(r.error));
-        QCOMPARE(r.data.cell(RowIndex(1001), ColumnIndex(0)), QStringLiteral("2023-01-05T08:30:15.000"));
-        QCOMPARE(r.data.cell(RowIndex(0), ColumnIndex(1)), QStringLiteral("2023-01-05"));
-        QCOMPARE(r.data.cell(RowIndex(0), ColumnIndex(2)), QStringLiteral("2023-01-05T08:30"));
+        QCOMPARE(cellCopy(r.data, RowIndex(1001), ColumnIndex(0)), QStringLiteral("2023-01-05T08:30:15.000"));
+        QCOMPARE(cellCopy(r.data, RowIndex(0), ColumnIndex(1)), QStringLiteral("2023-01-05"));
+        QCOMPARE(cellCopy(r.data, RowIndex(0), ColumnIndex(2)), QStringLiteral("2023-01-05T08:30"));
     }
 
     // Numbers read as the default locale writes them in its shortest form, without group
@@ -348,7 +349,7 @@ private slots:
         for (int row = 0; row < values.size(); ++row) {
             QString expected = locale.toString(values.at(row), 'f', QLocale::FloatingPointShortest);
             expected.remove(locale.groupSeparator());
-            QCOMPARE(r.data.cell(RowIndex(row), ColumnIndex(0)), expected);
+            QCOMPARE(cellCopy(r.data, RowIndex(row), ColumnIndex(0)), expected);
         }
     }
 
@@ -373,11 +374,11 @@ private slots:
         QVERIFY2(r.ok, qPrintable(r.error));
         QCOMPARE(r.data.rowCount(), rows);
         for (int row = 0; row < rows; ++row) {
-            QCOMPARE(r.data.cell(RowIndex(row), ColumnIndex(0)), QStringLiteral("id%1").arg(row));
-            QCOMPARE(r.data.cell(RowIndex(row), ColumnIndex(1)), QString::number(5000000.5 + row % 50, 'f', 1));
+            QCOMPARE(cellCopy(r.data, RowIndex(row), ColumnIndex(0)), QStringLiteral("id%1").arg(row));
+            QCOMPARE(cellCopy(r.data, RowIndex(row), ColumnIndex(1)), QString::number(5000000.5 + row % 50, 'f', 1));
             for (int column : {1, 2}) {
-                const QString &first = r.data.row(RowIndex(row % 50)).at(column);
-                QCOMPARE(r.data.row(RowIndex(row)).at(column).constData(), first.constData());
+                const QString &first = rowTexts(r.data, RowIndex(row % 50)).at(column);
+                QCOMPARE(rowTexts(r.data, RowIndex(row)).at(column).constData(), first.constData());
             }
         }
     }
@@ -404,10 +405,10 @@ private slots:
         QCOMPARE(r.data.rowCount(), rows);
         QCOMPARE(r.data.columnCount(), columns);
         for (int row = 0; row < rows; ++row) {
-            QCOMPARE(r.data.cell(RowIndex(row), ColumnIndex(0)), QStringLiteral("kind%1").arg(row % 50));
-            QCOMPARE(r.data.row(RowIndex(row)).at(0).constData(), r.data.row(RowIndex(row % 50)).at(0).constData());
+            QCOMPARE(cellCopy(r.data, RowIndex(row), ColumnIndex(0)), QStringLiteral("kind%1").arg(row % 50));
+            QCOMPARE(rowTexts(r.data, RowIndex(row)).at(0).constData(), rowTexts(r.data, RowIndex(row % 50)).at(0).constData());
             for (int column : {1, columns / 2, columns - 1})
-                QCOMPARE(r.data.cell(RowIndex(row), ColumnIndex(column)), QStringLiteral("v%1.%2").arg(row).arg(column));
+                QCOMPARE(cellCopy(r.data, RowIndex(row), ColumnIndex(column)), QStringLiteral("v%1.%2").arg(row).arg(column));
         }
     }
 
@@ -427,7 +428,7 @@ private slots:
         QVERIFY2(heap.ok && heap.error.isEmpty(), qPrintable(heap.error));
         QCOMPARE(data.rowCount(), rows);
         for (int row = 0; row < rows; row += 997)
-            QCOMPARE(data.row(RowIndex(row)), (QStringList{QString::number(row), QString::number(row % 10)}));
+            QCOMPARE(rowTexts(data, RowIndex(row)), (QStringList{QString::number(row), QString::number(row % 10)}));
         const qint64 perRow = (heap.most - heap.before) / rows;
         QVERIFY2(perRow < 140, qPrintable(QStringLiteral("%1 bytes a row").arg(perRow)));
     }
@@ -447,7 +448,7 @@ private slots:
         const HeapRead heap = readWatchingHeap(path, data);
         QVERIFY2(heap.ok && heap.error.isEmpty(), qPrintable(heap.error));
         QCOMPARE(data.rowCount(), rows);
-        QCOMPARE(data.row(RowIndex(rows - 1)), (QStringList{QString::number(rows - 1), QStringLiteral("t9")}));
+        QCOMPARE(rowTexts(data, RowIndex(rows - 1)), (QStringList{QString::number(rows - 1), QStringLiteral("t9")}));
         const qint64 beyond = (heap.most - heap.after) / rows;
         QVERIFY2(beyond < 30, qPrintable(QStringLiteral("%1 bytes a row beyond the table").arg(beyond)));
     }
@@ -467,7 +468,7 @@ private slots:
         QCOMPARE(data.rowCount(), links);
         qint64 characters = 0;
         for (int row = 0; row < links; ++row) {
-            const QString text = data.cell(RowIndex(row), ColumnIndex(0));
+            const QString text = cellCopy(data, RowIndex(row), ColumnIndex(0));
             QCOMPARE(text, QStringLiteral("c%1|https://example.org/%1").arg(row));
             characters += text.size();
         }
@@ -729,8 +730,8 @@ private slots:
         QCOMPARE(excelSheetNames(ExcelXlsType, xlsFixture), (QStringList{"Data", "Second"}));
         const Read r = read(ExcelXlsType, xlsFixture, QStringLiteral("data"));
         QVERIFY2(r.ok, qPrintable(r.error));
-        QCOMPARE(r.data.row(RowIndex(1)), (QStringList{"Anna", "1234.5", "2023-01-05", "2023-01-05T08:30:15"}));
-        QCOMPARE(r.data.cell(RowIndex(2), ColumnIndex(0)), QString::fromUtf8("Bjørn"));
+        QCOMPARE(rowTexts(r.data, RowIndex(1)), (QStringList{"Anna", "1234.5", "2023-01-05", "2023-01-05T08:30:15"}));
+        QCOMPARE(cellCopy(r.data, RowIndex(2), ColumnIndex(0)), QString::fromUtf8("Bjørn"));
     }
 };
 

@@ -1,4 +1,5 @@
 #include "data/Dataset.h"
+#include "data/ReadTable.h"
 #include "ThreadLimit.h"
 #include "data/ProcessMemory.h"
 #include "graph/FakeNode.h"
@@ -8,6 +9,7 @@
 #include "settings/Prompter.h"
 #include "settings/Settings.h"
 #include "outputtestutil.h"
+#include "TableRows.h"
 #include "testmain.h"
 
 #include "io/WriterBuffer.h"
@@ -185,7 +187,7 @@ QByteArray expectedDelimited(const Dataset &d, const QString &codec, bool bom, Q
     if (header)
         text += formatDelimitedRow(d.columnNames(), delimiter, quoting, replaced) + eol;
     for (int r = 0; r < d.rowCount(); ++r)
-        text += formatDelimitedRow(d.row(RowIndex(r)), delimiter, quoting, replaced) + eol;
+        text += formatDelimitedRow(rowTexts(d, RowIndex(r)), delimiter, quoting, replaced) + eol;
     QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
     const QByteArray bytes = QTextCodec::codecForName(codec.toLatin1())->fromUnicode(text.constData(), text.size(), &state);
     return (bom ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + bytes;
@@ -291,7 +293,7 @@ void TstWriteText::delimitedThreads()
         if (header)
             rowsOneByOne.append(d.columnNames(), &count);
         for (int r = 0; r < d.rowCount(); ++r)
-            rowsOneByOne.append(d.row(RowIndex(r)), &count);
+            rowsOneByOne.append(rowTexts(d, RowIndex(r)), &count);
         QCOMPARE(QByteArray(rowsOneByOne.data(), int(rowsOneByOne.size())), expected.mid(bom ? 3 : 0));
         QCOMPARE(rowsOneByOne.replacedWarning(count), oneWarning);
     }
@@ -666,12 +668,12 @@ void TstWriteText::largeFileReplaced()
     for (int c = 0; c < 8; ++c)
         row << QStringLiteral("value of column %1").arg(c);
     Dataset d = table({"a", "b", "c", "d", "e", "f", "g", "h"}, {});
-    Dataset::Rows rows;
+    ReadTable::Rows rows;
     for (int r = 0; r < 600000; ++r) {
         row[0] = QString::number(r);
         rows.append(row);
     }
-    d.setRows(std::move(rows));
+    ReadTable::takeRows(d, d.columnCount(), std::move(rows));
     WriteOptions options = streamOptions();
     options.bom = bom;
     const QByteArray expected = written([&](QTextStream &s) {

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "data/Dataset.h"
+#include "data/ReadTable.h"
 
 // A table with the given header (none when empty) and rows, each row filled to the header's width.
 inline Dataset makeTable(const QStringList &header, const QList<QStringList> &rows)
@@ -29,7 +30,7 @@ inline Dataset makeGrid(int rows, int columns)
         header << QStringLiteral("c%1").arg(c + 1);
     Dataset table;
     table.setColumnCount(columns);
-    Dataset::Rows cells;
+    ReadTable::Rows cells;
     cells.reserve(rows);
     for (int r = 0; r < rows; ++r) {
         QStringList row;
@@ -38,7 +39,7 @@ inline Dataset makeGrid(int rows, int columns)
             row << QStringLiteral("r%1c%2").arg(r).arg(c);
         cells.append(row);
     }
-    table.setRows(std::move(cells));
+    ReadTable::takeRows(table, table.columnCount(), std::move(cells));
     table.setHeader(header);
     return table;
 }

@@ -1,3 +1,4 @@
+#include "TableRows.h"
 #include "testmain.h"
 
 #include "BoxCatcher.h"
@@ -774,7 +775,7 @@ void TstTransformItemWidget::filterRowsAndFromTheContextMenu()
     QTRY_VERIFY(!view->rowsHidden());
     QCOMPARE(view->model()->rowCount(), 3);
 
-    panel.onFilterRowColContains(t.node->dataset().cell(RowIndex(1), ColumnIndex(0)), true);
+    panel.onFilterRowColContains(cellCopy(t.node->dataset(), RowIndex(1), ColumnIndex(0)), true);
     QVERIFY(toggle->isChecked());
     QCOMPARE(kind->currentIndex(), 1);
     QCOMPARE(view->model()->rowCount(), 1);

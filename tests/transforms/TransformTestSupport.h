@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include <memory>
+#include "TableRows.h"
 
 // A stand-in for a canvas item: a table with an id, a name and a height on the canvas, which a
 // kind reads as one of its inputs.
@@ -104,7 +105,7 @@ inline QStringList columnTexts(const Dataset &dataset, int index)
 {
     QStringList values;
     for (int r = 0; r < dataset.rowCount(); ++r)
-        values.append(dataset.cell(RowIndex(r), ColumnIndex(index)));
+        values.append(cellCopy(dataset, RowIndex(r), ColumnIndex(index)));
     return values;
 }
 
@@ -113,7 +114,7 @@ inline QStringList rowTexts(const Dataset &dataset)
 {
     QStringList lines;
     for (int r = 0; r < dataset.rowCount(); ++r)
-        lines.append(dataset.row(RowIndex(r)).join(QLatin1Char(',')));
+        lines.append(rowTexts(dataset, RowIndex(r)).join(QLatin1Char(',')));
     return lines;
 }
 

@@ -1,3 +1,4 @@
+#include "TableRows.h"
 #include "testmain.h"
 #include "transform/Parameter.h"
 #include "transform/Transform.h"
@@ -58,7 +59,7 @@ Dataset people(int room)
 {
     Dataset table = people();
     for (int r = 0; r < table.rowCount(); ++r)
-        table.rowRef(RowIndex(r)).reserve(table.columnCount() + room);
+        editRow(table, RowIndex(r)).reserve(table.columnCount() + room);
     return table;
 }
 
@@ -83,7 +84,7 @@ TakenRun runOnce(const QString &typeName, const QStringList &options, bool offer
     TableNode top(people(room), 1);
     top.setRowRoom(room);
     QSet<const QString *> topCells;
-    for (const QStringList &row : top.dataset().rows())
+    for (const QStringList &row : allRows(top.dataset()))
         topCells.insert(&row.first());
     TableNode bottom(countries(), 2, 50);
     std::unique_ptr<Transform> kind = transformRegistry().create(typeName);
@@ -99,7 +100,7 @@ TakenRun runOnce(const QString &typeName, const QStringList &options, bool offer
     run.outcome = runOnThreads(*kind, inputs, 0, 4, &result);
     run.error = kind->hasError();
     run.inputTaken = !top.dataset().hasRows();
-    for (const QStringList &row : result.rows())
+    for (const QStringList &row : allRows(result))
         run.movedRows += !row.isEmpty() && topCells.contains(&row.first()) ? 1 : 0;
     return run;
 }

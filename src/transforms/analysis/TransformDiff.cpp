@@ -5,6 +5,7 @@
 #include "data/KeyGroups.h"
 #include "data/Parallel.h"
 #include "data/RowPrefetch.h"
+#include "data/RowReads.h"
 #include "data/TableAccess.h"
 #include "data/UninitialisedAllocator.h"
 #include "data/ValueLessThan.h"
@@ -68,11 +69,10 @@ void prefetchKeyRows(const Dataset &top, const KeyRows &topRows, const Dataset &
     for (const auto &side : sides) {
         if (side.second < 0)
             continue;
-        const QStringList &row = side.first->row(RowIndex(side.second));
         if (texts)
-            prefetchTexts(row, true);
+            prefetchRowTexts(*side.first, side.second, true);
         else
-            prefetchList(row);
+            prefetchRow(*side.first, side.second);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "transforms/merge/MergeSupport.h"
 
 #include "data/Parallel.h"
+#include "data/RowBuilder.h"
 #include "data/RowPrefetch.h"
 #include "data/TableAccess.h"
 #include "data/TextIndex.h"
@@ -35,14 +36,14 @@ void setSideBySideHeader(Dataset &result, const Dataset &top, const Dataset &bot
         result.setHeader(top.columnNames() + bottom.columnNames());
 }
 
-// Appends, for every top row in order, outputs(r) result rows, which fill(r, first, part, end)
-// writes in place from the row's first slot on and returns the slot after its last; outputs runs
+// Appends, for every top row in order, outputs(r) result rows, which fill(r, places, part, end)
+// writes in place from the row's first place on and returns the places after its last; outputs runs
 // once per row, part tells the range (below Parallel::threadCount()) that fill runs for and end
 // the top row after that range. Each block is counted and then filled by the cores, every range
 // writing only its own slots, so the result holds exactly the rows, in exactly the order, of a
 // single pass.
 template <typename Outputs, typename Fill>
-void appendInTopOrder(Transform &transform, Dataset::Rows &rows, int topRows, double from,
+void appendInTopOrder(Transform &transform, RowList &rows, int topRows, double from,
                       double share, Outputs outputs, Fill fill)
 {
     std::vector<qint64> slotOfPart;
@@ -58,19 +59,18 @@ void appendInTopOrder(Transform &transform, Dataset::Rows &rows, int topRows, do
                 made += outputs(int(r));
             slotOfPart[size_t(part)] = made;
         });
-        // Empty lists take the slots first; the list is detached here, on the calling thread,
-        // so the ranges below only ever write their own slots.
+        // Rows of no cells take the places first; the places are taken here, on the calling
+        // thread, so the ranges below only ever write their own.
         qint64 next = rows.size();
         for (qint64 &slot : slotOfPart) {
             const qint64 made = slot;
             slot = next;
             next += made;
         }
-        while (rows.size() < next)
-            rows.append(QStringList());
-        const Dataset::Rows::iterator first = rows.begin();
+        rows.appendEmptyRows(int(next - rows.size()));
+        const RowPlaces first = rows.places();
         Parallel::forRanges(blockRows, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
-            Dataset::Rows::iterator out = first + int(slotOfPart[size_t(part)]);
+            RowPlaces out = first.places(slotOfPart[size_t(part)]);
             for (qint64 r = block + begin; r < block + end; ++r)
                 out = fill(int(r), out, part, int(block + end));
         });
@@ -101,7 +101,7 @@ public:
     BottomCells &operator=(const BottomCells &) = delete;
 
     // Appends the bottom row's cells but the key column's.
-    void append(QStringList &row, int bottomRow, int part)
+    void append(RowEditor row, int bottomRow, int part)
     {
         const RowView cells = rowView(m_bottom, RowIndex(bottomRow));
         quint8 *spare = size_t(part) < m_spare.size() ? m_spare[size_t(part)].data() + qint64(bottomRow) * m_columns
@@ -110,15 +110,12 @@ public:
             if (c == m_skip)
                 continue;
             if (!spare) {
-                row.append(cells.text(ColumnIndex(c)));
+                row.appendText(cells.at(ColumnIndex(c)));
                 continue;
             }
-            // The list would copy a text given to it, counting it again: the counted copy is
-            // swapped in instead.
-            QString copy = cells.at(ColumnIndex(c)).withText(
-                [&](const QString &text) { return CountedText::copy(text, spare[c]); });
-            row.append(QString());
-            row.last().swap(copy);
+            // The counted copy is moved in, so the row counts it no more.
+            row.appendText(cells.at(ColumnIndex(c)).withText(
+                [&](const QString &text) { return CountedText::copy(text, spare[c]); }));
         }
     }
 
@@ -467,7 +464,7 @@ Dataset TransformJoin::execute(const QList<DataNode *> &inputs)
                            && !include2->boolValue() && !report->boolValue(),
                        return Dataset());
         m_rowsMadeAhead = joinedAhead;
-        return keyJoinResult(Dataset::Rows(), joinedAhead, joinedAhead, top, bottom, bottomNumber - 1);
+        return keyJoinResult(RowList(), joinedAhead, joinedAhead, top, bottom, bottomNumber - 1);
     }
     if (topNumber < 1 || bottomNumber < 1) {
         setResultMessage(QStringLiteral("No changes"));
@@ -497,35 +494,33 @@ Dataset TransformJoin::joinByRowNumber(InputTable &topInput, const Dataset &bott
     const int topColumns = top.columnCount();
     const int bottomColumns = bottom.columnCount();
     result.setColumnCount(topColumns + bottomColumns);
-    Dataset::Rows rows;
-    rows.reserve(count);
+    RowList rows;
+    rows.appendEmptyRows(count);
+    const RowPlaces places = rows.places();
     int topUsed = 0;
     int bottomUsed = 0;
     for (int r = 0; r < count; ++r) {
         if (r % 1000 == 0)
             emit processed(double(r) / count);
-        QStringList row;
         if (r < topRows && ownTop)
-            row.swap(ownTop->rowRef(RowIndex(r)));
+            places.set(r, *ownTop, RowIndex(r));
+        RowEditor row = places.edit(r);
         row.reserve(topColumns + bottomColumns);
         if (r < topRows) {
             if (!ownTop)
-                row.append(rowView(top, RowIndex(r)).toList());
+                row.appendRow(rowView(top, RowIndex(r)));
             ++topUsed;
         } else {
-            for (int c = 0; c < topColumns; ++c)
-                row.append(QString());
+            row.resize(row.size() + topColumns);
         }
         if (r < bottomRows) {
-            row.append(rowView(bottom, RowIndex(r)).toList());
+            row.appendRow(rowView(bottom, RowIndex(r)));
             ++bottomUsed;
         } else {
-            for (int c = 0; c < bottomColumns; ++c)
-                row.append(QString());
+            row.resize(row.size() + bottomColumns);
         }
-        rows.append(std::move(row));
     }
-    result.setRows(std::move(rows));
+    setRowList(result, std::move(rows));
     if (result.columnCount() > 0) {
         setSideBySideHeader(result, top, bottom);
         result.makeColumnIdsUnique();
@@ -552,7 +547,7 @@ Dataset TransformJoin::joinByKey(InputTable &topInput, const Dataset &bottom, in
     // join's own here, and each range reads ahead only among the rows it moves itself.
     Dataset *ownTop = topInput.own();
     if (ownTop && ownTop->hasRows())
-        ownTop->rowRef(RowIndex(0));
+        editRow(*ownTop, RowIndex(0));
     const int topColumns = top.columnCount();
     const int bottomColumns = bottom.columnCount();
     const int width = topColumns + bottomColumns - 1;
@@ -563,22 +558,11 @@ Dataset TransformJoin::joinByKey(InputTable &topInput, const Dataset &bottom, in
     // top row gives the same partners, in the same order, as an ordered multi-map would.
     PartnerGroups groups(bottom, bottomKey, caseSensitive);
 
-    // Rows are built once, at their final size, already without the bottom key column.
-    auto appendBottom = [&](QStringList &row, RowView bottomRow) {
-        for (int c = 0; c < bottomColumns; ++c) {
-            if (c != bottomKey)
-                row.append(bottomRow.text(ColumnIndex(c)));
-        }
-    };
-    auto appendEmpty = [](QStringList &row, int count) {
-        for (int c = 0; c < count; ++c)
-            row.append(QString());
-    };
-
     // Each top row's group (-1: no partner), found while the rows are counted; groups with a
     // partner are marked.
     std::vector<int> topGroup(size_t(topRows), -1);
-    Dataset::Rows rows;
+    // Rows are built once, at their final size, already without the bottom key column.
+    RowList rows;
     rows.reserve(topRows);
     std::unique_ptr<BottomCells> bottomCells(new BottomCells(bottom, bottomKey));
     appendInTopOrder(*this, rows, topRows, 0.0, includeTop ? 0.9 : 1.0,
@@ -591,7 +575,7 @@ Dataset TransformJoin::joinByKey(InputTable &topInput, const Dataset &bottom, in
             groups.markMatched(group);
             return groups.size(group);
         },
-        [&](int r, Dataset::Rows::iterator out, int part, int end) {
+        [&](int r, RowPlaces out, int part, int end) {
             // Every text of the row is counted once more for each row made of it, but for the
             // row that takes it over.
             if (!ownTop || r + 8 < end)
@@ -601,14 +585,14 @@ Dataset TransformJoin::joinByKey(InputTable &topInput, const Dataset &bottom, in
                 return out;
             const RowView topRow = rowView(top, RowIndex(r));
             const int *last = groups.end(group) - 1;
-            for (const int *b = groups.begin(group); b <= last; ++b, ++out) {
-                QStringList &row = *out;
+            for (const int *b = groups.begin(group); b <= last; ++b, out = out.places(1)) {
                 const bool takesRow = ownTop && b == last;
                 if (takesRow)
-                    row.swap(ownTop->rowRef(RowIndex(r)));
+                    out.set(0, *ownTop, RowIndex(r));
+                RowEditor row = out.edit(0);
                 row.reserve(width);
                 if (!takesRow)
-                    row.append(topRow.toList());
+                    row.appendRow(topRow);
                 bottomCells->append(row, *b, part);
             }
             return out;
@@ -618,32 +602,35 @@ Dataset TransformJoin::joinByKey(InputTable &topInput, const Dataset &bottom, in
     if (includeTop) {
         appendInTopOrder(*this, rows, topRows, 0.9, 0.1,
             [&](int r) { return topGroup[size_t(r)] < 0 ? 1 : 0; },
-            [&](int r, Dataset::Rows::iterator out, int, int) {
+            [&](int r, RowPlaces out, int, int) {
                 if (topGroup[size_t(r)] >= 0)
                     return out;
-                QStringList &row = *out;
                 if (ownTop)
-                    row.swap(ownTop->rowRef(RowIndex(r)));
+                    out.set(0, *ownTop, RowIndex(r));
+                RowEditor row = out.edit(0);
                 row.reserve(width);
                 if (!ownTop)
-                    row.append(rowView(top, RowIndex(r)).toList());
-                appendEmpty(row, bottomColumns - 1);
-                return out + 1;
+                    row.appendRow(rowView(top, RowIndex(r)));
+                row.resize(row.size() + bottomColumns - 1);
+                return out.places(1);
             });
     }
     std::vector<int>().swap(topGroup);
     if (includeBottom) {
+        RowBuilder builder(width);
         for (int b = 0; b < bottomRows; ++b) {
             if (groups.isMatched(groups.groupOfRow(b)))
                 continue;
             const RowView bottomRow = rowView(bottom, RowIndex(b));
-            QStringList row;
-            row.reserve(width);
-            appendEmpty(row, topColumns);
+            for (int c = 0; c < topColumns; ++c)
+                builder.appendEmpty();
+            for (int c = 0; c < bottomColumns; ++c) {
+                if (c != bottomKey)
+                    builder.append(bottomRow.at(ColumnIndex(c)));
+            }
             // Every result row shows its key in the top key column.
-            row[topKey] = bottomRow.text(ColumnIndex(bottomKey));
-            appendBottom(row, bottomRow);
-            rows.append(std::move(row));
+            builder.set(ColumnIndex(topKey), bottomRow.at(ColumnIndex(bottomKey)));
+            rows.append(builder.finish());
         }
     }
     QSet<QString> matchedKeys;
@@ -668,13 +655,13 @@ Dataset TransformJoin::joinByKey(InputTable &topInput, const Dataset &bottom, in
     return result;
 }
 
-Dataset TransformJoin::keyJoinResult(Dataset::Rows rows, qint64 made, qint64 pairs, const Dataset &top,
+Dataset TransformJoin::keyJoinResult(RowList rows, qint64 made, qint64 pairs, const Dataset &top,
                                      const Dataset &bottom, int bottomKey)
 {
     const int topColumns = top.columnCount();
     Dataset result;
     result.setColumnCount(topColumns + bottom.columnCount() - 1);
-    result.setRows(std::move(rows));
+    setRowList(result, std::move(rows));
     QList<ColumnId> ids = top.columnIds();
     ids.append(bottom.columnIds());
     ids.removeAt(topColumns + bottomKey);

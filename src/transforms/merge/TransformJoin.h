@@ -2,6 +2,7 @@
 
 #include "data/CellView.h"
 #include "data/Dataset.h"
+#include "data/TableRow.h"
 #include "transform/DataNode.h"
 #include "transform/Transform.h"
 
@@ -90,7 +91,7 @@ private:
                       bool includeTop, bool includeBottom, bool caseSensitive, bool detailed);
     // The result of a join by key holding rows, and made more rows besides them; pairs counts the
     // rows made of a top and a bottom row.
-    Dataset keyJoinResult(Dataset::Rows rows, qint64 made, qint64 pairs, const Dataset &top,
+    Dataset keyJoinResult(RowList rows, qint64 made, qint64 pairs, const Dataset &top,
                           const Dataset &bottom, int bottomKey);
 
     qint64 m_joinedAhead = -1;

@@ -51,29 +51,27 @@ Dataset TransformTranspose::execute(const QList<DataNode *> &inputs)
     const int sourceRows = input.rowCount() + (namesFirst ? 1 : 0);
     const int sourceColumns = input.columnCount();
 
-    // Each source column becomes a row, made while the source is read row by row. The rows are
-    // made as lists: a QList of Qt 5 appends a copy of every text it is given, so each cell is
-    // appended from the table's own text, read through withText.
-    Dataset::Rows rows;
-    rows.reserve(sourceColumns);
-    for (int c = 0; c < sourceColumns; ++c) {
-        QStringList row;
-        row.reserve(sourceRows);
-        rows.append(row);
-    }
+    // Each source column becomes a row, made while the source is read row by row, each taken at
+    // its width first. An editor appends a copy of the text it is given, so each cell is appended
+    // from the table's own text, read through withText.
+    RowList rows;
+    rows.appendEmptyRows(sourceColumns);
+    const RowPlaces places = rows.places();
+    for (int c = 0; c < sourceColumns; ++c)
+        places.edit(c).reserve(sourceRows);
     for (int r = 0; r < sourceRows; ++r) {
         FormatSupport::reportRow(*this, r, sourceRows);
         if (namesFirst && r == 0) {
             for (int c = 0; c < sourceColumns; ++c)
-                rows[c].append(names.at(c));
+                places.edit(c).appendText(names.at(c));
             continue;
         }
         const RowView row = rowView(input, RowIndex(namesFirst ? r - 1 : r));
         for (int c = 0; c < sourceColumns; ++c)
-            row.at(ColumnIndex(c)).withText([&](const QString &text) { rows[c].append(text); });
+            row.at(ColumnIndex(c)).withText([&](const QString &text) { places.edit(c).appendText(text); });
     }
     out.setColumnCount(sourceRows);
-    out.setRows(std::move(rows));
+    setRowList(out, std::move(rows));
     if (header->boolValue() && out.rowCount() > 0) {
         QStringList first = rowView(out, RowIndex(0)).toList();
         out.removeRow(RowIndex(0));

@@ -4,6 +4,7 @@
 #include "data/Dataset.h"
 #include "data/HashSlots.h"
 #include "data/KeyHash.h"
+#include "data/TableAccess.h"
 #include "data/TextHelpers.h"
 #include "transforms/other/IdentifierValidators.h"
 #include "transforms/other/VerifyCheckSink.h"
@@ -875,7 +876,10 @@ void VerifyColumnChecks::run(const Dataset &dataset, ColumnIndex column, VerifyC
         const int rows = std::min(blockRows, rowCount - first);
         readings.clear();
         for (int r = 0; r < rows; ++r)
-            readings.emplace_back(dataset.cell(first + r, column), locale, m_dateFormat, dates, m_caseSensitive);
+            // The table's own text (as withText hands it out while the table holds its cells as
+            // texts), which the readings refer to while the block is checked.
+            readings.emplace_back(*cellView(dataset, RowIndex(first + r), column).withText([](const QString &text) { return &text; }),
+                                  locale, m_dateFormat, dates, m_caseSensitive);
         for (const quint8 kind : rules.gatheringKinds) {
             for (int r = 0; r < rows; ++r)
                 gather(rules.gathering, kind, readings[size_t(r)].value(), readings[size_t(r)], first + r);

@@ -4,7 +4,6 @@
 #include "data/Dataset.h"
 #include "data/Parallel.h"
 #include "data/RowBuilder.h"
-#include "data/RowCopies.h"
 #include "data/RowPrefetch.h"
 #include "data/RowReads.h"
 #include "data/TableAccess.h"
@@ -14,7 +13,6 @@
 #include "transforms/format/FormatSupport.h"
 
 #include <algorithm>
-#include <new>
 #include <vector>
 
 namespace {
@@ -298,7 +296,6 @@ bool TransformConcatRows::concatByKey(const Dataset &in, Dataset &out)
                                                               : Qt::CaseInsensitive;
     const int columnCount = in.columnCount();
     const int rowCount = in.rowCount();
-    const Dataset::Rows &inRows = in.rows();
 
     // Pass 1, on the cores: whether each row's key equals the row's before, and the cells of the
     // rows so far, which measure the groups.
@@ -332,19 +329,21 @@ bool TransformConcatRows::concatByKey(const Dataset &in, Dataset &out)
     auto dropped = [&](int position) {
         return dropKeys && position >= columnCount && position % columnCount == keyColumn && position / columnCount < blocks;
     };
-    int keptWidth = width;
-    for (int position = 0; position < width; ++position)
-        keptWidth -= dropped(position) ? 1 : 0;
+    // How many of the positions below count are left out.
+    auto droppedBelow = [&](int count) {
+        if (!dropKeys || count <= keyColumn)
+            return 0;
+        const int keyPlaces = (count - keyColumn + columnCount - 1) / columnCount;
+        return std::max(0, std::min(keyPlaces, blocks) - 1);
+    };
+    const int keptWidth = width - droppedBelow(width);
 
     // Pass 2: the groups' rows, made on the cores by the ranges of rows they start in, with
     // the progress of a row loop before each step.
-    // Each row's slots are taken at once and a text made in each: a row of a single input row
-    // is mostly empty cells, which then cost a store each rather than an append.
-    static_assert(sizeof(QStringList) == sizeof(QListData) && !QTypeInfo<QString>::isLarge
-                      && !QTypeInfo<QString>::isStatic,
-                  "a row keeps each text in its slot");
-    Dataset::Rows rows = RowCopies::emptyRows(groupCount);
-    const Dataset::Rows::iterator firstRow = rows.begin();
+    // Each row is taken at its width at once and a text made in each of its places: a row of a
+    // single input row is mostly empty cells, which then cost a store each rather than an append.
+    RowList rows = RowList::ofEmptyRows(groupCount);
+    const RowPlaces places = rows.places();
     FormatSupport::forRowRanges(
         *this, rowCount,
         [&](int begin, int end, int) {
@@ -352,27 +351,51 @@ bool TransformConcatRows::concatByKey(const Dataset &in, Dataset &out)
                  g != starts.end() - 1 && *g < end; ++g) {
                 const int first = *g;
                 const int last = *(g + 1);
-                prefetchRows(inRows, first);
-                QStringList &row = firstRow[int(g - starts.begin())];
-                if (last == first + 1 && keptWidth == width && inRows.at(first).size() == width) {
-                    row = inRows.at(first);
+                prefetchRows(in, first);
+                const int at = int(g - starts.begin());
+                if (last == first + 1 && keptWidth == width && rowView(in, RowIndex(first)).size() == width) {
+                    places.set(at, sharedRow(in, RowIndex(first)));
                     continue;
                 }
                 if (keptWidth == 0)
                     continue;
-                row.reserve(keptWidth);
-                void **const places = reinterpret_cast<QListData &>(row).append(keptWidth);
-                int made = 0;
+                // The cells of the group's rows in turn, those left out skipped, then empty ones: the
+                // first row whole where none of its cells is left out.
+                RowEditor row = places.edit(at);
+                const int cells = int(cellsBefore[size_t(last)] - cellsBefore[size_t(first)]);
+                const int kept = cells - droppedBelow(cells);
+                int r = first;
+                RowView cellsOfRow = rowView(in, RowIndex(r));
                 int position = 0;
-                for (int r = first; r < last; ++r) {
-                    for (const QString &cell : inRows.at(r)) {
-                        if (!dropped(position))
-                            new (places + made++) QString(cell);
-                        ++position;
-                    }
+                if (!dropKeys || cellsOfRow.size() <= columnCount) {
+                    row.appendRow(cellsOfRow, std::max(0, keptWidth - cellsOfRow.size()));
+                    position = cellsOfRow.size();
+                    if (++r < last)
+                        cellsOfRow = rowView(in, RowIndex(r));
+                } else {
+                    row.reserve(keptWidth);
                 }
-                for (; made < keptWidth; ++made)
-                    new (places + made) QString();
+                if (row.size() < kept) {
+                    RowView::const_iterator cell = cellsOfRow.begin();
+                    RowView::const_iterator rowEnd = cellsOfRow.end();
+                    row.appendTexts(kept - row.size(), [&](int) {
+                        for (;;) {
+                            if (cell == rowEnd) {
+                                if (++r >= last)
+                                    return QString();
+                                cellsOfRow = rowView(in, RowIndex(r));
+                                cell = cellsOfRow.begin();
+                                rowEnd = cellsOfRow.end();
+                                continue;
+                            }
+                            const CellView text = *cell;
+                            ++cell;
+                            if (!dropped(position++))
+                                return text.toString();
+                        }
+                    });
+                }
+                row.appendTexts(keptWidth - row.size(), [](int) { return QString(); });
             }
         },
         true);
@@ -391,7 +414,7 @@ bool TransformConcatRows::concatByKey(const Dataset &in, Dataset &out)
     }
     if (keptWidth < width)
         out.setColumnCount(keptWidth);
-    out.setRows(std::move(rows));
+    setRowList(out, std::move(rows));
     return true;
 }
 

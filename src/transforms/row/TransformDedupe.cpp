@@ -169,15 +169,16 @@ class ExactGroups
             return scratch;
         };
     }
-    // A row's key as a list: the row itself when it is its own key, without a copy (see
-    // KeyGroups), else built in scratch.
+    // A row's key as the row itself, seen where the table holds it (so never built in scratch).
+    auto rowKeyOf() const
+    {
+        return [this](int r, RowView &) { return rowView(m_in, RowIndex(r)); };
+    }
+    // A row's key as a list, built in scratch.
     auto listKeyOf() const
     {
         return [this](int r, QStringList &scratch) -> const QStringList & {
             const RowView row = rowView(m_in, RowIndex(r));
-            // KeyGroups keeps a whole row's key by where its list is.
-            if (m_rowIsKey && row.size() == m_in.columnCount())
-                return m_in.row(r);
             scratch = TransformDedupe::rowKey(row, m_columns, m_caseSensitive, m_ignoreSpaces, m_ignorePunctuation);
             return scratch;
         };
@@ -188,11 +189,12 @@ public:
     ExactGroups(const Dataset &in, int rowCount, const QList<int> &columns, bool caseSensitive, bool ignoreSpaces,
                 bool ignorePunctuation)
         : m_in(in), m_columns(columns), m_caseSensitive(caseSensitive), m_ignoreSpaces(ignoreSpaces),
-          m_ignorePunctuation(ignorePunctuation),
-          m_rowIsKey(caseSensitive && !ignoreSpaces && !ignorePunctuation
-                     && isWholeRowKey(columns, in.columnCount()))
+          m_ignorePunctuation(ignorePunctuation)
     {
-        if (!m_rowIsKey && caseSensitive && !ignoreSpaces && !ignorePunctuation) {
+        if (caseSensitive && !ignoreSpaces && !ignorePunctuation && isWholeRowKey(columns, in.columnCount())) {
+            m_rows = std::make_unique<KeyGroups<RowView>>(rowCount);
+            ExpectedGroups::tell(*m_rows, rowCount, rowKeyOf());
+        } else if (caseSensitive && !ignoreSpaces && !ignorePunctuation) {
             for (const int column : columns)
                 m_cellIndexes.push_back(column - 1);
             m_cells = std::make_unique<KeyGroups<RowCells>>(rowCount);
@@ -205,13 +207,18 @@ public:
 
     void addRows(int begin, int end)
     {
-        if (m_cells)
+        if (m_rows)
+            m_rows->addRows(begin, end, rowKeyOf());
+        else if (m_cells)
             m_cells->addRows(begin, end, cellsKeyOf());
         else
             m_lists->addRows(begin, end, listKeyOf());
     }
 
-    int firstRow(int row) const { return m_cells ? m_cells->firstRow(row) : m_lists->firstRow(row); }
+    int firstRow(int row) const
+    {
+        return m_rows ? m_rows->firstRow(row) : m_cells ? m_cells->firstRow(row) : m_lists->firstRow(row);
+    }
     // How many rows of [begin, end), added already, start a group, counted on every core.
     int groupStarts(int begin, int end) const
     {
@@ -234,8 +241,8 @@ private:
     const bool m_caseSensitive;
     const bool m_ignoreSpaces;
     const bool m_ignorePunctuation;
-    const bool m_rowIsKey;
     std::vector<int> m_cellIndexes;
+    std::unique_ptr<KeyGroups<RowView>> m_rows;
     std::unique_ptr<KeyGroups<RowCells>> m_cells;
     std::unique_ptr<KeyGroups<QStringList>> m_lists;
 };

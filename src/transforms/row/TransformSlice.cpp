@@ -2,7 +2,6 @@
 
 #include "data/Dataset.h"
 #include "data/Parallel.h"
-#include "data/RowCopies.h"
 #include "data/RowPrefetch.h"
 #include "data/TableAccess.h"
 #include "transform/DataNode.h"
@@ -314,14 +313,14 @@ Dataset TransformSlice::execute(const QList<DataNode *> &inputs)
         DataNode *node = inputs.first();
         InputTable input(node, node->isClearedAfterOffer() || 2 * qint64(keptCount) >= n);
         if (input.own()) {
-            Dataset::Rows rows = input.takeRows();
+            RowList rows = input.takeRows();
             if (keep) {
-                RowCopies::dropRows(rows, end + 1, n);
-                RowCopies::dropRows(rows, 0, start);
+                rows.removeRows(end + 1, n);
+                rows.removeRows(0, start);
             } else {
-                RowCopies::dropRows(rows, start, end + 1);
+                rows.removeRows(start, end + 1);
             }
-            out.setRows(std::move(rows));
+            setRowList(out, std::move(rows));
             return;
         }
         const int firstRun = keep ? start : 0;

@@ -8,6 +8,7 @@
 #include "data/RowBuilder.h"
 #include "data/RowCopies.h"
 #include "data/RowPrefetch.h"
+#include "data/ReadTable.h"
 #include "data/RowReads.h"
 #include "data/StaticTexts.h"
 #include "data/TableAccess.h"
@@ -975,12 +976,11 @@ void appendGroupsRead(Transform &kind, const Dataset &in, const GroupedRows &rea
                       Dataset &out)
 {
     Dataset firsts;
-    firsts.setColumnCount(in.columnCount());
-    Dataset::Rows rows;
+    ReadTable::Rows rows;
     rows.reserve(int(read.firstRows.size()));
     for (const QStringList &row : read.firstRows)
         rows.append(row);
-    firsts.setRows(std::move(rows));
+    ReadTable::takeRows(firsts, in.columnCount(), std::move(rows));
     std::vector<int> firstRows(read.firstRows.size());
     std::iota(firstRows.begin(), firstRows.end(), 0);
     const GroupRows groups(std::move(firstRows), read.sizes);

@@ -1,6 +1,8 @@
 #include "transforms/analysis/TransformBin.h"
 
 #include "data/StaticTexts.h"
+#include "data/ReadTable.h"
+#include "TableRows.h"
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
 
@@ -172,17 +174,17 @@ private slots:
     void sharedAndSeparateNumbersBinnedAlike()
     {
         // Rows set whole, so that no pool gives the separate texts a shared storage.
-        Dataset::Rows rows;
+        ReadTable::Rows rows;
         for (const QString &value : {StaticTexts::number(12), QString::fromLatin1("12"), QString::fromLatin1(" 15 "),
                                      QString::fromLatin1("007"), StaticTexts::number(7)})
             rows.append(QStringList{value});
         Dataset table;
         table.setColumnCount(1);
-        table.setRows(std::move(rows));
+        ReadTable::takeRows(table, table.columnCount(), std::move(rows));
         table.setHeader({"v"});
         table.setHasHeader(true);
-        QVERIFY(StaticTexts::isStatic(table.cell(RowIndex(0), ColumnIndex(0))));
-        QVERIFY(!StaticTexts::isStatic(table.cell(RowIndex(1), ColumnIndex(0))));
+        QVERIFY(StaticTexts::isStatic(cellCopy(table, RowIndex(0), ColumnIndex(0))));
+        QVERIFY(!StaticTexts::isStatic(cellCopy(table, RowIndex(1), ColumnIndex(0))));
         TableNode node(table);
         auto kind = makeBin(node, true, 10.0);
         const Dataset out = runKind(*kind, node);
@@ -214,7 +216,7 @@ private slots:
         const Dataset out = runKind(*kind, node);
         if (warning.isEmpty()) {
             QCOMPARE(out.rowCount(), 10000);
-            QCOMPARE(out.cell(9999, 0), QStringLiteral("9999"));
+            QCOMPARE(cellCopy(out, 9999, 0), QStringLiteral("9999"));
             QVERIFY(kind->warnings().isEmpty());
             return;
         }
@@ -287,7 +289,7 @@ private slots:
         setValue(*kind, "Range_Delimiter", QStringLiteral(" to "));
         const Dataset named = runKind(*kind, plain);
         QCOMPARE(named.header(), (QStringList{"3", "Hits"}));
-        QCOMPARE(named.cell(0, 0), QStringLiteral("0 to 9"));
+        QCOMPARE(cellCopy(named, 0, 0), QStringLiteral("0 to 9"));
     }
 
     void drilldownRows()

@@ -1,5 +1,6 @@
 #include "transforms/analysis/TransformCluster.h"
 
+#include "TableRows.h"
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
 
@@ -145,10 +146,10 @@ private slots:
         QVERIFY(first->infoMessages().first().startsWith("Tried "));
         QSet<QString> terms;
         for (int r = 0; r < out.rowCount(); ++r) {
-            const QString cluster = out.cell(r, 2);
+            const QString cluster = cellCopy(out, r, 2);
             // Terms are lower-cased without case sensitivity; blank rows are never assigned.
             QCOMPARE(cluster, cluster == "<None>" ? cluster : cluster.toLower());
-            if (out.cell(r, 1).trimmed().isEmpty())
+            if (cellCopy(out, r, 1).trimmed().isEmpty())
                 QCOMPARE(cluster, QStringLiteral("<None>"));
             else if (fuzziness == 0)
                 QVERIFY(cluster != "<None>");
@@ -171,7 +172,7 @@ private slots:
         QCOMPARE(kind->infoMessages().mid(0, 2),
                  QStringList({"Exited when max time reached", "Tried 1 different combinations of clustering terms"}));
         QVERIFY(kind->warnings().contains("Set 'Max_Auto_Time' longer for better results"));
-        QVERIFY(out.cell(0, 2) != QString());
+        QVERIFY(cellCopy(out, 0, 2) != QString());
     }
 
     void enabledOptions()

@@ -1,6 +1,7 @@
 #include "transforms/analysis/TransformCorrelate.h"
 
 #include "data/Conversion.h"
+#include "TableRows.h"
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
 
@@ -35,13 +36,13 @@ private slots:
         const Dataset out = runKind(*kind, node);
         QCOMPARE(out.header(), (QStringList{"Correlation", "A", "B", "C", "D"}));
         QCOMPARE(columnTexts(out, 0), (QStringList{"A", "B", "C", "D"}));
-        QCOMPARE(out.row(0).mid(1, 3), (QStringList{"1", "1", "-1"}));
-        QCOMPARE(out.row(2).mid(1, 3), (QStringList{"-1", "-1", "1"}));
+        QCOMPARE(rowTexts(out, 0).mid(1, 3), (QStringList{"1", "1", "-1"}));
+        QCOMPARE(rowTexts(out, 2).mid(1, 3), (QStringList{"-1", "-1", "1"}));
         // A and D: Sxy = -5.5, Sxx = 5, Syy = 8.75.
-        QCOMPARE(out.cell(0, 4), formatDouble(-5.5 / std::sqrt(5 * 8.75), false, -1, true));
+        QCOMPARE(cellCopy(out, 0, 4), formatDouble(-5.5 / std::sqrt(5 * 8.75), false, -1, true));
         for (int i = 0; i < 4; ++i) {
             for (int j = 0; j < 4; ++j)
-                QCOMPARE(out.cell(i, j + 1), out.cell(j, i + 1));
+                QCOMPARE(cellCopy(out, i, j + 1), cellCopy(out, j, i + 1));
         }
         QCOMPARE(kind->resultMessage(), QStringLiteral("Correlation table created"));
         QVERIFY(kind->warnings().isEmpty());
@@ -52,8 +53,8 @@ private slots:
         TableNode node(makeTable({"A,B,C,D", "1,2,1,3", "2,x,2,1", "3,6,$3,2", "4,8,4,"}));
         auto kind = makeCorrelate(node, {"A", "B", "C", "D"});
         const Dataset out = runKind(*kind, node);
-        QCOMPARE(out.cell(0, 2), QStringLiteral("1"));
-        QCOMPARE(out.cell(0, 3), QStringLiteral("1"));
+        QCOMPARE(cellCopy(out, 0, 2), QStringLiteral("1"));
+        QCOMPARE(cellCopy(out, 0, 3), QStringLiteral("1"));
         QCOMPARE(kind->warnings(), (QStringList{"'x' is not a numerical value in column 'B' row 2",
                                                 "'' is not a numerical value in column 'D' row 4"}));
     }
@@ -78,7 +79,7 @@ private slots:
         TableNode node(makeTable({"A,K,B", "1,5,2", "2,5,1", "3,5,3"}));
         auto kind = makeCorrelate(node, {"A", "K", "B"});
         const Dataset out = runKind(*kind, node);
-        QCOMPARE(out.row(1), (QStringList{"K", "N/A", "1", "N/A"}));
+        QCOMPARE(rowTexts(out, 1), (QStringList{"K", "N/A", "1", "N/A"}));
         QCOMPARE(columnTexts(out, 2), (QStringList{"N/A", "1", "N/A"}));
         QCOMPARE(kind->warnings(), QStringList{"Standard deviation for 'K' is 0, causing divided by 0"});
     }
@@ -88,7 +89,7 @@ private slots:
         TableNode node(makeTable({"A,B", "1,", ",2"}));
         auto kind = makeCorrelate(node, {"A", "B"});
         const Dataset out = runKind(*kind, node);
-        QCOMPARE(out.cell(0, 2), QStringLiteral("N/A"));
+        QCOMPARE(cellCopy(out, 0, 2), QStringLiteral("N/A"));
         QCOMPARE(kind->warnings(), (QStringList{"'' is not a numerical value in column 'B' row 1",
                                                 "'' is not a numerical value in column 'A' row 2",
                                                 "No valid pairs of values for columns 'A' and 'B'"}));

@@ -1,6 +1,8 @@
 #include "transforms/analysis/TransformDiff.h"
 
 #include "data/StaticTexts.h"
+#include "data/ReadTable.h"
+#include "TableRows.h"
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
 #include "transforms/row/ThreadComparison.h"
@@ -121,7 +123,7 @@ private slots:
         const Dataset out = run(*pair);
         QCOMPARE(out.rowCount(), rows);
         if (maximum <= 3) {
-            QCOMPARE(out.row(out.lastRowIndex()),
+            QCOMPARE(rowTexts(out, out.lastRowIndex()),
                      QStringList({QStringLiteral("Stopped after %1 difference(s)").arg(maximum), "", "", "", "",
                                   ""}));
         }
@@ -291,8 +293,8 @@ private slots:
             bottom.setColumnCount(3);
             top.setHeader({"a", "k", "b"});
             bottom.setHeader({"a", "k", "b"});
-            Dataset::Rows topRows;
-            Dataset::Rows bottomRows;
+            ReadTable::Rows topRows;
+            ReadTable::Rows bottomRows;
             for (int r = 0; r < 2500; ++r) {
                 const QString topKey = key(r % 900);
                 topRows.append({QString::number(r % 13), topKey + suffix, QStringLiteral("x%1").arg(r % 5)});
@@ -305,8 +307,8 @@ private slots:
                     bottomKey = QStringLiteral("n/a");
                 bottomRows.append({QString::number(r % 11), bottomKey + suffix, QStringLiteral("x%1").arg(r % 5)});
             }
-            top.setRows(std::move(topRows));
-            bottom.setRows(std::move(bottomRows));
+            ReadTable::takeRows(top, top.columnCount(), std::move(topRows));
+            ReadTable::takeRows(bottom, bottom.columnCount(), std::move(bottomRows));
             auto pair = makePair(top, bottom);
             useKeys(*pair, "k", "k");
             setValue(*pair->kind, "Case_Sensitive", caseSensitive);

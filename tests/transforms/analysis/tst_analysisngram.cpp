@@ -1,5 +1,6 @@
 #include "transforms/analysis/TransformNgram.h"
 
+#include "data/ReadTable.h"
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
 
@@ -114,13 +115,13 @@ private slots:
         // each row adds its amount to every run its text holds, a run held twice twice, and a
         // row of amount 0 adds nothing.
         Dataset data = makeTable({"Text,Amount"});
-        Dataset::Rows rows;
+        ReadTable::Rows rows;
         const char *const texts[] = {"New York", "New York", " New York ", "new york", "York York", "New York"};
         const char *const sums[] = {"1", "2", "4", "8", "16", "0"};
         for (int i = 0; i < 6; ++i)
             rows.append(QStringList{QString::fromLatin1(texts[i]), QString::fromLatin1(sums[i])});
         rows[1][0] = rows.at(0).at(0);
-        data.setRows(std::move(rows));
+        ReadTable::takeRows(data, data.columnCount(), std::move(rows));
         TableNode node(data);
         auto kind = makeNgram(node, 1, 2, false);
         setColumn(*kind, "Sum", node, "Amount");

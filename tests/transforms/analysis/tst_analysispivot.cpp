@@ -1,5 +1,7 @@
 #include "transforms/analysis/TransformPivot.h"
 
+#include "data/ReadTable.h"
+#include "TableRows.h"
 #include "testmain.h"
 #include "transform/SortColumn.h"
 #include "transforms/TransformTestSupport.h"
@@ -115,8 +117,8 @@ private slots:
         Dataset apart = makeTable({"Region,Code,Year,Sales"});
         Dataset shared = apart;
         QHash<QString, QString> pool;
-        Dataset::Rows apartRows;
-        Dataset::Rows sharedRows;
+        ReadTable::Rows apartRows;
+        ReadTable::Rows sharedRows;
         for (int r = 0; r < 20000; ++r) {
             const QStringList texts{r % 13 == 0 ? QString() : QStringLiteral("R%1").arg(r % 5),
                                     QStringLiteral("c%1").arg(r * 7 % 40), QString::number(2000 + r % 7),
@@ -130,10 +132,10 @@ private slots:
             apartRows.append(own);
             sharedRows.append(pooled);
         }
-        apart.setRows(std::move(apartRows));
-        shared.setRows(std::move(sharedRows));
-        QVERIFY(apart.cell(RowIndex(1), ColumnIndex(1)).constData() != apart.cell(RowIndex(41), ColumnIndex(1)).constData());
-        QCOMPARE(shared.cell(RowIndex(1), ColumnIndex(1)).constData(), shared.cell(RowIndex(41), ColumnIndex(1)).constData());
+        ReadTable::takeRows(apart, apart.columnCount(), std::move(apartRows));
+        ReadTable::takeRows(shared, shared.columnCount(), std::move(sharedRows));
+        QVERIFY(cellCopy(apart, RowIndex(1), ColumnIndex(1)).constData() != cellCopy(apart, RowIndex(41), ColumnIndex(1)).constData());
+        QCOMPARE(cellCopy(shared, RowIndex(1), ColumnIndex(1)).constData(), cellCopy(shared, RowIndex(41), ColumnIndex(1)).constData());
 
         RunOutcome outcomes[2];
         for (int stored = 0; stored < 2; ++stored) {
@@ -296,7 +298,7 @@ private slots:
         const QString unset = QStringLiteral("1 option not set ('Pivot columns')");
         if (function == QLatin1String("Count")) {
             QCOMPARE(kind->warnings(), QStringList{unset});
-            QCOMPARE(out.cell(0, 1), QStringLiteral("5"));
+            QCOMPARE(cellCopy(out, 0, 1), QStringLiteral("5"));
             return;
         }
         QStringList expected;
@@ -308,7 +310,7 @@ private slots:
         expected.append(tail);
         expected.append(unset);
         QCOMPARE(kind->warnings(), expected);
-        QCOMPARE(out.cell(0, 1), QStringLiteral("1"));
+        QCOMPARE(cellCopy(out, 0, 1), QStringLiteral("1"));
     }
 
     void summaryFunctions_data()
@@ -347,7 +349,7 @@ private slots:
         TableNode node(makeTable(lines));
         auto kind = makePivot(node, {"k"}, {}, "v", function);
         const Dataset out = runKind(*kind, node);
-        QCOMPARE(out.cell(0, 1), expected);
+        QCOMPARE(cellCopy(out, 0, 1), expected);
         const int index = kind->parameter(QStringLiteral("Summarize_As"))->selectedIndex();
         QCOMPARE(summarizeValues(index, values), expected);
     }
@@ -382,13 +384,13 @@ private slots:
             for (int row = 0; row < 7; ++row) {
                 for (int column = 0; column < 5; ++column) {
                     const QString key = QStringLiteral("%1|%2").arg(row).arg(column);
-                    QCOMPARE(out.cell(row, column + 1), summarizeValues(function, cellValues.value(key)));
+                    QCOMPARE(cellCopy(out, row, column + 1), summarizeValues(function, cellValues.value(key)));
                 }
-                QCOMPARE(out.cell(row, 6), summarizeValues(function, rowValues.value(QString::number(row))));
+                QCOMPARE(cellCopy(out, row, 6), summarizeValues(function, rowValues.value(QString::number(row))));
             }
             for (int column = 0; column < 5; ++column)
-                QCOMPARE(out.cell(7, column + 1), summarizeValues(function, columnValues.value(QString::number(column))));
-            QCOMPARE(out.cell(7, 6), summarizeValues(function, allValues));
+                QCOMPARE(cellCopy(out, 7, column + 1), summarizeValues(function, columnValues.value(QString::number(column))));
+            QCOMPARE(cellCopy(out, 7, 6), summarizeValues(function, allValues));
         }
     }
 

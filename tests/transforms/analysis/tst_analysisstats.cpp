@@ -1,6 +1,7 @@
 #include "transforms/analysis/TransformStats.h"
 
 #include "data/Conversion.h"
+#include "TableRows.h"
 #include "testmain.h"
 #include "transform/TransformRegistry.h"
 #include "transforms/AllTransforms.h"
@@ -119,7 +120,7 @@ private slots:
         setValue(*kind, "Percentile", percentile);
         const Dataset out = runKind(*kind, node);
         QCOMPARE(out.rowCount(), values.size() + 1);
-        const QString cell = out.cell(out.lastRowIndex(), ColumnIndex(1));
+        const QString cell = cellCopy(out, out.lastRowIndex(), ColumnIndex(1));
         if (expected.size() > 8 && expected != "N/A") {
             // Long fractions: compare as numbers, the text holds every significant digit.
             QVERIFY2(qAbs(cell.toDouble() - expected.toDouble()) < 1e-8, qPrintable(cell));
@@ -127,7 +128,7 @@ private slots:
             QCOMPARE(cell, expected);
         }
         const QString name = TransformStats::statisticNames().contains(calculation) ? calculation : "Sum";
-        QCOMPARE(out.cell(out.lastRowIndex(), ColumnIndex(0)), name);
+        QCOMPARE(cellCopy(out, out.lastRowIndex(), ColumnIndex(0)), name);
         QCOMPARE(kind->resultMessage(), QStringLiteral("%1 row added").arg(name));
         QCOMPARE(kind->warnings().contains("Invalid results for 1 column"), expected == "N/A");
     }
@@ -161,7 +162,7 @@ private slots:
             TableNode node(in);
             auto kind = makeStats(node, "Minimum", {"A"}, "Columns");
             const Dataset out = runKind(*kind, node);
-            QCOMPARE(out.row(out.lastRowIndex()), QStringList({"1", "", ""}));
+            QCOMPARE(rowTexts(out, out.lastRowIndex()), QStringList({"1", "", ""}));
             QCOMPARE(out.header(), in.header());
         }
         {
@@ -181,8 +182,8 @@ private slots:
         auto kind = makeStats(node, "Standard deviation", {"A"}, "Columns and rows");
         const Dataset out = runKind(*kind, node);
         // One number per row and one in the column: nothing can be computed anywhere.
-        QCOMPARE(out.cell(out.lastRowIndex(), ColumnIndex(1)), QStringLiteral("N/A"));
-        QCOMPARE(out.cell(out.lastRowIndex(), ColumnIndex(2)), QStringLiteral("N/A"));
+        QCOMPARE(cellCopy(out, out.lastRowIndex(), ColumnIndex(1)), QStringLiteral("N/A"));
+        QCOMPARE(cellCopy(out, out.lastRowIndex(), ColumnIndex(2)), QStringLiteral("N/A"));
         QCOMPARE(kind->warnings(),
                  QStringList({"Invalid results for 1 column", "Invalid results for 7 rows",
                               "'a' is not a numerical value in column 'A' row 1",
@@ -198,7 +199,7 @@ private slots:
             auto kind = makeStats(node, calculation, {"A"}, "Columns");
             const Dataset out = runKind(*kind, node);
             QCOMPARE(out.rowCount(), 1);
-            QCOMPARE(out.cell(0, 1), calculation == "Sum" ? QStringLiteral("0") : QStringLiteral("N/A"));
+            QCOMPARE(cellCopy(out, 0, 1), calculation == "Sum" ? QStringLiteral("0") : QStringLiteral("N/A"));
             QCOMPARE(kind->warnings(), calculation == "Sum" ? QStringList()
                                                             : QStringList({"Invalid results for 1 column"}));
         }

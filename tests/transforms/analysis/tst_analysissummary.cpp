@@ -3,6 +3,7 @@
 #include "data/Conversion.h"
 #include "data/DatasetSummary.h"
 #include "data/StaticTexts.h"
+#include "TableRows.h"
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
 #include "transforms/row/ThreadComparison.h"
@@ -35,7 +36,7 @@ class TstAnalysisSummary : public QObject
         const Dataset out = runKind(*kind, node);
         QHash<QString, QString> metrics;
         for (int r = 0; r < out.rowCount(); ++r)
-            metrics.insert(out.cell(r, 0), out.cell(r, 1));
+            metrics.insert(cellCopy(out, r, 0), cellCopy(out, r, 1));
         return metrics;
     }
 
@@ -91,8 +92,8 @@ private slots:
         QCOMPARE(out.rowCount(), rows);
         QCOMPARE(out.header(), QStringList({"Metric", "1", "3"}));
         QCOMPARE(columnTexts(out, 0), TransformSummary::metricNames(dates, statistics));
-        QCOMPARE(out.cell(out.lastRowIndex(), 0), QStringLiteral("Most frequent"));
-        QCOMPARE(out.cell(out.lastRowIndex(), 1), QStringLiteral("N/A"));
+        QCOMPARE(cellCopy(out, out.lastRowIndex(), 0), QStringLiteral("Most frequent"));
+        QCOMPARE(cellCopy(out, out.lastRowIndex(), 1), QStringLiteral("N/A"));
     }
 
     void valueKinds_data()

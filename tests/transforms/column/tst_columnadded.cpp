@@ -1,6 +1,7 @@
 #include "transforms/column/TransformConcat.h"
 #include "transforms/column/TransformNewCol.h"
 
+#include "TableRows.h"
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
 
@@ -42,7 +43,7 @@ private slots:
         setValue(*kind, "New_Value", "v");
         Dataset out = runKind(*kind, bare);
         QVERIFY(!out.hasHeader());
-        QCOMPARE(out.row(0), (QStringList{"x", "y", "v"}));
+        QCOMPARE(rowTexts(out, 0), (QStringList{"x", "y", "v"}));
         QCOMPARE(kind->warnings(), (QStringList{"1 option not set ('New column name')"}));
 
         setValue(*kind, "New_Name", "Z");
@@ -115,7 +116,7 @@ private slots:
                                                             bare.dataset().columnId(0)}));
         Dataset out = runKind(*kind, bare);
         QCOMPARE(out.header(), (QStringList{"1", "2", "3", "1 + 3"}));
-        QCOMPARE(out.cell(0, 3), QStringLiteral("a,c"));
+        QCOMPARE(cellCopy(out, 0, 3), QStringLiteral("a,c"));
 
         setValue(*kind, "Auto_New_Name", false);
         setValue(*kind, "New_Name", "Joined");
@@ -127,7 +128,7 @@ private slots:
         QCOMPARE(states.at(1).enabled, 0);
         out = runKind(*kind, bare);
         QCOMPARE(out.header().last(), QStringLiteral("Joined"));
-        QCOMPARE(out.cell(0, 3), QStringLiteral("ac"));
+        QCOMPARE(cellCopy(out, 0, 3), QStringLiteral("ac"));
         QVERIFY(kind->warnings().isEmpty());
     }
 
@@ -146,7 +147,7 @@ private slots:
         auto other = makeKind<TransformConcat>(single);
         out = runKind(*other, single);
         QCOMPARE(out.header(), (QStringList{"Only", "Only"}));
-        QCOMPARE(out.cell(0, 1), QStringLiteral("v"));
+        QCOMPARE(cellCopy(out, 0, 1), QStringLiteral("v"));
     }
 };
 

@@ -4,6 +4,7 @@
 #include "transforms/row/NumberReader.h"
 #include "data/StaticTexts.h"
 
+#include "TableRows.h"
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
 #include "transforms/row/ThreadComparison.h"
@@ -261,7 +262,7 @@ private slots:
         setValueSource(*kind, 2, node, false, QStringLiteral("B"));
         const Dataset out = runKind(*kind, node);
         QCOMPARE(out.columnCount(), 3);
-        QCOMPARE(out.cell(0, 2), expected);
+        QCOMPARE(cellCopy(out, 0, 2), expected);
         const bool failed = !message.isEmpty();
         QCOMPARE(kind->resultMessage(), QStringLiteral("%1 calculations succeeded, %2 failed")
                                             .arg(failed ? 0 : 1)
@@ -452,8 +453,8 @@ private slots:
         shared[6].second = own[6].second = QStringLiteral("x");
         TableNode sharedNode(pairTable(shared));
         TableNode ownNode(pairTable(own));
-        QVERIFY(StaticTexts::isStatic(sharedNode.dataset().cell(RowIndex(0), ColumnIndex(0))));
-        QVERIFY(!StaticTexts::isStatic(ownNode.dataset().cell(RowIndex(0), ColumnIndex(0))));
+        QVERIFY(StaticTexts::isStatic(cellCopy(sharedNode.dataset(), RowIndex(0), ColumnIndex(0))));
+        QVERIFY(!StaticTexts::isStatic(cellCopy(ownNode.dataset(), RowIndex(0), ColumnIndex(0))));
         for (int threads : {1, 0}) {
             const ThreadLimit limit(threads, 3);
             Dataset results[2];
@@ -633,7 +634,7 @@ private slots:
         QSignalSpy progress(kind.get(), &Transform::processed);
         const Dataset out = runKind(*kind, node);
         QCOMPARE(kind->resultMessage(), QStringLiteral("1,234 calculations succeeded, 0 failed"));
-        QCOMPARE(out.cell(1233, 2), QStringLiteral("1234"));
+        QCOMPARE(cellCopy(out, 1233, 2), QStringLiteral("1234"));
         QCOMPARE(progress.size(), 2);
     }
 
@@ -663,8 +664,8 @@ private slots:
         setValue(*kind, "Operation", "Increment");
         setColumn(*kind, "Column1", node, "A");
         const Dataset out = runKind(*kind, node);
-        QCOMPARE(out.cell(0, 2), QStringLiteral("2024-1-2"));
-        QCOMPARE(out.cell(50, 2), QStringLiteral("Error: date expected"));
+        QCOMPARE(cellCopy(out, 0, 2), QStringLiteral("2024-1-2"));
+        QCOMPARE(cellCopy(out, 50, 2), QStringLiteral("Error: date expected"));
         QCOMPARE(kind->warnings().first(),
                  QStringLiteral("'soon' is not a valid date in column 'A' at row 51"));
         QCOMPARE(kind->resultMessage(), QStringLiteral("50 calculations succeeded, 1 failed"));

@@ -2,6 +2,7 @@
 #include "transforms/column/TransformRenameCols.h"
 #include "transforms/column/TransformReorder.h"
 
+#include "TableRows.h"
 #include "testmain.h"
 #include "transform/ColumnRename.h"
 #include "transforms/TransformTestSupport.h"
@@ -37,7 +38,7 @@ private:
         for (int r = 0; r < table.rowCount(); ++r) {
             QStringList row;
             for (int c : order)
-                row.append(table.cell(r, c));
+                row.append(cellCopy(table, r, c));
             moved.appendRow(row);
         }
         return moved;

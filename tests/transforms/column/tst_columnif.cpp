@@ -4,6 +4,7 @@
 #include "transforms/column/TransformCompare.h"
 #include "transforms/column/TransformIf.h"
 
+#include "TableRows.h"
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
 #include "transforms/row/ThreadComparison.h"
@@ -140,9 +141,9 @@ private slots:
 
         const Dataset single = [&] { const ThreadLimit limit(1, 4); return runKind(*kind, node); }();
         const QString singleResult = kind->resultMessage();
-        QCOMPARE(single.cell(9, 2), QStringLiteral("high"));
-        QCOMPARE(single.cell(3, 2), QStringLiteral("t3!"));
-        QCOMPARE(single.cell(1, 2), QStringLiteral("1"));
+        QCOMPARE(cellCopy(single, 9, 2), QStringLiteral("high"));
+        QCOMPARE(cellCopy(single, 3, 2), QStringLiteral("t3!"));
+        QCOMPARE(cellCopy(single, 1, 2), QStringLiteral("1"));
 
         const Dataset parallel = [&] { const ThreadLimit limit(0, 4); return runKind(*kind, node); }();
         QCOMPARE(rowTexts(parallel), rowTexts(single));
@@ -206,7 +207,7 @@ private slots:
         setValue(*kind, "Case_Sensitive", caseSensitive);
         setTable(*kind, {branch({test(idOf(node, "A"), FilterOperator::EqualTo, "ABC")}, "yes")},
                  "no");
-        QCOMPARE(runKind(*kind, node).cell(0, 1), expected);
+        QCOMPARE(cellCopy(runKind(*kind, node), 0, 1), expected);
     }
 
     void ifCountsAndEmptyInput()
@@ -221,7 +222,7 @@ private slots:
         Dataset out = runKind(*kind, node);
         QCOMPARE(kind->resultMessage(),
                  QStringLiteral("1,200 match(es) IF/ELSE IF, 300 match(es) ELSE"));
-        QCOMPARE(out.cell(1499, 1), QString());
+        QCOMPARE(cellCopy(out, 1499, 1), QString());
 
         TableNode empty(makeTable({"N"}));
         auto other = makeKind<TransformIf>(empty);
@@ -291,7 +292,7 @@ private slots:
         setColumn(*kind, "Column1", node, "A");
         setColumn(*kind, "Column2", node, "B");
         const Dataset out = runKind(*kind, node);
-        QCOMPARE(out.cell(0, 2), expected);
+        QCOMPARE(cellCopy(out, 0, 2), expected);
         QCOMPARE(kind->resultMessage(), expected == "true" ? QStringLiteral("1 true, 0 false")
                                                            : QStringLiteral("0 true, 1 false"));
     }

@@ -4,6 +4,7 @@
 #include "data/Statistics.h"
 #include "transforms/column/TransformMoving.h"
 
+#include "TableRows.h"
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
 
@@ -177,7 +178,7 @@ private slots:
                     value = listMean(window, &ok);
                 expected = formatDouble(value, false, -1, true);
             }
-            QCOMPARE(out.cell(r, 1), expected);
+            QCOMPARE(cellCopy(out, r, 1), expected);
         }
     }
 

@@ -1,5 +1,6 @@
 #include "transforms/column/TransformSplit.h"
 
+#include "TableRows.h"
 #include "testmain.h"
 
 #include <QRegularExpression>
@@ -40,7 +41,7 @@ private:
     {
         QStringList lines;
         for (int r = 0; r < out.rowCount(); ++r)
-            lines.append(out.row(r).mid(from).join(QLatin1Char('|')));
+            lines.append(rowTexts(out, r).mid(from).join(QLatin1Char('|')));
         return lines;
     }
 
@@ -454,8 +455,8 @@ private slots:
             QSet<QString> texts;
             QSet<const QChar *> storages;
             for (int r = 0; r < out.rowCount(); ++r) {
-                texts.insert(out.cell(RowIndex(r), ColumnIndex(c)));
-                storages.insert(out.cell(RowIndex(r), ColumnIndex(c)).constData());
+                texts.insert(cellCopy(out, RowIndex(r), ColumnIndex(c)));
+                storages.insert(cellCopy(out, RowIndex(r), ColumnIndex(c)).constData());
             }
             QCOMPARE(storages.size(), texts.size());
         }

@@ -1,6 +1,7 @@
 #include "transforms/column/NameWords.h"
 #include "transforms/column/TransformSplitName.h"
 
+#include "TableRows.h"
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
 #include "transforms/row/ThreadComparison.h"
@@ -111,8 +112,8 @@ private slots:
         setValue(*kind, "Num_Last", numberLast);
         const Dataset out = runKind(*kind, node);
         QCOMPARE(out.header(), (QStringList{"Name", "Honorific", "First", "Middle", "Last", "Suffix"}));
-        QCOMPARE(out.row(0).mid(1), parts);
-        QCOMPARE(out.cell(0, 0), name);
+        QCOMPARE(rowTexts(out, 0).mid(1), parts);
+        QCOMPARE(cellCopy(out, 0, 0), name);
         QCOMPARE(kind->resultMessage(), QStringLiteral("5 cols added"));
         QVERIFY(kind->warnings().isEmpty());
     }
@@ -133,7 +134,7 @@ private slots:
             auto single = nameSplitter(alone);
             const Dataset expected = runKind(*single, alone);
             rowOf.insert(sample, rowTexts(expected).at(0));
-            middleEmpty.insert(sample, expected.cell(0, 3).isEmpty());
+            middleEmpty.insert(sample, cellCopy(expected, 0, 3).isEmpty());
         }
         TableNode node(names(values));
         auto kind = nameSplitter(node);
@@ -183,7 +184,7 @@ private slots:
             setValue(*kind, qPrintable(key), false);
         const Dataset out = runKind(*kind, node);
         QCOMPARE(out.header().mid(1), header);
-        QCOMPARE(out.row(0).mid(1), parts);
+        QCOMPARE(rowTexts(out, 0).mid(1), parts);
     }
 
     void customWordsIgnoreCase()

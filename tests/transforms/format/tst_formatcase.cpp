@@ -1,3 +1,4 @@
+#include "TableRows.h"
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
 #include "transforms/format/TransformCase.h"
@@ -58,7 +59,7 @@ private slots:
         setValue(*kind, "Case", style);
         setValue(*kind, "Keep_Upper", keepUpper);
         const Dataset out = runKind(*kind, node);
-        QCOMPARE(out.cell(0, 0), expected);
+        QCOMPARE(cellCopy(out, 0, 0), expected);
         QCOMPARE(kind->resultMessage(),
                  expected == value ? QStringLiteral("No changes")
                                    : QStringLiteral("1 changed, 0 unchanged"));
@@ -169,8 +170,8 @@ private slots:
         for (int r = 0; r < values.size(); ++r) {
             const QString expected = TransformCase::convert(values.at(r), 2, false);
             unchanged += expected == values.at(r) ? 1 : 0;
-            if (out.cell(r, 0) != expected)
-                QFAIL(qPrintable(QStringLiteral("row %1: '%2', not '%3'").arg(r).arg(out.cell(r, 0), expected)));
+            if (cellCopy(out, r, 0) != expected)
+                QFAIL(qPrintable(QStringLiteral("row %1: '%2', not '%3'").arg(r).arg(cellCopy(out, r, 0), expected)));
         }
         QCOMPARE(kind->resultMessage(), QStringLiteral("%1 changed, %2 unchanged")
                                             .arg(QLocale().toString(values.size() - unchanged))

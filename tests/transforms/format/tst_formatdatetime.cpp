@@ -1,3 +1,4 @@
+#include "TableRows.h"
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
 #include "transforms/format/TransformDateFormat.h"
@@ -171,8 +172,8 @@ private slots:
         setValue(*kind, "Output", QStringLiteral("d.M.yy"));
         const Dataset out = runKind(*kind, node);
         QCOMPARE(kind->resultMessage(), QStringLiteral("20 changed, 0 unchanged"));
-        QCOMPARE(out.cell(9, 0), QStringLiteral("1.1.24"));
-        QCOMPARE(out.cell(9, 1), QStringLiteral("2.1.24"));
+        QCOMPARE(cellCopy(out, 9, 0), QStringLiteral("1.1.24"));
+        QCOMPARE(cellCopy(out, 9, 1), QStringLiteral("2.1.24"));
     }
 
     void emptyFormatChangesNothing()

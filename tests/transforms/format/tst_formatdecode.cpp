@@ -1,3 +1,4 @@
+#include "TableRows.h"
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
 #include "transforms/format/TransformDecode.h"
@@ -49,7 +50,7 @@ private slots:
         auto kind = makeKind<TransformDecode>(node);
         setValue(*kind, "Decode", change);
         const Dataset out = runKind(*kind, node);
-        QCOMPARE(out.cell(0, 0), expected);
+        QCOMPARE(cellCopy(out, 0, 0), expected);
         QVERIFY(kind->warnings().isEmpty());
     }
 
@@ -63,7 +64,7 @@ private slots:
         QCOMPARE(columnTexts(out, 0), (QStringList{"abc", "a&amp;b", "x"}));
         QCOMPARE(columnTexts(out, 1), columnTexts(node.dataset(), 1));
         QCOMPARE(kind->resultMessage(), QStringLiteral("1 changed, 2 unchanged"));
-        QVERIFY(out.cell(0, 0).constData() == node.dataset().cell(0, 0).constData());
+        QVERIFY(cellCopy(out, 0, 0).constData() == cellCopy(node.dataset(), 0, 0).constData());
 
         setValue(*kind, "Decode", QStringLiteral("From escaped XML"));
         out = runKind(*kind, node);
@@ -95,7 +96,7 @@ private slots:
         auto kind = makeKind<TransformDecode>(node);
         setValue(*kind, "Decode", QStringLiteral("From escaped HTML"));
         const Dataset out = runKind(*kind, node);
-        QCOMPARE(out.cell(0, 0), QStringLiteral("a b"));
+        QCOMPARE(cellCopy(out, 0, 0), QStringLiteral("a b"));
     }
 
 private:

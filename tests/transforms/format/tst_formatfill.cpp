@@ -1,3 +1,4 @@
+#include "TableRows.h"
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
 #include "transforms/format/TransformFillDown.h"
@@ -27,7 +28,7 @@ QStringList rowLines(const Dataset &dataset)
 {
     QStringList lines;
     for (int r = 0; r < dataset.rowCount(); ++r)
-        lines.append(dataset.row(r).join(QLatin1Char('|')));
+        lines.append(rowTexts(dataset, r).join(QLatin1Char('|')));
     return lines;
 }
 
@@ -242,8 +243,8 @@ private slots:
         setValue(*slide, "For", QStringLiteral("Rows with same key value"));
         setValue(*slide, "Key_Column", node.dataset().columnId(0).toVariant());
         const Dataset out = runKind(*slide, node);
-        QCOMPARE(out.cell(rows - 1, 1), QStringLiteral("v"));
-        QVERIFY(out.cell(0, 1).isEmpty());
+        QCOMPARE(cellCopy(out, rows - 1, 1), QStringLiteral("v"));
+        QVERIFY(cellCopy(out, 0, 1).isEmpty());
     }
 
 private:

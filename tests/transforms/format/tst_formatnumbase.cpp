@@ -1,3 +1,4 @@
+#include "TableRows.h"
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
 #include "transforms/row/ThreadComparison.h"
@@ -114,7 +115,7 @@ private slots:
         selectColumns(*kind, node, {0, 1, 2});
         setValue(*kind, "To", 10);
         const Dataset out = runKind(*kind, node);
-        QCOMPARE(out.row(1), (QStringList{"2", "10", "16"}));
+        QCOMPARE(rowTexts(out, 1), (QStringList{"2", "10", "16"}));
         QCOMPARE(kind->infoMessages().size(), 3);
     }
 

@@ -1,4 +1,5 @@
 #include "settings/Settings.h"
+#include "TableRows.h"
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
 #include "transforms/row/ThreadComparison.h"
@@ -237,7 +238,7 @@ private slots:
         setValue(*kind, "Decimal_From", QStringLiteral("US/UK . (dot)"));
         setValue(*kind, "Precision", 999999999);
         const Dataset out = runKind(*kind, node);
-        QCOMPARE(out.cell(0, 0).size(), 2 + TransformNumberFormat::maxPrecision);
+        QCOMPARE(cellCopy(out, 0, 0).size(), 2 + TransformNumberFormat::maxPrecision);
         QCOMPARE(kind->warnings().first(), QStringLiteral("'Precision to' 999,999,999 is too large, so 1,100 was used"));
     }
 
@@ -262,7 +263,7 @@ private slots:
         setValue(*kind, "Decimal_From", QStringLiteral("Automatic"));
         const Dataset out = runKind(*kind, node);
         QCOMPARE(kind->resultMessage(), QStringLiteral("1 changed, 1 unchanged"));
-        QVERIFY(out.cell(0, 0).constData() == node.dataset().cell(0, 0).constData());
+        QVERIFY(cellCopy(out, 0, 0).constData() == cellCopy(node.dataset(), 0, 0).constData());
     }
 
 private:

@@ -1,3 +1,4 @@
+#include "TableRows.h"
 #include "testmain.h"
 #include "transform/ReplaceTerm.h"
 #include "transforms/TransformTestSupport.h"
@@ -205,7 +206,7 @@ private slots:
         QCOMPARE(kind->resultMessage(), QStringLiteral("1 changed, 5 unchanged"));
         QCOMPARE(columnTexts(out, 1), (QStringList{"d", "E", "f"}));
         for (int r = 0; r < 3; ++r)
-            QVERIFY(out.cell(r, 0).constData() == node.dataset().cell(r, 0).constData());
+            QVERIFY(cellCopy(out, r, 0).constData() == cellCopy(node.dataset(), r, 0).constData());
         QVERIFY(kind->warnings().isEmpty());
     }
 

@@ -1,4 +1,5 @@
 #include "ThreadLimit.h"
+#include "TableRows.h"
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
 #include "transforms/format/FormatSupport.h"
@@ -42,8 +43,8 @@ private slots:
         auto kind = makeKind<TransformCase>(node);
         Dataset table = original;
         if (!kept)
-            table.rowRef(RowIndex(0));
-        QCOMPARE(table.rows().isDetached(), !kept);
+            editRow(table, RowIndex(0));
+        QCOMPARE(rowsShared(table), kept);
         // Every third row keeps its cells; the next changes one, the next two, set out of order.
         auto newText = [](int r, int c) { return QStringLiteral("new %1,%2").arg(r).arg(c); };
         std::atomic<int> misread{0};
@@ -52,7 +53,7 @@ private slots:
             FormatSupport::changeRowsByRanges(*kind, table, [&](int begin, int end, int, FormatSupport::RowChanges &changes) {
                 for (int r = begin; r < end; ++r) {
                     const RowView row = changes.row(r);
-                    if (row.at(2) != original.cell(RowIndex(r), ColumnIndex(2)))
+                    if (row.at(2) != cellCopy(original, RowIndex(r), ColumnIndex(2)))
                         ++misread;
                     if (r % 3 == 1) {
                         changes.set(1, newText(r, 1));
@@ -66,8 +67,8 @@ private slots:
         QCOMPARE(misread.load(), 0);
         QCOMPARE(table.rowCount(), original.rowCount());
         for (int r = 0; r < table.rowCount(); ++r) {
-            const QStringList &row = table.row(RowIndex(r));
-            const QStringList &before = original.row(RowIndex(r));
+            const QStringList &row = rowTexts(table, RowIndex(r));
+            const QStringList &before = rowTexts(original, RowIndex(r));
             QCOMPARE(row.size(), 4);
             for (int c = 0; c < 4; ++c) {
                 const bool changes = (r % 3 == 1 && c == 1) || (r % 3 == 2 && (c == 0 || c == 3));
@@ -80,7 +81,7 @@ private slots:
                 QVERIFY(row.constBegin() == before.constBegin());
         }
         for (int r = 0; r < original.rowCount(); ++r)
-            QCOMPARE(original.cell(RowIndex(r), ColumnIndex(1)), QStringLiteral("c1r%1").arg(r));
+            QCOMPARE(cellCopy(original, RowIndex(r), ColumnIndex(1)), QStringLiteral("c1r%1").arg(r));
     }
 
 private:

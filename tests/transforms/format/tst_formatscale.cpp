@@ -1,3 +1,4 @@
+#include "TableRows.h"
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
 #include "transforms/row/ThreadComparison.h"
@@ -107,7 +108,7 @@ private slots:
         TableNode again(out);
         auto second = makeKind<TransformScale>(again);
         const Dataset twice = runKind(*second, again);
-        QCOMPARE(twice.cell(0, 0), QStringLiteral("Error: number expected"));
+        QCOMPARE(cellCopy(twice, 0, 0), QStringLiteral("Error: number expected"));
         QCOMPARE(second->resultMessage(), QStringLiteral("2 changed, 6 unchanged, 8 non-numeric"));
     }
 

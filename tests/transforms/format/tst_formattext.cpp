@@ -1,3 +1,4 @@
+#include "TableRows.h"
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
 #include "transforms/format/TransformChop.h"
@@ -101,7 +102,7 @@ private slots:
         setValue(*kind, "Left_Right", side);
         setValue(*kind, "Pad_With", with.isEmpty() ? QVariant(QChar()) : QVariant(with.at(0)));
         const Dataset out = runKind(*kind, node);
-        QCOMPARE(out.cell(0, 0), expected);
+        QCOMPARE(cellCopy(out, 0, 0), expected);
         QCOMPARE(kind->resultMessage(), expected == value ? QStringLiteral("No changes")
                                                           : QStringLiteral("1 changed, 0 unchanged"));
         // A zero length or a missing character is reported as an unset option.
@@ -119,7 +120,7 @@ private slots:
 
         setValue(*kind, "Length", 999999999);
         const Dataset out = runKind(*kind, node);
-        QCOMPARE(out.cell(0, 0).size(), TransformPad::maxLength);
+        QCOMPARE(cellCopy(out, 0, 0).size(), TransformPad::maxLength);
         QCOMPARE(kind->warnings().size(), 1);
         QVERIFY(kind->warnings().first().contains(QStringLiteral("999,999,999")));
     }
@@ -150,7 +151,7 @@ private slots:
         setValue(*kind, "Length", length);
         setValue(*kind, "From", from);
         const Dataset out = runKind(*kind, node);
-        QCOMPARE(out.cell(0, 0), expected);
+        QCOMPARE(cellCopy(out, 0, 0), expected);
         QCOMPARE(kind->resultMessage(), expected == value ? QStringLiteral("No changes")
                                                           : QStringLiteral("1 changed, 0 unchanged"));
         QVERIFY(!kind->hasWarnings());
@@ -221,7 +222,7 @@ private slots:
         setValue(*kind, "Matching", matching);
         setValue(*kind, "Case_Sensitive", caseSensitive);
         const Dataset out = runKind(*kind, node);
-        QCOMPARE(out.cell(0, 0), expected);
+        QCOMPARE(cellCopy(out, 0, 0), expected);
         QCOMPARE(kind->resultMessage(), expected == value ? QStringLiteral("No changes")
                                                           : QStringLiteral("1 changed, 0 unchanged"));
         QCOMPARE(kind->hasWarnings(), QByteArray(QTest::currentDataTag()) == "invalid pattern");

@@ -1,3 +1,4 @@
+#include "TableRows.h"
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
 #include "transforms/format/TransformWhitespace.h"
@@ -60,7 +61,7 @@ private slots:
                 setValue(*kind, key, keys.contains(QLatin1String(key)));
         }
         const Dataset out = runKind(*kind, node);
-        QCOMPARE(out.cell(0, 0), expected);
+        QCOMPARE(cellCopy(out, 0, 0), expected);
         QCOMPARE(kind->resultMessage(),
                  expected == value ? QStringLiteral("No changes")
                                    : QStringLiteral("1 changed, 0 unchanged"));

@@ -1,3 +1,4 @@
+#include "TableRows.h"
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
 #include "ThreadLimit.h"
@@ -90,15 +91,20 @@ void TstMergeJoin::rowNumberMode_data()
     QTest::addColumn<bool>("includeBottom");
     QTest::addColumn<int>("rows");
     QTest::addColumn<QStringList>("info");
+    // Whether the top table is offered to the join, which then grows its rows in place.
+    QTest::addColumn<bool>("taken");
 
-    QTest::newRow("neither") << false << false << 3
-                             << QStringList{"3 rows used from 3 in top dataset", "3 rows used from 5 in bottom dataset"};
-    QTest::newRow("bottom") << false << true << 5
-                            << QStringList{"3 rows used from 3 in top dataset", "5 rows used from 5 in bottom dataset"};
-    QTest::newRow("both") << true << true << 5
-                          << QStringList{"3 rows used from 3 in top dataset", "5 rows used from 5 in bottom dataset"};
-    QTest::newRow("top") << true << false << 3
-                         << QStringList{"3 rows used from 3 in top dataset", "3 rows used from 5 in bottom dataset"};
+    for (const bool taken : {false, true}) {
+        const char *const how = taken ? ", top table taken" : "";
+        QTest::newRow(qPrintable(QStringLiteral("neither%1").arg(how))) << false << false << 3
+            << QStringList{"3 rows used from 3 in top dataset", "3 rows used from 5 in bottom dataset"} << taken;
+        QTest::newRow(qPrintable(QStringLiteral("bottom%1").arg(how))) << false << true << 5
+            << QStringList{"3 rows used from 3 in top dataset", "5 rows used from 5 in bottom dataset"} << taken;
+        QTest::newRow(qPrintable(QStringLiteral("both%1").arg(how))) << true << true << 5
+            << QStringList{"3 rows used from 3 in top dataset", "5 rows used from 5 in bottom dataset"} << taken;
+        QTest::newRow(qPrintable(QStringLiteral("top%1").arg(how))) << true << false << 3
+            << QStringList{"3 rows used from 3 in top dataset", "3 rows used from 5 in bottom dataset"} << taken;
+    }
 }
 
 void TstMergeJoin::rowNumberMode()
@@ -107,6 +113,7 @@ void TstMergeJoin::rowNumberMode()
     QFETCH(bool, includeBottom);
     QFETCH(int, rows);
     QFETCH(QStringList, info);
+    QFETCH(bool, taken);
 
     TableNode top(makeTable({"a", "1", "2", "3"}), 1);
     TableNode bottom(makeTable({"b", "x", "y", "z", "v", "w"}), 2, 10);
@@ -114,12 +121,14 @@ void TstMergeJoin::rowNumberMode()
     setValue(*join, "By", QStringLiteral("Row number"));
     setValue(*join, "Include_Non_Matching_1", includeTop);
     setValue(*join, "Include_Non_Matching_2", includeBottom);
+    top.setDatasetOffered(taken, true);
 
     const Dataset out = runKind(*join, {&top, &bottom});
+    QCOMPARE(top.dataset().hasRows(), !taken);
     QCOMPARE(out.rowCount(), rows);
     QCOMPARE(out.columnNames(), QStringList({"a", "b"}));
-    if (rows == 5)
-        QCOMPARE(rowTexts(out).mid(3), QStringList({",v", ",w"}));
+    const QStringList paired{"1,x", "2,y", "3,z"};
+    QCOMPARE(rowTexts(out), (rows == 5 ? paired + QStringList{",v", ",w"} : paired));
     QCOMPARE(join->resultMessage(), QStringLiteral("%1 rows joined").arg(rows));
     QCOMPARE(join->infoMessages(), info);
 }
@@ -220,7 +229,7 @@ void TstMergeJoin::parallelMatchesOneThread()
 
     // The reference counts of the bottom's texts before any join.
     QHash<const QStringData *, int> countBefore;
-    for (const QStringList &row : bottom.dataset().rows()) {
+    for (const QStringList &row : allRows(bottom.dataset())) {
         for (const QString &cell : row)
             countBefore.insert(const_cast<QString &>(cell).data_ptr(), const_cast<QString &>(cell).data_ptr()->ref.atomic.loadRelaxed());
     }
@@ -250,7 +259,7 @@ void TstMergeJoin::parallelMatchesOneThread()
     QHash<const QStringData *, int> cellsOf;
     QSet<const void *> lists;
     for (const Dataset *table : {&single, &parallel}) {
-        for (const QStringList &row : table->rows()) {
+        for (const QStringList &row : allRows(*table)) {
             const void *list = *reinterpret_cast<const void *const *>(&row);
             if (lists.contains(list))
                 continue;
@@ -259,7 +268,7 @@ void TstMergeJoin::parallelMatchesOneThread()
                 ++cellsOf[const_cast<QString &>(cell).data_ptr()];
         }
     }
-    for (const QStringList &row : bottom.dataset().rows()) {
+    for (const QStringList &row : allRows(bottom.dataset())) {
         for (int c = 1; c < row.size(); ++c) {
             QStringData *data = const_cast<QString &>(row.at(c)).data_ptr();
             QCOMPARE(data->ref.atomic.loadRelaxed(), countBefore.value(data) + cellsOf.value(data));

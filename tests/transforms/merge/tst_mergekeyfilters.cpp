@@ -1,3 +1,4 @@
+#include "TableRows.h"
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
 #include "transforms/merge/TransformCross.h"
@@ -191,7 +192,7 @@ void TstMergeKeyFilters::crossOrderAndHeader()
     TableNode c(makeTable({"1", "2", "3", "4"}, false), 3, 20);
     const Dataset three = runKind(cross, {&a, &b, &c});
     QCOMPARE(three.rowCount(), 24);
-    QCOMPARE(three.row(RowIndex(17)).join(','), QStringLiteral("a1,b1,2"));
+    QCOMPARE(rowTexts(three, RowIndex(17)).join(','), QStringLiteral("a1,b1,2"));
 }
 
 void TstMergeKeyFilters::crossTooManyRows()

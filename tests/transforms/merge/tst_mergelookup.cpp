@@ -1,3 +1,4 @@
+#include "TableRows.h"
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
 #include "transforms/merge/TransformLookup.h"
@@ -103,7 +104,7 @@ void TstMergeLookup::missReport()
     lookUpVByK(kind, top, bottom);
     setValue(kind, "Non_Matching_Value", "none $(2)");
     Dataset out = runKind(kind, {&top, &bottom});
-    QCOMPARE(out.cell(RowIndex(0), ColumnIndex(2)), QStringLiteral("none x"));
+    QCOMPARE(cellCopy(out, RowIndex(0), ColumnIndex(2)), QStringLiteral("none x"));
     QCOMPARE(kind.resultMessage(), QStringLiteral("0 matched, 7 unmatched"));
     const QStringList info = kind.infoMessages();
     QCOMPARE(info.at(0), QStringLiteral("7 misses in the Bottom key column:"));
@@ -112,7 +113,7 @@ void TstMergeLookup::missReport()
 
     setValue(kind, "If_No_Match", "Leave unchanged");
     out = runKind(kind, {&top, &bottom});
-    QCOMPARE(out.cell(RowIndex(6), ColumnIndex(2)), QStringLiteral("m7"));
+    QCOMPARE(cellCopy(out, RowIndex(6), ColumnIndex(2)), QStringLiteral("m7"));
 }
 
 void TstMergeLookup::exactParallelMatchesOneThread_data()
@@ -223,7 +224,7 @@ void TstMergeLookup::comparisons()
     setValue(kind, "Match_Type", type);
     setValue(kind, "Non_Matching_Value", "no");
     const Dataset out = runKind(kind, {&top, &bottom});
-    QCOMPARE(out.cell(RowIndex(0), ColumnIndex(1)), value);
+    QCOMPARE(cellCopy(out, RowIndex(0), ColumnIndex(1)), value);
 }
 
 void TstMergeLookup::regexKeepsLetterClassesWithoutCase()

@@ -1,3 +1,4 @@
+#include "TableRows.h"
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
 #include "transforms/other/TransformHash.h"
@@ -46,7 +47,7 @@ private slots:
         auto hash = makeKind<TransformHash>(node);
         setValue(*hash, "Hashing", algorithm);
         const Dataset out = runKind(*hash, node);
-        QCOMPARE(out.cell(RowIndex(0), ColumnIndex(0)), digest);
+        QCOMPARE(cellCopy(out, RowIndex(0), ColumnIndex(0)), digest);
         QCOMPARE(hash->resultMessage(), QStringLiteral("1 changed, 0 unchanged"));
     }
 
@@ -77,12 +78,12 @@ private slots:
         const QRegularExpression hex(QStringLiteral("^[0-9a-f]{%1}$").arg(length));
         for (int r = 0; r < 2; ++r) {
             for (int c = 0; c < 2; ++c)
-                QVERIFY2(hex.match(out.cell(RowIndex(r), ColumnIndex(c))).hasMatch(), qPrintable(algorithm));
+                QVERIFY2(hex.match(cellCopy(out, RowIndex(r), ColumnIndex(c))).hasMatch(), qPrintable(algorithm));
         }
-        QCOMPARE(out.cell(RowIndex(0), ColumnIndex(2)), QStringLiteral("x"));
-        QCOMPARE(out.cell(RowIndex(1), ColumnIndex(2)), QStringLiteral("keep"));
+        QCOMPARE(cellCopy(out, RowIndex(0), ColumnIndex(2)), QStringLiteral("x"));
+        QCOMPARE(cellCopy(out, RowIndex(1), ColumnIndex(2)), QStringLiteral("keep"));
         // Equal texts give equal digests, texts differing in case do not.
-        QVERIFY(out.cell(RowIndex(0), ColumnIndex(0)) != out.cell(RowIndex(1), ColumnIndex(0)));
+        QVERIFY(cellCopy(out, RowIndex(0), ColumnIndex(0)) != cellCopy(out, RowIndex(1), ColumnIndex(0)));
         QCOMPARE(hash->resultMessage(), QStringLiteral("4 changed, 0 unchanged"));
     }
 
@@ -93,7 +94,7 @@ private slots:
         setValue(*hash, "Hashing", QStringLiteral("SHA1"));
         setValue(*hash, "Columns", columnIdList(node, {"A", "B"}));
         const Dataset out = runKind(*hash, node);
-        QCOMPARE(out.cell(RowIndex(0), ColumnIndex(0)), out.cell(RowIndex(0), ColumnIndex(1)));
+        QCOMPARE(cellCopy(out, RowIndex(0), ColumnIndex(0)), cellCopy(out, RowIndex(0), ColumnIndex(1)));
 
         // An empty cell is hashed like any other text.
         const QString digestOfEmpty = QStringLiteral("d41d8cd98f00b204e9800998ecf8427e");
@@ -102,7 +103,7 @@ private slots:
         TableNode empty(table);
         auto md5 = makeKind<TransformHash>(empty);
         setValue(*md5, "Hashing", QStringLiteral("MD5"));
-        QCOMPARE(runKind(*md5, empty).cell(RowIndex(0), ColumnIndex(0)), digestOfEmpty);
+        QCOMPARE(cellCopy(runKind(*md5, empty), RowIndex(0), ColumnIndex(0)), digestOfEmpty);
     }
 
     void everyRowHashedAfresh_data()
@@ -215,7 +216,7 @@ private slots:
         QCOMPARE(first->parameterEnabledStates().first().enabled, 1);
         setValue(*first, "Secret", QStringLiteral("Jefe"));
         const Dataset out = runKind(*first, node);
-        QCOMPARE(out.cell(RowIndex(0), ColumnIndex(0)), hmacMd5(QStringLiteral("x"), QStringLiteral("Jefe")));
+        QCOMPARE(cellCopy(out, RowIndex(0), ColumnIndex(0)), hmacMd5(QStringLiteral("x"), QStringLiteral("Jefe")));
         // The cloned item keeps the stored key and its masking.
         auto copy = first->clone();
         QCOMPARE(copy->parameter(QStringLiteral("Secret"))->stringValue(), QStringLiteral("Jefe"));

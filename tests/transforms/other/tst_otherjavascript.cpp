@@ -1,5 +1,6 @@
 #include "transforms/other/TransformJavascript.h"
 
+#include "TableRows.h"
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
 
@@ -140,8 +141,8 @@ private slots:
                               "Error: bad 3 at script line 2 for dataset row 3",
                               "Error: bad 4 at script line 2 for dataset row 4",
                               "Error: bad 5 at script line 2 for dataset row 5", "..."}));
-        QCOMPARE(out.cell(0, 1), QStringLiteral("Error: bad 1"));
-        QCOMPARE(out.cell(7, 1), QStringLiteral("fine"));
+        QCOMPARE(cellCopy(out, 0, 1), QStringLiteral("Error: bad 1"));
+        QCOMPARE(cellCopy(out, 7, 1), QStringLiteral("fine"));
         QCOMPARE(kind->resultMessage(), QStringLiteral("1 evaluated, 7 Javascript errors"));
     }
 
@@ -151,7 +152,7 @@ private slots:
         TableNode node(makeTable({"3,b,c,b", "x,y,z,w"}));
         auto kind = scriptKind(node, QStringLiteral("return $(3) + $(2) + $(b) + $(4);"));
         const Dataset out = runKind(*kind, node);
-        QCOMPARE(out.cell(0, 4), QStringLiteral("xyyw"));
+        QCOMPARE(cellCopy(out, 0, 4), QStringLiteral("xyyw"));
         QCOMPARE(kind->warnings(),
                  QStringList{"Ambiguous column name(s): $(b), first column with name used"});
         QCOMPARE(kind->infoMessages().size(), 3);
@@ -172,7 +173,7 @@ private slots:
         TableNode node(makeTable({"A", "1"}));
         auto kind = scriptKind(node, QStringLiteral("return $(A) + 1; // add one"));
         const Dataset out = runKind(*kind, node);
-        QCOMPARE(out.cell(0, 1), QStringLiteral("2"));
+        QCOMPARE(cellCopy(out, 0, 1), QStringLiteral("2"));
         QCOMPARE(kind->resultMessage(), QStringLiteral("1 evaluated, 0 Javascript errors"));
     }
 
@@ -186,7 +187,7 @@ private slots:
         QCOMPARE(kind->warnings().first(), QStringLiteral("2 Javascript error(s)"));
         QVERIFY2(kind->warnings().at(1).startsWith(QStringLiteral("SyntaxError")), qPrintable(kind->warnings().at(1)));
         QVERIFY2(kind->warnings().at(1).endsWith(QStringLiteral(" at script line 2")), qPrintable(kind->warnings().at(1)));
-        QVERIFY(out.cell(0, 1).startsWith(QStringLiteral("SyntaxError")));
+        QVERIFY(cellCopy(out, 0, 1).startsWith(QStringLiteral("SyntaxError")));
         QCOMPARE(kind->resultMessage(), QStringLiteral("0 evaluated, 2 Javascript errors"));
     }
 
@@ -240,7 +241,7 @@ private slots:
                                          "return [typeof console, typeof print, typeof Qt, typeof "
                                          "XMLHttpRequest, typeof require, typeof qsTr].join();"));
         const Dataset out = runKind(*kind, node);
-        QCOMPARE(out.cell(0, 1), QStringLiteral("undefined,undefined,undefined,undefined,undefined,undefined"));
+        QCOMPARE(cellCopy(out, 0, 1), QStringLiteral("undefined,undefined,undefined,undefined,undefined,undefined"));
     }
 
     // Globals persist within one item's engine, across rows and runs; a clone starts afresh.

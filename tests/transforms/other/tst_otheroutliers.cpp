@@ -1,5 +1,6 @@
 #include "transforms/other/TransformOutliers.h"
 
+#include "TableRows.h"
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
 #include "transforms/row/ThreadComparison.h"
@@ -94,9 +95,9 @@ private slots:
         const Dataset out = runKind(*kind, node);
         QCOMPARE(kind->infoMessages(), info);
         QCOMPARE(out.header(), (QStringList{"V", "Score"}));
-        QCOMPARE(out.cell(10, 1), score);
-        QCOMPARE(out.cell(10, 0), replaced);
-        QCOMPARE(out.cell(4, 0), QStringLiteral("5"));
+        QCOMPARE(cellCopy(out, 10, 1), score);
+        QCOMPARE(cellCopy(out, 10, 0), replaced);
+        QCOMPARE(cellCopy(out, 4, 0), QStringLiteral("5"));
         QCOMPARE(kind->resultMessage(), message);
         QVERIFY(kind->warnings().isEmpty());
     }
@@ -222,8 +223,8 @@ private slots:
         TableNode node(oneToTenAnd({QStringLiteral("$100"), QString::fromUtf8("12 €")}));
         auto kind = makeKind<TransformOutliers>(node);
         const Dataset out = runKind(*kind, node);
-        QCOMPARE(out.cell(10, 0), QStringLiteral("18.5"));
-        QCOMPARE(out.cell(11, 0), QString::fromUtf8("12 €"));
+        QCOMPARE(cellCopy(out, 10, 0), QStringLiteral("18.5"));
+        QCOMPARE(cellCopy(out, 11, 0), QString::fromUtf8("12 €"));
         QCOMPARE(kind->resultMessage(), QStringLiteral("1 changed"));
     }
 

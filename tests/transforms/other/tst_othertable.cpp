@@ -1,3 +1,4 @@
+#include "TableRows.h"
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
 #include "transforms/other/TransformClone.h"
@@ -24,7 +25,7 @@ private:
         const Dataset out = runKind(*kind, node);
         if (warnings)
             *warnings = kind->warnings();
-        return out.rowCount() > 0 ? out.cell(RowIndex(0), out.lastColumnIndex()) : QString();
+        return out.rowCount() > 0 ? cellCopy(out, RowIndex(0), out.lastColumnIndex()) : QString();
     }
 
 private slots:

@@ -1,3 +1,4 @@
+#include "TableRows.h"
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
 #include "transforms/other/TransformUnits.h"
@@ -134,7 +135,7 @@ private slots:
         TableNode node(table);
         auto units = makeUnits(node, dimension, from, to);
         const Dataset out = runKind(*units, node);
-        QCOMPARE(out.cell(RowIndex(0), ColumnIndex(0)), expected);
+        QCOMPARE(cellCopy(out, RowIndex(0), ColumnIndex(0)), expected);
         QCOMPARE(units->resultMessage(), expected == value ? QStringLiteral("No changes")
                                                            : QStringLiteral("1 changed, 0 unchanged, 0 non-numeric"));
         QVERIFY(units->warnings().isEmpty());

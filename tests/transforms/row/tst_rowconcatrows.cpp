@@ -1,6 +1,7 @@
 #include "transforms/row/TransformConcatRows.h"
 
 #include "ThreadComparison.h"
+#include "TableRows.h"
 #include "testmain.h"
 #include "transform/FilterOperator.h"
 #include "transforms/TransformTestSupport.h"
@@ -194,7 +195,7 @@ private slots:
         QCOMPARE(rowTexts(out), expected);
         QCOMPARE(out.header(), header);
         for (int r = 0; r < out.rowCount(); ++r)
-            QCOMPARE(out.row(r).size(), header.size());
+            QCOMPARE(rowTexts(out, r).size(), header.size());
     }
 
     void byKeyEveryCoreGivesTheResultOfOne_data()

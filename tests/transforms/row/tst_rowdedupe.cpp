@@ -1,5 +1,6 @@
 #include "transforms/row/TransformDedupe.h"
 
+#include "TableRows.h"
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
 #include "transforms/row/DedupeProgress.h"
@@ -299,7 +300,7 @@ private slots:
         const Dataset out = runKind(*remove, node);
         QCOMPARE(out.rowCount(), firstRows.size());
         for (int k = 0; k < firstRows.size(); ++k) {
-            QCOMPARE(out.row(k), node.dataset().row(firstRows.at(k)));
+            QCOMPARE(rowTexts(out, k), rowTexts(node.dataset(), firstRows.at(k)));
             QCOMPARE(out.drilldownRows(k, -1), sources.at(k));
         }
         auto keepOnly = dedupe(node, columns, TransformDedupe::KeepOnlyDuplicates);

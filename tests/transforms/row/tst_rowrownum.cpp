@@ -1,6 +1,7 @@
 #include "transforms/row/TransformRowNum.h"
 
 #include "ThreadComparison.h"
+#include "TableRows.h"
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
 
@@ -69,7 +70,7 @@ private slots:
         setValue(*kind, "Start_At", 999999999);
         setValue(*kind, "Increment", 999999);
         const Dataset out = runKind(*kind, node);
-        QCOMPARE(out.cell(1199, 1), QStringLiteral("2198998800"));
+        QCOMPARE(cellCopy(out, 1199, 1), QStringLiteral("2198998800"));
         QCOMPARE(kind->resultMessage(), QStringLiteral("1,200 rows numbered"));
     }
 

@@ -1,6 +1,8 @@
 #include "transforms/row/TransformSequence.h"
 
 #include "data/StaticTexts.h"
+#include "data/ReadTable.h"
+#include "TableRows.h"
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
 #include "transforms/row/ThreadComparison.h"
@@ -129,8 +131,8 @@ private slots:
         QFETCH(bool, restart);
         QFETCH(QString, order);
         QFETCH(int, base);
-        Dataset::Rows sharedRows;
-        Dataset::Rows apartRows;
+        ReadTable::Rows sharedRows;
+        ReadTable::Rows apartRows;
         std::vector<qint64> ids;
         for (int r = 0; r < 3000; ++r) {
             int id = restart && r >= 2500 ? r - 2500 + 1 : r / 2 + 1;
@@ -144,11 +146,11 @@ private slots:
             sharedRows.append(QStringList{shared, letter});
             apartRows.append(QStringList{QString(shared.constData(), shared.size()), letter});
         }
-        auto table = [](Dataset::Rows rows) {
+        auto table = [](ReadTable::Rows rows) {
             Dataset d;
             d.setColumnCount(2);
             d.setHeader({"n", "v"});
-            d.setRows(std::move(rows));
+            ReadTable::takeRows(d, d.columnCount(), std::move(rows));
             return d;
         };
         TableNode sharedNode(table(sharedRows));
@@ -194,7 +196,7 @@ private slots:
         setValue(*kind, "Maximum_Missing_type", QStringLiteral("User defined"));
         const Dataset out = runKind(*kind, node);
         QCOMPARE(out.rowCount(), 101);
-        QCOMPARE(out.cell(100, 0), QStringLiteral("100"));
+        QCOMPARE(cellCopy(out, 100, 0), QStringLiteral("100"));
         QCOMPARE(kind->resultMessage(), QStringLiteral("101 new rows added"));
     }
 
@@ -315,7 +317,7 @@ private slots:
         auto kind = sequence(node, QStringLiteral("n"));
         const Dataset out = runKind(*kind, node);
         QCOMPARE(out.rowCount(), 8);
-        QCOMPARE(out.cell(7, 0), QStringLiteral("2147483647"));
+        QCOMPARE(cellCopy(out, 7, 0), QStringLiteral("2147483647"));
     }
 
     void twoInputsGiveEmptyTable()

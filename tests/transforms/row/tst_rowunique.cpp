@@ -1,5 +1,6 @@
 #include "transforms/row/TransformUnique.h"
 
+#include "TableRows.h"
 #include "testmain.h"
 #include "transform/UniqueColumnOption.h"
 #include "transforms/TransformTestSupport.h"
@@ -109,7 +110,7 @@ private slots:
         setValue(*kind, "Concat_Ignore_Empty", ignoreEmpty);
         const Dataset out = runKind(*kind, node);
         QCOMPARE(out.rowCount(), 1);
-        QCOMPARE(out.cell(0, 1), expected);
+        QCOMPARE(cellCopy(out, 0, 1), expected);
     }
 
     void maxAndMinOfDates()
@@ -118,9 +119,9 @@ private slots:
         auto kind = makeKind<TransformUnique>(node);
         setOptions(*kind, node, {0, 4});
         QVERIFY(kind->usesDateFormats());
-        QCOMPARE(runKind(*kind, node).cell(0, 1), QStringLiteral("2/1/2020"));
+        QCOMPARE(cellCopy(runKind(*kind, node), 0, 1), QStringLiteral("2/1/2020"));
         setOptions(*kind, node, {0, 5});
-        QCOMPARE(runKind(*kind, node).cell(0, 1), QStringLiteral("15/6/2019"));
+        QCOMPARE(cellCopy(runKind(*kind, node), 0, 1), QStringLiteral("15/6/2019"));
     }
 
     void groupsInOrderOfFirstRow()
