@@ -290,27 +290,17 @@ bool wholeNumberAt(const QString &text, int &value)
 
 bool wholeNumberAt(CellView cell, int &value)
 {
+    return wholeNumberAt(cell.storageKey(), cell.chars(), value);
+}
+
+bool wholeNumberAt(const void *storageKey, QStringView chars, int &value)
+{
     // Told by the key first: a shared number's characters are not read.
-    const void *const storageKey = cell.storageKey();
     if (sharedNumberAt(storageKey, value))
         return true;
     qint32 held = 0;
     if (numberInSlot(storageKey, held)) {
         // Every whole number a slot holds has at most nine digits.
-        if (held < 0)
-            return false;
-        value = int(held);
-        return true;
-    }
-    return plainWholeNumber(cell.chars(), value);
-}
-
-bool wholeNumberAt(const void *storageKey, QStringView chars, int &value)
-{
-    if (sharedNumberAt(storageKey, value))
-        return true;
-    qint32 held = 0;
-    if (numberInSlot(storageKey, held)) {
         if (held < 0)
             return false;
         value = int(held);

@@ -394,31 +394,12 @@ inline void FormatSupport::RowChanges::end()
     m_cells.clear();
 }
 
-template <typename Work>
-void FormatSupport::changeRowsByRanges(Transform &transform, Dataset &dataset, Work work, bool parallel)
-{
-    const int rows = dataset.rowCount();
-    if (rows == 0)
-        return;
-    // A list shared with a kept table stays as it is until every row of the new one is made,
-    // each by the thread of its range.
-    const bool shared = rowsShared(dataset);
-    RowList own = shared ? RowList::ofEmptyRows(rows) : RowList();
-    const RowPlaces first = shared ? own.places() : RowPlaces();
-    forRowRanges(
-        transform, rows,
-        [&](int begin, int end, int part) {
-            RowChanges changes(dataset, first, shared, end);
-            work(begin, end, part, changes);
-            changes.end();
-        },
-        parallel);
-    if (shared)
-        setRowList(dataset, std::move(own));
-}
-
-template <typename Report, typename Work>
-void FormatSupport::changeRowsByRangesReporting(Dataset &dataset, Report report, Work work)
+namespace FormatSupport {
+namespace detail {
+// Every row changed by ranges that forRanges(rows, range) runs: a list shared with a kept table
+// stays as it is until every row of the new one is made, each by the thread of its range.
+template <typename ForRanges, typename Work>
+void changeRowsOfRanges(Dataset &dataset, ForRanges forRanges, Work &work)
 {
     const int rows = dataset.rowCount();
     if (rows == 0)
@@ -426,13 +407,29 @@ void FormatSupport::changeRowsByRangesReporting(Dataset &dataset, Report report,
     const bool shared = rowsShared(dataset);
     RowList own = shared ? RowList::ofEmptyRows(rows) : RowList();
     const RowPlaces first = shared ? own.places() : RowPlaces();
-    forRowRangesReporting(rows, report, [&](int begin, int end, int part) {
+    forRanges(rows, [&](int begin, int end, int part) {
         RowChanges changes(dataset, first, shared, end);
         work(begin, end, part, changes);
         changes.end();
     });
     if (shared)
         setRowList(dataset, std::move(own));
+}
+} // namespace detail
+} // namespace FormatSupport
+
+template <typename Work>
+void FormatSupport::changeRowsByRanges(Transform &transform, Dataset &dataset, Work work, bool parallel)
+{
+    detail::changeRowsOfRanges(
+        dataset, [&](int rows, auto range) { forRowRanges(transform, rows, range, parallel); }, work);
+}
+
+template <typename Report, typename Work>
+void FormatSupport::changeRowsByRangesReporting(Dataset &dataset, Report report, Work work)
+{
+    detail::changeRowsOfRanges(
+        dataset, [&](int rows, auto range) { forRowRangesReporting(rows, report, range); }, work);
 }
 
 namespace FormatSupport {
