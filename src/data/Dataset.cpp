@@ -75,16 +75,6 @@ QList<ColumnIndex> Dataset::columnIndexes() const
     return indexes;
 }
 
-QStringList Dataset::rowValues(RowIndex row, const QList<ColumnIndex> &columns) const
-{
-    const QStringList &texts = m_rows.at(row.value());
-    QStringList values;
-    values.reserve(columns.size());
-    for (ColumnIndex column : columns)
-        values.append(texts.at(column.value()));
-    return values;
-}
-
 void Dataset::setCell(RowIndex row, ColumnIndex column, QString text)
 {
     internCellUnchecked(column.value(), text);

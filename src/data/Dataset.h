@@ -231,7 +231,6 @@ private:
     // Takes a reader's rows whole, without copying or interning them (the reader shares equal
     // texts itself). Every row must hold columnCount() texts.
     void setRows(Rows &&rows) { m_rows = std::move(rows); }
-    QStringList rowValues(RowIndex row, const QList<ColumnIndex> &columns) const;
 
     void appendInternedRow(QStringList &&texts);
     // A record from the delimited parser; interned tells that its texts are pooled already.
