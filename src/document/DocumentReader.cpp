@@ -37,8 +37,6 @@
 #include <cstring>
 #include <limits>
 #include <memory>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -490,6 +488,142 @@ private:
     bool m_sorted = true;
 };
 
+// What the connections read so far give each item, for the checks of the next ones: whether two
+// items are joined already, how many inputs and outputs each has, and what lies below an item.
+// Held in flat arrays by the item's place in the read (some 36 bytes an item and 24 a connection),
+// where a record per item of a set and a list weighed about 300 bytes at the read's peak.
+class LinkIndex
+{
+public:
+    explicit LinkIndex(const QList<Node *> &nodes)
+    {
+        const size_t count = size_t(nodes.size());
+        m_places.reserve(count);
+        for (int i = 0; i < nodes.size(); ++i)
+            m_places.push_back({nodes.at(i), i});
+        std::sort(m_places.begin(), m_places.end());
+        m_firstOut.assign(count, -1);
+        m_lastOut.assign(count, -1);
+        m_inputs.assign(count, 0);
+        m_outputs.assign(count, 0);
+        m_seen.assign(count, 0);
+        // Items are made without connections; whatever they have is recorded once.
+        for (int i = 0; i < nodes.size(); ++i) {
+            const QList<Connection *> incoming = nodes.at(i)->connections(Node::Incoming);
+            const QList<Connection *> outgoing = nodes.at(i)->connections(Node::Outgoing);
+            m_inputs[size_t(i)] = incoming.size();
+            m_outputs[size_t(i)] = outgoing.size();
+            for (Connection *connection : outgoing) {
+                const int end = place(connection->endNode());
+                if (end >= 0)
+                    addEdge(i, end);
+            }
+        }
+    }
+
+    // The item's place among those read; -1 for any other.
+    int place(const Node *node) const
+    {
+        const auto found = std::lower_bound(m_places.begin(), m_places.end(), std::make_pair(node, 0));
+        return found != m_places.end() && found->first == node ? found->second : -1;
+    }
+    bool isLinked(int from, int to) const
+    {
+        if (m_slots.empty())
+            return false;
+        const quint64 key = keyOf(from, to);
+        for (size_t slot = slotOf(key);; slot = (slot + 1) & (m_slots.size() - 1)) {
+            if (m_slots[slot] == key)
+                return true;
+            if (m_slots[slot] == Empty)
+                return false;
+        }
+    }
+    int inputCount(int to) const { return m_inputs[size_t(to)]; }
+    int outputCount(int from) const { return m_outputs[size_t(from)]; }
+    void link(int from, int to)
+    {
+        ++m_inputs[size_t(to)];
+        ++m_outputs[size_t(from)];
+        addEdge(from, to);
+    }
+    // Whether target lies downstream of from, following the connections recorded; one visit per
+    // item, however the items are joined, each visit counted in *visits.
+    bool reaches(int from, int target, qint64 *visits)
+    {
+        ++m_pass;
+        m_seen[size_t(from)] = m_pass;
+        std::vector<int> pending{from};
+        while (!pending.empty()) {
+            const int item = pending.back();
+            pending.pop_back();
+            ++*visits;
+            for (int e = m_firstOut[size_t(item)]; e != -1; e = m_edges[size_t(e)].next) {
+                const int next = m_edges[size_t(e)].to;
+                if (next == target)
+                    return true;
+                if (m_seen[size_t(next)] != m_pass) {
+                    m_seen[size_t(next)] = m_pass;
+                    pending.push_back(next);
+                }
+            }
+        }
+        return false;
+    }
+
+private:
+    static constexpr quint64 Empty = ~quint64(0);
+    struct Edge
+    {
+        int to;
+        int next; // the next output of the same item, in the order read; -1 after the last
+    };
+
+    static quint64 keyOf(int from, int to) { return quint64(quint32(from)) << 32 | quint32(to); }
+    size_t slotOf(quint64 key) const
+    {
+        return size_t((key * 0x9E3779B97F4A7C15ull) >> 32) & (m_slots.size() - 1);
+    }
+    void insertKey(quint64 key)
+    {
+        size_t slot = slotOf(key);
+        while (m_slots[slot] != Empty && m_slots[slot] != key)
+            slot = (slot + 1) & (m_slots.size() - 1);
+        m_slots[slot] = key;
+    }
+    void addEdge(int from, int to)
+    {
+        // The set of joined pairs stays at most half full.
+        if (2 * (m_edges.size() + 1) > m_slots.size()) {
+            std::vector<quint64> old(std::max<size_t>(16, 2 * m_slots.size()), Empty);
+            old.swap(m_slots);
+            for (quint64 key : old) {
+                if (key != Empty)
+                    insertKey(key);
+            }
+        }
+        insertKey(keyOf(from, to));
+        const int edge = int(m_edges.size());
+        m_edges.push_back({to, -1});
+        if (m_lastOut[size_t(from)] == -1)
+            m_firstOut[size_t(from)] = edge;
+        else
+            m_edges[size_t(m_lastOut[size_t(from)])].next = edge;
+        m_lastOut[size_t(from)] = edge;
+    }
+
+    std::vector<std::pair<const Node *, int>> m_places;
+    std::vector<int> m_firstOut;
+    std::vector<int> m_lastOut;
+    std::vector<int> m_inputs;
+    std::vector<int> m_outputs;
+    std::vector<Edge> m_edges;
+    std::vector<quint64> m_slots;
+    // Which pass of reaches() saw each item last.
+    std::vector<quint32> m_seen;
+    quint32 m_pass = 0;
+};
+
 class ReadSession
 {
 public:
@@ -515,15 +649,6 @@ private:
     int itemId(const Element &e);
     void dropConnection(int start, int end, const QString &reason);
     void readConnection(const Element &e);
-    // What the connections read so far give each item.
-    struct LinkRecord
-    {
-        std::unordered_set<const Node *> inputs;
-        std::vector<Node *> outputs;
-        qint64 outputCount = 0;
-    };
-    LinkRecord &linkRecord(Node *node);
-    bool reaches(Node *from, Node *target);
     void readBatch(const Element &root, BatchSettings *batch);
     void bindParameters();
     void buildReport();
@@ -540,7 +665,8 @@ private:
     QString m_storedPath;
     ItemsById m_idMap;
     QList<Node *> m_placed;
-    std::unordered_map<const Node *, LinkRecord> m_links;
+    // Made when the connections are read, gone once they are.
+    std::unique_ptr<LinkIndex> m_links;
     std::vector<std::pair<TransformNode *, ParameterPairs>> m_pending;
     QMap<QString, int> m_deprecated;
     QMap<QString, int> m_unknown;
@@ -559,12 +685,12 @@ void ReadSession::read(DocumentTree *document, BatchSettings *batch)
     nameUnnamed(Node::OutputType);
     readEach(root, QStringLiteral("charts"), QStringLiteral("chart"), [this](const Element &e) { readChart(e); });
     readEach(root, QStringLiteral("notes"), QStringLiteral("note"), [this](const Element &e) { readNote(e); });
-    m_links.reserve(size_t(m_placed.size()));
+    m_links = std::make_unique<LinkIndex>(m_placed);
     readEach(root, QStringLiteral("connections"), QStringLiteral("connection"),
              [this](const Element &e) { readConnection(e); });
     // The record of what was connected served only the checks of the connections read: its room
-    // (about 300 bytes an item) goes before every transform makes its options.
-    std::unordered_map<const Node *, LinkRecord>().swap(m_links);
+    // goes before every transform makes its options.
+    m_links.reset();
     readBatch(root, batch);
     // The rest needs nothing of the text: its room goes before every transform makes its options.
     *document = DocumentTree();
@@ -945,57 +1071,20 @@ void ReadSession::readConnection(const Element &e)
     // no item fed more inputs than it takes: a document breaking that loses the connection.
     // The checks run on the session's own record of what it connected, so that a document of
     // thousands of items costs no walk over each item's connection list.
-    LinkRecord &startRecord = linkRecord(startNode);
-    LinkRecord &endRecord = linkRecord(endNode);
-    if (endRecord.inputs.count(startNode))
+    const int from = m_links->place(startNode);
+    const int to = m_links->place(endNode);
+    if (m_links->isLinked(from, to))
         dropConnection(start, end, QStringLiteral("the items are already connected."));
-    else if (qint64(endRecord.inputs.size()) >= endNode->maxInputs())
+    else if (m_links->inputCount(to) >= endNode->maxInputs())
         dropConnection(start, end, QStringLiteral("the item takes no further inputs."));
-    else if (startRecord.outputCount >= startNode->maxOutputs())
+    else if (m_links->outputCount(from) >= startNode->maxOutputs())
         dropConnection(start, end, QStringLiteral("the item has no outputs."));
-    else if (endNode == startNode || reaches(endNode, startNode))
+    else if (endNode == startNode || m_links->reaches(to, from, &m_result->cycleCheckVisits))
         dropConnection(start, end, QStringLiteral("it would close a cycle."));
     else {
         m_scene->addItem(new Connection(startNode, endNode));
-        endRecord.inputs.insert(startNode);
-        startRecord.outputs.push_back(endNode);
-        ++startRecord.outputCount;
+        m_links->link(from, to);
     }
-}
-
-ReadSession::LinkRecord &ReadSession::linkRecord(Node *node)
-{
-    const auto found = m_links.find(node);
-    if (found != m_links.end())
-        return found->second;
-    // Items are made without connections; whatever they have is recorded once.
-    LinkRecord &record = m_links[node];
-    for (Node *input : node->inputNodes(false))
-        record.inputs.insert(input);
-    const QList<Node *> outputs = node->outputNodes(false);
-    record.outputs.assign(outputs.begin(), outputs.end());
-    record.outputCount = node->connections(Node::Outgoing).size();
-    return record;
-}
-
-// Whether target lies downstream of from, following the connections made so far; one visit per
-// item, however the items are joined.
-bool ReadSession::reaches(Node *from, Node *target)
-{
-    std::unordered_set<const Node *> seen{from};
-    std::vector<Node *> pending{from};
-    while (!pending.empty()) {
-        Node *node = pending.back();
-        pending.pop_back();
-        ++m_result->cycleCheckVisits;
-        for (Node *next : linkRecord(node).outputs) {
-            if (next == target)
-                return true;
-            if (seen.insert(next).second)
-                pending.push_back(next);
-        }
-    }
-    return false;
 }
 
 void ReadSession::readBatch(const Element &root, BatchSettings *batch)

@@ -68,9 +68,18 @@ Node::Node(int id, const QString &comment, const QString &alias)
 Node::~Node()
 {
     fileInSceneIndex(this);
-    delete m_connectFromOverlay;
-    delete m_connectToOverlay;
-    delete m_timingBar;
+    if (m_extras) {
+        delete m_extras->connectFromOverlay;
+        delete m_extras->connectToOverlay;
+        delete m_extras->timingBar;
+    }
+}
+
+Node::Extras &Node::extras()
+{
+    if (!m_extras)
+        m_extras = std::make_unique<Extras>();
+    return *m_extras;
 }
 
 // Qt's spatial index files an item by the area it paints, which takes in the drop shadow of the item
@@ -124,7 +133,7 @@ int Node::id() const
 
 bool Node::isEmpty() const
 {
-    return m_dataset.isEmpty();
+    return !m_dataset || m_dataset->isEmpty();
 }
 
 QString Node::comment() const
@@ -313,13 +322,23 @@ bool Node::inputsUpToDate() const
 
 const Dataset &Node::dataset() const
 {
-    return m_dataset;
+    // Made here too, so that a reference taken before the item's first run reads its table after.
+    if (!m_dataset)
+        m_dataset = std::make_unique<Dataset>();
+    return *m_dataset;
 }
 
 Dataset &Node::dataset()
 {
     settleOptionsBelow();
-    return m_dataset;
+    return ownDataset();
+}
+
+Dataset &Node::ownDataset()
+{
+    if (!m_dataset)
+        m_dataset = std::make_unique<Dataset>();
+    return *m_dataset;
 }
 
 void Node::settleOptionsBelow()
@@ -335,27 +354,27 @@ void Node::settleOptionsBelow()
 
 QStringList Node::columnNames() const
 {
-    return m_dataset.columnNames();
+    return dataset().columnNames();
 }
 
 QStringList Node::columnSamples(int maxRows, int maxLength) const
 {
-    return m_dataset.columnSampleTexts(maxRows, maxLength);
+    return dataset().columnSampleTexts(maxRows, maxLength);
 }
 
 int Node::columnCount() const
 {
-    return m_dataset.columnCount();
+    return m_dataset ? m_dataset->columnCount() : 0;
 }
 
 int Node::rowCount() const
 {
-    return m_dataset.rowCount();
+    return m_dataset ? m_dataset->rowCount() : 0;
 }
 
 bool Node::hasHeader() const
 {
-    return m_dataset.hasHeader();
+    return m_dataset && m_dataset->hasHeader();
 }
 
 QList<Node *> Node::inputNodes(bool sorted) const
@@ -523,7 +542,7 @@ void Node::processOutputs(bool recursive, bool releaseInputs)
 
 void Node::setProgress(double progress)
 {
-    m_progress = progress;
+    extras().progress = progress;
 }
 
 QString Node::alias() const
@@ -538,11 +557,11 @@ void Node::setAlias(const QString &alias)
 
 void Node::timerEvent(QTimerEvent *event)
 {
-    if (event->timerId() != m_connectionGuideTimer.timerId()) {
+    if (!m_extras || event->timerId() != m_extras->connectionGuideTimer.timerId()) {
         QGraphicsObject::timerEvent(event);
         return;
     }
-    m_connectionGuideTimer.stop();
+    m_extras->connectionGuideTimer.stop();
     onUpdateConnectionGuide();
 }
 
@@ -581,17 +600,17 @@ void Node::reportProgress(qint64 row, qint64 total, qint64 every, double from, d
 
 bool Node::hasWarnings() const
 {
-    return !m_warnings.isEmpty();
+    return m_extras && !m_extras->warnings.isEmpty();
 }
 
 QStringList Node::warnings() const
 {
-    return m_warnings;
+    return m_extras ? m_extras->warnings : QStringList();
 }
 
 QString Node::warningsText(bool dropEmpty, const QString &prefix) const
 {
-    QStringList lines = m_warnings;
+    QStringList lines = warnings();
     if (dropEmpty)
         lines.removeAll(QString());
     if (!prefix.isEmpty()) {
@@ -603,17 +622,17 @@ QString Node::warningsText(bool dropEmpty, const QString &prefix) const
 
 bool Node::hasInfo() const
 {
-    return !m_infoMessages.isEmpty();
+    return m_extras && !m_extras->infoMessages.isEmpty();
 }
 
 QStringList Node::infoMessages() const
 {
-    return m_infoMessages;
+    return m_extras ? m_extras->infoMessages : QStringList();
 }
 
 QString Node::infoText(bool dropEmpty) const
 {
-    QStringList lines = m_infoMessages;
+    QStringList lines = infoMessages();
     if (dropEmpty)
         lines.removeAll(QString());
     return lines.join(QLatin1Char('\n'));
@@ -637,27 +656,30 @@ bool Node::isRunStopped() const
 
 void Node::showTimingBar(double fraction)
 {
-    if (!m_timingBar)
-        m_timingBar = new TimingBar(this);
-    m_timingBar->setFraction(fraction);
-    m_timingBar->update();
+    Extras &state = extras();
+    if (!state.timingBar)
+        state.timingBar = new TimingBar(this);
+    state.timingBar->setFraction(fraction);
+    state.timingBar->update();
 }
 
 void Node::hideTimingBar()
 {
-    delete m_timingBar;
-    m_timingBar = nullptr;
+    if (!m_extras)
+        return;
+    delete m_extras->timingBar;
+    m_extras->timingBar = nullptr;
     update();
 }
 
 qint64 Node::processingTime() const
 {
-    return m_processingTime;
+    return m_extras ? m_extras->processingTime : 0;
 }
 
 QDateTime Node::lastProcessed() const
 {
-    return m_lastProcessed;
+    return m_extras ? m_extras->lastProcessed : QDateTime();
 }
 
 QStringList Node::optionSummary() const
@@ -670,36 +692,41 @@ QStringList Node::optionSummary() const
 
 void Node::addWarning(const QString &warning)
 {
-    m_warnings.append(warning);
+    extras().warnings.append(warning);
 }
 
 void Node::addWarnings(const QStringList &warnings)
 {
-    m_warnings.append(warnings);
+    if (!warnings.isEmpty())
+        extras().warnings.append(warnings);
 }
 
 void Node::addInfo(const QStringList &info)
 {
-    m_infoMessages.append(info);
+    if (!info.isEmpty())
+        extras().infoMessages.append(info);
 }
 
 void Node::clearMessages()
 {
-    m_warnings.clear();
-    m_infoMessages.clear();
+    if (!m_extras)
+        return;
+    m_extras->warnings.clear();
+    m_extras->infoMessages.clear();
 }
 
 void Node::clearData()
 {
     settleOptionsBelow();
-    m_dataset.clear();
+    if (m_dataset)
+        m_dataset->clear();
     setRowRoom(0);
 }
 
 void Node::assignColumnIds()
 {
     settleOptionsBelow();
-    m_dataset.assignColumnIds(m_id);
+    ownDataset().assignColumnIds(m_id);
 }
 
 Node *Node::singleInputNode() const
@@ -718,7 +745,7 @@ void Node::releaseUpstreamData()
 
 bool Node::isReleasable() const
 {
-    if (!m_dataset.hasColumns())
+    if (!m_dataset || !m_dataset->hasColumns())
         return false;
     for (Node *consumer : outputNodes(false)) {
         if (consumer->status() == NodeStatus::NeedsUpdating)
@@ -729,7 +756,9 @@ bool Node::isReleasable() const
 
 Dataset Node::takeDataset()
 {
-    return takeOffered(m_dataset);
+    if (!m_dataset)
+        return takeOffered(ownDataset());
+    return takeOffered(*m_dataset);
 }
 
 int Node::cellsAddedBelow() const
@@ -779,8 +808,9 @@ void Node::setPreview(bool preview)
 
 void Node::setProcessingTime(qint64 milliseconds, const QDateTime &when)
 {
-    m_processingTime = milliseconds;
-    m_lastProcessed = when;
+    Extras &state = extras();
+    state.processingTime = milliseconds;
+    state.lastProcessed = when;
 }
 
 void Node::copyBaseInto(Node *clone) const
@@ -794,16 +824,17 @@ void Node::onProcessed(double fractionProcessed)
 {
     checkMemoryLimit();
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    if (fractionProcessed < 1.0 && m_lastProgressTime.isValid() && m_lastProgressTime.msecsTo(now) < 250)
+    Extras &state = extras();
+    if (fractionProcessed < 1.0 && state.lastProgressTime.isValid() && state.lastProgressTime.msecsTo(now) < 250)
         return;
-    if (fractionProcessed == 0.0 || fractionProcessed >= 1.0 || std::abs(fractionProcessed - m_progress) >= 0.02) {
+    if (fractionProcessed == 0.0 || fractionProcessed >= 1.0 || std::abs(fractionProcessed - state.progress) >= 0.02) {
         setProgress(fractionProcessed);
         repaintIfShown(this);
         if (GraphScene *graph = m_listeningScene.data())
             graph->onProcessed(this, fractionProcessed);
         emit processed(this, fractionProcessed);
     }
-    m_lastProgressTime = now;
+    state.lastProgressTime = now;
 }
 
 void Node::checkMemoryLimit()

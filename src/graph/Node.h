@@ -17,6 +17,8 @@
 #include <QBasicTimer>
 #include <QVariantList>
 
+#include <memory>
+
 class Connection;
 class ConnectFromNodeOverlayItem;
 enum class ColorRole : int;
@@ -222,12 +224,16 @@ public:
     bool isMoving() const { return m_moving; }
     void setPreview(bool preview);
     bool isPreview() const { return m_preview; }
-    double progress() const { return m_progress; }
+    double progress() const { return m_extras ? m_extras->progress : 0.0; }
     QHash<NoteNode *, QPointF> attachedNotes(bool includeSelected) const;
     void captureAttachedNotes();
-    ConnectFromNodeOverlayItem *connectFromOverlay() const { return m_connectFromOverlay; }
-    ConnectToNodeOverlayItem *connectToOverlay() const { return m_connectToOverlay; }
-    TimingBar *timingBar() const { return m_timingBar; }
+    ConnectFromNodeOverlayItem *connectFromOverlay() const { return m_extras ? m_extras->connectFromOverlay : nullptr; }
+    ConnectToNodeOverlayItem *connectToOverlay() const { return m_extras ? m_extras->connectToOverlay : nullptr; }
+    TimingBar *timingBar() const { return m_extras ? m_extras->timingBar : nullptr; }
+    // Whether the item holds a table of its own or any of the state that running, showing or
+    // handling it makes; an item read from a document and never run, shown nor touched holds none.
+    bool holdsTable() const { return m_dataset != nullptr; }
+    bool holdsExtras() const { return m_extras != nullptr; }
 
 signals:
     void nodePosChanged(QList<Node *> nodes);
@@ -283,32 +289,45 @@ private:
     // the table they were read beside.
     void settleOptionsBelow();
 
-    Dataset m_dataset;
+    // What only an item that ran, was shown or was handled needs, made at its first use: a
+    // document may hold a hundred thousand items that are never run nor looked at, and these
+    // weigh more than the rest of the item.
+    struct Extras
+    {
+        qint64 processingTime = 0;
+        QDateTime lastProcessed;
+        QStringList warnings;
+        QStringList infoMessages;
+        QGraphicsDropShadowEffect *shadow = nullptr;
+        ConnectFromNodeOverlayItem *connectFromOverlay = nullptr;
+        ConnectToNodeOverlayItem *connectToOverlay = nullptr;
+        double progress = 0;
+        QDateTime lastProgressTime;
+        TimingBar *timingBar = nullptr;
+        // The notes that travel with this item while it moves, each with the item's offset from
+        // it. Kept from one move to the next, across edits that may delete a note or take it off
+        // the canvas.
+        QList<QPair<QPointer<NoteNode>, QPointF>> attachedNotes;
+        // Single shot, started on hovering. A plain timer rather than a timer object: a document
+        // may hold a great many items.
+        QBasicTimer connectionGuideTimer;
+    };
+    Extras &extras();
+    // The table, made when missing, without settling the options below (see dataset()).
+    Dataset &ownDataset();
+
+    // The item's table, made when first asked for; until then the item counts as holding none.
+    mutable std::unique_ptr<Dataset> m_dataset;
+    std::unique_ptr<Extras> m_extras;
     NodeStatus m_status = NodeStatus::NeedsUpdating;
-    qint64 m_processingTime = 0;
-    QDateTime m_lastProcessed;
-    QStringList m_warnings;
-    QStringList m_infoMessages;
-    QGraphicsDropShadowEffect *m_shadow = nullptr;
     bool m_hovered = false;
     bool m_highlighted = false;
-    QString m_alias;
-    QList<Connection *> m_connections;
-    int m_id = -1;
     bool m_moving = false;
-    ConnectFromNodeOverlayItem *m_connectFromOverlay = nullptr;
-    ConnectToNodeOverlayItem *m_connectToOverlay = nullptr;
-    QString m_comment;
-    double m_progress = 0;
     bool m_preview = false;
-    QDateTime m_lastProgressTime;
-    TimingBar *m_timingBar = nullptr;
-    // The notes that travel with this item while it moves, each with the item's offset from it. Kept
-    // from one move to the next, across edits that may delete a note or take it off the canvas.
-    QList<QPair<QPointer<NoteNode>, QPointF>> m_attachedNotes;
-    // Single shot, started on hovering. A plain timer rather than a timer object: a document may
-    // hold a great many items.
-    QBasicTimer m_connectionGuideTimer;
+    int m_id = -1;
+    QString m_alias;
+    QString m_comment;
+    QList<Connection *> m_connections;
     // The scene told of moves and processing; null until connectToScene, and once it is gone.
     QPointer<GraphScene> m_listeningScene;
 };

@@ -127,18 +127,21 @@ void Node::shadeShadow(QColor color)
 {
     // The scene gives an item its shadow before the item is first painted (see
     // GraphScene::drawBackground); painted by other means, it goes without.
-    if (!m_shadow)
-        m_shadow = qobject_cast<QGraphicsDropShadowEffect *>(graphicsEffect());
-    if (!m_shadow)
-        return;
+    QGraphicsDropShadowEffect *shadow = m_extras ? m_extras->shadow : nullptr;
+    if (!shadow) {
+        shadow = qobject_cast<QGraphicsDropShadowEffect *>(graphicsEffect());
+        if (!shadow)
+            return;
+        extras().shadow = shadow;
+    }
     const bool shown = color.isValid();
-    if (shown != m_shadow->isEnabled())
+    if (shown != shadow->isEnabled())
         prepareGeometryChange();
     if (shown) {
         color.setAlpha(180);
-        m_shadow->setColor(color);
+        shadow->setColor(color);
     }
-    m_shadow->setEnabled(shown);
+    shadow->setEnabled(shown);
 }
 
 void Node::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
@@ -275,7 +278,7 @@ void Node::paintSizeOrProgress(QPainter *painter, const QFont &baseFont, bool wi
         painter->drawRect(bar);
         painter->setPen(Qt::NoPen);
         painter->setBrush(Qt::green);
-        const double done = std::min(1.0, std::max(0.0, m_progress));
+        const double done = std::min(1.0, std::max(0.0, progress()));
         painter->drawRect(QRectF(bar.x(), bar.y(), bar.width() * done, bar.height()));
         painter->restore();
         return;
@@ -383,20 +386,22 @@ QPixmap statusIconPixmap(NodeStatusIcon icon, int size)
 
 void Node::hoverEnterEvent(QGraphicsSceneHoverEvent *event)
 {
-    m_connectionGuideTimer.stop();
+    Extras &state = extras();
+    state.connectionGuideTimer.stop();
     m_hovered = true;
     for (Connection *connection : m_connections) {
         connection->setHovered(true);
         connection->update();
     }
     update();
-    m_connectionGuideTimer.start(250, this);
+    state.connectionGuideTimer.start(250, this);
     QGraphicsObject::hoverEnterEvent(event);
 }
 
 void Node::hoverLeaveEvent(QGraphicsSceneHoverEvent *event)
 {
-    m_connectionGuideTimer.stop();
+    if (m_extras)
+        m_extras->connectionGuideTimer.stop();
     hideConnectFromOverlay();
     m_hovered = false;
     for (Connection *connection : m_connections) {
@@ -432,7 +437,8 @@ QVariant Node::itemChange(GraphicsItemChange change, const QVariant &value)
             captureAttachedNotes();
         // Notes follow to where the item is going, so they keep their offset exactly.
         const QPointF target = value.toPointF();
-        for (const auto &attached : qAsConst(m_attachedNotes)) {
+        const auto attachedNotes = m_extras ? m_extras->attachedNotes : decltype(Extras::attachedNotes)();
+        for (const auto &attached : attachedNotes) {
             NoteNode *note = attached.first.data();
             if (note && note->QGraphicsItem::scene() == QGraphicsItem::scene())
                 note->setPos(target - attached.second);
@@ -445,7 +451,8 @@ QVariant Node::itemChange(GraphicsItemChange change, const QVariant &value)
         setZValue(s_selectionZ);
         for (Connection *connection : m_connections)
             connection->setZValue(s_selectionZ);
-        m_attachedNotes.clear();
+        if (m_extras)
+            m_extras->attachedNotes.clear();
     }
     return QGraphicsObject::itemChange(change, value);
 }
@@ -476,48 +483,55 @@ QHash<NoteNode *, QPointF> Node::attachedNotes(bool includeSelected) const
 
 void Node::captureAttachedNotes()
 {
-    m_attachedNotes.clear();
+    if (m_extras)
+        m_extras->attachedNotes.clear();
     Settings *settings = Settings::current();
     if (!settings || !settings->autoMoveNotes())
         return;
     const QHash<NoteNode *, QPointF> notes = attachedNotes(true);
     for (auto it = notes.constBegin(); it != notes.constEnd(); ++it)
-        m_attachedNotes.append({QPointer<NoteNode>(it.key()), it.value()});
+        extras().attachedNotes.append({QPointer<NoteNode>(it.key()), it.value()});
 }
 
 void Node::onUpdateConnectionGuide()
 {
     GraphScene *graph = scene();
-    if (!graph || graph->isConnecting() || m_connectFromOverlay || !canAddOutputConnection())
+    if (!graph || graph->isConnecting() || connectFromOverlay() || !canAddOutputConnection())
         return;
-    m_connectFromOverlay = new ConnectFromNodeOverlayItem(this);
-    const QRectF overlay = m_connectFromOverlay->boundingRect();
+    auto *item = new ConnectFromNodeOverlayItem(this);
+    extras().connectFromOverlay = item;
+    const QRectF overlay = item->boundingRect();
     const QRectF box = boundingRect();
-    m_connectFromOverlay->setPos(box.right() - overlay.width() / 2, box.center().y() - overlay.height() / 2);
-    m_connectFromOverlay->show();
+    item->setPos(box.right() - overlay.width() / 2, box.center().y() - overlay.height() / 2);
+    item->show();
 }
 
 void Node::showConnectToOverlay()
 {
-    if (m_connectToOverlay)
+    if (connectToOverlay())
         return;
-    m_connectToOverlay = new ConnectToNodeOverlayItem(this);
-    const QRectF overlay = m_connectToOverlay->boundingRect();
+    auto *item = new ConnectToNodeOverlayItem(this);
+    extras().connectToOverlay = item;
+    const QRectF overlay = item->boundingRect();
     const QRectF box = boundingRect();
-    m_connectToOverlay->setPos(box.left() - overlay.width() / 2, box.center().y() - overlay.height() / 2);
-    m_connectToOverlay->show();
+    item->setPos(box.left() - overlay.width() / 2, box.center().y() - overlay.height() / 2);
+    item->show();
 }
 
 void Node::hideConnectFromOverlay()
 {
-    delete m_connectFromOverlay;
-    m_connectFromOverlay = nullptr;
+    if (m_extras) {
+        delete m_extras->connectFromOverlay;
+        m_extras->connectFromOverlay = nullptr;
+    }
     update();
 }
 
 void Node::hideConnectToOverlay()
 {
-    delete m_connectToOverlay;
-    m_connectToOverlay = nullptr;
+    if (m_extras) {
+        delete m_extras->connectToOverlay;
+        m_extras->connectToOverlay = nullptr;
+    }
     update();
 }

@@ -92,6 +92,12 @@ public:
         probe();
         return DocKind::displayName();
     }
+    // Asked by the checks of each connection read.
+    int maxInputs() const override
+    {
+        probe();
+        return DocKind::maxInputs();
+    }
     static void probe()
     {
         // A look at the heap walks the allocator's lists: one in 64 is enough to see what the read
@@ -1185,9 +1191,10 @@ void TstDocument::writingOrder()
 }
 
 // A chain of transforms each fed by the one before: what the read holds beside the items it made
-// while the transforms make their options (the last step of the read) stays small. The checks of
-// the connections kept a record of each item's ends that took about 300 bytes an item until the
-// read ended.
+// while it checks the connections and while the transforms make their options (the last step of
+// the read) stays small, about 270 bytes an item here, the parsed elements among them. The checks
+// of the connections kept a record of each item's ends that took about 300 bytes an item until the
+// read ended, and about 220 (490 in all) while the connections were read.
 void TstDocument::chainReadHoldsLittleBesideItsItems()
 {
     const int count = 20000;
@@ -1212,13 +1219,14 @@ void TstDocument::itemsReadTakeLittleRoom_data()
 {
     QTest::addColumn<bool>("chain");
     QTest::addColumn<int>("mostBytes");
-    // About 890 and 1,900 bytes here; with its drop shadow (three objects of their own, about 530
-    // bytes), about 1,410 for a note. A transform with its arrow held 4,210 while its item was
-    // connected to its kind's signals, its options' tool tips were copies of their own and its
-    // arrow held its path, and 2,820 while it made its options at the read rather than when they
-    // are first asked for.
-    QTest::newRow("notes") << false << 1100;
-    QTest::newRow("chain of transforms") << true << 2200;
+    // About 660 and 1,680 bytes here; 890 and 1,900 while every item held an empty table and the
+    // state of a run, a view and a hand from the start; with its drop shadow (three objects of their
+    // own, about 530 bytes), about 1,410 for a note. A transform with its arrow held 4,210 while its
+    // item was connected to its kind's signals, its options' tool tips were copies of their own and
+    // its arrow held its path, and 2,820 while it made its options at the read rather than when
+    // they are first asked for.
+    QTest::newRow("notes") << false << 800;
+    QTest::newRow("chain of transforms") << true << 1850;
 }
 
 // What each item of a large document holds once read into a scene that no view shows, as a run from
@@ -1251,6 +1259,9 @@ void TstDocument::itemsReadTakeLittleRoom()
         QCOMPARE(nodes.size(), count);
         QCOMPARE(scene.connections().size(), chain ? count - 1 : 0);
         QVERIFY(std::none_of(nodes.begin(), nodes.end(), [](Node *node) { return node->graphicsEffect(); }));
+        // Nothing of a run, a view or a hand: no table, no messages, no overlay, no timer.
+        QVERIFY(std::none_of(nodes.begin(), nodes.end(),
+                             [](Node *node) { return node->holdsTable() || node->holdsExtras(); }));
         QVERIFY2(perItem < mostBytes, qPrintable(QStringLiteral("%1 bytes an item").arg(perItem)));
     }
 }

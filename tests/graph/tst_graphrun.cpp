@@ -96,6 +96,7 @@ private slots:
     void statusPropagationVisitsEachItemOnce();
     void handOnStaysLinearOnDiamonds();
     void progressThrottle();
+    void stateOfARunMadeAtTheFirstRun();
     void memoryLimit_data();
     void memoryLimit();
     void repaintsAskedOnlyWhereShown_data();
@@ -509,6 +510,52 @@ void TstGraphRun::progressThrottle()
     node->onProcessed(0.51);
     QCOMPARE(spy.count(), 3);
     QCOMPARE(node->progress(), 0.5);
+}
+
+// An item holds its table and what a run leaves (messages, times) only from its first run on; before
+// it, the item reads as holding nothing, and what it is asked for then follows the run.
+void TstGraphRun::stateOfARunMadeAtTheFirstRun()
+{
+    Graph graph;
+    FakeNode *source = graph.add(QStringLiteral("A"), QPointF(0, 0));
+    FakeNode *below = graph.addBelow(QStringLiteral("B"), QPointF(0, 200), {source});
+    below->warningToAdd = QStringLiteral("careful");
+    QVERIFY(!source->holdsTable() && !source->holdsExtras());
+    QVERIFY(source->isEmpty());
+    QCOMPARE(source->rowCount(), 0);
+    QCOMPARE(source->columnCount(), 0);
+    QVERIFY(!source->hasHeader());
+    QVERIFY(!below->hasWarnings() && !below->hasInfo());
+    QVERIFY(below->warnings().isEmpty());
+    QCOMPARE(below->processingTime(), qint64(0));
+    QVERIFY(!below->lastProcessed().isValid());
+    QCOMPARE(below->progress(), 0.0);
+    QVERIFY(!below->timingBar() && !below->connectFromOverlay() && !below->connectToOverlay());
+    // Asking did not make anything.
+    QVERIFY(!source->holdsExtras() && !below->holdsExtras());
+    below->clearMessages();
+    below->hideTimingBar();
+    below->hideConnectFromOverlay();
+    below->hideConnectToOverlay();
+    QVERIFY(!below->holdsExtras());
+
+    // A table looked at before the run is the one the run fills.
+    const Dataset &seenBefore = static_cast<const Node *>(below)->dataset();
+    graph.scene.run(RunEverything, true);
+    QCOMPARE(below->status(), NodeStatus::UpToDate);
+    QCOMPARE(seenBefore.rowCount(), 3);
+    QCOMPARE(below->rowCount(), 3);
+    QCOMPARE(below->columnCount(), 2);
+    QVERIFY(!below->isEmpty());
+    QCOMPARE(below->warnings(), QStringList{QStringLiteral("careful")});
+    QVERIFY(below->hasWarnings());
+    QCOMPARE(below->processingTime(), qint64(1));
+    QVERIFY(below->lastProcessed().isValid());
+    below->clearMessages();
+    QVERIFY(!below->hasWarnings());
+    below->clearData();
+    QCOMPARE(seenBefore.rowCount(), 0);
+    QVERIFY(below->isEmpty());
 }
 
 void TstGraphRun::memoryLimit_data()
