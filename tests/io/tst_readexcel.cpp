@@ -412,6 +412,40 @@ private slots:
         }
     }
 
+    // The more columns pool their texts, the sooner a column of new values gives its pool up: the
+    // pools of a sheet of thousands of such columns hold about 65,536 texts together at the most
+    // (here 4,095 columns of 40 new values held all of them, 163,800, until the read ended), and
+    // a column that repeats within its first values still shares them.
+    void widePoolsHeldInProportion()
+    {
+        const int rows = 40, columns = 4096;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("wide.xlsx"));
+        const auto value = [](int row, int column) {
+            return column == 0 ? 1000000.5 + row % 5 : 2000000.0 + double(row) * columns + column;
+        };
+        {
+            std::unique_ptr<Workbook> book = xlCreateXMLBookW();
+            Worksheet *sheet = book->appendSheet(QStringLiteral("W"));
+            for (int row = 0; row < rows; ++row) {
+                for (int column = 0; column < columns; ++column)
+                    sheet->writeNumber(row, column, value(row, column));
+            }
+            QVERIFY(book->save(path));
+        }
+        const Read r = read(ExcelXlsxType, path, QString());
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(r.data.rowCount(), rows);
+        QCOMPARE(r.data.columnCount(), columns);
+        for (int row = 0; row < rows; ++row) {
+            for (int column : {0, 1, columns / 2, columns - 1})
+                QCOMPARE(cellCopy(r.data, RowIndex(row), ColumnIndex(column)), QString::number(value(row, column), 'f', column ? 0 : 1));
+            QCOMPARE(rowTexts(r.data, RowIndex(row)).at(0).constData(), rowTexts(r.data, RowIndex(row % 5)).at(0).constData());
+        }
+        const qint64 most = ExcelSheetReader::mostPooledTextsOfLastRead();
+        QVERIFY2(most < 24 * columns, qPrintable(QStringLiteral("%1 texts pooled at once").arg(most)));
+    }
+
     // The table's rows are made as the sheet's rows are taken, so that the two are never held in
     // full at once: the heap in use while the table is made, over the whole read, stays near what
     // the larger of the two takes. Numbers under a million share their texts, so a row of two
