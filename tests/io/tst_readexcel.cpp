@@ -511,6 +511,62 @@ private slots:
         QVERIFY2(perCell < 108, qPrintable(QStringLiteral("%1 bytes a linked cell beside its characters").arg(perCell)));
     }
 
+    // The targets of a sheet's links are held while its links are read, each as the bytes it adds
+    // to the one before it: links of one site take a few bytes each, where their whole bytes and
+    // their end took 30, and every cell still ends in its own whole address, however the bytes of
+    // the addresses begin (a character cut between two of its bytes, a long one).
+    void linkTargetsHeldByWhatTheyAdd_data()
+    {
+        QTest::addColumn<bool>("oneSite");
+        QTest::addColumn<double>("mostShare"); // of the targets' own UTF-8 bytes
+        QTest::newRow("one site") << true << 0.25;
+        QTest::newRow("starts of every kind") << false << 1.1;
+    }
+
+    void linkTargetsHeldByWhatTheyAdd()
+    {
+        QFETCH(bool, oneSite);
+        QFETCH(double, mostShare);
+        const int links = 5000;
+        const auto address = [oneSite](int row) {
+            if (oneSite)
+                return QStringLiteral("https://example.org/docs/%1").arg(row);
+            switch (row % 5) {
+            case 0:
+                return QStringLiteral("https://example.org/\u00e4%1").arg(row);
+            case 1:
+                return QStringLiteral("https://example.org/\u00f6%1").arg(row);
+            case 2:
+                return QStringLiteral("mailto:someone%1@example.org").arg(row);
+            case 3:
+                return QStringLiteral("https://example.org/") + QString(300, QLatin1Char('x')) + QString::number(row);
+            default:
+                return QStringLiteral("https://ex.org/%1").arg(row);
+            }
+        };
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("links.xlsx"));
+        qint64 wholeBytes = 0;
+        {
+            std::unique_ptr<Workbook> book = xlCreateXMLBookW();
+            Worksheet *sheet = book->appendSheet(QStringLiteral("L"));
+            for (int row = 0; row < links; ++row) {
+                sheet->writeText(row, 0, QStringLiteral("c%1").arg(row));
+                sheet->addHyperlink(address(row), {row, row, 0, 0});
+                wholeBytes += address(row).toUtf8().size();
+            }
+            QVERIFY(book->save(path));
+        }
+        const Read r = read(ExcelXlsxType, path, QString());
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(r.data.rowCount(), links);
+        for (int row = 0; row < links; ++row)
+            QCOMPARE(cellCopy(r.data, RowIndex(row), ColumnIndex(0)), QStringLiteral("c%1|").arg(row) + address(row));
+        const qint64 held = XlsxPackage::linkTargetBytesHeld();
+        QVERIFY2(held <= qint64(mostShare * double(wholeBytes)),
+                 qPrintable(QStringLiteral("%1 bytes held for %2 bytes of targets").arg(held).arg(wholeBytes)));
+    }
+
     // A sheet read for a table hands each link on as it is read: while the links are read, the
     // book holds the targets of the relationships as bytes and a piece of the part, no list of
     // links, no copy of the part's rest, and no longer the workbook's texts, which the cells took.
