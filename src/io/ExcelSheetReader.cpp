@@ -225,6 +225,7 @@ public:
         m_lookupsSinceReview = 0;
         m_livePools = 0;
         m_pooledTexts = 0;
+        m_cleanedTexts.clear();
         m_dates.clear();
         m_pending.clear();
         m_datesJudged = false;
@@ -403,6 +404,10 @@ private:
     void takeCell(const Worksheet &sheet, int k, int j, int tableRow)
     {
         const Worksheet::CellKind cellKind = sheet.cellKind(k, j);
+        if (cellKind == Worksheet::TextCell) {
+            takeText(sheet, k, j, tableRow);
+            return;
+        }
         if (cellKind != Worksheet::NumberCell) {
             place(tableRow, j, otherCellText(sheet, k, j, cellKind));
             return;
@@ -454,16 +459,53 @@ private:
         writePending(-1);
     }
 
-    void place(int tableRow, int column, QString text)
+    // The cells of one text of the workbook share its storage, unless cleaning changes it (blanks
+    // around it, tabs, line breaks): each cell would then hold a copy of its own, shared again
+    // only among the cells of a column while its pool lives. The texts cleaning changed last are
+    // kept by their place in the workbook's table, a few thousand of them, so that a text that
+    // repeats is cleaned once and its cells share the one cleaned copy.
+    void takeText(const Worksheet &sheet, int k, int j, int tableRow)
+    {
+        const int index = sheet.textIndex(k, j);
+        CleanedText *kept = nullptr;
+        if (index >= 0) {
+            if (m_cleanedTexts.empty())
+                m_cleanedTexts.resize(cleanedTextsKept);
+            kept = &m_cleanedTexts[size_t(index) % cleanedTextsKept];
+            if (kept->index == index) {
+                place(tableRow, j, kept->text, false);
+                return;
+            }
+        }
+        QString text = sheet.readText(k, j);
+        const QChar *before = text.constData();
+        if (!clean(text))
+            return;
+        if (kept && text.constData() != before) {
+            kept->index = index;
+            kept->text = text;
+        }
+        place(tableRow, j, std::move(text), false);
+    }
+
+    // Trims and flattens the text as asked; false when it is empty.
+    bool clean(QString &text) const
     {
         if (text.isEmpty())
-            return;
+            return false;
         if (m_trim)
             text = text.trimmed();
         if (m_simplify)
             InputText::flatten(text);
         else
             text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        return true;
+    }
+
+    void place(int tableRow, int column, QString text, bool toClean = true)
+    {
+        if (toClean && !clean(text))
+            return;
         // Each column shares equal texts, until it shows itself a column of nearly all new values
         // (ids, amounts), where a pool only costs. A shared static text is kept once already.
         if (size_t(column) >= m_pools.size())
@@ -518,6 +560,13 @@ private:
     std::vector<int> m_hiddenRows;
     std::vector<ColumnPool> m_pools; // by column of the sheet
     int m_lookupsSinceReview = 0;
+    struct CleanedText
+    {
+        int index = -1; // in the workbook's table of texts
+        QString text;
+    };
+    static constexpr size_t cleanedTextsKept = 4096;
+    std::vector<CleanedText> m_cleanedTexts; // by index modulo their count, made when first asked for
     int m_livePools = 0; // columns pooling texts: looked up and not given up
     qint64 m_pooledTexts = 0; // texts their pools hold
     qint64 m_mostPooledTexts = 0;

@@ -12,6 +12,7 @@
 
 #include <QLocale>
 #include <QScopeGuard>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -410,6 +411,50 @@ private slots:
             for (int column : {1, columns / 2, columns - 1})
                 QCOMPARE(cellCopy(r.data, RowIndex(row), ColumnIndex(column)), QStringLiteral("v%1.%2").arg(row).arg(column));
         }
+    }
+
+    // The cells of one text of the workbook share one storage, also when trimming and flattening
+    // change it: each column's pool kept a cleaned copy of its own before.
+    void sharedTextOneStorage_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("cleaned");
+        QTest::newRow("plain") << QStringLiteral("same text") << QStringLiteral("same text");
+        QTest::newRow("blanks around") << QStringLiteral("  same text ") << QStringLiteral("same text");
+        QTest::newRow("line break") << QStringLiteral("two\nlines") << QStringLiteral("two lines");
+        QTest::newRow("tab and blank") << QStringLiteral("a\tb ") << QStringLiteral("a b");
+    }
+
+    void sharedTextOneStorage()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, cleaned);
+        const int rows = 200, columns = 3;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("shared.xlsx"));
+        {
+            std::unique_ptr<Workbook> book = xlCreateXMLBookW();
+            Worksheet *sheet = book->appendSheet(QStringLiteral("S"));
+            for (int row = 0; row < rows; ++row) {
+                for (int column = 0; column < columns; ++column)
+                    sheet->writeText(row, column, text);
+                sheet->writeText(row, columns, QStringLiteral("other %1").arg(row));
+            }
+            QVERIFY(book->save(path));
+        }
+        const Read r = read(ExcelXlsxType, path, QString());
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(r.data.rowCount(), rows);
+        QSet<const QChar *> storages;
+        for (int row = 0; row < rows; ++row) {
+            const QStringList texts = rowTexts(r.data, RowIndex(row));
+            QCOMPARE(texts.at(columns), QStringLiteral("other %1").arg(row));
+            for (int column = 0; column < columns; ++column) {
+                QCOMPARE(texts.at(column), cleaned);
+                storages.insert(texts.at(column).constData());
+            }
+        }
+        QCOMPARE(storages.size(), 1);
     }
 
     // The more columns pool their texts, the sooner a column of new values gives its pool up: the
