@@ -223,6 +223,9 @@ public:
         m_hiddenRows.clear();
         m_pools.clear();
         m_lookupsSinceReview = 0;
+        m_livePools = 0;
+        m_pooledTexts = 0;
+        m_cleanedTexts.clear();
         m_dates.clear();
         m_pending.clear();
         m_datesJudged = false;
@@ -241,6 +244,8 @@ public:
         sheet.handOnRows(*this);
         judgeDates();
         m_pools.clear();
+        m_livePools = 0;
+        m_pooledTexts = 0;
         m_cellsTaken = true;
     }
 
@@ -306,6 +311,8 @@ public:
     {
         judgeDates();
         m_pools.clear();
+        m_livePools = 0;
+        m_pooledTexts = 0;
         if (m_first < 0 || m_endRow <= m_startRow)
             return false;
         const int width = m_end - m_first;
@@ -326,6 +333,9 @@ public:
 
     // The hidden rows from the start row on, in order.
     const std::vector<int> &hiddenRows() const { return m_hiddenRows; }
+
+    // The most texts the columns' pools held at once.
+    qint64 mostPooledTexts() const { return m_mostPooledTexts; }
 
 private:
     struct ColumnPool
@@ -394,6 +404,10 @@ private:
     void takeCell(const Worksheet &sheet, int k, int j, int tableRow)
     {
         const Worksheet::CellKind cellKind = sheet.cellKind(k, j);
+        if (cellKind == Worksheet::TextCell) {
+            takeText(sheet, k, j, tableRow);
+            return;
+        }
         if (cellKind != Worksheet::NumberCell) {
             place(tableRow, j, otherCellText(sheet, k, j, cellKind));
             return;
@@ -445,41 +459,91 @@ private:
         writePending(-1);
     }
 
-    void place(int tableRow, int column, QString text)
+    // The cells of one text of the workbook share its storage, unless cleaning changes it (blanks
+    // around it, tabs, line breaks): each cell would then hold a copy of its own, shared again
+    // only among the cells of a column while its pool lives. The texts cleaning changed last are
+    // kept by their place in the workbook's table, a few thousand of them, so that a text that
+    // repeats is cleaned once and its cells share the one cleaned copy.
+    void takeText(const Worksheet &sheet, int k, int j, int tableRow)
+    {
+        const int index = sheet.textIndex(k, j);
+        CleanedText *kept = nullptr;
+        if (index >= 0) {
+            if (m_cleanedTexts.empty())
+                m_cleanedTexts.resize(cleanedTextsKept);
+            kept = &m_cleanedTexts[size_t(index) % cleanedTextsKept];
+            if (kept->index == index) {
+                place(tableRow, j, kept->text, false);
+                return;
+            }
+        }
+        QString text = sheet.readText(k, j);
+        const QChar *before = text.constData();
+        if (!clean(text))
+            return;
+        if (kept && text.constData() != before) {
+            kept->index = index;
+            kept->text = text;
+        }
+        place(tableRow, j, std::move(text), false);
+    }
+
+    // Trims and flattens the text as asked; false when it is empty.
+    bool clean(QString &text) const
     {
         if (text.isEmpty())
-            return;
+            return false;
         if (m_trim)
             text = text.trimmed();
         if (m_simplify)
             InputText::flatten(text);
         else
             text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        return true;
+    }
+
+    void place(int tableRow, int column, QString text, bool toClean = true)
+    {
+        if (toClean && !clean(text))
+            return;
         // Each column shares equal texts, until it shows itself a column of nearly all new values
         // (ids, amounts), where a pool only costs. A shared static text is kept once already.
         if (size_t(column) >= m_pools.size())
             m_pools.resize(size_t(column) + 1);
         ColumnPool &pool = m_pools[size_t(column)];
         if (!pool.givenUp && !StaticTexts::isStatic(text)) {
+            const int held = pool.pool.size();
             pool.pool.intern(text);
-            if (++pool.lookups == 16384 && pool.pool.size() > 16384 / 50 * 49) {
-                pool.givenUp = true;
-                pool.pool.clear();
-            }
+            m_pooledTexts += pool.pool.size() - held;
+            m_mostPooledTexts = std::max(m_mostPooledTexts, m_pooledTexts);
+            if (pool.lookups++ == 0)
+                ++m_livePools;
+            if (pool.lookups == 16384 && pool.pool.size() > 16384 / 50 * 49)
+                giveUp(pool);
             // A wide table's columns hold few values each: every 16,384 lookups, those whose
-            // values have all been new so far are given up too.
+            // values have all been new so far are given up too, at 64 of them, or fewer when more
+            // than 1,024 columns are pooled, so that the pools of such columns hold about 65,536
+            // texts together at the most however wide the sheet (16,384 columns kept 64 texts
+            // each, in 2 KB of slots, until given up).
             if (++m_lookupsSinceReview == 16384) {
                 m_lookupsSinceReview = 0;
+                const int allNew = std::max(8, std::min(64, 65536 / std::max(1, m_livePools)));
                 for (ColumnPool &other : m_pools) {
-                    if (!other.givenUp && other.lookups >= 64 && other.lookups < 16384
-                        && other.pool.size() == other.lookups) {
-                        other.givenUp = true;
-                        other.pool.clear();
-                    }
+                    if (!other.givenUp && other.lookups >= allNew && other.lookups < 16384
+                        && other.pool.size() == other.lookups)
+                        giveUp(other);
                 }
             }
         }
         m_table[tableRow][column - m_first] = text;
+    }
+
+    void giveUp(ColumnPool &pool)
+    {
+        pool.givenUp = true;
+        m_pooledTexts -= pool.pool.size();
+        pool.pool.clear();
+        --m_livePools;
     }
 
     const Workbook *m_book = nullptr;
@@ -496,6 +560,16 @@ private:
     std::vector<int> m_hiddenRows;
     std::vector<ColumnPool> m_pools; // by column of the sheet
     int m_lookupsSinceReview = 0;
+    struct CleanedText
+    {
+        int index = -1; // in the workbook's table of texts
+        QString text;
+    };
+    static constexpr size_t cleanedTextsKept = 4096;
+    std::vector<CleanedText> m_cleanedTexts; // by index modulo their count, made when first asked for
+    int m_livePools = 0; // columns pooling texts: looked up and not given up
+    qint64 m_pooledTexts = 0; // texts their pools hold
+    qint64 m_mostPooledTexts = 0;
     std::vector<DateColumn> m_dates; // by column of the sheet
     std::vector<PendingDate> m_pending;
     bool m_datesJudged = false;
@@ -510,12 +584,18 @@ private:
 };
 
 std::atomic<bool> s_rowsTakenAsRead{true};
+std::atomic<qint64> s_mostPooledTexts{0};
 
 } // namespace
 
 void setRowsTakenAsRead(bool on)
 {
     s_rowsTakenAsRead = on;
+}
+
+qint64 mostPooledTextsOfLastRead()
+{
+    return s_mostPooledTexts;
 }
 
 QString readExcelCell(const Workbook &book, const Worksheet &sheet, int row, int column, ExcelDateKind kind)
@@ -588,7 +668,9 @@ bool readExcelSheet(int fileType, const QString &path, const QString &sheetName,
     sheet->handOnRows(taker);
     ReadTable::Rows table;
     int firstColumn = 0, columns = 0, endRow = 0;
-    if (!taker.finish(table, &firstColumn, &columns, &endRow))
+    const bool holdsCells = taker.finish(table, &firstColumn, &columns, &endRow);
+    s_mostPooledTexts = taker.mostPooledTexts();
+    if (!holdsCells)
         return true;
     // The links the sheet keeps (an xls sheet's, or a sheet read whole), straight from it: an xlsx
     // sheet read with the taker handed its links on as they were read.

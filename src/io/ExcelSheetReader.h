@@ -43,6 +43,8 @@ bool readExcelSheet(int fileType, const QString &path, const QString &sheetName,
 // An xlsx sheet's rows go into the table as its part is read; off, once it is read whole. For
 // tests that compare the two.
 void setRowsTakenAsRead(bool on);
+// The most texts the pools of the columns held at once in the last read of a sheet, for tests.
+qint64 mostPooledTextsOfLastRead();
 
 QString readExcelCell(const Workbook &book, const Worksheet &sheet, int row, int column, ExcelDateKind kind);
 

@@ -38,11 +38,13 @@
 #include <QTextCodec>
 #include <QTimer>
 
+#include <atomic>
 #include <new>
 
 namespace {
 
 bool autoRunAtCreation = false;
+std::atomic<qint64> s_namesCheckedForRepeats{0};
 int quietDelayMs = 5000;
 int retryDelayMs = 2000;
 
@@ -289,6 +291,7 @@ void InputNode::process(bool recursive, bool releaseInputs)
     } endWriteAhead{*this};
     if (status() != NodeStatus::UpToDate) {
         dataset().clear();
+        m_namesDistinctAsRead = false;
         clearMessages();
         setStatus(NodeStatus::Updating, false);
         announceProcessingStart();
@@ -363,8 +366,14 @@ void InputNode::process(bool recursive, bool releaseInputs)
                 addInfo({QStringLiteral("%1 empty column(s) ignored").arg(removed)});
         }
         setProcessingTime(timer.elapsed(), QDateTime::currentDateTime());
-        if (hasHeader())
+        // Names distinct as read stay so when columns only go; a column added beside them (meta
+        // information on every row, a schema's) may repeat one.
+        const bool namesDistinct = m_namesDistinctAsRead && !m_schema.inUse
+                                   && metaInfoPlacementFromInt(m_showMeta) != MetaInfoPlacement::EveryRow;
+        if (hasHeader() && !namesDistinct) {
+            s_namesCheckedForRepeats += dataset().columnCount();
             checkDuplicateHeaders();
+        }
         announceProcessingEnd();
         dataset().releaseStringPools();
         for (Node *output : outputNodes(true))
@@ -1020,6 +1029,7 @@ bool InputNode::readJsonUtf8(Dataset &table, QByteArray utf8)
         return false;
     }
     fillFromTree(table, columns, rows, m_ignoreEmptyRows);
+    m_namesDistinctAsRead = &table == &dataset();
     return true;
 }
 
@@ -1037,6 +1047,7 @@ bool InputNode::readXml(Dataset &table, QString text)
         return false;
     }
     fillFromTree(table, columns, rows, m_ignoreEmptyRows);
+    m_namesDistinctAsRead = &table == &dataset();
     return true;
 }
 
@@ -1058,6 +1069,7 @@ bool InputNode::readVCard(Dataset &table, QString text)
     if (!result.columns.isEmpty())
         table.setHeader(result.columns);
     ReadTable::appendRows(table, result.records, m_ignoreEmptyRows);
+    m_namesDistinctAsRead = &table == &dataset();
     return true;
 }
 
@@ -1074,6 +1086,11 @@ void InputNode::loadXml(QString text)
 void InputNode::loadVCard(QString text)
 {
     setStatus(readVCard(dataset(), std::move(text)) ? NodeStatus::UpToDate : NodeStatus::Error, false);
+}
+
+qint64 InputNode::namesCheckedForRepeats()
+{
+    return s_namesCheckedForRepeats;
 }
 
 bool InputNode::guessHeader() const

@@ -148,6 +148,8 @@ public:
     bool guessHeader() const;
     // Whether a first row of these values reads as a header, for a table of more than one row.
     static bool looksLikeHeader(const QStringList &first);
+    // Header names looked through for repeats after reads, over the process: for tests.
+    static qint64 namesCheckedForRepeats();
     void addMetaInfo();
     void checkSchema();
     bool readJson(Dataset &table, const QString &text);
@@ -237,6 +239,11 @@ private:
     QStringList m_headerAsRead;
     bool m_hadHeaderAsRead = false;
     int m_columnCountAsRead = 0;
+    // Whether the names the last read gave the table are distinct as made: a tree's names (JSON,
+    // XML, vCard) are found through an index of them, so none repeats. Their table is then not
+    // looked through for repeated names (a hash slot or two per column, 10 MB at a million
+    // columns, at the top of the read's peak), unless a column was added to them.
+    bool m_namesDistinctAsRead = false;
     // While a run after which nothing looks at the table reads a delimited text: which of its
     // columns anything below reads (by position, one flag each; empty when every column is read),
     // and the width below which they all are.

@@ -6,6 +6,7 @@
 #include "io/ExcelSheetChooser.h"
 #include "io/InputNode.h"
 #include "settings/FileType.h"
+#include "settings/IoOptions.h"
 #include "settings/Prompter.h"
 #include "settings/Settings.h"
 
@@ -451,6 +452,55 @@ private slots:
         // Two rows of a list entry per cell, the column's id and its header entry: 26 bytes a
         // column without a header and 34 with one; 82 and 90 with a list of names of its own.
         QVERIFY2(perColumn < 56, qPrintable(QStringLiteral("%1 bytes a column").arg(perColumn)));
+    }
+
+    // The names of a tree (JSON, XML, vCard) are distinct as read, so their table is not looked
+    // through for repeated names, which costs a hash slot or two per column at the top of a wide
+    // read's peak. A column added beside them (meta information on every row) may repeat one and
+    // is looked for; other reads are, as before. The warnings are the same either way.
+    void repeatedNamesLookedForWhereTheyMayBe_data()
+    {
+        QTest::addColumn<int>("fileType");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("meta");
+        QTest::addColumn<QStringList>("warnings");
+        QTest::addColumn<bool>("looked");
+        const int none = int(MetaInfoPlacement::NotAdded);
+        const int everyRow = int(MetaInfoPlacement::EveryRow);
+        const QStringList repeated{"Duplicate column header names:", "'Meta Info' occurs 2 times"};
+        QTest::newRow("json keys") << int(FileType::Json) << QStringLiteral("[{\"a\":1,\"b\":2},{\"b\":3}]")
+                                   << none << QStringList() << false;
+        QTest::newRow("json key and array element of one name")
+            << int(FileType::Json) << QStringLiteral("{\"a\":[1,2],\"a.1\":3,\"a.2\":4}") << none << QStringList()
+            << false;
+        QTest::newRow("xml children") << int(FileType::Xml) << QStringLiteral("<r><x><a>1</a><b>2</b></x></r>") << none
+                                      << QStringList() << false;
+        QTest::newRow("vcard properties")
+            << int(FileType::VCard) << QStringLiteral("BEGIN:VCARD\nFN:A\nEMAIL:a@b\nEND:VCARD\n") << none
+            << QStringList() << false;
+        QTest::newRow("json key named as the meta column")
+            << int(FileType::Json) << QStringLiteral("{\"Meta Info\":1,\"b\":2}") << everyRow << repeated << true;
+        QTest::newRow("json meta column of another name")
+            << int(FileType::Json) << QStringLiteral("{\"a\":1,\"b\":2}") << everyRow << QStringList() << true;
+        QTest::newRow("delimited repeated header")
+            << int(FileType::DelimitedText) << QStringLiteral("Meta Info,Meta Info\n1,2\n") << none << repeated << true;
+    }
+
+    void repeatedNamesLookedForWhereTheyMayBe()
+    {
+        QFETCH(int, fileType);
+        QFETCH(QString, text);
+        QFETCH(int, meta);
+        QFETCH(QStringList, warnings);
+        QFETCH(bool, looked);
+        InputNode node(fileType, text);
+        node.setMetaInfo(meta, QStringLiteral("m"), QStringLiteral("Meta Info"));
+        const qint64 before = InputNode::namesCheckedForRepeats();
+        node.process(false, false);
+        QCOMPARE(node.status(), NodeStatus::UpToDate);
+        QVERIFY(node.dataset().hasHeader());
+        QCOMPARE(node.warnings(), warnings);
+        QCOMPARE(InputNode::namesCheckedForRepeats() > before, looked);
     }
 
     // A read table shares the equal texts of a column through the column's pool only where its

@@ -12,6 +12,7 @@
 
 #include <QLocale>
 #include <QScopeGuard>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -412,6 +413,84 @@ private slots:
         }
     }
 
+    // The cells of one text of the workbook share one storage, also when trimming and flattening
+    // change it: each column's pool kept a cleaned copy of its own before.
+    void sharedTextOneStorage_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("cleaned");
+        QTest::newRow("plain") << QStringLiteral("same text") << QStringLiteral("same text");
+        QTest::newRow("blanks around") << QStringLiteral("  same text ") << QStringLiteral("same text");
+        QTest::newRow("line break") << QStringLiteral("two\nlines") << QStringLiteral("two lines");
+        QTest::newRow("tab and blank") << QStringLiteral("a\tb ") << QStringLiteral("a b");
+    }
+
+    void sharedTextOneStorage()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, cleaned);
+        const int rows = 200, columns = 3;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("shared.xlsx"));
+        {
+            std::unique_ptr<Workbook> book = xlCreateXMLBookW();
+            Worksheet *sheet = book->appendSheet(QStringLiteral("S"));
+            for (int row = 0; row < rows; ++row) {
+                for (int column = 0; column < columns; ++column)
+                    sheet->writeText(row, column, text);
+                sheet->writeText(row, columns, QStringLiteral("other %1").arg(row));
+            }
+            QVERIFY(book->save(path));
+        }
+        const Read r = read(ExcelXlsxType, path, QString());
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(r.data.rowCount(), rows);
+        QSet<const QChar *> storages;
+        for (int row = 0; row < rows; ++row) {
+            const QStringList texts = rowTexts(r.data, RowIndex(row));
+            QCOMPARE(texts.at(columns), QStringLiteral("other %1").arg(row));
+            for (int column = 0; column < columns; ++column) {
+                QCOMPARE(texts.at(column), cleaned);
+                storages.insert(texts.at(column).constData());
+            }
+        }
+        QCOMPARE(storages.size(), 1);
+    }
+
+    // The more columns pool their texts, the sooner a column of new values gives its pool up: the
+    // pools of a sheet of thousands of such columns hold about 65,536 texts together at the most
+    // (here 4,095 columns of 40 new values held all of them, 163,800, until the read ended), and
+    // a column that repeats within its first values still shares them.
+    void widePoolsHeldInProportion()
+    {
+        const int rows = 40, columns = 4096;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("wide.xlsx"));
+        const auto value = [](int row, int column) {
+            return column == 0 ? 1000000.5 + row % 5 : 2000000.0 + double(row) * columns + column;
+        };
+        {
+            std::unique_ptr<Workbook> book = xlCreateXMLBookW();
+            Worksheet *sheet = book->appendSheet(QStringLiteral("W"));
+            for (int row = 0; row < rows; ++row) {
+                for (int column = 0; column < columns; ++column)
+                    sheet->writeNumber(row, column, value(row, column));
+            }
+            QVERIFY(book->save(path));
+        }
+        const Read r = read(ExcelXlsxType, path, QString());
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(r.data.rowCount(), rows);
+        QCOMPARE(r.data.columnCount(), columns);
+        for (int row = 0; row < rows; ++row) {
+            for (int column : {0, 1, columns / 2, columns - 1})
+                QCOMPARE(cellCopy(r.data, RowIndex(row), ColumnIndex(column)), QString::number(value(row, column), 'f', column ? 0 : 1));
+            QCOMPARE(rowTexts(r.data, RowIndex(row)).at(0).constData(), rowTexts(r.data, RowIndex(row % 5)).at(0).constData());
+        }
+        const qint64 most = ExcelSheetReader::mostPooledTextsOfLastRead();
+        QVERIFY2(most < 24 * columns, qPrintable(QStringLiteral("%1 texts pooled at once").arg(most)));
+    }
+
     // The table's rows are made as the sheet's rows are taken, so that the two are never held in
     // full at once: the heap in use while the table is made, over the whole read, stays near what
     // the larger of the two takes. Numbers under a million share their texts, so a row of two
@@ -475,6 +554,62 @@ private slots:
         // A text's header and characters, a row of one cell and its place in the table.
         const qint64 perCell = (heap.after - heap.before - 2 * characters) / links;
         QVERIFY2(perCell < 108, qPrintable(QStringLiteral("%1 bytes a linked cell beside its characters").arg(perCell)));
+    }
+
+    // The targets of a sheet's links are held while its links are read, each as the bytes it adds
+    // to the one before it: links of one site take a few bytes each, where their whole bytes and
+    // their end took 30, and every cell still ends in its own whole address, however the bytes of
+    // the addresses begin (a character cut between two of its bytes, a long one).
+    void linkTargetsHeldByWhatTheyAdd_data()
+    {
+        QTest::addColumn<bool>("oneSite");
+        QTest::addColumn<double>("mostShare"); // of the targets' own UTF-8 bytes
+        QTest::newRow("one site") << true << 0.25;
+        QTest::newRow("starts of every kind") << false << 1.1;
+    }
+
+    void linkTargetsHeldByWhatTheyAdd()
+    {
+        QFETCH(bool, oneSite);
+        QFETCH(double, mostShare);
+        const int links = 5000;
+        const auto address = [oneSite](int row) {
+            if (oneSite)
+                return QStringLiteral("https://example.org/docs/%1").arg(row);
+            switch (row % 5) {
+            case 0:
+                return QStringLiteral("https://example.org/\u00e4%1").arg(row);
+            case 1:
+                return QStringLiteral("https://example.org/\u00f6%1").arg(row);
+            case 2:
+                return QStringLiteral("mailto:someone%1@example.org").arg(row);
+            case 3:
+                return QStringLiteral("https://example.org/") + QString(300, QLatin1Char('x')) + QString::number(row);
+            default:
+                return QStringLiteral("https://ex.org/%1").arg(row);
+            }
+        };
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("links.xlsx"));
+        qint64 wholeBytes = 0;
+        {
+            std::unique_ptr<Workbook> book = xlCreateXMLBookW();
+            Worksheet *sheet = book->appendSheet(QStringLiteral("L"));
+            for (int row = 0; row < links; ++row) {
+                sheet->writeText(row, 0, QStringLiteral("c%1").arg(row));
+                sheet->addHyperlink(address(row), {row, row, 0, 0});
+                wholeBytes += address(row).toUtf8().size();
+            }
+            QVERIFY(book->save(path));
+        }
+        const Read r = read(ExcelXlsxType, path, QString());
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(r.data.rowCount(), links);
+        for (int row = 0; row < links; ++row)
+            QCOMPARE(cellCopy(r.data, RowIndex(row), ColumnIndex(0)), QStringLiteral("c%1|").arg(row) + address(row));
+        const qint64 held = XlsxPackage::linkTargetBytesHeld();
+        QVERIFY2(held <= qint64(mostShare * double(wholeBytes)),
+                 qPrintable(QStringLiteral("%1 bytes held for %2 bytes of targets").arg(held).arg(wholeBytes)));
     }
 
     // A sheet read for a table hands each link on as it is read: while the links are read, the

@@ -180,6 +180,12 @@ QString Worksheet::readText(int row, int column) const
     return m_book->textAt(cell->text);
 }
 
+int Worksheet::textIndex(int row, int column) const
+{
+    const Cell *cell = findCell(row, column);
+    return cell && cell->kind == TextCell ? int(cell->text) : -1;
+}
+
 double Worksheet::readNumber(int row, int column) const
 {
     const Cell *cell = findCell(row, column);

@@ -57,6 +57,9 @@ public:
     // Reading cells. Out-of-range positions read as empty.
     CellKind cellKind(int row, int column) const;
     QString readText(int row, int column) const;
+    // Where a text cell's text stands in the workbook's table of texts (cells of one text share
+    // it), or -1 for any other cell.
+    int textIndex(int row, int column) const;
     double readNumber(int row, int column) const;
     bool readBoolean(int row, int column) const;
     // A formula cell reads as its last computed value; this gives its expression (without "=").

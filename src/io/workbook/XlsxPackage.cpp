@@ -419,31 +419,85 @@ private:
 };
 
 // Texts held as their UTF-8 bytes one after another, each made again as a text when asked for:
-// a sheet's links' targets, hundreds of thousands perhaps, in well under half the room of a text
-// each. A text UTF-8 cannot carry (not valid UTF-16) is kept aside as it is.
+// a sheet's links' targets, hundreds of thousands perhaps. Each is kept as the count of its first
+// bytes that equal the text before it and the bytes that follow (links mostly share their start:
+// a site, a folder), a group of 16 beginning whole, so that a text is made again from at most 16
+// of them: 5 to 8 bytes a link of one site, where its whole bytes and their end took 30. A text
+// UTF-8 cannot carry (not valid UTF-16) is kept aside as it is, and as empty among the bytes.
 class PackedTexts
 {
 public:
     void append(const QString &text)
     {
+        QByteArray bytes;
         if (Q_UNLIKELY(!QStringView(text).isValidUtf16()))
-            m_aside.insert(int(m_ends.size()), text);
+            m_aside.insert(m_count, text);
         else
-            m_bytes.append(text.toUtf8());
-        m_ends.push_back(m_bytes.size());
+            bytes = text.toUtf8();
+        int shared = 0;
+        if (m_count % groupSize == 0) {
+            m_groupStarts.push_back(m_bytes.size());
+        } else {
+            const int most = std::min(bytes.size(), m_last.size());
+            while (shared < most && bytes.at(shared) == m_last.at(shared))
+                ++shared;
+        }
+        appendCount(shared);
+        appendCount(bytes.size() - shared);
+        m_bytes.append(bytes.constData() + shared, bytes.size() - shared);
+        m_last = std::move(bytes);
+        ++m_count;
     }
+
+    // The bytes the texts take here, beside those kept aside.
+    qint64 bytesHeld() const { return m_bytes.size() + qint64(m_groupStarts.size()) * qint64(sizeof(int)); }
 
     QString text(int index) const
     {
         if (Q_UNLIKELY(!m_aside.isEmpty()) && m_aside.contains(index))
             return m_aside.value(index);
-        const int begin = index == 0 ? 0 : m_ends[size_t(index - 1)];
-        return QString::fromUtf8(m_bytes.constData() + begin, m_ends[size_t(index)] - begin);
+        const char *data = m_bytes.constData();
+        int at = m_groupStarts[size_t(index / groupSize)];
+        QByteArray bytes;
+        for (int i = index - index % groupSize; i <= index; ++i) {
+            const int shared = readCount(data, at);
+            const int more = readCount(data, at);
+            bytes.truncate(shared);
+            bytes.append(data + at, more);
+            at += more;
+        }
+        return QString::fromUtf8(bytes);
     }
 
 private:
+    static constexpr int groupSize = 16;
+
+    // A count in 7-bit groups, lowest first, the high bit set on all but the last.
+    void appendCount(int count)
+    {
+        auto value = quint32(count);
+        while (value >= 0x80) {
+            m_bytes.append(char((value & 0x7f) | 0x80));
+            value >>= 7;
+        }
+        m_bytes.append(char(value));
+    }
+
+    static int readCount(const char *data, int &at)
+    {
+        quint32 value = 0;
+        for (int shift = 0;; shift += 7) {
+            const auto byte = quint8(data[at++]);
+            value |= quint32(byte & 0x7f) << shift;
+            if (!(byte & 0x80))
+                return int(value);
+        }
+    }
+
     QByteArray m_bytes;
-    std::vector<int> m_ends;
+    std::vector<int> m_groupStarts; // where each group of groupSize texts begins in m_bytes
+    QByteArray m_last; // the bytes of the text appended last
+    int m_count = 0;
     QHash<int, QString> m_aside;
 };
 
@@ -751,6 +805,7 @@ std::atomic<bool> XlsxPackage::s_partPieces{true};
 std::atomic<int> XlsxPackage::s_pieceBytes{XlsxPackage::DefaultPieceBytes};
 std::atomic<qint64> XlsxPackage::s_mostPartBytesHeld{0};
 std::atomic<int> XlsxPackage::s_wholePartsRead{0};
+std::atomic<qint64> XlsxPackage::s_linkTargetBytesHeld{0};
 
 namespace {
 
@@ -1597,6 +1652,7 @@ bool XlsxPackage::readSheet(int index)
     bool present = false;
     if (!readRelationships(entry.partName, rels, &present))
         return false;
+    s_linkTargetBytesHeld = rels.targets.bytesHeld();
     const QVector<Relationship> &kept = rels.kept;
     const auto targetOf = [&rels](const QString &id) {
         const int i = rels.index.find(id);

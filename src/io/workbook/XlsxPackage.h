@@ -45,6 +45,8 @@ public:
     static void setPartPieces(bool on, int pieceBytes = DefaultPieceBytes);
     static qint64 mostPartBytesHeld() { return s_mostPartBytesHeld; }
     static int wholePartsRead() { return s_wholePartsRead; }
+    // The bytes the targets of the last sheet's relationships took while its links were read.
+    static qint64 linkTargetBytesHeld() { return s_linkTargetBytesHeld; }
     static void resetPartCounts()
     {
         s_mostPartBytesHeld = 0;
@@ -169,4 +171,5 @@ private:
     static std::atomic<int> s_pieceBytes;
     static std::atomic<qint64> s_mostPartBytesHeld;
     static std::atomic<int> s_wholePartsRead;
+    static std::atomic<qint64> s_linkTargetBytesHeld;
 };
