@@ -920,6 +920,9 @@ void appendGroupRows(Transform &kind, const Dataset &in, const GroupRows &groups
                 row.appendText(countText(g));
             return takeTableRow(*own, firstRow);
         }
+        // The groups' first rows come in row order, most rows being one: the texts of the rows
+        // a few ahead are asked for early, so that the misses of their counts overlap.
+        prefetchRows(in, firstRow.value());
         const RowView first = rowView(in, firstRow);
         for (int c = 0; c < columnCount; ++c) {
             if (keepsFirst(c))
