@@ -21,7 +21,7 @@
 // must stay where they are while the numbering is used.
 namespace DistinctTextsDetail {
 
-// A cell as cellAt gives it: its view (a CellView, or a compact row's cell), or a text of the
+// A cell as cellAt gives it: its view (a CellView, held as a QString or compactly), or a text of the
 // table by reference.
 inline CellView asCell(CellView cell)
 {
@@ -134,7 +134,7 @@ private:
 
 } // namespace DistinctTextsDetail
 
-// Cell: the type of the cells' views (CellView; a compact row's cell has its API).
+// Cell: the type of the cells' views (CellView, or another type with its API).
 template <typename Cell>
 class BasicDistinctTexts
 {

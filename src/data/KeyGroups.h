@@ -24,7 +24,7 @@
 // therefore meets its earlier equals exactly as in one pass over the rows, whatever the number
 // of threads.
 //
-// Key is CellView (or another type of a cell's view with its API), QString, QStringList, RowView
+// Key is CellView (of a cell held either way), QString, QStringList, RowView
 // or RowCells. keyOf(row, scratch) gives the row's key: a cell's view (given by value), a reference
 // into the table where the key is a whole row, else a key built in scratch (for RowCells, which
 // only points into the table, always). It is called once per row, and for a list key, or a key of
@@ -41,7 +41,7 @@
 // Cells are compared through their views only, whatever the table holds them as: by their storage
 // keys first (one key, one text), by their characters where the keys differ.
 namespace KeyGroupsDetail {
-// A cell of the table (a CellView, or a compact row's cell, which has its API): its view, which
+// A cell of the table (a CellView, held as a QString or compactly): its view, which
 // stays valid while the table is unchanged (so the table must stay as it is until the groups are
 // gone), and the key of where its text is held, which tells a repeat of a shared text without
 // reading either.

@@ -247,7 +247,7 @@ bool numberAt(const QString &text, int &value)
     return numberAtStorage(const_cast<QString &>(text).data_ptr(), value);
 }
 
-bool numberAt(CellView cell, int &value)
+bool numberAt(const CellView &cell, int &value)
 {
     return numberAtStorage(cell.storageKey(), value);
 }
@@ -288,7 +288,7 @@ bool wholeNumberAt(const QString &text, int &value)
     return wholeNumberAt(CellView::of(text), value);
 }
 
-bool wholeNumberAt(CellView cell, int &value)
+bool wholeNumberAt(const CellView &cell, int &value)
 {
     return wholeNumberAt(cell.storageKey(), cell.chars(), value);
 }

@@ -207,9 +207,9 @@ private slots:
         {
             const CompactTable compact = compactFirstCells(rows);
             auto compactOf = [&](int r) { return compact.cell(r, 0); };
-            QCOMPARE(firstRowsByGroups<CompactCell>(rowCount, block, [&](int r, CompactCell &) { return compactOf(r); }),
+            QCOMPARE(firstRowsByGroups<CellView>(rowCount, block, [&](int r, CellView &) { return compactOf(r); }),
                      firstRowsByLookup(cellKeys));
-            BasicDistinctTexts<CompactCell> texts;
+            BasicDistinctTexts<CellView> texts;
             std::vector<int> numberOf(static_cast<size_t>(rowCount));
             for (int begin = 0; begin < rowCount; begin += block)
                 texts.add(begin, std::min(rowCount, begin + block), compactOf, numberOf.data() + begin);
@@ -217,7 +217,7 @@ private slots:
             for (int r = 0; r < rowCount; ++r)
                 first.push_back(texts.texts()[size_t(numberOf[size_t(r)])].firstPosition);
             QCOMPARE(first, firstRowsByLookup(cellKeys));
-            for (const BasicDistinctTexts<CompactCell>::Text &text : texts.texts())
+            for (const BasicDistinctTexts<CellView>::Text &text : texts.texts())
                 QCOMPARE(text.text.toString(), cellKeys[size_t(text.firstPosition)].first());
         }
         QCOMPARE(firstRowsByGroups<QStringList>(rowCount, block,
