@@ -29,7 +29,7 @@ public:
     static constexpr quint32 heldElsewhere = 3;
 
     // An empty cell.
-    CellView() : CellView(emptyText()) {}
+    CellView() : CellView(s_empty) {}
     // The cell a compact row holds in slot, of a column whose texts are in texts (which may be
     // null when the slot is not a reference).
     CellView(const ColumnTexts *texts, quint32 slot) : m_slot(slot)
@@ -204,11 +204,9 @@ private:
         return a == b || std::memcmp(a, b, size_t(size) * sizeof(QChar)) == 0;
     }
 
-    static const QString &emptyText()
-    {
-        static const QString empty;
-        return empty;
-    }
+    // Read without a guard, where a function's static would test one at every default view (an
+    // array of them made for a block of rows).
+    static inline const QString s_empty{};
 
     // A referenced text: where its characters are, and the column's store that holds them.
     struct Held

@@ -23,7 +23,8 @@ namespace DistinctTextsDetail {
 
 // A cell as cellAt gives it: its view (a CellView, held as a QString or compactly), or a text of the
 // table by reference.
-inline CellView asCell(CellView cell)
+// A view is passed on by reference, not copied.
+inline const CellView &asCell(const CellView &cell)
 {
     return cell;
 }
@@ -32,7 +33,7 @@ inline CellView asCell(const QString &text)
     return CellView::of(text);
 }
 template <typename Cell>
-Cell asCell(const Cell &cell)
+const Cell &asCell(const Cell &cell)
 {
     return cell;
 }
@@ -158,8 +159,7 @@ public:
         QSet<const void *> storages;
         storages.reserve(trial);
         for (int p = 0; p < trial; ++p) {
-            const Cell cell = DistinctTextsDetail::asCell(cellAt(p));
-            storages.insert(cell.storageKey());
+            storages.insert(DistinctTextsDetail::asCell(cellAt(p)).storageKey());
         }
         return storages.size() > trial / 2;
     }

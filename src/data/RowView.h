@@ -17,7 +17,7 @@ class RowView
 {
 public:
     // A row of no cells.
-    RowView() : m_list(&noCells()) {}
+    RowView() : m_list(&s_noCells) {}
 
     // Texts held elsewhere (a row not in a table, a record a reader is making) seen as a row. The
     // list must outlive the view.
@@ -26,10 +26,14 @@ public:
 
     int size() const { return m_texts ? m_size : m_list->size(); }
     bool isEmpty() const { return size() == 0; }
+    // A cell of a row of texts is two stores, made where it is asked for; a compact cell is made
+    // out of line, so that the call stays small enough to be inlined in every loop over cells.
     CellView at(ColumnIndex column) const
     {
         const int c = column.value();
-        return m_texts ? CellView(m_texts[c].get(), m_slots[c]) : CellView(m_list->at(c));
+        if (Q_LIKELY(!m_texts))
+            return CellView(m_list->at(c));
+        return compactAt(c);
     }
     CellView operator[](ColumnIndex column) const { return at(column); }
     // The cell's text to keep (shared with the table's where it holds the cell as text).
@@ -56,10 +60,7 @@ public:
                 read(QStringView(text.constData(), text.size()));
             return;
         }
-        for (int c = 0; c < m_size; ++c) {
-            const CellView cell(m_texts[c].get(), m_slots[c]);
-            read(cell.chars());
-        }
+        forEachCompactChars(read);
     }
     // Whether every cell is empty (a row of no cells is).
     bool hasOnlyEmptyCells() const
@@ -103,7 +104,12 @@ public:
         using reference = CellView;
 
         const_iterator() = default;
-        CellView operator*() const { return m_texts ? CellView(m_texts->get(), *m_slot) : CellView(*m_text); }
+        CellView operator*() const
+        {
+            if (Q_LIKELY(!m_texts))
+                return CellView(*m_text);
+            return compactCell();
+        }
         CellView operator[](int n) const { return *(*this + n); }
         const_iterator &operator++() { return *this += 1; }
         const_iterator operator++(int)
@@ -139,6 +145,7 @@ public:
         // A list of QStrings holds each text in its slot (as RowEditor relies on too).
         explicit const_iterator(const QString *text) : m_text(text) {}
         const_iterator(const quint32 *slot, const std::shared_ptr<ColumnTexts> *texts) : m_slot(slot), m_texts(texts) {}
+        Q_NEVER_INLINE CellView compactCell() const { return CellView(m_texts->get(), *m_slot); }
         const QString *m_text = nullptr;
         const quint32 *m_slot = nullptr;
         const std::shared_ptr<ColumnTexts> *m_texts = nullptr;
@@ -159,6 +166,16 @@ private:
     friend class CompactRowEditor;
 
     explicit RowView(const QStringList &cells) : m_list(&cells) {}
+
+    Q_NEVER_INLINE CellView compactAt(int c) const { return CellView(m_texts[c].get(), m_slots[c]); }
+    template <typename Read>
+    Q_NEVER_INLINE void forEachCompactChars(Read &read) const
+    {
+        for (int c = 0; c < m_size; ++c) {
+            const CellView cell(m_texts[c].get(), m_slots[c]);
+            read(cell.chars());
+        }
+    }
     // A compact row: its slots, and the stores of the table's columns (at least size of them).
     RowView(const quint32 *slots, int size, const std::shared_ptr<ColumnTexts> *texts)
         : m_slots(slots), m_texts(texts), m_size(size)
@@ -173,11 +190,9 @@ private:
         return reinterpret_cast<const QString *>(d->array + d->begin);
     }
 
-    static const QStringList &noCells()
-    {
-        static const QStringList none;
-        return none;
-    }
+    // Read without a guard, where a function's static would test one at every default view (an
+    // array of them made for a block of rows).
+    static inline const QStringList s_noCells{};
 
     union {
         const QStringList *m_list;

@@ -247,11 +247,6 @@ bool numberAt(const QString &text, int &value)
     return numberAtStorage(const_cast<QString &>(text).data_ptr(), value);
 }
 
-bool numberAt(const CellView &cell, int &value)
-{
-    return numberAtStorage(cell.storageKey(), value);
-}
-
 namespace {
 
 // The value of a text of at most maxDigits digits and no leading zero.

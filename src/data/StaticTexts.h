@@ -30,12 +30,16 @@ QString number(int value);
 // kept, without reading its storage, which for numbers read in random order is rarely in the
 // cache.
 bool numberAt(const QString &text, int &value);
-// The same for a cell, told by where its text is held (CellView::storageKey).
-bool numberAt(const CellView &cell, int &value);
 // The same told by a cell's storage key alone, whatever holds the cell: the address of one of
 // these texts, or the key of a compact row's cell that holds its number in its slot
 // (CompactSlot::storageKey).
 bool numberAtStorage(const void *storageKey, int &value);
+// The same for a cell, told by where its text is held (CellView::storageKey): inline, so that the
+// caller tells the form of its cells.
+inline bool numberAt(const CellView &cell, int &value)
+{
+    return numberAtStorage(cell.storageKey(), value);
+}
 // When the text has the characters of one of these numbers, wherever they are kept (digits only,
 // no leading zero, below numberLimit), its value.
 bool plainNumber(QStringView text, int &value);
