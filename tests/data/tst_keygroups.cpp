@@ -209,6 +209,11 @@ private slots:
             auto compactOf = [&](int r) { return compact.cell(r, 0); };
             QCOMPARE(firstRowsByGroups<CellView>(rowCount, block, [&](int r, CellView &) { return compactOf(r); }),
                      firstRowsByLookup(cellKeys));
+            // Cells of either form in one grouping: equal texts held in different places are told
+            // by their characters, read again from both rows.
+            QCOMPARE(firstRowsByGroups<CellView>(rowCount, block,
+                                                 [&](int r, CellView &) { return r % 2 == 0 ? viewOf(r) : compactOf(r); }),
+                     firstRowsByLookup(cellKeys));
             BasicDistinctTexts<CellView> texts;
             std::vector<int> numberOf(static_cast<size_t>(rowCount));
             for (int begin = 0; begin < rowCount; begin += block)
