@@ -27,17 +27,17 @@
 // Key is CellView (of a cell held either way), QString, QStringList, RowView
 // or RowCells. keyOf(row, scratch) gives the row's key: a cell's view (given by value), a reference
 // into the table where the key is a whole row, else a key built in scratch (for RowCells, which
-// only points into the table, always). It is called once per row, and for a list key, or a key of
-// a cell or cells whose storages differ, again for the row and its group's first row when a hash
-// matches, from several
-// threads at once, so it must not copy a text of the table: a copy touches the text's shared
-// count, which every thread would fight over for the texts that repeat. Keys built in scratch
+// only points into the table, always). It is called once per row, and for a list key, a whole
+// row, or a key of a cell or cells whose storages differ, again for the row and its group's first
+// row when a hash matches, from several threads at once, so it must not copy a text of the table:
+// a copy touches the text's shared count, which every thread would fight over for the texts that
+// repeat. Keys built in scratch
 // are kept for the first row of a group. A text key given by reference must stay where it is
 // until the groups are gone.
 //
 // Between the hashing and the lookup each row's key is remembered as a view: a text by its
 // characters, a list by its address, a cell or cells by the keys of where their texts are held
-// (CellView::storageKey) alone. A block of a large table no longer fits in the
+// (CellView::storageKey) alone, a whole row not at all (it is read again). A block of a large table no longer fits in the
 // caches by the time it is looked up, and going through the row again would cost a miss per row.
 // Cells are compared through their views only, whatever the table holds them as: by their storage
 // keys first (one key, one text), by their characters where the keys differ.
@@ -109,15 +109,17 @@ struct View<QStringList>
         int row;
     };
 };
-// A whole row of the table, seen where the table holds it, read again when a hash matches.
+// A whole row of the table, seen where the table holds it: nothing of it is kept between the
+// hashing and the lookup, and where a hash matches both rows are read again (keyOf) and compared.
 template <>
 struct View<RowView>
 {
-    using Type = RowView;
+    struct Type
+    {
+    };
     static constexpr bool lasting = false;
-    static Type of(RowView key) { return key; }
+    static Type of(RowView) { return Type{}; }
     static uint hash(RowView key) { return KeyHash::of(key); }
-    static bool equal(Type a, Type b) { return a == b; }
     // A group's first row: its key is read there again.
     struct Group
     {
@@ -184,6 +186,8 @@ class KeyGroups
     using View = typename KeyView::Type;
     // A key of one cell, viewed by its storage key and read again where two differ.
     static constexpr bool cellByStorage = std::is_base_of<KeyGroupsDetail::CellKeyView<Key>, KeyView>::value;
+    // A whole row, read again from the table where a hash matches.
+    static constexpr bool wholeRow = std::is_same<Key, RowView>::value;
 
 public:
     // The arrays are left for the threads to fill: pages are first touched on every core, not
@@ -363,6 +367,9 @@ private:
                 // Held in different places: both cells are read again and their texts compared.
                 Key other;
                 return keyOf(candidate.row, other) == keyOf(row, scratch);
+            } else if constexpr (wholeRow) {
+                Key other;
+                return keyOf(m_groups[size_t(group)].row, other) == keyOf(row, scratch);
             } else if constexpr (KeyView::lasting) {
                 return KeyView::equal(KeyView::keyOf(m_groups[size_t(group)]), key);
             } else {

@@ -237,6 +237,9 @@ private slots:
         QCOMPARE(firstRowsByGroups<QStringList>(rowCount, block,
                                                 [&](int r, QStringList &) -> const QStringList & { return rows[size_t(r)]; }),
                  firstRowsByLookup(rowKeys));
+        // Whole rows by their views, read again from the rows where a hash matches.
+        QCOMPARE(firstRowsByGroups<RowView>(rowCount, block, [&](int r, RowView &) { return RowView::of(rows[size_t(r)]); }),
+                 firstRowsByLookup(rowKeys));
         QCOMPARE(firstRowsByGroups<QStringList>(rowCount, block,
                                                 [&](int r, QStringList &scratch) -> const QStringList & {
                                                     scratch = cellsOf(rows[size_t(r)], cells);
