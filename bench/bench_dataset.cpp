@@ -371,9 +371,9 @@ void compactBeside(const QString &path)
     const double newRead = bestOfFive([&] {
         newSum = 0;
         for (int r = 0; r < rows; ++r) {
-            const CompactRowView row = table.row(r);
+            const RowView row = table.row(r);
             for (int c = 0; c < row.size(); ++c) {
-                const CompactCell cell = row.at(c);
+                const CellView cell = row.at(c);
                 newSum += cell.size() + (cell.isEmpty() ? 0 : cell.front().unicode());
             }
         }
@@ -390,7 +390,7 @@ void compactBeside(const QString &path)
     const double newCopies = bestOfFive([&] {
         newKept = 0;
         for (int r = 0; r < rows; ++r) {
-            const CompactRowView row = table.row(r);
+            const RowView row = table.row(r);
             for (int c = 0; c < row.size(); ++c)
                 newKept += row.at(c).toString().size();
         }

@@ -36,7 +36,9 @@
 // The texts one store can number: the upper 30 bits of a slot.
 constexpr quint32 CompactIdLimit = quint32(1) << 30;
 
-class ColumnTexts
+// A store made by std::make_shared (as CompactTable's are) hands out a counted handle of itself,
+// for what keys work by the address of its texts and must keep them (TextIdentityCache).
+class ColumnTexts : public std::enable_shared_from_this<ColumnTexts>
 {
 public:
     ColumnTexts() = default;

@@ -4,34 +4,14 @@
 
 #include <unordered_set>
 
-bool CompactRowView::hasOnlyEmptyCells() const
+CellView CompactRowEditor::at(int column) const
 {
-    for (int c = 0; c < m_size; ++c) {
-        if (m_slots[c] != CompactSlot::Empty)
-            return false;
-    }
-    return true;
+    return CellView(m_table->m_texts[size_t(column)].get(), m_row->at(column));
 }
 
-bool operator==(const CompactRowView &a, const CompactRowView &b)
+RowView CompactRowEditor::view() const
 {
-    if (a.m_size != b.m_size)
-        return false;
-    for (int c = 0; c < a.m_size; ++c) {
-        if (a.at(c) != b.at(c))
-            return false;
-    }
-    return true;
-}
-
-CompactCell CompactRowEditor::at(int column) const
-{
-    return CompactCell(m_table->m_texts[size_t(column)].get(), m_row->at(column));
-}
-
-CompactRowView CompactRowEditor::view() const
-{
-    return CompactRowView(m_row->slots(), m_row->size(), m_table->m_texts.data());
+    return RowView(m_row->slots(), m_row->size(), m_table->m_texts.data());
 }
 
 void CompactRowEditor::setText(int column, QStringView text)
@@ -130,18 +110,19 @@ void CompactRowBuilder::append(QStringView text)
     m_cells.push_back(column < columnCount() ? encode(column, text) : CompactSlot::Empty);
 }
 
-void CompactRowBuilder::append(const CompactCell &cell)
+void CompactRowBuilder::append(const CellView &cell)
 {
     const int column = size();
+    const quint32 slot = cell.slot();
     if (column >= columnCount())
         m_cells.push_back(CompactSlot::Empty);
-    else if (!CompactSlot::isReference(cell.slot()) || cell.texts() == m_texts[size_t(column)].get())
-        m_cells.push_back(cell.slot());
+    else if ((slot & 2) == 0 || cell.texts() == m_texts[size_t(column)].get()) // held in the slot, or in this store
+        m_cells.push_back(slot);
     else
         m_cells.push_back(encode(column, cell.chars()));
 }
 
-void CompactRowBuilder::append(const CompactRowView &row)
+void CompactRowBuilder::append(const RowView &row)
 {
     for (int c = 0; c < row.size(); ++c)
         append(row.at(c));

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "data/CellView.h"
 #include "data/ColumnTexts.h"
 #include "data/CompactSlot.h"
 #include "data/RowBlock.h"
+#include "data/RowView.h"
 
 #include <QHash>
 #include <QLatin1String>
@@ -15,167 +17,15 @@
 
 // A table held compactly: each row one block of 4-byte slots (CompactRow), each column's texts
 // stored once in its ColumnTexts, whole numbers and short texts held in the slot itself
-// (CompactSlot). Read through CompactCell and CompactRowView, changed through CompactRowEditor,
-// made by CompactRowBuilder, as a table's rows are through CellView, RowView, RowEditor and
-// RowBuilder.
+// (CompactSlot). Read through CellView and RowView (the views of a table of texts, which see
+// either form), changed through CompactRowEditor and made by CompactRowBuilder, as a table's
+// rows are through RowEditor and RowBuilder.
 //
 // Copying a table shares its rows and its columns' stores; a row changed through either copy's
 // editor is copied first, so the other never sees the change, while a text either adds goes into
 // the store both hold (append-only: neither's ids or views change).
 
-// One cell as read without copying: cheap to copy (32 bytes). It carries the characters of a
-// number or a short text itself, and points into the column's store for a referenced text, so it
-// stays valid, also when copied, while the table's store lives; as CellView, it does not see a
-// change made to the cell afterwards.
-class CompactCell
-{
-public:
-    CompactCell() : m_slot(CompactSlot::Empty), m_size(0) { m_stored = {nullptr, nullptr}; }
-    CompactCell(const ColumnTexts *texts, quint32 slot) : m_slot(slot)
-    {
-        if (CompactSlot::isReference(slot)) {
-            const QStringView text = texts->text(CompactSlot::id(slot));
-            m_stored = {text.data(), texts};
-            m_size = int(text.size());
-        } else {
-            m_size = CompactSlot::write(slot, m_own);
-        }
-    }
-
-    int size() const { return m_size; }
-    bool isEmpty() const { return m_size == 0; }
-    QChar at(int i) const { return data()[i]; }
-    QChar front() const { return data()[0]; }
-    QChar back() const { return data()[m_size - 1]; }
-
-    QStringView chars() const & { return QStringView(data(), m_size); }
-    QStringView chars() const && = delete;
-    // The text to keep: a copy of the characters (one allocation).
-    QString toString() const { return QString(data(), m_size); }
-    // Calls read with the cell's text as a QString made for the call.
-    template <typename Read>
-    decltype(auto) withText(Read &&read) const
-    {
-        const QString text = toString();
-        return std::forward<Read>(read)(text);
-    }
-
-    bool startsWith(QStringView prefix, Qt::CaseSensitivity cs = Qt::CaseSensitive) const
-    {
-        return chars().startsWith(prefix, cs);
-    }
-    bool endsWith(QStringView suffix, Qt::CaseSensitivity cs = Qt::CaseSensitive) const
-    {
-        return chars().endsWith(suffix, cs);
-    }
-    bool contains(QStringView part, Qt::CaseSensitivity cs = Qt::CaseSensitive) const
-    {
-        return QStringView(chars()).contains(part, cs);
-    }
-    // Where the text is held, as a key: a referenced text's place in its store; a number or a
-    // short text is its own key (an odd number, never an address). Two cells of one key hold the
-    // same text.
-    const void *storageKey() const
-    {
-        if (CompactSlot::isReference(m_slot))
-            return m_stored.chars;
-        return CompactSlot::storageKey(m_slot);
-    }
-
-    // The slot as the row holds it, and the store a referenced text is in.
-    quint32 slot() const { return m_slot; }
-    const ColumnTexts *texts() const { return CompactSlot::isReference(m_slot) ? m_stored.texts : nullptr; }
-    // The whole number the cell holds as a value.
-    bool number(qint32 &value) const
-    {
-        if (!CompactSlot::isNumber(m_slot))
-            return false;
-        value = CompactSlot::number(m_slot);
-        return true;
-    }
-
-    int compare(const CompactCell &other, Qt::CaseSensitivity cs = Qt::CaseSensitive) const
-    {
-        if (m_slot == other.m_slot && (!CompactSlot::isReference(m_slot) || m_stored.chars == other.m_stored.chars))
-            return 0; // one text
-        return chars().compare(other.chars(), cs);
-    }
-
-    friend bool operator==(const CompactCell &a, const CompactCell &b)
-    {
-        const bool aStored = CompactSlot::isReference(a.m_slot), bStored = CompactSlot::isReference(b.m_slot);
-        if (!aStored && !bStored)
-            return a.m_slot == b.m_slot; // one form for each text
-        if (aStored != bStored)
-            return false; // a referenced text has no other form
-        if (a.m_stored.chars == b.m_stored.chars)
-            return true;
-        return a.chars() == b.chars();
-    }
-    friend bool operator!=(const CompactCell &a, const CompactCell &b) { return !(a == b); }
-    friend bool operator==(const CompactCell &a, const QString &b) { return a.chars() == QStringView(b); }
-    friend bool operator!=(const CompactCell &a, const QString &b) { return !(a == b); }
-    friend bool operator==(const QString &a, const CompactCell &b) { return b == a; }
-    friend bool operator!=(const QString &a, const CompactCell &b) { return !(b == a); }
-    friend bool operator==(const CompactCell &a, QLatin1String b) { return a.chars() == b; }
-    friend bool operator!=(const CompactCell &a, QLatin1String b) { return !(a == b); }
-    friend bool operator<(const CompactCell &a, const CompactCell &b) { return a.chars() < b.chars(); }
-
-    // The hash a QString of the same text has.
-    friend uint qHash(const CompactCell &cell, uint seed = 0) noexcept { return qHash(cell.chars(), seed); }
-
-private:
-    const QChar *data() const
-    {
-        return CompactSlot::isReference(m_slot) ? m_stored.chars : reinterpret_cast<const QChar *>(m_own);
-    }
-
-    struct Stored
-    {
-        const QChar *chars;
-        const ColumnTexts *texts;
-    };
-    union {
-        Stored m_stored;
-        char16_t m_own[CompactSlot::charactersMaximum];
-    };
-    quint32 m_slot;
-    int m_size;
-};
-
-Q_DECLARE_TYPEINFO(CompactCell, Q_PRIMITIVE_TYPE);
-
 class CompactTable;
-
-// One row, read only: its slots and its columns' stores. Valid while the table's rows are
-// neither added, removed nor moved.
-class CompactRowView
-{
-public:
-    CompactRowView() = default;
-    int size() const { return m_size; }
-    bool isEmpty() const { return m_size == 0; }
-    CompactCell at(int column) const { return CompactCell(m_texts[column].get(), m_slots[column]); }
-    CompactCell operator[](int column) const { return at(column); }
-    QString text(int column) const { return at(column).toString(); }
-    quint32 slot(int column) const { return m_slots[column]; }
-    const ColumnTexts *texts(int column) const { return m_texts[column].get(); }
-    bool hasOnlyEmptyCells() const;
-
-    friend bool operator==(const CompactRowView &a, const CompactRowView &b);
-    friend bool operator!=(const CompactRowView &a, const CompactRowView &b) { return !(a == b); }
-
-private:
-    friend class CompactTable;
-    friend class CompactRowEditor;
-    CompactRowView(const quint32 *slots, int size, const std::shared_ptr<ColumnTexts> *texts)
-        : m_slots(slots), m_size(size), m_texts(texts)
-    {
-    }
-    const quint32 *m_slots = nullptr;
-    int m_size = 0;
-    const std::shared_ptr<ColumnTexts> *m_texts = nullptr;
-};
 
 // Changes one row of a table in place; a row shared with another table is copied at the first
 // change. The cell at a column is encoded against that column's store, so the table has a
@@ -185,9 +35,9 @@ class CompactRowEditor
 {
 public:
     int size() const { return m_row->size(); }
-    CompactCell at(int column) const;
+    CellView at(int column) const;
     QString text(int column) const { return at(column).toString(); }
-    CompactRowView view() const;
+    RowView view() const;
 
     void setText(int column, QStringView text);
     // Cells past the row's end, as a kind adds columns.
@@ -213,12 +63,12 @@ public:
     int columnCount() const { return int(m_texts.size()); }
     int rowCount() const { return int(m_rows.size()); }
 
-    CompactCell cell(int row, int column) const { return CompactCell(m_texts[size_t(column)].get(), m_rows[size_t(row)].at(column)); }
+    CellView cell(int row, int column) const { return CellView(m_texts[size_t(column)].get(), m_rows[size_t(row)].at(column)); }
     QString text(int row, int column) const { return cell(row, column).toString(); }
-    CompactRowView row(int row) const
+    RowView row(int row) const
     {
         const CompactRow &held = m_rows[size_t(row)];
-        return CompactRowView(held.slots(), held.size(), m_texts.data());
+        return RowView(held.slots(), held.size(), m_texts.data());
     }
     CompactRowEditor editRow(int row) { return CompactRowEditor(m_rows[size_t(row)], *this); }
 
@@ -290,10 +140,10 @@ public:
     void append(QStringView text);
     void append(const QString &text) { append(QStringView(text)); }
     // A cell of this table or of one sharing its stores is taken as it is held; any other's text
-    // is stored anew.
-    void append(const CompactCell &cell);
+    // (a QString's, a referenced text of another store) is stored anew.
+    void append(const CellView &cell);
     void appendEmpty() { m_cells.push_back(CompactSlot::Empty); }
-    void append(const CompactRowView &row);
+    void append(const RowView &row);
     CompactRow finish();
 
 private:

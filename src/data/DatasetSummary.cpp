@@ -42,7 +42,7 @@ enum ValueKind
 // a linked list through the positions of the rows given, not as a list per value. The text is
 // the cell it was first seen in: a copy would write the shared count of a million texts, and
 // again when the entries go. A column of distinct values has an entry per row, all of them new
-// memory: 32 bytes each, the number or the day in one field (kind tells which).
+// memory: 56 bytes each (the view 32), the number or the day in one field (kind tells which).
 struct Entry
 {
     CellView text;
@@ -55,7 +55,7 @@ struct Entry
     int firstPosition;
     ValueKind kind;
 };
-static_assert(sizeof(Entry) == 32, "an entry fills half a cache line");
+static_assert(sizeof(Entry) <= 56, "an entry stays within a cache line");
 
 Entry newEntry(CellView text, int position)
 {

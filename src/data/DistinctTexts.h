@@ -21,9 +21,10 @@
 // must stay where they are while the numbering is used.
 namespace DistinctTextsDetail {
 
-// A cell as cellAt gives it: its view (a CellView, or a compact row's cell), or a text of the
+// A cell as cellAt gives it: its view (a CellView, held as a QString or compactly), or a text of the
 // table by reference.
-inline CellView asCell(CellView cell)
+// A view is passed on by reference, not copied.
+inline const CellView &asCell(const CellView &cell)
 {
     return cell;
 }
@@ -32,7 +33,7 @@ inline CellView asCell(const QString &text)
     return CellView::of(text);
 }
 template <typename Cell>
-Cell asCell(const Cell &cell)
+const Cell &asCell(const Cell &cell)
 {
     return cell;
 }
@@ -134,7 +135,7 @@ private:
 
 } // namespace DistinctTextsDetail
 
-// Cell: the type of the cells' views (CellView; a compact row's cell has its API).
+// Cell: the type of the cells' views (CellView, or another type with its API).
 template <typename Cell>
 class BasicDistinctTexts
 {
@@ -158,8 +159,7 @@ public:
         QSet<const void *> storages;
         storages.reserve(trial);
         for (int p = 0; p < trial; ++p) {
-            const Cell cell = DistinctTextsDetail::asCell(cellAt(p));
-            storages.insert(cell.storageKey());
+            storages.insert(DistinctTextsDetail::asCell(cellAt(p)).storageKey());
         }
         return storages.size() > trial / 2;
     }

@@ -24,46 +24,44 @@
 // therefore meets its earlier equals exactly as in one pass over the rows, whatever the number
 // of threads.
 //
-// Key is CellView (or another type of a cell's view with its API), QString, QStringList, RowView
+// Key is CellView (of a cell held either way), QString, QStringList, RowView
 // or RowCells. keyOf(row, scratch) gives the row's key: a cell's view (given by value), a reference
 // into the table where the key is a whole row, else a key built in scratch (for RowCells, which
-// only points into the table, always). It is called once per row, and for a list key, or a key of
-// cells whose storages differ, again for a group's first row when a hash matches, from several
-// threads at once, so it must not copy a text of the table: a copy touches the text's shared
-// count, which every thread would fight over for the texts that repeat. Keys built in scratch
+// only points into the table, always). It is called once per row, and for a list key, a whole
+// row, or a key of a cell or cells whose storages differ, again for the row and its group's first
+// row when a hash matches, from several threads at once, so it must not copy a text of the table:
+// a copy touches the text's shared count, which every thread would fight over for the texts that
+// repeat. Keys built in scratch
 // are kept for the first row of a group. A text key given by reference must stay where it is
 // until the groups are gone.
 //
 // Between the hashing and the lookup each row's key is remembered as a view: a text by its
-// characters, a list by its address, a cell by its view and the key of where its text is held
-// (CellView::storageKey), cells by those keys alone. A block of a large table no longer fits in the
+// characters, a list by its address, a cell or cells by the keys of where their texts are held
+// (CellView::storageKey) alone, a whole row not at all (it is read again). A block of a large table no longer fits in the
 // caches by the time it is looked up, and going through the row again would cost a miss per row.
 // Cells are compared through their views only, whatever the table holds them as: by their storage
 // keys first (one key, one text), by their characters where the keys differ.
 namespace KeyGroupsDetail {
-// A cell of the table (a CellView, or a compact row's cell, which has its API): its view, which
-// stays valid while the table is unchanged (so the table must stay as it is until the groups are
-// gone), and the key of where its text is held, which tells a repeat of a shared text without
-// reading either.
+// A cell of the table (a CellView, held as a QString or compactly), remembered by the key of where
+// its text is held alone (CellView::storageKey): one key, one text, so a repeat of a shared text is
+// told without reading either cell. Where the keys differ, both cells are read again from their rows
+// and their characters compared, so keyOf must give a cell of the table that stays valid while the
+// table is unchanged. A row's key then takes 8 bytes between the hashing and the lookup, and a
+// group 16, whatever the cell's view takes.
 template <typename Cell>
 struct CellKeyView
 {
-    struct Type
-    {
-        const void *storage;
-        Cell cell;
-    };
-    static constexpr bool lasting = true;
-    static Type of(const Cell &key) { return Type{key.storageKey(), key}; }
+    using Type = const void *;
+    static constexpr bool lasting = false;
+    static Type of(const Cell &key) { return key.storageKey(); }
     static uint hash(const Cell &key) { return KeyHash::of(key.chars()); }
-    static bool equal(const Type &a, const Type &b) { return a.storage == b.storage || a.cell == b.cell; }
+    // A group's first row and where its text is held.
     struct Group
     {
-        Type key;
+        const void *storage;
         int row;
     };
-    static Group group(const Type &key, int row) { return Group{key, row}; }
-    static const Type &keyOf(const Group &group) { return group.key; }
+    static Group group(Type key, int row) { return Group{key, row}; }
 };
 // How a key is viewed: a key of any type not named below is a cell.
 template <typename Key>
@@ -111,15 +109,17 @@ struct View<QStringList>
         int row;
     };
 };
-// A whole row of the table, seen where the table holds it, read again when a hash matches.
+// A whole row of the table, seen where the table holds it: nothing of it is kept between the
+// hashing and the lookup, and where a hash matches both rows are read again (keyOf) and compared.
 template <>
 struct View<RowView>
 {
-    using Type = RowView;
+    struct Type
+    {
+    };
     static constexpr bool lasting = false;
-    static Type of(RowView key) { return key; }
+    static Type of(RowView) { return Type{}; }
     static uint hash(RowView key) { return KeyHash::of(key); }
-    static bool equal(Type a, Type b) { return a == b; }
     // A group's first row: its key is read there again.
     struct Group
     {
@@ -184,6 +184,10 @@ class KeyGroups
 {
     using KeyView = KeyGroupsDetail::View<Key>;
     using View = typename KeyView::Type;
+    // A key of one cell, viewed by its storage key and read again where two differ.
+    static constexpr bool cellByStorage = std::is_base_of<KeyGroupsDetail::CellKeyView<Key>, KeyView>::value;
+    // A whole row, read again from the table where a hash matches.
+    static constexpr bool wholeRow = std::is_same<Key, RowView>::value;
 
 public:
     // The arrays are left for the threads to fill: pages are first touched on every core, not
@@ -326,12 +330,12 @@ private:
                 m_groups.push_back(Group{row, int(m_cellStorages.size())});
                 m_cellStorages.insert(m_cellStorages.end(), key.cells, key.cells + key.count);
                 return row;
-            } else if constexpr (KeyView::lasting) {
+            } else if constexpr (KeyView::lasting || cellByStorage) {
                 m_groups.push_back(KeyView::group(key, row));
             } else {
                 m_groups.push_back(Group{row});
             }
-            if (builtKey && KeyView::lasting) {
+            if (builtKey && (KeyView::lasting || cellByStorage)) {
                 // Only kept alive: the group's view already points into the kept key's text.
                 m_keptKeys.push_back(*builtKey);
             } else if (builtKey) {
@@ -356,6 +360,16 @@ private:
                 // Some cells are held apart: both rows are read again, each key in a scratch.
                 Key other;
                 return KeyView::equal(kept, key, keyOf(candidate.row, other), keyOf(row, scratch));
+            } else if constexpr (cellByStorage) {
+                const Group &candidate = m_groups[size_t(group)];
+                if (candidate.storage == key)
+                    return true;
+                // Held in different places: both cells are read again and their texts compared.
+                Key other;
+                return keyOf(candidate.row, other) == keyOf(row, scratch);
+            } else if constexpr (wholeRow) {
+                Key other;
+                return keyOf(m_groups[size_t(group)].row, other) == keyOf(row, scratch);
             } else if constexpr (KeyView::lasting) {
                 return KeyView::equal(KeyView::keyOf(m_groups[size_t(group)]), key);
             } else {

@@ -110,8 +110,7 @@ inline uint of(const QStringList &key)
 inline uint of(RowView key)
 {
     quint64 state = quint64(key.size());
-    for (const CellView cell : key)
-        state = addText(state, cell.chars());
+    key.forEachChars([&state](QStringView chars) { state = addText(state, chars); });
     return finish(state);
 }
 

@@ -40,7 +40,13 @@ public:
     }
     // The cell's text, shared with its table's where that table holds it as text. The cell may be
     // one of this row's own: its text is taken before the row grows.
-    void appendText(CellView cell) { m_cells->append(*cell.m_text); }
+    void appendText(const CellView &cell)
+    {
+        if (const QString *text = cell.heldText())
+            m_cells->append(*text);
+        else
+            m_cells->append(cell.toString());
+    }
     // count cells more at once, cell i's text made by textAt(i), which gives a QString (a text
     // moved in, or one shared with where it is kept) and must not throw: for a row made at its size
     // in one go, each text put straight in its place rather than appended one by one.
@@ -66,7 +72,10 @@ public:
         // size first).
         if (room > 0 || m_cells->isEmpty())
             m_cells->reserve(m_cells->size() + row.size() + room);
-        m_cells->append(*row.m_cells);
+        if (row.m_texts)
+            appendCompactRow(row);
+        else
+            m_cells->append(*row.m_list);
     }
     // A row shared with another table is copied once, with the new text in its place.
     void insertText(ColumnIndex column, QString text)
@@ -127,6 +136,13 @@ public:
 
 private:
     explicit RowEditor(QStringList &cells) : m_cells(&cells) {}
+
+    // Out of line, so that appending a row of texts stays a few instructions where it is called.
+    Q_NEVER_INLINE void appendCompactRow(RowView row)
+    {
+        for (const CellView cell : row)
+            m_cells->append(cell.toString());
+    }
 
     QStringList *m_cells;
 };

@@ -7,41 +7,92 @@
 #include <QStringList>
 
 #include <iterator>
+#include <memory>
 
 // One row of a table, read only: cheap to copy, indexed by column, its cells seen as CellViews.
-// Valid while the table it was taken from is neither written nor destroyed (as CellView).
+// Valid while the table it was taken from is neither written nor destroyed (as CellView). A row of
+// QStrings (a table's list, a record, RowView::of) or a compact row (its slots and its columns'
+// stores, CompactTable::row) is viewed alike.
 class RowView
 {
 public:
     // A row of no cells.
-    RowView() : m_cells(&noCells()) {}
+    RowView() : m_list(&s_noCells) {}
 
     // Texts held elsewhere (a row not in a table, a record a reader is making) seen as a row. The
     // list must outlive the view.
     static RowView of(const QStringList &texts) { return RowView(texts); }
     static RowView of(QStringList &&) = delete;
 
-    int size() const { return m_cells->size(); }
-    bool isEmpty() const { return m_cells->isEmpty(); }
-    CellView at(ColumnIndex column) const { return CellView(m_cells->at(column.value())); }
+    int size() const { return m_texts ? m_size : m_list->size(); }
+    bool isEmpty() const { return size() == 0; }
+    // A cell of a row of texts is two stores, made where it is asked for; a compact cell is made
+    // out of line, so that the call stays small enough to be inlined in every loop over cells.
+    CellView at(ColumnIndex column) const
+    {
+        const int c = column.value();
+        if (Q_LIKELY(!m_texts))
+            return CellView(m_list->at(c));
+        return compactAt(c);
+    }
     CellView operator[](ColumnIndex column) const { return at(column); }
     // The cell's text to keep (shared with the table's where it holds the cell as text).
-    QString text(ColumnIndex column) const { return m_cells->at(column.value()); }
+    QString text(ColumnIndex column) const { return m_texts ? at(column).toString() : m_list->at(column.value()); }
     // The texts of the row, to hand to code that takes a list: shares them with the table where
     // it holds the row as a list.
-    QStringList toList() const { return *m_cells; }
+    QStringList toList() const
+    {
+        if (!m_texts)
+            return *m_list;
+        QStringList texts;
+        texts.reserve(m_size);
+        for (int c = 0; c < m_size; ++c)
+            texts.append(text(c));
+        return texts;
+    }
+    // Calls read with each cell's characters (a QStringView), in column order: a row of QStrings
+    // read straight from its list.
+    template <typename Read>
+    void forEachChars(Read &&read) const
+    {
+        if (!m_texts) {
+            for (const QString &text : *m_list)
+                read(QStringView(text.constData(), text.size()));
+            return;
+        }
+        forEachCompactChars(read);
+    }
     // Whether every cell is empty (a row of no cells is).
     bool hasOnlyEmptyCells() const
     {
-        for (const QString &text : *m_cells) {
+        if (m_texts) {
+            for (int c = 0; c < m_size; ++c) {
+                if (m_slots[c] != CompactSlot::Empty)
+                    return false;
+            }
+            return true;
+        }
+        for (const QString &text : *m_list) {
             if (!text.isEmpty())
                 return false;
         }
         return true;
     }
 
-    friend bool operator==(RowView a, RowView b) { return *a.m_cells == *b.m_cells; }
-    friend bool operator!=(RowView a, RowView b) { return !(a == b); }
+    friend bool operator==(const RowView &a, const RowView &b)
+    {
+        if (!a.m_texts && !b.m_texts)
+            return *a.m_list == *b.m_list;
+        const int size = a.size();
+        if (size != b.size())
+            return false;
+        for (int c = 0; c < size; ++c) {
+            if (a.at(c) != b.at(c))
+                return false;
+        }
+        return true;
+    }
+    friend bool operator!=(const RowView &a, const RowView &b) { return !(a == b); }
 
     class const_iterator
     {
@@ -53,57 +104,104 @@ public:
         using reference = CellView;
 
         const_iterator() = default;
-        CellView operator*() const { return CellView(*m_text); }
-        CellView operator[](int n) const { return CellView(m_text[n]); }
-        const_iterator &operator++()
+        CellView operator*() const
         {
-            ++m_text;
-            return *this;
+            if (Q_LIKELY(!m_texts))
+                return CellView(*m_text);
+            return compactCell();
         }
+        CellView operator[](int n) const { return *(*this + n); }
+        const_iterator &operator++() { return *this += 1; }
         const_iterator operator++(int)
         {
             const_iterator before = *this;
-            ++m_text;
+            *this += 1;
             return before;
         }
-        const_iterator &operator--()
-        {
-            --m_text;
-            return *this;
-        }
+        const_iterator &operator--() { return *this += -1; }
         const_iterator &operator+=(int n)
         {
-            m_text += n;
+            if (m_texts) {
+                m_slot += n;
+                m_texts += n;
+            } else {
+                m_text += n;
+            }
             return *this;
         }
-        const_iterator operator+(int n) const { return const_iterator(m_text + n); }
-        const_iterator operator-(int n) const { return const_iterator(m_text - n); }
-        int operator-(const_iterator other) const { return int(m_text - other.m_text); }
-        bool operator==(const_iterator other) const { return m_text == other.m_text; }
-        bool operator!=(const_iterator other) const { return m_text != other.m_text; }
-        bool operator<(const_iterator other) const { return m_text < other.m_text; }
+        const_iterator operator+(int n) const
+        {
+            const_iterator moved = *this;
+            return moved += n;
+        }
+        const_iterator operator-(int n) const { return *this + (-n); }
+        int operator-(const_iterator other) const { return m_texts ? int(m_slot - other.m_slot) : int(m_text - other.m_text); }
+        bool operator==(const_iterator other) const { return m_text == other.m_text && m_slot == other.m_slot; }
+        bool operator!=(const_iterator other) const { return !(*this == other); }
+        bool operator<(const_iterator other) const { return m_texts ? m_slot < other.m_slot : m_text < other.m_text; }
 
     private:
         friend class RowView;
-        explicit const_iterator(QStringList::const_iterator text) : m_text(text) {}
-        QStringList::const_iterator m_text;
+        // A list of QStrings holds each text in its slot (as RowEditor relies on too).
+        explicit const_iterator(const QString *text) : m_text(text) {}
+        const_iterator(const quint32 *slot, const std::shared_ptr<ColumnTexts> *texts) : m_slot(slot), m_texts(texts) {}
+        Q_NEVER_INLINE CellView compactCell() const { return CellView(m_texts->get(), *m_slot); }
+        const QString *m_text = nullptr;
+        const quint32 *m_slot = nullptr;
+        const std::shared_ptr<ColumnTexts> *m_texts = nullptr;
     };
 
-    const_iterator begin() const { return const_iterator(m_cells->cbegin()); }
-    const_iterator end() const { return const_iterator(m_cells->cend()); }
+    const_iterator begin() const
+    {
+        return m_texts ? const_iterator(m_slots, m_texts) : const_iterator(textsOf(*m_list));
+    }
+    const_iterator end() const
+    {
+        return m_texts ? const_iterator(m_slots + m_size, m_texts + m_size) : const_iterator(textsOf(*m_list) + m_list->size());
+    }
 
 private:
     friend class RowEditor;
+    friend class CompactTable;
+    friend class CompactRowEditor;
 
-    explicit RowView(const QStringList &cells) : m_cells(&cells) {}
+    explicit RowView(const QStringList &cells) : m_list(&cells) {}
 
-    static const QStringList &noCells()
+    Q_NEVER_INLINE CellView compactAt(int c) const { return CellView(m_texts[c].get(), m_slots[c]); }
+    template <typename Read>
+    Q_NEVER_INLINE void forEachCompactChars(Read &read) const
     {
-        static const QStringList none;
-        return none;
+        for (int c = 0; c < m_size; ++c) {
+            const CellView cell(m_texts[c].get(), m_slots[c]);
+            read(cell.chars());
+        }
+    }
+    // A compact row: its slots, and the stores of the table's columns (at least size of them).
+    RowView(const quint32 *slots, int size, const std::shared_ptr<ColumnTexts> *texts)
+        : m_slots(slots), m_texts(texts), m_size(size)
+    {
     }
 
-    const QStringList *m_cells;
+    static const QString *textsOf(const QStringList &list)
+    {
+        static_assert(sizeof(QString) == sizeof(void *) && !QTypeInfo<QString>::isLarge && !QTypeInfo<QString>::isStatic,
+                      "a list of QStrings keeps each text in its slot");
+        const QListData::Data *d = reinterpret_cast<const QListData &>(list).d;
+        return reinterpret_cast<const QString *>(d->array + d->begin);
+    }
+
+    // Read without a guard, where a function's static would test one at every default view (an
+    // array of them made for a block of rows).
+    static inline const QStringList s_noCells{};
+
+    union {
+        const QStringList *m_list;
+        const quint32 *m_slots;
+    };
+    // The columns' stores of a compact row; null for a row of QStrings.
+    const std::shared_ptr<ColumnTexts> *m_texts = nullptr;
+    // The cells of a compact row (a list knows its own).
+    int m_size = 0;
 };
 
 Q_DECLARE_TYPEINFO(RowView, Q_PRIMITIVE_TYPE);

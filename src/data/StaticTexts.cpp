@@ -247,11 +247,6 @@ bool numberAt(const QString &text, int &value)
     return numberAtStorage(const_cast<QString &>(text).data_ptr(), value);
 }
 
-bool numberAt(CellView cell, int &value)
-{
-    return numberAtStorage(cell.storageKey(), value);
-}
-
 namespace {
 
 // The value of a text of at most maxDigits digits and no leading zero.
@@ -288,7 +283,7 @@ bool wholeNumberAt(const QString &text, int &value)
     return wholeNumberAt(CellView::of(text), value);
 }
 
-bool wholeNumberAt(CellView cell, int &value)
+bool wholeNumberAt(const CellView &cell, int &value)
 {
     return wholeNumberAt(cell.storageKey(), cell.chars(), value);
 }

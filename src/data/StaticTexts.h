@@ -30,12 +30,16 @@ QString number(int value);
 // kept, without reading its storage, which for numbers read in random order is rarely in the
 // cache.
 bool numberAt(const QString &text, int &value);
-// The same for a cell, told by where its text is held (CellView::storageKey).
-bool numberAt(CellView cell, int &value);
 // The same told by a cell's storage key alone, whatever holds the cell: the address of one of
 // these texts, or the key of a compact row's cell that holds its number in its slot
 // (CompactSlot::storageKey).
 bool numberAtStorage(const void *storageKey, int &value);
+// The same for a cell, told by where its text is held (CellView::storageKey): inline, so that the
+// caller tells the form of its cells.
+inline bool numberAt(const CellView &cell, int &value)
+{
+    return numberAtStorage(cell.storageKey(), value);
+}
 // When the text has the characters of one of these numbers, wherever they are kept (digits only,
 // no leading zero, below numberLimit), its value.
 bool plainNumber(QStringView text, int &value);
@@ -43,7 +47,7 @@ bool plainNumber(QStringView text, int &value);
 bool plainWholeNumber(QStringView text, int &value);
 // A whole number written plainly, shared or not: numberAt, else plainWholeNumber.
 bool wholeNumberAt(const QString &text, int &value);
-bool wholeNumberAt(CellView cell, int &value);
+bool wholeNumberAt(const CellView &cell, int &value);
 // The same for a cell told by its storage key and its characters: a number a compact row's cell
 // holds in its slot is taken from the slot.
 bool wholeNumberAt(const void *storageKey, QStringView chars, int &value);

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "data/CellView.h"
+#include "data/ColumnTexts.h"
 
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // Results kept by the identity of a text's storage rather than by its characters. Tables share
@@ -13,13 +15,15 @@
 // text at all. Texts that are equal without sharing storage are simply different keys (a caller
 // keeps a content-keyed cache behind this one, or computes again).
 //
-// Every entry holds a reference to its text, so the storage it is keyed by can be neither freed
-// and reused for other characters nor changed in place (a shared text is copied before it is
-// written) while the entry lives. Texts over storage the caller owns (QString::fromRawData) are
+// Every entry holds what its key names, so the storage it is keyed by can be neither freed and
+// reused for other characters nor changed in place (a shared text is copied before it is written)
+// while the entry lives: a QString's entry a reference to its text; a compact cell's referenced
+// text its column's store (held once by the cache, append-only, so its texts never move or
+// change); a number or a short text held in its slot nothing, its key being the slot itself.
+// Texts over storage the caller owns (QString::fromRawData, a store not made by make_shared) are
 // not kept. Stops taking new texts at a bound; clear() gives the memory back. A cell is found by
-// where its table holds its text (CellView::storageKey), kept beside the entry's copy of the text:
-// while a table holds its cells as QStrings that is the text's own key, so a table's cell and a
-// copy of its text find one entry.
+// where its table holds its text (CellView::storageKey): for a cell held as a QString that is the
+// text's own key, so a table's cell and a copy of its text find one entry.
 template <typename T>
 class TextIdentityCache
 {
@@ -30,17 +34,28 @@ public:
     const T *find(CellView cell) const { return findKey(cell.storageKey()); }
 
     void insert(const QString &text, const T &value) { insertKeyed(identity(text), text, value); }
-    // The entry keeps a copy of the cell's text (sharing it), which holds its storage.
-    void insert(CellView cell, const T &value)
+    // The entry keeps a copy of a QString cell's text (sharing it), or the cache the store of a
+    // referenced one, which holds its storage.
+    void insert(const CellView &cell, const T &value)
     {
-        if (m_count < m_maximumEntries)
+        if (m_count >= m_maximumEntries)
+            return;
+        if (cell.slot() == CellView::heldElsewhere) {
             insertKeyed(cell.storageKey(), cell.toString(), value);
+            return;
+        }
+        if (const ColumnTexts *texts = cell.texts()) {
+            if (!holdStore(texts))
+                return;
+        }
+        insertKeyed(cell.storageKey(), QString(), value);
     }
 
     void clear()
     {
         std::vector<Slot>().swap(m_slots);
         m_count = 0;
+        m_stores.clear();
     }
 
     int size() const { return int(m_count); }
@@ -91,6 +106,19 @@ private:
         ++m_count;
     }
 
+    bool holdStore(const ColumnTexts *texts)
+    {
+        for (const std::shared_ptr<const ColumnTexts> &held : m_stores) {
+            if (held.get() == texts)
+                return true;
+        }
+        std::shared_ptr<const ColumnTexts> held = texts->weak_from_this().lock();
+        if (!held)
+            return false;
+        m_stores.push_back(std::move(held));
+        return true;
+    }
+
     static const void *identity(const QString &text) { return const_cast<QString &>(text).data_ptr(); }
 
     static bool isRawData(const QString &text)
@@ -121,6 +149,8 @@ private:
     }
 
     std::vector<Slot> m_slots;
+    // The stores the entries of referenced compact texts are keyed into.
+    std::vector<std::shared_ptr<const ColumnTexts>> m_stores;
     size_t m_count = 0;
     size_t m_maximumEntries;
 };

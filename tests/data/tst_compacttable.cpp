@@ -35,7 +35,7 @@ CompactRow rowOf(const CompactTable &table, const QStringList &texts, int room =
     return builder.finish();
 }
 
-QStringList textsOf(const CompactRowView &row)
+QStringList textsOf(const RowView &row)
 {
     QStringList texts;
     for (int c = 0; c < row.size(); ++c)
@@ -120,7 +120,7 @@ private slots:
         table.editRow(1).setText(1, text);
 
         for (int row = 0; row < 2; ++row) {
-            const CompactCell cell = table.cell(row, 1);
+            const CellView cell = table.cell(row, 1);
             QCOMPARE(formOf(cell.slot()), form);
             QCOMPARE(cell.chars(), QStringView(text));
             QCOMPARE(cell.toString(), text);
@@ -138,9 +138,9 @@ private slots:
         QCOMPARE(textsOf(table.row(0)), QStringList({QStringLiteral("left text"), text, QStringLiteral("-42")}));
 
         // A copied view carries what it needs: the first one gone, the copy reads the same.
-        CompactCell copy;
+        CellView copy;
         {
-            const CompactCell first = table.cell(0, 1);
+            const CellView first = table.cell(0, 1);
             copy = first;
         }
         QCOMPARE(copy.toString(), text);
@@ -164,7 +164,7 @@ private slots:
             for (int j = 0; j < texts.size(); ++j) {
                 const QString &a = texts.at(i), &b = texts.at(j);
                 for (const CompactTable *other : {&first, &second}) {
-                    const CompactCell x = first.cell(i, 0), y = other->cell(j, 0);
+                    const CellView x = first.cell(i, 0), y = other->cell(j, 0);
                     QCOMPARE(x == y, a == b);
                     QCOMPARE(x != y, a != b);
                     QCOMPARE(x < y, a < b);
@@ -315,7 +315,7 @@ private slots:
         first.appendRow(rowOf(first, {QStringLiteral("before both")}));
         CompactTable second = first;
         QCOMPARE(first.texts(0).get(), second.texts(0).get());
-        const CompactCell before = first.cell(0, 0);
+        const CellView before = first.cell(0, 0);
         const QStringView beforeChars = before.chars();
 
         const int count = 20000;
@@ -353,7 +353,7 @@ private slots:
         foreign.append(input.row(0));
         output.appendRow(same.finish());
         other.appendRow(foreign.finish());
-        QCOMPARE(output.row(0).slot(0), input.row(0).slot(0));
+        QCOMPARE(output.cell(0, 0).slot(), input.cell(0, 0).slot());
         QCOMPARE(input.memory().distinctTexts, size_t(1));
         QVERIFY(other.cell(0, 0).storageKey() != input.cell(0, 0).storageKey());
         QCOMPARE(other.row(0), input.row(0));

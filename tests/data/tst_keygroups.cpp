@@ -207,9 +207,14 @@ private slots:
         {
             const CompactTable compact = compactFirstCells(rows);
             auto compactOf = [&](int r) { return compact.cell(r, 0); };
-            QCOMPARE(firstRowsByGroups<CompactCell>(rowCount, block, [&](int r, CompactCell &) { return compactOf(r); }),
+            QCOMPARE(firstRowsByGroups<CellView>(rowCount, block, [&](int r, CellView &) { return compactOf(r); }),
                      firstRowsByLookup(cellKeys));
-            BasicDistinctTexts<CompactCell> texts;
+            // Cells of either form in one grouping: equal texts held in different places are told
+            // by their characters, read again from both rows.
+            QCOMPARE(firstRowsByGroups<CellView>(rowCount, block,
+                                                 [&](int r, CellView &) { return r % 2 == 0 ? viewOf(r) : compactOf(r); }),
+                     firstRowsByLookup(cellKeys));
+            BasicDistinctTexts<CellView> texts;
             std::vector<int> numberOf(static_cast<size_t>(rowCount));
             for (int begin = 0; begin < rowCount; begin += block)
                 texts.add(begin, std::min(rowCount, begin + block), compactOf, numberOf.data() + begin);
@@ -217,7 +222,7 @@ private slots:
             for (int r = 0; r < rowCount; ++r)
                 first.push_back(texts.texts()[size_t(numberOf[size_t(r)])].firstPosition);
             QCOMPARE(first, firstRowsByLookup(cellKeys));
-            for (const BasicDistinctTexts<CompactCell>::Text &text : texts.texts())
+            for (const BasicDistinctTexts<CellView>::Text &text : texts.texts())
                 QCOMPARE(text.text.toString(), cellKeys[size_t(text.firstPosition)].first());
         }
         QCOMPARE(firstRowsByGroups<QStringList>(rowCount, block,
@@ -231,6 +236,9 @@ private slots:
                  firstRowsByLookup(rowKeys));
         QCOMPARE(firstRowsByGroups<QStringList>(rowCount, block,
                                                 [&](int r, QStringList &) -> const QStringList & { return rows[size_t(r)]; }),
+                 firstRowsByLookup(rowKeys));
+        // Whole rows by their views, read again from the rows where a hash matches.
+        QCOMPARE(firstRowsByGroups<RowView>(rowCount, block, [&](int r, RowView &) { return RowView::of(rows[size_t(r)]); }),
                  firstRowsByLookup(rowKeys));
         QCOMPARE(firstRowsByGroups<QStringList>(rowCount, block,
                                                 [&](int r, QStringList &scratch) -> const QStringList & {

@@ -151,7 +151,7 @@ private slots:
             builder.append(text);
             table.appendRow(builder.finish());
         }
-        const CompactCell cell = table.cell(0, 0);
+        const CellView cell = table.cell(0, 0);
         QCOMPARE(table.cell(1, 0).storageKey(), cell.storageKey());
         int value = -1;
         QCOMPARE(StaticTexts::numberAtStorage(cell.storageKey(), value), shared >= 0);

@@ -872,13 +872,14 @@ void VerifyColumnChecks::run(const Dataset &dataset, ColumnIndex column, VerifyC
     std::vector<quint64> failBits;
     std::vector<ValueReadings> readings;
     readings.reserve(size_t(std::min(rowCount, blockRows)));
+    std::vector<QString> madeTexts(size_t(std::min(rowCount, blockRows)));
     for (int first = 0; first < rowCount; first += blockRows) {
         const int rows = std::min(blockRows, rowCount - first);
         readings.clear();
         for (int r = 0; r < rows; ++r)
-            // The table's own text (as withText hands it out while the table holds its cells as
-            // texts), which the readings refer to while the block is checked.
-            readings.emplace_back(*cellView(dataset, RowIndex(first + r), column).withText([](const QString &text) { return &text; }),
+            // The table's own text where it holds the cell as one, else a text made for the block,
+            // which the readings refer to while the block is checked.
+            readings.emplace_back(cellView(dataset, RowIndex(first + r), column).textIn(madeTexts[size_t(r)]),
                                   locale, m_dateFormat, dates, m_caseSensitive);
         for (const quint8 kind : rules.gatheringKinds) {
             for (int r = 0; r < rows; ++r)

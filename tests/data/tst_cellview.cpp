@@ -1,0 +1,277 @@
+#include "data/CellView.h"
+#include "data/CompactTable.h"
+#include "data/RowEditor.h"
+#include "data/RowView.h"
+#include "data/TextIdentityCache.h"
+
+#include "testmain.h"
+
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+// One view type sees a cell however it is held: a QString held elsewhere (CellView::of, a row of
+// texts) or a compact cell (a number or a short text in its slot, a text in its column's store).
+// A view's text, equality, order, hash and storage key must not depend on the form.
+
+namespace {
+
+// As CompactSlot::Form, and the empty cell (a short text of no characters).
+enum Form { Inline, Number, Reference, Empty };
+
+CompactRow rowOf(const CompactTable &table, const QStringList &texts)
+{
+    CompactRowBuilder builder(table);
+    for (const QString &text : texts)
+        builder.append(text);
+    return builder.finish();
+}
+
+// A one-column compact table holding the texts, one a row.
+std::unique_ptr<CompactTable> tableOf(const QStringList &texts)
+{
+    auto table = std::make_unique<CompactTable>(1);
+    for (const QString &text : texts)
+        table->appendRow(rowOf(*table, {text}));
+    return table;
+}
+
+// Texts of every form: numbers at and past the slot's limits, short texts held inline, texts in
+// the store, the empty text.
+const QStringList &textsOfEveryForm()
+{
+    static const QStringList texts = {QString(),
+                                      QStringLiteral("0"),
+                                      QStringLiteral("12"),
+                                      QStringLiteral("-12"),
+                                      QStringLiteral("536870911"),
+                                      QStringLiteral("-536870912"),
+                                      QStringLiteral("536870912"),
+                                      QStringLiteral("012"),
+                                      QStringLiteral("-0"),
+                                      QStringLiteral("abcd"),
+                                      QStringLiteral("abcde"),
+                                      QStringLiteral("ABCDE"),
+                                      QStringLiteral("a"),
+                                      QStringLiteral("\u00e9"),
+                                      QStringLiteral("\u00e9t\u00e9 long text")};
+    return texts;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Form)
+
+class TstCellView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // A QString's view and a compact cell of the same text read, compare, hash and give back the
+    // same text; each form's storage key follows its rule.
+    void oneTextEveryForm_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<Form>("form");
+        QTest::newRow("empty") << QString() << Empty;
+        QTest::newRow("zero") << QStringLiteral("0") << Number;
+        QTest::newRow("twelve") << QStringLiteral("12") << Number;
+        QTest::newRow("largest number") << QStringLiteral("536870911") << Number;
+        QTest::newRow("smallest number") << QStringLiteral("-536870912") << Number;
+        QTest::newRow("past the largest") << QStringLiteral("536870912") << Reference;
+        QTest::newRow("past the smallest") << QStringLiteral("-536870913") << Reference;
+        QTest::newRow("leading zero") << QStringLiteral("012") << Inline;
+        QTest::newRow("minus zero") << QStringLiteral("-0") << Inline;
+        QTest::newRow("one letter") << QStringLiteral("a") << Inline;
+        QTest::newRow("four letters") << QStringLiteral("abcd") << Inline;
+        QTest::newRow("five letters") << QStringLiteral("abcde") << Reference;
+        QTest::newRow("latin-1") << QStringLiteral("\u00e9") << Reference;
+        QTest::newRow("long") << QString(5000, QLatin1Char('x')) << Reference;
+    }
+    void oneTextEveryForm()
+    {
+        QFETCH(QString, text);
+        QFETCH(Form, form);
+        const std::unique_ptr<CompactTable> table = tableOf({text});
+        const QStringList list{text};
+        const CellView compact = table->cell(0, 0);
+        const CellView held = CellView::of(text);
+        const CellView inRow = RowView::of(list).at(0);
+        QCOMPARE(int(CompactSlot::form(compact.slot())), int(form == Empty ? Inline : form));
+        QCOMPARE(held.slot(), CellView::heldElsewhere);
+
+        for (const CellView *view : {&compact, &held, &inRow}) {
+            QCOMPARE(view->size(), text.size());
+            QCOMPARE(view->isEmpty(), text.isEmpty());
+            QCOMPARE(view->chars(), QStringView(text));
+            QCOMPARE(view->toString(), text);
+            QCOMPARE(view->withText([](const QString &given) { return given; }), text);
+            QCOMPARE(qHash(*view), qHash(text));
+            QCOMPARE(qHash(*view, 0x5eed), qHash(text, 0x5eed));
+            QVERIFY(*view == text);
+            QVERIFY(text == *view);
+            QVERIFY(!(*view != text));
+            for (const CellView *other : {&compact, &held, &inRow}) {
+                QVERIFY(*view == *other);
+                QVERIFY(!(*view != *other));
+                QVERIFY(!(*view < *other));
+                QCOMPARE(view->compare(*other), 0);
+            }
+        }
+
+        // A QString is keyed by its data, so the view and a copy of its text share a key, and the
+        // text handed on is the QString itself (shared, no copy made).
+        QCOMPARE(held.storageKey(), static_cast<const void *>(const_cast<QString &>(text).data_ptr()));
+        QCOMPARE(inRow.storageKey(), static_cast<const void *>(const_cast<QString &>(list.at(0)).data_ptr()));
+        QVERIFY(held.toString().isSharedWith(text));
+        QCOMPARE(held.withText([](const QString &given) { return &given; }), &text);
+        QString made = QStringLiteral("untouched");
+        QCOMPARE(&held.textIn(made), &text);
+        QCOMPARE(made, QStringLiteral("untouched"));
+
+        // A compact cell held in its slot is keyed by the slot (odd, never an address), a stored
+        // text by its place in the store; either way a text made for a call reads the same.
+        quint32 slot = 0;
+        if (form == Reference) {
+            QCOMPARE(compact.storageKey(), static_cast<const void *>(compact.chars().data()));
+            QVERIFY(!CompactSlot::ofStorageKey(compact.storageKey(), slot));
+            QCOMPARE(compact.texts(), table->texts(0).get());
+        } else {
+            QCOMPARE(compact.storageKey(), CompactSlot::storageKey(compact.slot()));
+            QVERIFY(CompactSlot::ofStorageKey(compact.storageKey(), slot));
+            QCOMPARE(slot, compact.slot());
+            QCOMPARE(compact.texts(), nullptr);
+        }
+        QVERIFY(held.storageKey() != compact.storageKey());
+        QCOMPARE(&compact.textIn(made), &made);
+        QCOMPARE(made, text);
+        // An empty cell's text is a null QString, as the empty view's is.
+        if (form == Empty) {
+            QVERIFY(compact.toString().isNull());
+            QVERIFY(CellView().toString().isNull());
+            QVERIFY(CellView() == compact);
+        }
+    }
+
+    // Equality and order between views of different texts are those of the texts, whichever forms
+    // the two views are in: a QString's against a compact cell's, and compact cells of two stores.
+    void comparisonsAcrossForms_data()
+    {
+        QTest::addColumn<bool>("leftHeld");
+        QTest::addColumn<bool>("rightHeld");
+        QTest::newRow("QString, compact") << true << false;
+        QTest::newRow("compact, QString") << false << true;
+        QTest::newRow("compact, compact of another store") << false << false;
+        QTest::newRow("QString, QString") << true << true;
+    }
+    void comparisonsAcrossForms()
+    {
+        QFETCH(bool, leftHeld);
+        QFETCH(bool, rightHeld);
+        const QStringList &texts = textsOfEveryForm();
+        const std::unique_ptr<CompactTable> left = tableOf(texts), right = tableOf(texts);
+        auto viewOf = [&texts](bool held, const CompactTable &table, int i) {
+            return held ? CellView::of(texts.at(i)) : table.cell(i, 0);
+        };
+        for (int i = 0; i < texts.size(); ++i) {
+            for (int j = 0; j < texts.size(); ++j) {
+                const QString &a = texts.at(i), &b = texts.at(j);
+                const CellView x = viewOf(leftHeld, *left, i), y = viewOf(rightHeld, *right, j);
+                QCOMPARE(x == y, a == b);
+                QCOMPARE(x != y, a != b);
+                QCOMPARE(x < y, a < b);
+                QCOMPARE(x.compare(y) < 0, a.compare(b) < 0);
+                QCOMPARE(x.compare(y) == 0, a.compare(b) == 0);
+                QCOMPARE(x.compare(y, Qt::CaseInsensitive) == 0, a.compare(b, Qt::CaseInsensitive) == 0);
+                QCOMPARE(x.startsWith(b), a.startsWith(b));
+                QCOMPARE(x.endsWith(b), a.endsWith(b));
+                QCOMPARE(x.contains(b), a.contains(b));
+            }
+        }
+    }
+
+    // A row of texts and a compact row are viewed alike: cells, iteration, equality across the
+    // two, the texts handed on, and a row of texts made from a compact one.
+    void rowsOfEitherForm()
+    {
+        const QStringList texts = {QStringLiteral("12"), QStringLiteral("abc"), QStringLiteral("a stored text"),
+                                   QString(), QStringLiteral("-536870912")};
+        CompactTable table(texts.size());
+        table.appendRow(rowOf(table, texts));
+        table.appendRow(rowOf(table, QStringList()));
+        const RowView compact = table.row(0);
+        const RowView held = RowView::of(texts);
+
+        for (const RowView &row : {compact, held}) {
+            QCOMPARE(row.size(), texts.size());
+            QCOMPARE(row.toList(), texts);
+            QVERIFY(!row.hasOnlyEmptyCells());
+            QCOMPARE(int(row.end() - row.begin()), texts.size());
+            int c = 0;
+            for (const CellView cell : row) {
+                QCOMPARE(cell, CellView::of(texts.at(c)));
+                QCOMPARE(row.text(c), texts.at(c));
+                QCOMPARE(row.begin()[c], row.at(c));
+                ++c;
+            }
+            QCOMPARE(c, texts.size());
+        }
+        QVERIFY(compact == held);
+        QVERIFY(held == compact);
+        QVERIFY(table.row(1).hasOnlyEmptyCells());
+        QVERIFY(table.row(1) != held);
+
+        // A row of texts made of a compact row's cells, whole or one by one.
+        QStringList whole, byCell;
+        RowEditor::of(whole).appendRow(compact);
+        for (const CellView cell : compact)
+            RowEditor::of(byCell).appendText(cell);
+        QCOMPARE(whole, texts);
+        QCOMPARE(byCell, texts);
+
+        // Back into a compact table: a QString's cell is stored anew as its text's one form.
+        CompactRowBuilder builder(table);
+        builder.append(held);
+        table.appendRow(builder.finish());
+        QCOMPARE(table.row(2), held);
+        for (int c = 0; c < texts.size(); ++c)
+            QCOMPARE(table.cell(2, c).slot(), table.cell(0, c).slot());
+    }
+
+    // A cache keyed by where texts are held keeps a compact column's store while an entry names
+    // a text in it, so that the store is not freed and its addresses reused for other texts; a
+    // store it cannot hold is not keyed into at all.
+    void identityCacheHoldsTheStore()
+    {
+        TextIdentityCache<int> cache;
+        std::weak_ptr<ColumnTexts> store;
+        CellView stored, number;
+        {
+            const std::unique_ptr<CompactTable> table = tableOf({QStringLiteral("a stored text"), QStringLiteral("77")});
+            store = table->texts(0);
+            stored = table->cell(0, 0);
+            number = table->cell(1, 0);
+            cache.insert(stored, 1);
+            cache.insert(number, 2);
+        }
+        QVERIFY(!store.expired());
+        QCOMPARE(cache.size(), 2);
+        QCOMPARE(stored.toString(), QStringLiteral("a stored text"));
+        QVERIFY(cache.find(stored) && *cache.find(stored) == 1);
+        // A number held in its slot is keyed by its slot: any table's cell of it finds the entry.
+        const std::unique_ptr<CompactTable> other = tableOf({QStringLiteral("77")});
+        QVERIFY(cache.find(other->cell(0, 0)) && *cache.find(other->cell(0, 0)) == 2);
+        cache.clear();
+        QVERIFY(store.expired());
+
+        ColumnTexts own;
+        const CellView ownCell(&own, CompactSlot::ofId(own.add(QStringLiteral("not shared"))));
+        cache.insert(ownCell, 3);
+        QCOMPARE(cache.size(), 0);
+        QVERIFY(!cache.find(ownCell));
+    }
+};
+
+MIROVANE_TEST_GUILESS_MAIN(TstCellView)
+#include "tst_cellview.moc"
