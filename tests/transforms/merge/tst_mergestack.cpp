@@ -127,6 +127,15 @@ void TstMergeStack::interpolate_data()
     const QStringList repeated{"1,10", "2,25", "2,20", "3,30"};
     QTest::newRow("repeated sample") << "Linear" << repeated << QStringList({"2", "1.5", "2.5"})
                                      << QStringList({"25", "15", "27.5"});
+    // Values of pairs far apart in the list, met in turn: each row gets its own pair's value.
+    QStringList many;
+    for (int i = 0; i < 130; ++i)
+        many << QStringLiteral("%1,%2").arg(i).arg(i * 10);
+    const QStringList far{"1", "65", "129.2", "0.9", "64.6", "200", "-5", "129"};
+    QTest::newRow("piecewise, many pairs") << "Piecewise" << many << far
+                                           << QStringList({"10", "650", "1290", "10", "650", "1290", "0", "1290"});
+    QTest::newRow("linear, many pairs") << "Linear" << many << far
+                                        << QStringList({"10", "650", "1290", "9", "646", "1290", "0", "1290"});
     QTest::newRow("currency and spaces") << "Linear" << QStringList({"0,0", "20000,24000"})
                                          << QStringList({" $10000 ", ""}) << QStringList({"12000", ""});
 }
