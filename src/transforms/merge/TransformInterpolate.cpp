@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -237,6 +238,43 @@ private:
 
 namespace {
 
+// The text formatDoubleWithLocale gives a positive whole number below 10^15, made from its digits:
+// the fixed-point text it makes has only zeros after the point, which it trims with the point.
+// Values the interpolation gives whole (pairs of whole numbers, samples at the pairs') then skip
+// the general formatting. Only in a locale that writes ASCII digits and whose point and group
+// separator are no digits; others, and every other value, take the general formatting.
+class WholeNumberTexts
+{
+public:
+    explicit WholeNumberTexts(const QLocale &locale)
+        : m_plain(locale.zeroDigit() == QLatin1Char('0') && !locale.decimalPoint().isDigit()
+                  && !locale.groupSeparator().isDigit())
+    {
+    }
+
+    // False, with text untouched, when the value is not such a number or the locale not such.
+    bool text(double value, QString &text) const
+    {
+        if (!m_plain || !(value > 0 && value < 1e15) || value != std::trunc(value))
+            return false;
+        char digits[16];
+        quint64 rest = quint64(value);
+        int length = 0;
+        do {
+            digits[length++] = char('0' + rest % 10);
+            rest /= 10;
+        } while (rest != 0);
+        text.resize(length);
+        QChar *out = text.data();
+        for (int i = 0; i < length; ++i)
+            out[i] = QLatin1Char(digits[length - 1 - i]);
+        return true;
+    }
+
+private:
+    bool m_plain;
+};
+
 // What interpolating the top column found: its non-numeric values, the values outside the bottom's
 // sample range (the first examples of each, in row order) and how many cells got a value.
 struct Interpolation
@@ -265,6 +303,7 @@ Interpolation interpolateColumn(const Dataset &top, ColumnIndex topColumn, const
             // One locale per range: making one takes a lock that every thread would wait on.
             const QLocale locale;
             PairTexts pairTexts(pairs, locale);
+            const WholeNumberTexts wholeNumbers(locale);
             for (int r = begin; r < end; ++r) {
                 // The cell is read before its row is copied or grown: a row grown in place may
                 // move its cells.
@@ -279,13 +318,17 @@ Interpolation interpolateColumn(const Dataset &top, ColumnIndex topColumn, const
                 }
                 if ((x < first.sample || x > last.sample) && part.outside.counts())
                     part.outside.lines.append(cellLine(cell.toString(), r));
+                ++part.interpolated;
                 int pairIndex = -1;
                 const double value = valueAt(pairs, x, piecewise, pairIndex);
-                if (pairIndex >= 0)
+                if (pairIndex >= 0) {
                     builder.set(r, pairTexts.text(pairIndex));
-                else
-                    builder.set(r, formatDoubleWithLocale(locale, value));
-                ++part.interpolated;
+                    continue;
+                }
+                QString text;
+                if (!wholeNumbers.text(value, text))
+                    text = formatDoubleWithLocale(locale, value);
+                builder.set(r, std::move(text));
             }
         });
     for (const Interpolation &part : parts.inRowOrder()) {
