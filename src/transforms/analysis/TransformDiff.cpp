@@ -17,6 +17,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -355,8 +356,11 @@ void findChangedValues(RowView topRow, RowView bottomRow, int columns, int t, in
         const CellView y = bottomRow.at(c);
         const QStringView xText = x.chars();
         const QStringView yText = y.chars();
-        // Texts of one storage (rows of one table, shared texts) are equal without a look.
-        if (xText.data() != yText.data() && xText != yText)
+        // Texts of one storage (rows of one table, shared texts) are equal without a look; others
+        // by their sizes, then their code units.
+        if (xText.data() != yText.data()
+            && (xText.size() != yText.size()
+                || std::memcmp(xText.data(), yText.data(), size_t(xText.size()) * sizeof(QChar)) != 0))
             found.push_back({Found::ValueChanged, c, t, b, key});
     }
 }
