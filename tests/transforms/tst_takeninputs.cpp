@@ -167,6 +167,12 @@ private slots:
             << "Lookup" << (lookup + QStringList{"Match_Type=Bottom starts with top", "Case_Sensitive=0"}) << true << true;
         QTest::newRow("interpolate")
             << "Interpolate" << QStringList{"Top_Sample_Column=@Amount", "Bottom_Sample_Column=@Pop", "Bottom_Value_Column=@Pop"} << true << true;
+        QTest::newRow("interpolate, piecewise")
+            << "Interpolate" << QStringList{"Top_Sample_Column=@Amount", "Bottom_Sample_Column=@Pop", "Bottom_Value_Column=@Pop",
+                                            "Interpolation_Type=Piecewise"} << true << true;
+        QTest::newRow("interpolate, no pairs")
+            << "Interpolate" << QStringList{"Top_Sample_Column=@Amount", "Bottom_Sample_Column=@Region", "Bottom_Value_Column=@Pop"}
+            << true << true;
         QTest::newRow("compare columns")
             << "Compare_Cols" << QStringList{"Column1=@Amount", "Comparison=>   Greater than", "Column2=@Id"} << true << true;
         QTest::newRow("new column") << "New_Col" << QStringList{"New_Name=flag", "New_Value=1"} << true << true;

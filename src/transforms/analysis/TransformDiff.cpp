@@ -17,6 +17,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -51,13 +52,22 @@ QString firstCellElided(const Dataset &dataset, int row)
 }
 
 // The rows of each key of one table, in row order, as a first row per key and a link from each
-// row to the next row of its key: no list per key.
+// row to the next row of its key: no list per key. A table whose row r is the only row of key r,
+// every row, keeps no links (as two versions of a table of unique keys in the same order are).
 struct KeyRows
 {
+    bool byRow = false;
+    int rowCount = 0;
     FilledVector<int> first;
     FilledVector<int> next;
 
-    int firstOf(int key) const { return size_t(key) < first.size() ? first[size_t(key)] : -1; }
+    int firstOf(int key) const
+    {
+        if (byRow)
+            return key < rowCount ? key : -1;
+        return size_t(key) < first.size() ? first[size_t(key)] : -1;
+    }
+    int nextOf(int row) const { return byRow ? -1 : next[size_t(row)]; }
 };
 
 // Asks early for the first row of a key in each table: its list, or with texts set the texts of
@@ -76,19 +86,49 @@ void prefetchKeyRows(const Dataset &top, const KeyRows &topRows, const Dataset &
     }
 }
 
+// Whether every one of count rows from the first holds the key of its own number (the row of key
+// r, counting from first, is row r), checked on the cores.
+bool keysFollowRows(const FilledVector<int> &keyOfRow, int first, int count)
+{
+    std::vector<char> follow(size_t(Parallel::rangeCount(count, Parallel::minimumRowsPerRange)), 1);
+    Parallel::forRanges(count, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
+        for (qint64 row = begin; row < end; ++row) {
+            if (keyOfRow[size_t(first + row)] != int(row)) {
+                follow[size_t(part)] = 0;
+                return;
+            }
+        }
+    });
+    return std::all_of(follow.begin(), follow.end(), [](char one) { return one != 0; });
+}
+
 // Links the rows of each key in each table, given the key of every row (the top table's rows
-// first, then the bottom's; keys below keyCount). Each thread takes a range of the keys and walks
-// the rows in order for those of its keys, so the links are those of one pass over the rows, and
+// first, then the bottom's; keys below keyCount). A table whose rows hold the keys of their own
+// numbers needs no links. For the others, each thread takes a range of the keys and walks the
+// rows in order for those of its keys, so the links are those of one pass over the rows, and
 // each thread first touches its own part of the tables.
 void linkRows(const FilledVector<int> &keyOfRow, int keyCount, int topCount, KeyRows &topRows, KeyRows &bottomRows)
 {
     const int total = int(keyOfRow.size());
-    topRows.first.resize(size_t(keyCount));
-    bottomRows.first.resize(size_t(keyCount));
-    topRows.next.resize(size_t(topCount));
-    bottomRows.next.resize(size_t(total - topCount));
-    Parallel::forRanges(total, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
-        for (qint64 row = begin; row < end; ++row) {
+    topRows.rowCount = topCount;
+    bottomRows.rowCount = total - topCount;
+    topRows.byRow = keysFollowRows(keyOfRow, 0, topCount);
+    bottomRows.byRow = keysFollowRows(keyOfRow, topCount, total - topCount);
+    // The rows to link: the top's, the bottom's, both or none.
+    const int from = topRows.byRow ? topCount : 0;
+    const int to = bottomRows.byRow ? topCount : total;
+    if (from >= to)
+        return;
+    if (!topRows.byRow) {
+        topRows.first.resize(size_t(keyCount));
+        topRows.next.resize(size_t(topCount));
+    }
+    if (!bottomRows.byRow) {
+        bottomRows.first.resize(size_t(keyCount));
+        bottomRows.next.resize(size_t(total - topCount));
+    }
+    Parallel::forRanges(to - from, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+        for (qint64 row = from + begin; row < from + end; ++row) {
             if (row < topCount)
                 topRows.next[size_t(row)] = -1;
             else
@@ -96,14 +136,12 @@ void linkRows(const FilledVector<int> &keyOfRow, int keyCount, int topCount, Key
         }
     });
     const int parts = Parallel::rangeCount(keyCount, Parallel::minimumRowsPerRange);
-    Parallel::forRanges(parts, 1, [&](qint64 from, qint64 to, int) {
-        for (qint64 part = from; part < to; ++part) {
+    Parallel::forRanges(parts, 1, [&](qint64 firstPart, qint64 endPart, int) {
+        for (qint64 part = firstPart; part < endPart; ++part) {
             const int low = int(Parallel::rangeBegin(keyCount, parts, int(part)));
             const int high = int(Parallel::rangeBegin(keyCount, parts, int(part) + 1));
             // The last row linked so far of each key of the range, in either table.
             std::vector<int> last(size_t(high - low), -1);
-            std::fill(topRows.first.begin() + low, topRows.first.begin() + high, -1);
-            std::fill(bottomRows.first.begin() + low, bottomRows.first.begin() + high, -1);
             auto link = [&](KeyRows &rows, int key, int row, int &previous) {
                 if (previous < 0)
                     rows.first[size_t(key)] = row;
@@ -111,16 +149,22 @@ void linkRows(const FilledVector<int> &keyOfRow, int keyCount, int topCount, Key
                     rows.next[size_t(previous)] = row;
                 previous = row;
             };
-            for (int row = 0; row < topCount; ++row) {
-                const int key = keyOfRow[size_t(row)];
-                if (key >= low && key < high)
-                    link(topRows, key, row, last[size_t(key - low)]);
+            if (!topRows.byRow) {
+                std::fill(topRows.first.begin() + low, topRows.first.begin() + high, -1);
+                for (int row = 0; row < topCount; ++row) {
+                    const int key = keyOfRow[size_t(row)];
+                    if (key >= low && key < high)
+                        link(topRows, key, row, last[size_t(key - low)]);
+                }
+                std::fill(last.begin(), last.end(), -1);
             }
-            std::fill(last.begin(), last.end(), -1);
-            for (int row = topCount; row < total; ++row) {
-                const int key = keyOfRow[size_t(row)];
-                if (key >= low && key < high)
-                    link(bottomRows, key, row - topCount, last[size_t(key - low)]);
+            if (!bottomRows.byRow) {
+                std::fill(bottomRows.first.begin() + low, bottomRows.first.begin() + high, -1);
+                for (int row = topCount; row < total; ++row) {
+                    const int key = keyOfRow[size_t(row)];
+                    if (key >= low && key < high)
+                        link(bottomRows, key, row - topCount, last[size_t(key - low)]);
+                }
             }
         }
     });
@@ -312,8 +356,11 @@ void findChangedValues(RowView topRow, RowView bottomRow, int columns, int t, in
         const CellView y = bottomRow.at(c);
         const QStringView xText = x.chars();
         const QStringView yText = y.chars();
-        // Texts of one storage (rows of one table, shared texts) are equal without a look.
-        if (xText.data() != yText.data() && xText != yText)
+        // Texts of one storage (rows of one table, shared texts) are equal without a look; others
+        // by their sizes, then their code units.
+        if (xText.data() != yText.data()
+            && (xText.size() != yText.size()
+                || std::memcmp(xText.data(), yText.data(), size_t(xText.size()) * sizeof(QChar)) != 0))
             found.push_back({Found::ValueChanged, c, t, b, key});
     }
 }
@@ -377,42 +424,72 @@ void compareByRowNumbers(Report &report, const Dataset &top, const Dataset &bott
     }
 }
 
+// The key columns of both tables, read as one column of their rows, the top table's first.
+class KeyCells
+{
+public:
+    KeyCells(const Dataset &top, ColumnIndex topColumn, const Dataset &bottom, ColumnIndex bottomColumn,
+             bool caseSensitive)
+        : m_top(top), m_bottom(bottom), m_topColumn(topColumn), m_bottomColumn(bottomColumn),
+          m_topCount(top.rowCount()), m_caseSensitive(caseSensitive)
+    {
+    }
+
+    int count() const { return m_topCount + m_bottom.rowCount(); }
+    bool caseSensitive() const { return m_caseSensitive; }
+    CellView cellOf(int row) const
+    {
+        return row < m_topCount ? cellView(m_top, RowIndex(row), m_topColumn)
+                                : cellView(m_bottom, RowIndex(row - m_topCount), m_bottomColumn);
+    }
+    QString foldedKeyOf(int row) const
+    {
+        const CellView cell = cellOf(row);
+        return cell.chars().toString().toLower();
+    }
+    // The key of the row as the report shows it: its cell, folded when case does not count.
+    QString keyOf(int row) const
+    {
+        if (!m_caseSensitive)
+            return foldedKeyOf(row);
+        return row < m_topCount ? cellCopy(m_top, RowIndex(row), m_topColumn)
+                                : cellCopy(m_bottom, RowIndex(row - m_topCount), m_bottomColumn);
+    }
+
+private:
+    const Dataset &m_top;
+    const Dataset &m_bottom;
+    ColumnIndex m_topColumn;
+    ColumnIndex m_bottomColumn;
+    int m_topCount;
+    bool m_caseSensitive;
+};
+
 // The keys of both tables (folded when case does not count), numbered in the order they first
-// come, top rows first, with the rows of each key in each table.
+// come, top rows first, each with its first row (counted as KeyCells counts them), and the rows
+// of each key in each table. A key's text is read from its first row when it is needed.
 struct NumberedKeys
 {
-    QStringList keys;
+    std::vector<int> firstRows;
     KeyRows topRows;
     KeyRows bottomRows;
 };
 
-NumberedKeys numberKeys(const Dataset &top, ColumnIndex topColumn, const Dataset &bottom,
-                        ColumnIndex bottomColumn, bool caseSensitive)
+NumberedKeys numberKeys(const KeyCells &cells, int topCount)
 {
-    const int topCount = top.rowCount();
-    const int total = topCount + bottom.rowCount();
-    // Rows of both tables, top first, grouped by key on the cores.
-    auto cellOf = [&](int row) {
-        return row < topCount ? cellView(top, RowIndex(row), topColumn)
-                              : cellView(bottom, RowIndex(row - topCount), bottomColumn);
-    };
-    // Folded keys are made for each row; others are the cells.
-    auto foldedKeyOf = [&](int row, QString &scratch) -> const QString & {
-        const CellView cell = cellOf(row);
-        scratch = cell.chars().toString().toLower();
-        return scratch;
-    };
-    // Each row's key numbered in the order the keys first come, and each key's text taken from its
-    // first row, on the cores; then the rows of each key linked. Keys that are all whole numbers
-    // the reader shares (ids), or their digits, are numbered by their values, without a text read
-    // or hashed; other keys are grouped by their texts. Ids past the shared numbers are numbered
-    // by their values too, up to twice the rows beyond them: each range marks the values it meets
-    // in a bit per value below the limit.
+    const int total = cells.count();
+    // Each row's key numbered in the order the keys first come, with each key's first row, on the
+    // cores; then the rows of each key linked. Keys that are all whole numbers the reader shares
+    // (ids), or their digits, are numbered by their values, without a text read or hashed; other
+    // keys are grouped by their texts. Ids past the shared numbers are numbered by their values
+    // too, up to twice the rows beyond them: each range marks the values it meets in a bit per
+    // value below the limit.
     FilledVector<int> keyOfRow;
-    std::vector<int> firstRows;
+    NumberedKeys numbered;
+    std::vector<int> &firstRows = numbered.firstRows;
     const bool byValues = numberByWholeNumbers(
         total,
-        [&](qint64 row) { return cellOf(int(row)); },
+        [&](qint64 row) { return cells.cellOf(int(row)); },
         keyOfRow, firstRows);
     if (!byValues) {
         auto number = [&](auto &groups) {
@@ -426,34 +503,37 @@ NumberedKeys numberKeys(const Dataset &top, ColumnIndex topColumn, const Dataset
                 }
             });
         };
-        if (caseSensitive) {
+        if (cells.caseSensitive()) {
             KeyGroups<CellView> groups(total);
-            groups.addRows(0, total, [&](int row, CellView &) { return cellOf(row); });
+            groups.addRows(0, total, [&](int row, CellView &) { return cells.cellOf(row); });
             number(groups);
         } else {
             KeyGroups<QString> groups(total);
-            groups.addRows(0, total, foldedKeyOf);
+            groups.addRows(0, total, [&](int row, QString &scratch) -> const QString & {
+                scratch = cells.foldedKeyOf(row);
+                return scratch;
+            });
             number(groups);
         }
     }
-    const int keyCount = int(firstRows.size());
-    NumberedKeys numbered;
-    numbered.keys.reserve(keyCount);
-    for (int key = 0; key < keyCount; ++key)
-        numbered.keys.append(QString());
-    const QStringList::iterator firstKey = numbered.keys.begin();
-    Parallel::forRanges(keyCount, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
-        QString scratch;
-        for (qint64 key = begin; key < end; ++key) {
-            const int row = firstRows[size_t(key)];
-            if (caseSensitive)
-                cellOf(row).withText([&](const QString &text) { firstKey[int(key)] = text; });
-            else
-                firstKey[int(key)] = foldedKeyOf(row, scratch);
-        }
-    });
-    linkRows(keyOfRow, keyCount, topCount, numbered.topRows, numbered.bottomRows);
+    linkRows(keyOfRow, int(firstRows.size()), topCount, numbered.topRows, numbered.bottomRows);
     return numbered;
+}
+
+// The text of every key, from its first row, made on the cores: for sorting the keys.
+QStringList keyTexts(const KeyCells &cells, const std::vector<int> &firstRows)
+{
+    const int keyCount = int(firstRows.size());
+    QStringList keys;
+    keys.reserve(keyCount);
+    for (int key = 0; key < keyCount; ++key)
+        keys.append(QString());
+    const QStringList::iterator firstKey = keys.begin();
+    Parallel::forRanges(keyCount, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+        for (qint64 key = begin; key < end; ++key)
+            firstKey[int(key)] = cells.keyOf(firstRows[size_t(key)]);
+    });
+    return keys;
 }
 
 // Reports, key after key, the changed values of the rows paired by key (the first top row of a
@@ -462,20 +542,27 @@ void compareByKeys(Report &report, const Dataset &top, const Dataset &bottom, co
 {
     const ColumnIndex topKeyColumn(options.topKey - 1);
     const ColumnIndex bottomKeyColumn(options.bottomKey - 1);
-    const NumberedKeys numbered = numberKeys(top, topKeyColumn, bottom, bottomKeyColumn, options.caseSensitive);
-    const QStringList &keys = numbered.keys;
+    const KeyCells cells(top, topKeyColumn, bottom, bottomKeyColumn, options.caseSensitive);
+    const NumberedKeys numbered = numberKeys(cells, top.rowCount());
+    const int keyCount = int(numbered.firstRows.size());
 
-    // Key positions in report order.
+    // Key positions in report order. Sorting reads every key's text; otherwise only the keys of
+    // reported rows are read.
     std::vector<int> order;
+    QStringList keys;
     if (options.sortByKey) {
+        keys = keyTexts(cells, numbered.firstRows);
         QString dateFormat;
         top.detectDateFormat(topKeyColumn, Settings::current()->dateFormats(), &dateFormat, 50);
         order = sortedOrder(keys, dateFormat);
     } else {
-        order.resize(size_t(keys.size()));
-        for (int i = 0; i < keys.size(); ++i)
+        order.resize(size_t(keyCount));
+        for (int i = 0; i < keyCount; ++i)
             order[size_t(i)] = i;
     }
+    auto keyOf = [&](int key) {
+        return options.sortByKey ? keys.at(key) : cells.keyOf(numbered.firstRows[size_t(key)]);
+    };
 
     const int sharedColumns = qMin(top.columnCount(), bottom.columnCount());
     const QString topOnly = QStringLiteral("Row in top only");
@@ -486,10 +573,10 @@ void compareByKeys(Report &report, const Dataset &top, const Dataset &bottom, co
             // The rows of the key eight places on are asked for, and the texts of those of the
             // key four places on (as prefetchRows does for rows in turn): texts of two tables
             // read apart are compared by their characters, and their misses then overlap.
-            const size_t keys = order.size();
-            if (size_t(position) + 8 < keys)
+            const size_t positions = order.size();
+            if (size_t(position) + 8 < positions)
                 prefetchKeyRows(top, numbered.topRows, bottom, numbered.bottomRows, order[size_t(position) + 8], false);
-            if (size_t(position) + 4 < keys)
+            if (size_t(position) + 4 < positions)
                 prefetchKeyRows(top, numbered.topRows, bottom, numbered.bottomRows, order[size_t(position) + 4], true);
             const int index = order[size_t(position)];
             int t = numbered.topRows.firstOf(index);
@@ -503,13 +590,13 @@ void compareByKeys(Report &report, const Dataset &top, const Dataset &bottom, co
                 else
                     found.push_back({Found::BottomOnly, -1, -1, b, index});
                 if (t >= 0)
-                    t = numbered.topRows.next[size_t(t)];
+                    t = numbered.topRows.nextOf(t);
                 if (b >= 0)
-                    b = numbered.bottomRows.next[size_t(b)];
+                    b = numbered.bottomRows.nextOf(b);
             }
         },
         [&](const Found &found) {
-            const QString &key = keys.at(found.key);
+            const QString key = keyOf(found.key);
             switch (found.change) {
             case Found::ValueChanged:
                 return report.add(valueChange(), found.column, found.topRow, found.bottomRow,

@@ -3,16 +3,20 @@
 #include "data/CellNumbers.h"
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "data/Parallel.h"
 #include "data/TableAccess.h"
 #include "transform/DataNode.h"
 #include "transform/NewColumnName.h"
 #include "transform/Parameter.h"
+#include "transforms/column/DerivedColumnSupport.h"
 #include "transforms/format/FormatSupport.h"
 #include "transforms/merge/MergeSupport.h"
 
 #include <QLocale>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -170,29 +174,106 @@ std::vector<Pair> readPairs(Transform &kind, const Dataset &bottom, ColumnIndex 
 }
 
 // The value at x: the end values outside the samples, else the nearer pair's value (piecewise)
-// or the straight line between the pairs around x.
-double valueAt(const std::vector<Pair> &pairs, double x, bool piecewise)
+// or the straight line between the pairs around x. pairIndex receives the pair whose value it is,
+// or -1 for a value on the line between two pairs.
+double valueAt(const std::vector<Pair> &pairs, double x, bool piecewise, int &pairIndex)
 {
     const Pair &first = pairs.front();
     const Pair &last = pairs.back();
-    if (!(x > first.sample))
+    if (!(x > first.sample)) {
+        pairIndex = 0;
         return first.value;
-    if (!(x < last.sample))
+    }
+    if (!(x < last.sample)) {
+        pairIndex = int(pairs.size()) - 1;
         return last.value;
+    }
     // The first pair whose sample is above x; the one before it is the last pair at or below x,
     // so among equal samples the last one wins.
     const auto upper = std::upper_bound(pairs.begin() + 1, pairs.end(), x,
                                         [](double v, const Pair &p) { return v < p.sample; });
     const Pair &high = *upper;
     const Pair &low = *(upper - 1);
-    if (piecewise)
-        return (x - low.sample <= high.sample - x) ? low.value : high.value;
+    if (piecewise) {
+        const bool lower = x - low.sample <= high.sample - x;
+        pairIndex = int(upper - pairs.begin()) - (lower ? 1 : 0);
+        return lower ? low.value : high.value;
+    }
+    pairIndex = -1;
     return low.value + (high.value - low.value) * (x - low.sample) / (high.sample - low.sample);
 }
+
+// The texts of the pairs' values that one range of rows has made: a value outside the samples,
+// or any piecewise value, is a pair's own, and its text is made once and shared by the range's
+// rows (each range its own, so that threads never write one text's count). A few slots, each
+// keeping the pair last met that falls in it.
+class PairTexts
+{
+public:
+    PairTexts(const std::vector<Pair> &pairs, const QLocale &locale) : m_pairs(pairs), m_locale(locale) {}
+
+    const QString &text(int pairIndex)
+    {
+        Slot &slot = m_slots[size_t(pairIndex) % slotCount];
+        if (slot.pair != pairIndex) {
+            slot.pair = pairIndex;
+            slot.text = formatDoubleWithLocale(m_locale, m_pairs[size_t(pairIndex)].value);
+        }
+        return slot.text;
+    }
+
+private:
+    static constexpr size_t slotCount = 64;
+    struct Slot
+    {
+        int pair = -1;
+        QString text;
+    };
+    const std::vector<Pair> &m_pairs;
+    const QLocale &m_locale;
+    std::array<Slot, slotCount> m_slots;
+};
 
 } // namespace
 
 namespace {
+
+// The text formatDoubleWithLocale gives a positive whole number below 10^15, made from its digits:
+// the fixed-point text it makes has only zeros after the point, which it trims with the point.
+// Values the interpolation gives whole (pairs of whole numbers, samples at the pairs') then skip
+// the general formatting. Only in a locale that writes ASCII digits and whose point and group
+// separator are no digits; others, and every other value, take the general formatting.
+class WholeNumberTexts
+{
+public:
+    explicit WholeNumberTexts(const QLocale &locale)
+        : m_plain(locale.zeroDigit() == QLatin1Char('0') && !locale.decimalPoint().isDigit()
+                  && !locale.groupSeparator().isDigit())
+    {
+    }
+
+    // False, with text untouched, when the value is not such a number or the locale not such.
+    bool text(double value, QString &text) const
+    {
+        if (!m_plain || !(value > 0 && value < 1e15) || value != std::trunc(value))
+            return false;
+        char digits[16];
+        quint64 rest = quint64(value);
+        int length = 0;
+        do {
+            digits[length++] = char('0' + rest % 10);
+            rest /= 10;
+        } while (rest != 0);
+        text.resize(length);
+        QChar *out = text.data();
+        for (int i = 0; i < length; ++i)
+            out[i] = QLatin1Char(digits[length - 1 - i]);
+        return true;
+    }
+
+private:
+    bool m_plain;
+};
 
 // What interpolating the top column found: its non-numeric values, the values outside the bottom's
 // sample range (the first examples of each, in row order) and how many cells got a value.
@@ -203,16 +284,15 @@ struct Interpolation
     int interpolated = 0;
 };
 
-// Fills cells with the value interpolated for each numeric top cell. Ranges of top rows run on the
-// cores, each listing its own problems, joined in row order.
+// Gives each row of the top table its cell: the value interpolated for a numeric sample, else an
+// empty cell. Ranges of top rows run on the cores, each row copied (or grown in place, in a table
+// taken over) as its cell is made, each range listing its own problems, joined in row order.
 Interpolation interpolateColumn(const Dataset &top, ColumnIndex topColumn, const std::vector<Pair> &pairs,
-                                bool piecewise, QVector<QString> &cells,
+                                bool piecewise, const DerivedColumnSupport::ParallelColumnBuilder &builder,
                                 const std::function<void(double)> &progress)
 {
     Interpolation result;
     const int topRows = top.rowCount();
-    cells.resize(topRows);
-    QString *cellData = cells.data();
     const Pair &first = pairs.front();
     const Pair &last = pairs.back();
     FormatSupport::StepParts<Interpolation> parts(topRows);
@@ -222,19 +302,33 @@ Interpolation interpolateColumn(const Dataset &top, ColumnIndex topColumn, const
             Interpolation &part = parts.of(begin, partIndex);
             // One locale per range: making one takes a lock that every thread would wait on.
             const QLocale locale;
+            PairTexts pairTexts(pairs, locale);
+            const WholeNumberTexts wholeNumbers(locale);
             for (int r = begin; r < end; ++r) {
+                // The cell is read before its row is copied or grown: a row grown in place may
+                // move its cells.
                 const CellView cell = cellView(top, RowIndex(r), topColumn);
                 bool ok = false;
                 const double x = parseDoubleWithLocale(locale, cell.chars(), false, true, &ok);
                 if (!ok) {
                     if (part.nonNumeric.counts())
                         part.nonNumeric.lines.append(cellLine(cell.toString(), r));
+                    builder.set(r, QString());
                     continue;
                 }
                 if ((x < first.sample || x > last.sample) && part.outside.counts())
                     part.outside.lines.append(cellLine(cell.toString(), r));
-                cellData[r] = formatDoubleWithLocale(locale, valueAt(pairs, x, piecewise));
                 ++part.interpolated;
+                int pairIndex = -1;
+                const double value = valueAt(pairs, x, piecewise, pairIndex);
+                if (pairIndex >= 0) {
+                    builder.set(r, pairTexts.text(pairIndex));
+                    continue;
+                }
+                QString text;
+                if (!wholeNumbers.text(value, text))
+                    text = formatDoubleWithLocale(locale, value);
+                builder.set(r, std::move(text));
             }
         });
     for (const Interpolation &part : parts.inRowOrder()) {
@@ -243,6 +337,29 @@ Interpolation interpolateColumn(const Dataset &top, ColumnIndex topColumn, const
         result.interpolated += part.interpolated;
     }
     return result;
+}
+
+// The top table with the new column: its rows as the builder made them, the new column last,
+// without an identity, named name.
+Dataset withNewColumn(const Dataset &top, DerivedColumnSupport::ParallelColumnBuilder &builder, const QString &name)
+{
+    Dataset out;
+    out.setColumnCount(top.columnCount() + 1);
+    setRowList(out, builder.takeRows());
+    QList<ColumnId> ids = top.columnIds();
+    ids.append(ColumnId());
+    out.setColumnIds(ids);
+    out.setHeader(top.columnNames() + QStringList{name});
+    return out;
+}
+
+// Every row with an empty cell at its end: nothing was interpolated.
+void addEmptyCells(int rowCount, const DerivedColumnSupport::ParallelColumnBuilder &builder)
+{
+    Parallel::forRanges(rowCount, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+        for (qint64 r = begin; r < end; ++r)
+            builder.set(int(r), QString());
+    });
 }
 
 } // namespace
@@ -262,9 +379,12 @@ Dataset TransformInterpolate::execute(const QList<DataNode *> &inputs)
 
     InputTable source(inputs.first());
     const Dataset &top = source.table();
-    QVector<QString> cells;
     QString name = automatic->boolValue() ? displayName() : newName->stringValue();
-    auto finish = [&]() { return MergeSupport::withNamedColumn(source, cells, name); };
+    auto finish = [&]() {
+        DerivedColumnSupport::ParallelColumnBuilder builder(source);
+        addEmptyCells(top.rowCount(), builder);
+        return withNewColumn(top, builder, name);
+    };
 
     if (inputs.size() == 1) {
         setResultMessage(QStringLiteral("Connect a second dataset"));
@@ -288,9 +408,13 @@ Dataset TransformInterpolate::execute(const QList<DataNode *> &inputs)
     const std::vector<Pair> pairs =
         readPairs(*this, bottom, sampleColumn, valueColumn, bottomBad, bottomLines);
 
+    // The rows are copied, or grown in place, only now that the bottom table has been read.
+    DerivedColumnSupport::ParallelColumnBuilder builder(source);
     Interpolation result;
-    if (!pairs.empty())
-        result = interpolateColumn(top, topColumn, pairs, piecewise, cells,
+    if (pairs.empty())
+        addEmptyCells(top.rowCount(), builder);
+    else
+        result = interpolateColumn(top, topColumn, pairs, piecewise, builder,
                                    [this](double fraction) { emit processed(fraction); });
     const FormatSupport::Examples &topBad = result.nonNumeric;
     const FormatSupport::Examples &outside = result.outside;
@@ -320,5 +444,5 @@ Dataset TransformInterpolate::execute(const QList<DataNode *> &inputs)
     if (automatic->boolValue())
         name = QStringLiteral("%1 %2").arg(displayName(), bottom.columnName(valueColumn));
     setResultMessage(QStringLiteral("%1 values interpolated").arg(formatInteger(interpolated, true)));
-    return finish();
+    return withNewColumn(top, builder, name);
 }

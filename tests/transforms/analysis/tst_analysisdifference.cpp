@@ -149,6 +149,66 @@ private slots:
         QCOMPARE(pair->kind->resultMessage(), QStringLiteral("9 differences"));
     }
 
+    // Rows paired by key where each table's rows hold their keys in the order of the rows (two
+    // versions of a table of unique ids) and where they do not: a key repeated, keys in another
+    // order, a table longer than the other or empty. The same report on one thread and on many.
+    void rowsPairedByKey_data()
+    {
+        QTest::addColumn<QStringList>("top");
+        QTest::addColumn<QStringList>("bottom");
+        QTest::addColumn<bool>("caseSensitive");
+        QTest::addColumn<QStringList>("report");
+
+        const QString e = ellipsis;
+        QTest::newRow("unique keys in the same order")
+            << QStringList{"1,a", "2,b", "3,c"} << QStringList{"1,a", "2,B", "3,c"} << true
+            << QStringList{"Value change,2,2,2,b,B,2"};
+        QTest::newRow("unique text keys in the same order")
+            << QStringList{"k1,a", "k2,b"} << QStringList{"k1,a", "k2,c"} << true
+            << QStringList{"Value change,2,2,2,b,c,k2"};
+        QTest::newRow("more rows in the bottom") << QStringList{"1,a", "2,b"} << QStringList{"1,a", "2,b", "3,c"} << true
+                                                 << QStringList{"Row in bottom only,N/A,N/A,3,N/A,3" + e + ",3"};
+        QTest::newRow("more rows in the top") << QStringList{"1,a", "2,b", "3,c"} << QStringList{"1,a", "2,b"} << true
+                                              << QStringList{"Row in top only,N/A,3,N/A,3" + e + ",N/A,3"};
+        QTest::newRow("a key repeated in the bottom")
+            << QStringList{"1,a", "2,b"} << QStringList{"1,a", "1,x", "2,b"} << true
+            << QStringList{"Row in bottom only,N/A,N/A,2,N/A,1" + e + ",1"};
+        QTest::newRow("a key repeated in the top")
+            << QStringList{"1,a", "1,x", "2,b"} << QStringList{"1,a", "2,c"} << true
+            << QStringList{"Row in top only,N/A,2,N/A,1" + e + ",N/A,1", "Value change,2,3,2,b,c,2"};
+        QTest::newRow("the bottom in another order")
+            << QStringList{"1,a", "2,b", "3,c"} << QStringList{"3,c", "1,a", "2,x"} << true
+            << QStringList{"Value change,2,2,3,b,x,2"};
+        QTest::newRow("a bottom key between shared ones")
+            << QStringList{"1,a", "3,c"} << QStringList{"1,a", "2,b", "3,d"} << true
+            << QStringList{"Value change,2,2,3,c,d,3", "Row in bottom only,N/A,N/A,2,N/A,2" + e + ",2"};
+        QTest::newRow("keys in another case, without case")
+            << QStringList{"A,a", "B,b"} << QStringList{"a,a", "b,x"} << false
+            << QStringList{"Value change,1,1,1,A,a,a", "Value change,1,2,2,B,b,b", "Value change,2,2,2,b,x,b"};
+        QTest::newRow("an empty top") << QStringList{} << QStringList{"1,a"} << true
+                                      << QStringList{"Row in bottom only,N/A,N/A,1,N/A,1" + e + ",1"};
+        QTest::newRow("an empty bottom") << QStringList{"1,a"} << QStringList{} << true
+                                         << QStringList{"Row in top only,N/A,1,N/A,1" + e + ",N/A,1"};
+        QTest::newRow("both empty") << QStringList{} << QStringList{} << true << QStringList{};
+    }
+
+    void rowsPairedByKey()
+    {
+        QFETCH(QStringList, top);
+        QFETCH(QStringList, bottom);
+        QFETCH(bool, caseSensitive);
+        QFETCH(QStringList, report);
+        auto pair = makePair(makeTable(QStringList{"Id,V"} + top), makeTable(QStringList{"Id,V"} + bottom));
+        useKeys(*pair, "Id", "Id");
+        setValue(*pair->kind, "Case_Sensitive", caseSensitive);
+        for (const int threads : {1, 0}) {
+            const RunOutcome outcome = runOnThreads(*pair->kind, {&pair->top, &pair->bottom}, threads, 1);
+            QCOMPARE(outcome.rows, report);
+            QCOMPARE(outcome.result, report.isEmpty() ? QStringLiteral("No differences")
+                                                      : QStringLiteral("%1 differences").arg(report.size()));
+        }
+    }
+
     void keysIgnoringCaseAndSorted()
     {
         auto pair = makePair(makeTable({"Id,V", "B,1", "10,2", "9,3", ",y"}),

@@ -1,3 +1,4 @@
+#include "data/Conversion.h"
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
 #include "transforms/merge/TransformInterpolate.h"
@@ -23,6 +24,8 @@ private slots:
     void interpolateOneInput();
     void interpolateParallelMatchesOneThread_data();
     void interpolateParallelMatchesOneThread();
+    void interpolateWholeValuesInLocales_data();
+    void interpolateWholeValuesInLocales();
 
 private:
     QTemporaryDir m_folder;
@@ -127,6 +130,15 @@ void TstMergeStack::interpolate_data()
     const QStringList repeated{"1,10", "2,25", "2,20", "3,30"};
     QTest::newRow("repeated sample") << "Linear" << repeated << QStringList({"2", "1.5", "2.5"})
                                      << QStringList({"25", "15", "27.5"});
+    // Values of pairs far apart in the list, met in turn: each row gets its own pair's value.
+    QStringList many;
+    for (int i = 0; i < 130; ++i)
+        many << QStringLiteral("%1,%2").arg(i).arg(i * 10);
+    const QStringList far{"1", "65", "129.2", "0.9", "64.6", "200", "-5", "129"};
+    QTest::newRow("piecewise, many pairs") << "Piecewise" << many << far
+                                           << QStringList({"10", "650", "1290", "10", "650", "1290", "0", "1290"});
+    QTest::newRow("linear, many pairs") << "Linear" << many << far
+                                        << QStringList({"10", "650", "1290", "9", "646", "1290", "0", "1290"});
     QTest::newRow("currency and spaces") << "Linear" << QStringList({"0,0", "20000,24000"})
                                          << QStringList({" $10000 ", ""}) << QStringList({"12000", ""});
 }
@@ -207,6 +219,53 @@ void TstMergeStack::interpolateParallelMatchesOneThread()
     QVERIFY(single.warnings.size() > 5);
     QVERIFY(single.information.size() > 5);
     compareOutcomes(parallel, single);
+}
+
+void TstMergeStack::interpolateWholeValuesInLocales_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("English") << "en_US";
+    QTest::newRow("German") << "de_DE";
+    QTest::newRow("French") << "fr_FR";
+    QTest::newRow("Swedish") << "sv_SE";
+    QTest::newRow("Arabic digits") << "ar_EG";
+    QTest::newRow("Bengali digits") << "bn_BD";
+}
+
+// Whole values of every length up to the sixteen digits of 10^15 and beyond, each a row's value
+// where its sample is a pair's, are written as the locale's own formatting writes them.
+void TstMergeStack::interpolateWholeValuesInLocales()
+{
+    QFETCH(QString, locale);
+    const QLocale before;
+    QLocale::setDefault(QLocale(locale));
+    const QLocale current;
+    // The first and last pairs hold the samples between them.
+    const QStringList values{"5",   "1",    "7",      "10",  "16675", "100000", "123456789012345", "99999999999999",
+                             "999999999999999", "1000000000000000", "1230000000000000", "0", "5"};
+    QStringList pairs;
+    QStringList samples;
+    QStringList expected;
+    for (int i = 0; i < values.size(); ++i) {
+        pairs << QStringLiteral("%1,%2").arg(current.toString(i)).arg(values.at(i));
+        if (i == 0 || i == values.size() - 1)
+            continue;
+        samples << current.toString(i);
+        bool ok = false;
+        const double value = parseDoubleWithLocale(current, values.at(i), false, true, &ok);
+        expected << (ok ? formatDoubleWithLocale(current, value) : QString());
+    }
+    TableNode top(makeTable(QStringList{"s"} + samples), 1);
+    TableNode bottom(makeTable(QStringList{"s,v"} + pairs), 2, 10);
+    auto kind = makeKind<TransformInterpolate>({&top, &bottom});
+    setColumn(*kind, "Top_Sample_Column", "s");
+    setColumn(*kind, "Bottom_Sample_Column", "s");
+    setColumn(*kind, "Bottom_Value_Column", "v");
+    const Dataset out = runKind(*kind, {&top, &bottom});
+    const QString message = QStringLiteral("%1 values interpolated").arg(formatInteger(samples.size(), true));
+    QLocale::setDefault(before);
+    QCOMPARE(kind->resultMessage(), message);
+    QCOMPARE(columnTexts(out, 1), expected);
 }
 
 MIROVANE_TEST_GUILESS_MAIN(TstMergeStack)
