@@ -4,6 +4,7 @@
 #include "data/RowView.h"
 #include "data/TextIdentityCache.h"
 
+#include "CompactRows.h"
 #include "testmain.h"
 
 #include <QStringList>
@@ -16,17 +17,6 @@
 // A view's text, equality, order, hash and storage key must not depend on the form.
 
 namespace {
-
-// As CompactSlot::Form, and the empty cell (a short text of no characters).
-enum Form { Inline, Number, Reference, Empty };
-
-CompactRow rowOf(const CompactTable &table, const QStringList &texts)
-{
-    CompactRowBuilder builder(table);
-    for (const QString &text : texts)
-        builder.append(text);
-    return builder.finish();
-}
 
 // A one-column compact table holding the texts, one a row.
 std::unique_ptr<CompactTable> tableOf(const QStringList &texts)
@@ -61,7 +51,6 @@ const QStringList &textsOfEveryForm()
 
 } // namespace
 
-Q_DECLARE_METATYPE(Form)
 
 class TstCellView : public QObject
 {
@@ -98,7 +87,7 @@ private slots:
         const CellView compact = table->cell(0, 0);
         const CellView held = CellView::of(text);
         const CellView inRow = RowView::of(list).at(0);
-        QCOMPARE(int(CompactSlot::form(compact.slot())), int(form == Empty ? Inline : form));
+        QCOMPARE(formOf(compact.slot()), form);
         QCOMPARE(held.slot(), CellView::heldElsewhere);
 
         for (const CellView *view : {&compact, &held, &inRow}) {

@@ -1,5 +1,6 @@
 #include "data/CompactTable.h"
 
+#include "CompactRows.h"
 #include "ThreadLimit.h"
 #include "data/Parallel.h"
 #include "testmain.h"
@@ -10,30 +11,6 @@
 #include <vector>
 
 namespace {
-
-enum Form { Empty, Number, Inline, Reference };
-
-Form formOf(quint32 slot)
-{
-    if (slot == CompactSlot::Empty)
-        return Empty;
-    switch (CompactSlot::form(slot)) {
-    case CompactSlot::Number:
-        return Number;
-    case CompactSlot::Inline:
-        return Inline;
-    default:
-        return Reference;
-    }
-}
-
-CompactRow rowOf(const CompactTable &table, const QStringList &texts, int room = 0)
-{
-    CompactRowBuilder builder(table, room);
-    for (const QString &text : texts)
-        builder.append(text);
-    return builder.finish();
-}
 
 QStringList textsOf(const RowView &row)
 {
@@ -60,7 +37,6 @@ QString generated(int row, int column)
 
 } // namespace
 
-Q_DECLARE_METATYPE(Form)
 
 class TstCompactTable : public QObject
 {
