@@ -426,13 +426,20 @@ QString folderOf(const QString &documentPath)
     return QFileInfo(normalizeStoredPath(documentPath)).absolutePath();
 }
 
-// Calls read on each element named tag in the first group element of root, in order.
+// Calls read on each element named tag in the first group element of root, in order. Nothing
+// else reads below a group element, so once an element is read, its attributes and those of
+// everything before it in the group are given up: the room they held serves the items made next.
 template <typename Read>
-void readEach(const Element &root, const QString &group, const QString &tag, Read read)
+void readEach(DocumentTree *tree, const Element &root, const QString &group, const QString &tag, Read read)
 {
     const Element parent = firstChildElement(root, group);
-    for (Element e = parent.firstChildElement(tag); !e.isNull(); e = e.nextSiblingElement(tag))
+    int released = parent.ordinal() + 1;
+    for (Element e = parent.firstChildElement(tag); !e.isNull(); e = e.nextSiblingElement(tag)) {
         read(e);
+        const int end = e.endOrdinal();
+        tree->release(released, end);
+        released = end;
+    }
 }
 
 // The items read, by id, for the connections to find: a list of pairs put in order of ids once,
@@ -665,7 +672,7 @@ private:
     QString m_storedPath;
     ItemsById m_idMap;
     QList<Node *> m_placed;
-    // Made when the connections are read, gone once they are.
+    // Made when the first connection is checked, gone once all are read.
     std::unique_ptr<LinkIndex> m_links;
     std::vector<std::pair<TransformNode *, ParameterPairs>> m_pending;
     QMap<QString, int> m_deprecated;
@@ -676,17 +683,16 @@ void ReadSession::read(DocumentTree *document, BatchSettings *batch)
 {
     const Element root = document->documentElement();
     readMeta(root);
-    readEach(root, QStringLiteral("inputs"), QStringLiteral("input"), [this](const Element &e) { readInput(e); });
+    readEach(document, root, QStringLiteral("inputs"), QStringLiteral("input"), [this](const Element &e) { readInput(e); });
     nameUnnamed(Node::InputType);
-    readEach(root, QStringLiteral("transforms"), QStringLiteral("transform"),
+    readEach(document, root, QStringLiteral("transforms"), QStringLiteral("transform"),
              [this](const Element &e) { readTransform(e); });
     buildReport();
-    readEach(root, QStringLiteral("outputs"), QStringLiteral("output"), [this](const Element &e) { readOutput(e); });
+    readEach(document, root, QStringLiteral("outputs"), QStringLiteral("output"), [this](const Element &e) { readOutput(e); });
     nameUnnamed(Node::OutputType);
-    readEach(root, QStringLiteral("charts"), QStringLiteral("chart"), [this](const Element &e) { readChart(e); });
-    readEach(root, QStringLiteral("notes"), QStringLiteral("note"), [this](const Element &e) { readNote(e); });
-    m_links = std::make_unique<LinkIndex>(m_placed);
-    readEach(root, QStringLiteral("connections"), QStringLiteral("connection"),
+    readEach(document, root, QStringLiteral("charts"), QStringLiteral("chart"), [this](const Element &e) { readChart(e); });
+    readEach(document, root, QStringLiteral("notes"), QStringLiteral("note"), [this](const Element &e) { readNote(e); });
+    readEach(document, root, QStringLiteral("connections"), QStringLiteral("connection"),
              [this](const Element &e) { readConnection(e); });
     // The record of what was connected served only the checks of the connections read: its room
     // goes before every transform makes its options.
@@ -1071,6 +1077,9 @@ void ReadSession::readConnection(const Element &e)
     // no item fed more inputs than it takes: a document breaking that loses the connection.
     // The checks run on the session's own record of what it connected, so that a document of
     // thousands of items costs no walk over each item's connection list.
+    // Made at the first connection to check: a document without any never holds it.
+    if (!m_links)
+        m_links = std::make_unique<LinkIndex>(m_placed);
     const int from = m_links->place(startNode);
     const int to = m_links->place(endNode);
     if (m_links->isLinked(from, to))

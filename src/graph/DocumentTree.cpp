@@ -32,6 +32,13 @@ public:
         Node node;
         node.tag = m_tree->nameId(qName);
         m_tree->m_elements.push_back(node);
+        if (size_t(index >> BlockShift) == m_tree->m_blocks.size()) {
+            // A block is complete once the next begins: its lists are cut to their size.
+            if (!m_tree->m_blocks.empty())
+                fit(&m_tree->m_blocks.back());
+            m_tree->m_blocks.emplace_back();
+        }
+        Block &block = m_tree->blockOf(index);
         if (m_open.empty()) {
             if (m_lastTopLevel >= 0)
                 m_tree->m_elements[size_t(m_lastTopLevel)].nextSibling = index;
@@ -61,7 +68,7 @@ public:
                     found = at.value();
             }
             if (found >= 0) {
-                m_tree->storeValue(found, atts.value(i));
+                storeValue(&block, found, atts.value(i));
             } else {
                 m_tree->appendAttribute(index, name, atts.value(i));
                 if (count >= hashedFrom)
@@ -130,6 +137,9 @@ bool DocumentTree::parse(const QByteArray &bytes, QString *errorMessage, int *er
         *this = DocumentTree();
         return false;
     }
+    if (!m_blocks.empty())
+        fit(&m_blocks.back());
+    m_elements.shrink_to_fit();
     return true;
 }
 
@@ -140,13 +150,53 @@ DocumentTree::Element DocumentTree::documentElement()
     return m_elements.empty() ? Element() : Element(this, 0);
 }
 
+int DocumentTree::Element::endOrdinal() const
+{
+    if (!m_tree)
+        return -1;
+    // The last descendant is the last child of the last child..., down to an element without any.
+    int last = m_index;
+    for (int child = m_tree->m_elements[size_t(last)].firstChild; child >= 0;
+         child = m_tree->m_elements[size_t(last)].firstChild) {
+        while (m_tree->m_elements[size_t(child)].nextSibling >= 0)
+            child = m_tree->m_elements[size_t(child)].nextSibling;
+        last = child;
+    }
+    return last + 1;
+}
+
+void DocumentTree::release(int from, int to)
+{
+    from = std::max(from, 0);
+    to = std::min(to, elementCount());
+    while (from < to) {
+        const int blockEnd = std::min((from | (BlockSize - 1)) + 1, to);
+        Block &block = blockOf(from);
+        block.released += blockEnd - from;
+        const int elementsInBlock = std::min(BlockSize, elementCount() - (from & ~(BlockSize - 1)));
+        if (!block.gone && block.released >= elementsInBlock) {
+            block = Block();
+            block.gone = true;
+        }
+        from = blockEnd;
+    }
+}
+
+void DocumentTree::fit(Block *block)
+{
+    block->attributes.shrink_to_fit();
+    block->values.squeeze();
+}
+
 qint64 DocumentTree::bytesHeld() const
 {
     qint64 names = 0;
     for (const QString &name : m_names)
         names += qint64(name.capacity()) * 2;
-    return qint64(m_elements.capacity() * sizeof(Node)) + qint64(m_attributes.capacity() * sizeof(Attribute))
-        + qint64(m_values.capacity()) * 2 + names;
+    qint64 blocks = qint64(m_blocks.capacity() * sizeof(Block));
+    for (const Block &block : m_blocks)
+        blocks += qint64(block.attributes.capacity() * sizeof(Attribute)) + qint64(block.values.capacity()) * 2;
+    return qint64(m_elements.capacity() * sizeof(Node)) + blocks + names;
 }
 
 int DocumentTree::nameId(const QString &name)
@@ -162,38 +212,45 @@ int DocumentTree::nameId(const QString &name)
 
 int DocumentTree::findAttribute(int element, int name) const
 {
-    for (int at = m_elements[size_t(element)].firstAttribute; at >= 0; at = m_attributes[size_t(at)].next) {
-        if (m_attributes[size_t(at)].name == name)
+    const Block &block = blockOf(element);
+    if (block.gone)
+        return -1;
+    for (int at = m_elements[size_t(element)].firstAttribute; at >= 0; at = block.attributes[size_t(at)].next) {
+        if (block.attributes[size_t(at)].name == name)
             return at;
     }
     return -1;
 }
 
-void DocumentTree::storeValue(int attribute, const QString &value)
+void DocumentTree::storeValue(Block *block, int attribute, const QString &value)
 {
-    Attribute &stored = m_attributes[size_t(attribute)];
+    Attribute &stored = block->attributes[size_t(attribute)];
     // A null value stays null, an empty one empty, as the DOM keeps them.
-    stored.from = value.isNull() ? -1 : m_values.size();
+    stored.from = value.isNull() ? -1 : block->values.size();
     stored.length = value.size();
-    m_values += value;
+    block->values += value;
 }
 
 void DocumentTree::appendAttribute(int element, int name, const QString &value)
 {
-    const int index = int(m_attributes.size());
+    Block &block = blockOf(element);
+    const int index = int(block.attributes.size());
     Attribute attribute;
     attribute.name = name;
     attribute.next = m_elements[size_t(element)].firstAttribute;
-    m_attributes.push_back(attribute);
+    block.attributes.push_back(attribute);
     m_elements[size_t(element)].firstAttribute = index;
-    storeValue(index, value);
+    storeValue(&block, index, value);
 }
 
 void DocumentTree::setAttribute(int element, int name, const QString &value)
 {
+    // An element given up takes no attributes any more.
+    if (blockOf(element).gone)
+        return;
     const int found = findAttribute(element, name);
     if (found >= 0)
-        storeValue(found, value);
+        storeValue(&blockOf(element), found, value);
     else
         appendAttribute(element, name, value);
 }
@@ -211,8 +268,9 @@ bool DocumentTree::Element::attribute(const QString &name, QString *value) const
     const int found = id < 0 ? -1 : m_tree->findAttribute(m_index, id);
     if (found < 0)
         return false;
-    const Attribute &stored = m_tree->m_attributes[size_t(found)];
-    *value = stored.from < 0 ? QString() : m_tree->m_values.mid(stored.from, stored.length);
+    const Block &block = m_tree->blockOf(m_index);
+    const Attribute &stored = block.attributes[size_t(found)];
+    *value = stored.from < 0 ? QString() : block.values.mid(stored.from, stored.length);
     return true;
 }
 
@@ -232,7 +290,10 @@ int DocumentTree::Element::attributeCount() const
 {
     int count = 0;
     if (m_tree) {
-        for (int at = m_tree->m_elements[size_t(m_index)].firstAttribute; at >= 0; at = m_tree->m_attributes[size_t(at)].next)
+        const Block &block = m_tree->blockOf(m_index);
+        if (block.gone)
+            return 0;
+        for (int at = m_tree->m_elements[size_t(m_index)].firstAttribute; at >= 0; at = block.attributes[size_t(at)].next)
             ++count;
     }
     return count;

@@ -199,7 +199,9 @@ private slots:
     void outputElementDefaults_data();
     void outputElementDefaults();
     void writingOrder();
-    void chainReadHoldsLittleBesideItsItems();
+    void readHoldsLittleBesideItsItems_data();
+    void readHoldsLittleBesideItsItems();
+    void groupsReadInAnyOrder();
     void itemsReadTakeLittleRoom_data();
     void itemsReadTakeLittleRoom();
 
@@ -1195,24 +1197,121 @@ void TstDocument::writingOrder()
 // the read) stays small, about 270 bytes an item here, the parsed elements among them. The checks
 // of the connections kept a record of each item's ends that took about 300 bytes an item until the
 // read ended, and about 220 (490 in all) while the connections were read.
-void TstDocument::chainReadHoldsLittleBesideItsItems()
+void TstDocument::readHoldsLittleBesideItsItems_data()
 {
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<int>("items");
+    QTest::addColumn<int>("connections");
+    QTest::addColumn<int>("mostBytes");
     const int count = 20000;
-    const QString path = writeText("chain.transform", documentWith(83, chainBody(count, QStringLiteral("HeapProbe"))));
+    // What stays: the record of connections made for the checks (36 bytes an item, 24 a
+    // connection), the items by id and in the order read (24 to 40), the elements' places in the
+    // parsed text (16 bytes each) and the attributes of the elements not read yet; those read go as
+    // their items are made. While the whole parsed text was held to the end of the read: 273 bytes
+    // an item for the chain (65 now) and 232 for the notes (109 now).
+    QTest::newRow("chain of transforms") << chainBody(count, QStringLiteral("HeapProbe")) << count << count - 1 << 120;
+    QString notes = QStringLiteral("<transforms><transform id=\"1\" name=\"HeapProbe\"/>"
+                                   "<transform id=\"2\" name=\"HeapProbe\"/></transforms><notes>");
+    for (int i = 3; i < count + 3; ++i)
+        notes += QStringLiteral("<note id=\"%1\" pos_v12=\"%2\x1f%3\" comment=\"note %1\"><text>n</text></note>")
+                     .arg(i)
+                     .arg(i % 100 * 250)
+                     .arg(i / 100 * 150);
+    notes += QStringLiteral("</notes><connections><connection start_id=\"1\" end_id=\"2\"/></connections>");
+    QTest::newRow("notes, then a connection") << notes << count + 2 << 1 << 160;
+}
+
+// What the read holds beside the items it made, at its largest: the probe kind looks at the heap as
+// each connection is checked, after every item was made and before the read lets its own go.
+void TstDocument::readHoldsLittleBesideItsItems()
+{
+    QFETCH(QString, body);
+    QFETCH(int, items);
+    QFETCH(int, connections);
+    QFETCH(int, mostBytes);
+    const QString path = writeText("beside.transform", documentWith(83, body));
     GraphScene scene;
     DocumentReader::Result result;
     HeapProbeKind::s_mostHeld = 0;
     HeapProbeKind::s_made = 0;
     QVERIFY(read(scene, path, &result));
     const qint64 kept = heapBytesInUse();
-    QCOMPARE(scene.nodes().size(), count);
-    QCOMPARE(scene.connections().size(), count - 1);
+    QCOMPARE(scene.nodes().size(), items);
+    QCOMPARE(scene.connections().size(), connections);
     QVERIFY(result.messages.isEmpty());
     const QList<Node *> firstInputs = transformById(scene, 2)->inputNodes();
     QCOMPARE(firstInputs.size(), 1);
     QCOMPARE(firstInputs.first()->id(), 1);
-    const qint64 besideItems = (HeapProbeKind::s_mostHeld - kept) / count;
-    QVERIFY2(besideItems < 350, qPrintable(QStringLiteral("%1 bytes an item beside the items").arg(besideItems)));
+    QVERIFY(HeapProbeKind::s_mostHeld > 0);
+    const qint64 besideItems = (HeapProbeKind::s_mostHeld - kept) / items;
+    QVERIFY2(besideItems < mostBytes, qPrintable(QStringLiteral("%1 bytes an item beside the items").arg(besideItems)));
+}
+
+// Each group of items is read in its turn wherever it lies in the text, among elements the read
+// does not know, and every group larger than the parts of the parsed text given up as items are
+// made: the items, options, connections and batch settings are those of the usual order.
+void TstDocument::groupsReadInAnyOrder()
+{
+    const int count = 1500;
+    QString inputs = QStringLiteral("<inputs><other a=\"1\"/>");
+    QString transforms = QStringLiteral("<transforms>");
+    QString outputs = QStringLiteral("<outputs>");
+    QString notes = QStringLiteral("<notes>");
+    QString links = QStringLiteral("<connections>");
+    for (int i = 0; i < count; ++i) {
+        const int input = 10 * i + 1;
+        const int transform = input + 1;
+        const int output = input + 2;
+        inputs += QStringLiteral("<input id=\"%1\" path=\"/data/in%1.csv\" pos_v12=\"%2\x1f" "0\"/>").arg(input).arg(i);
+        transforms += QStringLiteral("<transform id=\"%1\" name=\"Filter\" comment=\"t%1\"><parameters>"
+                                     "<parameter name=\"Text_Value\" value=\"v%1\"/><other/>"
+                                     "<parameter name=\"Operation\" value=\"op%2\"/></parameters></transform>")
+                          .arg(transform)
+                          .arg(i % 7);
+        outputs += QStringLiteral("<output id=\"%1\" path=\"/data/out%1.csv\" quote=\"1\"/>").arg(output);
+        notes += QStringLiteral("<note id=\"%1\" comment=\"n%1\" color=\"#102030\"/><other b=\"2\"/>").arg(input + 3);
+        links += QStringLiteral("<connection start_id=\"%1\" end_id=\"%2\"/>"
+                                "<connection start_id=\"%2\" end_id=\"%3\"/>")
+                     .arg(input)
+                     .arg(transform)
+                     .arg(output);
+        if (i % 3 == 0)
+            links += QStringLiteral("<connection start_id=\"%1\" end_id=\"%2\"/>").arg(input).arg(transform);
+    }
+    const QStringList groups{
+        QStringLiteral("<meta><version value=\"83\"/><notes value=\"doc\"/></meta>"),
+        inputs + QStringLiteral("</inputs>"),
+        transforms + QStringLiteral("</transforms>"),
+        outputs + QStringLiteral("</outputs>"),
+        notes + QStringLiteral("</notes>"),
+        links + QStringLiteral("</connections>"),
+        QStringLiteral("<batch_values><batch_value row=\"0\" alias=\"in1\" value=\"/b.csv\"/></batch_values>"
+                       "<batch_logging enabled=\"1\" path=\"/log\"/>")};
+    QStringList reversed = groups;
+    std::reverse(reversed.begin(), reversed.end());
+    QStringList shuffled{groups.at(5), groups.at(2), groups.at(0), groups.at(4), groups.at(6), groups.at(1), groups.at(3)};
+    QString expected;
+    for (const QStringList &order : {groups, reversed, shuffled}) {
+        const QString path = writeText(QStringLiteral("order.transform"),
+                                       QStringLiteral("<!DOCTYPE Mirovane>\n<root>") + order.join(QString()) + QStringLiteral("</root>"));
+        GraphScene scene;
+        BatchSettings batch;
+        DocumentReader::Result result;
+        QVERIFY(read(scene, path, &result, &batch));
+        QCOMPARE(scene.nodes().size(), 4 * count);
+        QCOMPARE(scene.connections().size(), 2 * count);
+        QCOMPARE(result.messages.size(), (count + 2) / 3);
+        QCOMPARE(result.notes, QStringLiteral("doc"));
+        QCOMPARE(pendingText(transformById(scene, 10 * (count - 1) + 2), QStringLiteral("Text_Value")),
+                 QStringLiteral("v%1").arg(10 * (count - 1) + 2));
+        // The time of saving aside.
+        const QString text = QString::fromUtf8(DocumentWriter::documentText(scene, result.notes, batch, path, false))
+                                 .remove(QRegularExpression(QStringLiteral("<last_saved_by [^>]*>")));
+        if (expected.isEmpty())
+            expected = text;
+        else
+            QCOMPARE(text, expected);
+    }
 }
 
 void TstDocument::itemsReadTakeLittleRoom_data()

@@ -73,6 +73,8 @@ private slots:
     void descendantsInDocumentOrder();
     void attributesSetLater();
     void manyElementsTakeLittleRoom();
+    void endOrdinals();
+    void elementsGivenUpLetTheirRoomGo();
 };
 
 // Every text is parsed by the tree and by the DOM: the same refusal (message, line, column), or the
@@ -219,6 +221,79 @@ void TstDocumentTree::manyElementsTakeLittleRoom()
     QCOMPARE(tree.elementCount(), 2 + 2 * count);
     QCOMPARE(tree.element(2 * count).attribute(QStringLiteral("x")), QString::number(count - 1));
     QVERIFY2(perNote < 256, qPrintable(QStringLiteral("%1 bytes a note").arg(perNote)));
+}
+
+// The element and everything below it are the ordinals from its own up to its end.
+void TstDocumentTree::endOrdinals()
+{
+    const QByteArray text = "<r><v id=\"1\"><v id=\"2\"><w/><v id=\"3\"/></v></v><x><v id=\"4\"/></x><v id=\"5\"/>"
+                            "<y/></r>";
+    DocumentTree tree;
+    QString message;
+    int line = 0;
+    int column = 0;
+    QVERIFY(tree.parse(text, &message, &line, &column));
+    // r v1 v2 w v3 x v4 v5 y
+    const QList<int> ends{9, 5, 5, 4, 5, 7, 7, 8, 9};
+    for (int ordinal = 0; ordinal < tree.elementCount(); ++ordinal)
+        QCOMPARE(tree.element(ordinal).endOrdinal(), ends.at(ordinal));
+    QCOMPARE(DocumentTree::Element().endOrdinal(), -1);
+}
+
+// A reader done with a run of elements gives their attributes up: they answer as elements without
+// any, the others keep theirs (in a block given up in part too), tags and places stay, and the room
+// of whole blocks goes.
+void TstDocumentTree::elementsGivenUpLetTheirRoomGo()
+{
+    const int count = 5000;
+    QByteArray text = "<!DOCTYPE Mirovane><root><meta a=\"m\"/><notes>";
+    for (int i = 0; i < count; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        text += "<note id=\"" + n + "\" x=\"" + n + "\" y=\"0\"><text>n</text></note>";
+    }
+    text += "</notes></root>";
+    DocumentTree tree;
+    QString message;
+    int line = 0;
+    int column = 0;
+    QVERIFY(tree.parse(text, &message, &line, &column));
+    const qint64 whole = tree.bytesHeld();
+    const DocumentTree::Element notes = tree.documentElement().firstChildElement(QStringLiteral("notes"));
+    // As the document's reader gives them up: each note and everything before it in the group.
+    int released = notes.ordinal() + 1;
+    int read = 0;
+    const int kept = count - 3;
+    for (DocumentTree::Element e = notes.firstChildElement(QStringLiteral("note")); read < kept;
+         e = e.nextSiblingElement(QStringLiteral("note")), ++read) {
+        QCOMPARE(e.attribute(QStringLiteral("id")), QString::number(read));
+        tree.release(released, e.endOrdinal());
+        released = e.endOrdinal();
+    }
+    const DocumentTree::Element first = notes.firstChildElement(QStringLiteral("note"));
+    // A note of a block given up whole (the first block holds the root, never given up).
+    const DocumentTree::Element inside = tree.element(1 + 3 * 1024 / 2 * 2);
+    QCOMPARE(inside.tagName(), QStringLiteral("note"));
+    QVERIFY(!inside.hasAttribute(QStringLiteral("id")));
+    QCOMPARE(inside.attributeCount(), 0);
+    QCOMPARE(inside.nextSiblingElement().tagName(), QStringLiteral("note"));
+    QCOMPARE(inside.firstChildElement().tagName(), QStringLiteral("text"));
+    DocumentTree::Element e = first;
+    for (int i = 0; i < kept; ++i)
+        e = e.nextSiblingElement(QStringLiteral("note"));
+    for (int i = kept; i < count; ++i, e = e.nextSiblingElement(QStringLiteral("note"))) {
+        QCOMPARE(e.attribute(QStringLiteral("id")), QString::number(i));
+        QCOMPARE(e.attribute(QStringLiteral("x")), QString::number(i));
+        QCOMPARE(e.attributeCount(), 3);
+    }
+    QVERIFY(e.isNull());
+    // The root and the meta element lie in the first block, never given up.
+    QCOMPARE(tree.documentElement().firstChildElement(QStringLiteral("meta")).attribute(QStringLiteral("a")),
+             QStringLiteral("m"));
+    QCOMPARE(tree.elementCount(), 3 + 2 * count);
+    // What stays is an element's place (16 bytes) and the blocks not wholly given up.
+    const qint64 left = tree.bytesHeld();
+    QVERIFY2(left * 2 < whole, qPrintable(QStringLiteral("%1 of %2 bytes held").arg(left).arg(whole)));
+    QVERIFY2(left / count < 48, qPrintable(QStringLiteral("%1 bytes a note").arg(left / count)));
 }
 
 MIROVANE_TEST_MAIN(TstDocumentTree)
