@@ -235,13 +235,131 @@ bool plainlyAcceptable(const QByteArray &bytes, qint64 *comparedPairs)
     return true;
 }
 
+// A run of blanks this long in the text the structure is scanned in (a blanked attribute list) is
+// cut to one blank.
+const int LongBlankRun = 256;
+
+// Where a run of blanks was cut to one: the character offset of the blank kept, in the text as cut,
+// and how many characters went.
+struct BlankCut
+{
+    qint64 at;
+    qint64 removed;
+};
+
+// Whether the bytes are well-formed UTF-8 throughout (no overlong forms, surrogates or code points
+// past U+10FFFF), so that the stream reader decodes each lead byte to one character, two for a
+// four-byte form.
+bool wellFormedUtf8(const QByteArray &bytes)
+{
+    const auto *at = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const unsigned char *const end = at + bytes.size();
+    while (at < end) {
+        const unsigned lead = *at;
+        if (lead < 0x80) {
+            ++at;
+            continue;
+        }
+        int trailing = 0;
+        if (lead >= 0xc2 && lead <= 0xdf)
+            trailing = 1;
+        else if (lead >= 0xe0 && lead <= 0xef)
+            trailing = 2;
+        else if (lead >= 0xf0 && lead <= 0xf4)
+            trailing = 3;
+        else
+            return false;
+        if (end - at <= trailing)
+            return false;
+        const unsigned second = at[1];
+        if ((lead == 0xe0 && second < 0xa0) || (lead == 0xed && second > 0x9f) || (lead == 0xf0 && second < 0x90)
+            || (lead == 0xf4 && second > 0x8f))
+            return false;
+        for (int i = 1; i <= trailing; ++i) {
+            if ((at[i] & 0xc0) != 0x80)
+                return false;
+        }
+        at += trailing + 1;
+    }
+    return true;
+}
+
+// The characters the stream reader decodes from well-formed UTF-8 bytes.
+qint64 utf8Characters(const char *from, const char *end)
+{
+    qint64 characters = 0;
+    for (; from < end; ++from) {
+        const auto byte = static_cast<unsigned char>(*from);
+        if ((byte & 0xc0) != 0x80)
+            characters += byte >= 0xf0 ? 2 : 1;
+    }
+    return characters;
+}
+
+// Cuts every run of LongBlankRun blanks or more of a blanked UTF-8 text to one blank, in place, and
+// says where. The stream reader keeps the white space of a tag as it reads it, and a blanked list of
+// 10 MB took it 32 MiB beside its decoded copy of the text; what it finds stays the same, and the
+// places it reports are mapped back (mappedPosition) to those of the text as written (original, of
+// the same bytes where nothing was blanked), where a blanked character may have taken several bytes.
+std::vector<BlankCut> cutBlankRuns(QByteArray &bytes, const QByteArray &original)
+{
+    std::vector<BlankCut> cuts;
+    char *const begin = bytes.data();
+    const char *const end = begin + bytes.size();
+    const char *read = begin;
+    char *write = begin;
+    qint64 characters = 0;
+    while (read < end) {
+        if (*read == ' ') {
+            const char *runEnd = read;
+            while (runEnd < end && *runEnd == ' ')
+                ++runEnd;
+            const qint64 length = runEnd - read;
+            if (length >= LongBlankRun) {
+                const char *written = original.constData() + (read - begin);
+                cuts.push_back({characters, utf8Characters(written, written + length) - 1});
+                *write++ = ' ';
+                ++characters;
+            } else {
+                std::memmove(write, read, size_t(length));
+                write += length;
+                characters += length;
+            }
+            read = runEnd;
+            continue;
+        }
+        const unsigned char byte = static_cast<unsigned char>(*read);
+        if ((byte & 0xc0) != 0x80)
+            characters += byte >= 0xf0 ? 2 : 1;
+        *write++ = *read++;
+    }
+    bytes.truncate(int(write - begin));
+    return cuts;
+}
+
+// The reader's line and column in the text before its blanks were cut: the line is the same (no
+// line break goes), and the column gains what was cut between the line's start and the reader.
+void mappedPosition(const QXmlStreamReader &reader, const std::vector<BlankCut> &cuts, int *line, int *column)
+{
+    *line = int(reader.lineNumber());
+    qint64 shown = reader.columnNumber();
+    const qint64 offset = reader.characterOffset();
+    const qint64 lineStart = offset - shown;
+    for (const BlankCut &cut : cuts) {
+        if (cut.at >= lineStart && cut.at < offset)
+            shown += cut.removed;
+    }
+    *column = int(shown);
+}
+
 // What the text holds that the DOM parser must never see, with where it was found (line and
 // column, 1-based); false when there is nothing. Documents are written with a bare document type:
 // an internal subset could declare entities that the DOM parser expands without limit (a document
 // of a few kilobytes growing to gigabytes), so any internal subset is refused. Far deeper nesting
 // than any document has is refused too. Well-formedness is left to the DOM parser: the scan stops
 // at the first error.
-bool findRefusedContent(const QByteArray &bytes, QString *reason, int *line, int *column, qint64 *comparedPairs)
+bool findRefusedContent(const QByteArray &bytes, QString *reason, int *line, int *column, qint64 *comparedPairs,
+                        qint64 *blanksCut)
 {
     if (plainlyAcceptable(bytes, comparedPairs))
         return false;
@@ -250,13 +368,18 @@ bool findRefusedContent(const QByteArray &bytes, QString *reason, int *line, int
     // square of its attribute count: long lists are blanked first, lines and columns unchanged.
     QByteArray scanned = bytes;
     QString decoded;
+    std::vector<BlankCut> cuts;
     if (scanned.contains('\0')) {
         if (QTextCodec *codec = QTextCodec::codecForUtfText(bytes, nullptr)) {
             decoded = codec->toUnicode(bytes);
             XmlAttributeLists::take(decoded);
         }
-    } else {
-        XmlAttributeLists::blank(scanned);
+    } else if (XmlAttributeLists::blank(scanned) && !startsWith(scanned.constData(), scanned.constData() + scanned.size(), "\xef\xbb\xbf", 3)
+               && !declaresOtherEncoding(scanned.constData(), scanned.constData() + scanned.size())
+               && wellFormedUtf8(bytes)) {
+        cuts = cutBlankRuns(scanned, bytes);
+        for (const BlankCut &cut : cuts)
+            *blanksCut += cut.removed;
     }
     QXmlStreamReader reader;
     if (decoded.isNull())
@@ -273,8 +396,7 @@ bool findRefusedContent(const QByteArray &bytes, QString *reason, int *line, int
             if (hasInternalSubset(reader.text()) || !reader.entityDeclarations().isEmpty()
                 || !reader.notationDeclarations().isEmpty()) {
                 *reason = subsetRefused;
-                *line = int(reader.lineNumber());
-                *column = int(reader.columnNumber());
+                mappedPosition(reader, cuts, line, column);
                 return true;
             }
         } else if (token == QXmlStreamReader::StartElement) {
@@ -282,8 +404,7 @@ bool findRefusedContent(const QByteArray &bytes, QString *reason, int *line, int
             *comparedPairs += XmlAttributeLists::comparedPairs(int(reader.attributes().size()));
             if (++depth > MaxNestingDepth) {
                 *reason = QStringLiteral("elements nested more than %1 levels deep").arg(MaxNestingDepth);
-                *line = int(reader.lineNumber());
-                *column = int(reader.columnNumber());
+                mappedPosition(reader, cuts, line, column);
                 return true;
             }
         } else if (token == QXmlStreamReader::EndElement) {
@@ -291,8 +412,7 @@ bool findRefusedContent(const QByteArray &bytes, QString *reason, int *line, int
         } else if (token == QXmlStreamReader::Invalid) {
             if (!prologRead && rawDeclarationHasInternalSubset(bytes)) {
                 *reason = subsetRefused;
-                *line = int(reader.lineNumber());
-                *column = int(reader.columnNumber());
+                mappedPosition(reader, cuts, line, column);
                 return true;
             }
             break;
@@ -1194,7 +1314,7 @@ bool DocumentReader::readDocument(GraphScene *scene, const QString &path, BatchS
     int line = 0;
     int column = 0;
     QString refusal;
-    if (findRefusedContent(bytes, &refusal, &line, &column, &out->attributePairsCompared)) {
+    if (findRefusedContent(bytes, &refusal, &line, &column, &out->attributePairsCompared, &out->blanksCut)) {
         out->errorMessage = formatErrorMessage(refusal, line, column);
         return false;
     }

@@ -35,6 +35,8 @@ public:
         qint64 attributePairsCompared = 0;
         // Very long attribute lists taken out of the text before the parser met it.
         qint64 attributeListsSetAside = 0;
+        // Blanks cut out of the text in which its structure was checked (blanked long lists).
+        qint64 blanksCut = 0;
         // Items visited while connections were checked for closing a cycle.
         qint64 cycleCheckVisits = 0;
         // Names looked at while inputs and outputs without an alias were given one.

@@ -11,6 +11,7 @@
 #include "testmain.h"
 
 #include <QDir>
+#include <QXmlStreamReader>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -50,6 +51,8 @@ private slots:
     void veryLongListValues();
     void veryLongListErrors_data();
     void veryLongListErrors();
+    void refusalsAfterLongListsPlacedAsWritten_data();
+    void refusalsAfterLongListsPlacedAsWritten();
 
 private:
     bool read(GraphScene &scene, const QByteArray &text, DocumentReader::Result *result);
@@ -731,6 +734,66 @@ void TstDocumentFuzz::veryLongListErrors()
     QVERIFY(taken.errorMessage.startsWith(QStringLiteral("Format error")));
     QCOMPARE(taken.errorMessage, kept.errorMessage);
     QCOMPARE(taken.attributeListsSetAside, qint64(0));
+}
+
+void TstDocumentFuzz::refusalsAfterLongListsPlacedAsWritten_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("cut");
+    const QByteArray head = "<!DOCTYPE Mirovane>\n<root><notes><note id=\"1\"";
+    const QByteArray tooDeep = QByteArray("<a>").repeated(300);
+    QByteArray secondList;
+    QByteArray thirdList;
+    for (int i = 0; i < 3000; ++i) {
+        secondList += " b" + QByteArray::number(i) + "=\"w\"";
+        thirdList += " f" + QByteArray::number(i) + "=\"w\"";
+    }
+    QTest::newRow("on the line the list ends") << head + longList(5000) + ">" + tooDeep << true;
+    QTest::newRow("characters of two units and of several bytes")
+        << head + " c=\"\xc3\xa9\xf0\x9f\x98\x80\"" + longList(5000) + " d=\"\xe4\xb8\x80\"><b e=\"\xf0\x9f\x98\x80\"/>"
+               + tooDeep
+        << true;
+    QTest::newRow("on a later line") << head + longList(5000) + ">\n  <b/>" + tooDeep << true;
+    QTest::newRow("a list over lines") << head + longList(5000) + "\r\n" + secondList + "\r" + thirdList
+                                               + ">" + tooDeep
+                                        << true;
+    QTest::newRow("two lists on one line")
+        << head + longList(5000) + "><note" + secondList + "/>" + tooDeep << true;
+    QTest::newRow("byte order mark") << "\xef\xbb\xbf" + head + longList(5000) + ">" + tooDeep << false;
+    QTest::newRow("Latin-1") << "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + head + " c=\"\xe9\"" + longList(5000)
+                                    + ">" + tooDeep
+                             << false;
+}
+
+// A document refused for what its structure holds names the place as written, whatever was cut out
+// of the text the structure was checked in: the stream reader's line and column in the whole text.
+void TstDocumentFuzz::refusalsAfterLongListsPlacedAsWritten()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, cut);
+    QXmlStreamReader whole(text);
+    int depth = 0;
+    while (depth <= 256 && !whole.atEnd()) {
+        const QXmlStreamReader::TokenType token = whole.readNext();
+        if (token == QXmlStreamReader::StartElement)
+            ++depth;
+        else if (token == QXmlStreamReader::EndElement)
+            --depth;
+    }
+    QVERIFY2(depth > 256, qPrintable(whole.errorString()));
+    GraphScene scene;
+    DocumentReader::Result result;
+    QVERIFY(!read(scene, text, &result));
+    QVERIFY2(result.errorMessage.startsWith(
+                 QStringLiteral("Format error 'elements nested more than 256 levels deep' detected at line %1 column %2.")
+                     .arg(whole.lineNumber())
+                     .arg(whole.columnNumber())),
+             qPrintable(result.errorMessage));
+    // The blanked lists went from the text checked, all but a blank each.
+    if (cut)
+        QVERIFY2(result.blanksCut > 5000 * 8, qPrintable(QString::number(result.blanksCut)));
+    else
+        QCOMPARE(result.blanksCut, qint64(0));
 }
 
 MIROVANE_TEST_MAIN(TstDocumentFuzz)
