@@ -374,12 +374,15 @@ bool findRefusedContent(const QByteArray &bytes, QString *reason, int *line, int
             decoded = codec->toUnicode(bytes);
             XmlAttributeLists::take(decoded);
         }
-    } else if (XmlAttributeLists::blank(scanned) && !startsWith(scanned.constData(), scanned.constData() + scanned.size(), "\xef\xbb\xbf", 3)
-               && !declaresOtherEncoding(scanned.constData(), scanned.constData() + scanned.size())
-               && wellFormedUtf8(bytes)) {
-        cuts = cutBlankRuns(scanned, bytes);
-        for (const BlankCut &cut : cuts)
-            *blanksCut += cut.removed;
+    } else if (XmlAttributeLists::blank(scanned)) {
+        const char *const text = scanned.constData();
+        const char *const textEnd = text + scanned.size();
+        if (!startsWith(text, textEnd, "\xef\xbb\xbf", 3) && !declaresOtherEncoding(text, textEnd)
+            && wellFormedUtf8(bytes)) {
+            cuts = cutBlankRuns(scanned, bytes);
+            for (const BlankCut &cut : cuts)
+                *blanksCut += cut.removed;
+        }
     }
     QXmlStreamReader reader;
     if (decoded.isNull())
@@ -803,15 +806,19 @@ void ReadSession::read(DocumentTree *document, BatchSettings *batch)
 {
     const Element root = document->documentElement();
     readMeta(root);
-    readEach(document, root, QStringLiteral("inputs"), QStringLiteral("input"), [this](const Element &e) { readInput(e); });
+    readEach(document, root, QStringLiteral("inputs"), QStringLiteral("input"),
+             [this](const Element &e) { readInput(e); });
     nameUnnamed(Node::InputType);
     readEach(document, root, QStringLiteral("transforms"), QStringLiteral("transform"),
              [this](const Element &e) { readTransform(e); });
     buildReport();
-    readEach(document, root, QStringLiteral("outputs"), QStringLiteral("output"), [this](const Element &e) { readOutput(e); });
+    readEach(document, root, QStringLiteral("outputs"), QStringLiteral("output"),
+             [this](const Element &e) { readOutput(e); });
     nameUnnamed(Node::OutputType);
-    readEach(document, root, QStringLiteral("charts"), QStringLiteral("chart"), [this](const Element &e) { readChart(e); });
-    readEach(document, root, QStringLiteral("notes"), QStringLiteral("note"), [this](const Element &e) { readNote(e); });
+    readEach(document, root, QStringLiteral("charts"), QStringLiteral("chart"),
+             [this](const Element &e) { readChart(e); });
+    readEach(document, root, QStringLiteral("notes"), QStringLiteral("note"),
+             [this](const Element &e) { readNote(e); });
     readEach(document, root, QStringLiteral("connections"), QStringLiteral("connection"),
              [this](const Element &e) { readConnection(e); });
     // The record of what was connected served only the checks of the connections read: its room

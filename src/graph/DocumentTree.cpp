@@ -293,7 +293,8 @@ int DocumentTree::Element::attributeCount() const
         const Block &block = m_tree->blockOf(m_index);
         if (block.gone)
             return 0;
-        for (int at = m_tree->m_elements[size_t(m_index)].firstAttribute; at >= 0; at = block.attributes[size_t(at)].next)
+        for (int at = m_tree->m_elements[size_t(m_index)].firstAttribute; at >= 0;
+             at = block.attributes[size_t(at)].next)
             ++count;
     }
     return count;

@@ -1289,11 +1289,13 @@ void TstDocument::groupsReadInAnyOrder()
                        "<batch_logging enabled=\"1\" path=\"/log\"/>")};
     QStringList reversed = groups;
     std::reverse(reversed.begin(), reversed.end());
-    QStringList shuffled{groups.at(5), groups.at(2), groups.at(0), groups.at(4), groups.at(6), groups.at(1), groups.at(3)};
+    const QStringList shuffled{groups.at(5), groups.at(2), groups.at(0), groups.at(4),
+                               groups.at(6), groups.at(1), groups.at(3)};
     QString expected;
     for (const QStringList &order : {groups, reversed, shuffled}) {
-        const QString path = writeText(QStringLiteral("order.transform"),
-                                       QStringLiteral("<!DOCTYPE Mirovane>\n<root>") + order.join(QString()) + QStringLiteral("</root>"));
+        const QString path = writeText(QStringLiteral("order.transform"), QStringLiteral("<!DOCTYPE Mirovane>\n<root>")
+                                                                              + order.join(QString())
+                                                                              + QStringLiteral("</root>"));
         GraphScene scene;
         BatchSettings batch;
         DocumentReader::Result result;
