@@ -412,6 +412,12 @@ private slots:
         QTest::newRow("regex, alphabetic") << QStringList{"Delimiter_Type", "Regex delimiter", "Delimiter", "[,;]",
                                                           "Order", "Alphabetic"};
         QTest::newRow("lengths") << QStringList{"Delimiter_Type", "Lengths", "Lengths", "1,2,*"};
+        // Every value padded or cut to the same count: each row made as its value is split.
+        QTest::newRow("text, a fixed count, padded and truncated")
+            << QStringList{"Delimiter", ",", "Min_New_Cols", "3", "Max_New_Cols", "2", "Order", "Reverse"};
+        // Through the pattern engine: the pieces kept until the most pieces of a value are known.
+        QTest::newRow("regex with a look-ahead, alphabetic")
+            << QStringList{"Delimiter_Type", "Regex delimiter", "Delimiter", "[,;](?=p1)", "Order", "Alphabetic"};
         QTest::newRow("text into rows") << QStringList{"Delimiter", ",", "Into", "Rows"};
         QTest::newRow("regex into rows, padded and truncated, reversed")
             << QStringList{"Delimiter_Type", "Regex delimiter", "Delimiter", "[,;]", "Into", "Rows",
