@@ -384,6 +384,64 @@ struct ValueSplitter
         return true;
     }
 
+    // How many pieces addPieces gives the value, padded or cut to the minimum and maximum (and
+    // counted as padded or truncated as it counts them), found by a scan for the delimiter or the
+    // plain characters without a piece made; -1 where only the split itself tells (another
+    // pattern, or a text that is not valid UTF-16 split at plain characters).
+    int countPieces(const QString &value)
+    {
+        const QChar *text = value.constData();
+        const int size = value.size();
+        int count = 0;
+        int from = 0;
+        if (type == 0 && delimiter.size() == 1) {
+            const QChar mark = delimiter.at(0);
+            for (int at = 0; at < size; ++at) {
+                if (text[at] != mark)
+                    continue;
+                if (at != from || keepEmpty)
+                    ++count;
+                from = at + 1;
+            }
+        } else if (type == 0) {
+            const int step = delimiter.size();
+            int at;
+            while ((at = value.indexOf(delimiter, from)) != -1) {
+                if (at != from || keepEmpty)
+                    ++count;
+                from = at + step;
+            }
+        } else if (type == 1 && plainPattern) {
+            for (int at = 0; at < size; ++at) {
+                const QChar c = text[at];
+                if (c.isSurrogate())
+                    return -1;
+                if (!isPlainCharacter(c))
+                    continue;
+                if (at != from || keepEmpty)
+                    ++count;
+                int end = at + 1;
+                while (plainRuns && end < size && isPlainCharacter(text[end]))
+                    ++end;
+                from = end;
+                at = end - 1;
+            }
+        } else {
+            return -1;
+        }
+        if (from != size || keepEmpty)
+            ++count;
+        if (count < minimum) {
+            ++padded;
+            return minimum;
+        }
+        if (count > maximum) {
+            ++truncated;
+            return maximum;
+        }
+        return count;
+    }
+
     // Appends the value's pieces to the store; returns where they begin.
     int addPieces(const QString &value)
     {
@@ -501,15 +559,19 @@ void splitIntoRows(Transform &kind, const Dataset &in, RowList *taken, int sourc
             Parallel::forRanges(count, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
                 ValueSplitter &own = inPlace ? counters[size_t(part)] : parts[size_t(part)];
                 for (qint64 i = begin; i < end; ++i) {
-                    if (inPlace)
-                        own.store.clear();
-                    const int at = rowAt(int(first + i)).at(source).withText([&](const QString &value) {
-                        return own.addPieces(value);
-                    });
-                    if (!inPlace)
-                        firstPiece[size_t(i)] = at;
                     // The piece count for now; made into positions below.
-                    firstNewRow[size_t(i) + 1] = own.store.size() - at;
+                    firstNewRow[size_t(i) + 1] = rowAt(int(first + i)).at(source).withText([&](const QString &value) {
+                        if (inPlace) {
+                            const int counted = own.countPieces(value);
+                            if (counted >= 0)
+                                return counted;
+                            own.store.clear();
+                        }
+                        const int at = own.addPieces(value);
+                        if (!inPlace)
+                            firstPiece[size_t(i)] = at;
+                        return own.store.size() - at;
+                    });
                 }
             });
         }
@@ -662,9 +724,15 @@ void splitIntoColumns(Transform &kind, const Dataset &in, RowList *taken, int so
                     Part &part = parts[size_t(partIndex)];
                     for (int r = begin; r < end; ++r) {
                         const RowView row = taken ? taken->view(r) : rowView(in, RowIndex(r));
-                        part.splitter.store.clear();
-                        row.at(source).withText([&](const QString &value) { return part.splitter.addPieces(value); });
-                        part.widest = std::max(part.widest, part.splitter.store.size());
+                        const int pieces = row.at(source).withText([&](const QString &value) {
+                            const int counted = part.splitter.countPieces(value);
+                            if (counted >= 0)
+                                return counted;
+                            part.splitter.store.clear();
+                            part.splitter.addPieces(value);
+                            return part.splitter.store.size();
+                        });
+                        part.widest = std::max(part.widest, pieces);
                     }
                 },
                 true);

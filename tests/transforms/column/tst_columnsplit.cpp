@@ -163,6 +163,10 @@ private slots:
                                      << "No changes";
         QTest::newRow("case sensitive") << QStringList{"aXbxc"} << "x" << false << 0 << 100
                                         << QStringList{"aXb|c"} << QStringList{} << "2 cols added";
+        QTest::newRow("two-character delimiter") << QStringList{"a, b,, c, ", "x"} << ", " << false << 0 << 100
+                                                 << QStringList{"a|b,|c", "x||"} << QStringList{} << "3 cols added";
+        QTest::newRow("delimiter overlapping itself") << QStringList{"aaa", "aaaa"} << "aa" << true << 0 << 100
+                                                      << QStringList{"|a|", "||"} << QStringList{} << "3 cols added";
         QTest::newRow("blanks are values") << QStringList{"a; ;b"} << ";" << false << 0 << 100
                                            << QStringList{"a| |b"} << QStringList{} << "3 cols added";
     }
@@ -282,14 +286,27 @@ private slots:
 
         const int columns = out.columnCount() - 2;
         QStringList expected;
-        for (const QString &value : values) {
-            QStringList pieces = value.split(QRegularExpression(pattern),
-                                             keepEmpty ? Qt::KeepEmptyParts : Qt::SkipEmptyParts);
+        // Into rows: each value's pieces (at least one) in turn, the value's id beside each.
+        QStringList expectedRows;
+        int widest = 0;
+        for (int v = 0; v < values.size(); ++v) {
+            QStringList pieces = values.at(v).split(QRegularExpression(pattern),
+                                                    keepEmpty ? Qt::KeepEmptyParts : Qt::SkipEmptyParts);
+            if (pieces.isEmpty())
+                pieces.append(QString());
+            widest = std::max(widest, int(pieces.size()));
+            for (const QString &piece : qAsConst(pieces))
+                expectedRows.append(QStringLiteral("%1,%2").arg(v + 1).arg(piece));
             while (pieces.size() < columns)
                 pieces.append(QString());
             expected.append(pieces.join(QLatin1Char('|')));
         }
         QCOMPARE(newCells(out, 2), expected);
+        // The count of pieces found before any is made is that of the split.
+        QCOMPARE(columns, widest);
+
+        setValue(*kind, "Into", "Rows");
+        QCOMPARE(rowTexts(runKind(*kind, node)), expectedRows);
     }
 
     void splitWithRegexAndLengths()
