@@ -654,6 +654,9 @@ void splitIntoColumns(Transform &kind, const Dataset &in, RowList *taken, int so
     for (int part = 0; part < DerivedColumnSupport::partCount(rowCount); ++part)
         parts.push_back(Part{splitter.forThread(), 0});
     const bool scanned = splitter.type == 0 || (splitter.type == 1 && splitter.plainPattern);
+    // A table without rows gains no column: no value gave a piece.
+    if (rowCount == 0)
+        fixedCount = -1;
     const bool inPlace = fixedCount > 0 || scanned;
     auto joinParts = [&]() {
         int widest = 0;

@@ -338,6 +338,36 @@ private slots:
         QCOMPARE(kind->resultMessage(), QStringLiteral("No changes"));
     }
 
+    // A table without rows gains no column whatever the split, as no value gave a piece; a count
+    // of pieces known in advance (by lengths, or padded and cut to one count) included.
+    void splitOfNoRows_data()
+    {
+        QTest::addColumn<QStringList>("options"); // key, value, key, value...
+
+        QTest::newRow("text") << QStringList{"Delimiter", ","};
+        QTest::newRow("text, a fixed count") << QStringList{"Delimiter", ",", "Min_New_Cols", "2", "Max_New_Cols", "2"};
+        QTest::newRow("regex, a fixed count")
+            << QStringList{"Delimiter_Type", "Regex delimiter", "Delimiter", ",(?=b)", "Min_New_Cols", "3", "Max_New_Cols", "1"};
+        QTest::newRow("lengths") << QStringList{"Delimiter_Type", "Lengths", "Lengths", "1,2,*"};
+        QTest::newRow("lengths into rows") << QStringList{"Delimiter_Type", "Lengths", "Lengths", "1,2,*", "Into", "Rows"};
+        QTest::newRow("text, a fixed count, into rows")
+            << QStringList{"Delimiter", ",", "Min_New_Cols", "2", "Max_New_Cols", "2", "Into", "Rows"};
+    }
+
+    void splitOfNoRows()
+    {
+        QFETCH(QStringList, options);
+        TableNode node(addresses({}));
+        auto kind = splitter(node, QStringLiteral(","));
+        for (int i = 0; i + 1 < options.size(); i += 2)
+            setValue(*kind, qPrintable(options.at(i)), options.at(i + 1));
+        const Dataset out = runKind(*kind, node);
+        QCOMPARE(out.rowCount(), 0);
+        QCOMPARE(out.columnCount(), 2);
+        QCOMPARE(out.header(), (QStringList{"Id", "Address"}));
+        QCOMPARE(kind->resultMessage(), QStringLiteral("No changes"));
+    }
+
     void splitWithoutWork()
     {
         TableNode node(addresses({"a,b"}, false));
