@@ -197,6 +197,13 @@ private slots:
         // Rows without room would move as they grow: copied where the run keeps the table.
         QTest::newRow("split at a text, table kept to the end")
             << "Split" << QStringList{"Columns=@Joined", "Delimiter=-"} << false << false;
+        QTest::newRow("split at a text, a fixed count of pieces")
+            << "Split" << QStringList{"Columns=@Joined", "Delimiter=-", "Min_New_Cols=2", "Max_New_Cols=2"} << true << true;
+        QTest::newRow("split at a look-ahead")
+            << "Split" << QStringList{"Columns=@Joined", "Delimiter_Type=Regex delimiter", "Delimiter=-(?=0)"} << true << true;
+        // Each cell of the taken table moves to its place among the new rows.
+        QTest::newRow("reshape") << "Reshape" << QStringList{"New_Size=3"} << true << true;
+        QTest::newRow("reshape, wider, table kept to the end") << "Reshape" << QStringList{"New_Size=7"} << true << false;
         QTest::newRow("split, nothing to split")
             << "Split" << QStringList{"Columns=@Id", "Delimiter=;"} << true << true;
         // Rows whose value gives no piece are left out.

@@ -1,6 +1,8 @@
 #include "transforms/column/TransformReshape.h"
 
 #include "data/Dataset.h"
+#include "data/Parallel.h"
+#include "data/TableAccess.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "transforms/column/ColumnShapeSupport.h"
@@ -46,7 +48,9 @@ Dataset TransformReshape::execute(const QList<DataNode *> &inputs)
     if (inputs.size() != 1)
         return out;
     MIROVANE_CHECK(sizeParameter, return out);
-    const Dataset &in = inputs.first()->dataset();
+    // A table taken over gives its texts to the new rows: each moves once, no count written.
+    InputTable input(inputs.first());
+    const Dataset &in = input.table();
     const int width = sizeParameter->intValue();
     const int rowCount = in.rowCount();
     const int columnCount = in.columnCount();
@@ -69,17 +73,37 @@ Dataset TransformReshape::execute(const QList<DataNode *> &inputs)
     }
 
     out.setColumnCount(width);
-    // Each new row takes the next width cells in reading order; ranges of new rows are made on
-    // the cores.
+    RowList taken = input.takeRows();
+    const RowPlaces takenRows = taken.places();
+    if (!taken.isEmpty()) {
+        // A row still shared with another table becomes this one's first, so that the threads
+        // below, which may take cells of the same row, only ever write its cells.
+        Parallel::forRanges(rowCount, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+            for (qint64 r = begin; r < end; ++r)
+                takenRows.edit(r).reserve(columnCount);
+        });
+    }
+    // Each new row takes the next width cells in reading order, walked from the row and column of
+    // its first cell; ranges of new rows are made on the cores.
     RowList rows = FormatSupport::rowsByRanges(*this, int(newRows), 1, [&](int i, RowPlaces places, int) {
         const qint64 k = qint64(i) * width;
+        int r = int(k / columnCount);
+        int c = int(k % columnCount);
         places.edit(0).appendTexts(width, [&](int j) {
-            const qint64 at = k + j;
-            if (at >= cells)
+            if (k + j >= cells)
                 return QString();
-            return cellCopy(in, RowIndex(int(at / columnCount)), ColumnIndex(int(at % columnCount)));
+            if (c == columnCount) {
+                c = 0;
+                ++r;
+            }
+            const ColumnIndex column(c++);
+            if (!taken.isEmpty())
+                return takenRows.edit(r).takeText(column);
+            return cellCopy(in, RowIndex(r), column);
         });
     });
+    // The taken rows, their texts gone, are freed by ranges on the cores.
+    taken.removeRows(0, taken.size());
     setRowList(out, std::move(rows));
 
     if (in.hasHeader()) {

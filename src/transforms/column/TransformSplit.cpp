@@ -307,10 +307,14 @@ struct ValueSplitter
     // found before any storage is made for a piece seen before.
     static constexpr int sharedPlaces = 16;
     std::vector<DerivedColumnSupport::CellSharer> sharers;
+    // Pieces only counted: each is a null text, and the values' pieces are not ordered.
+    bool countOnly = false;
 
     // The piece of the value from `from`, `length` characters long, as value.mid gives it.
     QString piece(const QString &value, int from, int length)
     {
+        if (countOnly)
+            return QString();
         const int place = store.size() - valueBegin;
         if (length <= 0 || place >= sharedPlaces || (from == 0 && length == value.size()))
             return value.mid(from, length);
@@ -380,6 +384,64 @@ struct ValueSplitter
         return true;
     }
 
+    // How many pieces addPieces gives the value, padded or cut to the minimum and maximum (and
+    // counted as padded or truncated as it counts them), found by a scan for the delimiter or the
+    // plain characters without a piece made; -1 where only the split itself tells (another
+    // pattern, or a text that is not valid UTF-16 split at plain characters).
+    int countPieces(const QString &value)
+    {
+        const QChar *text = value.constData();
+        const int size = value.size();
+        int count = 0;
+        int from = 0;
+        if (type == 0 && delimiter.size() == 1) {
+            const QChar mark = delimiter.at(0);
+            for (int at = 0; at < size; ++at) {
+                if (text[at] != mark)
+                    continue;
+                if (at != from || keepEmpty)
+                    ++count;
+                from = at + 1;
+            }
+        } else if (type == 0) {
+            const int step = delimiter.size();
+            int at;
+            while ((at = value.indexOf(delimiter, from)) != -1) {
+                if (at != from || keepEmpty)
+                    ++count;
+                from = at + step;
+            }
+        } else if (type == 1 && plainPattern) {
+            for (int at = 0; at < size; ++at) {
+                const QChar c = text[at];
+                if (c.isSurrogate())
+                    return -1;
+                if (!isPlainCharacter(c))
+                    continue;
+                if (at != from || keepEmpty)
+                    ++count;
+                int end = at + 1;
+                while (plainRuns && end < size && isPlainCharacter(text[end]))
+                    ++end;
+                from = end;
+                at = end - 1;
+            }
+        } else {
+            return -1;
+        }
+        if (from != size || keepEmpty)
+            ++count;
+        if (count < minimum) {
+            ++padded;
+            return minimum;
+        }
+        if (count > maximum) {
+            ++truncated;
+            return maximum;
+        }
+        return count;
+    }
+
     // Appends the value's pieces to the store; returns where they begin.
     int addPieces(const QString &value)
     {
@@ -431,6 +493,8 @@ struct ValueSplitter
                 ++truncated;
             }
         }
+        if (countOnly)
+            return begin;
         if (order == 1)
             std::sort(store.begin() + begin, store.end());
         else if (order == 2)
@@ -449,42 +513,68 @@ void movePiece(RowEditor row, int column, QString &piece)
 
 // One row per piece, the piece in the source column. Step by step, ranges of rows are split on
 // the cores, each into a splitter of its own, and the step's new rows are then made on the cores
-// from the same ranges; progress comes before each step as a row loop reports it. taken: the
-// rows of a table taken over, or null; each of its rows becomes the first of the rows made of it.
+// from the same ranges; progress comes before each step as a row loop reports it. Where every
+// value gives the same count of pieces, each row's value is split as its rows are made; where a
+// scan finds the pieces cheaply (a text or plain characters), the values are first only counted;
+// else a row's pieces are kept in its range's store until its rows are made. taken: the rows of a
+// table taken over, or null; each of its rows becomes the first of the rows made of it.
 void splitIntoRows(Transform &kind, const Dataset &in, RowList *taken, int source, ValueSplitter &splitter,
-                   Dataset &out)
+                   int fixedCount, Dataset &out)
 {
     const int rowCount = taken ? taken->size() : in.rowCount();
     const int columnCount = in.columnCount();
     // Taken on this thread: the threads below move the taken rows of their own ranges.
     const RowPlaces takenRows = taken ? taken->places() : RowPlaces();
     auto rowAt = [&](int r) { return taken ? takenRows.view(r) : rowView(in, RowIndex(r)); };
+    const bool scanned = splitter.type == 0 || (splitter.type == 1 && splitter.plainPattern);
+    const bool inPlace = fixedCount > 0 || scanned;
+    // The splitters that split the values and keep the pieces, one per range; where the pieces are
+    // made in place, those that first count them.
     std::vector<ValueSplitter> parts;
-    for (int part = 0; part < DerivedColumnSupport::partCount(rowCount); ++part)
+    std::vector<ValueSplitter> counters;
+    for (int part = 0; part < DerivedColumnSupport::partCount(rowCount); ++part) {
         parts.push_back(splitter.forThread());
+        if (inPlace && fixedCount <= 0) {
+            counters.push_back(splitter.forThread());
+            counters.back().countOnly = true;
+        }
+    }
     const qint64 step = Parallel::rowsPerStep();
     const size_t stepRows = size_t(std::min<qint64>(step, rowCount));
-    // Per row of a step: where its pieces begin in its range's store, and where its new rows
-    // begin among the step's (the step's count of new rows at the end).
-    FilledVector<int> firstPiece(stepRows);
+    // Per row of a step: where its pieces begin in its range's store (where they are kept), and
+    // where its new rows begin among the step's (the step's count of new rows at the end).
+    FilledVector<int> firstPiece(inPlace ? 0 : stepRows);
     FilledVector<qint64> firstNewRow(stepRows + 1);
     RowList rows;
     for (qint64 first = 0; first < rowCount; first += step) {
         const qint64 count = std::min<qint64>(rowCount, first + step) - first;
         for (qint64 r = (first + 999) / 1000 * 1000; r < first + count; r += 1000)
             ColumnShapeSupport::reportRow(kind, int(r), rowCount);
-        for (ValueSplitter &part : parts)
-            part.store.clear();
-        Parallel::forRanges(count, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
-            ValueSplitter &own = parts[size_t(part)];
-            for (qint64 i = begin; i < end; ++i) {
-                firstPiece[size_t(i)] = rowAt(int(first + i)).at(source).withText([&](const QString &value) {
-                    return own.addPieces(value);
-                });
-                // The piece count for now; made into positions below.
-                firstNewRow[size_t(i) + 1] = own.store.size() - firstPiece[size_t(i)];
-            }
-        });
+        if (fixedCount > 0) {
+            for (qint64 i = 0; i < count; ++i)
+                firstNewRow[size_t(i) + 1] = fixedCount;
+        } else {
+            for (ValueSplitter &part : parts)
+                part.store.clear();
+            Parallel::forRanges(count, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
+                ValueSplitter &own = inPlace ? counters[size_t(part)] : parts[size_t(part)];
+                for (qint64 i = begin; i < end; ++i) {
+                    // The piece count for now; made into positions below.
+                    firstNewRow[size_t(i) + 1] = rowAt(int(first + i)).at(source).withText([&](const QString &value) {
+                        if (inPlace) {
+                            const int counted = own.countPieces(value);
+                            if (counted >= 0)
+                                return counted;
+                            own.store.clear();
+                        }
+                        const int at = own.addPieces(value);
+                        if (!inPlace)
+                            firstPiece[size_t(i)] = at;
+                        return own.store.size() - at;
+                    });
+                }
+            });
+        }
         firstNewRow[0] = 0;
         for (qint64 i = 0; i < count; ++i)
             firstNewRow[size_t(i) + 1] += firstNewRow[size_t(i)];
@@ -495,7 +585,8 @@ void splitIntoRows(Transform &kind, const Dataset &in, RowList *taken, int sourc
         const RowPlaces newRows = rows.places().places(made);
         // The same ranges again, so that each finds its pieces in the store it filled.
         Parallel::forRanges(count, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
-            QVector<QString> &store = parts[size_t(part)].store;
+            ValueSplitter &own = parts[size_t(part)];
+            QVector<QString> &store = own.store;
             for (qint64 i = begin; i < end; ++i) {
                 // Rows past the range are other threads' to take apart when the table is taken:
                 // a taken row's texts are asked for early only while the rows looked at are the
@@ -505,11 +596,18 @@ void splitIntoRows(Transform &kind, const Dataset &in, RowList *taken, int sourc
                 else
                     prefetchRows(in, int(first + i));
                 const RowView row = rowAt(int(first + i));
+                int firstOfRow = 0;
+                if (inPlace) {
+                    store.clear();
+                    row.at(source).withText([&](const QString &value) { return own.addPieces(value); });
+                } else {
+                    firstOfRow = firstPiece[size_t(i)];
+                }
                 const qint64 firstRow = firstNewRow[size_t(i)];
                 const qint64 lastRow = firstNewRow[size_t(i) + 1];
                 // A taken row is the first of its new rows, once the others are copied from it.
                 const qint64 copiedFrom = taken && lastRow > firstRow ? firstRow + 1 : firstRow;
-                int piece = firstPiece[size_t(i)] + int(copiedFrom - firstRow);
+                int piece = firstOfRow + int(copiedFrom - firstRow);
                 // Each copy made at its size at once, its piece moved into the source column (a moved
                 // text leaves a null one in the store).
                 for (qint64 at = copiedFrom; at < lastRow; ++at, ++piece) {
@@ -519,12 +617,13 @@ void splitIntoRows(Transform &kind, const Dataset &in, RowList *taken, int sourc
                 }
                 if (copiedFrom != firstRow) {
                     newRows.set(firstRow, takenRows.take(int(first + i)));
-                    movePiece(newRows.edit(firstRow), source, store[firstPiece[size_t(i)]]);
+                    movePiece(newRows.edit(firstRow), source, store[firstOfRow]);
                 }
             }
         });
     }
-    for (const ValueSplitter &part : parts) {
+    // The counts of values padded and truncated, from the pass that split each value first.
+    for (const ValueSplitter &part : counters.empty() ? parts : counters) {
         splitter.padded += part.padded;
         splitter.truncated += part.truncated;
     }
@@ -535,11 +634,14 @@ void splitIntoRows(Transform &kind, const Dataset &in, RowList *taken, int sourc
 }
 
 // The pieces in new columns after the last, as many as the most pieces of a value. Ranges of
-// rows are split on the cores, each part of the work into a splitter of its own; a row's pieces
-// are then found in its part's store. taken: the rows of a table taken over, or null; they grow
-// by the pieces where they are rather than being copied.
+// rows are split on the cores, each part of the work into a splitter of its own. Where every value
+// gives the same count of pieces, each row is made with its pieces as its value is split; where a
+// scan finds the pieces cheaply (a text or plain characters), the values are first only counted
+// and then split into their rows; else a row's pieces are kept in its part's store until the most
+// pieces of a value are known. taken: the rows of a table taken over, or null; they grow by the
+// pieces where they are rather than being copied.
 void splitIntoColumns(Transform &kind, const Dataset &in, RowList *taken, int source, ValueSplitter &splitter,
-                      Dataset &out)
+                      int fixedCount, Dataset &out)
 {
     const int rowCount = taken ? taken->size() : in.rowCount();
     const int columnCount = in.columnCount();
@@ -551,6 +653,114 @@ void splitIntoColumns(Transform &kind, const Dataset &in, RowList *taken, int so
     std::vector<Part> parts;
     for (int part = 0; part < DerivedColumnSupport::partCount(rowCount); ++part)
         parts.push_back(Part{splitter.forThread(), 0});
+    const bool scanned = splitter.type == 0 || (splitter.type == 1 && splitter.plainPattern);
+    // A table without rows gains no column: no value gave a piece.
+    if (rowCount == 0)
+        fixedCount = -1;
+    const bool inPlace = fixedCount > 0 || scanned;
+    auto joinParts = [&]() {
+        int widest = 0;
+        for (const Part &part : parts) {
+            splitter.padded += part.splitter.padded;
+            splitter.truncated += part.splitter.truncated;
+            widest = std::max(widest, part.widest);
+        }
+        return widest;
+    };
+    auto describe = [&](int widest) {
+        const int width = columnCount + widest;
+        out.setColumnCount(width);
+        QList<ColumnId> ids = in.columnIds();
+        while (ids.size() < width)
+            ids.append(ColumnId());
+        out.setColumnIds(ids);
+        if (in.hasHeader()) {
+            QStringList names = in.header();
+            const QString sourceName = in.columnName(source);
+            for (int k = 1; k <= widest; ++k)
+                names.append(QStringLiteral("%1%2").arg(sourceName).arg(k));
+            out.setHeader(names);
+        }
+    };
+
+    if (inPlace) {
+        // Row r made at its final width: the input's cells in one go (where the row is not the
+        // taken row itself), then its value's pieces moved in and empty cells after them.
+        RowList rows;
+        RowPlaces places;
+        auto makeRow = [&](ValueSplitter &own, int widest, qint64 r) {
+            RowEditor row = places.edit(r);
+            row.reserve(columnCount + widest);
+            if (!taken) {
+                prefetchRows(in, int(r));
+                row.appendRow(rowView(in, RowIndex(int(r))));
+            }
+            own.store.clear();
+            const int pieces = row.at(ColumnIndex(source)).withText([&](const QString &value) {
+                own.addPieces(value);
+                return own.store.size();
+            });
+            row.appendTexts(widest, [&](int i) { return i < pieces ? std::move(own.store[i]) : QString(); });
+        };
+        auto startRows = [&]() {
+            rows = taken ? std::move(*taken) : RowList::ofEmptyRows(rowCount);
+            places = rows.places();
+        };
+        int widest = fixedCount;
+        if (fixedCount > 0) {
+            startRows();
+            FormatSupport::forRowRanges(
+                kind, rowCount,
+                [&](int begin, int end, int partIndex) {
+                    for (int r = begin; r < end; ++r)
+                        makeRow(parts[size_t(partIndex)].splitter, fixedCount, r);
+                },
+                true);
+            joinParts();
+        } else {
+            // Counted first, with the progress of the split; then made, the counts already known.
+            for (Part &part : parts)
+                part.splitter.countOnly = true;
+            FormatSupport::forRowRanges(
+                kind, rowCount,
+                [&](int begin, int end, int partIndex) {
+                    Part &part = parts[size_t(partIndex)];
+                    for (int r = begin; r < end; ++r) {
+                        const RowView row = taken ? taken->view(r) : rowView(in, RowIndex(r));
+                        const int pieces = row.at(source).withText([&](const QString &value) {
+                            const int counted = part.splitter.countPieces(value);
+                            if (counted >= 0)
+                                return counted;
+                            part.splitter.store.clear();
+                            part.splitter.addPieces(value);
+                            return part.splitter.store.size();
+                        });
+                        part.widest = std::max(part.widest, pieces);
+                    }
+                },
+                true);
+            widest = joinParts();
+            if (widest == 0) {
+                out = in;
+                if (taken)
+                    setRowList(out, std::move(*taken));
+                return;
+            }
+            std::vector<ValueSplitter> makers;
+            for (int part = 0; part < Parallel::rangeCount(rowCount, Parallel::minimumRowsPerRange); ++part)
+                makers.push_back(splitter.forThread());
+            startRows();
+            Parallel::forRanges(rowCount, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
+                for (qint64 r = begin; r < end; ++r)
+                    makeRow(makers[size_t(part)], widest, r);
+            });
+        }
+        parts.clear();
+        describe(widest);
+        setRowList(out, std::move(rows));
+        return;
+    }
+
     // Written by the ranges before any is read: first touched on the cores.
     FilledVector<int> firstPiece(static_cast<size_t>(rowCount));
     FilledVector<int> pieceCount(static_cast<size_t>(rowCount));
@@ -570,12 +780,7 @@ void splitIntoColumns(Transform &kind, const Dataset &in, RowList *taken, int so
             }
         },
         true);
-    int widest = 0;
-    for (const Part &part : parts) {
-        splitter.padded += part.splitter.padded;
-        splitter.truncated += part.splitter.truncated;
-        widest = std::max(widest, part.widest);
-    }
+    const int widest = joinParts();
     if (widest == 0) {
         out = in;
         if (taken)
@@ -603,18 +808,7 @@ void splitIntoColumns(Transform &kind, const Dataset &in, RowList *taken, int so
         }
     });
     parts.clear();
-    out.setColumnCount(width);
-    QList<ColumnId> ids = in.columnIds();
-    while (ids.size() < width)
-        ids.append(ColumnId());
-    out.setColumnIds(ids);
-    if (in.hasHeader()) {
-        QStringList names = in.header();
-        const QString sourceName = in.columnName(source);
-        for (int k = 1; k <= widest; ++k)
-            names.append(QStringLiteral("%1%2").arg(sourceName).arg(k));
-        out.setHeader(names);
-    }
+    describe(widest);
     setRowList(out, std::move(rows));
 }
 
@@ -762,9 +956,9 @@ Dataset TransformSplit::execute(const QList<DataNode *> &inputs)
     RowList takenRows = input.own() ? takeRowList(*input.own()) : RowList();
     RowList *taken = input.own() ? &takenRows : nullptr;
     if (intoRows)
-        splitIntoRows(*this, in, taken, sourceColumn, splitter, out);
+        splitIntoRows(*this, in, taken, sourceColumn, splitter, added, out);
     else
-        splitIntoColumns(*this, in, taken, sourceColumn, splitter, out);
+        splitIntoColumns(*this, in, taken, sourceColumn, splitter, added, out);
     reportSplit(*this, splitter, out.columnCount() - columnCount);
     return out;
 }

@@ -190,6 +190,49 @@ private slots:
         QCOMPARE(noColumns->resultMessage(), QStringLiteral("No changes"));
     }
 
+    // A table handed over to the kind gives its texts to the new rows, on every core in ranges of
+    // a few rows whose new rows take cells of the same input row, and makes exactly what a copied
+    // table makes on one thread; rows it still shares with a kept copy leave that copy as it was.
+    void reshapeFromATakenTable_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("sharedWithCopy");
+
+        for (const int width : {1, 3, 5, 7, 11}) {
+            QTest::addRow("width %d", width) << width << false;
+            QTest::addRow("width %d, rows shared with a kept copy", width) << width << true;
+        }
+    }
+
+    void reshapeFromATakenTable()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, sharedWithCopy);
+
+        // Four columns, repeated and empty cells among them; 61 rows leave the last new row short.
+        QStringList lines{QStringLiteral("A,B,C,D")};
+        for (int i = 0; i < 61; ++i)
+            lines.append(QStringLiteral("r%1,%2,,x%3").arg(i).arg(i % 7 == 3 ? QString() : QStringLiteral("same")).arg(i % 5));
+        const Dataset table = makeTable(lines);
+
+        TableNode copiedNode(table);
+        auto copiedKind = makeKind<TransformReshape>(copiedNode);
+        setValue(*copiedKind, "New_Size", width);
+        const RunOutcome copied = runOnThreads(*copiedKind, copiedNode, 1);
+
+        TableNode takenNode(makeTable(lines));
+        const Dataset kept = sharedWithCopy ? takenNode.dataset() : Dataset();
+        auto takenKind = makeKind<TransformReshape>(takenNode);
+        setValue(*takenKind, "New_Size", width);
+        takenNode.setDatasetOffered(true);
+        const RunOutcome taken = runOnThreads(*takenKind, takenNode, 0, 2);
+        QVERIFY(!takenNode.dataset().hasRows());
+        compareOutcomes(taken, copied);
+        QCOMPARE(copied.rows.size(), (61 * 4 + width - 1) / width);
+        if (sharedWithCopy)
+            QCOMPARE(rowTexts(kept), rowTexts(table));
+    }
+
     void offsetShiftsValues_data()
     {
         QTest::addColumn<int>("amount");

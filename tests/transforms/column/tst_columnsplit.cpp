@@ -163,6 +163,10 @@ private slots:
                                      << "No changes";
         QTest::newRow("case sensitive") << QStringList{"aXbxc"} << "x" << false << 0 << 100
                                         << QStringList{"aXb|c"} << QStringList{} << "2 cols added";
+        QTest::newRow("two-character delimiter") << QStringList{"a, b,, c, ", "x"} << ", " << false << 0 << 100
+                                                 << QStringList{"a|b,|c", "x||"} << QStringList{} << "3 cols added";
+        QTest::newRow("delimiter overlapping itself") << QStringList{"aaa", "aaaa"} << "aa" << true << 0 << 100
+                                                      << QStringList{"|a|", "||"} << QStringList{} << "3 cols added";
         QTest::newRow("blanks are values") << QStringList{"a; ;b"} << ";" << false << 0 << 100
                                            << QStringList{"a| |b"} << QStringList{} << "3 cols added";
     }
@@ -282,14 +286,27 @@ private slots:
 
         const int columns = out.columnCount() - 2;
         QStringList expected;
-        for (const QString &value : values) {
-            QStringList pieces = value.split(QRegularExpression(pattern),
-                                             keepEmpty ? Qt::KeepEmptyParts : Qt::SkipEmptyParts);
+        // Into rows: each value's pieces (at least one) in turn, the value's id beside each.
+        QStringList expectedRows;
+        int widest = 0;
+        for (int v = 0; v < values.size(); ++v) {
+            QStringList pieces = values.at(v).split(QRegularExpression(pattern),
+                                                    keepEmpty ? Qt::KeepEmptyParts : Qt::SkipEmptyParts);
+            if (pieces.isEmpty())
+                pieces.append(QString());
+            widest = std::max(widest, int(pieces.size()));
+            for (const QString &piece : qAsConst(pieces))
+                expectedRows.append(QStringLiteral("%1,%2").arg(v + 1).arg(piece));
             while (pieces.size() < columns)
                 pieces.append(QString());
             expected.append(pieces.join(QLatin1Char('|')));
         }
         QCOMPARE(newCells(out, 2), expected);
+        // The count of pieces found before any is made is that of the split.
+        QCOMPARE(columns, widest);
+
+        setValue(*kind, "Into", "Rows");
+        QCOMPARE(rowTexts(runKind(*kind, node)), expectedRows);
     }
 
     void splitWithRegexAndLengths()
@@ -318,6 +335,36 @@ private slots:
         setValue(*kind, "Lengths", "-*");
         out = runKind(*kind, node);
         QCOMPARE(out.columnCount(), 2);
+        QCOMPARE(kind->resultMessage(), QStringLiteral("No changes"));
+    }
+
+    // A table without rows gains no column whatever the split, as no value gave a piece; a count
+    // of pieces known in advance (by lengths, or padded and cut to one count) included.
+    void splitOfNoRows_data()
+    {
+        QTest::addColumn<QStringList>("options"); // key, value, key, value...
+
+        QTest::newRow("text") << QStringList{"Delimiter", ","};
+        QTest::newRow("text, a fixed count") << QStringList{"Delimiter", ",", "Min_New_Cols", "2", "Max_New_Cols", "2"};
+        QTest::newRow("regex, a fixed count")
+            << QStringList{"Delimiter_Type", "Regex delimiter", "Delimiter", ",(?=b)", "Min_New_Cols", "3", "Max_New_Cols", "1"};
+        QTest::newRow("lengths") << QStringList{"Delimiter_Type", "Lengths", "Lengths", "1,2,*"};
+        QTest::newRow("lengths into rows") << QStringList{"Delimiter_Type", "Lengths", "Lengths", "1,2,*", "Into", "Rows"};
+        QTest::newRow("text, a fixed count, into rows")
+            << QStringList{"Delimiter", ",", "Min_New_Cols", "2", "Max_New_Cols", "2", "Into", "Rows"};
+    }
+
+    void splitOfNoRows()
+    {
+        QFETCH(QStringList, options);
+        TableNode node(addresses({}));
+        auto kind = splitter(node, QStringLiteral(","));
+        for (int i = 0; i + 1 < options.size(); i += 2)
+            setValue(*kind, qPrintable(options.at(i)), options.at(i + 1));
+        const Dataset out = runKind(*kind, node);
+        QCOMPARE(out.rowCount(), 0);
+        QCOMPARE(out.columnCount(), 2);
+        QCOMPARE(out.header(), (QStringList{"Id", "Address"}));
         QCOMPARE(kind->resultMessage(), QStringLiteral("No changes"));
     }
 
@@ -412,6 +459,12 @@ private slots:
         QTest::newRow("regex, alphabetic") << QStringList{"Delimiter_Type", "Regex delimiter", "Delimiter", "[,;]",
                                                           "Order", "Alphabetic"};
         QTest::newRow("lengths") << QStringList{"Delimiter_Type", "Lengths", "Lengths", "1,2,*"};
+        // Every value padded or cut to the same count: each row made as its value is split.
+        QTest::newRow("text, a fixed count, padded and truncated")
+            << QStringList{"Delimiter", ",", "Min_New_Cols", "3", "Max_New_Cols", "2", "Order", "Reverse"};
+        // Through the pattern engine: the pieces kept until the most pieces of a value are known.
+        QTest::newRow("regex with a look-ahead, alphabetic")
+            << QStringList{"Delimiter_Type", "Regex delimiter", "Delimiter", "[,;](?=p1)", "Order", "Alphabetic"};
         QTest::newRow("text into rows") << QStringList{"Delimiter", ",", "Into", "Rows"};
         QTest::newRow("regex into rows, padded and truncated, reversed")
             << QStringList{"Delimiter_Type", "Regex delimiter", "Delimiter", "[,;]", "Into", "Rows",
