@@ -39,13 +39,14 @@ enum ValueKind
 };
 
 // One distinct value of the column, typed once however often it occurs. Its rows are kept as
-// a linked list through the positions of the rows given, not as a list per value. The text is
-// the cell it was first seen in: a copy would write the shared count of a million texts, and
-// again when the entries go. A column of distinct values has an entry per row, all of them new
-// memory: 56 bytes each (the view 32), the number or the day in one field (kind tells which).
+// a linked list through the positions of the rows given, not as a list per value. Its text is the
+// cell at its first position, read again there where it is shown: a copy would write the shared
+// count of a million texts, and a view kept beside the entry more than doubles it. A column of
+// distinct values has an entry per row, all of them new memory (which the system clears page by
+// page before it is first written): 24 bytes each, the number or the day in one field (kind tells
+// which).
 struct Entry
 {
-    CellView text;
     union {
         double number;
         qint64 julianDay;
@@ -55,11 +56,11 @@ struct Entry
     int firstPosition;
     ValueKind kind;
 };
-static_assert(sizeof(Entry) <= 56, "an entry stays within a cache line");
+static_assert(sizeof(Entry) <= 24, "an entry is as small as its fields");
 
 Entry newEntry(CellView text, int position)
 {
-    return Entry{text, {0}, text.size(), 0, position, TextValue};
+    return Entry{{0}, text.size(), 0, position, TextValue};
 }
 
 // Figures that ranges of positions add up apart, joined in position order.
@@ -155,9 +156,10 @@ bool holdsNonNumberCharacter(QStringView text)
 }
 
 // The kind of an entry's value (and its number or day), read once however often it occurs.
-void typeEntry(Entry &entry, const QLocale &locale, const QString &dateFormat)
+// The entry's text is the cell it was made of.
+void typeEntry(Entry &entry, CellView text, const QLocale &locale, const QString &dateFormat)
 {
-    const QStringView value = entry.text.chars();
+    const QStringView value = text.chars();
     if (value.isEmpty()) {
         entry.kind = EmptyValue;
         return;
@@ -170,11 +172,11 @@ void typeEntry(Entry &entry, const QLocale &locale, const QString &dateFormat)
         return;
     }
     if (mayBeBoolean(value))
-        entry.text.withText([&ok](const QString &text) { return parseBool(text, false, &ok); });
+        text.withText([&ok](const QString &text) { return parseBool(text, false, &ok); });
     if (ok) {
         entry.kind = BooleanValue;
     } else if (!dateFormat.isEmpty()) {
-        const QDate date = entry.text.withText([&](const QString &text) { return parseDate(text, dateFormat); });
+        const QDate date = text.withText([&](const QString &text) { return parseDate(text, dateFormat); });
         if (date.isValid()) {
             entry.kind = DateValue;
             entry.julianDay = date.toJulianDay();
@@ -240,7 +242,6 @@ void summariseColumn(const Dataset &table, ColumnSummary &summary, ColumnIndex c
     // Every position is given its entry by whichever pass numbers it.
     FilledVector<int> entryOf(static_cast<size_t>(given));
     const QString readDateFormat = readDates ? summary.dateFormat : QString();
-    bool typed = false;
     auto cellAt = [&](int p) { return cellView(table, RowIndex(rowAt(p)), column); };
     // For a walk over the rows in turn: the list of a row ahead is asked for.
     auto listAhead = [&](int p) {
@@ -318,15 +319,14 @@ void summariseColumn(const Dataset &table, ColumnSummary &summary, ColumnIndex c
             if (*entry < 0) {
                 *entry = int(entries.size());
                 if (shared) {
-                    entries.push_back(Entry{cell, {double(value)}, digitCount(value), 0, p, NumberValue});
+                    entries.push_back(Entry{{double(value)}, digitCount(value), 0, p, NumberValue});
                 } else {
                     entries.push_back(newEntry(cell, p));
-                    typeEntry(entries.back(), locale, readDateFormat);
+                    typeEntry(entries.back(), cell, locale, readDateFormat);
                 }
             }
             entryOf[size_t(p)] = *entry;
         }
-        typed = true;
     } else if (sampledWholeNumbers() && numberByWholeNumbers(given, cellAt, entryOf, firstPositions)) {
         // Whole numbers past the shared ones: numbered by their values on every core, each
         // entry made from its number, as the pass above makes those of shared numbers.
@@ -337,10 +337,9 @@ void summariseColumn(const Dataset &table, ColumnSummary &summary, ColumnIndex c
                 const CellView cell = cellAt(p);
                 int value = 0;
                 StaticTexts::wholeNumberAt(cell, value);
-                entries[size_t(e)] = Entry{cell, {double(value)}, digitCount(value), 0, p, NumberValue};
+                entries[size_t(e)] = Entry{{double(value)}, digitCount(value), 0, p, NumberValue};
             }
         });
-        typed = true;
     } else if (parts > 1 && DistinctTexts::mostlyApart(given, addressTrial, cellAt)) {
         KeyGroups<CellView> groups(given);
         groups.expectGroups(given);
@@ -360,27 +359,26 @@ void summariseColumn(const Dataset &table, ColumnSummary &summary, ColumnIndex c
                 if (groups.firstRow(p) != p)
                     continue;
                 Entry &entry = entries[size_t(entryOf[size_t(p)])];
-                entry = newEntry(cellAt(p), p);
-                typeEntry(entry, locale, readDateFormat);
+                const CellView cell = cellAt(p);
+                entry = newEntry(cell, p);
+                typeEntry(entry, cell, locale, readDateFormat);
             }
         });
-        typed = true;
     } else {
         DistinctTexts texts;
         texts.add(0, given, cellAhead, entryOf.data());
-        entries.reserve(size_t(texts.size()));
-        for (const DistinctTexts::Text &text : texts.texts())
-            entries.push_back(newEntry(text.text, text.firstPosition));
-    }
-
-    // Pass 2 (for the entries not typed as they were made): each entry typed once, on the
-    // cores when there are many. A locale of each range's own spares the threads the lock
-    // behind QLocale().
-    if (!typed) {
+        const std::vector<DistinctTexts::Text> &distinct = texts.texts();
+        entries.resize(distinct.size());
+        // Each entry typed once, on the cores when there are many, while the texts' views are
+        // at hand. A locale of each range's own spares the threads the lock behind QLocale().
         Parallel::forRanges(qint64(entries.size()), Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
             const QLocale locale;
-            for (qint64 i = begin; i < end; ++i)
-                typeEntry(entries[size_t(i)], locale, readDateFormat);
+            for (qint64 i = begin; i < end; ++i) {
+                const DistinctTexts::Text &text = distinct[size_t(i)];
+                Entry &entry = entries[size_t(i)];
+                entry = newEntry(text.text, text.firstPosition);
+                typeEntry(entry, text.text, locale, readDateFormat);
+            }
         });
     }
 
@@ -563,15 +561,18 @@ void summariseColumn(const Dataset &table, ColumnSummary &summary, ColumnIndex c
             // Only as many as are still wanted need their place in text order.
             const size_t needed = std::min(group.size(), size_t(wanted - listed));
             std::partial_sort(group.begin(), group.begin() + std::ptrdiff_t(needed), group.end(),
-                              [&entries](int a, int b) { return entries[size_t(a)].text < entries[size_t(b)].text; });
+                              [&](int a, int b) {
+                                  return cellAt(entries[size_t(a)].firstPosition) < cellAt(entries[size_t(b)].firstPosition);
+                              });
             group.resize(needed);
             for (int i : group) {
                 if (listed >= wanted)
                     return;
                 const Entry &entry = entries[size_t(i)];
-                summary.topValues.append({entry.text.isEmpty() ? QStringLiteral("(empty)") : entry.text.toString(),
+                const QString text = cellAt(entry.firstPosition).toString();
+                summary.topValues.append({text.isEmpty() ? QStringLiteral("(empty)") : text,
                                           formatInteger(entry.count, true)});
-                summary.topRawValues.append(entry.text.toString());
+                summary.topRawValues.append(text);
                 ++listed;
                 listedRows += entry.count;
             }
@@ -631,7 +632,7 @@ void summariseColumn(const Dataset &table, ColumnSummary &summary, ColumnIndex c
                     if (entry.kind == EmptyValue || entry.count != best)
                         continue;
                     if (tally.shown.size() < 3)
-                        tally.shown.append(elideText(entry.text.toString(), 16, true));
+                        tally.shown.append(elideText(cellAt(entry.firstPosition).toString(), 16, true));
                     ++tally.atBest;
                 }
             });
@@ -658,7 +659,7 @@ void summariseColumn(const Dataset &table, ColumnSummary &summary, ColumnIndex c
             if (entry.count == 1)
                 record(SummaryUnique, rowAt(entry.firstPosition), false);
             else if (listDuplicates)
-                summary.duplicates.insert(entry.text.toString(), rowsOf(entry));
+                summary.duplicates.insert(cellAt(entry.firstPosition).toString(), rowsOf(entry));
         }
     }
     std::sort(metricRows[SummaryUnique].begin(), metricRows[SummaryUnique].end());

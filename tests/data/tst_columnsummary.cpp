@@ -1,4 +1,7 @@
 #include "data/Dataset.h"
+#include "data/StaticTexts.h"
+
+#include "ThreadLimit.h"
 
 #include "testmain.h"
 
@@ -143,6 +146,71 @@ private slots:
         QCOMPARE(s.distinctCount, distinct);
         QCOMPARE(s.uniqueCount, unique);
         QCOMPARE(s.duplicatedCount, duplicated);
+    }
+
+    // Each way of numbering a column's values (texts of few values, mostly distinct texts on the
+    // cores, the reader's shared numbers, whole numbers past them), over rows given out of order
+    // and with gaps: the values listed, the most frequent and the duplicates are the texts of the
+    // rows given, as a table of just those rows in that order gives them.
+    void valuesOfTheGivenRows_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("few values") << 0;
+        QTest::newRow("mostly distinct texts") << 1;
+        QTest::newRow("shared numbers") << 2;
+        QTest::newRow("whole numbers past the shared ones") << 3;
+    }
+
+    void valuesOfTheGivenRows()
+    {
+        QFETCH(int, kind);
+        const ThreadLimit ranges(0, 2048);
+        const int count = 30000;
+        // Texts of few values share their storage, as the reader keeps them.
+        QStringList words;
+        for (int w = 0; w < 40; ++w)
+            words.append(QStringLiteral("v%1").arg(w));
+        QStringList values;
+        for (int r = 0; r < count; ++r) {
+            // Row r's value repeats at about one row in five, ties among the most frequent.
+            const int v = r % 5 == 0 ? r % 7 : r;
+            switch (kind) {
+            case 0:
+                values.append(words.at(v % 40));
+                break;
+            case 1:
+                values.append(QStringLiteral("t%1").arg(v));
+                break;
+            case 2:
+                values.append(StaticTexts::number(v));
+                break;
+            default:
+                values.append(QString::number(2000000 + v));
+                break;
+            }
+        }
+        QList<RowIndex> given;
+        QStringList givenValues;
+        for (int r = count - 1; r >= 0; --r) {
+            if (r % 3 != 1) {
+                given.append(RowIndex(r));
+                givenValues.append(values.at(r));
+            }
+        }
+        const Dataset table = column(values);
+        const Dataset alone = column(givenValues);
+        for (const bool mostFirst : {true, false}) {
+            const ColumnSummary s = summarise(table, 4, mostFirst, true, false, false, 0, given);
+            const ColumnSummary expected = summarise(alone, 4, mostFirst, true, false, false, 0);
+            QCOMPARE(s.topValues, expected.topValues);
+            QCOMPARE(s.topRawValues, expected.topRawValues);
+            QCOMPARE(s.mostFrequentText, expected.mostFrequentText);
+            QCOMPARE(s.distinctCount, expected.distinctCount);
+            QCOMPARE(s.uniqueCount, expected.uniqueCount);
+            QCOMPARE(s.duplicates.keys(), expected.duplicates.keys());
+            QCOMPARE(s.minNumber, expected.minNumber);
+            QCOMPARE(s.maxLength, expected.maxLength);
+        }
     }
 
     void duplicatesAndUniqueRows()

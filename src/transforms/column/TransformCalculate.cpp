@@ -353,9 +353,14 @@ qint64 calculateRows(Transform &kind, InputTable &table, int operation, bool bin
                     evaluator.failureMessage(failure, failure.value == 1 ? s2 : s1, r + 1));
             ++part.failures;
         }
-        if (!cached)
-            part.sharer.intern(result.text);
-        builder.set(r, rowResult->text);
+        if (cached) {
+            builder.set(r, rowResult->text);
+            return;
+        }
+        // A result of this row alone is moved into its cell: the next row's result is a text of
+        // its own, so a copy would only raise the text's count here and lower it again there.
+        part.sharer.intern(result.text);
+        builder.set(r, std::move(result.text));
     };
     auto calculateRange = [&](int begin, int end, int partIndex) {
         Part &part = partStates[size_t(partIndex)];
@@ -572,7 +577,8 @@ public:
         });
         if (result.succeeded())
             ++counts.successes;
-        row.appendText(result.text);
+        // The next row's result is a text of its own: this one moves into its cell.
+        row.appendText(std::move(result.text));
     }
 
     void fold(Part &part, qint64 first, int rows) override

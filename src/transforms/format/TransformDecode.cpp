@@ -33,6 +33,46 @@ QString fromBase64(const QString &text)
     return QString::fromUtf8(bytes.constData(), int(qstrnlen(bytes.constData(), uint(bytes.size()))));
 }
 
+// Whether an ASCII character stays as it is in URL encoding: letters, digits and "-._~".
+bool isUnreservedInUrl(char16_t c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.'
+           || c == '_' || c == '~';
+}
+
+// The URL encoding of the text, as QUrl::toPercentEncoding gives it: every byte of its UTF-8 other
+// than an unreserved character as '%' and two upper-case hexadecimal digits. A text of ASCII alone
+// (most cells) is encoded straight into the new text, made once at its size, and a text with
+// nothing to encode is handed back as it is; any other goes through UTF-8.
+QString toUrlEncoding(const QString &value)
+{
+    const int size = value.size();
+    const char16_t *const text = reinterpret_cast<const char16_t *>(value.constData());
+    int encoded = 0;
+    for (int i = 0; i < size; ++i) {
+        const char16_t c = text[i];
+        if (c >= 0x80)
+            return QString::fromLatin1(QUrl::toPercentEncoding(value));
+        encoded += isUnreservedInUrl(c) ? 0 : 1;
+    }
+    if (encoded == 0)
+        return value;
+    static const char hexDigits[] = "0123456789ABCDEF";
+    QString result(size + 2 * encoded, Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(result.data());
+    for (int i = 0; i < size; ++i) {
+        const char16_t c = text[i];
+        if (isUnreservedInUrl(c)) {
+            *out++ = c;
+        } else {
+            *out++ = u'%';
+            *out++ = char16_t(hexDigits[c >> 4]);
+            *out++ = char16_t(hexDigits[c & 0xf]);
+        }
+    }
+    return result;
+}
+
 } // namespace
 
 QSet<QString> TransformDecode::keywords() const
@@ -102,7 +142,7 @@ Dataset TransformDecode::execute(const QList<DataNode *> &inputs)
         case 3:
             return QUrl::fromPercentEncoding(value.toUtf8());
         case 4:
-            return QString::fromLatin1(QUrl::toPercentEncoding(value));
+            return toUrlEncoding(value);
         case 5: {
             const auto found = htmlCache.constFind(value);
             if (found != htmlCache.constEnd())

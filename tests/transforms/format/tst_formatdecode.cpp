@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QTextDocumentFragment>
+#include <QUrl>
 
 // Decode: Base64, URL encoding, escaped HTML and escaped XML in both directions.
 class TstFormatDecode : public QObject
@@ -52,6 +53,35 @@ private slots:
         const Dataset out = runKind(*kind, node);
         QCOMPARE(cellCopy(out, 0, 0), expected);
         QVERIFY(kind->warnings().isEmpty());
+    }
+
+    // The URL encoding of every ASCII character alone and inside texts, of texts with other
+    // characters (UTF-8 of two to four bytes, a lone surrogate) and of texts with nothing to
+    // encode, as Qt's encoder gives it; an unchanged text keeps its storage.
+    void toUrlEncodingAsQt()
+    {
+        QStringList values;
+        for (ushort c = 0; c < 0x80; ++c) {
+            values.append(QString(QChar(c)));
+            values.append(QStringLiteral("a") + QChar(c) + QStringLiteral("Z9"));
+        }
+        values << QStringLiteral("valentina.campbell862@mail.test") << QStringLiteral("A-z.0_~")
+               << QString::fromUtf8("caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80") << (QStringLiteral("x") + QChar(0xd800))
+               << QStringLiteral("%41+/?#[]@!$&'()*,;=") << QString(QChar(0x7f)) + QChar(0x80) << QString();
+        TableNode node(makeColumns({values}));
+        auto kind = makeKind<TransformDecode>(node);
+        setValue(*kind, "Decode", QStringLiteral("To URL encoding"));
+        const Dataset out = runKind(*kind, node);
+        int unchanged = 0;
+        for (int r = 0; r < values.size(); ++r) {
+            const QString expected = QString::fromLatin1(QUrl::toPercentEncoding(values.at(r)));
+            QCOMPARE(cellCopy(out, r, 0), expected);
+            if (expected == values.at(r)) {
+                ++unchanged;
+                QVERIFY(cellCopy(out, r, 0).constData() == cellCopy(node.dataset(), r, 0).constData());
+            }
+        }
+        QCOMPARE(kind->resultMessage(), QStringLiteral("%1 changed, %2 unchanged").arg(values.size() - unchanged).arg(unchanged));
     }
 
     void unchangedValuesAndMessages()
