@@ -527,12 +527,24 @@ RowGroups groupByKey(Transform &kind, const Dataset &in, const QList<int> &keyCo
             });
         }
     } else if (caseSensitive) {
-        // Keys of several columns are compared in their rows, without a list of copies per row.
         const std::vector<int> cells(keyColumns.begin(), keyColumns.end());
-        group(KeyGroups<RowCells>(rowCount), [&](int r, RowCells &key) -> const RowCells & {
-            key = RowCells{rowView(in, RowIndex(r)), cells.data(), int(cells.size())};
-            return key;
-        });
+        // Columns of few values each (names, cities): a row's key is one number made of its
+        // cells' numbers in their columns.
+        std::unique_ptr<quint64[]> numbered(new quint64[size_t(rowCount)]);
+        const bool byNumbers = numberCellKeys(
+            rowCount, int(cells.size()),
+            [&](int r, int k) { return cellOrEmpty(rowView(in, RowIndex(r)), ColumnIndex(cells[size_t(k)])); },
+            numbered.get());
+        if (byNumbers) {
+            group(KeyGroups<NumberedKey>(rowCount), [&](int r, NumberedKey &) { return NumberedKey{numbered[size_t(r)]}; });
+        } else {
+            numbered.reset();
+            // Keys of several columns are compared in their rows, without a list of copies per row.
+            group(KeyGroups<RowCells>(rowCount), [&](int r, RowCells &key) -> const RowCells & {
+                key = RowCells{rowView(in, RowIndex(r)), cells.data(), int(cells.size())};
+                return key;
+            });
+        }
     } else {
         group(KeyGroups<QStringList>(rowCount), [&](int r, QStringList &key) -> const QStringList & {
             const RowView row = rowView(in, RowIndex(r));

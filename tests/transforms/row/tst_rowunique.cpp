@@ -378,22 +378,37 @@ private slots:
         QVERIFY(byCharacters.rows.last().startsWith(QLatin1String("d,")));
     }
 
-    void keysOfSeveralColumnsAsTheirCells_data() { rangeSizes(); }
+    void keysOfSeveralColumnsAsTheirCells_data()
+    {
+        QTest::addColumn<qint64>("minimumRange");
+        QTest::addColumn<bool>("copiesApart");
+        QTest::newRow("small ranges") << qint64(3) << false;
+        QTest::newRow("ranges of the program") << qint64(0) << false;
+        QTest::newRow("small ranges, some texts held apart") << qint64(3) << true;
+        QTest::newRow("ranges of the program, some texts held apart") << qint64(0) << true;
+    }
 
     // Keys of several columns compared cell by cell in their rows: rows too short to hold a key
     // column (its cell counts as empty) beside rows whose cell is empty, and keys met again in
-    // later ranges and blocks. The groups, their order, first cells, sums, counts, drill-down
-    // and progress are those of the same keys compared as lists of their texts (folded, and
-    // all lower case here).
+    // later ranges and blocks; with copiesApart, some rows hold their texts in storages of their
+    // own (as a text the reader copied on one thread and shared on another), an empty key null in
+    // some rows. The groups, their order, first cells, sums, counts, drill-down and progress are
+    // those of the same keys compared as lists of their texts (folded, and all lower case here).
     void keysOfSeveralColumnsAsTheirCells()
     {
         QFETCH(qint64, minimumRange);
+        QFETCH(bool, copiesApart);
         const QStringList firsts = {"a", "b", "", "c"};
         const QStringList seconds = {"x", "", "y"};
+        auto apart = [copiesApart](const QString &text, int r) {
+            if (!copiesApart || r % 5 != 2)
+                return text;
+            return text.isEmpty() && r % 2 == 0 ? QString() : QString(text.constData(), text.size());
+        };
         Dataset table = makeTable({"k,j,amount,word"});
         for (int r = 0; r < 40000; ++r) {
-            const QString first = firsts.at((r * 5 + r / 7) % firsts.size());
-            const QString second = seconds.at((r / 3) % seconds.size());
+            const QString first = apart(firsts.at((r * 5 + r / 7) % firsts.size()), r);
+            const QString second = apart(seconds.at((r / 3) % seconds.size()), r / 3);
             if (r % 13 == 6)
                 table.appendRow({first});
             else
