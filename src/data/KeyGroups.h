@@ -26,21 +26,20 @@
 // therefore meets its earlier equals exactly as in one pass over the rows, whatever the number
 // of threads.
 //
-// Key is CellView (of a cell held either way), QString, QStringList, RowView,
-// RowCells or NumberedKey (given by value). keyOf(row, scratch) gives the row's key: a cell's view (given by value), a reference
-// into the table where the key is a whole row, else a key built in scratch (for RowCells, which
-// only points into the table, always). It is called once per row, and for a list key, a whole
-// row, or a key of a cell or cells whose storages differ, again for the row and its group's first
-// row when a hash matches, from several threads at once, so it must not copy a text of the table:
-// a copy touches the text's shared count, which every thread would fight over for the texts that
-// repeat. Keys built in scratch
-// are kept for the first row of a group. A text key given by reference must stay where it is
-// until the groups are gone.
+// Key is CellView (of a cell held either way), QString, QStringList, RowView, RowCells or
+// NumberedKey (given by value). keyOf(row, scratch) gives the row's key: a cell's view (given by
+// value), a number, a reference into the table where the key is a whole row, else a key built in
+// scratch (for RowCells, which only points into the table, always). It is called once per row, and
+// for a list key, a whole row, or a key of a cell or cells whose storages differ, again for the row
+// and its group's first row when a hash matches, from several threads at once, so it must not copy
+// a text of the table: a copy touches the text's shared count, which every thread would fight over
+// for the texts that repeat. Keys built in scratch are kept for the first row of a group. A text
+// key given by reference must stay where it is until the groups are gone.
 //
 // Between the hashing and the lookup each row's key is remembered as a view: a text by its
 // characters, a list by its address, a cell or cells by the keys of where their texts are held
-// (CellView::storageKey) alone, a whole row not at all (it is read again). A block of a large table no longer fits in the
-// caches by the time it is looked up, and going through the row again would cost a miss per row.
+// (CellView::storageKey) alone, a whole row not at all (it is read again). A block of a large table no longer
+// fits in the caches by the time it is looked up, and going through the row again would cost a miss per row.
 // Cells are compared through their views only, whatever the table holds them as: by their storage
 // keys first (one key, one text), by their characters where the keys differ.
 namespace KeyGroupsDetail {
@@ -472,7 +471,8 @@ bool numberCellKeys(int rowCount, int columns, CellAt cellAt, quint64 *keys)
     quint64 radixSoFar = 1;
     for (int k = 0; k < columns; ++k) {
         DistinctTexts texts;
-        texts.add(0, rowCount, [&](int r) { return cellAt(r, k); }, numbers.get());
+        texts.add(
+            0, rowCount, [&](int r) { return cellAt(r, k); }, numbers.get());
         const quint64 radix = quint64(texts.size());
         if (radixSoFar > std::numeric_limits<quint64>::max() / radix)
             return false;

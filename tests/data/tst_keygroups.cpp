@@ -257,10 +257,12 @@ private slots:
         std::vector<quint64> numbered(static_cast<size_t>(rowCount));
         QVERIFY(numberCellKeys(
             rowCount, int(cells.size()),
-            [&](int r, int k) { return cellOrEmpty(RowView::of(rows[size_t(r)]), ColumnIndex(cells[size_t(k)])); },
+            [&](int r, int k) {
+                return cellOrEmpty(RowView::of(rows[size_t(r)]), ColumnIndex(cells[size_t(k)]));
+            },
             numbered.data()));
-        QCOMPARE(firstRowsByGroups<NumberedKey>(rowCount, block,
-                                                [&](int r, NumberedKey &) { return NumberedKey{numbered[size_t(r)]}; }),
+        QCOMPARE(firstRowsByGroups<NumberedKey>(
+                     rowCount, block, [&](int r, NumberedKey &) { return NumberedKey{numbered[size_t(r)]}; }),
                  firstRowsByLookup(listKeys));
     }
 
@@ -299,14 +301,16 @@ private slots:
         }
         std::vector<quint64> numbers(static_cast<size_t>(rowCount));
         const bool made = numberCellKeys(
-            rowCount, columns, [&](int r, int k) { return cellOrEmpty(RowView::of(rows[size_t(r)]), ColumnIndex(k)); },
+            rowCount, columns,
+            [&](int r, int k) { return cellOrEmpty(RowView::of(rows[size_t(r)]), ColumnIndex(k)); },
             numbers.data());
         QCOMPARE(made, numbered);
         if (!made)
             return;
-        QCOMPARE(firstRowsByGroups<NumberedKey>(rowCount, rowCount,
-                                                [&](int r, NumberedKey &) { return NumberedKey{numbers[size_t(r)]}; }),
-                 firstRowsByLookup(keys));
+        QCOMPARE(
+            firstRowsByGroups<NumberedKey>(
+                rowCount, rowCount, [&](int r, NumberedKey &) { return NumberedKey{numbers[size_t(r)]}; }),
+            firstRowsByLookup(keys));
     }
 
     // Keys of several cells are told apart where their cells' texts run into one another, and a

@@ -332,7 +332,8 @@ void warnNonNumeric(Transform &kind, const ColumnNumbers &numbers, int action)
 }
 
 // "n rows removed, n changed, n cols added, n non-numeric", or "No changes".
-QString outliersMessage(int inputRows, int inputColumns, const Dataset &out, qint64 changed, qint64 nonNumeric)
+QString outliersMessage(int inputRows, int inputColumns, const Dataset &out, qint64 changed,
+                        qint64 nonNumeric)
 {
     QStringList parts;
     const int removed = inputRows - out.rowCount();

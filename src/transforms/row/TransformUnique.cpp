@@ -533,10 +533,13 @@ RowGroups groupByKey(Transform &kind, const Dataset &in, const QList<int> &keyCo
         std::unique_ptr<quint64[]> numbered(new quint64[size_t(rowCount)]);
         const bool byNumbers = numberCellKeys(
             rowCount, int(cells.size()),
-            [&](int r, int k) { return cellOrEmpty(rowView(in, RowIndex(r)), ColumnIndex(cells[size_t(k)])); },
+            [&](int r, int k) {
+                return cellOrEmpty(rowView(in, RowIndex(r)), ColumnIndex(cells[size_t(k)]));
+            },
             numbered.get());
         if (byNumbers) {
-            group(KeyGroups<NumberedKey>(rowCount), [&](int r, NumberedKey &) { return NumberedKey{numbered[size_t(r)]}; });
+            group(KeyGroups<NumberedKey>(rowCount),
+                  [&](int r, NumberedKey &) { return NumberedKey{numbered[size_t(r)]}; });
         } else {
             numbered.reset();
             // Keys of several columns are compared in their rows, without a list of copies per row.
@@ -626,8 +629,9 @@ struct GroupSums
 bool isNumberExtreme(const ColumnAggregates &columns, int c)
 {
     const int option = columns.optionOfIndex[size_t(c)];
-    return (option == enumToInt(AggregateFunction::Maximum) || option == enumToInt(AggregateFunction::Minimum))
-           && columns.dateFormatOfIndex[c].isEmpty();
+    return (option == enumToInt(AggregateFunction::Maximum) ||
+            option == enumToInt(AggregateFunction::Minimum)) &&
+           columns.dateFormatOfIndex[c].isEmpty();
 }
 
 // Each group's largest or smallest number in one column, found in the order of the group's rows
@@ -652,7 +656,8 @@ struct GroupExtremes
 // For the columns that ask for the largest or smallest number, each group's row that holds it
 // into extremeRows (-1 for a group of none), the group's row then copying that row's cell.
 std::vector<QVector<QString>> numberAggregates(const Dataset &in, const ColumnAggregates &columns,
-                                               const RowGroups &groups, std::vector<std::vector<int>> &extremeRows)
+                                               const RowGroups &groups,
+                                               std::vector<std::vector<int>> &extremeRows)
 {
     const std::vector<int> &optionOfIndex = columns.optionOfIndex;
     const qint64 rowCount = in.rowCount();
@@ -688,9 +693,10 @@ std::vector<QVector<QString>> numberAggregates(const Dataset &in, const ColumnAg
         };
         if (extreme) {
             const bool largest = option == enumToInt(AggregateFunction::Maximum);
-            GroupExtremes extremes{std::vector<double>(size_t(groupCount), largest ? std::numeric_limits<double>::lowest()
-                                                                                    : std::numeric_limits<double>::max()),
-                                   std::vector<int>(size_t(groupCount), -1), largest};
+            GroupExtremes extremes{
+                std::vector<double>(size_t(groupCount), largest ? std::numeric_limits<double>::lowest()
+                                                                : std::numeric_limits<double>::max()),
+                std::vector<int>(size_t(groupCount), -1), largest};
             for (qint64 from = 0; from < rowCount; from += step) {
                 const qint64 count = std::min(step, rowCount - from);
                 readStep(from, count);
@@ -1165,21 +1171,22 @@ Dataset TransformUnique::execute(const QList<DataNode *> &inputs)
         } else {
             RowGroups rowGroups = groupByKey(*this, in, keyColumns, caseSensitive, drilldown, out);
             std::vector<std::vector<int>> extremeRows;
-            const std::vector<QVector<QString>> numberResults = numberAggregates(in, columns, rowGroups, extremeRows);
+            const std::vector<QVector<QString>> numberResults =
+                numberAggregates(in, columns, rowGroups, extremeRows);
             // The largest and smallest numbers are found in the order of the rows too: only the
             // other columns that read every member need the groups' lists of members.
             bool listsMembers = false;
             for (int c = 0; c < columnCount; ++c) {
                 const int option = optionOfIndex[size_t(c)];
-                listsMembers = listsMembers
-                               || (option != UniqueColumnOption::KeepUnique && option != UniqueColumnOption::KeepFirst
-                                   && !isSumOrAverage(option) && !isNumberExtreme(columns, c));
+                listsMembers = listsMembers || (option != UniqueColumnOption::KeepUnique &&
+                                                option != UniqueColumnOption::KeepFirst &&
+                                                !isSumOrAverage(option) && !isNumberExtreme(columns, c));
             }
             const GroupRows groups(rowGroups.groupOfRow.get(), rowCount, rowGroups.groupCount, listsMembers);
             rowGroups.groupOfRow.reset();
             const std::unique_ptr<InputTable> source = takeInput();
-            appendGroupRows(*this, source->table(), groups, columns, numberResults, delimiter, ignoreEmpty, addCount,
-                            out, source->own(), &extremeRows);
+            appendGroupRows(*this, source->table(), groups, columns, numberResults, delimiter, ignoreEmpty,
+                            addCount, out, source->own(), &extremeRows);
         }
     }
 

@@ -443,7 +443,8 @@ private slots:
             // Groups of one row only past the first rows, so that some have no number at all.
             const QString high = amounts.at((r * 5 + r / 3) % amounts.size());
             const QString low = amounts.at((r * 2 + r / 7) % amounts.size());
-            const QString key = first + QLatin1Char(',') + (r % 97 == 5 ? QStringLiteral("single%1").arg(r) : second);
+            const QString key =
+                first + QLatin1Char(',') + (r % 97 == 5 ? QStringLiteral("single%1").arg(r) : second);
             table.appendRow({first, r % 97 == 5 ? QStringLiteral("single%1").arg(r) : second, high, low});
             if (!groupOf.contains(key)) {
                 groupOf.insert(key, keys.size());
@@ -462,8 +463,8 @@ private slots:
         }
         QStringList expected;
         for (int g = 0; g < keys.size(); ++g)
-            expected.append(keys.at(g) + QLatin1Char(',') + highest[size_t(g)].second + QLatin1Char(',')
-                            + lowest[size_t(g)].second);
+            expected.append(keys.at(g) + QLatin1Char(',') + highest[size_t(g)].second + QLatin1Char(',') +
+                            lowest[size_t(g)].second);
         TableNode node(table);
         auto kind = makeKind<TransformUnique>(node);
         setOptions(*kind, node, {0, 0, 4, 5});
