@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/DistinctTexts.h"
 #include "data/HashSlots.h"
 #include "data/KeyHash.h"
 #include "data/Parallel.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -24,21 +26,20 @@
 // therefore meets its earlier equals exactly as in one pass over the rows, whatever the number
 // of threads.
 //
-// Key is CellView (of a cell held either way), QString, QStringList, RowView
-// or RowCells. keyOf(row, scratch) gives the row's key: a cell's view (given by value), a reference
-// into the table where the key is a whole row, else a key built in scratch (for RowCells, which
-// only points into the table, always). It is called once per row, and for a list key, a whole
-// row, or a key of a cell or cells whose storages differ, again for the row and its group's first
-// row when a hash matches, from several threads at once, so it must not copy a text of the table:
-// a copy touches the text's shared count, which every thread would fight over for the texts that
-// repeat. Keys built in scratch
-// are kept for the first row of a group. A text key given by reference must stay where it is
-// until the groups are gone.
+// Key is CellView (of a cell held either way), QString, QStringList, RowView, RowCells or
+// NumberedKey (given by value). keyOf(row, scratch) gives the row's key: a cell's view (given by
+// value), a number, a reference into the table where the key is a whole row, else a key built in
+// scratch (for RowCells, which only points into the table, always). It is called once per row, and
+// for a list key, a whole row, or a key of a cell or cells whose storages differ, again for the row
+// and its group's first row when a hash matches, from several threads at once, so it must not copy
+// a text of the table: a copy touches the text's shared count, which every thread would fight over
+// for the texts that repeat. Keys built in scratch are kept for the first row of a group. A text
+// key given by reference must stay where it is until the groups are gone.
 //
 // Between the hashing and the lookup each row's key is remembered as a view: a text by its
 // characters, a list by its address, a cell or cells by the keys of where their texts are held
-// (CellView::storageKey) alone, a whole row not at all (it is read again). A block of a large table no longer fits in the
-// caches by the time it is looked up, and going through the row again would cost a miss per row.
+// (CellView::storageKey) alone, a whole row not at all (it is read again). A block of a large table no longer
+// fits in the caches by the time it is looked up, and going through the row again would cost a miss per row.
 // Cells are compared through their views only, whatever the table holds them as: by their storage
 // keys first (one key, one text), by their characters where the keys differ.
 namespace KeyGroupsDetail {
@@ -125,6 +126,23 @@ struct View<RowView>
     {
         int row;
     };
+};
+// A key of cells made one number (numberCellKeys): the number is the view, and a group keeps it.
+template <>
+struct View<NumberedKey>
+{
+    using Type = quint64;
+    static constexpr bool lasting = true;
+    static Type of(NumberedKey key) { return key.value; }
+    static uint hash(NumberedKey key) { return KeyHash::of(key); }
+    static bool equal(Type a, Type b) { return a == b; }
+    struct Group
+    {
+        quint64 key;
+        int row;
+    };
+    static Group group(Type key, int row) { return Group{key, row}; }
+    static Type keyOf(const Group &group) { return group.key; }
 };
 // Some cells of a row by the keys of where their texts are held, taken from the row as it is
 // hashed: a group keeps its key's storage keys, so that a repeat whose cells share their texts
@@ -425,6 +443,50 @@ private:
     int m_expectedGroups = 0;
     std::vector<BuiltKeys> m_builtKeys;
 };
+
+// Keys of several cells of each row made one whole number each, for key columns that each hold few
+// distinct texts (names, cities, countries): every column's texts are numbered in the order they
+// first come (DistinctTexts: by where the reader holds them, by their characters where a text is
+// held in several places), and a row's key is its cells' numbers in mixed radix, each column's
+// count of texts the radix of its digit. Two rows' keys are then equal exactly when their cells'
+// texts are, and grouping them (KeyGroups<NumberedKey>) hashes and compares one number a row, where
+// keys of cells hash every cell's characters and read both rows again wherever equal texts are held
+// apart (a text the reader kept a copy of on one thread and not another). cellAt(row, k) gives the
+// view of the row's cell of the key's k-th column (an empty one past a short row's end), from
+// several threads at once. keys receives rowCount numbers. False, with keys unspecified, where some
+// column's cells are mostly stored apart in the first rows (values that rarely repeat: ids, e-mail
+// addresses, better hashed as texts) or the numbers of all the columns would not fit in 64 bits.
+template <typename CellAt>
+bool numberCellKeys(int rowCount, int columns, CellAt cellAt, quint64 *keys)
+{
+    // As many first rows as Unique and Pivot judge a single key column by.
+    constexpr int storageTrial = 16384;
+    for (int k = 0; k < columns; ++k) {
+        if (DistinctTexts::mostlyApart(rowCount, storageTrial, [&](int r) { return cellAt(r, k); }))
+            return false;
+    }
+    if (rowCount <= 0)
+        return true;
+    std::unique_ptr<int[]> numbers(new int[size_t(rowCount)]);
+    quint64 radixSoFar = 1;
+    for (int k = 0; k < columns; ++k) {
+        DistinctTexts texts;
+        texts.add(
+            0, rowCount, [&](int r) { return cellAt(r, k); }, numbers.get());
+        const quint64 radix = quint64(texts.size());
+        if (radixSoFar > std::numeric_limits<quint64>::max() / radix)
+            return false;
+        radixSoFar *= radix;
+        const bool firstColumn = k == 0;
+        Parallel::forRanges(rowCount, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+            for (qint64 r = begin; r < end; ++r) {
+                const quint64 number = quint64(numbers[size_t(r)]);
+                keys[r] = firstColumn ? number : keys[r] * radix + number;
+            }
+        });
+    }
+    return true;
+}
 
 // Items 0 to count - 1 numbered by a whole number each, in [0, limit), into groups of equal
 // numbers, the groups numbered in the order their first items come: for keys known by a number

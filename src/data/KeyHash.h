@@ -34,6 +34,14 @@ struct RowCells
     }
 };
 
+// A key of several cells given as one whole number (each cell's text numbered in its column, the
+// numbers joined): equal numbers, equal keys.
+struct NumberedKey
+{
+    quint64 value = 0;
+    bool operator==(const NumberedKey &other) const { return value == other.value; }
+};
+
 namespace KeyHash {
 
 // Hashing of keys 8 bytes at a time, all 32 bits of the result well mixed: the high bits choose
@@ -123,6 +131,12 @@ inline uint of(const RowCells &key)
         state = addText(state, cell.chars());
     }
     return finish(state);
+}
+
+// A number's bits, all of them mixed into every bit of the hash.
+inline uint of(NumberedKey key)
+{
+    return finish(mix(0, key.value));
 }
 
 } // namespace KeyHash

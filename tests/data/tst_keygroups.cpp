@@ -252,6 +252,65 @@ private slots:
                                                  return scratch;
                                              }),
                  firstRowsByLookup(listKeys));
+        // The same cells made one number per row: numbered column by column (by storage, then by
+        // characters), equal numbers exactly for equal keys.
+        std::vector<quint64> numbered(static_cast<size_t>(rowCount));
+        QVERIFY(numberCellKeys(
+            rowCount, int(cells.size()),
+            [&](int r, int k) {
+                return cellOrEmpty(RowView::of(rows[size_t(r)]), ColumnIndex(cells[size_t(k)]));
+            },
+            numbered.data()));
+        QCOMPARE(firstRowsByGroups<NumberedKey>(
+                     rowCount, block, [&](int r, NumberedKey &) { return NumberedKey{numbered[size_t(r)]}; }),
+                 firstRowsByLookup(listKeys));
+    }
+
+    void cellKeysNumberedOnlyWhereTheyFit_data()
+    {
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<int>("sharedRows");
+        QTest::addColumn<int>("rowCount");
+        QTest::addColumn<bool>("numbered");
+        // Rows past the shared ones hold texts of their own in every column, as ids do.
+        QTest::newRow("few values in every column") << 3 << 20000 << 20000 << true;
+        QTest::newRow("a column of texts apart from the start") << 3 << 0 << 20000 << false;
+        // 3,619 texts in each of five columns fit in 64 bits, in six they do not: such a key
+        // made one number would wrap and join keys that differ.
+        QTest::newRow("many texts after shared ones, five columns") << 5 << 16384 << 20000 << true;
+        QTest::newRow("many texts after shared ones, six columns") << 6 << 16384 << 20000 << false;
+    }
+
+    // Keys are made one number only where every column shares its texts in its first rows and
+    // the numbers of all the columns fit; where they do, equal numbers are equal keys.
+    void cellKeysNumberedOnlyWhereTheyFit()
+    {
+        QFETCH(int, columns);
+        QFETCH(int, sharedRows);
+        QFETCH(int, rowCount);
+        QFETCH(bool, numbered);
+        const QStringList shared = {"north", "south", "east"};
+        Rows rows;
+        std::vector<QStringList> keys;
+        for (int r = 0; r < rowCount; ++r) {
+            QStringList row;
+            for (int c = 0; c < columns; ++c)
+                row.append(r < sharedRows ? shared.at((r + c) % 3) : QStringLiteral("t%1.%2").arg(r).arg(c));
+            rows.push_back(row);
+            keys.push_back(row);
+        }
+        std::vector<quint64> numbers(static_cast<size_t>(rowCount));
+        const bool made = numberCellKeys(
+            rowCount, columns,
+            [&](int r, int k) { return cellOrEmpty(RowView::of(rows[size_t(r)]), ColumnIndex(k)); },
+            numbers.data());
+        QCOMPARE(made, numbered);
+        if (!made)
+            return;
+        QCOMPARE(
+            firstRowsByGroups<NumberedKey>(
+                rowCount, rowCount, [&](int r, NumberedKey &) { return NumberedKey{numbers[size_t(r)]}; }),
+            firstRowsByLookup(keys));
     }
 
     // Keys of several cells are told apart where their cells' texts run into one another, and a

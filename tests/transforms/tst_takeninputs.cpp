@@ -182,6 +182,18 @@ private slots:
         QTest::newRow("stats of rows") << "Stats" << QStringList{"Columns=@Amount|@Id", "On=Rows"} << true << true;
         QTest::newRow("stats of columns and rows")
             << "Stats" << QStringList{"Columns=@Amount|@Id", "On=Columns and rows", "Calculation=Median"} << true << true;
+        // The row of statistics is added to the taken table's own list of rows.
+        QTest::newRow("stats of columns")
+            << "Stats" << QStringList{"Columns=@Amount|@Id", "Calculation=Median"} << true << true;
+        // The numbers are read before any cell of the taken table changes.
+        QTest::newRow("outliers, changed to the thresholds")
+            << "Outliers" << QStringList{"Column=@Amount", "Threshold=0.2"} << true << true;
+        QTest::newRow("outliers, rows removed, scores added")
+            << "Outliers" << QStringList{"Column=@Amount", "Threshold=0.2", "Action=Remove outlier rows", "Add_Scores=1"}
+            << true << true;
+        QTest::newRow("outliers, value set by deviations")
+            << "Outliers" << QStringList{"Column=@Amount", "Score_By=Standard Deviation", "Threshold=0.5", "Action=Set value",
+                                         "New_Value=far"} << true << true;
         QTest::newRow("moving average") << "Moving" << QStringList{"Column=@Amount"} << true << true;
         QTest::newRow("moving median")
             << "Moving" << QStringList{"Column=@Amount", "Calculation=Median", "Incomplete=Calculate from available"} << true << true;

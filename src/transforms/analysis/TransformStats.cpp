@@ -391,6 +391,7 @@ Dataset TransformStats::execute(const QList<DataNode *> &inputs)
     InputTable source(inputs.first());
     const Dataset &in = source.table();
     const int inRows = in.rowCount();
+    const int inColumns = in.columnCount();
     StatsOptions options;
     options.position = calculationParameter->selectedIndex();
     options.name = statisticNames().value(options.position, statisticNames().first());
@@ -416,7 +417,12 @@ Dataset TransformStats::execute(const QList<DataNode *> &inputs)
     QStringList columnRow;
     if (options.byColumns)
         columnRow = columnStatistics(*this, in, options, reader, invalidColumns, both ? &allValues : nullptr);
-    out = options.byRows ? withRowStatistics(source, options, reader, invalidRows) : in;
+    // A table taken over gets its row of statistics where it is, rather than its list of rows
+    // copied for it.
+    if (options.byRows)
+        out = withRowStatistics(source, options, reader, invalidRows);
+    else
+        out = source.own() ? std::move(*source.own()) : in;
     if (options.byColumns)
         out.appendRow(columnRow, true);
     if (both && !allValues.isEmpty())
@@ -427,7 +433,7 @@ Dataset TransformStats::execute(const QList<DataNode *> &inputs)
     reportInvalid(*this, invalidRows, "row", "rows");
     reader.report(*this);
     const bool rowAdded = out.rowCount() > inRows;
-    const bool columnAdded = out.columnCount() > in.columnCount();
+    const bool columnAdded = out.columnCount() > inColumns;
     if (rowAdded && columnAdded)
         setResultMessage(QStringLiteral("%1 col and row added").arg(options.name));
     else if (columnAdded)

@@ -71,6 +71,20 @@ Dataset TransformInsert::execute(const QList<DataNode *> &inputs)
         return out;
     }
     const bool append = atParameter->selectedIndex() == 1;
+    if (!hasReferences) {
+        // The same text joined to every cell: each distinct cell of a range is joined once and
+        // its repeats share the result, and a kept table's rows are made once with their new
+        // cells rather than copied and then changed.
+        qint64 changed = 0;
+        qint64 unchanged = 0;
+        FormatSupport::rewriteCellsCached(
+            *this, out, columns,
+            [text, append](const QString &cell) { return append ? cell + text : text + cell; }, changed,
+            unchanged);
+        setResultMessage(changed > 0 ? QStringLiteral("%1 changed").arg(formatInteger(changed, true))
+                                     : QStringLiteral("No changes"));
+        return out;
+    }
     const ColumnReferences references(hasReferences ? in.columnNameIndex() : ColumnReferenceTable());
 
     // Ranges of rows on the cores, each writing only its own rows; values come from the input,

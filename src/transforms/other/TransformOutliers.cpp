@@ -332,15 +332,16 @@ void warnNonNumeric(Transform &kind, const ColumnNumbers &numbers, int action)
 }
 
 // "n rows removed, n changed, n cols added, n non-numeric", or "No changes".
-QString outliersMessage(const Dataset &in, const Dataset &out, qint64 changed, qint64 nonNumeric)
+QString outliersMessage(int inputRows, int inputColumns, const Dataset &out, qint64 changed,
+                        qint64 nonNumeric)
 {
     QStringList parts;
-    const int removed = in.rowCount() - out.rowCount();
+    const int removed = inputRows - out.rowCount();
     if (removed > 0)
         parts.append(QStringLiteral("%1 %2 removed").arg(formatInteger(removed, true), plural(removed, "row", "rows")));
     if (changed > 0)
         parts.append(QStringLiteral("%1 changed").arg(formatInteger(changed, true)));
-    const int added = out.columnCount() - in.columnCount();
+    const int added = out.columnCount() - inputColumns;
     if (added > 0)
         parts.append(QStringLiteral("%1 %2 added").arg(formatInteger(added, true), plural(added, "col", "cols")));
     if (nonNumeric > 0)
@@ -365,8 +366,11 @@ Dataset TransformOutliers::execute(const QList<DataNode *> &inputs)
                        nonNumericParameter && addScoresParameter,
                    return Dataset());
 
-    const Dataset &in = inputs.first()->dataset();
-    Dataset out = in;
+    const int inputRows = inputs.first()->dataset().rowCount();
+    const int inputColumns = inputs.first()->dataset().columnCount();
+    // A table offered by the run is changed where it is (its list and rows not copied for the
+    // cells changed); its numbers are read before any change.
+    Dataset out = inputs.first()->takeDataset();
     qint64 changed = 0;
     qint64 nonNumeric = 0;
     const bool addScores = addScoresParameter->boolValue();
@@ -377,7 +381,7 @@ Dataset TransformOutliers::execute(const QList<DataNode *> &inputs)
 
     const int columnNumber = columnParameter->columnNumber();
     const int action = actionParameter->selectedIndex();
-    if (columnNumber >= 1 && columnNumber <= in.columnCount()) {
+    if (columnNumber >= 1 && columnNumber <= inputColumns) {
         const ColumnIndex column(columnNumber - 1);
         const int method = scoreBy->selectedIndex() == StandardDeviation ? StandardDeviation : InterQuartileRange;
         const double threshold = thresholdParameter->realValue();
@@ -385,7 +389,7 @@ Dataset TransformOutliers::execute(const QList<DataNode *> &inputs)
         const bool nonNumericIsOutlier = nonNumericParameter->selectedIndex() == 1;
         const int rowCount = out.rowCount();
 
-        const ColumnNumbers numbers = readNumbers(*this, in, column);
+        const ColumnNumbers numbers = readNumbers(*this, out, column);
         const QVector<int> &valueRows = numbers.valueRows;
         const QList<double> &values = numbers.values;
         nonNumeric = numbers.nonNumeric;
@@ -413,6 +417,6 @@ Dataset TransformOutliers::execute(const QList<DataNode *> &inputs)
 
         warnNonNumeric(*this, numbers, action);
     }
-    setResultMessage(outliersMessage(in, out, changed, nonNumeric));
+    setResultMessage(outliersMessage(inputRows, inputColumns, out, changed, nonNumeric));
     return out;
 }

@@ -169,6 +169,11 @@ class ExactGroups
             return scratch;
         };
     }
+    // A row's key as the number made of its cells' numbers in their columns.
+    auto numberKeyOf() const
+    {
+        return [this](int r, NumberedKey &) { return NumberedKey{m_numberedKeys[size_t(r)]}; };
+    }
     // A row's key as the row itself, seen where the table holds it (so never built in scratch).
     auto rowKeyOf() const
     {
@@ -197,8 +202,22 @@ public:
         } else if (caseSensitive && !ignoreSpaces && !ignorePunctuation) {
             for (const int column : columns)
                 m_cellIndexes.push_back(column - 1);
-            m_cells = std::make_unique<KeyGroups<RowCells>>(rowCount);
-            ExpectedGroups::tell(*m_cells, rowCount, cellsKeyOf());
+            // Columns of few values each (names, cities): a row's key is one number.
+            m_numberedKeys.reset(new quint64[size_t(std::max(rowCount, 0))]);
+            const bool byNumbers = numberCellKeys(
+                rowCount, int(m_cellIndexes.size()),
+                [this](int r, int k) {
+                    return cellOrEmpty(rowView(m_in, RowIndex(r)), ColumnIndex(m_cellIndexes[size_t(k)]));
+                },
+                m_numberedKeys.get());
+            if (byNumbers) {
+                m_numbers = std::make_unique<KeyGroups<NumberedKey>>(rowCount);
+                ExpectedGroups::tell(*m_numbers, rowCount, numberKeyOf());
+            } else {
+                m_numberedKeys.reset();
+                m_cells = std::make_unique<KeyGroups<RowCells>>(rowCount);
+                ExpectedGroups::tell(*m_cells, rowCount, cellsKeyOf());
+            }
         } else {
             m_lists = std::make_unique<KeyGroups<QStringList>>(rowCount);
             ExpectedGroups::tell(*m_lists, rowCount, listKeyOf());
@@ -209,6 +228,8 @@ public:
     {
         if (m_rows)
             m_rows->addRows(begin, end, rowKeyOf());
+        else if (m_numbers)
+            m_numbers->addRows(begin, end, numberKeyOf());
         else if (m_cells)
             m_cells->addRows(begin, end, cellsKeyOf());
         else
@@ -217,7 +238,10 @@ public:
 
     int firstRow(int row) const
     {
-        return m_rows ? m_rows->firstRow(row) : m_cells ? m_cells->firstRow(row) : m_lists->firstRow(row);
+        return m_rows      ? m_rows->firstRow(row)
+               : m_numbers ? m_numbers->firstRow(row)
+               : m_cells   ? m_cells->firstRow(row)
+                           : m_lists->firstRow(row);
     }
     // How many rows of [begin, end), added already, start a group, counted on every core.
     int groupStarts(int begin, int end) const
@@ -245,6 +269,8 @@ private:
     std::unique_ptr<KeyGroups<RowView>> m_rows;
     std::unique_ptr<KeyGroups<RowCells>> m_cells;
     std::unique_ptr<KeyGroups<QStringList>> m_lists;
+    std::unique_ptr<quint64[]> m_numberedKeys;
+    std::unique_ptr<KeyGroups<NumberedKey>> m_numbers;
 };
 
 QSet<QString> TransformDedupe::keywords() const

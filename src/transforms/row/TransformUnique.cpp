@@ -527,12 +527,27 @@ RowGroups groupByKey(Transform &kind, const Dataset &in, const QList<int> &keyCo
             });
         }
     } else if (caseSensitive) {
-        // Keys of several columns are compared in their rows, without a list of copies per row.
         const std::vector<int> cells(keyColumns.begin(), keyColumns.end());
-        group(KeyGroups<RowCells>(rowCount), [&](int r, RowCells &key) -> const RowCells & {
-            key = RowCells{rowView(in, RowIndex(r)), cells.data(), int(cells.size())};
-            return key;
-        });
+        // Columns of few values each (names, cities): a row's key is one number made of its
+        // cells' numbers in their columns.
+        std::unique_ptr<quint64[]> numbered(new quint64[size_t(rowCount)]);
+        const bool byNumbers = numberCellKeys(
+            rowCount, int(cells.size()),
+            [&](int r, int k) {
+                return cellOrEmpty(rowView(in, RowIndex(r)), ColumnIndex(cells[size_t(k)]));
+            },
+            numbered.get());
+        if (byNumbers) {
+            group(KeyGroups<NumberedKey>(rowCount),
+                  [&](int r, NumberedKey &) { return NumberedKey{numbered[size_t(r)]}; });
+        } else {
+            numbered.reset();
+            // Keys of several columns are compared in their rows, without a list of copies per row.
+            group(KeyGroups<RowCells>(rowCount), [&](int r, RowCells &key) -> const RowCells & {
+                key = RowCells{rowView(in, RowIndex(r)), cells.data(), int(cells.size())};
+                return key;
+            });
+        }
     } else {
         group(KeyGroups<QStringList>(rowCount), [&](int r, QStringList &key) -> const QStringList & {
             const RowView row = rowView(in, RowIndex(r));
@@ -609,10 +624,42 @@ struct GroupSums
     }
 };
 
-// The sums and averages of every group in the columns that ask for one; empty for the others.
-std::vector<QVector<QString>> numberAggregates(const Dataset &in, const std::vector<int> &optionOfIndex,
-                                               const RowGroups &groups)
+// A Maximum or Minimum of numbers (not of dates): the member's text whose number is the largest
+// or smallest, the first of equals.
+bool isNumberExtreme(const ColumnAggregates &columns, int c)
 {
+    const int option = columns.optionOfIndex[size_t(c)];
+    return (option == enumToInt(AggregateFunction::Maximum) ||
+            option == enumToInt(AggregateFunction::Minimum)) &&
+           columns.dateFormatOfIndex[c].isEmpty();
+}
+
+// Each group's largest or smallest number in one column, found in the order of the group's rows
+// (a later row only where its number is strictly beyond), and the row it is in, -1 for none.
+struct GroupExtremes
+{
+    std::vector<double> best;
+    std::vector<int> bestRow;
+    bool largest;
+
+    void add(int group, double number, int row)
+    {
+        double &value = best[size_t(group)];
+        if (largest ? number > value : number < value) {
+            value = number;
+            bestRow[size_t(group)] = row;
+        }
+    }
+};
+
+// The sums and averages of every group in the columns that ask for one; empty for the others.
+// For the columns that ask for the largest or smallest number, each group's row that holds it
+// into extremeRows (-1 for a group of none), the group's row then copying that row's cell.
+std::vector<QVector<QString>> numberAggregates(const Dataset &in, const ColumnAggregates &columns,
+                                               const RowGroups &groups,
+                                               std::vector<std::vector<int>> &extremeRows)
+{
+    const std::vector<int> &optionOfIndex = columns.optionOfIndex;
     const qint64 rowCount = in.rowCount();
     const int columnCount = in.columnCount();
     const int groupCount = groups.groupCount;
@@ -622,25 +669,50 @@ std::vector<QVector<QString>> numberAggregates(const Dataset &in, const std::vec
     // the adding goes through the rows in turn rather than jumping from member to member.
     const qint64 step = std::min(rowCount, Parallel::rowsPerStep());
     std::vector<QVector<QString>> numberResults(static_cast<size_t>(columnCount));
+    extremeRows.assign(static_cast<size_t>(columnCount), std::vector<int>());
     std::unique_ptr<double[]> numberOfRow;
     std::unique_ptr<unsigned char[]> rowHasNumber;
     for (int c = 0; c < columnCount; ++c) {
         const int option = optionOfIndex[size_t(c)];
-        if (!isSumOrAverage(option))
+        const bool extreme = isNumberExtreme(columns, c);
+        if (!isSumOrAverage(option) && !extreme)
             continue;
         if (!numberOfRow) {
             // Filled by the threads, so first touched on every core.
             numberOfRow.reset(new double[size_t(step)]);
             rowHasNumber.reset(new unsigned char[size_t(step)]);
         }
-        GroupSums sums{std::vector<double>(size_t(groupCount), 0.0), std::vector<int>(size_t(groupCount), 0)};
-        for (qint64 from = 0; from < rowCount; from += step) {
-            const qint64 count = std::min(step, rowCount - from);
+        // Read from the rows in turn, as the sums are, rather than from each group's members
+        // scattered over the table.
+        auto readStep = [&](qint64 from, qint64 count) {
             Parallel::forRanges(count, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
                 const NumberReader reader;
                 for (qint64 i = begin; i < end; ++i)
                     rowHasNumber[size_t(i)] = reader.read(rowView(in, RowIndex(int(from + i))), c, numberOfRow[size_t(i)]);
             });
+        };
+        if (extreme) {
+            const bool largest = option == enumToInt(AggregateFunction::Maximum);
+            GroupExtremes extremes{
+                std::vector<double>(size_t(groupCount), largest ? std::numeric_limits<double>::lowest()
+                                                                : std::numeric_limits<double>::max()),
+                std::vector<int>(size_t(groupCount), -1), largest};
+            for (qint64 from = 0; from < rowCount; from += step) {
+                const qint64 count = std::min(step, rowCount - from);
+                readStep(from, count);
+                const int *groupOf = groups.groupOfRow.get() + from;
+                for (qint64 i = 0; i < count; ++i) {
+                    if (rowHasNumber[size_t(i)])
+                        extremes.add(groupOf[i], numberOfRow[size_t(i)], int(from + i));
+                }
+            }
+            extremeRows[size_t(c)] = std::move(extremes.bestRow);
+            continue;
+        }
+        GroupSums sums{std::vector<double>(size_t(groupCount), 0.0), std::vector<int>(size_t(groupCount), 0)};
+        for (qint64 from = 0; from < rowCount; from += step) {
+            const qint64 count = std::min(step, rowCount - from);
+            readStep(from, count);
             const int *groupOf = groups.groupOfRow.get() + from;
             for (qint64 i = 0; i < count; ++i) {
                 if (rowHasNumber[size_t(i)])
@@ -846,7 +918,7 @@ bool keepsFirstRows(const std::vector<int> &optionOfIndex, bool addCount)
 void appendGroupRows(Transform &kind, const Dataset &in, const GroupRows &groups,
                      const ColumnAggregates &columns, const std::vector<QVector<QString>> &numberResults,
                      const QString &delimiter, bool ignoreEmpty, bool addCount, Dataset &out,
-                     Dataset *own = nullptr)
+                     Dataset *own = nullptr, const std::vector<std::vector<int>> *extremeRows = nullptr)
 {
     const int columnCount = in.columnCount();
     const int groupCount = int(groups.size());
@@ -868,6 +940,11 @@ void appendGroupRows(Transform &kind, const Dataset &in, const GroupRows &groups
     auto combined = [&](int g, int c, int option, QStringList &values, const NumberReader &reader) -> QString {
         if (!numberResults[size_t(c)].isEmpty())
             return numberResults[size_t(c)].at(g);
+        if (extremeRows && !(*extremeRows)[size_t(c)].empty()) {
+            // Found in row order already: mostly the group's first row, read just before.
+            const int row = (*extremeRows)[size_t(c)][size_t(g)];
+            return row < 0 ? QString() : cellCopy(in, RowIndex(row), c);
+        }
         const bool largest = option == enumToInt(AggregateFunction::Maximum);
         if ((largest || option == enumToInt(AggregateFunction::Minimum)) && dateFormatOfIndex[c].isEmpty()) {
             // As the largest or smallest of the members' texts is found, read in their rows
@@ -1093,12 +1170,23 @@ Dataset TransformUnique::execute(const QList<DataNode *> &inputs)
                             addCount, out, source->own());
         } else {
             RowGroups rowGroups = groupByKey(*this, in, keyColumns, caseSensitive, drilldown, out);
-            const std::vector<QVector<QString>> numberResults = numberAggregates(in, optionOfIndex, rowGroups);
-            const GroupRows groups(rowGroups.groupOfRow.get(), rowCount, rowGroups.groupCount, readsMembers);
+            std::vector<std::vector<int>> extremeRows;
+            const std::vector<QVector<QString>> numberResults =
+                numberAggregates(in, columns, rowGroups, extremeRows);
+            // The largest and smallest numbers are found in the order of the rows too: only the
+            // other columns that read every member need the groups' lists of members.
+            bool listsMembers = false;
+            for (int c = 0; c < columnCount; ++c) {
+                const int option = optionOfIndex[size_t(c)];
+                listsMembers = listsMembers || (option != UniqueColumnOption::KeepUnique &&
+                                                option != UniqueColumnOption::KeepFirst &&
+                                                !isSumOrAverage(option) && !isNumberExtreme(columns, c));
+            }
+            const GroupRows groups(rowGroups.groupOfRow.get(), rowCount, rowGroups.groupCount, listsMembers);
             rowGroups.groupOfRow.reset();
             const std::unique_ptr<InputTable> source = takeInput();
-            appendGroupRows(*this, source->table(), groups, columns, numberResults, delimiter, ignoreEmpty, addCount,
-                            out, source->own());
+            appendGroupRows(*this, source->table(), groups, columns, numberResults, delimiter, ignoreEmpty,
+                            addCount, out, source->own(), &extremeRows);
         }
     }
 

@@ -5,6 +5,7 @@
 #include "transforms/format/TransformExtract.h"
 #include "transforms/format/TransformInsert.h"
 #include "transforms/format/TransformPad.h"
+#include "transforms/row/ThreadComparison.h"
 
 // Insert, Pad, Chop and Extract: the kinds that add, cut or pick characters.
 class TstFormatText : public QObject
@@ -67,6 +68,54 @@ private slots:
         QCOMPARE(columnTexts(out, 0), (QStringList{"aax", "bby", "ccz"}));
         QCOMPARE(columnTexts(out, 1), (QStringList{"xax", "yby", "zcz"}));
         QCOMPARE(kind->resultMessage(), QStringLiteral("6 changed"));
+    }
+
+    void insertIntoRepeatedCells_data()
+    {
+        QTest::addColumn<QString>("at");
+        QTest::addColumn<int>("variety");
+        QTest::newRow("start, few texts") << "Start" << 5;
+        QTest::newRow("end, few texts") << "End" << 5;
+        // Mostly distinct texts: each range soon stops remembering what it joined.
+        QTest::newRow("start, distinct texts") << "Start" << 0;
+    }
+
+    // The same text joined to cells that repeat, many sharing their storage and some holding the
+    // same characters apart, empty and null cells among them, over many ranges of rows: every
+    // cell is its own text joined, the input unchanged, on every core as on one thread.
+    void insertIntoRepeatedCells()
+    {
+        QFETCH(QString, at);
+        QFETCH(int, variety);
+        const QStringList words = {"Nileburg", "", "Oslo", "a longer name of a city", "x"};
+        QStringList column;
+        QStringList other;
+        for (int r = 0; r < 20000; ++r) {
+            QString text = variety > 0 ? words.at((r * 3 + r / 7) % variety) : QStringLiteral("c%1").arg(r);
+            if (r % 4 == 1)
+                text = QString(text.constData(), text.size());
+            if (text.isEmpty() && r % 2 == 0)
+                text = QString();
+            column.append(text);
+            other.append(QString::number(r % 3));
+        }
+        TableNode node(makeColumns({column, other}));
+        const Dataset before = node.dataset();
+        auto kind = makeKind<TransformInsert>(node);
+        selectColumns(*kind, node, {0});
+        setValue(*kind, "Insert", QStringLiteral("in "));
+        setValue(*kind, "With", at);
+        Dataset out;
+        const RunOutcome single = runOnThreads(*kind, QList<DataNode *>{&node}, 1, 3, &out);
+        QStringList expected;
+        for (const QString &text : qAsConst(column))
+            expected.append(at == QLatin1String("End") ? text + QStringLiteral("in ") : QStringLiteral("in ") + text);
+        QCOMPARE(columnTexts(out, 0), expected);
+        QCOMPARE(columnTexts(out, 1), other);
+        QCOMPARE(kind->resultMessage(), QStringLiteral("20,000 changed"));
+        QCOMPARE(columnTexts(node.dataset(), 0), columnTexts(before, 0));
+        compareOutcomes(runOnThreads(*kind, node, 0), single);
+        compareOutcomes(runOnThreads(*kind, node, 0, 0), single);
     }
 
     void pad_data()

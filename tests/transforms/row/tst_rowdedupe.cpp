@@ -412,6 +412,9 @@ private slots:
         QTest::newRow("two columns as they are, remove, drill-down")
             << QStringList{"city", "name"} << true << false << false << int(TransformDedupe::RemoveDuplicates)
             << true;
+        QTest::newRow("every column reordered as it is, keep only, drill-down")
+            << QStringList{"n", "city", "name"} << true << false << false << int(TransformDedupe::KeepOnlyDuplicates)
+            << true;
         QTest::newRow("one column as it is, information")
             << QStringList{"name"} << true << false << false << int(TransformDedupe::AddDuplicateInformation)
             << false;

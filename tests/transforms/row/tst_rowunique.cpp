@@ -378,22 +378,37 @@ private slots:
         QVERIFY(byCharacters.rows.last().startsWith(QLatin1String("d,")));
     }
 
-    void keysOfSeveralColumnsAsTheirCells_data() { rangeSizes(); }
+    void keysOfSeveralColumnsAsTheirCells_data()
+    {
+        QTest::addColumn<qint64>("minimumRange");
+        QTest::addColumn<bool>("copiesApart");
+        QTest::newRow("small ranges") << qint64(3) << false;
+        QTest::newRow("ranges of the program") << qint64(0) << false;
+        QTest::newRow("small ranges, some texts held apart") << qint64(3) << true;
+        QTest::newRow("ranges of the program, some texts held apart") << qint64(0) << true;
+    }
 
     // Keys of several columns compared cell by cell in their rows: rows too short to hold a key
     // column (its cell counts as empty) beside rows whose cell is empty, and keys met again in
-    // later ranges and blocks. The groups, their order, first cells, sums, counts, drill-down
-    // and progress are those of the same keys compared as lists of their texts (folded, and
-    // all lower case here).
+    // later ranges and blocks; with copiesApart, some rows hold their texts in storages of their
+    // own (as a text the reader copied on one thread and shared on another), an empty key null in
+    // some rows. The groups, their order, first cells, sums, counts, drill-down and progress are
+    // those of the same keys compared as lists of their texts (folded, and all lower case here).
     void keysOfSeveralColumnsAsTheirCells()
     {
         QFETCH(qint64, minimumRange);
+        QFETCH(bool, copiesApart);
         const QStringList firsts = {"a", "b", "", "c"};
         const QStringList seconds = {"x", "", "y"};
+        auto apart = [copiesApart](const QString &text, int r) {
+            if (!copiesApart || r % 5 != 2)
+                return text;
+            return text.isEmpty() && r % 2 == 0 ? QString() : QString(text.constData(), text.size());
+        };
         Dataset table = makeTable({"k,j,amount,word"});
         for (int r = 0; r < 40000; ++r) {
-            const QString first = firsts.at((r * 5 + r / 7) % firsts.size());
-            const QString second = seconds.at((r / 3) % seconds.size());
+            const QString first = apart(firsts.at((r * 5 + r / 7) % firsts.size()), r);
+            const QString second = apart(seconds.at((r / 3) % seconds.size()), r / 3);
             if (r % 13 == 6)
                 table.appendRow({first});
             else
@@ -405,6 +420,58 @@ private slots:
         setValue(*kind, "Count", true);
         setValue(*kind, "Drilldown", true);
         QCOMPARE(sameAsFolded(*kind, node, minimumRange).rows.size(), 12);
+    }
+
+    void largestAndSmallestNumbersOfManyGroups_data() { rangeSizes(); }
+
+    // The largest and smallest numbers of groups whose rows lie in many ranges and blocks, the
+    // first of equal numbers written differently kept, texts and empty cells passed over (a group
+    // of none gets an empty cell): each group's cells are those a plain pass over its rows finds,
+    // on every core and on one thread.
+    void largestAndSmallestNumbersOfManyGroups()
+    {
+        QFETCH(qint64, minimumRange);
+        const QStringList amounts = {"5", "5.0", "-2", "x", "", "-2.00", "7", "07", "0.5"};
+        Dataset table = makeTable({"k,j,high,low"});
+        QHash<QString, int> groupOf;
+        QStringList keys;
+        std::vector<std::pair<double, QString>> highest;
+        std::vector<std::pair<double, QString>> lowest;
+        for (int r = 0; r < 40000; ++r) {
+            const QString first = QStringLiteral("k%1").arg((r * 7 + r / 11) % 37);
+            const QString second = QStringLiteral("j%1").arg((r / 5) % 3);
+            // Groups of one row only past the first rows, so that some have no number at all.
+            const QString high = amounts.at((r * 5 + r / 3) % amounts.size());
+            const QString low = amounts.at((r * 2 + r / 7) % amounts.size());
+            const QString key =
+                first + QLatin1Char(',') + (r % 97 == 5 ? QStringLiteral("single%1").arg(r) : second);
+            table.appendRow({first, r % 97 == 5 ? QStringLiteral("single%1").arg(r) : second, high, low});
+            if (!groupOf.contains(key)) {
+                groupOf.insert(key, keys.size());
+                keys.append(key);
+                highest.emplace_back(std::numeric_limits<double>::lowest(), QString());
+                lowest.emplace_back(std::numeric_limits<double>::max(), QString());
+            }
+            const int g = groupOf.value(key);
+            bool ok = false;
+            const double h = high.toDouble(&ok);
+            if (ok && h > highest[size_t(g)].first)
+                highest[size_t(g)] = {h, high};
+            const double l = low.toDouble(&ok);
+            if (ok && l < lowest[size_t(g)].first)
+                lowest[size_t(g)] = {l, low};
+        }
+        QStringList expected;
+        for (int g = 0; g < keys.size(); ++g)
+            expected.append(keys.at(g) + QLatin1Char(',') + highest[size_t(g)].second + QLatin1Char(',') +
+                            lowest[size_t(g)].second);
+        TableNode node(table);
+        auto kind = makeKind<TransformUnique>(node);
+        setOptions(*kind, node, {0, 0, 4, 5});
+        setValue(*kind, "Drilldown", false);
+        const RunOutcome single = runOnThreads(*kind, node, 1, minimumRange);
+        QCOMPARE(single.rows, expected);
+        compareOutcomes(runOnThreads(*kind, node, 0, minimumRange), single);
     }
 
     void mostlyDistinctKeysOfSeveralColumns_data()
