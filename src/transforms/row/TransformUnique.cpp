@@ -691,34 +691,30 @@ std::vector<QVector<QString>> numberAggregates(const Dataset &in, const ColumnAg
                     rowHasNumber[size_t(i)] = reader.read(rowView(in, RowIndex(int(from + i))), c, numberOfRow[size_t(i)]);
             });
         };
-        if (extreme) {
-            const bool largest = option == enumToInt(AggregateFunction::Maximum);
-            GroupExtremes extremes{
-                std::vector<double>(size_t(groupCount), largest ? std::numeric_limits<double>::lowest()
-                                                                : std::numeric_limits<double>::max()),
-                std::vector<int>(size_t(groupCount), -1), largest};
+        // Each row's number, if it has one, given to take with its group and row, in row order.
+        auto eachNumber = [&](auto take) {
             for (qint64 from = 0; from < rowCount; from += step) {
                 const qint64 count = std::min(step, rowCount - from);
                 readStep(from, count);
                 const int *groupOf = groups.groupOfRow.get() + from;
                 for (qint64 i = 0; i < count; ++i) {
                     if (rowHasNumber[size_t(i)])
-                        extremes.add(groupOf[i], numberOfRow[size_t(i)], int(from + i));
+                        take(groupOf[i], numberOfRow[size_t(i)], int(from + i));
                 }
             }
+        };
+        if (extreme) {
+            const bool largest = option == enumToInt(AggregateFunction::Maximum);
+            GroupExtremes extremes{
+                std::vector<double>(size_t(groupCount), largest ? std::numeric_limits<double>::lowest()
+                                                                : std::numeric_limits<double>::max()),
+                std::vector<int>(size_t(groupCount), -1), largest};
+            eachNumber([&](int group, double number, int row) { extremes.add(group, number, row); });
             extremeRows[size_t(c)] = std::move(extremes.bestRow);
             continue;
         }
         GroupSums sums{std::vector<double>(size_t(groupCount), 0.0), std::vector<int>(size_t(groupCount), 0)};
-        for (qint64 from = 0; from < rowCount; from += step) {
-            const qint64 count = std::min(step, rowCount - from);
-            readStep(from, count);
-            const int *groupOf = groups.groupOfRow.get() + from;
-            for (qint64 i = 0; i < count; ++i) {
-                if (rowHasNumber[size_t(i)])
-                    sums.add(groupOf[i], numberOfRow[size_t(i)]);
-            }
-        }
+        eachNumber([&](int group, double number, int) { sums.add(group, number); });
         numberResults[size_t(c)] = sums.texts(option);
     }
 
