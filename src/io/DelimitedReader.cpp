@@ -721,6 +721,13 @@ public:
             m_memory.giveBack(buffer->data + offset, size_t(length));
     }
 
+    // The next bytes of the buffer, about to be read into, made ready at once.
+    void prepare(Buffer *buffer, int bytes)
+    {
+        if (!buffer->own && buffer->data)
+            m_memory.prepare(buffer->data + buffer->size, size_t(bytes));
+    }
+
     // Room for at least capacity bytes, keeping those held.
     static void reserve(Buffer *buffer, int capacity)
     {
@@ -945,6 +952,7 @@ void runParallel(TextSource &source, QByteArray pending, const Options &options,
             offset = 0;
         }
         TextBuffers::reserve(buffer, int(room + 1));
+        buffers.prepare(buffer, int(std::min<qint64>(wanted, source.totalLength() - source.consumed())));
         const int got = source.readInto(buffer->data + buffer->size, wanted);
         if (got == 0) {
             atEnd = true;

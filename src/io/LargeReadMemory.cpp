@@ -193,7 +193,8 @@ AdvisedMemory::AdvisedMemory(size_t bytes, bool hugePages)
     if (mapped == MAP_FAILED)
         return;
     const std::uintptr_t start = upToHugePage(reinterpret_cast<std::uintptr_t>(mapped));
-    if (hugePages && madvise(reinterpret_cast<void *>(start), rounded, MADV_HUGEPAGE) == 0)
+    m_hugePages = hugePages && madvise(reinterpret_cast<void *>(start), rounded, MADV_HUGEPAGE) == 0;
+    if (m_hugePages)
         hugePageBytes += static_cast<long long>(rounded);
     m_mapping = mapped;
     m_data = reinterpret_cast<char *>(start);
@@ -211,6 +212,21 @@ void AdvisedMemory::giveBack(char *from, size_t bytes)
     giveBackPages(from, bytes);
 }
 
+void AdvisedMemory::prepare(char *from, size_t bytes)
+{
+#ifdef MADV_POPULATE_WRITE
+    const std::uintptr_t page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(from) & ~(page - 1);
+    const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(from) + bytes;
+    // Refused by an older system: the pages then fault one by one as before.
+    if (!m_hugePages && end > begin)
+        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+    (void)from;
+    (void)bytes;
+#endif
+}
+
 void giveBackPages(char *from, size_t bytes)
 {
     const std::uintptr_t page = std::uintptr_t(sysconf(_SC_PAGESIZE));
@@ -225,6 +241,7 @@ void giveBackPages(char *from, size_t bytes)
 AdvisedMemory::AdvisedMemory(size_t bytes, bool) : m_data(static_cast<char *>(std::malloc(bytes))), m_size(m_data ? bytes : 0) {}
 AdvisedMemory::~AdvisedMemory() { std::free(m_data); }
 void AdvisedMemory::giveBack(char *, size_t) {}
+void AdvisedMemory::prepare(char *, size_t) {}
 void giveBackPages(char *, size_t) {}
 
 LargeReadMemory::LargeReadMemory(long long expectedBytes, Heap)

@@ -69,6 +69,10 @@ public:
     // the system; they read as zeros if touched again.
     void giveBack(char *from, size_t bytes);
 
+    // In small pages, the pages of [from, from + bytes), about to be written, are made at once:
+    // one call rather than a fault for each page. Nothing in huge pages, which fault rarely.
+    void prepare(char *from, size_t bytes);
+
     // Null when the memory could not be had.
     char *data() const { return m_data; }
     size_t size() const { return m_size; }
@@ -80,4 +84,5 @@ private:
     void *m_mapping = nullptr;
     char *m_data = nullptr;
     size_t m_size = 0;
+    bool m_hugePages = false;
 };
