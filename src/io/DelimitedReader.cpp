@@ -659,8 +659,9 @@ public:
         std::unique_ptr<char[]> own;
     };
 
-    TextBuffers(int count, int capacity)
-        : m_capacity(capacity), m_memory(size_t(count) * size_t(capacity))
+    // hugePages: the buffers take huge pages (see AdvisedMemory), for a large read only.
+    TextBuffers(int count, int capacity, bool hugePages)
+        : m_capacity(capacity), m_memory(size_t(count) * size_t(capacity), hugePages)
     {
         for (int i = 0; i < count; ++i) {
             auto buffer = std::make_unique<Buffer>();
@@ -718,6 +719,13 @@ public:
     {
         if (!buffer->own && buffer->data)
             m_memory.giveBack(buffer->data + offset, size_t(length));
+    }
+
+    // The next bytes of the buffer, about to be read into, made ready at once.
+    void prepare(Buffer *buffer, int bytes)
+    {
+        if (!buffer->own && buffer->data)
+            m_memory.prepare(buffer->data + buffer->size, size_t(bytes));
     }
 
     // Room for at least capacity bytes, keeping those held.
@@ -819,7 +827,12 @@ void runParallel(TextSource &source, QByteArray pending, const Options &options,
     // The text is read straight into the buffers, and blocks are views of them: only the piece of
     // a row that a buffer ends with is copied, to the next buffer. Declared before the threads,
     // which are joined before it goes.
-    TextBuffers buffers(inFlight + 1, std::max(blockBytes, pending.size()) + 1);
+    // A text whose table is not a large one keeps small pages for them: a block's pages then go
+    // back as soon as it is parsed, where huge pages went back only once both blocks sharing one
+    // were, and stood beside the finished table (six of the ten megabytes of a text of short
+    // records at its peak).
+    TextBuffers buffers(inFlight + 1, std::max(blockBytes, pending.size()) + 1,
+                        LargeReadMemory::isLarge(source.totalLength() * 3));
     const char delimiter = char(options.delimiter.unicode());
     // Rows a byte, told by the first piece of the text as the size check tells them: the table's
     // list and each block's are made about that large at once rather than grown by copies (the
@@ -939,6 +952,7 @@ void runParallel(TextSource &source, QByteArray pending, const Options &options,
             offset = 0;
         }
         TextBuffers::reserve(buffer, int(room + 1));
+        buffers.prepare(buffer, int(std::min<qint64>(wanted, source.totalLength() - source.consumed())));
         const int got = source.readInto(buffer->data + buffer->size, wanted);
         if (got == 0) {
             atEnd = true;

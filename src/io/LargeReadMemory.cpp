@@ -20,7 +20,25 @@ void largeReadBegins(long long expectedBytes)
         std::call_once(once, hook);
 }
 
+std::atomic<long long> hugePageBytes{0};
+std::atomic<long long> givenBackBytes{0};
+
 } // namespace
+
+bool LargeReadMemory::isLarge(long long expectedBytes)
+{
+    return expectedBytes >= minimumBytes;
+}
+
+long long AdvisedMemory::hugePageBytesAdvised()
+{
+    return hugePageBytes.load();
+}
+
+long long bytesGivenBack()
+{
+    return givenBackBytes.load();
+}
 
 void setFirstLargeReadHook(void (*hook)())
 {
@@ -167,7 +185,7 @@ void LargeReadMemory::endThreadHeapAdvice()
     advisedHeaps.clear();
 }
 
-AdvisedMemory::AdvisedMemory(size_t bytes)
+AdvisedMemory::AdvisedMemory(size_t bytes, bool hugePages)
 {
     // Whole huge pages, on a boundary of one: the mapping has a huge page to spare.
     const size_t rounded = upToHugePage(bytes);
@@ -175,7 +193,9 @@ AdvisedMemory::AdvisedMemory(size_t bytes)
     if (mapped == MAP_FAILED)
         return;
     const std::uintptr_t start = upToHugePage(reinterpret_cast<std::uintptr_t>(mapped));
-    madvise(reinterpret_cast<void *>(start), rounded, MADV_HUGEPAGE);
+    m_hugePages = hugePages && madvise(reinterpret_cast<void *>(start), rounded, MADV_HUGEPAGE) == 0;
+    if (m_hugePages)
+        hugePageBytes += static_cast<long long>(rounded);
     m_mapping = mapped;
     m_data = reinterpret_cast<char *>(start);
     m_size = rounded;
@@ -192,20 +212,36 @@ void AdvisedMemory::giveBack(char *from, size_t bytes)
     giveBackPages(from, bytes);
 }
 
+void AdvisedMemory::prepare(char *from, size_t bytes)
+{
+#ifdef MADV_POPULATE_WRITE
+    const std::uintptr_t page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(from) & ~(page - 1);
+    const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(from) + bytes;
+    // Refused by an older system: the pages then fault one by one as before.
+    if (!m_hugePages && end > begin)
+        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+    (void)from;
+    (void)bytes;
+#endif
+}
+
 void giveBackPages(char *from, size_t bytes)
 {
     const std::uintptr_t page = std::uintptr_t(sysconf(_SC_PAGESIZE));
     const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(from) + page - 1) & ~(page - 1);
     const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(from) + bytes) & ~(page - 1);
-    if (end > begin)
-        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_DONTNEED);
+    if (end > begin && madvise(reinterpret_cast<void *>(begin), end - begin, MADV_DONTNEED) == 0)
+        givenBackBytes += static_cast<long long>(end - begin);
 }
 
 #else
 
-AdvisedMemory::AdvisedMemory(size_t bytes) : m_data(static_cast<char *>(std::malloc(bytes))), m_size(m_data ? bytes : 0) {}
+AdvisedMemory::AdvisedMemory(size_t bytes, bool) : m_data(static_cast<char *>(std::malloc(bytes))), m_size(m_data ? bytes : 0) {}
 AdvisedMemory::~AdvisedMemory() { std::free(m_data); }
 void AdvisedMemory::giveBack(char *, size_t) {}
+void AdvisedMemory::prepare(char *, size_t) {}
 void giveBackPages(char *, size_t) {}
 
 LargeReadMemory::LargeReadMemory(long long expectedBytes, Heap)

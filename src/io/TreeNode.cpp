@@ -96,7 +96,15 @@ void TreeNode::setParent(TreeNode *parent)
 QList<TreeNode *> TreeNode::takeChildren()
 {
     QList<TreeNode *> out;
-    out.swap(m_children);
+    constexpr int manyChildren = 4096;
+    if (m_children.size() < manyChildren) {
+        out.swap(m_children);
+        return out;
+    }
+    out.reserve(m_children.size());
+    for (TreeNode *child : qAsConst(m_children))
+        out.append(child);
+    m_children = QList<TreeNode *>();
     return out;
 }
 

@@ -46,6 +46,9 @@ public:
 
     // Only for nodes without a parent: the former parent's list is not touched.
     void setParent(TreeNode *parent);
+    // The children, no longer this node's. A list of many is handed out at its size: grown one
+    // child at a time it holds room for up to twice as many, which would stand beside the table
+    // the walk of them makes.
     QList<TreeNode *> takeChildren();
     void adoptChildren(const QList<TreeNode *> &children);
 

@@ -74,7 +74,9 @@ public:
     // False, with nothing open, when the memory could not be had.
     bool open(const QString &text)
     {
-        m_memory = std::make_unique<AdvisedMemory>(size_t(text.size()) * 3 + 1);
+        // Small pages for a text that makes no large table: each step read goes back at once.
+        m_memory = std::make_unique<AdvisedMemory>(size_t(text.size()) * 3 + 1,
+                                                   LargeReadMemory::isLarge(qint64(text.size()) * 3));
         char *const data = m_memory->data();
         if (!data)
             return false;
@@ -100,8 +102,10 @@ protected:
         const qint64 at = pos();
         const qint64 count = std::max<qint64>(0, std::min(maxSize, m_size - at));
         std::memcpy(data, m_memory->data() + at, size_t(count));
-        // Whole steps behind the reader go back (the memory starts on a boundary of a huge page).
-        const qint64 readUpTo = (at + count) & ~(giveBackStep - 1);
+        // Whole steps behind the reader go back (the memory starts on a boundary of a huge page),
+        // and all of it once the reader has read to the end: a record that ends with the text is
+        // flattened next.
+        const qint64 readUpTo = at + count == m_size ? m_size : (at + count) & ~(giveBackStep - 1);
         if (readUpTo > m_givenBack) {
             m_memory->giveBack(m_memory->data() + m_givenBack, size_t(readUpTo - m_givenBack));
             m_givenBack = readUpTo;

@@ -1,6 +1,7 @@
 #include "HeapBytes.h"
 #include "ThreadLimit.h"
 #include "io/DelimitedReader.h"
+#include "io/LargeReadMemory.h"
 #include "io/ReadRows.h"
 #include "io/TextSource.h"
 
@@ -14,7 +15,14 @@
 #include <QTextCodec>
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
+#include <vector>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 using Rows = QList<QStringList>;
 Q_DECLARE_METATYPE(Rows)
@@ -918,6 +926,42 @@ private slots:
         // of texts: 167 bytes a row, 323 with every shard at its full size.
         const qint64 perRow = peak / rowCount;
         QVERIFY2(perRow < 240, qPrintable(QStringLiteral("%1 bytes a row").arg(perRow)));
+    }
+
+    // A read whose table is not a large one keeps the text in flight in small pages, each block's
+    // going back as soon as it is parsed: in huge pages a block's pages went back only once the
+    // other block sharing its huge page was parsed too, and a text of short records held six of
+    // its ten megabytes beside the finished table. Pages given back leave exactly the others.
+    void textInFlightOfSmallReadsInSmallPages()
+    {
+        QByteArray text;
+        for (int r = 0; r < 30000; ++r)
+            text += QByteArray::number(r) + ",x\n";
+        const qint64 advisedBefore = AdvisedMemory::hugePageBytesAdvised();
+        const qint64 cutBefore = DelimitedReader::blockCutBytesScanned();
+        const Rows blocks = readUnquoted(text, 16384);
+        QVERIFY(DelimitedReader::blockCutBytesScanned() > cutBefore); // read in blocks
+        QCOMPARE(AdvisedMemory::hugePageBytesAdvised(), advisedBefore);
+        QCOMPARE(blocks, readUnquoted(text, 0));
+
+#ifdef __linux__
+        const size_t page = size_t(sysconf(_SC_PAGESIZE));
+        AdvisedMemory memory(64 * page, false);
+        QVERIFY(memory.data());
+        QCOMPARE(AdvisedMemory::hugePageBytesAdvised(), advisedBefore);
+        std::memset(memory.data(), 1, memory.size());
+        auto residentPages = [&]() {
+            std::vector<unsigned char> flags(memory.size() / page);
+            if (mincore(memory.data(), memory.size(), flags.data()) != 0)
+                return -1;
+            return int(std::count_if(flags.begin(), flags.end(), [](unsigned char f) { return (f & 1) != 0; }));
+        };
+        const int before = residentPages();
+        QCOMPARE(before, int(memory.size() / page));
+        // Bytes 100 into page 3 to the end of page 20: pages 4 to 20 are whole, 3 is not.
+        memory.giveBack(memory.data() + 3 * page + 100, 18 * page - 100);
+        QCOMPARE(residentPages(), before - 17);
+#endif
     }
 
     // Where blocks end is looked for once per byte, however many blocks a row runs over: the

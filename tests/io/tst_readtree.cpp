@@ -1,4 +1,5 @@
 #include "io/JsonReader.h"
+#include "io/LargeReadMemory.h"
 #include "io/TreeNode.h"
 #include "io/VCardReader.h"
 #include "io/XmlReader.h"
@@ -15,6 +16,8 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <unistd.h>
+#include <vector>
 
 using Rows = QList<QStringList>;
 Q_DECLARE_METATYPE(Rows)
@@ -63,6 +66,39 @@ private slots:
             QCOMPARE(TreeNode::treeNodeCount, qint64(2));
         }
         QCOMPARE(TreeNode::treeNodeCount, qint64(0));
+    }
+
+    // Many children taken for a walk (a record flattened as its tree goes) come in a list of their
+    // size: grown a child at a time, the list held room for up to twice as many, beside the table
+    // the walk makes of them.
+    void manyChildrenTakenAtTheirSize_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("5,000") << 5000;
+        QTest::newRow("300,000") << 300000;
+        QTest::newRow("600,000") << 600000;
+    }
+
+    void manyChildrenTakenAtTheirSize()
+    {
+        QFETCH(int, count);
+        std::vector<TreeNode *> nodes(size_t(count), nullptr);
+        TreeNode root(nullptr, QString(), QString(), -1);
+        for (int i = 0; i < count; ++i)
+            nodes[size_t(i)] = new TreeNode(&root, QString(), QString(), 3);
+        QList<TreeNode *> taken = root.takeChildren();
+        QVERIFY(!root.hasChildren());
+        QCOMPARE(taken.size(), count);
+        for (int i = 0; i < count; i += 997)
+            QCOMPARE(taken.at(i), nodes[size_t(i)]);
+        QCOMPARE(taken.last(), nodes.back());
+        const qint64 holding = heapBytesInUse();
+        taken = QList<TreeNode *>();
+        const qint64 listBytes = holding - heapBytesInUse();
+        QVERIFY2(listBytes <= qint64(count) * qint64(sizeof(void *)) + 8192,
+                 qPrintable(QStringLiteral("%1 bytes for %2 children").arg(listBytes).arg(count)));
+        for (TreeNode *node : nodes)
+            delete node;
     }
 
     void json_data()
@@ -876,6 +912,38 @@ private slots:
         QVERIFY(first > 0);
         const qint64 held = first - before;
         QVERIFY2(held < -handed / 2, qPrintable(QStringLiteral("%1 bytes held").arg(held)));
+    }
+
+    // The text's bytes the stream reader reads go back to the system behind it a megabyte at a
+    // time, and the rest once it has read to the end: a record that ends with the text (one of
+    // very many children) is flattened next, and the last step stood beside the table it makes.
+    void xmlTextGoesBackOnceReadToTheEnd_data()
+    {
+        QTest::addColumn<int>("children");
+        QTest::newRow("under a step") << 20000;
+        QTest::newRow("a step and a half") << 120000;
+    }
+
+    void xmlTextGoesBackOnceReadToTheEnd()
+    {
+        QFETCH(int, children);
+        QString text = QStringLiteral("<r><e>");
+        for (int i = 0; i < children; ++i)
+            text += QStringLiteral("<c>%1</c>").arg(i);
+        text += QStringLiteral("</e></r>");
+        const qint64 bytes = text.size(); // one UTF-8 byte a character
+        TreeColumns columns;
+        TreeRows rows;
+        QString error;
+        const long long before = bytesGivenBack();
+        QVERIFY2(XmlReader::read(std::move(text), XmlReader::Options(), columns, rows, error), qPrintable(error));
+        QCOMPARE(rows.size(), 1);
+        QVERIFY(columns.size() >= children);
+        QCOMPARE(rows.first().size(), columns.size());
+        QCOMPARE(rows.first().last(), QString::number(children - 1));
+        // All but the last page, which the text shares with room past it.
+        QVERIFY2(bytesGivenBack() - before > bytes - qint64(sysconf(_SC_PAGESIZE)),
+                 qPrintable(QStringLiteral("%1 of %2 bytes given back").arg(bytesGivenBack() - before).arg(bytes)));
     }
 
     // Malformed and hostile documents fail with the parser's message and position; entities are
