@@ -442,6 +442,18 @@ struct ValueSplitter
         return count;
     }
 
+    // How many pieces the value gives: by the scan where it tells, else by splitting it, the store
+    // then holding the value's pieces alone.
+    int pieceCount(const QString &value)
+    {
+        const int counted = countPieces(value);
+        if (counted >= 0)
+            return counted;
+        store.clear();
+        addPieces(value);
+        return store.size();
+    }
+
     // Appends the value's pieces to the store; returns where they begin.
     int addPieces(const QString &value)
     {
@@ -561,15 +573,10 @@ void splitIntoRows(Transform &kind, const Dataset &in, RowList *taken, int sourc
                 for (qint64 i = begin; i < end; ++i) {
                     // The piece count for now; made into positions below.
                     firstNewRow[size_t(i) + 1] = rowAt(int(first + i)).at(source).withText([&](const QString &value) {
-                        if (inPlace) {
-                            const int counted = own.countPieces(value);
-                            if (counted >= 0)
-                                return counted;
-                            own.store.clear();
-                        }
+                        if (inPlace)
+                            return own.pieceCount(value);
                         const int at = own.addPieces(value);
-                        if (!inPlace)
-                            firstPiece[size_t(i)] = at;
+                        firstPiece[size_t(i)] = at;
                         return own.store.size() - at;
                     });
                 }
@@ -727,14 +734,8 @@ void splitIntoColumns(Transform &kind, const Dataset &in, RowList *taken, int so
                     Part &part = parts[size_t(partIndex)];
                     for (int r = begin; r < end; ++r) {
                         const RowView row = taken ? taken->view(r) : rowView(in, RowIndex(r));
-                        const int pieces = row.at(source).withText([&](const QString &value) {
-                            const int counted = part.splitter.countPieces(value);
-                            if (counted >= 0)
-                                return counted;
-                            part.splitter.store.clear();
-                            part.splitter.addPieces(value);
-                            return part.splitter.store.size();
-                        });
+                        const int pieces = row.at(source).withText(
+                            [&](const QString &value) { return part.splitter.pieceCount(value); });
                         part.widest = std::max(part.widest, pieces);
                     }
                 },

@@ -634,6 +634,20 @@ bool isNumberExtreme(const ColumnAggregates &columns, int c)
            columns.dateFormatOfIndex[c].isEmpty();
 }
 
+// Whether some column reads every member of a group: one that keeps neither the first row's cell,
+// a sum nor an average, nor, where those are found in row order (extremesInRowOrder), a largest or
+// smallest number.
+bool readsEveryMember(const ColumnAggregates &columns, bool extremesInRowOrder)
+{
+    for (int c = 0; c < int(columns.optionOfIndex.size()); ++c) {
+        const int option = columns.optionOfIndex[size_t(c)];
+        if (option != UniqueColumnOption::KeepUnique && option != UniqueColumnOption::KeepFirst
+            && !isSumOrAverage(option) && !(extremesInRowOrder && isNumberExtreme(columns, c)))
+            return true;
+    }
+    return false;
+}
+
 // Each group's largest or smallest number in one column, found in the order of the group's rows
 // (a later row only where its number is strictly beyond), and the row it is in, -1 for none.
 struct GroupExtremes
@@ -1136,10 +1150,7 @@ Dataset TransformUnique::execute(const QList<DataNode *> &inputs)
     // The columns that keep neither the first row's cell nor a sum or an average read every
     // member of a group.
     const std::vector<int> &optionOfIndex = columns.optionOfIndex;
-    const bool readsMembers = std::any_of(optionOfIndex.begin(), optionOfIndex.end(), [](int option) {
-        return option != UniqueColumnOption::KeepUnique && option != UniqueColumnOption::KeepFirst
-               && !isSumOrAverage(option);
-    });
+    const bool readsMembers = readsEveryMember(columns, false);
     auto cellOfKey = [&](int r) { return cellOrEmpty(rowView(in, RowIndex(r)), keyColumns.first()); };
     if (groupedAhead) {
         // The input's rows are gone: grouped on other terms they could not be grouped again.
@@ -1171,13 +1182,7 @@ Dataset TransformUnique::execute(const QList<DataNode *> &inputs)
                 numberAggregates(in, columns, rowGroups, extremeRows);
             // The largest and smallest numbers are found in the order of the rows too: only the
             // other columns that read every member need the groups' lists of members.
-            bool listsMembers = false;
-            for (int c = 0; c < columnCount; ++c) {
-                const int option = optionOfIndex[size_t(c)];
-                listsMembers = listsMembers || (option != UniqueColumnOption::KeepUnique &&
-                                                option != UniqueColumnOption::KeepFirst &&
-                                                !isSumOrAverage(option) && !isNumberExtreme(columns, c));
-            }
+            const bool listsMembers = readsEveryMember(columns, true);
             const GroupRows groups(rowGroups.groupOfRow.get(), rowCount, rowGroups.groupCount, listsMembers);
             rowGroups.groupOfRow.reset();
             const std::unique_ptr<InputTable> source = takeInput();
