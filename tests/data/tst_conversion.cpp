@@ -1,5 +1,6 @@
 #include "data/CellNumbers.h"
 #include "data/Conversion.h"
+#include "data/DoubleTexts.h"
 #include "data/FixedText.h"
 
 #include "testmain.h"
@@ -342,6 +343,47 @@ private slots:
             const QString text = formatDoubleWithLocale(locale, value);
             if (text != expected)
                 QFAIL(qPrintable(QStringLiteral("%1: %2, the locale's %3").arg(value, 0, 'g', 17).arg(text, expected)));
+        }
+    }
+
+    void doubleTextsAreFormatDoubles_data() { fixedTextIsTheLocales_data(); }
+
+    // A number written by DoubleTexts is formatDoubleWithLocale's text to the character: values of
+    // every size, exact ties at the automatic precision (which go the long way), values that round
+    // to zero, zeros of both signs, the largest and smallest finite values, those just below and
+    // above 1e15, values rounding up into one more digit, quotients and scaled values like a
+    // computed column's, and all of them negated, in locales of other points, signs and digits.
+    void doubleTextsAreFormatDoubles()
+    {
+        QFETCH(QLocale, locale);
+        QRandomGenerator random(20261217);
+        QVector<double> values = {0.0, -0.0, 0.5, 0.1, 1.0 / 3, 2.0 / 3, 16675.0 / 12, 1e-7, 1e-15, 1e-16,
+                                  4e-16, 5e-16, 6e-16, 1e-20, 5e-324, std::numeric_limits<double>::min(),
+                                  std::numeric_limits<double>::max(), std::nextafter(1e15, 0.0), 1e15,
+                                  999999999999999.9, 99999999999999.95, 9.9999999999999995, 9.99999999999999,
+                                  99.999999999999999, 0.99999999999999999, 0.9999999999999999, 100.0, 1e14,
+                                  0.30000000000000004, 42.0, 1.000030517578125, 123456789012345.0,
+                                  std::nan(""), std::numeric_limits<double>::infinity()};
+        for (int i = 0; i < 4000; ++i) {
+            const double mantissa = double(random.generate64() >> 11) / double(quint64(1) << 53);
+            values.append(std::ldexp(mantissa, random.bounded(-70, 60)));
+            values.append(double(random.bounded(1, 200000)) / double(random.bounded(1, 1000)));
+            values.append(double(random.bounded(0, 100000) - 5) * 100.0 / 99990.0);
+            values.append(double(random.bounded(0, 10000000)) / 100.0);
+            // Few bits after the point: many are exact ties at the automatic precision.
+            values.append(std::ldexp(double(2 * random.bounded(0, 1 << 20) + 1), -random.bounded(1, 40)));
+        }
+        const int count = values.size();
+        for (int i = 0; i < count; ++i)
+            values.append(-values.at(i));
+        const DoubleTexts texts(locale);
+        for (const double value : qAsConst(values)) {
+            const QString expected = formatDoubleWithLocale(locale, value);
+            const QString text = texts.text(value);
+            if (text != expected)
+                QFAIL(qPrintable(QStringLiteral("%1: %2, formatDoubleWithLocale's %3")
+                                     .arg(value, 0, 'g', 17)
+                                     .arg(text, expected)));
         }
     }
 

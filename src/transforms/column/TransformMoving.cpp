@@ -442,10 +442,11 @@ qint64 computeWindows(Transform &kind, InputTable &source, const ColumnNumbers &
         [&](int begin, int end, int partIndex) {
             WindowPart &part = windowParts[size_t(partIndex)];
             DerivedColumnSupport::CellSharer &sharer = sharers[size_t(partIndex)];
+            const DoubleTexts texts(locale);
             for (int r = begin; r < end; ++r) {
                 double result = 0;
                 if (windowValue(part, r, result)) {
-                    QString text = sharedNumberText(locale, result);
+                    QString text = sharedNumberText(texts, result);
                     sharer.intern(text);
                     builder.set(r, std::move(text));
                     ++part.written;

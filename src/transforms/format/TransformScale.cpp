@@ -2,6 +2,7 @@
 
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "data/DoubleTexts.h"
 #include "data/TableAccess.h"
 #include "transform/Parameter.h"
 #include "data/Parallel.h"
@@ -254,7 +255,8 @@ void ScaleRun::writeScaled()
         [&](int begin, int end, int partIndex, FormatSupport::RowChanges &changes) {
             ScalePart &part = m_parts.of(begin, partIndex);
             DerivedColumnSupport::CellSharer sharer;
-            const QLocale locale;
+            // Of the range's own: making a locale takes a lock that every thread would wait on.
+            const DoubleTexts texts;
             for (int r = begin; r < end; ++r) {
                 const RowView row = changes.row(r);
                 for (int slot = 0; slot < m_width; ++slot) {
@@ -273,8 +275,7 @@ void ScaleRun::writeScaled()
                             converted = QStringLiteral("Error: divide by 0");
                             part.divideByZero.add(cellLine(divideFormat, text.toString(), slot, r));
                         } else {
-                            converted = formatDoubleWithLocale(
-                                locale, (m_numbers[at(r, slot)] - offset) * span / divisor + shift);
+                            converted = texts.text((m_numbers[at(r, slot)] - offset) * span / divisor + shift);
                         }
                     }
                     if (converted == text) {

@@ -2,6 +2,7 @@
 
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "data/DoubleTexts.h"
 #include "transform/Parameter.h"
 #include "transforms/column/DerivedColumnSupport.h"
 #include "transforms/format/FormatSupport.h"
@@ -218,12 +219,12 @@ Dataset TransformRandom::execute(const QList<DataNode *> &inputs)
     const QString invalid = QStringLiteral("Error: min >= max");
     out = FormatSupport::withColumnByRanges(*this, source, [&] {
         // Copies of their own, so that the threads share no count of references.
-        return [&, locale = QLocale(), choices = DerivedColumnSupport::ownCopies(values),
+        return [&, locale = QLocale(), doubles = DoubleTexts(), choices = DerivedColumnSupport::ownCopies(values),
                 invalidText = DerivedColumnSupport::ownCopy(invalid)](int r) {
             if (!drawn)
                 return boundsValid ? choices.first() : invalidText;
             if (type == RealType)
-                return formatDoubleWithLocale(locale, reals[size_t(r)]);
+                return doubles.text(reals[size_t(r)]);
             if (type == IntegerType)
                 return formatIntegerWithLocale(locale, wholes[size_t(r)]);
             if (type == DateType)

@@ -3,6 +3,7 @@
 #include "data/CellNumbers.h"
 #include "data/CellView.h"
 #include "data/Conversion.h"
+#include "data/DoubleTexts.h"
 #include "data/RowView.h"
 #include "data/StaticTexts.h"
 
@@ -79,6 +80,16 @@ inline QString sharedNumberText(const QLocale &locale, double value)
         && locale.zeroDigit() == QLatin1Char('0'))
         return StaticTexts::number(int(value));
     return formatDoubleWithLocale(locale, value, false, -1, true);
+}
+
+// The same, the other numbers written through texts (of the thread's own, for a loop that writes a
+// number per row).
+inline QString sharedNumberText(const DoubleTexts &texts, double value)
+{
+    if (value >= 0 && value < StaticTexts::numberLimit && !std::signbit(value) && value == std::floor(value)
+        && texts.plainDigits())
+        return StaticTexts::number(int(value));
+    return texts.text(value);
 }
 
 // A whole number as formatIntegerWithLocale(locale, value) writes it, shared as sharedNumberText
