@@ -1,4 +1,5 @@
 #include "TableRows.h"
+#include "ThreadLimit.h"
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
 #include "transforms/other/TransformClone.h"
@@ -61,6 +62,57 @@ private slots:
         QFETCH(QString, templateText);
         QFETCH(QString, expected);
         QCOMPARE(substitute(makeTable(lines), templateText), expected);
+    }
+
+    void substituteEveryRow_data()
+    {
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("templateText");
+        const QString header = QStringLiteral("A,B,Ax");
+        const QStringList rows = {"one,two,three", "$(2),two,x", "p,$(1),q", "a,x),ax", "$,(B),y", ",,",
+                                  "(B),$(Ax),$(A)", "long text here,x,\uE000", "$(B,),$"};
+        QTest::newRow("names and numbers") << header << rows << "$(A) is $(2) and $(Ax)";
+        QTest::newRow("a column twice") << header << rows << "$(A)-$(A)-$(1)";
+        QTest::newRow("one cell alone") << header << rows << "$(B)";
+        QTest::newRow("a '$' before a cell") << header << rows << "$$(A)";
+        QTest::newRow("a later name begun before a cell") << header << rows << "$(A$(B)";
+        QTest::newRow("a number begun before a cell") << header << rows << "$(A)$($(B)";
+        QTest::newRow("references out of range") << header << rows << "$(0) $(4) $(B)";
+        QTest::newRow("no references") << header << rows << "plain";
+        QTest::newRow("empty") << header << rows << "";
+        QTest::newRow("a private use character") << header << rows << QString::fromUtf8("\uE001$(A)");
+        QTest::newRow("a name within another") << QStringLiteral("A,AA,A)") << rows << "$(AA) $(A) $(A))";
+    }
+
+    // Every row's text is what the references' steps make of it (names left to right, then numbers,
+    // each on the text the steps before left): cells holding references or their beginnings, cells
+    // that end a reference the template begins, empty cells, on every core in small ranges.
+    void substituteEveryRow()
+    {
+        QFETCH(QString, header);
+        QFETCH(QStringList, rows);
+        QFETCH(QString, templateText);
+        QStringList lines{header};
+        for (int copy = 0; copy < 40; ++copy)
+            lines += rows;
+        const Dataset table = makeTable(lines);
+        ThreadLimit limit(0, 16);
+        TableNode node(table);
+        auto kind = makeKind<TransformSubstitute>(node);
+        setValue(*kind, "Script", templateText);
+        const Dataset out = runKind(*kind, node);
+        QCOMPARE(out.rowCount(), table.rowCount());
+        const int columns = table.columnCount();
+        for (int r = 0; r < table.rowCount(); ++r) {
+            QString expected = templateText;
+            for (int c = 0; c < columns; ++c)
+                expected.replace(Dataset::columnReferenceByName(table.columnName(ColumnIndex(c))),
+                                 cellCopy(table, RowIndex(r), ColumnIndex(c)));
+            for (int c = 0; c < columns; ++c)
+                expected.replace(Dataset::columnReference(ColumnIndex(c)), cellCopy(table, RowIndex(r), ColumnIndex(c)));
+            QCOMPARE(cellCopy(out, RowIndex(r), ColumnIndex(columns)), expected);
+        }
     }
 
     void substituteHeaderless()
