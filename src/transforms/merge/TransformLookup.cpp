@@ -19,6 +19,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <atomic>
 #include <vector>
 
 namespace {
@@ -633,6 +634,148 @@ void TransformLookup::matchByComparison(Run &run)
     for (int b = 0; b < bottomRows; ++b)
         bottomKeys.append(keyOf(cellView(run.bottom, RowIndex(b), run.bottomKey)));
 
+    // A row's outcome depends on its key alone. The distinct keys are gathered by ranges of rows
+    // on the cores and joined in row order; each key's outcome is then found once, in the order
+    // the keys first come, on this thread (the comparisons keep caches that are not shared); the
+    // rows take theirs by ranges on the cores, each range with its own counts, misses and copies
+    // of the outcomes' cells (threads sharing one text would all count its references), joined
+    // in row order after.
+    struct Outcome
+    {
+        bool anyMatch = false;
+        QString cell;
+    };
+    const int topRows = run.top.rowCount();
+    // The key of a cell handed to use(key) without a copy where no folding makes one.
+    auto withKey = [&](const CellView &cell, auto use) {
+        if (foldKeys)
+            return use(MergeSupport::loweredKey(cell));
+        return cell.withText([&](const QString &text) { return use(text); });
+    };
+    struct KeysPart
+    {
+        QSet<QString> seen;
+        QStringList keys; // in the order they first come in the range
+    };
+    // Keys of many distinct values (an id, an e-mail) are compared row by row on this thread, as
+    // the gathered keys would hold a copy of every one; its progress goes on from where the
+    // gathering left it, as the rows' own pass would report it, so that what is reported does not
+    // depend on how the rows were split.
+    constexpr int maxKeysPerRange = 1 << 14;
+    std::atomic<bool> tooMany{false};
+    FormatSupport::StepParts<KeysPart> keyParts(topRows);
+    FormatSupport::forRowRangesReporting(
+        topRows, [&](int r) { emit processed(0.5 * r / topRows); },
+        [&](int begin, int end, int partIndex) {
+            KeysPart &part = keyParts.of(begin, partIndex);
+            for (int r = begin; r < end && !tooMany.load(std::memory_order_relaxed); ++r) {
+                withKey(cellView(run.top, RowIndex(r), run.topKey), [&](const QString &key) {
+                    if (part.seen.contains(key))
+                        return;
+                    if (part.keys.size() >= maxKeysPerRange) {
+                        tooMany = true;
+                        return;
+                    }
+                    // A text of the range's own: the cell's may be shared with other threads.
+                    const QString own = key.isEmpty() ? key : QString(key.constData(), key.size());
+                    part.seen.insert(own);
+                    part.keys.append(own);
+                });
+            }
+        });
+    if (tooMany) {
+        matchByComparisonRowByRow(run, all, m, comparison.op, comparison.bottomIsCell, foldKeys,
+                                  evaluatorCaseSensitive, bottomKeys, topFormat, bottomFormat);
+        clearComparisonCaches();
+        return;
+    }
+    QHash<QString, int> outcomeOf;
+    std::vector<Outcome> outcomes;
+    for (const KeysPart &part : keyParts.inRowOrder()) {
+        for (const QString &topKey : part.keys) {
+            if (outcomeOf.contains(topKey))
+                continue;
+            bool anyMatch = false;
+            QStringList found;
+            for (int b = 0; b < bottomRows; ++b) {
+                const QString &bottomKey = bottomKeys.at(b);
+                bool passes;
+                if (m == notExactMatch) {
+                    passes = topKey != bottomKey;
+                } else if (comparison.bottomIsCell) {
+                    passes = evaluateComparisonCached(comparison.op, bottomKey, topKey, bottomFormat,
+                                                      topFormat, evaluatorCaseSensitive);
+                } else {
+                    passes = evaluateComparisonCached(comparison.op, topKey, bottomKey, topFormat,
+                                                      bottomFormat, evaluatorCaseSensitive);
+                }
+                if (!passes)
+                    continue;
+                anyMatch = true;
+                const CellView value = cellView(run.bottom, RowIndex(b), run.bottomValue);
+                if (run.ignoreEmpty && value.isEmpty())
+                    continue;
+                if (!all) {
+                    found.append(value.toString());
+                    break;
+                }
+                addDistinct(found, value);
+            }
+            outcomeOf.insert(topKey, int(outcomes.size()));
+            outcomes.push_back(Outcome{anyMatch, anyMatch ? found.join(run.delimiter) : QString()});
+        }
+    }
+    const QHash<QString, int> &outcomeIndex = outcomeOf;
+    struct Part
+    {
+        int matched = 0;
+        FormatSupport::Examples misses;
+        DerivedColumnSupport::CellSharer sharer;
+        std::vector<QString> cells; // the outcomes' cells, copied when first met
+        std::vector<char> copied;
+    };
+    FormatSupport::StepParts<Part> parts(topRows);
+    QString *cells = run.cells.data();
+    FormatSupport::forRowRangesReporting(
+        topRows, [&](int r) { emit processed(0.5 * r / topRows + 0.5); },
+        [&](int begin, int end, int partIndex) {
+            Part &part = parts.of(begin, partIndex);
+            if (part.cells.empty()) {
+                part.cells.resize(outcomes.size());
+                part.copied.assign(outcomes.size(), 0);
+            }
+            for (int r = begin; r < end; ++r) {
+                const int known = withKey(cellView(run.top, RowIndex(r), run.topKey),
+                                          [&](const QString &key) { return outcomeIndex.value(key, -1); });
+                const Outcome &outcome = outcomes[size_t(known)];
+                if (!outcome.anyMatch) {
+                    cells[r] = missedCell(run, r, part.misses);
+                    part.sharer.intern(cells[r]);
+                    continue;
+                }
+                ++part.matched;
+                if (!part.copied[size_t(known)]) {
+                    const QString &cell = outcome.cell;
+                    part.cells[size_t(known)] = cell.isEmpty() ? cell : QString(cell.constData(), cell.size());
+                    part.copied[size_t(known)] = 1;
+                }
+                cells[r] = part.cells[size_t(known)];
+            }
+        });
+    for (const Part &part : parts.inRowOrder()) {
+        run.matched += part.matched;
+        run.misses.append(part.misses);
+    }
+    clearComparisonCaches();
+}
+
+void TransformLookup::matchByComparisonRowByRow(Run &run, bool all, int m, int op, bool bottomIsCell, bool foldKeys,
+                                                bool evaluatorCaseSensitive, const QStringList &bottomKeys,
+                                                const QString &topFormat, const QString &bottomFormat)
+{
+    const Comparison comparison{op, bottomIsCell};
+    const int bottomRows = bottomKeys.size();
+    auto keyOf = [&](const CellView &cell) { return foldKeys ? MergeSupport::loweredKey(cell) : cell.toString(); };
     // A row's outcome depends on its key alone: a repeated key takes the outcome found for it
     // (up to a bound, past which keys are simply compared).
     struct Outcome
@@ -645,7 +788,7 @@ void TransformLookup::matchByComparison(Run &run)
     const int topRows = run.top.rowCount();
     for (int r = 0; r < topRows; ++r) {
         if (r % 1000 == 0)
-            emit processed(double(r) / topRows);
+            emit processed(0.5 * r / topRows + 0.5);
         const QString topKey = keyOf(cellView(run.top, RowIndex(r), run.topKey));
         const auto known = outcomes.constFind(topKey);
         if (known != outcomes.cend()) {
@@ -693,7 +836,6 @@ void TransformLookup::matchByComparison(Run &run)
         if (outcomes.size() < maxRemembered)
             outcomes.insert(topKey, std::move(outcome));
     }
-    clearComparisonCaches();
 }
 
 // The rows of an exact lookup whose top key column is named by number in the document, its

@@ -20,6 +20,8 @@ private slots:
     void fuzzy();
     void comparisons_data();
     void comparisons();
+    void comparisonsOfEveryRow_data();
+    void comparisonsOfEveryRow();
     void regexKeepsLetterClassesWithoutCase();
     void inputsAndColumns();
     void swapClearsValueColumn();
@@ -225,6 +227,93 @@ void TstMergeLookup::comparisons()
     setValue(kind, "Non_Matching_Value", "no");
     const Dataset out = runKind(kind, {&top, &bottom});
     QCOMPARE(cellCopy(out, RowIndex(0), ColumnIndex(1)), value);
+}
+
+void TstMergeLookup::comparisonsOfEveryRow_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("used");
+    QTest::addColumn<bool>("caseSensitive");
+    QTest::addColumn<int>("distinct");
+    QTest::addColumn<int>("minimumRange");
+
+    QTest::newRow("bottom starts with top, first") << "Bottom starts with top" << "First" << true << 60 << 3;
+    QTest::newRow("bottom starts with top, all, without case")
+        << "Bottom starts with top" << "All" << false << 60 << 3;
+    QTest::newRow("top starts with bottom") << "Top starts with bottom" << "First" << true << 60 << 3;
+    QTest::newRow("bottom contains top, without case") << "Bottom contains top" << "All" << false << 60 << 3;
+    QTest::newRow("not exact") << "Not exact" << "First" << true << 60 << 3;
+    // More distinct keys than a range gathers on one thread (compared row by row there), fewer in
+    // each of the ranges of every core (gathered).
+    QTest::newRow("many distinct keys") << "Bottom starts with top" << "First" << true << 40000 << 0;
+}
+
+// Each row's cell is that of the bottom rows its key compares with, whether the keys are gathered
+// on the cores or compared row by row: keys repeated across every range in both cases, keys with
+// several matches, empty keys and misses (with a no-match value naming a column), on one thread
+// and on every core in small ranges, messages and progress alike.
+void TstMergeLookup::comparisonsOfEveryRow()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, used);
+    QFETCH(bool, caseSensitive);
+    QFETCH(int, distinct);
+    QFETCH(int, minimumRange);
+
+    const int rows = std::max(2500, distinct);
+    QStringList topLines{"k,n"};
+    QStringList keys;
+    for (int r = 0; r < rows; ++r) {
+        const int at = r % distinct;
+        const bool apart = distinct > 1000 ? at % 4 != 0 : at % 5 == 0;
+        const QString key = at % 9 == 0 ? QString()
+                            : apart     ? QStringLiteral("zz%1").arg(at)
+                                        : QString(at % 2 ? "Ab%1" : "ab%1").arg(at % 13);
+        keys << key;
+        topLines << QStringLiteral("%1,%2").arg(key).arg(r);
+    }
+    QStringList bottomKeys;
+    QStringList bottomLines{"k,v"};
+    for (int b = 0; b < 13; ++b) {
+        for (const QString &key : {QStringLiteral("ab%1x").arg(b), QStringLiteral("AB%1").arg(b), QStringLiteral("a")}) {
+            bottomKeys << key;
+            bottomLines << QStringLiteral("%1,v%2").arg(key).arg(bottomKeys.size());
+        }
+    }
+    TransformLookup kind;
+    TableNode top(makeTable(topLines), 1);
+    TableNode bottom(makeTable(bottomLines), 2, 10);
+    lookUpVByK(kind, top, bottom);
+    setValue(kind, "Match_Type", type);
+    setExactOptions(kind, used, false, caseSensitive);
+    setValue(kind, "Non_Matching_Value", "none $(2)");
+    Dataset result;
+    const RunOutcome single = runOnThreads(kind, {&top, &bottom}, 1, minimumRange);
+    const RunOutcome parallel = runOnThreads(kind, {&top, &bottom}, 0, minimumRange, &result);
+    compareOutcomes(parallel, single);
+
+    // The cells as the comparisons of each key with every bottom key make them.
+    const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    for (int r = 0; r < rows; ++r) {
+        const QString &key = keys.at(r);
+        QStringList found;
+        for (int b = 0; b < bottomKeys.size(); ++b) {
+            const QString &other = bottomKeys.at(b);
+            const bool passes = type == QLatin1String("Bottom starts with top") ? other.startsWith(key, cs)
+                                : type == QLatin1String("Top starts with bottom") ? key.startsWith(other, cs)
+                                : type == QLatin1String("Bottom contains top")    ? other.contains(key, cs)
+                                                                                   : key != other;
+            if (!passes)
+                continue;
+            const QString value = QStringLiteral("v%1").arg(b + 1);
+            if (!found.contains(value))
+                found << value;
+            if (used == QLatin1String("First"))
+                break;
+        }
+        const QString expected = found.isEmpty() ? QStringLiteral("none %1").arg(r) : found.join(QLatin1Char(','));
+        QCOMPARE(cellCopy(result, RowIndex(r), ColumnIndex(2)), expected);
+    }
 }
 
 void TstMergeLookup::regexKeepsLetterClassesWithoutCase()
