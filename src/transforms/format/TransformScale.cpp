@@ -8,11 +8,13 @@
 #include "data/Parallel.h"
 #include "transforms/column/DerivedColumnSupport.h"
 #include "transforms/format/FormatSupport.h"
+#include "transforms/row/NumberReader.h"
 
 #include <QLocale>
 #include <QVector>
 
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -151,7 +153,7 @@ public:
         : m_transform(transform), m_table(table), m_options(options), m_rows(table.rowCount()),
           m_width(options.columns.size()),
           m_groups(options.of == OfEachColumn ? m_width : options.of == OfEachRow ? m_rows : 1),
-          m_numbers(size_t(m_rows) * size_t(m_width), 0.0), m_isNumber(size_t(m_rows) * size_t(m_width), 0),
+          m_numbers(new double[size_t(m_rows) * size_t(m_width)]), m_isNumber(new char[size_t(m_rows) * size_t(m_width)]),
           m_parts(m_rows)
     {
         for (const ColumnIndex column : options.columns)
@@ -184,9 +186,11 @@ private:
     const int m_rows;
     const int m_width;
     QVector<Group> m_groups;
-    // Written by ranges of rows on the cores, each range its own cells.
-    std::vector<double> m_numbers;
-    std::vector<char> m_isNumber;
+    // Written by ranges of rows on the cores, each range its own cells (left unset on the calling
+    // thread, so that each range's thread touches their pages first): every cell's m_isNumber, and
+    // m_numbers where it is a number.
+    std::unique_ptr<double[]> m_numbers;
+    std::unique_ptr<char[]> m_isNumber;
     QStringList m_columnNames;
     FormatSupport::StepParts<ScalePart> m_parts;
 };
@@ -198,24 +202,25 @@ void ScaleRun::readNumbers()
         m_rows, [this](int r) { emit m_transform.processed(r * 0.5 / m_rows); },
         [&](int begin, int end, int partIndex) {
             ScalePart &part = m_parts.of(begin, partIndex);
-            // One locale per range: making one takes a lock that every thread would wait on.
-            const QLocale locale;
+            // One reader per range (it keeps a locale, and making one takes a lock that every
+            // thread would wait on). A number the reader shares is known by where its text is
+            // kept, without its characters read.
+            const NumberReader reader;
             for (int r = begin; r < end; ++r) {
                 const RowView row = rowView(m_table, RowIndex(r));
                 for (int slot = 0; slot < m_width; ++slot) {
-                    // The cell's own text, neither copied nor its count written.
-                    row.at(m_options.columns.at(slot)).withText([&](const QString &text) {
-                        bool ok = false;
-                        const double value = parseDoubleWithLocale(locale, text, false, true, &ok);
-                        if (!ok) {
-                            part.nonNumeric.add(cellLine(cellFormat, text, slot, r));
-                            return;
-                        }
-                        m_numbers[at(r, slot)] = value;
-                        m_isNumber[at(r, slot)] = 1;
-                        if (value < 0)
-                            part.negative.add(cellLine(cellFormat, text, slot, r));
-                    });
+                    const CellView cell = row.at(m_options.columns.at(slot));
+                    double value = 0;
+                    const bool ok = reader.readText(cell, value);
+                    m_isNumber[at(r, slot)] = ok ? 1 : 0;
+                    if (!ok) {
+                        // The cell's own text, neither copied nor its count written.
+                        cell.withText([&](const QString &text) { part.nonNumeric.add(cellLine(cellFormat, text, slot, r)); });
+                        continue;
+                    }
+                    m_numbers[at(r, slot)] = value;
+                    if (value < 0)
+                        cell.withText([&](const QString &text) { part.negative.add(cellLine(cellFormat, text, slot, r)); });
                 }
             }
         });

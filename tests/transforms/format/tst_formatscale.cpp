@@ -1,4 +1,5 @@
 #include "TableRows.h"
+#include "data/StaticTexts.h"
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
 #include "transforms/row/ThreadComparison.h"
@@ -149,6 +150,38 @@ private slots:
         QVERIFY(single.warnings.size() > 10);
         QCOMPARE(single.progress.size(), 6);
         compareOutcomes(parallel, single);
+    }
+
+    // A number the reader shares (its text kept once for the process) is read by where it is kept,
+    // the others by their characters: both give the same values, on every core in small ranges.
+    void sharedNumbersScaleAsTheirTexts()
+    {
+        QStringList shared;
+        QStringList own;
+        for (int r = 0; r < 2500; ++r) {
+            const int value = r % 7 == 0 ? StaticTexts::numberLimit - 1 - r : (r * 7919) % 100000;
+            shared.append(StaticTexts::number(value));
+            own.append(QString::number(value));
+        }
+        shared[3] = QStringLiteral("x");
+        own[3] = QStringLiteral("x");
+        TableNode node(makeColumns({shared, own}));
+        int stored = 0;
+        QVERIFY(StaticTexts::numberAt(cellView(node.dataset(), RowIndex(1), ColumnIndex(0)), stored));
+        QVERIFY(!StaticTexts::numberAt(cellView(node.dataset(), RowIndex(1), ColumnIndex(1)), stored));
+        auto kind = makeKind<TransformScale>(node);
+        selectColumns(*kind, node, {0, 1});
+        setValue(*kind, "By", "Minimum & Maximum");
+        setValue(*kind, "Of", "Each column");
+        Dataset out;
+        {
+            const ThreadLimit limit(0, 3);
+            out = runKind(*kind, node);
+        }
+        QCOMPARE(columnTexts(out, 0), columnTexts(out, 1));
+        QCOMPARE(cellCopy(out, 3, 0), QStringLiteral("Error: number expected"));
+        QCOMPARE(cellCopy(out, 0, 0), QStringLiteral("100"));
+        QCOMPARE(kind->resultMessage(), QStringLiteral("5,000 changed, 0 unchanged, 2 non-numeric"));
     }
 
     void fromShownOnlyForRange()
