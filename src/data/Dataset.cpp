@@ -30,6 +30,8 @@ void Dataset::clear()
     m_hasHeader = false;
     m_header.clear();
     m_columnIds.clear();
+    m_idForm = IdForm::Listed;
+    m_idNode = -1;
     m_columnIdIndex.reset();
     m_columnIdIndexDirty = false;
     m_drilldown.clear();
@@ -215,8 +217,10 @@ void Dataset::appendColumn()
         row.reserve(row.size() + 1);
         row.appendText(QString());
     });
+    // A new column's id is null, which a table of null ids alone tells without a list.
+    if (m_idForm != IdForm::Nulls)
+        listedColumnIds().append(ColumnId());
     ++m_columnCount;
-    m_columnIds.append(ColumnId());
     m_columnIdIndexDirty = true;
     if (m_hasHeader)
         m_header.append(QString());
@@ -225,8 +229,10 @@ void Dataset::appendColumn()
 void Dataset::prependColumn()
 {
     RowCopies::changeRows(m_rows, [](RowEditor row) { row.insertText(ColumnIndex(0), QString()); });
+    // A new column's id is null, which a table of null ids alone tells without a list.
+    if (m_idForm != IdForm::Nulls)
+        listedColumnIds().prepend(ColumnId());
     ++m_columnCount;
-    m_columnIds.prepend(ColumnId());
     m_columnIdIndexDirty = true;
     if (m_hasHeader)
         m_header.prepend(QString());
@@ -241,7 +247,9 @@ void Dataset::removeColumn(ColumnIndex column)
         clear();
         return;
     }
-    if (c < m_columnIds.size())
+    if (m_idForm == IdForm::Numbered && c < m_columnCount - 1)
+        listedColumnIds();
+    if (m_idForm == IdForm::Listed && c < m_columnIds.size())
         m_columnIds.removeAt(c);
     m_columnIdIndexDirty = true;
     RowCopies::changeRows(m_rows, [c](RowEditor row) {
@@ -261,13 +269,21 @@ void Dataset::setColumnCount(int count)
         clear();
         return;
     }
-    // Room for them all at once: a table of one very wide row adds a million here.
-    if (m_columnIds.size() < count)
-        m_columnIds.reserve(count);
-    while (m_columnIds.size() < count)
-        m_columnIds.append(ColumnId());
-    while (m_columnIds.size() > count)
-        m_columnIds.removeLast();
+    // The new columns' ids are null: a table of null ids alone holds none (a table of one very
+    // wide row adds a million here); numbered ids cut short stay numbered.
+    if (m_idForm == IdForm::Listed && m_columnCount == 0 && m_columnIds.isEmpty())
+        m_idForm = IdForm::Nulls;
+    if (m_idForm == IdForm::Numbered && count > m_columnCount)
+        listedColumnIds();
+    if (m_idForm == IdForm::Listed) {
+        // Room for them all at once.
+        if (m_columnIds.size() < count)
+            m_columnIds.reserve(count);
+        while (m_columnIds.size() < count)
+            m_columnIds.append(ColumnId());
+        while (m_columnIds.size() > count)
+            m_columnIds.removeLast();
+    }
     m_columnIdIndexDirty = true;
     if (m_hasHeader) {
         // New names are the 0-based positions, as stored documents expect.
@@ -331,7 +347,10 @@ int Dataset::removeEmptyColumns()
     };
     for (QStringList &row : m_rows)
         row = filtered(row);
-    m_columnIds = filtered(m_columnIds);
+    if (m_idForm == IdForm::Numbered)
+        listedColumnIds();
+    if (m_idForm == IdForm::Listed)
+        m_columnIds = filtered(m_columnIds);
     m_columnIdIndexDirty = true;
     if (m_hasHeader)
         m_header = filtered(m_header);
@@ -464,27 +483,70 @@ QString Dataset::columnReferenceByName(const QString &name)
 ColumnId Dataset::columnId(ColumnIndex column) const
 {
     const int c = column.value();
+    switch (m_idForm) {
+    case IdForm::Nulls:
+        return ColumnId();
+    case IdForm::Numbered:
+        return c < 0 || c >= m_columnCount ? ColumnId() : ColumnId(m_idNode, uint(c) + 1);
+    case IdForm::Listed:
+        break;
+    }
     if (c < 0 || c >= m_columnIds.size())
         return ColumnId();
     return m_columnIds.at(c);
 }
 
+QList<ColumnId> Dataset::columnIds() const
+{
+    if (m_idForm == IdForm::Listed)
+        return m_columnIds;
+    QList<ColumnId> ids;
+    ids.reserve(m_columnCount);
+    for (int c = 0; c < m_columnCount; ++c)
+        ids.append(m_idForm == IdForm::Numbered ? ColumnId(m_idNode, uint(c) + 1) : ColumnId());
+    return ids;
+}
+
+QList<ColumnId> &Dataset::listedColumnIds()
+{
+    if (m_idForm != IdForm::Listed) {
+        m_columnIds = columnIds();
+        m_idForm = IdForm::Listed;
+        m_idNode = -1;
+        m_columnIdIndexDirty = true;
+    }
+    return m_columnIds;
+}
+
 void Dataset::setColumnId(ColumnIndex column, const ColumnId &id)
 {
     const int c = column.value();
-    if (c >= 0 && c < m_columnIds.size() && c < m_columnCount)
-        m_columnIds[c] = id;
+    if (c >= 0 && c < m_columnCount && columnId(column) != id) {
+        QList<ColumnId> &ids = listedColumnIds();
+        if (c < ids.size())
+            ids[c] = id;
+    }
     m_columnIdIndexDirty = true;
 }
 
 void Dataset::setColumnIds(const QList<ColumnId> &ids)
 {
     m_columnIds = ids;
+    m_idForm = IdForm::Listed;
+    m_idNode = -1;
     m_columnIdIndexDirty = true;
 }
 
 ColumnIndex Dataset::indexOfColumnId(const ColumnId &id) const
 {
+    if (m_idForm == IdForm::Nulls)
+        return ColumnIndex();
+    if (m_idForm == IdForm::Numbered) {
+        // No index: the serial tells the place.
+        if (id.isNull() || id.id() != m_idNode || id.serial() == 0 || id.serial() > uint(m_columnCount))
+            return ColumnIndex();
+        return ColumnIndex(int(id.serial()) - 1);
+    }
     if (m_columnIdIndexDirty)
         rebuildColumnIdIndex();
     if (id.isNull() || !m_columnIdIndex)
@@ -496,6 +558,14 @@ ColumnIndex Dataset::indexOfColumnId(const ColumnId &id) const
 
 void Dataset::assignColumnIds(int nodeId)
 {
+    if (m_idForm == IdForm::Nulls) {
+        m_idForm = IdForm::Numbered;
+        m_idNode = nodeId;
+        m_columnIdIndexDirty = true;
+        return;
+    }
+    if (m_idForm == IdForm::Numbered)
+        return;
     uint serial = 0;
     for (ColumnId &id : m_columnIds) {
         if (id.isNull())
@@ -506,6 +576,9 @@ void Dataset::assignColumnIds(int nodeId)
 
 void Dataset::makeColumnIdsUnique()
 {
+    // Null ids, and ids numbered from one, hold no repeat.
+    if (m_idForm != IdForm::Listed)
+        return;
     QSet<ColumnId> seen;
     QList<ColumnId> ids = m_columnIds;
     bool changed = false;
@@ -528,6 +601,12 @@ void Dataset::rebuildColumnIdIndex() const
     // Positions only, three quarters full: a table of a million columns would otherwise keep a
     // hash node of its own per column. Filed from the last column on, so that of two columns of
     // one id the later is found.
+    if (m_idForm != IdForm::Listed) {
+        // indexOfColumnId finds these without an index.
+        m_columnIdIndex.reset();
+        m_columnIdIndexDirty = false;
+        return;
+    }
     auto index = std::make_shared<HashSlots>(75);
     for (int c = m_columnIds.size() - 1; c >= 0; --c) {
         const ColumnId &id = m_columnIds.at(c);

@@ -110,7 +110,7 @@ public:
 
     // Column identities
     ColumnId columnId(ColumnIndex column) const;
-    QList<ColumnId> columnIds() const { return m_columnIds; }
+    QList<ColumnId> columnIds() const;
     void setColumnId(ColumnIndex column, const ColumnId &id);
     void setColumnIds(const QList<ColumnId> &ids);
     ColumnIndex indexOfColumnId(const ColumnId &id) const;
@@ -118,6 +118,10 @@ public:
     void assignColumnIds(int nodeId);
     void makeColumnIdsUnique();
     void rebuildColumnIdIndex() const;
+    // Whether the ids are held as a list (one entry a column) rather than implied by the column
+    // count: a table whose ids are all null, or all numbered by assignColumnIds from null, holds
+    // none until a column's id is set, moved or made otherwise.
+    bool holdsColumnIdList() const { return m_idForm == IdForm::Listed; }
 
     // Searching and stepping
     bool containsText(const QString &text, Qt::CaseSensitivity cs) const;
@@ -236,12 +240,22 @@ private:
     // A record from the delimited parser; interned tells that its texts are pooled already.
     void appendParsedRecord(QStringList &record, bool trim, bool simplify, bool skipEmpty, bool interned);
     void internCellUnchecked(int column, QString &text);
+    // The ids as a list of their own, made from the implied form when the table holds none.
+    QList<ColumnId> &listedColumnIds();
+
+    // How the column ids are held. Listed: m_columnIds. Nulls: every column's id is null.
+    // Numbered: column c's id is (m_idNode, c + 1). The two implied forms hold no list: a table of
+    // a million columns read from one record would otherwise keep 8 bytes a column for ids that
+    // its column count already tells.
+    enum class IdForm : quint8 { Listed, Nulls, Numbered };
 
     int m_columnCount = 0;
     Rows m_rows;
     bool m_hasHeader = false;
     QStringList m_header;
     QList<ColumnId> m_columnIds;
+    IdForm m_idForm = IdForm::Listed;
+    int m_idNode = -1;
     // Positions by id, shared between copies of the table until either rebuilds it.
     mutable std::shared_ptr<const HashSlots> m_columnIdIndex;
     mutable bool m_columnIdIndexDirty = false;

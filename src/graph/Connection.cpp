@@ -132,7 +132,9 @@ void Connection::spreadAttachments(const QList<Node *> &nodes)
             for (int j = 0; j < n; ++j) {
                 Connection *connection = angles[size_t(j)].second;
                 const double offset = (j - (n - 1) / 2.0) * spacing;
-                const double stub = 75 + 50.0 * (n - 1 - j);
+                // 75, 125, 175...: whole, and far below the int's limit for any count of arrows
+                // one side could hold.
+                const int stub = int(std::min(75 + 50.0 * (n - 1 - j), 1e9));
                 if (connection->startNode() == node && side == Node::Outgoing) {
                     connection->m_startOffset = offset;
                     connection->m_startStub = stub;
@@ -167,8 +169,8 @@ void Connection::updatePath()
     e.rx() -= thickness;
     const QPointF &s = layout.start;
     const double c = std::min(std::abs(s.x() - e.x()), std::abs(s.y() - e.y())) / 2.5;
-    const double startLength = std::max(std::min(c, m_startStub), 24.0);
-    const double endLength = std::max(std::min(c, m_endStub), 24.0);
+    const double startLength = std::max(std::min(c, double(m_startStub)), 24.0);
+    const double endLength = std::max(std::min(c, double(m_endStub)), 24.0);
     layout.startControl = mapFromItem(m_start, m_start->connectionPoint(Node::Outgoing, m_startOffset, startLength));
     layout.endControl = mapFromItem(m_end, m_end->connectionPoint(Node::Incoming, m_endOffset, endLength));
     const QPolygonF head = arrowHeadPolygon(QLineF(layout.endControl, e), HalfTurn / 3, 8);

@@ -78,8 +78,6 @@ private:
     static QPainterPath pathOf(const Layout &layout);
     static QPainterPath shapeOf(const QPainterPath &path);
 
-    bool m_hovered = false;
-    bool m_laidOut = false;
     Node *m_start = nullptr;
     Node *m_end = nullptr;
     Layout m_layout;
@@ -88,8 +86,12 @@ private:
     QRectF m_bounds;
     double m_startOffset = 0;
     double m_endOffset = 0;
-    double m_startStub = 0;
-    double m_endStub = 0;
+    // The stubs' lengths are whole numbers (see spreadAttachments): held as such, with the flags
+    // beside them, an arrow takes 192 bytes, the size the heap hands out, where 200 took 224.
+    int m_startStub = 0;
+    int m_endStub = 0;
+    bool m_hovered = false;
+    bool m_laidOut = false;
 };
 
 // A triangular arrow head at the end of line: [tip, P1, P2, tip]; baseMiddle, when given,

@@ -40,7 +40,9 @@ QElapsedTimer s_pumpClock;
 
 GraphScene::GraphScene(QObject *parent)
     : QGraphicsScene(parent)
+    , m_listeningHandle(new ListeningScene)
 {
+    m_listeningHandle->scene = this;
 }
 
 GraphScene::~GraphScene()
@@ -49,6 +51,8 @@ GraphScene::~GraphScene()
     // Every item goes here, while the scene is whole and tells nobody: the base class would delete
     // them after this part of the scene is gone, and report the selection they leave from there.
     removeAllItems();
+    // Items kept elsewhere (an edit's undo keeps those it removed) tell nobody from now on.
+    m_listeningHandle->scene = nullptr;
 }
 
 void GraphScene::polishItems()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/CancelToken.h"
+#include "graph/ListeningScene.h"
 #include "graph/RunMode.h"
 #include "settings/FileType.h"
 #include "settings/Options.h"
@@ -44,6 +45,9 @@ public:
     // still waits searches the whole list of waiting items, so deleting many fresh items at once
     // (a document closed before the loop ran) would cost the square of their count.
     void polishItems();
+    // What the items it connects hold to tell it of their moves and processing (Node::connectToScene):
+    // one for the scene, emptied as the scene goes.
+    ListeningScene *listeningHandle() const { return m_listeningHandle.data(); }
 
     void setColors(Colors *colors);
     // Makes the inputs, outputs and charts the scene's commands add (not owned; copies share it).
@@ -225,6 +229,7 @@ private:
     // GraphSceneEdit.cpp
     void selectByIndex(QList<Node *> candidates, int index);
 
+    QExplicitlySharedDataPointer<ListeningScene> m_listeningHandle;
     bool m_running = false;
     bool m_reorderingInputs = false;
     bool m_tablesUnseenAfterRun = false;

@@ -271,8 +271,8 @@ void Node::announceOptionChange(bool startsDelay)
 void Node::setStatus(NodeStatus status, bool propagate)
 {
     if (!propagate) {
-        if (status != m_status) {
-            m_status = status;
+        if (status != NodeStatus(m_status)) {
+            m_status = quint8(status);
             repaintIfShown(this);
             for (Connection *connection : connections(Outgoing))
                 repaintIfShown(connection);
@@ -299,7 +299,7 @@ void Node::setStatus(NodeStatus status, bool propagate)
 
 NodeStatus Node::status() const
 {
-    return m_preview ? NodeStatus::UpToDate : m_status;
+    return m_preview ? NodeStatus::UpToDate : NodeStatus(m_status);
 }
 
 bool Node::isProcessed() const
@@ -567,19 +567,19 @@ void Node::timerEvent(QTimerEvent *event)
 
 void Node::connectToScene(GraphScene *graph)
 {
-    m_listeningScene = graph;
+    m_listeningScene = graph ? graph->listeningHandle() : nullptr;
 }
 
 void Node::announceProcessingStart()
 {
-    if (GraphScene *graph = m_listeningScene.data())
+    if (GraphScene *graph = listeningScene())
         graph->onProcessingStart(this);
     emit processingStart(this);
 }
 
 void Node::announceProcessingEnd()
 {
-    if (GraphScene *graph = m_listeningScene.data())
+    if (GraphScene *graph = listeningScene())
         graph->onProcessingEnd(this);
     emit processingEnd(this);
 }
@@ -830,7 +830,7 @@ void Node::onProcessed(double fractionProcessed)
     if (fractionProcessed == 0.0 || fractionProcessed >= 1.0 || std::abs(fractionProcessed - state.progress) >= 0.02) {
         setProgress(fractionProcessed);
         repaintIfShown(this);
-        if (GraphScene *graph = m_listeningScene.data())
+        if (GraphScene *graph = listeningScene())
             graph->onProcessed(this, fractionProcessed);
         emit processed(this, fractionProcessed);
     }

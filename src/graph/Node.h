@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Dataset.h"
+#include "graph/ListeningScene.h"
 #include "settings/Options.h"
 #include "transform/DataNode.h"
 
@@ -316,20 +317,24 @@ private:
     // The table, made when missing, without settling the options below (see dataset()).
     Dataset &ownDataset();
 
+    // The scene told of moves and processing: none until connectToScene, and none once it is gone.
+    GraphScene *listeningScene() const { return m_listeningScene ? m_listeningScene->scene : nullptr; }
+
     // The item's table, made when first asked for; until then the item counts as holding none.
     mutable std::unique_ptr<Dataset> m_dataset;
     std::unique_ptr<Extras> m_extras;
-    NodeStatus m_status = NodeStatus::NeedsUpdating;
+    QString m_alias;
+    QString m_comment;
+    QList<Connection *> m_connections;
+    QExplicitlySharedDataPointer<ListeningScene> m_listeningScene;
+    // The small members last, unpadded: a kind's own small members take the room left after them
+    // (a note is then 128 bytes, the size the heap hands out, where 8 more would take 160).
+    int m_id = -1;
+    quint8 m_status = quint8(NodeStatus::NeedsUpdating);
     bool m_hovered = false;
     bool m_highlighted = false;
     bool m_moving = false;
     bool m_preview = false;
-    int m_id = -1;
-    QString m_alias;
-    QString m_comment;
-    QList<Connection *> m_connections;
-    // The scene told of moves and processing; null until connectToScene, and once it is gone.
-    QPointer<GraphScene> m_listeningScene;
 };
 
 // Orderings of node lists, in place. Items less than one unit apart on the minor axis count as

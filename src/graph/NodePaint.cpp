@@ -424,7 +424,7 @@ void Node::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
     if (m_moving) {
         GraphScene *graph = scene();
         const QList<Node *> moved = graph ? graph->nodes(true) : QList<Node *>();
-        if (GraphScene *listening = m_listeningScene.data())
+        if (GraphScene *listening = listeningScene())
             listening->onPosChanged(moved);
         emit nodePosChanged(moved);
     }

@@ -36,13 +36,13 @@ void NoteNode::setColor(const QColor &color)
 void NoteNode::setArrow(int arrow)
 {
     m_arrow = arrow;
-    m_fittedPixelSize.reset();
+    m_fittedPixelSize = noFittedSize;
     update();
 }
 
 void NoteNode::setComment(const QString &comment)
 {
-    m_fittedPixelSize.reset();
+    m_fittedPixelSize = noFittedSize;
     Node::setComment(comment);
     update();
 }
@@ -161,7 +161,7 @@ void NoteNode::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidge
     font.setStyle(QFont::StyleNormal);
     const QString text = shownText();
     const int flags = Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextWordWrap;
-    if (!m_fittedPixelSize) {
+    if (m_fittedPixelSize == noFittedSize) {
         int pixelSize = int(textRect.height() / 2);
         for (;;) {
             font.setPixelSize(std::max(1, pixelSize));
@@ -170,9 +170,9 @@ void NoteNode::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidge
                 break;
             pixelSize = int(pixelSize * 0.85);
         }
-        m_fittedPixelSize = pixelSize;
+        m_fittedPixelSize = qint16(std::min(pixelSize, int(std::numeric_limits<qint16>::max())));
     }
-    font.setPixelSize(std::max(1, *m_fittedPixelSize));
+    font.setPixelSize(std::max(1, int(m_fittedPixelSize)));
     painter->setFont(font);
     painter->drawText(textRect, flags, text);
     painter->restore();

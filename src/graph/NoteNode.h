@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QList>
 #include <QPair>
+#include <limits>
 #include <optional>
 
 // A comment box on the canvas: a coloured rectangle, optionally with a pointer on one side,
@@ -28,7 +29,10 @@ public:
     void setArrow(int arrow);
     void setComment(const QString &comment) override;
     // The text size found by the last fitting; empty until the first paint after a change.
-    std::optional<int> fittedPixelSize() const { return m_fittedPixelSize; }
+    std::optional<int> fittedPixelSize() const
+    {
+        return m_fittedPixelSize == noFittedSize ? std::nullopt : std::optional<int>(m_fittedPixelSize);
+    }
     // The text the note shows: the trimmed comment cut to 128 characters, 100 with a pointer.
     QString shownText() const;
 
@@ -56,9 +60,14 @@ public:
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
 private:
+    static constexpr qint16 noFittedSize = std::numeric_limits<qint16>::min();
+
+    // Small first, in the room the item's own small members leave (see Node): a document may
+    // hold a great many notes, each then 128 bytes. A fitted size is at most half the note's
+    // height, far inside 16 bits.
+    qint16 m_fittedPixelSize = noFittedSize;
     int m_arrow = 0;
     QColor m_color;
-    std::optional<int> m_fittedPixelSize;
 };
 
 // The note palette: (colour, name) in display order; a new note takes the first.

@@ -252,10 +252,7 @@ void TransformNode::process(bool recursive, bool releaseInputs)
         m_transform->clearMessages();
         GraphScene *graph = scene();
         TableOffer offer(inputs, releaseInputs || (graph && graph->areTablesUnseenAfterRun()), releaseInputs);
-        if (!m_hearsProgress) {
-            connect(m_transform.get(), &Transform::processed, this, &Node::onProcessed);
-            m_hearsProgress = true;
-        }
+        connect(m_transform.get(), &Transform::processed, this, &Node::onProcessed, Qt::UniqueConnection);
         dataset() = m_transform->execute(asDataNodes(inputs));
         m_transform->reportMadeAhead();
         offer.withdraw();

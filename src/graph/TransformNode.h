@@ -73,8 +73,7 @@ private:
     void onParameterChanged(Parameter *parameter) override;
     void paintChangeMark(QPainter *painter, ChangeMark mark, const QRectF &rect) const;
 
+    // Its progress reaches the item from the first run on (a connection made once, only then: an
+    // item read and never run holds none).
     std::unique_ptr<Transform> m_transform;
-    // Whether the transform's progress reaches the item yet: connected at the first run, as only
-    // a run makes progress, so that an item read and never run holds no connection.
-    bool m_hearsProgress = false;
 };

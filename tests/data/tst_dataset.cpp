@@ -342,6 +342,113 @@ private slots:
         QCOMPARE(d.indexOfColumnId(ColumnId(4, 8)).value(), 7);
     }
 
+    // A table whose ids are all null, or all numbered from null by assignColumnIds, holds no list
+    // of them: its column count tells each. Every edit gives the ids, places and lookups a table
+    // holding the same ids as a list gives, whichever form the edit leaves.
+    void idsImpliedByTheColumnCount_data()
+    {
+        QTest::addColumn<bool>("numbered");
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<int>("argument");
+        QTest::addColumn<bool>("listAfter");
+        for (const bool numbered : {false, true}) {
+            const char *form = numbered ? "numbered" : "null";
+            auto row = [&](const char *name, const char *operation, int argument, bool listAfter) {
+                QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(form), QLatin1String(name))))
+                    << numbered << QString::fromLatin1(operation) << argument << listAfter;
+            };
+            row("as made", "none", 0, false);
+            row("widened", "columns", 9, numbered);
+            row("narrowed", "columns", 3, false);
+            row("column appended", "append column", 0, numbered);
+            row("column prepended", "prepend column", 0, numbered);
+            row("first column removed", "remove column", 0, numbered);
+            row("last column removed", "remove column", 5, false);
+            row("empty columns removed", "remove empty columns", 0, numbered);
+            row("an id set", "set id", 2, true);
+            row("an id set to its own", "set id same", 2, false);
+            row("numbered again", "assign", 0, false);
+            row("made unique", "unique", 0, false);
+            row("whole list set", "set ids", 0, true);
+            row("cleared", "clear", 0, true);
+        }
+    }
+
+    void idsImpliedByTheColumnCount()
+    {
+        QFETCH(bool, numbered);
+        QFETCH(QString, operation);
+        QFETCH(int, argument);
+        QFETCH(bool, listAfter);
+        Dataset implied = table({}, {{"1", "", "3", "", "5", "6"}});
+        QVERIFY(!implied.holdsColumnIdList());
+        if (numbered)
+            implied.assignColumnIds(4);
+        QVERIFY(!implied.holdsColumnIdList());
+        Dataset listed = implied;
+        listed.setColumnIds(implied.columnIds());
+        QVERIFY(listed.holdsColumnIdList());
+        QCOMPARE(listed.columnIds().size(), 6);
+        for (Dataset *d : {&implied, &listed}) {
+            if (operation == QLatin1String("columns"))
+                d->setColumnCount(argument);
+            else if (operation == QLatin1String("append column"))
+                d->appendColumn();
+            else if (operation == QLatin1String("prepend column"))
+                d->prependColumn();
+            else if (operation == QLatin1String("remove column"))
+                d->removeColumn(argument);
+            else if (operation == QLatin1String("remove empty columns"))
+                QCOMPARE(d->removeEmptyColumns(), 2);
+            else if (operation == QLatin1String("set id"))
+                d->setColumnId(argument, ColumnId(8, 8));
+            else if (operation == QLatin1String("set id same"))
+                d->setColumnId(argument, numbered ? ColumnId(4, uint(argument) + 1) : ColumnId());
+            else if (operation == QLatin1String("assign"))
+                d->assignColumnIds(6);
+            else if (operation == QLatin1String("unique"))
+                d->makeColumnIdsUnique();
+            else if (operation == QLatin1String("set ids"))
+                d->setColumnIds({ColumnId(2, 1), ColumnId(2, 2)});
+            else if (operation == QLatin1String("clear"))
+                d->clear();
+        }
+        QCOMPARE(implied.holdsColumnIdList(), listAfter);
+        QCOMPARE(implied.columnCount(), listed.columnCount());
+        QCOMPARE(implied.columnIds(), listed.columnIds());
+        QList<ColumnId> asked = listed.columnIds();
+        asked << ColumnId(4, 0) << ColumnId(4, 99) << ColumnId(5, 1) << ColumnId(6, 1) << ColumnId();
+        for (int c = -1; c <= listed.columnCount(); ++c)
+            QCOMPARE(implied.columnId(c), listed.columnId(c));
+        for (const ColumnId &id : asked)
+            QCOMPARE(implied.indexOfColumnId(id), listed.indexOfColumnId(id));
+        // Numbered afterwards (as an input numbers the ids of what it read), both agree again.
+        implied.assignColumnIds(7);
+        listed.assignColumnIds(7);
+        QCOMPARE(implied.columnIds(), listed.columnIds());
+        for (const ColumnId &id : implied.columnIds())
+            QCOMPARE(implied.indexOfColumnId(id), listed.indexOfColumnId(id));
+    }
+
+    // A table as wide as a record of a million values makes: its ids, null then numbered, take
+    // nothing beside the column count, nor does finding a column by its id (8 bytes a column for
+    // the list and about 5 for the index).
+    void wideTableHoldsNoIdList()
+    {
+        const int columns = 200000;
+        const qint64 before = heapBytesInUse();
+        Dataset d;
+        d.setColumnCount(columns);
+        d.assignColumnIds(3);
+        QCOMPARE(d.indexOfColumnId(ColumnId(3, 1)).value(), 0);
+        QCOMPARE(d.indexOfColumnId(ColumnId(3, uint(columns))).value(), columns - 1);
+        const qint64 held = heapBytesInUse() - before;
+        QVERIFY2(held < 4096, qPrintable(QStringLiteral("%1 bytes for the ids").arg(held)));
+        QCOMPARE(d.columnId(12345), ColumnId(3, 12346));
+        QCOMPARE(d.columnIds().size(), columns);
+        QCOMPARE(d.columnIds().at(columns - 1), ColumnId(3, uint(columns)));
+    }
+
     void searchingAndStepping()
     {
         Dataset d = table({}, {{"Alpha", "b"}, {"c", "delta"}});

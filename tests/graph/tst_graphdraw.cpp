@@ -1,6 +1,7 @@
 #include "graph/Connection.h"
 #include "graph/GraphScene.h"
 #include "graph/NoteNode.h"
+#include "graph/TransformNode.h"
 #include "settings/Colors.h"
 #include "settings/Settings.h"
 
@@ -11,6 +12,7 @@
 #include <QGraphicsView>
 #include <QImage>
 #include <QPainter>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -58,6 +60,9 @@ private slots:
     void closeBoxesKeepShortStubs();
     void statusIcons_data();
     void statusIcons();
+    void itemsFitTheHeapsSizes_data();
+    void itemsFitTheHeapsSizes();
+    void itemTellsOnlyAWholeScene();
     void gradientStops_data();
     void gradientStops();
     void noteText_data();
@@ -448,4 +453,55 @@ void TstGraphDraw::deletedItemIsNotFoundWhereItsShadowWas()
 }
 
 MIROVANE_TEST_MAIN(TstGraphDraw)
+// A document may hold a hundred thousand notes, or transforms with their arrows, read and never
+// run nor shown: each item's own object is made to the size the heap hands out (its sizes go 128,
+// 160, 192, 224 bytes), where a few bytes more would take the next.
+void TstGraphDraw::itemsFitTheHeapsSizes_data()
+{
+    QTest::addColumn<int>("bytes");
+    QTest::addColumn<int>("most");
+    QTest::newRow("note") << int(sizeof(NoteNode)) << 128;
+    QTest::newRow("transform") << int(sizeof(TransformNode)) << 128;
+    QTest::newRow("arrow") << int(sizeof(Connection)) << 192;
+}
+
+void TstGraphDraw::itemsFitTheHeapsSizes()
+{
+    QFETCH(int, bytes);
+    QFETCH(int, most);
+    QVERIFY2(bytes <= most, qPrintable(QStringLiteral("%1 bytes").arg(bytes)));
+}
+
+// An item tells the scene that connected it of its processing while that scene lives, also once
+// taken off it (an edit's undo keeps such items), and nobody after the scene is gone.
+void TstGraphDraw::itemTellsOnlyAWholeScene()
+{
+    auto scene = std::make_unique<GraphScene>();
+    FakeNode *node = addAt(*scene, QStringLiteral("N"), QPointF(0, 0));
+    QSignalSpy changed(scene.get(), &GraphScene::nodeDataChanged);
+    node->process(false, false);
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(changed.at(0).at(0).value<Node *>(), node);
+
+    scene->removeItem(node);
+    std::unique_ptr<FakeNode> kept(node);
+    node->setStatus(NodeStatus::NeedsUpdating, false);
+    node->process(false, false);
+    QCOMPARE(node->processCount, 2);
+    QCOMPARE(changed.count(), 4);
+
+    GraphScene other;
+    scene.reset();
+    node->setStatus(NodeStatus::NeedsUpdating, false);
+    node->process(false, false);
+    QCOMPARE(node->processCount, 3);
+    QCOMPARE(node->status(), NodeStatus::UpToDate);
+
+    other.addNode(kept.release());
+    QSignalSpy otherChanged(&other, &GraphScene::nodeDataChanged);
+    node->setStatus(NodeStatus::NeedsUpdating, false);
+    node->process(false, false);
+    QCOMPARE(otherChanged.count(), 2);
+}
+
 #include "tst_graphdraw.moc"

@@ -503,6 +503,42 @@ private slots:
         QCOMPARE(InputNode::namesCheckedForRepeats() > before, looked);
     }
 
+    // A table read from outside text numbers its columns' ids from one in its item's name, and
+    // holds them as its column count alone: a record of a long array makes a column per value,
+    // where a list of their ids took 8 bytes each (11 MB for a record of 1.4 million values).
+    void readTablesHoldNoIdList_data()
+    {
+        QTest::addColumn<int>("fileType");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("columns");
+        QString array = QStringLiteral("[{\"a\":[");
+        for (int i = 0; i < 5000; ++i)
+            array += (i ? QStringLiteral(",") : QString()) + QString::number(i);
+        array += QStringLiteral("]}]");
+        QTest::newRow("json long array in a record") << int(FileType::Json) << array << 5000;
+        QTest::newRow("json records") << int(FileType::Json) << QStringLiteral("[{\"a\":1,\"b\":2},{\"c\":3}]") << 3;
+        QTest::newRow("xml children") << int(FileType::Xml) << QStringLiteral("<r><x><a>1</a><b>2</b></x></r>") << 2;
+    }
+
+    void readTablesHoldNoIdList()
+    {
+        QFETCH(int, fileType);
+        QFETCH(QString, text);
+        QFETCH(int, columns);
+        InputNode node(fileType, text);
+        node.process(false, false);
+        QCOMPARE(node.status(), NodeStatus::UpToDate);
+        const Dataset &table = node.dataset();
+        QCOMPARE(table.columnCount(), columns);
+        QVERIFY(!table.holdsColumnIdList());
+        const QList<ColumnId> ids = table.columnIds();
+        QCOMPARE(ids.size(), columns);
+        for (int c = 0; c < columns; ++c) {
+            QCOMPARE(ids.at(c), ColumnId(node.id(), uint(c) + 1));
+            QCOMPARE(table.indexOfColumnId(ids.at(c)).value(), c);
+        }
+    }
+
     // A read table shares the equal texts of a column through the column's pool only where its
     // rows are many enough to repeat them: a few wide records would keep a pool of a text or two
     // in each of their columns, which costs more than the texts themselves.
