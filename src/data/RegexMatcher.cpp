@@ -3,6 +3,8 @@
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
 
+#include <cstring>
+
 namespace {
 
 // Whether the text holds no UTF-16 surrogate at all, and so is valid UTF-16 whatever else it
@@ -11,12 +13,22 @@ bool withoutSurrogates(const QString &text)
 {
     const ushort *unit = text.utf16();
     const ushort *const end = unit + text.size();
-    ushort any = 0;
-    // Gathered over the whole text without a branch, which the compiler may take several units
-    // at a time: the texts matched mostly hold no surrogate, so the loop runs to the end anyway.
-    for (; unit != end; ++unit)
-        any |= ushort((*unit & 0xf800) == 0xd800);
-    return any == 0;
+    // Four units at a time: a unit is a surrogate where its top five bits are 11011, so that
+    // masked and compared with that mark its lane becomes zero, which the borrow of a
+    // subtraction from each lane shows in the lane's top bit.
+    constexpr quint64 lanes = 0x0001000100010001ULL;
+    for (; end - unit >= 4; unit += 4) {
+        quint64 word;
+        std::memcpy(&word, unit, sizeof word);
+        const quint64 marked = (word & (0xf800 * lanes)) ^ (0xd800 * lanes);
+        if ((marked - lanes) & ~marked & (0x8000 * lanes))
+            return false;
+    }
+    for (; unit != end; ++unit) {
+        if ((*unit & 0xf800) == 0xd800)
+            return false;
+    }
+    return true;
 }
 
 // The compile options QRegularExpression gives the engine for the pattern options it has.
