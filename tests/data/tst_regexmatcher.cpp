@@ -97,6 +97,9 @@ void TstRegexMatcher::walkFindsQtsMatches()
     const QString lonelyHigh = QStringLiteral("ab.c") + QChar(0xD800) + QStringLiteral("d@e.f");
     const QString lonelyLow = QStringLiteral("a.b") + QChar(0xDC00);
     const QString endsHigh = QStringLiteral("a@b.c") + QChar(0xD83D);
+    // Lone surrogates at the second and third of a group of four units as well.
+    const QString secondLow = QStringLiteral("a") + QChar(0xDC01) + QStringLiteral("b.cd@e");
+    const QString thirdHigh = QStringLiteral("ab") + QChar(0xDBFF) + QStringLiteral("c@d.e");
     const QStringList texts{
         QStringLiteral("valentina.campbell862@mail.test"),
         QString(),
@@ -111,6 +114,8 @@ void TstRegexMatcher::walkFindsQtsMatches()
         QStringLiteral("line\r\nnext\r\n\r\nx"),
         endsHigh,
         QStringLiteral(".@..@@a.b"),
+        secondLow,
+        thirdHigh,
     };
     RegexMatcher matcher(regex);
     RegexMatcher copy(matcher);
@@ -123,7 +128,9 @@ void TstRegexMatcher::walkFindsQtsMatches()
                 if (failed) {
                     // Refused by the engine: only a text that is not valid UTF-16, which Qt
                     // matches nowhere either.
-                    QVERIFY2(text == lonelyHigh || text == lonelyLow || text == endsHigh, qPrintable(text));
+                    QVERIFY2(text == lonelyHigh || text == lonelyLow || text == endsHigh || text == secondLow
+                                 || text == thirdHigh,
+                             qPrintable(text));
                     QVERIFY2(expected.isEmpty(), qPrintable(describe(expected)));
                     QVERIFY(found.isEmpty());
                 } else {
