@@ -178,9 +178,9 @@ struct ValueNumbers
 // The first 24 bytes of a text's code units as the shared sort packs them case-sensitively: a unit
 // below 0x80 in one byte, one below 0x800 in two and any other in three, zeros after the text's
 // end, so that packs that differ order their texts by code units. A run of ASCII units at the
-// start, the whole of most keys, is copied a unit a byte without a look at each unit's width,
-// and each word is read from its bytes at once: packed a byte at a time, the starts cost more
-// than the rest of the sort.
+// start, the whole of most keys, is copied four units at a time without a look at each unit's
+// width, and each word is read from its bytes at once: packed a unit at a time, the starts cost
+// more than the rest of the sort.
 void packExactStart(QStringView text, std::array<quint64, 3> &packed)
 {
     constexpr int bytes = 24;
@@ -189,6 +189,16 @@ void packExactStart(QStringView text, std::array<quint64, 3> &packed)
     const int size = int(text.size());
     const int ascii = std::min(size, bytes);
     int k = 0;
+    // Four units at a time while all four are ASCII: the low byte of each of the word's four
+    // lanes brought together, in the units' order.
+    for (; k + 4 <= ascii; k += 4) {
+        quint64 word = qFromLittleEndian<quint64>(units + k);
+        if (word & 0xff80ff80ff80ff80ULL)
+            break;
+        word = (word | (word >> 8)) & 0x0000ffff0000ffffULL;
+        word = (word | (word >> 16)) & 0xffffffffULL;
+        qToLittleEndian<quint32>(quint32(word), buffer + k);
+    }
     for (; k < ascii && units[k] < 0x80; ++k)
         buffer[k] = static_cast<unsigned char>(units[k]);
     int filled = k;

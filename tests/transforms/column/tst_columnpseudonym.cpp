@@ -196,7 +196,8 @@ private slots:
         const QString emoji = QStringLiteral("\U0001F600");
         QTest::newRow("wide units in the packed start")
             << QStringList{"s\u00f8ren.patel", "s\u00f6ren", "s\u20acx", "s\uff01", "s" + emoji, "s" + emoji + "a",
-                           "s\u07ff", "s\u0800", "s\u007f", "s\u0080", "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9"
+                           "s\u07ff", "s\u0800", "s\u007f", "s\u0080", "ab\u00e9", "abc\u00e9", "abcd\u00e9",
+                           "abcdefg\u0080", "abcdefgh\u007f", "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9"
                            "\u00e9\u00e9\u00e9\u00e9\u00e9x",
                            "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9y",
                            "\u4e2d\u6587\u4e2d\u6587\u4e2d\u6587\u4e2d\u6587a", "\u4e2d\u6587\u4e2d\u6587\u4e2d\u6587\u4e2d\u6587b",
