@@ -3,7 +3,33 @@
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
 
+#include <cstring>
+
 namespace {
+
+// Whether the text holds no UTF-16 surrogate at all, and so is valid UTF-16 whatever else it
+// holds: the check the engine makes before a first match, without its cost per call.
+bool withoutSurrogates(const QString &text)
+{
+    const ushort *unit = text.utf16();
+    const ushort *const end = unit + text.size();
+    // Four units at a time: a unit is a surrogate where its top five bits are 11011, so that
+    // masked and compared with that mark its lane becomes zero, which the borrow of a
+    // subtraction from each lane shows in the lane's top bit.
+    constexpr quint64 lanes = 0x0001000100010001ULL;
+    for (; end - unit >= 4; unit += 4) {
+        quint64 word;
+        std::memcpy(&word, unit, sizeof word);
+        const quint64 marked = (word & (0xf800 * lanes)) ^ (0xd800 * lanes);
+        if ((marked - lanes) & ~marked & (0x8000 * lanes))
+            return false;
+    }
+    for (; unit != end; ++unit) {
+        if ((*unit & 0xf800) == 0xd800)
+            return false;
+    }
+    return true;
+}
 
 // The compile options QRegularExpression gives the engine for the pattern options it has.
 uint32_t compileOptions(QRegularExpression::PatternOptions options)
@@ -33,6 +59,9 @@ struct RegexMatcher::Pattern
     QString pattern;
     QRegularExpression::PatternOptions options;
     pcre2_code_16 *code = nullptr; // null: every text goes through Qt's expression
+    // Compiled to machine code: a match that needs none of the checks pcre2_match makes first
+    // calls that code straight.
+    bool jit = false;
     int captureCount = 0;
     // After an empty match at a CR of a CR LF pair the next attempt starts past the LF.
     bool crLfNewlines = false;
@@ -52,7 +81,7 @@ RegexMatcher::RegexMatcher(const QRegularExpression &regex)
                                      &errorCode, &errorOffset, nullptr);
     if (pattern->code) {
         // Without JIT code the interpreter answers the same, only slower.
-        pcre2_jit_compile_16(pattern->code, PCRE2_JIT_COMPLETE);
+        pattern->jit = pcre2_jit_compile_16(pattern->code, PCRE2_JIT_COMPLETE) == 0;
         uint32_t captureCount = 0;
         pcre2_pattern_info_16(pattern->code, PCRE2_INFO_CAPTURECOUNT, &captureCount);
         pattern->captureCount = int(captureCount);
@@ -102,11 +131,23 @@ RegexMatcher::Result RegexMatcher::match(const QString &text, int offset, bool c
     m_groups = 0;
     if (!m_matchData)
         return Failed;
-    uint32_t options = checkText ? 0 : PCRE2_NO_UTF_CHECK;
-    if (nonEmptyHere)
-        options |= PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED;
-    const int found = pcre2_match_16(m_pattern->code, reinterpret_cast<PCRE2_SPTR16>(text.constData()),
-                                     PCRE2_SIZE(text.size()), PCRE2_SIZE(offset), options, m_matchData, nullptr);
+    const PCRE2_SPTR16 subject = reinterpret_cast<PCRE2_SPTR16>(text.constData());
+    int found = 0;
+    if (m_pattern->jit && !nonEmptyHere && offset >= 0 && offset <= text.size()
+        && (!checkText || withoutSurrogates(text))) {
+        // What pcre2_match does with these options once it has checked them and the text: the
+        // compiled code, which takes a text known to be valid.
+        found = pcre2_jit_match_16(m_pattern->code, subject, PCRE2_SIZE(text.size()), PCRE2_SIZE(offset), 0,
+                                   m_matchData, nullptr);
+    } else {
+        // An anchored attempt (which the compiled code does not take), or a text with surrogates
+        // that the engine checks and may refuse.
+        uint32_t options = checkText ? 0 : PCRE2_NO_UTF_CHECK;
+        if (nonEmptyHere)
+            options |= PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED;
+        found = pcre2_match_16(m_pattern->code, subject, PCRE2_SIZE(text.size()), PCRE2_SIZE(offset), options,
+                               m_matchData, nullptr);
+    }
     if (found == PCRE2_ERROR_NOMATCH)
         return NoMatch;
     if (found <= 0)

@@ -180,16 +180,51 @@ private slots:
         QCOMPARE(TransformPseudonym::shuffledOrder(count, seed), expected);
     }
 
-    // Values take their places in code-unit order before the shuffle hands out the numbers.
+    // Values take their places in code-unit order before the shuffle hands out the numbers:
+    // values that differ only past the sort's packed start (24 bytes), units of one, two and
+    // three bytes in it, surrogates (which sort below the units after them), lone ones too,
+    // repeats and empty cells; and enough rows that the sort and the numbering split them.
+    void valuesAreOrderedByCodeUnits_data()
+    {
+        QTest::addColumn<QStringList>("values");
+        QTest::newRow("short, case, accents")
+            << QStringList{"abd", "b", "\u00e9", "abcdf", "ab", "", "aB", "a", "abcde", "A"};
+        const QString start = QStringLiteral("valentina.campbell862@ma");
+        QTest::newRow("past the packed start")
+            << QStringList{start + "il.test", start + "il.tesu", start, start + "il", start + "il.test",
+                           start.left(23), start.left(23) + "b", start + "\u00e9", start + "\U0001F600"};
+        const QString emoji = QStringLiteral("\U0001F600");
+        QTest::newRow("wide units in the packed start")
+            << QStringList{"s\u00f8ren.patel", "s\u00f6ren", "s\u20acx", "s\uff01", "s" + emoji, "s" + emoji + "a",
+                           "s\u07ff", "s\u0800", "s\u007f", "s\u0080", "ab\u00e9", "abc\u00e9", "abcd\u00e9",
+                           "abcdefg\u0080", "abcdefgh\u007f", "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9"
+                           "\u00e9\u00e9\u00e9\u00e9\u00e9x",
+                           "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9y",
+                           "\u4e2d\u6587\u4e2d\u6587\u4e2d\u6587\u4e2d\u6587a", "\u4e2d\u6587\u4e2d\u6587\u4e2d\u6587\u4e2d\u6587b",
+                           "s\u00f8ren.patel"};
+        QTest::newRow("lone surrogates")
+            << QStringList{QString(QChar(0xD800)), QString(QChar(0xDC00)), QString(QChar(0xD800)) + "a",
+                           QString(QChar(0xDFFF)), "\uE000", "a" + QString(QChar(0xDBFF)), "a" + emoji, ""};
+        QStringList many;
+        for (int r = 0; r < 3000; ++r) {
+            const int k = (r * 7919) % 2200;
+            many << (k % 5 == 0 ? QString() : QStringLiteral("%1.person%2@mail.example").arg(k % 7 ? "anna" : "\u00e5sa").arg(k));
+        }
+        QTest::newRow("split over the cores") << many;
+    }
+
     void valuesAreOrderedByCodeUnits()
     {
-        const QStringList sorted{"", "A", "a", "aB", "ab", "abcde", "abcdf", "abd", "b", "\u00e9"};
-        const QStringList values{"abd", "b", "\u00e9", "abcdf", "ab", "", "aB", "a", "abcde", "A"};
+        QFETCH(QStringList, values);
+        QStringList sorted = values;
+        std::sort(sorted.begin(), sorted.end());
+        sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
         for (int seed : {1, 77}) {
             const std::vector<int> order = TransformPseudonym::shuffledOrder(sorted.size(), seed);
             QHash<QString, QString> expected;
+            const int width = TransformPseudonym::numberWidth(values.size());
             for (int k = 0; k < int(order.size()); ++k)
-                expected.insert(sorted.at(order[size_t(k)]), QStringLiteral("ID-%1").arg(k + 1));
+                expected.insert(sorted.at(order[size_t(k)]), QStringLiteral("ID-%1").arg(k + 1, width, 10, QLatin1Char('0')));
             const QStringList ids = pseudonymsOf(values, seed);
             for (int i = 0; i < values.size(); ++i)
                 QCOMPARE(ids.at(i), expected.value(values.at(i)));
