@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringView>
 #include <QtAlgorithms>
+#include <QtEndian>
 
 #include <algorithm>
 #include <array>
@@ -190,11 +191,25 @@ bool packTextStart(QStringView text, Qt::CaseSensitivity cs, std::array<quint64,
 {
     constexpr int bytes = int(Words) * 8;
     unsigned char buffer[bytes + 2] = {};
-    int filled = 0;
-    const QChar *characters = text.data();
+    const char16_t *units = text.utf16();
     const int size = int(text.size());
-    for (int k = 0; k < size && filled < bytes; ++k) {
-        ushort u = characters[k].unicode();
+    int k = 0;
+    if (cs == Qt::CaseSensitive) {
+        // A run of ASCII at the start, the whole of most texts, four units at a time: the low
+        // byte of each of the word's four lanes brought together, in the units' order.
+        const int ascii = std::min(size, bytes);
+        for (; k + 4 <= ascii; k += 4) {
+            quint64 word = qFromLittleEndian<quint64>(units + k);
+            if (word & 0xff80ff80ff80ff80ULL)
+                break;
+            word = (word | (word >> 8)) & 0x0000ffff0000ffffULL;
+            word = (word | (word >> 16)) & 0xffffffffULL;
+            qToLittleEndian<quint32>(quint32(word), buffer + k);
+        }
+    }
+    int filled = k;
+    for (; k < size && filled < bytes; ++k) {
+        ushort u = units[k];
         if (cs == Qt::CaseInsensitive) {
             if (QChar::isSurrogate(u))
                 return false;
@@ -211,12 +226,8 @@ bool packTextStart(QStringView text, Qt::CaseSensitivity cs, std::array<quint64,
             buffer[filled++] = static_cast<unsigned char>(0x80 | (u & 0x3F));
         }
     }
-    for (size_t w = 0; w < Words; ++w) {
-        quint64 word = 0;
-        for (int b = 0; b < 8; ++b)
-            word = (word << 8) | buffer[w * 8 + size_t(b)];
-        packed[w] = word;
-    }
+    for (size_t w = 0; w < Words; ++w)
+        packed[w] = qFromBigEndian<quint64>(buffer + 8 * w);
     return true;
 }
 

@@ -13,11 +13,9 @@
 #include "transforms/format/FormatSupport.h"
 
 #include <QDateTime>
-#include <QtEndian>
 #include <QRandomGenerator>
 
 #include <algorithm>
-#include <array>
 #include <new>
 
 namespace {
@@ -175,95 +173,6 @@ struct ValueNumbers
     int distinctCount = 0;
 };
 
-// The first 24 bytes of a text's code units as the shared sort packs them case-sensitively: a unit
-// below 0x80 in one byte, one below 0x800 in two and any other in three, zeros after the text's
-// end, so that packs that differ order their texts by code units. A run of ASCII units at the
-// start, the whole of most keys, is copied four units at a time without a look at each unit's
-// width, and each word is read from its bytes at once: packed a unit at a time, the starts cost
-// more than the rest of the sort.
-void packExactStart(QStringView text, std::array<quint64, 3> &packed)
-{
-    constexpr int bytes = 24;
-    unsigned char buffer[bytes + 2] = {};
-    const char16_t *units = text.utf16();
-    const int size = int(text.size());
-    const int ascii = std::min(size, bytes);
-    int k = 0;
-    // Four units at a time while all four are ASCII: the low byte of each of the word's four
-    // lanes brought together, in the units' order.
-    for (; k + 4 <= ascii; k += 4) {
-        quint64 word = qFromLittleEndian<quint64>(units + k);
-        if (word & 0xff80ff80ff80ff80ULL)
-            break;
-        word = (word | (word >> 8)) & 0x0000ffff0000ffffULL;
-        word = (word | (word >> 16)) & 0xffffffffULL;
-        qToLittleEndian<quint32>(quint32(word), buffer + k);
-    }
-    for (; k < ascii && units[k] < 0x80; ++k)
-        buffer[k] = static_cast<unsigned char>(units[k]);
-    int filled = k;
-    for (; k < size && filled < bytes; ++k) {
-        const char16_t u = units[k];
-        if (u < 0x80) {
-            buffer[filled++] = static_cast<unsigned char>(u);
-        } else if (u < 0x800) {
-            buffer[filled++] = static_cast<unsigned char>(0xC0 | (u >> 6));
-            buffer[filled++] = static_cast<unsigned char>(0x80 | (u & 0x3F));
-        } else {
-            buffer[filled++] = static_cast<unsigned char>(0xE0 | (u >> 12));
-            buffer[filled++] = static_cast<unsigned char>(0x80 | ((u >> 6) & 0x3F));
-            buffer[filled++] = static_cast<unsigned char>(0x80 | (u & 0x3F));
-        }
-    }
-    for (size_t w = 0; w < packed.size(); ++w)
-        packed[w] = qFromBigEndian<quint64>(buffer + 8 * w);
-}
-
-// Rows 0 to count - 1 in the order of their texts by code units (textOf(r) a view of row r's
-// cell), rows of equal texts lowest first, as Parallel::sortByText orders them case-sensitively;
-// differs[i] tells whether the text at order[i] differs from the one before it. Each row's record
-// holds its text's packed start, which settles most comparisons without reading the cells.
-template <typename TextOf>
-void sortRowsByText(int count, TextOf textOf, FilledVector<int> &order, FilledVector<unsigned char> &differs)
-{
-    struct Keyed
-    {
-        std::array<quint64, 3> prefix;
-        int row;
-    };
-    // Every record is written by the thread of its range before it is read.
-    FilledVector<Keyed> keyed(size_t(std::max(count, 0)));
-    Parallel::forRanges(count, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
-        for (qint64 r = begin; r < end; ++r) {
-            Keyed &key = keyed[size_t(r)];
-            key.row = int(r);
-            packExactStart(Parallel::charactersOf(textOf(int(r))), key.prefix);
-        }
-    });
-    auto compare = [&](const Keyed &a, const Keyed &b) {
-        for (size_t w = 0; w < a.prefix.size(); ++w) {
-            if (a.prefix[w] != b.prefix[w])
-                return a.prefix[w] < b.prefix[w] ? -1 : 1;
-        }
-        return Parallel::charactersOf(textOf(a.row)).compare(Parallel::charactersOf(textOf(b.row)), Qt::CaseSensitive);
-    };
-    Parallel::sort(
-        keyed,
-        [&](const Keyed &a, const Keyed &b) {
-            const int result = compare(a, b);
-            return result < 0 || (result == 0 && a.row < b.row);
-        },
-        false);
-    order.resize(keyed.size());
-    differs.resize(keyed.size());
-    Parallel::forRanges(count, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
-        for (qint64 i = begin; i < end; ++i) {
-            order[size_t(i)] = keyed[size_t(i)].row;
-            differs[size_t(i)] = i > 0 && compare(keyed[size_t(i) - 1], keyed[size_t(i)]) != 0;
-        }
-    });
-}
-
 ValueNumbers distinctValueNumbers(Transform &kind, const Dataset &input, ColumnIndex column)
 {
     const int rowCount = input.rowCount();
@@ -275,7 +184,9 @@ ValueNumbers distinctValueNumbers(Transform &kind, const Dataset &input, ColumnI
     // Rows of equal values are equal under the order, so any sort numbers them alike.
     FilledVector<int> rowOrder;
     FilledVector<unsigned char> differs;
-    sortRowsByText(rowCount, [&](int r) { return rowView(input, RowIndex(r)).at(column); }, rowOrder, differs);
+    Parallel::sortByText(
+        rowCount, [&](int r) { return rowView(input, RowIndex(r)).at(column); }, Qt::CaseSensitive, rowOrder,
+        differs);
     // Each row's value as its position among the sorted distinct values: ranges of the sorted
     // rows count the values that start in them, then number their rows from the values of the
     // ranges before, on the cores. The progress a loop over the sorted rows reports goes out
