@@ -233,7 +233,7 @@ const TransformInfo TransformStats::info{
 const TransformInfo TransformSummary::info{
     66, "Summary", "Summary", Analysis, 1, 1, UsesDateFormats};
 const TransformInfo TransformTotal::info{
-    67, "Total", "Total", Analysis, 1, 1, Advanced | HideDisabledOptions};
+    67, "Total", "Total", Analysis, 1, 1, Advanced | HideDisabledOptions | AddsCell};
 
 // Other
 const TransformInfo TransformClone::info{

@@ -197,6 +197,14 @@ private slots:
         QTest::newRow("moving average") << "Moving" << QStringList{"Column=@Amount"} << true << true;
         QTest::newRow("moving median")
             << "Moving" << QStringList{"Column=@Amount", "Calculation=Median", "Incomplete=Calculate from available"} << true << true;
+        // The totals are worked out before the first total is added to a taken row.
+        QTest::newRow("total by country") << "Total" << QStringList{"Column=@Amount", "By=@Country"} << true << true;
+        QTest::newRow("total, one running sum") << "Total" << QStringList{"Column=@Amount"} << true << true;
+        QTest::newRow("total by name, table kept to the end")
+            << "Total" << QStringList{"Column=@Id", "By=@Name"} << true << false;
+        // Every top row is read by the rows made of it before it grows into the first of them.
+        QTest::newRow("cross") << "Cross" << QStringList{} << true << true;
+        QTest::newRow("cross, table kept to the end, no room") << "Cross" << QStringList{} << false << false;
         QTest::newRow("substitute") << "Substitute" << QStringList{"Script=$(Name) of $(Country)"} << true << true;
         QTest::newRow("copy") << "Copy" << QStringList{"Columns=@Name|@Amount", "Copies=2"} << true << true;
         QTest::newRow("split name") << "Split_Name" << QStringList{"Column=@Name"} << true << true;
@@ -392,6 +400,34 @@ private slots:
         QFETCH(int, movedRows);
 
         compareTakenRun(QStringLiteral("Split"), options, room, clearedAfter, takes, movedRows);
+    }
+
+    // Where the run keeps the top table to its end, the cross takes it only when its rows were
+    // made with room for the bottom's cells: each then grows where it is into the first result
+    // row made of it. Rows short of room are copied.
+    void crossGrowsTopRowsWithRoom_data()
+    {
+        QTest::addColumn<int>("room");
+        QTest::addColumn<bool>("clearedAfter");
+        QTest::addColumn<bool>("takes");
+        // Result rows that are top rows grown where they were; -1 where that depends on the room
+        // the fixture's rows happen to have.
+        QTest::addColumn<int>("movedRows");
+
+        QTest::newRow("room for the bottom's cells") << 3 << false << true << 130;
+        QTest::newRow("room to spare") << 6 << false << true << 130;
+        QTest::newRow("one cell short") << 2 << false << false << 0;
+        QTest::newRow("no room, freed after") << 0 << true << true << -1;
+    }
+
+    void crossGrowsTopRowsWithRoom()
+    {
+        QFETCH(int, room);
+        QFETCH(bool, clearedAfter);
+        QFETCH(bool, takes);
+        QFETCH(int, movedRows);
+
+        compareTakenRun(QStringLiteral("Cross"), QStringList(), room, clearedAfter, takes, movedRows);
     }
 
     // Offered its table, a grouping that combines cells makes each group's row of the group's

@@ -55,10 +55,11 @@ private:
 // The input with the running total of the value column at its right, kept apart for each value
 // of the by column when it is valid. The numbers are read and the totals written by ranges of
 // rows on the cores; the totals themselves are added up in row order, so that every sum rounds
-// as in one pass.
-Dataset withRunningTotals(Transform &transform, const Dataset &in, ColumnIndex valueColumn, ColumnIndex byColumn,
+// as in one pass. A table taken over gets its totals in its own rows, which grow in place.
+Dataset withRunningTotals(Transform &transform, InputTable &input, ColumnIndex valueColumn, ColumnIndex byColumn,
                           qint64 &totalled)
 {
+    const Dataset &in = input.table();
     const int rows = in.rowCount();
     // Written for every row by the thread that reads it, so first touched on every core.
     FilledVector<double> values(static_cast<size_t>(rows));
@@ -123,7 +124,7 @@ Dataset withRunningTotals(Transform &transform, const Dataset &in, ColumnIndex v
         values[size_t(r)] = running;
     }
 
-    DerivedColumnSupport::ParallelColumnBuilder builder(in);
+    DerivedColumnSupport::ParallelColumnBuilder builder(input);
     Parallel::forRanges(rows, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
         const TotalText totalText;
         DerivedColumnSupport::CellSharer sharer;
@@ -187,7 +188,8 @@ Dataset TransformTotal::execute(const QList<DataNode *> &inputs)
         return out;
     MIROVANE_CHECK(automatic && newName && column && by, return out);
 
-    const Dataset &in = inputs.first()->dataset();
+    InputTable input(inputs.first());
+    const Dataset &in = input.table();
     int columnNumber = column->columnNumber();
     if (columnNumber > in.columnCount())
         columnNumber = 0;
@@ -197,7 +199,7 @@ Dataset TransformTotal::execute(const QList<DataNode *> &inputs)
 
     qint64 totalled = 0;
     if (columnNumber >= 1) {
-        out = withRunningTotals(*this, in, ColumnIndex(columnNumber - 1),
+        out = withRunningTotals(*this, input, ColumnIndex(columnNumber - 1),
                                 byNumber >= 1 ? ColumnIndex(byNumber - 1) : ColumnIndex(), totalled);
     } else {
         out = in;

@@ -2,6 +2,7 @@
 
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "data/Parallel.h"
 #include "data/TableAccess.h"
 #include "transform/DataNode.h"
 #include "transforms/column/DerivedColumnSupport.h"
@@ -24,6 +25,21 @@ bool TransformCross::orderInputsByPosition(const QList<DataNode *> &inputs)
     if (inputs.size() < 2)
         return false;
     return MergeSupport::inputIds(inputs) != m_inputIds;
+}
+
+int TransformCross::cellsAddedInPlace(int input, const QList<int> &inputWidths) const
+{
+    // The top table's rows grow by the other inputs' cells; their widths are known only once
+    // the run has made them.
+    if (input != 0 || inputWidths.size() < 2)
+        return -1;
+    int added = 0;
+    for (int k = 1; k < inputWidths.size(); ++k) {
+        if (inputWidths.at(k) < 0)
+            return -1;
+        added += inputWidths.at(k);
+    }
+    return added;
 }
 
 Dataset TransformCross::execute(const QList<DataNode *> &inputs)
@@ -57,6 +73,19 @@ Dataset TransformCross::execute(const QList<DataNode *> &inputs)
                 }
             }
         }
+        // Each row of the top table is the first of the result rows made of it: offered, the
+        // table is taken over and that row grows where it is by the other inputs' cells. A row
+        // without room for them moves as it grows, which pays only where the run frees the table
+        // right after anyway.
+        const int added = columns - inputs.first()->dataset().columnCount();
+        const bool mayTake = !tooMany && rowCount > 0 && columns > 0
+                             && (inputs.first()->isClearedAfterOffer() || inputs.first()->rowRoom() >= added);
+        InputTable top(inputs.first(), mayTake);
+        Dataset *ownTop = top.own();
+        std::vector<const Dataset *> tables(static_cast<size_t>(n));
+        tables[0] = &top.table();
+        for (int k = 1; k < n; ++k)
+            tables[size_t(k)] = &inputs.at(k)->dataset();
         if (tooMany) {
             addWarning(QStringLiteral("Too many rows"));
             setResultMessage(QStringLiteral("Too many rows"));
@@ -64,45 +93,74 @@ Dataset TransformCross::execute(const QList<DataNode *> &inputs)
             const int total = int(rowCount);
             std::vector<qint64> divisors(n, 1);
             for (int k = n - 2; k >= 0; --k)
-                divisors[k] = divisors[k + 1] * inputs.at(k + 1)->dataset().rowCount();
+                divisors[k] = divisors[k + 1] * tables[size_t(k + 1)]->rowCount();
             if (columns > 0) {
                 // A row of an input of few rows goes into a great many rows of the result, on
                 // every thread: each range takes its own copies of such an input's texts, so that
                 // the threads share no count of references.
                 constexpr int fewRows = 4096;
+                auto ownCopiesOfFewRows = [&](std::vector<std::vector<QStringList>> &own, int from) {
+                    own.resize(size_t(n));
+                    for (int k = from; k < n; ++k) {
+                        const Dataset &dataset = *tables[size_t(k)];
+                        if (dataset.rowCount() > fewRows)
+                            continue;
+                        for (int r = 0; r < dataset.rowCount(); ++r)
+                            own[size_t(k)].push_back(DerivedColumnSupport::ownCopies(rowView(dataset, RowIndex(r)).toList()));
+                    }
+                };
+                // The cells of inputs from..n-1 that result row e takes, appended to its row.
+                auto appendInputs = [&](RowEditor &row, qint64 e, int from,
+                                        const std::vector<std::vector<QStringList>> &own) {
+                    for (int k = from; k < n; ++k) {
+                        const Dataset &dataset = *tables[size_t(k)];
+                        const int source = int((e / divisors[k]) % dataset.rowCount());
+                        const std::vector<QStringList> &copies = own[size_t(k)];
+                        const RowView cells = copies.empty() ? rowView(dataset, RowIndex(source))
+                                                             : RowView::of(copies[size_t(source)]);
+                        row.appendRow(cells, k == 0 ? columns - cells.size() : 0);
+                    }
+                };
                 std::vector<std::vector<std::vector<QStringList>>> ownRows(
                     size_t(DerivedColumnSupport::partCount(total)));
                 out.setColumnCount(columns);
-                setRowList(out, FormatSupport::rowsByRanges(
-                    *this, total, 1, [&](int e, RowPlaces places, int part) {
-                        std::vector<std::vector<QStringList>> &own = ownRows[size_t(part)];
-                        if (own.empty()) {
-                            own.resize(size_t(n));
-                            for (int k = 0; k < n; ++k) {
-                                const Dataset &dataset = inputs.at(k)->dataset();
-                                if (dataset.rowCount() > fewRows)
-                                    continue;
-                                for (int r = 0; r < dataset.rowCount(); ++r)
-                                    own[size_t(k)].push_back(DerivedColumnSupport::ownCopies(rowView(dataset, RowIndex(r)).toList()));
-                            }
+                const qint64 run = divisors[0];
+                RowList rows = FormatSupport::rowsByRanges(*this, total, 1, [&](int e, RowPlaces places, int part) {
+                    // The first row made of a taken top row is that row, grown below once every
+                    // other row made of it has read it.
+                    if (ownTop && e % run == 0)
+                        return;
+                    std::vector<std::vector<QStringList>> &own = ownRows[size_t(part)];
+                    if (own.empty())
+                        ownCopiesOfFewRows(own, 0);
+                    // The row takes its block at its width with its first input's cells.
+                    RowEditor row = places.edit(0);
+                    appendInputs(row, e, 0, own);
+                });
+                if (ownTop) {
+                    const int topRowCount = ownTop->rowCount();
+                    RowList topRows = top.takeRows();
+                    const RowPlaces topPlaces = topRows.places();
+                    const RowPlaces places = rows.places();
+                    Parallel::forRanges(topRowCount, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+                        std::vector<std::vector<QStringList>> own;
+                        ownCopiesOfFewRows(own, 1);
+                        for (qint64 r = begin; r < end; ++r) {
+                            const qint64 e = r * run;
+                            places.set(e, topPlaces.take(r));
+                            RowEditor row = places.edit(e);
+                            row.reserve(row.size() + added);
+                            appendInputs(row, e, 1, own);
                         }
-                        // The row takes its block at its width with its first input's cells.
-                        RowEditor row = places.edit(0);
-                        for (int k = 0; k < n; ++k) {
-                            const Dataset &dataset = inputs.at(k)->dataset();
-                            const int source = int((e / divisors[k]) % dataset.rowCount());
-                            const std::vector<QStringList> &copies = own[size_t(k)];
-                            const RowView from = copies.empty() ? rowView(dataset, RowIndex(source))
-                                                                : RowView::of(copies[size_t(source)]);
-                            row.appendRow(from, k == 0 ? columns - from.size() : 0);
-                        }
-                    }));
+                    });
+                }
+                setRowList(out, std::move(rows));
                 QList<ColumnId> ids;
                 QStringList names;
-                for (const DataNode *input : inputs) {
-                    ids.append(input->dataset().columnIds());
+                for (const Dataset *table : tables) {
+                    ids.append(table->columnIds());
                     if (headed)
-                        names.append(input->dataset().columnNames());
+                        names.append(table->columnNames());
                 }
                 out.setColumnIds(ids);
                 if (headed)

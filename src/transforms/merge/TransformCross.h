@@ -14,6 +14,7 @@ public:
     std::unique_ptr<Transform> clone() const override { return cloneAs<TransformCross>(); }
     Dataset execute(const QList<DataNode *> &inputs) override;
     bool orderInputsByPosition(const QList<DataNode *> &inputs) override;
+    int cellsAddedInPlace(int input, const QList<int> &inputWidths) const override;
     QString description() const override
     {
         return QStringLiteral("Create every combination of rows in each input dataset.");

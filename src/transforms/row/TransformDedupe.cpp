@@ -5,6 +5,7 @@
 #include "data/KeyGroups.h"
 #include "data/Parallel.h"
 #include "data/RowBuilder.h"
+#include "data/RowReads.h"
 #include "data/TableAccess.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
@@ -175,9 +176,18 @@ class ExactGroups
         return [this](int r, NumberedKey &) { return NumberedKey{m_numberedKeys[size_t(r)]}; };
     }
     // A row's key as the row itself, seen where the table holds it (so never built in scratch).
+    // Hashing a whole row reads every character of its texts, each text a miss of its own: the
+    // list of the row eight ahead and the texts of the row four ahead are asked for early, as the
+    // rows are hashed in order. Nothing is written to the table while it is grouped.
     auto rowKeyOf() const
     {
-        return [this](int r, RowView &) { return rowView(m_in, RowIndex(r)); };
+        return [this](int r, RowView &) {
+            if (r + 8 < m_in.rowCount())
+                prefetchRow(m_in, r + 8);
+            if (r + 4 < m_in.rowCount())
+                prefetchRowTexts(m_in, r + 4, true);
+            return rowView(m_in, RowIndex(r));
+        };
     }
     // A row's key as a list, built in scratch.
     auto listKeyOf() const
