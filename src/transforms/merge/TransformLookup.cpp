@@ -606,33 +606,84 @@ void TransformLookup::matchFuzzy(Run &run)
     }
 }
 
+// What a key of the top table finds among the bottom table's keys under a comparison: whether
+// any bottom row passes, and the cell made of the values of those that do (the first one's alone
+// unless all are asked for). It depends on the key alone.
+struct TransformLookup::ComparisonMatch
+{
+    struct Outcome
+    {
+        bool anyMatch = false;
+        QString cell;
+    };
+
+    bool all = false;
+    int matchType = 0;
+    Comparison comparison;
+    bool foldKeys = false;
+    bool evaluatorCaseSensitive = true;
+    QStringList bottomKeys;
+    QString topFormat;
+    QString bottomFormat;
+
+    QString keyOf(const CellView &cell) const { return foldKeys ? MergeSupport::loweredKey(cell) : cell.toString(); }
+
+    Outcome outcomeOf(const Run &run, const QString &topKey) const
+    {
+        bool anyMatch = false;
+        QStringList found;
+        for (int b = 0; b < bottomKeys.size(); ++b) {
+            const QString &bottomKey = bottomKeys.at(b);
+            bool passes;
+            if (matchType == notExactMatch) {
+                passes = topKey != bottomKey;
+            } else if (comparison.bottomIsCell) {
+                passes = evaluateComparisonCached(comparison.op, bottomKey, topKey, bottomFormat, topFormat,
+                                                  evaluatorCaseSensitive);
+            } else {
+                passes = evaluateComparisonCached(comparison.op, topKey, bottomKey, topFormat, bottomFormat,
+                                                  evaluatorCaseSensitive);
+            }
+            if (!passes)
+                continue;
+            anyMatch = true;
+            const CellView value = cellView(run.bottom, RowIndex(b), run.bottomValue);
+            if (run.ignoreEmpty && value.isEmpty())
+                continue;
+            if (!all) {
+                found.append(value.toString());
+                break;
+            }
+            addDistinct(found, value);
+        }
+        return Outcome{anyMatch, anyMatch ? found.join(run.delimiter) : QString()};
+    }
+};
+
 void TransformLookup::matchByComparison(Run &run)
 {
     const Parameter *valuesUsed = parameter(valuesUsedKey);
     const Parameter *matchType = parameter(matchTypeKey);
     MIROVANE_CHECK(valuesUsed, return );
-    const bool all = valuesUsed->selectedIndex() == 1;
-    const int m = matchType->selectedIndex();
-    const Comparison comparison = comparisonOf(m);
-    const bool regex = comparison.op == int(FilterOperator::MatchesRegex);
+    ComparisonMatch match;
+    match.all = valuesUsed->selectedIndex() == 1;
+    match.matchType = matchType->selectedIndex();
+    match.comparison = comparisonOf(match.matchType);
+    const bool regex = match.comparison.op == int(FilterOperator::MatchesRegex);
 
     const QStringList formats = TransformSettings::dateFormats();
-    QString topFormat;
-    QString bottomFormat;
-    run.top.detectDateFormat(run.topKey, formats, &topFormat, 50);
-    run.bottom.detectDateFormat(run.bottomKey, formats, &bottomFormat, 50);
+    run.top.detectDateFormat(run.topKey, formats, &match.topFormat, 50);
+    run.bottom.detectDateFormat(run.bottomKey, formats, &match.bottomFormat, 50);
 
     // A pattern keeps its letter classes (\D, [A-Z]): without case, the regular expression itself
     // ignores case instead of the keys being lower-cased.
-    const bool foldKeys = !regex && !run.caseSensitive;
-    const bool evaluatorCaseSensitive = regex ? run.caseSensitive : true;
-    auto keyOf = [&](const CellView &cell) { return foldKeys ? MergeSupport::loweredKey(cell) : cell.toString(); };
+    match.foldKeys = !regex && !run.caseSensitive;
+    match.evaluatorCaseSensitive = regex ? run.caseSensitive : true;
 
     const int bottomRows = run.bottom.rowCount();
-    QStringList bottomKeys;
-    bottomKeys.reserve(bottomRows);
+    match.bottomKeys.reserve(bottomRows);
     for (int b = 0; b < bottomRows; ++b)
-        bottomKeys.append(keyOf(cellView(run.bottom, RowIndex(b), run.bottomKey)));
+        match.bottomKeys.append(match.keyOf(cellView(run.bottom, RowIndex(b), run.bottomKey)));
 
     // A row's outcome depends on its key alone. The distinct keys are gathered by ranges of rows
     // on the cores and joined in row order; each key's outcome is then found once, in the order
@@ -640,15 +691,11 @@ void TransformLookup::matchByComparison(Run &run)
     // rows take theirs by ranges on the cores, each range with its own counts, misses and copies
     // of the outcomes' cells (threads sharing one text would all count its references), joined
     // in row order after.
-    struct Outcome
-    {
-        bool anyMatch = false;
-        QString cell;
-    };
+    using Outcome = ComparisonMatch::Outcome;
     const int topRows = run.top.rowCount();
     // The key of a cell handed to use(key) without a copy where no folding makes one.
     auto withKey = [&](const CellView &cell, auto use) {
-        if (foldKeys)
+        if (match.foldKeys)
             return use(MergeSupport::loweredKey(cell));
         return cell.withText([&](const QString &text) { return use(text); });
     };
@@ -684,8 +731,7 @@ void TransformLookup::matchByComparison(Run &run)
             }
         });
     if (tooMany) {
-        matchByComparisonRowByRow(run, all, m, comparison.op, comparison.bottomIsCell, foldKeys,
-                                  evaluatorCaseSensitive, bottomKeys, topFormat, bottomFormat);
+        matchByComparisonRowByRow(run, match);
         clearComparisonCaches();
         return;
     }
@@ -695,34 +741,8 @@ void TransformLookup::matchByComparison(Run &run)
         for (const QString &topKey : part.keys) {
             if (outcomeOf.contains(topKey))
                 continue;
-            bool anyMatch = false;
-            QStringList found;
-            for (int b = 0; b < bottomRows; ++b) {
-                const QString &bottomKey = bottomKeys.at(b);
-                bool passes;
-                if (m == notExactMatch) {
-                    passes = topKey != bottomKey;
-                } else if (comparison.bottomIsCell) {
-                    passes = evaluateComparisonCached(comparison.op, bottomKey, topKey, bottomFormat,
-                                                      topFormat, evaluatorCaseSensitive);
-                } else {
-                    passes = evaluateComparisonCached(comparison.op, topKey, bottomKey, topFormat,
-                                                      bottomFormat, evaluatorCaseSensitive);
-                }
-                if (!passes)
-                    continue;
-                anyMatch = true;
-                const CellView value = cellView(run.bottom, RowIndex(b), run.bottomValue);
-                if (run.ignoreEmpty && value.isEmpty())
-                    continue;
-                if (!all) {
-                    found.append(value.toString());
-                    break;
-                }
-                addDistinct(found, value);
-            }
             outcomeOf.insert(topKey, int(outcomes.size()));
-            outcomes.push_back(Outcome{anyMatch, anyMatch ? found.join(run.delimiter) : QString()});
+            outcomes.push_back(match.outcomeOf(run, topKey));
         }
     }
     const QHash<QString, int> &outcomeIndex = outcomeOf;
@@ -769,72 +789,31 @@ void TransformLookup::matchByComparison(Run &run)
     clearComparisonCaches();
 }
 
-void TransformLookup::matchByComparisonRowByRow(Run &run, bool all, int m, int op, bool bottomIsCell, bool foldKeys,
-                                                bool evaluatorCaseSensitive, const QStringList &bottomKeys,
-                                                const QString &topFormat, const QString &bottomFormat)
+void TransformLookup::matchByComparisonRowByRow(Run &run, const ComparisonMatch &match)
 {
-    const Comparison comparison{op, bottomIsCell};
-    const int bottomRows = bottomKeys.size();
-    auto keyOf = [&](const CellView &cell) { return foldKeys ? MergeSupport::loweredKey(cell) : cell.toString(); };
     // A row's outcome depends on its key alone: a repeated key takes the outcome found for it
     // (up to a bound, past which keys are simply compared).
-    struct Outcome
-    {
-        bool anyMatch = false;
-        QString cell;
-    };
     constexpr int maxRemembered = 1 << 16;
-    QHash<QString, Outcome> outcomes;
+    QHash<QString, ComparisonMatch::Outcome> outcomes;
     const int topRows = run.top.rowCount();
     for (int r = 0; r < topRows; ++r) {
         if (r % 1000 == 0)
             emit processed(0.5 * r / topRows + 0.5);
-        const QString topKey = keyOf(cellView(run.top, RowIndex(r), run.topKey));
-        const auto known = outcomes.constFind(topKey);
-        if (known != outcomes.cend()) {
-            if (!known->anyMatch) {
-                miss(run, r);
-            } else {
-                ++run.matched;
-                run.cells[r] = known->cell;
-            }
-            continue;
+        const QString topKey = match.keyOf(cellView(run.top, RowIndex(r), run.topKey));
+        auto known = outcomes.constFind(topKey);
+        ComparisonMatch::Outcome outcome;
+        if (known == outcomes.cend()) {
+            outcome = match.outcomeOf(run, topKey);
+            if (outcomes.size() < maxRemembered)
+                known = outcomes.insert(topKey, outcome);
         }
-        bool anyMatch = false;
-        QStringList found;
-        for (int b = 0; b < bottomRows; ++b) {
-            const QString &bottomKey = bottomKeys.at(b);
-            bool passes;
-            if (m == notExactMatch) {
-                passes = topKey != bottomKey;
-            } else if (comparison.bottomIsCell) {
-                passes = evaluateComparisonCached(comparison.op, bottomKey, topKey, bottomFormat,
-                                                  topFormat, evaluatorCaseSensitive);
-            } else {
-                passes = evaluateComparisonCached(comparison.op, topKey, bottomKey, topFormat,
-                                                  bottomFormat, evaluatorCaseSensitive);
-            }
-            if (!passes)
-                continue;
-            anyMatch = true;
-            const CellView value = cellView(run.bottom, RowIndex(b), run.bottomValue);
-            if (run.ignoreEmpty && value.isEmpty())
-                continue;
-            if (!all) {
-                found.append(value.toString());
-                break;
-            }
-            addDistinct(found, value);
-        }
-        Outcome outcome{anyMatch, anyMatch ? found.join(run.delimiter) : QString()};
-        if (!anyMatch) {
+        const ComparisonMatch::Outcome &found = known != outcomes.cend() ? *known : outcome;
+        if (!found.anyMatch) {
             miss(run, r);
         } else {
             ++run.matched;
-            run.cells[r] = outcome.cell;
+            run.cells[r] = found.cell;
         }
-        if (outcomes.size() < maxRemembered)
-            outcomes.insert(topKey, std::move(outcome));
     }
 }
 

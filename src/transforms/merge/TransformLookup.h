@@ -39,10 +39,9 @@ private:
     void matchExact(Run &run);
     void matchFuzzy(Run &run);
     void matchByComparison(Run &run);
+    struct ComparisonMatch;
     // The comparison of each top row's key in turn, on this thread, for keys of many distinct values.
-    void matchByComparisonRowByRow(Run &run, bool all, int m, int op, bool bottomIsCell, bool foldKeys,
-                                   bool evaluatorCaseSensitive, const QStringList &bottomKeys,
-                                   const QString &topFormat, const QString &bottomFormat);
+    void matchByComparisonRowByRow(Run &run, const ComparisonMatch &match);
     void miss(Run &run, int row);
     void match(Run &run, int row, const QStringList &values);
     // The cell of a top row without a match, listed among the misses.
