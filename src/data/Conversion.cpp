@@ -374,21 +374,22 @@ bool fixedTextWithoutGroups(const QLocale &locale, double value, int precision, 
     return true;
 }
 
+int automaticDecimals(double value)
+{
+    // log10 of 0 is -inf and of NaN is NaN: both keep 15 decimals.
+    if (value == 0 || !std::isfinite(value))
+        return 15;
+    const double c = std::ceil(std::log10(std::fabs(value)));
+    return std::max(0, 15 - int(std::max(0.0, std::min(c, 400.0))));
+}
+
 QString formatDoubleWithLocale(const QLocale &locale, double value, bool withGroupSeparator,
                                int precision, bool trimZeros)
 {
     if (std::isinf(value))
         return QStringLiteral("NaN");
-    if (precision == -1) {
-        precision = 15;
-        // log10 of 0 is -inf and of NaN is NaN: both keep 15 decimals.
-        if (value != 0 && std::isfinite(value)) {
-            const double c = std::ceil(std::log10(std::fabs(value)));
-            precision = 15 - int(std::max(0.0, std::min(c, 400.0)));
-            if (precision < 0)
-                precision = 0;
-        }
-    }
+    if (precision == -1)
+        precision = automaticDecimals(value);
     QString text;
     if (withGroupSeparator || !fixedTextWithoutGroups(locale, value, precision, text)) {
         text = locale.toString(value, 'f', precision);

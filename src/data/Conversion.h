@@ -42,6 +42,9 @@ QString formatDouble(double value, bool withGroupSeparator = false, int precisio
 QString formatIntegerWithLocale(const QLocale &locale, qint64 value, bool withGroupSeparator = false);
 QString formatDoubleWithLocale(const QLocale &locale, double value, bool withGroupSeparator = false,
                                int precision = -1, bool trimZeros = true);
+// The decimals the automatic precision (-1) writes a value with: about 15 significant digits,
+// 15 for zero and for values not finite.
+int automaticDecimals(double value);
 QString formatDoubleList(const QList<double> &values);
 QString formatPercent(double fraction, double minimum, int precision, bool trimZeros);
 QString formatSeconds(qint64 milliseconds);

@@ -54,9 +54,7 @@ private:
         const double magnitude = std::fabs(value);
         if (magnitude >= 1e15)
             return false;
-        // The precision as formatDoubleWithLocale finds it.
-        const double c = std::ceil(std::log10(magnitude));
-        const int precision = std::max(0, 15 - int(std::max(0.0, std::min(c, 400.0))));
+        const int precision = automaticDecimals(value);
         // A sign the locale reads back otherwise than '-' goes the long way.
         const bool negative = value < 0;
         if (negative && m_minus != QLatin1Char('-'))
