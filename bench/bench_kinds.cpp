@@ -114,7 +114,7 @@ Dataset firstRows(const Dataset &table, int count)
 {
     Dataset part;
     part.setColumnCount(table.columnCount());
-    RowList rows;
+    RowList rows = RowList::madeFrom(table);
     for (int r = 0; r < count && r < table.rowCount(); ++r)
         rows.append(sharedRow(table, RowIndex(r)));
     setRowList(part, std::move(rows));

@@ -36,9 +36,9 @@ Dataset widened(const Dataset &table, int columns)
 {
     Dataset wide;
     wide.setColumnCount(columns);
-    RowList rows;
+    RowList rows = RowList::madeFrom(table);
     rows.reserve(table.rowCount());
-    RowBuilder row(columns);
+    RowBuilder row(rows, columns);
     for (int r = 0; r < table.rowCount(); ++r) {
         const RowView cells = rowView(table, RowIndex(r));
         for (int c = 0; c < columns; ++c)
@@ -213,7 +213,7 @@ int main(int argc, char *argv[])
         const Dataset square = widened(people->dataset(), 1000);
         Dataset block;
         block.setColumnCount(1000);
-        RowList blockRows;
+        RowList blockRows = RowList::madeFrom(square);
         for (int r = 0; r < 1000; ++r)
             blockRows.append(sharedRow(square, RowIndex(r)));
         setRowList(block, std::move(blockRows));

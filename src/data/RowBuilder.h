@@ -2,6 +2,7 @@
 
 #include "data/CellView.h"
 #include "data/ColumnIndex.h"
+#include "data/Dataset.h"
 #include "data/RowView.h"
 #include "data/TableRow.h"
 
@@ -19,10 +20,22 @@
 // finish() gives the row, cells past the column count left out and those never given empty, and
 // the builder starts the next row. room: cells each row is made with room for beyond its columns,
 // for a kind below that adds cells to the rows it takes (DataNode::rowRoom).
+//
+// A builder is made for where its rows go, which must outlive it: a table (appendTableRow), of
+// the table's column count at the time, or a RowList (append, set, RowPlaces::set) with the
+// column count given. Where the texts of the rows are kept follows from it; today only the
+// target's address is kept (targetTable, targetList).
 class RowBuilder
 {
 public:
-    explicit RowBuilder(int columnCount, int room = 0) : m_columnCount(columnCount), m_room(room) {}
+    explicit RowBuilder(const Dataset &target, int room = 0)
+        : m_table(&target), m_columnCount(target.columnCount()), m_room(room)
+    {
+    }
+    RowBuilder(const RowList &target, int columnCount, int room = 0)
+        : m_list(&target), m_columnCount(columnCount), m_room(room)
+    {
+    }
     ~RowBuilder()
     {
         if (m_slots)
@@ -32,6 +45,9 @@ public:
     RowBuilder &operator=(const RowBuilder &) = delete;
 
     int columnCount() const { return m_columnCount; }
+    // The table or the list the rows go into (the other null).
+    const Dataset *targetTable() const { return m_table; }
+    const RowList *targetList() const { return m_list; }
     // Cells appended to the row being made (those past the column count among them).
     int size() const { return m_appended; }
 
@@ -118,6 +134,8 @@ private:
         m_filled = true;
     }
 
+    const Dataset *m_table = nullptr;
+    const RowList *m_list = nullptr;
     int m_columnCount;
     int m_room;
     // The row being made (no block before its first cell), its slots, the cells appended to it,

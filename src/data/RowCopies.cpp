@@ -61,7 +61,12 @@ void dropRows(TableStorage::Rows &rows, int from, int to)
 
 RowList RowList::ofEmptyRows(int count)
 {
-    return RowList(RowCopies::emptyRows(count));
+    return RowList(RowCopies::emptyRows(count), nullptr);
+}
+
+RowList RowList::ofEmptyRows(int count, const Dataset &source)
+{
+    return RowList(RowCopies::emptyRows(count), &source);
 }
 
 void RowList::removeRows(int from, int to)

@@ -17,6 +17,12 @@
 // their blocks taken, on every core rather than on one.
 namespace RowCopies {
 
+// The editor of a row of a list of rows being changed on the cores.
+struct Editors
+{
+    static RowEditor of(QStringList &row) { return RowEditor::of(row); }
+};
+
 // count empty rows, the list its own (detached) already, so that an iterator taken once on the
 // calling thread lets each thread write its rows and no others.
 TableStorage::Rows emptyRows(int count);
@@ -65,7 +71,7 @@ void changeRows(TableStorage::Rows &rows, Change change, bool copies = true)
             for (qint64 r = begin; r < end; ++r) {
                 if (copies)
                     prefetchRowsToCopy(rows, int(r), int(end));
-                change(RowEditor::of(first[int(r)]));
+                change(Editors::of(first[int(r)]));
             }
         });
         return;
@@ -82,7 +88,7 @@ void changeRows(TableStorage::Rows &rows, Change change, bool copies = true)
                 prefetchRowList(shared, int(r));
             QStringList &row = first[int(r)];
             row = shared.at(int(r));
-            change(RowEditor::of(row));
+            change(Editors::of(row));
         }
     });
     rows = std::move(own);

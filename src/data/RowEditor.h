@@ -15,13 +15,17 @@
 // an item keeps) becomes the table's own at the first change, so that the other never sees it.
 // Texts set through an editor are stored as given (not interned). Valid while the table's rows
 // are neither added, removed nor moved; cheap to copy (copies edit the same row).
+class Dataset;
+class RowIndex;
+class RowEditor;
+namespace RowCopies {
+struct Editors;
+}
+inline RowEditor editRow(Dataset &table, RowIndex row);
+
 class RowEditor
 {
 public:
-    // A row held outside a table (being made, or handed out by the code that changes a table's
-    // rows on the cores), to be changed as a table's row is. The list must outlive the editor.
-    static RowEditor of(QStringList &texts) { return RowEditor(texts); }
-
     int size() const { return m_cells->size(); }
     CellView at(ColumnIndex column) const { return CellView(m_cells->at(column.value())); }
     QString text(ColumnIndex column) const { return m_cells->at(column.value()); }
@@ -135,6 +139,15 @@ public:
     }
 
 private:
+    // Editors are handed out by what holds rows: a table (editRow), a list's places
+    // (RowPlaces::edit) and the changes made on the cores (RowCopies).
+    friend class RowPlaces;
+    friend struct RowCopies::Editors;
+    friend RowEditor editRow(Dataset &table, RowIndex row);
+
+    // A row held as texts in column order; the list must outlive the editor.
+    static RowEditor of(QStringList &texts) { return RowEditor(texts); }
+
     explicit RowEditor(QStringList &cells) : m_cells(&cells) {}
 
     // Out of line, so that appending a row of texts stays a few instructions where it is called.

@@ -95,5 +95,5 @@ inline RowList takeRowList(Dataset &table)
 {
     TableStorage::Rows rows = TableStorage::rows(table);
     TableStorage::setRows(table, TableStorage::Rows());
-    return RowList(std::move(rows));
+    return RowList(std::move(rows), &table);
 }

@@ -87,10 +87,18 @@ private:
 // The rows of a table being made, in order, before the table takes them whole
 // (setRowList) or after it gave them up (takeRowList). Read through views as a
 // table's rows are; the rules of TableRow hold for each row.
+//
+// A list says which table its cells come from: the table it was taken from (takeRowList), the
+// input a kind makes its output of (madeFrom, ofEmptyRows(count, source): the top input of a kind
+// of two), or none for a list of new texts only (RowList(), ofEmptyRows(count)). Where its texts
+// are kept follows from it; today it is only recorded (source()).
 class RowList
 {
 public:
+    // A list of rows whose texts are all new (made by the code that fills it).
     RowList() = default;
+    // A list of rows made of the cells of source's rows (shared, moved or copied) and new texts.
+    static RowList madeFrom(const Dataset &source) { return RowList(QList<QStringList>(), &source); }
 
     int size() const { return m_rows.size(); }
     bool isEmpty() const { return m_rows.isEmpty(); }
@@ -126,18 +134,30 @@ public:
 
     // count rows of no cells, each to be given its row by set(): the list is its own, so threads
     // may set different rows at once (rows made on the cores in their places). Its slots are
-    // taken at once and first touched on the cores (RowCopies.cpp).
+    // taken at once and first touched on the cores (RowCopies.cpp). Of new texts only, or made of
+    // source's cells as madeFrom.
     static RowList ofEmptyRows(int count);
+    static RowList ofEmptyRows(int count, const Dataset &source);
     // The row in its place, which held a row of no cells.
     void set(int at, TableRow &&row) { m_rows[at].swap(row.m_cells); }
     // The places of the rows, the list made its own first (calling thread only).
     RowPlaces places() { return RowPlaces(m_rows.begin()); }
 
+    // A reader's row (ReadTable::Row: texts in column order) and the row at `at` trade places,
+    // for rows read that kinds change through editors (places().edit) before they are written,
+    // and never become a table's.
+    void swapRead(int at, QStringList &row) { m_rows[at].swap(row); }
+
+    // The table the list's cells come from, null for a list of new texts only. Only its address
+    // is kept: the table may be gone.
+    const Dataset *source() const { return m_source; }
+
 private:
     friend void setRowList(Dataset &table, RowList &&rows);
     friend RowList takeRowList(Dataset &table);
 
-    explicit RowList(QList<QStringList> rows) : m_rows(std::move(rows)) {}
+    RowList(QList<QStringList> rows, const Dataset *source) : m_rows(std::move(rows)), m_source(source) {}
 
     QList<QStringList> m_rows;
+    const Dataset *m_source = nullptr;
 };

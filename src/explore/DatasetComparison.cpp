@@ -99,11 +99,11 @@ DatasetComparison DatasetComparison::byKeys(const Dataset &left, bool leftHasHea
     prepare(result.left, left, leftHasHeader);
     prepare(result.right, right, rightHasHeader);
     // Rows are shared with the sources, not copied or pooled again.
-    RowList leftRows;
-    RowList rightRows;
+    RowList leftRows = RowList::madeFrom(left);
+    RowList rightRows = RowList::madeFrom(right);
     // One row of empty cells each, which every gap shares.
-    const TableRow leftGap = RowBuilder(left.columnCount()).finish();
-    const TableRow rightGap = RowBuilder(right.columnCount()).finish();
+    const TableRow leftGap = RowBuilder(leftRows, left.columnCount()).finish();
+    const TableRow rightGap = RowBuilder(rightRows, right.columnCount()).finish();
     leftRows.reserve(left.rowCount());
     rightRows.reserve(right.rowCount());
     for (int index : order) {

@@ -133,9 +133,9 @@ InputSchema::CheckResult InputSchema::apply(Dataset &table) const
         return result;
     }
     const int rowCount = table.rowCount();
-    RowList rows;
+    RowList rows = RowList::madeFrom(table);
     rows.reserve(rowCount);
-    RowBuilder row(newColumns.size());
+    RowBuilder row(rows, newColumns.size());
     for (int r = 0; r < rowCount; ++r) {
         const RowView source = rowView(table, RowIndex(r));
         for (const NewColumn &column : qAsConst(newColumns)) {

@@ -225,7 +225,7 @@ bool OutputNode::writeMultipleFiles()
                 if (table.hasHeader())
                     part.setHeader(table.header());
                 const QVector<int> partRows = keyRows.value(key);
-                RowList rows;
+                RowList rows = RowList::madeFrom(table);
                 rows.reserve(partRows.size());
                 for (int r : partRows)
                     rows.append(sharedRow(table, RowIndex(r)));

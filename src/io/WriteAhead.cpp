@@ -1,6 +1,7 @@
 #include "io/WriteAhead.h"
 
 #include "data/Parallel.h"
+#include "data/TableRow.h"
 #include "io/TextWriters.h"
 #include "io/WriterBuffer.h"
 #include "transform/RowMaker.h"
@@ -395,12 +396,15 @@ std::unique_ptr<RowsAhead> RowsAhead::chained(std::vector<std::shared_ptr<RowMak
     return std::make_unique<ChainedRowsAhead>(std::move(makers));
 }
 
-// Each kind's part, and the rows made of them so far.
+// Each kind's part, the rows made of them so far, and the list of one row in which each row read
+// is made (the kinds change it through its editor).
 class RowChain::Parts : public RowsAhead::Scratch
 {
 public:
     std::vector<std::unique_ptr<RowMaker::Part>> parts;
     int made = 0;
+    RowList row = RowList::ofEmptyRows(1);
+    const RowPlaces place = row.places();
 };
 
 RowChain::RowChain(std::vector<std::shared_ptr<RowMaker>> makers) : m_makers(std::move(makers)) {}
@@ -420,12 +424,17 @@ bool RowChain::start(bool header, int width, QStringList &names, const QList<QSt
         while (sample.last().size() < width)
             sample.last().append(QString());
     }
+    RowList made = RowList::ofEmptyRows(sample.size());
+    const RowPlaces places = made.places();
     for (const std::shared_ptr<RowMaker> &maker : m_makers) {
         if (!maker->start(names, sample))
             return false;
         const std::unique_ptr<RowMaker::Part> part = maker->part();
-        for (int r = 0; r < sample.size(); ++r)
-            maker->make(RowEditor::of(sample[r]), r, *part);
+        for (int r = 0; r < sample.size(); ++r) {
+            made.swapRead(r, sample[r]);
+            maker->make(places.edit(r), r, *part);
+            made.swapRead(r, sample[r]);
+        }
     }
     return true;
 }
@@ -442,8 +451,10 @@ void RowChain::make(QStringList &row, RowsAhead::Scratch &scratch) const
 {
     auto &parts = static_cast<Parts &>(scratch);
     const int index = parts.made++;
+    parts.row.swapRead(0, row);
     for (size_t k = 0; k < m_makers.size(); ++k)
-        m_makers[k]->make(RowEditor::of(row), index, *parts.parts[k]);
+        m_makers[k]->make(parts.place.edit(0), index, *parts.parts[k]);
+    parts.row.swapRead(0, row);
 }
 
 void RowChain::taken(RowsAhead::Scratch &scratch, qint64 first, qint64 rows)

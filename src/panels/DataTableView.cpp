@@ -595,7 +595,7 @@ void DataTableView::copySelectionToClipboard(bool withHeader, bool withData)
     copy.setColumnCount(copiedColumns.size());
     RowList texts;
     texts.reserve(copiedRows.size());
-    RowBuilder cellsOfRow(copiedColumns.size());
+    RowBuilder cellsOfRow(texts, copiedColumns.size());
     for (int row : copiedRows) {
         for (int column : copiedColumns)
             cellsOfRow.append(m_model->cell(row, column));

@@ -2,6 +2,7 @@
 #include "data/CompactTable.h"
 #include "data/RowEditor.h"
 #include "data/RowView.h"
+#include "data/TableRow.h"
 #include "data/TextIdentityCache.h"
 
 #include "CompactRows.h"
@@ -212,10 +213,13 @@ private slots:
         QVERIFY(table.row(1) != held);
 
         // A row of texts made of a compact row's cells, whole or one by one.
-        QStringList whole, byCell;
-        RowEditor::of(whole).appendRow(compact);
+        RowList made = RowList::ofEmptyRows(2);
+        made.places().edit(0).appendRow(compact);
         for (const CellView cell : compact)
-            RowEditor::of(byCell).appendText(cell);
+            made.places().edit(1).appendText(cell);
+        QStringList whole, byCell;
+        made.swapRead(0, whole);
+        made.swapRead(1, byCell);
         QCOMPARE(whole, texts);
         QCOMPARE(byCell, texts);
 

@@ -318,10 +318,17 @@ private slots:
         QVERIFY(row.at(0) == QStringLiteral("x"));
         QCOMPARE(row.text(1), QStringLiteral("b"));
         QVERIFY(cellView(d, 0, 0) == QStringLiteral("x"));
-        QStringList outside{"p", "q"};
-        RowEditor free = RowEditor::of(outside);
+        // A reader's row changed in a list's place, and taken back with the change.
+        QStringList read{"p", "q"};
+        RowList list = RowList::ofEmptyRows(1);
+        list.swapRead(0, read);
+        QVERIFY(read.isEmpty());
+        RowEditor free = list.places().edit(0);
         free.setText(1, QStringLiteral("r"));
-        QCOMPARE(outside, QStringList({"p", "r"}));
+        QVERIFY(list.view(0).at(1) == QStringLiteral("r"));
+        list.swapRead(0, read);
+        QCOMPARE(read, QStringList({"p", "r"}));
+        QCOMPARE(list.view(0).size(), 0);
     }
 
     // A row handed to another table is shared, not copied: the same texts, one storage.
@@ -443,7 +450,7 @@ private slots:
         list.appendEmptyRows(3);
         QCOMPARE(list.size(), 103);
         QCOMPARE(list.view(101).size(), 0);
-        RowBuilder builder(2);
+        RowBuilder builder(list, 2);
         for (int r = 100; r < 103; ++r) {
             builder.append(QString::number(r));
             builder.append(QStringLiteral("t%1").arg(r % 4));
@@ -512,7 +519,7 @@ private slots:
         RowList made = RowList::ofEmptyRows(2 * rows);
         const RowPlaces places = made.places();
         Parallel::forRanges(rows, 1, [&](qint64 begin, qint64 end, int) {
-            RowBuilder builder(3);
+            RowBuilder builder(made, 3);
             for (qint64 r = begin; r < end; ++r) {
                 const RowPlaces ofRow = places.places(2 * r);
                 if (fill == "take") {
@@ -567,9 +574,9 @@ private slots:
         QFETCH(int, columns);
         QFETCH(QStringList, cells);
         QFETCH(QStringList, expected);
-        RowBuilder builder(columns, 2);
-        QCOMPARE(builder.columnCount(), columns);
         Dataset d = table(columns, {});
+        RowBuilder builder(d, 2);
+        QCOMPARE(builder.columnCount(), columns);
         for (int pass = 0; pass < 2; ++pass) {
             for (const QString &cell : cells)
                 builder.append(cell);
@@ -588,11 +595,11 @@ private slots:
     void builderSharesTheTextsItCopies()
     {
         const Dataset source = table(3, {{"alpha", "", "gamma"}});
-        RowBuilder builder(4);
+        Dataset d = table(4, {});
+        RowBuilder builder(d);
         builder.append(rowView(source, 0));
         builder.append(cellView(source, 0, 0));
         builder.appendEmpty();
-        Dataset d = table(4, {});
         appendTableRow(d, builder.finish());
         QCOMPARE(rowTexts(d, 0), QStringList({"alpha", "", "gamma", "alpha"}));
         QCOMPARE(cellView(d, 0, 2).storageKey(), cellView(source, 0, 2).storageKey());
@@ -634,8 +641,8 @@ private slots:
         auto textOf = [&](const QString &given) {
             return given.startsWith('@') ? cellView(source, 0, given.mid(1).toInt()).toString() : given;
         };
-        RowBuilder builder(columns, room);
         Dataset d = table(columns, {});
+        RowBuilder builder(d, room);
         for (int pass = 0; pass < 2; ++pass) {
             for (const QString &step : steps) {
                 if (step.startsWith('+'))

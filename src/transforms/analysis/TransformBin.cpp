@@ -521,7 +521,7 @@ Dataset TransformBin::execute(const QList<DataNode *> &inputs)
             const QStringList labels = binLabels(options, scan, first, bins);
             RowList table;
             table.reserve(labels.size());
-            RowBuilder row(2);
+            RowBuilder row(table, 2);
             for (const QString &label : qAsConst(labels)) {
                 const Slot *slot = counter.find(label);
                 row.append(label);

@@ -188,7 +188,7 @@ Dataset TransformCorrelate::execute(const QList<DataNode *> &inputs)
         }
         RowList table;
         table.reserve(n);
-        RowBuilder row(n + 1);
+        RowBuilder row(table, n + 1);
         for (int i = 0; i < n; ++i) {
             row.append(columns[size_t(i)].name);
             for (const QString &text : texts[size_t(i)])

@@ -215,7 +215,7 @@ Dataset TransformCount::execute(const QList<DataNode *> &inputs)
 
     RowList table;
     table.reserve(int(order.size()));
-    RowBuilder row(2);
+    RowBuilder row(table, 2);
     for (int index : order) {
         const CountedValue &entry = values[size_t(index)];
         row.append(entry.text);

@@ -664,7 +664,7 @@ void writeTable(Transform &kind, const Dataset &in, const QList<ColumnIndex> &ro
     const QString fill = zeroFill ? QStringLiteral("0") : QString();
     const int columnCount = columnKeyCount + 1 + (totalColumn ? 1 : 0);
     RowList table;
-    RowBuilder line(columnCount);
+    RowBuilder line(table, columnCount);
     table.reserve(rowKeyCount + (totalRow ? 1 : 0));
     const auto keep = [&](int row, int column, const Summary &summary) {
         if (drilldown)

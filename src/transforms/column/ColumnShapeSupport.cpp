@@ -102,7 +102,7 @@ Dataset selectColumns(const Dataset &input, const QVector<int> &columns)
     }
     // Ranges of rows are made on the cores, each row once at its final size.
     const int rowCount = input.rowCount();
-    RowList rows = RowList::ofEmptyRows(rowCount);
+    RowList rows = RowList::ofEmptyRows(rowCount, input);
     const RowPlaces first = rows.places();
     Parallel::forRanges(rowCount, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
         for (qint64 r = begin; r < end; ++r) {

@@ -97,7 +97,7 @@ void CellSharer::checkInterningWorth()
 }
 
 ParallelColumnBuilder::ParallelColumnBuilder(const Dataset &input)
-    : m_input(input), m_rows(RowList::ofEmptyRows(input.rowCount())), m_first(m_rows.places())
+    : m_input(input), m_rows(RowList::ofEmptyRows(input.rowCount(), input)), m_first(m_rows.places())
 {
 }
 
@@ -105,7 +105,7 @@ ParallelColumnBuilder::ParallelColumnBuilder(InputTable &input)
     : m_input(input.table()), m_source(&input), m_own(input.own())
 {
     if (!m_own) {
-        m_rows = RowList::ofEmptyRows(m_input.rowCount());
+        m_rows = RowList::ofEmptyRows(m_input.rowCount(), m_input);
         m_first = m_rows.places();
     } else if (m_own->hasRows()) {
         // The list is made the table's own here, so that threads only ever write their rows.
@@ -139,7 +139,7 @@ RowList ParallelColumnBuilder::takeRows()
     if (m_own)
         return takeRowList(*m_own);
     RowList rows = std::move(m_rows);
-    m_rows = RowList();
+    m_rows = RowList::madeFrom(m_input);
     m_first = RowPlaces();
     return rows;
 }

@@ -509,7 +509,7 @@ public:
         Dataset first;
         first.setColumnCount(width);
         RowList sampleRows;
-        RowBuilder sampleRow(width);
+        RowBuilder sampleRow(sampleRows, width);
         for (const QStringList &row : sample) {
             sampleRow.append(RowView::of(row));
             sampleRows.append(sampleRow.finish());

@@ -86,7 +86,7 @@ Dataset TransformCopy::execute(const QList<DataNode *> &inputs)
     // The result shares nothing with the input from here on, so that the rows taken are the
     // table's alone.
     out = Dataset();
-    RowList rows = grow ? takeRowList(*source.own()) : RowList::ofEmptyRows(rowCount);
+    RowList rows = grow ? takeRowList(*source.own()) : RowList::ofEmptyRows(rowCount, in);
     const RowPlaces first = rows.places();
     DerivedColumnSupport::forRowBlocks(
         *this, rowCount, 0.0, 1.0,

@@ -115,7 +115,7 @@ Dataset TransformGather::execute(const QList<DataNode *> &inputs)
         const RowPlaces takenRows = own ? taken.places() : RowPlaces();
         std::vector<QStringList> keysOfPart(size_t(DerivedColumnSupport::partCount(rowCount)));
         setRowList(out, FormatSupport::rowsByRanges(
-            *this, rowCount, gathered.size(), [&](int r, RowPlaces made, int part, int end) {
+            *this, in, rowCount, gathered.size(), [&](int r, RowPlaces made, int part, int end) {
                 QStringList &ownKeys = keysOfPart[size_t(part)];
                 if (ownKeys.isEmpty())
                     ownKeys = DerivedColumnSupport::ownCopies(keys);

@@ -85,7 +85,7 @@ Dataset TransformReshape::execute(const QList<DataNode *> &inputs)
     }
     // Each new row takes the next width cells in reading order, walked from the row and column of
     // its first cell; ranges of new rows are made on the cores.
-    RowList rows = FormatSupport::rowsByRanges(*this, int(newRows), 1, [&](int i, RowPlaces places, int) {
+    RowList rows = FormatSupport::rowsByRanges(*this, in, int(newRows), 1, [&](int i, RowPlaces places, int) {
         const qint64 k = qint64(i) * width;
         int r = int(k / columnCount);
         int c = int(k % columnCount);

@@ -557,7 +557,7 @@ void splitIntoRows(Transform &kind, const Dataset &in, RowList *taken, int sourc
     // where its new rows begin among the step's (the step's count of new rows at the end).
     FilledVector<int> firstPiece(inPlace ? 0 : stepRows);
     FilledVector<qint64> firstNewRow(stepRows + 1);
-    RowList rows;
+    RowList rows = RowList::madeFrom(in);
     for (qint64 first = 0; first < rowCount; first += step) {
         const qint64 count = std::min<qint64>(rowCount, first + step) - first;
         for (qint64 r = (first + 999) / 1000 * 1000; r < first + count; r += 1000)
@@ -587,7 +587,7 @@ void splitIntoRows(Transform &kind, const Dataset &in, RowList *taken, int sourc
             firstNewRow[size_t(i) + 1] += firstNewRow[size_t(i)];
         const int made = rows.size();
         const qint64 added = firstNewRow[size_t(count)];
-        rows.append(RowList::ofEmptyRows(int(added)));
+        rows.append(RowList::ofEmptyRows(int(added), in));
         // Taken here: the threads only fill rows of their own ranges through it.
         const RowPlaces newRows = rows.places().places(made);
         // The same ranges again, so that each finds its pieces in the store it filled.
@@ -693,7 +693,7 @@ void splitIntoColumns(Transform &kind, const Dataset &in, RowList *taken, int so
     if (inPlace) {
         // Row r made at its final width: the input's cells in one go (where the row is not the
         // taken row itself), then its value's pieces moved in and empty cells after them.
-        RowList rows;
+        RowList rows = RowList::madeFrom(in);
         RowPlaces places;
         auto makeRow = [&](ValueSplitter &own, int widest, qint64 r) {
             RowEditor row = places.edit(r);
@@ -710,7 +710,7 @@ void splitIntoColumns(Transform &kind, const Dataset &in, RowList *taken, int so
             row.appendTexts(widest, [&](int i) { return i < pieces ? std::move(own.store[i]) : QString(); });
         };
         auto startRows = [&]() {
-            rows = taken ? std::move(*taken) : RowList::ofEmptyRows(rowCount);
+            rows = taken ? std::move(*taken) : RowList::ofEmptyRows(rowCount, in);
             places = rows.places();
         };
         int widest = fixedCount;
@@ -791,7 +791,7 @@ void splitIntoColumns(Transform &kind, const Dataset &in, RowList *taken, int so
     // Each row is built once at its final width, by ranges on the cores: the input's cells in one
     // go, then the pieces moved in and empty cells after them.
     const int width = columnCount + widest;
-    RowList rows = taken ? std::move(*taken) : RowList::ofEmptyRows(rowCount);
+    RowList rows = taken ? std::move(*taken) : RowList::ofEmptyRows(rowCount, in);
     const RowPlaces firstRow = rows.places();
     Parallel::forRanges(rowCount, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
         for (qint64 r = begin; r < end; ++r) {

@@ -308,7 +308,7 @@ Dataset TransformSplitName::execute(const QList<DataNode *> &inputs)
                 row.appendText(found[size_t(part)]);
             }
         };
-        RowList rows;
+        RowList rows = RowList::madeFrom(in);
         if (input.own()) {
             rows = takeRowList(*input.own());
             // The list is the run's alone: the threads grow the rows of their own ranges.
@@ -325,7 +325,7 @@ Dataset TransformSplitName::execute(const QList<DataNode *> &inputs)
                 },
                 true);
         } else {
-            rows = FormatSupport::rowsByRanges(*this, rowCount, 1, [&](int r, RowPlaces made, int partIndex) {
+            rows = FormatSupport::rowsByRanges(*this, in, rowCount, 1, [&](int r, RowPlaces made, int partIndex) {
                 const RowView inRow = rowView(in, RowIndex(r));
                 RowEditor row = made.edit(0);
                 row.appendRow(inRow, width - inRow.size());

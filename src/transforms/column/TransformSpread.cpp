@@ -254,7 +254,7 @@ void writeWide(Transform &kind, const Dataset &in, const QVector<int> &grouping,
 
     const QString multiple = QStringLiteral("Error: multiple values");
     // Each cell is appended from the text it shares, the table's own, in a row made at its width.
-    RowList wide = RowList::ofEmptyRows(groups);
+    RowList wide = RowList::ofEmptyRows(groups, in);
     const RowPlaces places = wide.places();
     for (int g = 0; g < groups; ++g) {
         ColumnShapeSupport::reportRow(kind, g, groups);

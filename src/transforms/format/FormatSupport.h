@@ -117,10 +117,10 @@ inline void storeConverted(Dataset &dataset, RowIndex row, ColumnIndex column, Q
 // Makes perRow new rows for each of count rows by ranges on the cores: fill(r, rows, part) fills
 // the places 0 to perRow - 1 of rows (a RowPlaces), rows of no cells until then, that row r
 // makes. A fill that takes a fourth argument is given the end of r's range, for looking ahead at
-// its own range's rows only.
+// its own range's rows only. source: the table the rows' cells come from (RowList::madeFrom).
 // Progress and ranges are those of forRowRanges over the count rows.
 template <typename Fill>
-RowList rowsByRanges(Transform &transform, int count, int perRow, Fill fill);
+RowList rowsByRanges(Transform &transform, const Dataset &source, int count, int perRow, Fill fill);
 
 // The input's table with one more column at the right, made by ranges of rows on the cores with
 // the progress of forRowRanges: makeCells() runs once for each range, on its thread, and gives
@@ -298,9 +298,9 @@ std::vector<Part> FormatSupport::partsOverRows(Dataset &dataset, int rowCount, W
 }
 
 template <typename Fill>
-RowList FormatSupport::rowsByRanges(Transform &transform, int count, int perRow, Fill fill)
+RowList FormatSupport::rowsByRanges(Transform &transform, const Dataset &source, int count, int perRow, Fill fill)
 {
-    RowList rows = RowList::ofEmptyRows(count * perRow);
+    RowList rows = RowList::ofEmptyRows(count * perRow, source);
     const RowPlaces first = rows.places();
     forRowRanges(
         transform, count,
@@ -405,7 +405,7 @@ void changeRowsOfRanges(Dataset &dataset, ForRanges forRanges, Work &work)
     if (rows == 0)
         return;
     const bool shared = rowsShared(dataset);
-    RowList own = shared ? RowList::ofEmptyRows(rows) : RowList();
+    RowList own = shared ? RowList::ofEmptyRows(rows, dataset) : RowList::madeFrom(dataset);
     const RowPlaces first = shared ? own.places() : RowPlaces();
     forRanges(rows, [&](int begin, int end, int part) {
         RowChanges changes(dataset, first, shared, end);

@@ -125,7 +125,7 @@ Dataset TransformCross::execute(const QList<DataNode *> &inputs)
                     size_t(DerivedColumnSupport::partCount(total)));
                 out.setColumnCount(columns);
                 const qint64 run = divisors[0];
-                RowList rows = FormatSupport::rowsByRanges(*this, total, 1, [&](int e, RowPlaces places, int part) {
+                RowList rows = FormatSupport::rowsByRanges(*this, *tables[0], total, 1, [&](int e, RowPlaces places, int part) {
                     // The first row made of a taken top row is that row, grown below once every
                     // other row made of it has read it.
                     if (ownTop && e % run == 0)

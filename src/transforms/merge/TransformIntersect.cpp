@@ -98,7 +98,7 @@ Dataset TransformIntersect::execute(const QList<DataNode *> &inputs)
         // The keys met, as the bottom's keys spell them (equal to the top's, folded alike).
         QSet<QString> common;
         std::vector<bool> met(size_t(bottomKeys.size()), false);
-        RowList rows;
+        RowList rows = RowList::madeFrom(top);
         size_t keptRows = 0;
         for (const Part &part : parts.inRowOrder())
             keptRows += part.kept.size();

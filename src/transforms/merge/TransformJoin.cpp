@@ -464,7 +464,7 @@ Dataset TransformJoin::execute(const QList<DataNode *> &inputs)
                            && !include2->boolValue() && !report->boolValue(),
                        return Dataset());
         m_rowsMadeAhead = joinedAhead;
-        return keyJoinResult(RowList(), joinedAhead, joinedAhead, top, bottom, bottomNumber - 1);
+        return keyJoinResult(RowList::madeFrom(top), joinedAhead, joinedAhead, top, bottom, bottomNumber - 1);
     }
     if (topNumber < 1 || bottomNumber < 1) {
         setResultMessage(QStringLiteral("No changes"));
@@ -494,7 +494,7 @@ Dataset TransformJoin::joinByRowNumber(InputTable &topInput, const Dataset &bott
     const int topColumns = top.columnCount();
     const int bottomColumns = bottom.columnCount();
     result.setColumnCount(topColumns + bottomColumns);
-    RowList rows;
+    RowList rows = RowList::madeFrom(top);
     rows.appendEmptyRows(count);
     const RowPlaces places = rows.places();
     int topUsed = 0;
@@ -562,7 +562,7 @@ Dataset TransformJoin::joinByKey(InputTable &topInput, const Dataset &bottom, in
     // partner are marked.
     std::vector<int> topGroup(size_t(topRows), -1);
     // Rows are built once, at their final size, already without the bottom key column.
-    RowList rows;
+    RowList rows = RowList::madeFrom(top);
     rows.reserve(topRows);
     std::unique_ptr<BottomCells> bottomCells(new BottomCells(bottom, bottomKey));
     appendInTopOrder(*this, rows, topRows, 0.0, includeTop ? 0.9 : 1.0,
@@ -617,7 +617,7 @@ Dataset TransformJoin::joinByKey(InputTable &topInput, const Dataset &bottom, in
     }
     std::vector<int>().swap(topGroup);
     if (includeBottom) {
-        RowBuilder builder(width);
+        RowBuilder builder(rows, width);
         for (int b = 0; b < bottomRows; ++b) {
             if (groups.isMatched(groups.groupOfRow(b)))
                 continue;

@@ -37,7 +37,7 @@ void appendPlacedRows(Dataset &result, const Dataset &input, std::vector<int> so
     // The result lets go of its rows, so that the list grows in place rather than being copied.
     RowList rows = takeRowList(result);
     rows.reserve(rows.size() + input.rowCount());
-    RowBuilder placed(width);
+    RowBuilder placed(rows, width);
     for (int r = 0; r < input.rowCount(); ++r) {
         if (whole) {
             rows.append(sharedRow(input, RowIndex(r)));

@@ -143,7 +143,7 @@ Dataset TransformSubtract::execute(const QList<DataNode *> &inputs)
         if (fromLast)
             std::reverse(kept.begin(), kept.end());
     }
-    RowList rows;
+    RowList rows = RowList::madeFrom(top);
     rows.reserve(int(kept.size()));
     for (const int r : kept)
         rows.append(sharedRow(top, RowIndex(r)));

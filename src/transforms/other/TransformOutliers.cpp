@@ -223,7 +223,7 @@ qint64 applyAction(Transform &kind, int action, ColumnIndex column, const QStrin
     // Acting: rows are kept or dropped in one stable pass, in place of removing them one by one.
     const QString lowerText = cellNumber(lower);
     const QString upperText = cellNumber(upper);
-    RowList kept;
+    RowList kept = RowList::madeFrom(out);
     const bool removes = action == RemoveOutlierRows || action == KeepOutlierRows;
     if (removes)
         kept.reserve(rowCount);

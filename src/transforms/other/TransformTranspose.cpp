@@ -54,7 +54,7 @@ Dataset TransformTranspose::execute(const QList<DataNode *> &inputs)
     // Each source column becomes a row, made while the source is read row by row, each taken at
     // its width first. An editor appends a copy of the text it is given, so each cell is appended
     // from the table's own text, read through withText.
-    RowList rows;
+    RowList rows = RowList::madeFrom(input);
     rows.appendEmptyRows(sourceColumns);
     const RowPlaces places = rows.places();
     for (int c = 0; c < sourceColumns; ++c)

@@ -677,7 +677,7 @@ QVector<int> filterRows(int filter, bool keepNoFail, bool keepInfo, bool keepWar
     QVector<int> newRowOf;
     if ((filter == 1 && !allChecked) || filter == 2) {
         newRowOf.resize(inputRows);
-        RowList kept;
+        RowList kept = RowList::madeFrom(out);
         kept.reserve(inputRows);
         for (int r = 0; r < inputRows; ++r) {
             const quint8 flags = totals.rowFlags.at(r);

@@ -1,9 +1,9 @@
 #include "transforms/row/KeptRows.h"
 
-#include "data/RowBuilder.h"
 #include "data/TableAccess.h"
 
-KeptRows::KeptRows(int columnCount, int expectedRows) : m_columnCount(columnCount)
+KeptRows::KeptRows(const Dataset &source, int columnCount, int expectedRows)
+    : m_source(source), m_columnCount(columnCount), m_rows(RowList::madeFrom(source))
 {
     if (expectedRows > 0)
         m_rows.reserve(expectedRows);
@@ -30,7 +30,7 @@ TableRow KeptRows::fitted(const Dataset &table, RowIndex row) const
 
 TableRow KeptRows::fitted(RowView row) const
 {
-    RowBuilder builder(m_columnCount);
+    RowBuilder builder(m_rows, m_columnCount);
     for (CellView cell : row) {
         if (builder.size() == m_columnCount)
             break;
@@ -48,5 +48,5 @@ void KeptRows::moveInto(Dataset &table)
     } else {
         setRowList(table, std::move(m_rows));
     }
-    m_rows = RowList();
+    m_rows = RowList::madeFrom(m_source);
 }

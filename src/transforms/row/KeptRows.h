@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Dataset.h"
+#include "data/RowBuilder.h"
 #include "data/RowIndex.h"
 #include "data/RowView.h"
 #include "data/TableRow.h"
@@ -11,7 +12,8 @@
 class KeptRows
 {
 public:
-    explicit KeptRows(int columnCount, int expectedRows = 0);
+    // Rows made of source's rows (shared, or their cells), for a result of columnCount columns.
+    KeptRows(const Dataset &source, int columnCount, int expectedRows = 0);
 
     // Row `row` of table: shared as it is where it has the result's width, else made of its cells
     // cut or filled with empty ones.
@@ -25,6 +27,8 @@ public:
     TableRow fitted(const Dataset &table, RowIndex row) const;
     // Cells of a row not in a table of the result's width (a piece of one), fitted to it.
     TableRow fitted(RowView row) const;
+    // A builder of rows of the result's width, for rows gathered with the others.
+    RowBuilder builder() const { return RowBuilder(m_rows, m_columnCount); }
     // Rows each made by fitted(), after those gathered, without a copy of any.
     void append(RowList &&rows) { m_rows.append(std::move(rows)); }
     int count() const { return m_rows.size(); }
@@ -34,6 +38,7 @@ public:
     void moveInto(Dataset &table);
 
 private:
+    const Dataset &m_source;
     int m_columnCount;
     RowList m_rows;
 };

@@ -46,15 +46,16 @@ public:
         m_width = std::max(m_width, int(row.size()));
         m_rows.push_back(row);
     }
-    // Into a table that has no rows yet. Each row's texts are moved into the table's row.
-    void moveInto(Dataset &out)
+    // Into a table that has no rows yet, made of source's rows. Each row's texts are moved into
+    // the table's row.
+    void moveInto(const Dataset &source, Dataset &out)
     {
         if (m_width > out.columnCount())
             out.setColumnCount(m_width);
         const int width = out.columnCount();
-        RowList rows;
+        RowList rows = RowList::madeFrom(source);
         rows.reserve(int(m_rows.size()));
-        RowBuilder made(width);
+        RowBuilder made(rows, width);
         for (QStringList &row : m_rows) {
             for (int c = 0; c < row.size() && c < width; ++c)
                 made.append(std::move(row[c]));
@@ -195,7 +196,7 @@ bool TransformConcatRows::concatFixed(const Dataset &in, Dataset &out)
     // made once at its width, by ranges of new rows on the cores; the last may be padded.
     const int width = out.columnCount();
     setRowList(out, FormatSupport::rowsByRanges(
-        *this, int((rowCount + perRow - 1) / perRow), 1, [&](int group, RowPlaces places, int) {
+        *this, in, int((rowCount + perRow - 1) / perRow), 1, [&](int group, RowPlaces places, int) {
             // The row takes its block at its width with its first row's cells.
             RowEditor joined = places.edit(0);
             const qint64 first = qint64(group) * perRow;
@@ -269,7 +270,7 @@ bool TransformConcatRows::concatVariable(const Dataset &in, Dataset &out)
         }
     }
     finishRow();
-    finished.moveInto(out);
+    finished.moveInto(in, out);
     if (in.hasHeader()) {
         QStringList header = in.header().mid(0, out.columnCount());
         while (header.size() < out.columnCount())
@@ -342,7 +343,7 @@ bool TransformConcatRows::concatByKey(const Dataset &in, Dataset &out)
     // the progress of a row loop before each step.
     // Each row is taken at its width at once and a text made in each of its places: a row of a
     // single input row is mostly empty cells, which then cost a store each rather than an append.
-    RowList rows = RowList::ofEmptyRows(groupCount);
+    RowList rows = RowList::ofEmptyRows(groupCount, in);
     const RowPlaces places = rows.places();
     FormatSupport::forRowRanges(
         *this, rowCount,

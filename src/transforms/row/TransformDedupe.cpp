@@ -438,7 +438,7 @@ Dataset TransformDedupe::findDuplicates(DedupeProgress *progress, const Dataset 
     int dupes = 0;
 
     if (mode != AddDuplicateInformation) {
-        KeptRows kept(columnCount);
+        KeptRows kept(in, columnCount);
         if (exact) {
             ExactGroups groups(in, rowCount, columns, caseSensitive, ignoreSpaces, ignorePunctuation);
             // The result row of each group's first row, for the drill-down of its duplicates.
@@ -573,7 +573,8 @@ Dataset TransformDedupe::findDuplicates(DedupeProgress *progress, const Dataset 
         }
         // Row v fitted to the input's width, then its group, row, closeness, whether it is a
         // duplicate, and for a group's first row the group's count of duplicates.
-        RowBuilder builder(columnCount + 5);
+        RowList rows = RowList::madeFrom(in);
+        RowBuilder builder(rows, columnCount + 5);
         auto informationRow = [&](int v) {
             const RowView row = rowView(in, RowIndex(v));
             for (int c = 0; c < columnCount; ++c) {
@@ -597,7 +598,6 @@ Dataset TransformDedupe::findDuplicates(DedupeProgress *progress, const Dataset 
             return builder.finish();
         };
         const int madeRows = int(groupOfRow.size());
-        RowList rows;
         rows.reserve(madeRows);
         nonDupes = int(duplicatesOfGroup.size());
         if (rowCount > 0 && progress) {

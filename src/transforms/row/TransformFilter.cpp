@@ -235,7 +235,7 @@ Dataset TransformFilter::execute(const QList<DataNode *> &inputs)
                 const ColumnReferences references(in.columnNameIndex());
                 const auto dateFormats = detectDateFormats(in, terms.columnIndexes(in));
                 const bool caseSensitive = caseParameter->boolValue();
-                KeptRows kept(in.columnCount());
+                KeptRows kept(in, in.columnCount());
                 if (Parallel::rangeCount(rowCount, Parallel::minimumRowsPerRange) > 1) {
                     // Rows are matched on every core a block at a time, and each range keeps its
                     // rows while they are in its core's cache; progress and the kept rows then

@@ -354,16 +354,16 @@ Dataset TransformNewRows::execute(const QList<DataNode *> &inputs)
         plan.constant = numberConst->intValue();
         const int kind = as->selectedIndex();
         plan.copied = kind == Copied;
-        RowBuilder newRow(columnCount);
+        // Rows of the input and the new rows already share their texts: they are gathered
+        // without the result's string pools and handed over at the end.
+        KeptRows kept(in, columnCount, rowCount);
+        RowBuilder newRow = kept.builder();
         const QString newText = kind == UserDefined ? userValue->stringValue() : QString();
         for (int c = 0; c < columnCount; ++c)
             newRow.append(newText);
         plan.newRow = newRow.finish();
         plan.below = location->selectedIndex() == 1;
 
-        // Rows of the input and the new rows already share their texts: they are gathered
-        // without the result's string pools and handed over at the end.
-        KeptRows kept(columnCount, rowCount);
         added = addNewRows(*this, in, plan, nonNumeric, negative, kept);
         kept.moveInto(out);
     }

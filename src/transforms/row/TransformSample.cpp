@@ -233,7 +233,7 @@ Dataset TransformSample::execute(const QList<DataNode *> &inputs)
             const int spread = spreadParameter->selectedIndex();
             const QList<int> picks = pickRows(spread, n, k, quint32(seedParameter->intValue()),
                                               this);
-            KeptRows kept(in.columnCount(), k);
+            KeptRows kept(in, in.columnCount(), k);
             for (int row : picks) {
                 if (spread == RandomQuality && kept.count() % 1000 == 0)
                     emit processed(0.9 + 0.1 * kept.count() / k);

@@ -325,8 +325,8 @@ Dataset TransformSlice::execute(const QList<DataNode *> &inputs)
         }
         const int firstRun = keep ? start : 0;
         const int firstRunRows = keep ? sliced : start;
-        const KeptRows kept(in.columnCount());
-        RowList rows = RowList::ofEmptyRows(keptCount);
+        const KeptRows kept(in, in.columnCount());
+        RowList rows = RowList::ofEmptyRows(keptCount, in);
         Parallel::forRanges(keptCount, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 stop, int) {
             for (qint64 i = begin; i < stop; ++i) {
                 const int r = i < firstRunRows ? firstRun + int(i) : end + 1 + int(i) - firstRunRows;

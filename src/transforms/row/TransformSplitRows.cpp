@@ -167,7 +167,7 @@ Dataset TransformSplitRows::execute(const QList<DataNode *> &inputs)
         // Taken on this thread: the threads below take apart the rows of their own ranges.
         const RowPlaces takenRows = own ? taken.places() : RowPlaces();
         setRowList(out, FormatSupport::rowsByRanges(
-            *this, rowCount, boundaries.size() - 1, [&](int r, RowPlaces pieces, int) {
+            *this, in, rowCount, boundaries.size() - 1, [&](int r, RowPlaces pieces, int) {
                 if (!own) {
                     prefetchRows(in, r);
                     const RowView row = rowView(in, RowIndex(r));

@@ -934,7 +934,7 @@ void appendGroupRows(Transform &kind, const Dataset &in, const GroupRows &groups
     const int groupCount = int(groups.size());
     const std::vector<int> &optionOfIndex = columns.optionOfIndex;
     const QVector<QString> &dateFormatOfIndex = columns.dateFormatOfIndex;
-    KeptRows groupRows(out.columnCount(), groupCount);
+    KeptRows groupRows(in, out.columnCount(), groupCount);
     // Where every column keeps the first row's cell, a group's row is its first row as it is,
     // shared with the input instead of built cell by cell.
     if (keepsFirstRows(optionOfIndex, addCount)) {
@@ -1027,7 +1027,7 @@ void appendGroupRows(Transform &kind, const Dataset &in, const GroupRows &groups
     // Each group's row is made apart from the others, into its place in the result's rows: a
     // step of groups is made by ranges on every core, after the progress a loop over the groups
     // reports.
-    RowList made = RowList::ofEmptyRows(groupCount);
+    RowList made = RowList::ofEmptyRows(groupCount, in);
     const qint64 step = Parallel::rowsPerStep();
     for (qint64 from = 0; from < groupCount; from += step) {
         const qint64 to = std::min<qint64>(groupCount, from + step);
@@ -1036,7 +1036,7 @@ void appendGroupRows(Transform &kind, const Dataset &in, const GroupRows &groups
         Parallel::forRanges(to - from, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
             const NumberReader reader;
             QStringList values;
-            RowBuilder builder(out.columnCount());
+            RowBuilder builder(made, out.columnCount());
             for (qint64 i = begin; i < end; ++i)
                 made.set(int(from + i), groupRow(int(from + i), values, reader, builder));
         });

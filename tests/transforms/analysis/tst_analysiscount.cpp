@@ -154,8 +154,8 @@ private slots:
         table.setColumnCount(1);
         table.setHeader({QStringLiteral("Region")});
         QHash<QString, QString> sharedText;
-        RowBuilder builder(1);
         RowList rowList;
+        RowBuilder builder(rowList, 1);
         for (const QString &value : values) {
             // Either one text for all equal cells, or a text of its own for every cell (rows
             // taken whole keep their texts as they are).
