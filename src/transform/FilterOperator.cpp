@@ -114,7 +114,10 @@ double readCellNumber(const QString &cell, const QLocale *locale, bool *ok)
 }
 double readCellNumber(const CellView &cell, const QLocale *locale, bool *ok)
 {
-    return parseDoubleWithLocale(locale ? *locale : QLocale(), cell.chars(), false, true, ok);
+    // The caller's locale itself: a copy would write its shared count at every cell.
+    if (locale)
+        return parseDoubleWithLocale(*locale, cell.chars(), false, true, ok);
+    return parseDoubleWithLocale(QLocale(), cell.chars(), false, true, ok);
 }
 
 int compareCellText(const QString &cell, const QString &comparison, Qt::CaseSensitivity cs)
