@@ -10,3 +10,6 @@
 
 double parseDoubleWithLocale(const QLocale &locale, QStringView text, bool emptyIsOk = false,
                              bool dropCurrency = false, bool *ok = nullptr);
+int parseIntWithLocale(const QLocale &locale, QStringView text, bool emptyIsOk = false, bool dropCurrency = false,
+                       bool *ok = nullptr);
+int parseInt(QStringView text, bool emptyIsOk = false, bool dropCurrency = false, bool *ok = nullptr);

@@ -241,6 +241,47 @@ int parseIntWithLocale(const QLocale &locale, const QString &text, bool emptyIsO
     return locale.toInt(value, ok);
 }
 
+int parseInt(QStringView text, bool emptyIsOk, bool dropCurrency, bool *ok)
+{
+    return parseIntWithLocale(QLocale(), text, emptyIsOk, dropCurrency, ok);
+}
+
+// The steps of prepareIntegerText on the characters where they are: only a text with a currency
+// symbol to drop is copied.
+int parseIntWithLocale(const QLocale &locale, QStringView text, bool emptyIsOk, bool dropCurrency, bool *ok)
+{
+    QStringView value = text.trimmed();
+    if (value.compare(QLatin1String("nan"), Qt::CaseInsensitive) == 0) {
+        if (ok)
+            *ok = false;
+        return 0;
+    }
+    QString adjusted;
+    if (dropCurrency && hasCurrencySymbol(value)) {
+        adjusted = value.toString();
+        removeCurrencySymbols(adjusted);
+        value = adjusted;
+    }
+    if (emptyIsOk && value.isEmpty()) {
+        if (ok)
+            *ok = true;
+        return 0;
+    }
+    const qsizetype point = value.lastIndexOf(locale.decimalPoint());
+    if (point >= 0) {
+        bool zeros = true;
+        for (qsizetype i = point + 1; i < value.size(); ++i) {
+            if (value.at(i) != QLatin1Char('0')) {
+                zeros = false;
+                break;
+            }
+        }
+        if (zeros)
+            value.truncate(point);
+    }
+    return locale.toInt(value, ok);
+}
+
 qint64 parseLongLong(const QString &text, bool emptyIsOk, bool dropCurrency, bool *ok)
 {
     return parseLongLongWithLocale(QLocale(), text, emptyIsOk, dropCurrency, ok);

@@ -11,11 +11,9 @@ template <typename Test>
 bool conditionHoldsOnRow(const Condition &condition, const Dataset &dataset, RowIndex row,
                          const ColumnDateFormats &dateFormats, Test test)
 {
-    // Each cell reaches the test as the table's own text, for the length of the call.
+    // Each cell reaches the test as its view: its characters are read where they are.
     const RowView cells = rowView(dataset, row);
-    const auto holds = [&](ColumnIndex column) {
-        return cells.at(column).withText([&](const QString &text) { return test(text, dateFormats.value(column)); });
-    };
+    const auto holds = [&](ColumnIndex column) { return test(cells.at(column), dateFormats.value(column)); };
     if (condition.column.isNull()) {
         const int count = std::min(dataset.columnCount(), cells.size());
         for (int column = 0; column < count; ++column) {

@@ -1,5 +1,6 @@
 #include "transform/FilterOperator.h"
 
+#include "data/CellNumbers.h"
 #include "data/Conversion.h"
 #include "data/Dataset.h"
 #include "data/EditDistance.h"
@@ -93,8 +94,44 @@ bool regexMatches(const QString &cell, const QString &pattern, bool caseSensitiv
     }
 }
 
+// A cell's text as the comparisons read it: a QString, or a table's cell seen through its view,
+// whose characters are read where they are. Parsers of dates, patterns and the fuzzy measure take
+// a QString: the view gives its text for the call.
+template <typename Read>
+decltype(auto) withCellText(const QString &cell, Read &&read)
+{
+    return read(cell);
+}
+template <typename Read>
+decltype(auto) withCellText(const CellView &cell, Read &&read)
+{
+    return cell.withText(std::forward<Read>(read));
+}
+
+double readCellNumber(const QString &cell, const QLocale *locale, bool *ok)
+{
+    return locale ? parseDoubleWithLocale(*locale, cell, false, true, ok) : parseDouble(cell, false, true, ok);
+}
+double readCellNumber(const CellView &cell, const QLocale *locale, bool *ok)
+{
+    // The caller's locale itself: a copy would write its shared count at every cell.
+    if (locale)
+        return parseDoubleWithLocale(*locale, cell.chars(), false, true, ok);
+    return parseDoubleWithLocale(QLocale(), cell.chars(), false, true, ok);
+}
+
+int compareCellText(const QString &cell, const QString &comparison, Qt::CaseSensitivity cs)
+{
+    return QString::compare(cell, comparison, cs);
+}
+int compareCellText(const CellView &cell, const QString &comparison, Qt::CaseSensitivity cs)
+{
+    return cell.chars().compare(QStringView(comparison), cs);
+}
+
 // Sign of the typed comparison of the cell with the comparison text.
-int compareTyped(const QString &cell, const QString &comparison, const QString &cellFormat,
+template <typename Cell>
+int compareTyped(const Cell &cell, const QString &comparison, const QString &cellFormat,
                  const QString &comparisonFormat, Qt::CaseSensitivity cs, bool cached,
                  const QLocale *locale)
 {
@@ -103,11 +140,13 @@ int compareTyped(const QString &cell, const QString &comparison, const QString &
     QDate cellDate, comparisonDate;
     double cellNumber = 0.0, comparisonNumber = 0.0;
     if (cached) {
-        Dataset::parseTypedPair(cell, comparison, cellFormat, comparisonFormat, bothDates, cellDate,
-                                comparisonDate, true, bothNumbers, cellNumber, comparisonNumber);
+        withCellText(cell, [&](const QString &text) {
+            Dataset::parseTypedPair(text, comparison, cellFormat, comparisonFormat, bothDates, cellDate,
+                                    comparisonDate, true, bothNumbers, cellNumber, comparisonNumber);
+        });
     } else {
         if (!cellFormat.isEmpty() && !comparisonFormat.isEmpty()) {
-            cellDate = parseDate(cell, cellFormat);
+            cellDate = withCellText(cell, [&](const QString &text) { return parseDate(text, cellFormat); });
             if (cellDate.isValid()) {
                 comparisonDate = parseDate(comparison, comparisonFormat);
                 bothDates = comparisonDate.isValid();
@@ -115,15 +154,10 @@ int compareTyped(const QString &cell, const QString &comparison, const QString &
         }
         if (!bothDates) {
             bool ok = false;
-            if (locale) {
-                cellNumber = parseDoubleWithLocale(*locale, cell, false, true, &ok);
-                if (ok)
-                    comparisonNumber = parseDoubleWithLocale(*locale, comparison, false, true,
-                                                             &bothNumbers);
-            } else {
-                cellNumber = parseDouble(cell, false, true, &ok);
-                if (ok)
-                    comparisonNumber = parseDouble(comparison, false, true, &bothNumbers);
+            cellNumber = readCellNumber(cell, locale, &ok);
+            if (ok) {
+                comparisonNumber = locale ? parseDoubleWithLocale(*locale, comparison, false, true, &bothNumbers)
+                                          : parseDouble(comparison, false, true, &bothNumbers);
             }
         }
     }
@@ -134,11 +168,12 @@ int compareTyped(const QString &cell, const QString &comparison, const QString &
     }
     if (bothNumbers)
         return cellNumber < comparisonNumber ? -1 : (cellNumber > comparisonNumber ? 1 : 0);
-    const int result = QString::compare(cell, comparison, cs);
+    const int result = compareCellText(cell, comparison, cs);
     return result < 0 ? -1 : (result > 0 ? 1 : 0);
 }
 
-bool evaluate(int code, const QString &cell, const QString &comparison, const QString &cellFormat,
+template <typename Cell>
+bool evaluate(int code, const Cell &cell, const QString &comparison, const QString &cellFormat,
               const QString &comparisonFormat, bool caseSensitive, bool cached,
               const QLocale *locale = nullptr)
 {
@@ -157,9 +192,9 @@ bool evaluate(int code, const QString &cell, const QString &comparison, const QS
     case FilterOperator::DoesntEndWith:
         return !cell.endsWith(comparison, cs);
     case FilterOperator::MatchesRegex:
-        return regexMatches(cell, comparison, caseSensitive);
+        return withCellText(cell, [&](const QString &text) { return regexMatches(text, comparison, caseSensitive); });
     case FilterOperator::DoesntMatchRegex:
-        return !regexMatches(cell, comparison, caseSensitive);
+        return !withCellText(cell, [&](const QString &text) { return regexMatches(text, comparison, caseSensitive); });
     case FilterOperator::EqualTo:
         return compareTyped(cell, comparison, cellFormat, comparisonFormat, cs, cached, locale) == 0;
     case FilterOperator::NotEqualTo:
@@ -178,9 +213,11 @@ bool evaluate(int code, const QString &cell, const QString &comparison, const QS
     case FilterOperator::Fuzzy60:
     case FilterOperator::Fuzzy50: {
         const int threshold = fuzzyMatchPercent(code);
-        if (caseSensitive)
-            return similarityPercent(cell, comparison, threshold) >= threshold;
-        return similarityPercent(cell.toLower(), comparison.toLower(), threshold) >= threshold;
+        return withCellText(cell, [&](const QString &text) {
+            if (caseSensitive)
+                return similarityPercent(text, comparison, threshold) >= threshold;
+            return similarityPercent(text.toLower(), comparison.toLower(), threshold) >= threshold;
+        });
     }
     case FilterOperator::IsEmpty:
         return cell.isEmpty();
@@ -278,6 +315,31 @@ bool evaluateComparisonCached(int code, const QString &cell, const QString &comp
 }
 
 bool evaluateComparisonInLocale(int code, const QString &cell, const QString &comparison,
+                                const QString &cellDateFormat,
+                                const QString &comparisonDateFormat, bool caseSensitive,
+                                const QLocale &locale)
+{
+    return evaluate(code, cell, comparison, cellDateFormat, comparisonDateFormat, caseSensitive,
+                    false, &locale);
+}
+
+bool evaluateComparison(int code, const CellView &cell, const QString &comparison,
+                        const QString &cellDateFormat, const QString &comparisonDateFormat,
+                        bool caseSensitive)
+{
+    return evaluate(code, cell, comparison, cellDateFormat, comparisonDateFormat, caseSensitive,
+                    false);
+}
+
+bool evaluateComparisonCached(int code, const CellView &cell, const QString &comparison,
+                              const QString &cellDateFormat, const QString &comparisonDateFormat,
+                              bool caseSensitive)
+{
+    return evaluate(code, cell, comparison, cellDateFormat, comparisonDateFormat, caseSensitive,
+                    true);
+}
+
+bool evaluateComparisonInLocale(int code, const CellView &cell, const QString &comparison,
                                 const QString &cellDateFormat,
                                 const QString &comparisonDateFormat, bool caseSensitive,
                                 const QLocale &locale)

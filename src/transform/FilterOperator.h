@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/CellView.h"
+
 #include <QList>
 #include <QLocale>
 #include <QString>
@@ -59,6 +61,18 @@ bool evaluateComparisonCached(int code, const QString &cell, const QString &comp
 // The same results as evaluateComparison, with numbers read in this locale, which is to be the
 // default one: threads that each hold their own copy then share nothing while they compare.
 bool evaluateComparisonInLocale(int code, const QString &cell, const QString &comparison,
+                                const QString &cellDateFormat,
+                                const QString &comparisonDateFormat, bool caseSensitive,
+                                const QLocale &locale);
+// The same three of a table's cell, its characters read where they are: the same results as of
+// its text.
+bool evaluateComparison(int code, const CellView &cell, const QString &comparison,
+                        const QString &cellDateFormat, const QString &comparisonDateFormat,
+                        bool caseSensitive);
+bool evaluateComparisonCached(int code, const CellView &cell, const QString &comparison,
+                              const QString &cellDateFormat, const QString &comparisonDateFormat,
+                              bool caseSensitive);
+bool evaluateComparisonInLocale(int code, const CellView &cell, const QString &comparison,
                                 const QString &cellDateFormat,
                                 const QString &comparisonDateFormat, bool caseSensitive,
                                 const QLocale &locale);

@@ -21,7 +21,7 @@ bool rowTest(const FilterTerms &filter, const Dataset &dataset, const ColumnRefe
             expandedText = references.expand(dataset, row, term.value);
         const QString &expanded = refers ? expandedText : term.value;
         return conditionHoldsOnRow(term, dataset, row, dateFormats,
-                                   [&](const QString &cell, const QString &format) {
+                                   [&](const CellView &cell, const QString &format) {
                                        return evaluate(term.op, cell, expanded, format);
                                    });
     });
@@ -62,7 +62,7 @@ bool FilterTerms::matchesRow(const Dataset &dataset, const ColumnReferences &ref
                              bool caseSensitive) const
 {
     return rowTest(*this, dataset, references, row, dateFormats,
-                   [&](int op, const QString &cell, const QString &comparison, const QString &format) {
+                   [&](int op, const CellView &cell, const QString &comparison, const QString &format) {
                        return evaluateComparisonCached(op, cell, comparison, format, format,
                                                        caseSensitive);
                    });
@@ -73,7 +73,7 @@ bool FilterTerms::matchesRowUncached(const Dataset &dataset, const ColumnReferen
                                      bool caseSensitive) const
 {
     return rowTest(*this, dataset, references, row, dateFormats,
-                   [&](int op, const QString &cell, const QString &comparison, const QString &format) {
+                   [&](int op, const CellView &cell, const QString &comparison, const QString &format) {
                        return evaluateComparison(op, cell, comparison, format, format, caseSensitive);
                    });
 }
@@ -83,7 +83,7 @@ bool FilterTerms::matchesRowInLocale(const Dataset &dataset, const ColumnReferen
                                      bool caseSensitive, const QLocale &locale) const
 {
     return rowTest(*this, dataset, references, row, dateFormats,
-                   [&](int op, const QString &cell, const QString &comparison, const QString &format) {
+                   [&](int op, const CellView &cell, const QString &comparison, const QString &format) {
                        return evaluateComparisonInLocale(op, cell, comparison, format, format,
                                                          caseSensitive, locale);
                    });

@@ -26,7 +26,7 @@ bool IfBranch::matchesRow(const Dataset &dataset, const ColumnReferences &refere
         // Expanded once per test and row; the same result as Condition::matches on each cell.
         const QString expanded = references.expand(dataset, row, test.value);
         const bool holds = conditionHoldsOnRow(test, dataset, row, dateFormats,
-                                               [&](const QString &cell, const QString &format) {
+                                               [&](const CellView &cell, const QString &format) {
                                                    return evaluateComparison(test.op, cell, expanded,
                                                                              format, format,
                                                                              caseSensitive);

@@ -25,7 +25,7 @@ constexpr int maximumExampleLines = 5;
 
 // The rows of a key column whose cell passes a test: how many, and the first few as examples
 // ("'cell' at row n"). Ranges of a large table's rows are tested on the cores and joined in row
-// order; test(cell) is called from several threads at once.
+// order; test(cell) is given the cell's view and is called from several threads at once.
 struct KeyRowExamples
 {
     int total = 0;
@@ -40,13 +40,12 @@ KeyRowExamples keyRowsWhere(const Dataset &dataset, ColumnIndex column, Test tes
     Parallel::forRanges(rows, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int partIndex) {
         KeyRowExamples &part = parts[size_t(partIndex)];
         for (int row = int(begin); row < end; ++row) {
-            cellView(dataset, RowIndex(row), column).withText([&](const QString &cell) {
-                if (!test(cell))
-                    return;
-                ++part.total;
-                if (part.examples.size() < maximumExampleLines)
-                    part.examples.append(Transform::keyRowExample(cell, row));
-            });
+            const CellView cell = cellView(dataset, RowIndex(row), column);
+            if (!test(cell))
+                continue;
+            ++part.total;
+            if (part.examples.size() < maximumExampleLines)
+                part.examples.append(Transform::keyRowExample(cell.toString(), row));
         }
     });
     KeyRowExamples found;
@@ -679,13 +678,20 @@ void Transform::reportKeyWhitespace(const QString &place, const Dataset &dataset
 {
     if (!column.isValid() || column.value() >= dataset.columnCount())
         return;
-    const KeyRowExamples padded = keyRowsWhere(dataset, column, &isPaddedKey);
+    const KeyRowExamples padded =
+        keyRowsWhere(dataset, column, [](const CellView &cell) { return isPaddedKey(cell); });
     m_infoMessages.append(keyWhitespaceLines(place, padded.total, padded.examples));
 }
 
 bool Transform::isPaddedKey(const QString &cell)
 {
     return (!cell.isEmpty() && cell.at(0).isSpace()) || (cell.size() >= 2 && cell.at(cell.size() - 1).isSpace());
+}
+
+bool Transform::isPaddedKey(const CellView &cell)
+{
+    const QStringView text = cell.chars();
+    return (!text.isEmpty() && text.at(0).isSpace()) || (text.size() >= 2 && text.at(text.size() - 1).isSpace());
 }
 
 QString Transform::keyRowExample(const QString &cell, qint64 row)
@@ -720,8 +726,10 @@ int Transform::reportKeyMisses(const QString &place, const Dataset &dataset, Col
         return 0;
     const QSet<QString> lowered = caseSensitive ? QSet<QString>() : lowerCasedValues(otherKeys);
     const QSet<QString> &keys = caseSensitive ? otherKeys : lowered;
-    const KeyRowExamples misses = keyRowsWhere(dataset, column, [&keys, caseSensitive](const QString &cell) {
-        return !(caseSensitive ? keys.contains(cell) : keys.contains(cell.toLower()));
+    const KeyRowExamples misses = keyRowsWhere(dataset, column, [&keys, caseSensitive](const CellView &cell) {
+        return cell.withText([&](const QString &text) {
+            return !(caseSensitive ? keys.contains(text) : keys.contains(text.toLower()));
+        });
     });
     const int total = misses.total;
     const QStringList &examples = misses.examples;

@@ -8,6 +8,8 @@
 #include "transform/TransformCheck.h"
 #include "transform/TransformInfo.h"
 
+class CellView;
+
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -250,6 +252,8 @@ public:
     // Whether a key has leading or trailing whitespace; the lines that report such keys, total of
     // them, the first examples given (at most five, each a keyRowExample).
     static bool isPaddedKey(const QString &cell);
+    // The same of a table's cell, its characters read where they are.
+    static bool isPaddedKey(const CellView &cell);
     static QStringList keyWhitespaceLines(const QString &place, int total, const QStringList &examples);
     // How a key of a row (0-based) is quoted among the examples of a report.
     static QString keyRowExample(const QString &cell, qint64 row);

@@ -129,10 +129,58 @@ private slots:
             success = !ok;
             QCOMPARE(qint64(parseInt(text, false, false, &success)), expected);
             QCOMPARE(success, ok);
+            // The same characters seen where they are, inside a longer text: only they are read.
+            const QString around = QLatin1Char('7') + text + QLatin1String("9.5");
+            success = !ok;
+            QCOMPARE(qint64(parseInt(QStringView(around).mid(1, text.size()), false, false, &success)), expected);
+            QCOMPARE(success, ok);
         }
         success = true;
         parseInt("99999999999", false, false, &success);
         QVERIFY(!success);
+    }
+
+    // A whole number read from a view of the characters answers as from the QString of them, with
+    // and without an empty text allowed and currency symbols dropped.
+    void integersOfViews_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("null") << QString();
+        QTest::newRow("empty") << QString("");
+        QTest::newRow("blanks") << QStringLiteral("  ");
+        QTest::newRow("one digit") << QStringLiteral("7");
+        QTest::newRow("minus alone") << QStringLiteral("-");
+        QTest::newRow("padded") << QStringLiteral(" 12 ");
+        QTest::newRow("negative") << QStringLiteral("-40");
+        QTest::newRow("nan padded") << QStringLiteral(" nan ");
+        QTest::newRow("zero decimals") << QStringLiteral("12.00");
+        QTest::newRow("point alone") << QStringLiteral(".");
+        QTest::newRow("fraction") << QStringLiteral("12.50");
+        QTest::newRow("dollars") << QStringLiteral("$12");
+        QTest::newRow("dollars alone") << QStringLiteral(" $ ");
+        QTest::newRow("euros grouped") << QStringLiteral("€1,234.0");
+        QTest::newRow("grouped") << QStringLiteral("1,234");
+        QTest::newRow("too big") << QStringLiteral("99999999999");
+        QTest::newRow("word") << QStringLiteral("abc");
+    }
+    void integersOfViews()
+    {
+        QFETCH(QString, text);
+        const QLocale locale;
+        const QString around = QLatin1String("5") + text + QLatin1String("0");
+        const QStringView view = QStringView(around).mid(1, text.size());
+        for (const bool emptyIsOk : {false, true}) {
+            for (const bool dropCurrency : {false, true}) {
+                bool fromText = false;
+                bool fromView = !fromText;
+                const int expected = parseIntWithLocale(locale, text, emptyIsOk, dropCurrency, &fromText);
+                QCOMPARE(parseIntWithLocale(locale, view, emptyIsOk, dropCurrency, &fromView), expected);
+                QCOMPARE(fromView, fromText);
+                fromView = !fromText;
+                QCOMPARE(parseInt(view, emptyIsOk, dropCurrency, &fromView), expected);
+                QCOMPARE(fromView, fromText);
+            }
+        }
     }
 
     void parseBool_data()

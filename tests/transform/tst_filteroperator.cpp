@@ -1,5 +1,8 @@
+#include "CompactRows.h"
 #include "testmain.h"
 
+#include "data/CellView.h"
+#include "data/CompactTable.h"
 #include "data/Dataset.h"
 #include "transform/FilterOperator.h"
 
@@ -18,6 +21,8 @@ private slots:
     void codeTables();
     void evaluation_data();
     void evaluation();
+    void evaluationOfViews_data();
+    void evaluationOfViews();
     void invalidRegexIsReportedNotThrown();
 };
 
@@ -158,6 +163,18 @@ void TstFilterOperator::evaluation_data()
     QTest::newRow("is empty on a blank") << 19 << " " << "" << "" << true << false;
     QTest::newRow("is empty") << 19 << "" << "x" << "" << true << true;
     QTest::newRow("is not empty") << 20 << " " << "" << "" << true << true;
+    // Cells a compact row holds in its slot: one character, whole numbers, a minus zero.
+    QTest::newRow("one character contains itself") << 0 << "a" << "a" << "" << true << true;
+    QTest::newRow("one character starts with more") << 2 << "a" << "ab" << "" << true << false;
+    QTest::newRow("one character equal folded") << 1 << "A" << "a" << "" << false << true;
+    QTest::newRow("whole number contains a digit") << 0 << "120" << "2" << "" << true << true;
+    QTest::newRow("whole number ends with") << 3 << "-120" << "20" << "" << true << true;
+    QTest::newRow("whole numbers greater") << 4 << "12" << "9" << "" << true << true;
+    QTest::newRow("negative number less") << 5 << "-12" << "3" << "" << true << true;
+    QTest::newRow("minus zero equals zero") << 1 << "-0" << "0" << "" << true << true;
+    QTest::newRow("number past the slot's limit") << 4 << "536870912" << "536870911" << "" << true << true;
+    QTest::newRow("whole number matches regex") << 8 << "4711" << "^\\d{4}$" << "" << true << true;
+    QTest::newRow("whole number fuzzy") << 14 << "1234567890" << "1234567899" << "" << true << true;
     QTest::newRow("unknown code") << 21 << "a" << "a" << "" << true << false;
     QTest::newRow("negative code") << -1 << "a" << "a" << "" << true << false;
 }
@@ -176,6 +193,43 @@ void TstFilterOperator::evaluation()
              expected);
     QCOMPARE(evaluateComparisonCached(code, cell, comparison, dateFormat, dateFormat, caseSensitive),
              expected);
+    clearComparisonCaches();
+}
+
+void TstFilterOperator::evaluationOfViews_data()
+{
+    evaluation_data();
+}
+
+// A table's cell given through its view answers as its text does, whether the view sees a QString
+// or a compact cell (a number or a short text in its slot, a text in the store), in each of the
+// three forms of evaluation.
+void TstFilterOperator::evaluationOfViews()
+{
+    QFETCH(int, code);
+    QFETCH(QString, cell);
+    QFETCH(QString, comparison);
+    QFETCH(QString, dateFormat);
+    QFETCH(bool, caseSensitive);
+    QFETCH(bool, expected);
+    CompactTable table(1);
+    table.appendRow(rowOf(table, {cell}));
+    const CellView compact = table.cell(0, 0);
+    const CellView held = CellView::of(cell);
+    QCOMPARE(compact.toString(), cell);
+    const QLocale locale;
+    for (const CellView *view : {&held, &compact}) {
+        // An empty compact cell's text is a null QString, which starts with and contains only a
+        // null text: the view answers as that text does.
+        const QString text = view->toString();
+        const bool asText = evaluateComparison(code, text, comparison, dateFormat, dateFormat, caseSensitive);
+        if (view == &held || !cell.isEmpty())
+            QCOMPARE(asText, expected);
+        QCOMPARE(evaluateComparison(code, *view, comparison, dateFormat, dateFormat, caseSensitive), asText);
+        QCOMPARE(evaluateComparisonCached(code, *view, comparison, dateFormat, dateFormat, caseSensitive), asText);
+        QCOMPARE(evaluateComparisonInLocale(code, *view, comparison, dateFormat, dateFormat, caseSensitive, locale),
+                 asText);
+    }
     clearComparisonCaches();
 }
 

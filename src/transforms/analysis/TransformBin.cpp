@@ -342,7 +342,7 @@ BinScan countRows(Transform &kind, const Dataset &in, ColumnIndex column, const 
         double number = 0.0;
         qint64 whole = 0;
         if (integer) {
-            ok = text.withText([&](const QString &cell) { return reader.readInteger(cell, false, whole); });
+            ok = reader.readInteger(text, false, whole);
             number = double(whole);
         } else {
             number = parseDoubleWithLocale(locale, text.chars(), false, false, &ok);

@@ -1,5 +1,6 @@
 #include "transforms/analysis/TransformNgram.h"
 
+#include "data/CellNumbers.h"
 #include "data/Conversion.h"
 #include "data/Dataset.h"
 #include "data/TableAccess.h"
@@ -88,7 +89,9 @@ NgramCounts countNgrams(Transform &transform, const Dataset &in, const NgramSour
             continue;
         double value = 1;
         if (source.sumNumber > 0) {
-            const QString sumText = cellCopy(in, RowIndex(r), source.sumColumn).trimmed();
+            // Read from the cell's characters where they are.
+            const CellView sumCell = cellView(in, RowIndex(r), source.sumColumn);
+            const QStringView sumText = sumCell.chars().trimmed();
             bool ok = false;
             value = parseDoubleWithLocale(locale, sumText, true, true, &ok);
             if (!ok) {
@@ -97,7 +100,7 @@ NgramCounts countNgrams(Transform &transform, const Dataset &in, const NgramSour
                 if (counts.nonNumeric <= namedNonNumericMaximum)
                     counts.nonNumericMessages.append(
                         QStringLiteral("Invalid numeric value '%1' for column '%2' row %3")
-                            .arg(sumText, source.sumName)
+                            .arg(sumText.toString(), source.sumName)
                             .arg(r + 1));
             }
         }

@@ -1,5 +1,6 @@
 #include "transforms/column/CalculateOperations.h"
 
+#include "data/CellNumbers.h"
 #include "data/Conversion.h"
 #include "data/EditDistance.h"
 #include "data/StaticTexts.h"
@@ -127,10 +128,10 @@ bool readTime(const QString &text, qint64 &milliseconds)
     if (parts.size() != 2 && parts.size() != 3)
         return false;
     bool ok = false;
-    const int hours = parseInt(parts.at(0).toString(), false, false, &ok);
+    const int hours = parseInt(QStringView(parts.at(0)), false, false, &ok);
     if (!ok)
         return false;
-    const int minutes = parseInt(parts.at(1).toString(), false, false, &ok);
+    const int minutes = parseInt(QStringView(parts.at(1)), false, false, &ok);
     if (!ok)
         return false;
     int seconds = 0;
@@ -139,7 +140,7 @@ bool readTime(const QString &text, qint64 &milliseconds)
         const QVector<QStringRef> pieces = parts.at(2).split(QLatin1Char('.'));
         if (pieces.size() > 2)
             return false;
-        seconds = parseInt(pieces.at(0).toString(), false, false, &ok);
+        seconds = parseInt(QStringView(pieces.at(0)), false, false, &ok);
         if (!ok)
             return false;
         if (pieces.size() == 2) {

@@ -125,12 +125,12 @@ Dataset TransformCompare::execute(const QList<DataNode *> &inputs)
                 const QLocale locale;
                 qint64 &trues = trueCounts[size_t(part)];
                 for (int r = begin; r < end; ++r) {
-                    // The comparison reads the cells' own texts, neither copied nor counted.
+                    // The comparison reads the first cell's characters where they are, and the
+                    // second cell's own text, neither copied nor counted.
                     const RowView row = rowView(input, RowIndex(r));
-                    const bool result = row.at(c1).withText([&](const QString &a) {
-                        return row.at(c2).withText([&](const QString &b) {
-                            return evaluateComparisonInLocale(op, a, b, format1, format2, caseSensitive, locale);
-                        });
+                    const CellView a = row.at(c1);
+                    const bool result = row.at(c2).withText([&](const QString &b) {
+                        return evaluateComparisonInLocale(op, a, b, format1, format2, caseSensitive, locale);
                     });
                     trues += result;
                     builder.set(r, result ? trueText : falseText);

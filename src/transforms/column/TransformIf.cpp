@@ -72,7 +72,7 @@ bool branchHolds(const IfTable &table, int b, const ReferringTexts &referring, c
         const QString &expanded = expands ? expandedText : test.value;
         const bool holds = conditionHoldsOnRow(
             test, input, row, dateFormats,
-            [&](const QString &cell, const QString &format) { return compare(test.op, cell, expanded, format); });
+            [&](const CellView &cell, const QString &format) { return compare(test.op, cell, expanded, format); });
         if (!holds)
             return false;
     }
@@ -181,7 +181,7 @@ Dataset TransformIf::execute(const QList<DataNode *> &inputs)
             qint64 &elses = elseCounts[size_t(part)];
             const QLocale locale;
             const IfTable own = ownTable(table);
-            const auto inLocale = [&](int op, const QString &cell, const QString &expanded, const QString &format) {
+            const auto inLocale = [&](int op, const CellView &cell, const QString &expanded, const QString &format) {
                 return evaluateComparisonInLocale(op, cell, expanded, format, format, caseSensitive, locale);
             };
             for (int r = begin; r < end; ++r)

@@ -388,9 +388,9 @@ struct ValueSplitter
     // counted as padded or truncated as it counts them), found by a scan for the delimiter or the
     // plain characters without a piece made; -1 where only the split itself tells (another
     // pattern, or a text that is not valid UTF-16 split at plain characters).
-    int countPieces(const QString &value)
+    int countPieces(QStringView value)
     {
-        const QChar *text = value.constData();
+        const QChar *text = value.data();
         const int size = value.size();
         int count = 0;
         int from = 0;
@@ -406,7 +406,7 @@ struct ValueSplitter
         } else if (type == 0) {
             const int step = delimiter.size();
             int at;
-            while ((at = value.indexOf(delimiter, from)) != -1) {
+            while ((at = int(value.indexOf(delimiter, from))) != -1) {
                 if (at != from || keepEmpty)
                     ++count;
                 from = at + step;
@@ -442,15 +442,15 @@ struct ValueSplitter
         return count;
     }
 
-    // How many pieces the value gives: by the scan where it tells, else by splitting it, the store
-    // then holding the value's pieces alone.
-    int pieceCount(const QString &value)
+    // How many pieces the cell's value gives: by the scan of its characters where it tells, else
+    // by splitting its text, the store then holding the value's pieces alone.
+    int pieceCount(const CellView &cell)
     {
-        const int counted = countPieces(value);
+        const int counted = countPieces(cell.chars());
         if (counted >= 0)
             return counted;
         store.clear();
-        addPieces(value);
+        cell.withText([&](const QString &value) { addPieces(value); });
         return store.size();
     }
 
@@ -572,9 +572,12 @@ void splitIntoRows(Transform &kind, const Dataset &in, RowList *taken, int sourc
                 ValueSplitter &own = inPlace ? counters[size_t(part)] : parts[size_t(part)];
                 for (qint64 i = begin; i < end; ++i) {
                     // The piece count for now; made into positions below.
-                    firstNewRow[size_t(i) + 1] = rowAt(int(first + i)).at(source).withText([&](const QString &value) {
-                        if (inPlace)
-                            return own.pieceCount(value);
+                    const CellView cell = rowAt(int(first + i)).at(source);
+                    if (inPlace) {
+                        firstNewRow[size_t(i) + 1] = own.pieceCount(cell);
+                        continue;
+                    }
+                    firstNewRow[size_t(i) + 1] = cell.withText([&](const QString &value) {
                         const int at = own.addPieces(value);
                         firstPiece[size_t(i)] = at;
                         return own.store.size() - at;
@@ -734,8 +737,7 @@ void splitIntoColumns(Transform &kind, const Dataset &in, RowList *taken, int so
                     Part &part = parts[size_t(partIndex)];
                     for (int r = begin; r < end; ++r) {
                         const RowView row = taken ? taken->view(r) : rowView(in, RowIndex(r));
-                        const int pieces = row.at(source).withText(
-                            [&](const QString &value) { return part.splitter.pieceCount(value); });
+                        const int pieces = part.splitter.pieceCount(row.at(source));
                         part.widest = std::max(part.widest, pieces);
                     }
                 },

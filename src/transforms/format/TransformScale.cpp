@@ -31,10 +31,13 @@ constexpr char Of[] = "Of";
 // A problem list: the first five example lines and how many there were in all.
 struct ProblemList : FormatSupport::Examples
 {
-    void add(const QString &line)
+    // Counts one more; its line, made by line(), is kept among the first five only, so that a
+    // column of many problems writes five lines and not one a row.
+    template <typename Line>
+    void add(Line line)
     {
         if (counts())
-            lines.append(line);
+            lines.append(line());
     }
 
     void report(Transform &transform, const QString &heading) const
@@ -214,13 +217,12 @@ void ScaleRun::readNumbers()
                     const bool ok = reader.readText(cell, value);
                     m_isNumber[at(r, slot)] = ok ? 1 : 0;
                     if (!ok) {
-                        // The cell's own text, neither copied nor its count written.
-                        cell.withText([&](const QString &text) { part.nonNumeric.add(cellLine(cellFormat, text, slot, r)); });
+                        part.nonNumeric.add([&] { return cellLine(cellFormat, cell.toString(), slot, r); });
                         continue;
                     }
                     m_numbers[at(r, slot)] = value;
                     if (value < 0)
-                        cell.withText([&](const QString &text) { part.negative.add(cellLine(cellFormat, text, slot, r)); });
+                        part.negative.add([&] { return cellLine(cellFormat, cell.toString(), slot, r); });
                 }
             }
         });
@@ -278,7 +280,7 @@ void ScaleRun::writeScaled()
                                                                  : group.maximum - group.minimum;
                         if (divisor == 0.0) {
                             converted = QStringLiteral("Error: divide by 0");
-                            part.divideByZero.add(cellLine(divideFormat, text.toString(), slot, r));
+                            part.divideByZero.add([&] { return cellLine(divideFormat, text.toString(), slot, r); });
                         } else {
                             converted = texts.text((m_numbers[at(r, slot)] - offset) * span / divisor + shift);
                         }

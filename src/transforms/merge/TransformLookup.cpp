@@ -865,22 +865,23 @@ public:
     void make(RowEditor row, int index, Part &part) const override
     {
         auto &counts = static_cast<Counts &>(part);
-        QString cell;
-        // The key is looked up as the cell's own text (neither copied nor its count written).
-        row.at(m_topKey).withText([&](const QString &key) {
-            if (isPaddedKey(key) && ++counts.padded <= maxExamples)
-                counts.paddedKeys.emplace_back(index, key);
-            const int found = MergeSupport::findKey(m_exact.keys, CellView::of(key), m_caseSensitive);
-            if (found < 0) {
-                if (++counts.misses <= maxExamples)
-                    counts.missed.emplace_back(index, key);
-                cell = m_useNoMatchValue ? m_noMatchValue : key;
-            } else {
-                ++counts.matched;
-                cell = counts.cells[size_t(found)];
-            }
-        });
-        row.appendText(std::move(cell));
+        // The key is looked up through its view (neither copied nor its count written); a key
+        // that finds nothing is kept as the row holds it.
+        const CellView key = row.at(m_topKey);
+        if (isPaddedKey(key) && ++counts.padded <= maxExamples)
+            counts.paddedKeys.emplace_back(index, key.toString());
+        const int found = MergeSupport::findKey(m_exact.keys, key, m_caseSensitive);
+        if (found < 0) {
+            if (++counts.misses <= maxExamples)
+                counts.missed.emplace_back(index, key.toString());
+            if (m_useNoMatchValue)
+                row.appendText(m_noMatchValue);
+            else
+                row.appendText(key);
+        } else {
+            ++counts.matched;
+            row.appendText(counts.cells[size_t(found)]);
+        }
     }
 
     void fold(Part &part, qint64 first, int) override

@@ -1,5 +1,6 @@
 #include "transforms/other/TransformImpute.h"
 
+#include "data/CellNumbers.h"
 #include "data/Conversion.h"
 #include "data/Dataset.h"
 #include "data/TableAccess.h"
@@ -224,18 +225,16 @@ void TransformImpute::allRows(const Dataset &in, ColumnIndex column, int statist
             emptyRows.append(r);
             continue;
         }
-        // The cell's own text, neither copied nor its count written (a mode's key is copied
-        // only when it is new).
-        cell.withText([&](const QString &text) {
-            if (statistic == Mode) {
-                ++counts[text];
-            } else {
-                bool ok = false;
-                const double number = parseDoubleWithLocale(locale, text, false, false, &ok);
-                if (ok)
-                    numbers.append(number);
-            }
-        });
+        if (statistic == Mode) {
+            // The cell's own text, its count unwritten (a mode's key is copied only when it is new).
+            cell.withText([&](const QString &text) { ++counts[text]; });
+        } else {
+            // The number is read from the cell's characters where they are.
+            bool ok = false;
+            const double number = parseDoubleWithLocale(locale, cell.chars(), false, false, &ok);
+            if (ok)
+                numbers.append(number);
+        }
     }
     const int empty = emptyRows.size();
     m_emptyTotal += empty;
@@ -400,8 +399,8 @@ bool TransformImpute::imputeFromRows(const Dataset &in, const QList<RowIndex> &r
     QList<double> numbers;
     for (const RowIndex match : rows) {
         bool ok = false;
-        const double number = cellView(in, match, column).withText(
-            [&](const QString &text) { return parseDoubleWithLocale(locale, text, false, false, &ok); });
+        const CellView cell = cellView(in, match, column);
+        const double number = parseDoubleWithLocale(locale, cell.chars(), false, false, &ok);
         if (ok)
             numbers.append(number);
     }

@@ -52,8 +52,8 @@ Dataset TransformTranspose::execute(const QList<DataNode *> &inputs)
     const int sourceColumns = input.columnCount();
 
     // Each source column becomes a row, made while the source is read row by row, each taken at
-    // its width first. An editor appends a copy of the text it is given, so each cell is appended
-    // from the table's own text, read through withText.
+    // its width first. Each cell is appended as the view of it, which the editor keeps as the table
+    // holds it.
     RowList rows = RowList::madeFrom(input);
     rows.appendEmptyRows(sourceColumns);
     const RowPlaces places = rows.places();
@@ -68,7 +68,7 @@ Dataset TransformTranspose::execute(const QList<DataNode *> &inputs)
         }
         const RowView row = rowView(input, RowIndex(namesFirst ? r - 1 : r));
         for (int c = 0; c < sourceColumns; ++c)
-            row.at(ColumnIndex(c)).withText([&](const QString &text) { places.edit(c).appendText(text); });
+            places.edit(c).appendText(row.at(ColumnIndex(c)));
     }
     out.setColumnCount(sourceRows);
     setRowList(out, std::move(rows));

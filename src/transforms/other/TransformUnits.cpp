@@ -1,5 +1,6 @@
 #include "transforms/other/TransformUnits.h"
 
+#include "data/CellNumbers.h"
 #include "data/Conversion.h"
 #include "data/Dataset.h"
 #include "data/TableAccess.h"
@@ -135,11 +136,10 @@ Dataset TransformUnits::execute(const QList<DataNode *> &inputs)
             const QLocale locale;
             for (int r = begin; r < end; ++r) {
                 for (const ColumnIndex column : columns) {
-                    // The cell's own text, neither copied nor its count written.
+                    // The cell's characters where they are, neither copied nor its count written.
                     const CellView text = cellView(out, RowIndex(r), column);
                     bool ok = false;
-                    const double value = text.withText(
-                        [&](const QString &cell) { return parseDoubleWithLocale(locale, cell, false, false, &ok); });
+                    const double value = parseDoubleWithLocale(locale, text.chars(), false, false, &ok);
                     if (!ok) {
                         if (part.nonNumeric.counts())
                             part.nonNumeric.lines.append(

@@ -43,8 +43,9 @@ public:
     }
     bool readText(const QString &cell, double &number) const { return readText(CellView::of(cell), number); }
 
-    // The cell read as parseIntWithLocale reads it in this reader's locale.
-    bool readInteger(const QString &cell, bool dropCurrency, qint64 &number) const
+    // The cell read as parseIntWithLocale reads it in this reader's locale, from its characters
+    // where they are.
+    bool readInteger(CellView cell, bool dropCurrency, qint64 &number) const
     {
         int shared = 0;
         if (readShared(cell, shared)) {
@@ -52,8 +53,12 @@ public:
             return true;
         }
         bool ok = false;
-        number = parseIntWithLocale(m_locale, cell, false, dropCurrency, &ok);
+        number = parseIntWithLocale(m_locale, cell.chars(), false, dropCurrency, &ok);
         return ok;
+    }
+    bool readInteger(const QString &cell, bool dropCurrency, qint64 &number) const
+    {
+        return readInteger(CellView::of(cell), dropCurrency, number);
     }
 
     // A number the reader shares is known by where its text is kept: its storage, rarely in the

@@ -1,5 +1,6 @@
 #include "transforms/row/TransformNewRows.h"
 
+#include "data/CellNumbers.h"
 #include "data/Conversion.h"
 #include "data/Dataset.h"
 #include "data/RowBuilder.h"
@@ -116,7 +117,7 @@ int newRowCount(const NewRowsPlan &plan, RowView row, int r, BadValues &nonNumer
         return 0;
     const CellView text = row.at(plan.numberColumnIndex);
     bool ok = false;
-    const int value = text.withText([&ok](const QString &cell) { return parseInt(cell, false, false, &ok); });
+    const int value = parseInt(text.chars(), false, false, &ok);
     if (!ok)
         nonNumeric.add(text.toString(), plan.numberColumnName, r);
     else if (value < 0)

@@ -235,8 +235,7 @@ bool TransformSequence::addMissingRows(const Dataset &in, Dataset &out)
                             ok = true;
                         } else {
                             part.allShared = false;
-                            ok = cell.withText(
-                                [&](const QString &text) { return reader.readInteger(text, true, value); });
+                            ok = reader.readInteger(cell, true, value);
                         }
                     }
                     if (!ok) {
