@@ -1,6 +1,7 @@
 // Text forms of a Dataset: the delimited-text parser, plain text, HTML and clipboard data.
 #include "data/Dataset.h"
 #include "data/DelimitedText.h"
+#include "data/TableStorage.h"
 #include "data/TextHelpers.h"
 
 #include <QMimeData>
@@ -249,7 +250,8 @@ QString Dataset::toText(int layout) const
     for (int r = 0; r < m_rows.size(); ++r) {
         if (r > 0)
             text += lineSeparator;
-        text += line(m_rows.at(r));
+        // The delimited writer takes a row's texts as a list: a row of texts gives its own.
+        text += line(TableStorage::rowView(*this, r).toList());
     }
     return text;
 }
@@ -258,11 +260,11 @@ namespace {
 
 // Appends one table cell, escaped as QString::toHtmlEscaped does, without a temporary per cell:
 // copies of a million cells would otherwise spend most of their time allocating.
-void appendHtmlCell(QString &html, QLatin1String open, QLatin1String close, const QString &value)
+void appendHtmlCell(QString &html, QLatin1String open, QLatin1String close, QStringView value)
 {
     html += open;
-    const QChar *data = value.constData();
-    const int n = value.size();
+    const QChar *data = value.data();
+    const int n = int(value.size());
     int plainStart = 0;
     for (int i = 0; i < n; ++i) {
         QLatin1String entity;
@@ -295,10 +297,10 @@ QString Dataset::toHtml() const
             appendHtmlCell(html, QLatin1String("<th>"), QLatin1String("</th>"), name);
         html += QLatin1String("</tr>");
     }
-    for (const QStringList &row : m_rows) {
+    for (int r = 0; r < m_rows.size(); ++r) {
         html += QLatin1String("<tr>");
-        for (const QString &value : row)
-            appendHtmlCell(html, QLatin1String("<td>"), QLatin1String("</td>"), value);
+        for (const CellView value : TableStorage::rowView(*this, r))
+            appendHtmlCell(html, QLatin1String("<td>"), QLatin1String("</td>"), value.chars());
         html += QLatin1String("</tr>");
     }
     html += QLatin1String("</tbody></table></body></html>");
