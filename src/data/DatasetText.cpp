@@ -299,8 +299,9 @@ QString Dataset::toHtml() const
     }
     for (int r = 0; r < m_rows.size(); ++r) {
         html += QLatin1String("<tr>");
-        for (const CellView value : TableStorage::rowView(*this, r))
-            appendHtmlCell(html, QLatin1String("<td>"), QLatin1String("</td>"), value.chars());
+        TableStorage::rowView(*this, r).forEachChars([&html](QStringView value) {
+            appendHtmlCell(html, QLatin1String("<td>"), QLatin1String("</td>"), value);
+        });
         html += QLatin1String("</tr>");
     }
     html += QLatin1String("</tbody></table></body></html>");
