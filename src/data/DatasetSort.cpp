@@ -183,14 +183,8 @@ public:
         } else {
             FilledVector<int> sorted;
             FilledVector<unsigned char> differs;
-            const Dataset &table = *key.table;
-            const int column = key.column;
             Parallel::sortByText(
-                count,
-                [&table, &values, &which, column](int o) {
-                    return TableStorage::cellView(table, values[size_t(which[size_t(o)])].row, column);
-                },
-                m_cs, sorted, differs);
+                count, [&](int o) { return key.cellOf(values[size_t(which[size_t(o)])]); }, m_cs, sorted, differs);
             numberInOrder(
                 count, [&](qint64 i) { return differs[size_t(i)] != 0; },
                 [&](qint64 i, qint64 rank) { values[size_t(which[size_t(sorted[size_t(i)])])].textRank = int(rank); });
