@@ -258,11 +258,13 @@ QString Dataset::toText(int layout) const
 
 namespace {
 
-// Appends one table cell, escaped as QString::toHtmlEscaped does, without a temporary per cell:
-// copies of a million cells would otherwise spend most of their time allocating.
-void appendHtmlCell(QString &html, QLatin1String open, QLatin1String close, QStringView value)
+// Appends one table cell (a header cell for a name, a data cell for a value), escaped as
+// QString::toHtmlEscaped does, without a temporary per cell: copies of a million cells would
+// otherwise spend most of their time allocating. The tags are chosen here rather than passed, so
+// that the characters' pointer and size travel in registers.
+void appendHtmlCell(QString &html, QStringView value, bool header)
 {
-    html += open;
+    html += header ? QLatin1String("<th>") : QLatin1String("<td>");
     const QChar *data = value.data();
     const int n = int(value.size());
     int plainStart = 0;
@@ -280,7 +282,7 @@ void appendHtmlCell(QString &html, QLatin1String open, QLatin1String close, QStr
         plainStart = i + 1;
     }
     html.append(data + plainStart, n - plainStart);
-    html += close;
+    html += header ? QLatin1String("</th>") : QLatin1String("</td>");
 }
 
 } // namespace
@@ -294,13 +296,13 @@ QString Dataset::toHtml() const
     if (m_hasHeader) {
         html += QLatin1String("<tr>");
         for (const QString &name : m_header)
-            appendHtmlCell(html, QLatin1String("<th>"), QLatin1String("</th>"), name);
+            appendHtmlCell(html, name, true);
         html += QLatin1String("</tr>");
     }
     for (int r = 0; r < m_rows.size(); ++r) {
         html += QLatin1String("<tr>");
         TableStorage::rowView(*this, r).forEachChars([&html](QStringView value) {
-            appendHtmlCell(html, QLatin1String("<td>"), QLatin1String("</td>"), value);
+            appendHtmlCell(html, value, false);
         });
         html += QLatin1String("</tr>");
     }
