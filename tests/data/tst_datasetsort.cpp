@@ -1,6 +1,7 @@
 #include "data/Conversion.h"
 #include "data/Dataset.h"
 #include "data/StaticTexts.h"
+#include "data/TableAccess.h"
 #include "data/ValueLessThan.h"
 
 #include "TableRows.h"
@@ -569,8 +570,9 @@ private slots:
             // The first rows decide the key's type.
             const QStringList &pool = i < 100 || random.bounded(2) == 0 ? typed : others;
             const QString &value = pool.at(int(random.bounded(pool.size())));
-            const QString held = value.isNull() ? QString() : QString(value.constData(), value.size());
-            d.appendRow({held, QString::number(i)});
+            d.appendRow({QString(), QString::number(i)});
+            // Written through the row's editor, the copy is kept as it is (not shared by the pool).
+            editRow(d, i).setText(0, value.isNull() ? QString() : QString(value.constData(), value.size()));
         }
         // The order expected: class (empty, parsed, not parsed), then value or text.
         auto classOf = [&](const QString &text, double &value) {
@@ -625,12 +627,13 @@ private slots:
     {
         Dataset d;
         d.setColumnCount(3);
-        d.appendRow({QString(), "b", ""});
-        d.appendRow({QString(""), "B", ""});
-        d.appendRow({"g", "a", ""});
-        d.appendRow({QString(""), "b", ""});
-        d.appendRow({"G", "A", ""});
-        d.appendRow({QString(), "a", ""});
+        const QList<QString> groups{QString(), QString(""), "g", QString(""), "G", QString()};
+        const QStringList keys{"b", "B", "a", "b", "A", "a"};
+        for (int r = 0; r < keys.size(); ++r) {
+            d.appendRow({QString(), keys.at(r), ""});
+            // Written through the row's editor, so that a null and an empty text stay as they are.
+            editRow(d, r).setText(0, groups.at(r));
+        }
         d.sort({2}, {}, true, 0, 1, false, false, false, nullptr);
         QCOMPARE(firstColumn(d, 1), (QStringList{"a", "A", "a", "b", "B", "b"}));
         // Groups in the sorted order: "g" (a), "G" (A), the empty texts (a, b, B, b).
