@@ -215,9 +215,9 @@ const std::vector<quint32> &classBits()
     return bits;
 }
 
-// Counts the characters of rows [begin, end) of the list into counts, cell by cell: each class
+// Counts the characters of rows [begin, end) of the table into counts, cell by cell: each class
 // a cell holds is added once with its number of characters, so examples come in the rows' order.
-void countRows(const TableStorage::Rows &table, int columnCount, const QList<RowIndex> &rows, qint64 begin, qint64 end,
+void countRows(const Dataset &table, int columnCount, const QList<RowIndex> &rows, qint64 begin, qint64 end,
                CharacterClassCounts &counts)
 {
     const std::vector<quint32> &bits = classBits();
@@ -228,14 +228,15 @@ void countRows(const TableStorage::Rows &table, int columnCount, const QList<Row
     std::array<int, CharacterClassSlots> cellCounts{};
     for (qint64 i = begin; i < end; ++i) {
         const RowIndex row = rows.at(int(i));
-        const QStringList &texts = table.at(row.value());
+        const RowView texts = TableStorage::rowView(table, row.value());
         const int width = std::min(texts.size(), columnCount);
         for (int c = 0; c < width; ++c) {
-            const QString &value = texts.at(c);
-            const int length = value.size();
+            const CellView cell = texts.at(c);
+            const QStringView value = cell.chars();
+            const int length = int(value.size());
             if (length == 0)
                 continue;
-            const QChar *characters = value.constData();
+            const QChar *characters = value.data();
             quint32 seen = 0;
             bool previousWasSpace = false;
             for (int k = 0; k < length; ++k) {
@@ -275,7 +276,7 @@ CharacterClassCounts Dataset::characterClassCounts(const QList<RowIndex> &rows) 
         size_t(Parallel::rangeCount(rows.size(), Parallel::minimumRowsPerRange)),
         CharacterClassCounts(m_columnCount, exampleLimit));
     Parallel::forRanges(rows.size(), Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
-        countRows(m_rows, m_columnCount, rows, begin, end, parts[size_t(part)]);
+        countRows(*this, m_columnCount, rows, begin, end, parts[size_t(part)]);
     });
     CharacterClassCounts counts = std::move(parts.front());
     for (size_t part = 1; part < parts.size(); ++part)

@@ -2,6 +2,7 @@
 
 #include "data/RowCopies.h"
 #include "data/TableAccess.h"
+#include "data/TableStorage.h"
 
 #include <QSet>
 #include <QStringMatcher>
@@ -181,7 +182,7 @@ int Dataset::removeEmptyRows()
     Rows kept;
     bool anyEmpty = false;
     for (int i = 0; i < before; ++i) {
-        if (isRowEmpty(m_rows.at(i))) {
+        if (TableStorage::rowView(*this, i).hasOnlyEmptyCells()) {
             if (!anyEmpty) {
                 anyEmpty = true;
                 kept.reserve(before);
@@ -303,9 +304,10 @@ QList<ColumnIndex> Dataset::emptyColumns() const
 {
     QVector<bool> candidate(m_columnCount, true);
     int remaining = m_columnCount;
-    for (const QStringList &row : m_rows) {
+    for (int r = 0; r < m_rows.size(); ++r) {
         if (remaining == 0)
             break;
+        const RowView row = TableStorage::rowView(*this, r);
         const int width = std::min(row.size(), m_columnCount);
         for (int c = 0; c < width; ++c) {
             if (candidate.at(c) && !row.at(c).isEmpty()) {
@@ -625,11 +627,12 @@ bool Dataset::containsText(const QString &text, Qt::CaseSensitivity cs) const
     // than the text cannot hold it.
     const QStringMatcher matcher(text, cs);
     const int needed = text.size();
-    for (const QStringList &texts : m_rows) {
+    for (int r = 0; r < m_rows.size(); ++r) {
+        const RowView texts = TableStorage::rowView(*this, r);
         const int width = std::min(texts.size(), m_columnCount);
         for (int c = 0; c < width; ++c) {
-            const QString &cell = texts.at(c);
-            if (cell.size() >= needed && matcher.indexIn(cell) >= 0)
+            const CellView cell = texts.at(c);
+            if (cell.size() >= needed && matcher.indexIn(cell.chars()) >= 0)
                 return true;
         }
     }
@@ -642,7 +645,7 @@ bool Dataset::rowContainsText(RowIndex row, const QString &text, Qt::CaseSensiti
         return true;
     if (row.value() < 0 || row.value() >= m_rows.size())
         return false;
-    const QStringList &texts = m_rows.at(row.value());
+    const RowView texts = TableStorage::rowView(*this, row.value());
     const int width = std::min(texts.size(), m_columnCount);
     for (int c = 0; c < width; ++c) {
         if (texts.at(c).contains(text, cs))

@@ -4,6 +4,7 @@
 // compares small numbers. Empty cells come first ascending and last descending; in a number or
 // date column the values that parse come before those that don't, which compare as text. That
 // keeps the comparison a strict weak order, which std::stable_sort needs.
+#include "data/CellNumbers.h"
 #include "data/Conversion.h"
 #include "data/Dataset.h"
 #include "data/KeyGroups.h"
@@ -73,11 +74,12 @@ enum CellClass : unsigned char
     UnparsedCell = 2
 };
 
-// A distinct text of a key's column, the cell it was first seen in: the table's rows outlive the
-// sort's preparation. Left uninitialised when made: the sort writes every field before reading it.
+// A distinct text of a key's column, by the row it was first seen in (its cell is read through the
+// row's view): the table's rows outlive the sort's preparation. Left uninitialised when made: the
+// sort writes every field before reading it.
 struct DistinctValue
 {
-    const QString *text;
+    int row;
     double value;
     int textRank;
     unsigned char cellClass;
@@ -87,6 +89,7 @@ struct DistinctValue
 // row.
 struct SortKeyColumn
 {
+    const Dataset *table = nullptr;
     int column = 0;
     bool ascending = true;
     KeyKind kind = TextKey;
@@ -111,6 +114,9 @@ struct SortKeyColumn
     int valueIndex(int row) const { return ownValues ? row : distinctOfRow[size_t(row)]; }
     const DistinctValue &valueOf(int row) const { return distinct[size_t(valueIndex(row))]; }
     quint32 place(int row) const { return placeOf[size_t(valueIndex(row))]; }
+    // The cell of the key's column in a row, and that of a distinct value.
+    CellView cellAt(int row) const { return TableStorage::cellView(*table, row, column); }
+    CellView cellOf(const DistinctValue &value) const { return cellAt(value.row); }
 };
 
 // Numbers sorted items 0 to count - 1 on every core: item i gets the number of items j in
@@ -144,7 +150,8 @@ class TextRanker
 public:
     TextRanker(bool localeAware, Qt::CaseSensitivity cs) : m_localeAware(localeAware), m_cs(cs) {}
 
-    void rank(FilledVector<DistinctValue> &values, const std::vector<int> &which) const
+    // Ranks the values of key named by which.
+    void rank(const SortKeyColumn &key, FilledVector<DistinctValue> &values, const std::vector<int> &which) const
     {
         const int count = int(which.size());
         if (m_localeAware) {
@@ -157,8 +164,11 @@ public:
                 collator.setCaseSensitivity(m_cs);
                 std::vector<QCollatorSortKey> &keys = keysOfPart[size_t(part)];
                 keys.reserve(size_t(end - begin));
-                for (qint64 i = begin; i < end; ++i)
-                    keys.push_back(collator.sortKey(*values[size_t(which[size_t(i)])].text));
+                // The collator takes a QString: the cell's own for the call.
+                for (qint64 i = begin; i < end; ++i) {
+                    keys.push_back(key.cellOf(values[size_t(which[size_t(i)])]).withText(
+                        [&collator](const QString &text) { return collator.sortKey(text); }));
+                }
                 for (qint64 i = begin; i < end; ++i)
                     keyOf[size_t(i)] = &keys[size_t(i - begin)];
             });
@@ -174,8 +184,7 @@ public:
             FilledVector<int> sorted;
             FilledVector<unsigned char> differs;
             Parallel::sortByText(
-                count, [&](int o) -> const QString & { return *values[size_t(which[size_t(o)])].text; }, m_cs,
-                sorted, differs);
+                count, [&](int o) { return key.cellOf(values[size_t(which[size_t(o)])]); }, m_cs, sorted, differs);
             numberInOrder(
                 count, [&](qint64 i) { return differs[size_t(i)] != 0; },
                 [&](qint64 i, qint64 rank) { values[size_t(which[size_t(sorted[size_t(i)])])].textRank = int(rank); });
@@ -210,25 +219,25 @@ inline int compareValues(unsigned char ca, double va, int ra, unsigned char cb, 
 }
 
 // Whether more than half of the first rows' texts in the column have storage of their own.
-bool mostlyStoredApart(const TableStorage::Rows &rows, int column, int trial)
+bool mostlyStoredApart(const Dataset &table, int column, int trial)
 {
-    const int n = std::min(rows.size(), trial);
-    QSet<const QChar *> storages;
+    const int n = std::min(table.rowCount(), trial);
+    QSet<const void *> storages;
     storages.reserve(n);
     for (int r = 0; r < n; ++r)
-        storages.insert(rows.at(r).at(column).constData());
+        storages.insert(TableStorage::cellView(table, r, column).storageKey());
     return n == trial && storages.size() > trial / 2;
 }
 
 // Whether the first rows' texts in the column hardly ever repeat: at most one in fifty does.
-bool hardlyRepeated(const TableStorage::Rows &rows, int column, int trial)
+bool hardlyRepeated(const Dataset &table, int column, int trial)
 {
-    if (rows.size() < trial)
+    if (table.rowCount() < trial)
         return false;
-    QSet<QString> texts;
+    QSet<CellView> texts;
     texts.reserve(trial);
     for (int r = 0; r < trial; ++r)
-        texts.insert(rows.at(r).at(column));
+        texts.insert(TableStorage::cellView(table, r, column));
     return texts.size() >= trial - trial / 50;
 }
 
@@ -236,37 +245,38 @@ bool hardlyRepeated(const TableStorage::Rows &rows, int column, int trial)
 // storages it holds, in the order its rows show them, and the ranges' storages are then joined in
 // range order. The values are those of one pass over the rows that takes each new storage as a
 // value, in the same order.
-void valuesByStorage(SortKeyColumn &key, const TableStorage::Rows &rows)
+void valuesByStorage(SortKeyColumn &key)
 {
-    const int n = rows.size();
-    const int c = key.column;
+    const int n = key.table->rowCount();
     struct Part
     {
-        QHash<const QChar *, int> indexOf;
-        std::vector<const QString *> texts;
+        QHash<const void *, int> indexOf;
+        // The first row of each storage.
+        std::vector<int> rows;
     };
     std::vector<Part> parts(size_t(Parallel::rangeCount(n, Parallel::minimumRowsPerRange)));
     key.distinctOfRow.resize(size_t(n));
     Parallel::forRanges(n, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
         Part &own = parts[size_t(part)];
         for (int r = int(begin); r < end; ++r) {
-            const QString &text = rows.at(r).at(c);
-            auto found = own.indexOf.constFind(text.constData());
+            const void *storage = key.cellAt(r).storageKey();
+            auto found = own.indexOf.constFind(storage);
             if (found == own.indexOf.constEnd()) {
-                found = own.indexOf.insert(text.constData(), int(own.texts.size()));
-                own.texts.push_back(&text);
+                found = own.indexOf.insert(storage, int(own.rows.size()));
+                own.rows.push_back(r);
             }
             key.distinctOfRow[size_t(r)] = found.value();
         }
     });
-    QHash<const QChar *, int> indexOf;
+    QHash<const void *, int> indexOf;
     std::vector<std::vector<int>> joined(parts.size());
     for (size_t part = 0; part < parts.size(); ++part) {
-        for (const QString *text : parts[part].texts) {
-            auto found = indexOf.constFind(text->constData());
+        for (int row : parts[part].rows) {
+            const void *storage = key.cellAt(row).storageKey();
+            auto found = indexOf.constFind(storage);
             if (found == indexOf.constEnd()) {
-                found = indexOf.insert(text->constData(), int(key.distinct.size()));
-                key.distinct.push_back(DistinctValue{text, 0, 0, UnparsedCell});
+                found = indexOf.insert(storage, int(key.distinct.size()));
+                key.distinct.push_back(DistinctValue{row, 0, 0, UnparsedCell});
             }
             joined[part].push_back(found.value());
         }
@@ -284,16 +294,15 @@ void valuesByStorage(SortKeyColumn &key, const TableStorage::Rows &rows)
 // grouped. The numbers present are marked by ranges of rows on the cores and become the first
 // values, in ascending order; the other cells (empty ones, other numbers, words) are grouped by
 // their texts after them. False, with nothing kept, when the other cells are too many for that.
-bool valuesOfWholeNumbers(SortKeyColumn &key, const TableStorage::Rows &rows)
+bool valuesOfWholeNumbers(SortKeyColumn &key)
 {
-    const int n = rows.size();
-    const int c = key.column;
+    const int n = key.table->rowCount();
     // Such texts read as their digits unless the locale writes digits of its own.
     if (QLocale().zeroDigit() != QLatin1Char('0'))
         return false;
     const int limit = StaticTexts::wholeNumberLimit(n);
-    auto isShared = [&rows, c, limit](int r, int &number) {
-        return StaticTexts::wholeNumberAt(rows.at(r).at(c), number) && number < limit;
+    auto isShared = [&key, limit](int r, int &number) {
+        return StaticTexts::wholeNumberAt(key.cellAt(r), number) && number < limit;
     };
     // The first rows tell whether the column is one of such numbers.
     const int trial = std::min(n, 16384);
@@ -346,7 +355,7 @@ bool valuesOfWholeNumbers(SortKeyColumn &key, const TableStorage::Rows &rows)
             int index = before[size_t(w)];
             for (quint64 bits = seen[size_t(w)]; bits != 0; bits &= bits - 1) {
                 const int number = int(w) * 64 + int(qCountTrailingZeroBits(bits));
-                distinct[size_t(index++)] = DistinctValue{nullptr, double(number), 0, ParsedCell};
+                distinct[size_t(index++)] = DistinctValue{-1, double(number), 0, ParsedCell};
             }
         }
     });
@@ -364,14 +373,14 @@ bool valuesOfWholeNumbers(SortKeyColumn &key, const TableStorage::Rows &rows)
         }
     });
     // The other cells by their texts, in row order.
-    QHash<QString, int> byText;
+    QHash<CellView, int> byText;
     for (const std::vector<int> &otherRows : othersOfPart) {
         for (int r : otherRows) {
-            const QString &text = rows.at(r).at(c);
+            const CellView text = key.cellAt(r);
             auto found = byText.constFind(text);
             if (found == byText.constEnd()) {
                 found = byText.insert(text, int(distinct.size()));
-                distinct.push_back(DistinctValue{&text, 0, 0, UnparsedCell});
+                distinct.push_back(DistinctValue{r, 0, 0, UnparsedCell});
             }
             key.distinctOfRow[size_t(r)] = found.value();
         }
@@ -380,9 +389,10 @@ bool valuesOfWholeNumbers(SortKeyColumn &key, const TableStorage::Rows &rows)
 }
 
 // Types and parses every distinct text of the key's column once.
-void prepareKey(SortKeyColumn &key, const TableStorage::Rows &rows, const TextRanker &ranker)
+void prepareKey(SortKeyColumn &key, const TextRanker &ranker)
 {
-    const int n = rows.size();
+    const Dataset &table = *key.table;
+    const int n = table.rowCount();
     const int c = key.column;
     FilledVector<DistinctValue> &distinct = key.distinct;
     // Interned cells share storage, so most rows are found by their storage address alone. A
@@ -398,11 +408,11 @@ void prepareKey(SortKeyColumn &key, const TableStorage::Rows &rows, const TextRa
     // A number key of whole numbers written plainly is typed by their values (shared ones by
     // where their texts are kept).
     const bool large = Parallel::rangeCount(n, Parallel::minimumRowsPerRange) > 1;
-    const bool sharedNumbers = large && key.kind == NumberKey && valuesOfWholeNumbers(key, rows);
+    const bool sharedNumbers = large && key.kind == NumberKey && valuesOfWholeNumbers(key);
     const bool byRow =
-        large && !sharedNumbers && key.kind != DateKey && !key.repeats && hardlyRepeated(rows, c, addressTrial);
+        large && !sharedNumbers && key.kind != DateKey && !key.repeats && hardlyRepeated(table, c, addressTrial);
     const bool shared =
-        large && !sharedNumbers && !byRow && (key.kind != TextKey || mostlyStoredApart(rows, c, addressTrial));
+        large && !sharedNumbers && !byRow && (key.kind != TextKey || mostlyStoredApart(table, c, addressTrial));
     if (sharedNumbers) {
         // Found already.
     } else if (byRow) {
@@ -410,41 +420,41 @@ void prepareKey(SortKeyColumn &key, const TableStorage::Rows &rows, const TextRa
         distinct.resize(size_t(n));
         Parallel::forRanges(n, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
             for (int r = int(begin); r < end; ++r)
-                distinct[size_t(r)].text = &rows.at(r).at(c);
+                distinct[size_t(r)].row = r;
         });
     } else if (shared) {
         // A large table finds its distinct texts on every core: each row learns the first row
         // with its text, and the first rows become the distinct values in row order.
-        KeyGroups<QString> groups(n);
+        KeyGroups<CellView> groups(n);
         const qint64 block = Parallel::rowsPerStep();
         for (qint64 begin = 0; begin < n; begin += block) {
             groups.addRows(int(begin), int(std::min<qint64>(n, begin + block)),
-                           [&rows, c](int r, QString &) -> const QString & { return rows.at(r).at(c); });
+                           [&key](int r, CellView &) { return key.cellAt(r); });
         }
         distinct.resize(size_t(Parallel::numberGroups(
             n, [&groups](qint64 r) { return qint64(groups.firstRow(int(r))); }, key.distinctOfRow)));
         Parallel::forRanges(n, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
             for (int r = int(begin); r < end; ++r) {
                 if (groups.firstRow(r) == r)
-                    distinct[size_t(key.distinctOfRow[size_t(r)])].text = &rows.at(r).at(c);
+                    distinct[size_t(key.distinctOfRow[size_t(r)])].row = r;
             }
         });
     } else if (large) {
         // A text key of a large table whose texts mostly share their storage: in a pass over
         // the rows the storages would never have been given up for the texts (fewer than half
         // of the first rows' storages differ).
-        valuesByStorage(key, rows);
+        valuesByStorage(key);
     } else {
         key.distinctOfRow.resize(size_t(n));
-        QHash<const QChar *, int> byStorage;
-        QHash<QString, int> byText;
+        QHash<const void *, int> byStorage;
+        QHash<CellView, int> byText;
         bool byAddress = true;
         for (int r = 0; r < n; ++r) {
-            const QString &text = rows.at(r).at(c);
-            const QChar *storage = text.constData();
+            const CellView text = key.cellAt(r);
+            const void *storage = text.storageKey();
             if (r == addressTrial && byStorage.size() > addressTrial / 2) {
                 byAddress = false;
-                byStorage = QHash<const QChar *, int>();
+                byStorage = QHash<const void *, int>();
             }
             if (byAddress) {
                 auto found = byStorage.constFind(storage);
@@ -463,7 +473,7 @@ void prepareKey(SortKeyColumn &key, const TableStorage::Rows &rows, const TextRa
             }
             if (index < 0) {
                 index = int(distinct.size());
-                distinct.push_back(DistinctValue{&text, 0, 0, UnparsedCell});
+                distinct.push_back(DistinctValue{r, 0, 0, UnparsedCell});
                 if (key.kind != TextKey || !byAddress)
                     byText.insert(text, index);
             }
@@ -480,18 +490,21 @@ void prepareKey(SortKeyColumn &key, const TableStorage::Rows &rows, const TextRa
         const QLocale locale;
         for (qint64 i = typed + begin; i < typed + end; ++i) {
             DistinctValue &value = distinct[size_t(i)];
+            const CellView cell = key.cellOf(value);
             value.value = 0;
             value.textRank = 0;
             if (key.kind == TextKey) {
-                value.cellClass = value.text->isEmpty() ? EmptyCell : UnparsedCell;
+                value.cellClass = cell.isEmpty() ? EmptyCell : UnparsedCell;
                 continue;
             }
-            if (value.text->isEmpty()) {
+            if (cell.isEmpty()) {
                 value.cellClass = EmptyCell;
                 continue;
             }
             if (key.kind == DateKey) {
-                const QDate date = parseDate(*value.text, key.dateFormat);
+                // The date reader takes a QString: the cell's own for the call.
+                const QDate date =
+                    cell.withText([&key](const QString &text) { return parseDate(text, key.dateFormat); });
                 if (date.isValid()) {
                     value.cellClass = ParsedCell;
                     value.value = double(date.toJulianDay());
@@ -499,7 +512,7 @@ void prepareKey(SortKeyColumn &key, const TableStorage::Rows &rows, const TextRa
                 }
             } else {
                 bool ok = false;
-                const double number = parseDoubleWithLocale(locale, *value.text, false, true, &ok);
+                const double number = parseDoubleWithLocale(locale, cell.chars(), false, true, &ok);
                 if (ok) {
                     value.cellClass = ParsedCell;
                     value.value = number;
@@ -519,7 +532,7 @@ void prepareKey(SortKeyColumn &key, const TableStorage::Rows &rows, const TextRa
                 needText.push_back(int(i));
         }
     }
-    ranker.rank(distinct, needText);
+    ranker.rank(key, distinct, needText);
 
     // The distinct values in the key's order, so that rows compare by one small number each.
     const qint64 count = qint64(distinct.size());
@@ -648,7 +661,7 @@ int bitsFor(quint64 count)
 }
 
 // Ties for the rank: same day, same number, else identical texts.
-bool sameForRank(const SortKeyColumn &key, const QStringList &rowA, const QStringList &rowB, int a, int b)
+bool sameForRank(const SortKeyColumn &key, const RowView &rowA, const RowView &rowB, int a, int b)
 {
     if (key.kind != TextKey) {
         const DistinctValue &va = key.valueOf(a);
@@ -662,14 +675,14 @@ bool sameForRank(const SortKeyColumn &key, const QStringList &rowA, const QStrin
 // Whether the rows are sorted by their texts alone: a single text key, compared code unit by
 // code unit, of a large table whose first texts hardly repeat. Its texts sorted with the rows'
 // own order among equals are then the rows' order, and no value needs a rank or a place.
-bool sortedByTextAlone(std::vector<SortKeyColumn> &columns, const TableStorage::Rows &rows, bool localeAware)
+bool sortedByTextAlone(std::vector<SortKeyColumn> &columns, const Dataset &table, bool localeAware)
 {
     constexpr int trial = 16384;
     if (columns.size() != 1 || columns.front().kind != TextKey || localeAware
-        || Parallel::rangeCount(rows.size(), Parallel::minimumRowsPerRange) <= 1)
+        || Parallel::rangeCount(table.rowCount(), Parallel::minimumRowsPerRange) <= 1)
         return false;
     SortKeyColumn &key = columns.front();
-    key.repeats = !hardlyRepeated(rows, key.column, trial);
+    key.repeats = !hardlyRepeated(table, key.column, trial);
     return !key.repeats;
 }
 
@@ -742,6 +755,7 @@ bool Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
         if (k == 0 || std::abs(k) > m_columnCount)
             continue;
         SortKeyColumn key;
+        key.table = this;
         key.column = std::abs(k) - 1;
         key.ascending = k > 0;
         if (intelligent) {
@@ -768,16 +782,15 @@ bool Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
         FilledVector<quint64> sorted;
         FilledVector<quint64> spare;
         quint64 rowMask = ~quint64(0);
-        if (sortedByTextAlone(columns, m_rows, localeAware)) {
+        if (sortedByTextAlone(columns, *this, localeAware)) {
             const SortKeyColumn &key = columns.front();
             FilledVector<unsigned char> differs;
             Parallel::sortByText(
-                n, [this, &key](int r) -> const QString & { return m_rows.at(r).at(key.column); }, cs, sorted,
-                differs, !key.ascending);
+                n, [&key](int r) { return key.cellAt(r); }, cs, sorted, differs, !key.ascending);
         } else {
             const TextRanker ranker(localeAware, cs);
             for (SortKeyColumn &key : columns)
-                prepareKey(key, m_rows, ranker);
+                prepareKey(key, ranker);
         }
         bool packable = sorted.empty();
         for (const SortKeyColumn &key : columns)
@@ -835,9 +848,10 @@ bool Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
             if (rankBy <= 0) {
                 groups.emplace_back(order.begin(), order.end());
             } else {
-                QHash<QString, int> groupOf;
+                // The cells are read while the groups are made, before any rank is written.
+                QHash<CellView, int> groupOf;
                 for (int i = 0; i < n; ++i) {
-                    const QString &text = m_rows.at(i).at(rankBy - 1);
+                    const CellView text = TableStorage::cellView(*this, i, rankBy - 1);
                     auto it = groupOf.constFind(text);
                     int g;
                     if (it == groupOf.constEnd()) {
@@ -863,8 +877,8 @@ bool Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
                     if (tied) {
                         const int a = members[size_t(m - 1)];
                         const int b = members[size_t(m)];
-                        const QStringList &rowA = m_rows.at(positionOf[size_t(a)]);
-                        const QStringList &rowB = m_rows.at(positionOf[size_t(b)]);
+                        const RowView rowA = TableStorage::rowView(*this, positionOf[size_t(a)]);
+                        const RowView rowB = TableStorage::rowView(*this, positionOf[size_t(b)]);
                         for (const SortKeyColumn &key : columns) {
                             if (!sameForRank(key, rowA, rowB, a, b)) {
                                 tied = false;

@@ -1,6 +1,7 @@
 // Text forms of a Dataset: the delimited-text parser, plain text, HTML and clipboard data.
 #include "data/Dataset.h"
 #include "data/DelimitedText.h"
+#include "data/TableStorage.h"
 #include "data/TextHelpers.h"
 
 #include <QMimeData>
@@ -249,20 +250,23 @@ QString Dataset::toText(int layout) const
     for (int r = 0; r < m_rows.size(); ++r) {
         if (r > 0)
             text += lineSeparator;
-        text += line(m_rows.at(r));
+        // The delimited writer takes a row's texts as a list: a row of texts gives its own.
+        text += line(TableStorage::rowView(*this, r).toList());
     }
     return text;
 }
 
 namespace {
 
-// Appends one table cell, escaped as QString::toHtmlEscaped does, without a temporary per cell:
-// copies of a million cells would otherwise spend most of their time allocating.
-void appendHtmlCell(QString &html, QLatin1String open, QLatin1String close, const QString &value)
+// Appends one table cell (a header cell for a name, a data cell for a value), escaped as
+// QString::toHtmlEscaped does, without a temporary per cell: copies of a million cells would
+// otherwise spend most of their time allocating. The tags are chosen here rather than passed, so
+// that the characters' pointer and size travel in registers.
+void appendHtmlCell(QString &html, QStringView value, bool header)
 {
-    html += open;
-    const QChar *data = value.constData();
-    const int n = value.size();
+    html += header ? QLatin1String("<th>") : QLatin1String("<td>");
+    const QChar *data = value.data();
+    const int n = int(value.size());
     int plainStart = 0;
     for (int i = 0; i < n; ++i) {
         QLatin1String entity;
@@ -278,7 +282,7 @@ void appendHtmlCell(QString &html, QLatin1String open, QLatin1String close, cons
         plainStart = i + 1;
     }
     html.append(data + plainStart, n - plainStart);
-    html += close;
+    html += header ? QLatin1String("</th>") : QLatin1String("</td>");
 }
 
 } // namespace
@@ -292,13 +296,14 @@ QString Dataset::toHtml() const
     if (m_hasHeader) {
         html += QLatin1String("<tr>");
         for (const QString &name : m_header)
-            appendHtmlCell(html, QLatin1String("<th>"), QLatin1String("</th>"), name);
+            appendHtmlCell(html, name, true);
         html += QLatin1String("</tr>");
     }
-    for (const QStringList &row : m_rows) {
+    for (int r = 0; r < m_rows.size(); ++r) {
         html += QLatin1String("<tr>");
-        for (const QString &value : row)
-            appendHtmlCell(html, QLatin1String("<td>"), QLatin1String("</td>"), value);
+        TableStorage::rowView(*this, r).forEachChars([&html](QStringView value) {
+            appendHtmlCell(html, value, false);
+        });
         html += QLatin1String("</tr>");
     }
     html += QLatin1String("</tbody></table></body></html>");

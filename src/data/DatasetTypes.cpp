@@ -9,19 +9,20 @@
 namespace {
 
 // Shared walk of the row tests: skip empty values, stop at the first that fails, and hold only
-// when one value passed. test returns 1 pass, 0 neither, -1 fail.
+// when one value passed. test returns 1 pass, 0 neither, -1 fail; it is handed the cell's text for
+// the call (the parsers take a QString).
 template<typename Test>
-bool scanColumn(const TableStorage::Rows &rows, int column, int limit, bool trimForEmptiness, Test test)
+bool scanColumn(const Dataset &table, int column, int limit, bool trimForEmptiness, Test test)
 {
-    const int n = std::min(rows.size(), std::max(limit, 0));
+    const int n = std::min(table.rowCount(), std::max(limit, 0));
     bool anyPassed = false;
     for (int r = 0; r < n; ++r) {
-        const QString &value = rows.at(r).at(column);
+        const CellView value = TableStorage::cellView(table, r, column);
         if (value.isEmpty())
             continue;
-        if (trimForEmptiness && value.trimmed().isEmpty())
+        if (trimForEmptiness && value.chars().trimmed().isEmpty())
             continue;
-        const int verdict = test(value);
+        const int verdict = value.withText(test);
         if (verdict < 0)
             return false;
         if (verdict > 0)
@@ -34,7 +35,7 @@ bool scanColumn(const TableStorage::Rows &rows, int column, int limit, bool trim
 
 bool Dataset::isNumericColumn(ColumnIndex column, bool dropCurrency, int maxRows) const
 {
-    return scanColumn(m_rows, column.value(), maxRows, true, [dropCurrency](const QString &value) {
+    return scanColumn(*this, column.value(), maxRows, true, [dropCurrency](const QString &value) {
         const QString trimmed = value.trimmed();
         if (trimmed.compare(QLatin1String("nan"), Qt::CaseInsensitive) == 0)
             return 0;
@@ -46,7 +47,7 @@ bool Dataset::isNumericColumn(ColumnIndex column, bool dropCurrency, int maxRows
 
 bool Dataset::isBooleanColumn(ColumnIndex column) const
 {
-    return scanColumn(m_rows, column.value(), 100, false, [](const QString &value) {
+    return scanColumn(*this, column.value(), 100, false, [](const QString &value) {
         bool ok = false;
         parseBool(value, false, &ok);
         return ok ? 1 : -1;
@@ -55,13 +56,13 @@ bool Dataset::isBooleanColumn(ColumnIndex column) const
 
 bool Dataset::isTimeColumn(ColumnIndex column) const
 {
-    return scanColumn(m_rows, column.value(), 100, false,
+    return scanColumn(*this, column.value(), 100, false,
                       [](const QString &value) { return parseTime(value).isValid() ? 1 : -1; });
 }
 
 bool Dataset::isPlainNumberColumn(ColumnIndex column) const
 {
-    return scanColumn(m_rows, column.value(), 100, true,
+    return scanColumn(*this, column.value(), 100, true,
                       [](const QString &value) { return isPlainNumber(value) ? 1 : -1; });
 }
 
@@ -72,9 +73,9 @@ bool Dataset::detectDateFormat(ColumnIndex column, const QStringList &formats, Q
     QStringList values;
     const int wanted = std::max(maxValues, 1);
     for (int r = 0; r < m_rows.size() && values.size() < wanted; ++r) {
-        const QString &value = m_rows.at(r).at(c);
+        const CellView value = TableStorage::cellView(*this, r, c);
         if (!value.isEmpty())
-            values.append(value);
+            values.append(value.toString());
     }
     if (values.isEmpty())
         return false;
@@ -100,7 +101,8 @@ bool Dataset::isIdLikeColumn(ColumnIndex column, const QStringList &formats) con
 {
     const int n = std::min(m_rows.size(), 50);
     for (int r = 0; r < n; ++r) {
-        const QString &value = m_rows.at(r).at(column.value());
+        const CellView cell = TableStorage::cellView(*this, r, column.value());
+        const QStringView value = cell.chars();
         if (value.contains(QLatin1Char(' ')) || value.contains(QLatin1Char('.')) ||
             value.contains(QLatin1Char(',')))
             return false;
@@ -129,7 +131,8 @@ QStringList Dataset::columnSampleTexts(int maxValues, int maxLength) const
     for (int c = 0; c < m_columnCount; ++c) {
         QStringList items;
         for (int r = 0; r < m; ++r)
-            items.append(elideText(m_rows.at(r).at(c), maxLength, true));
+            items.append(TableStorage::cellView(*this, r, c).withText(
+                [maxLength](const QString &text) { return elideText(text, maxLength, true); }));
         if (m_rows.size() > m)
             items.append(QString(QChar(0x2026)));
         if (items.isEmpty())
@@ -143,8 +146,8 @@ QStringList Dataset::columnValues(ColumnIndex column) const
 {
     QStringList values;
     values.reserve(m_rows.size());
-    for (const QStringList &row : m_rows)
-        values.append(row.at(column.value()));
+    for (int r = 0; r < m_rows.size(); ++r)
+        values.append(TableStorage::cellView(*this, r, column.value()).toString());
     return values;
 }
 
@@ -152,8 +155,8 @@ bool Dataset::columnContainsText(ColumnIndex column, const QString &text, Qt::Ca
 {
     if (text.isEmpty())
         return true;
-    for (const QStringList &row : m_rows) {
-        if (row.at(column.value()).contains(text, cs))
+    for (int r = 0; r < m_rows.size(); ++r) {
+        if (TableStorage::cellView(*this, r, column.value()).contains(text, cs))
             return true;
     }
     return false;

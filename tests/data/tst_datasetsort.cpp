@@ -1,5 +1,7 @@
+#include "data/Conversion.h"
 #include "data/Dataset.h"
 #include "data/StaticTexts.h"
+#include "data/TableAccess.h"
 #include "data/ValueLessThan.h"
 
 #include "TableRows.h"
@@ -507,6 +509,135 @@ private slots:
         QCOMPARE(sorted.columnValues(1), expectedIds);
         QCOMPARE(sorted.columnValues(2), expectedRanks);
         QVERIFY(allRows(kept) == allRows(d));
+    }
+
+    void typedKeysOfTextsHeldApart_data()
+    {
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<QStringList>("others");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("caseSensitive");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("threads");
+        QTest::addColumn<QString>("message");
+
+        const QStringList dates{"03/04/2021", "12/31/1999", "02/29/2020", "01/02/2020"};
+        const QStringList notDates{"2021-04-03", "13/01/2020", "1/2/2020", "", "soon", "Soon", " "};
+        const QString dateMessage = "Column '1' sorted %1 as Date (MM/dd/yyyy)";
+        QTest::newRow("dates in two formats, split") << dates << notDates << 1 << true << 3000 << 0
+                                                     << dateMessage.arg("ascending");
+        QTest::newRow("dates in two formats, one thread") << dates << notDates << 1 << true << 3000 << 1
+                                                          << dateMessage.arg("ascending");
+        QTest::newRow("dates in two formats, case folded, descending")
+            << dates << notDates << -1 << false << 3000 << 0 << dateMessage.arg("descending");
+
+        const QStringList numbers{"10", "9.5", "-3", "$7", "0", "007", "10.0"};
+        const QStringList words{"", "ten", "Ten", "TEN", " ", "x1", "X1", "1e3"};
+        const QString numberMessage = "Column '1' sorted %1 as Numeric";
+        QTest::newRow("numbers and words, small") << numbers << words << 1 << true << 300 << 1
+                                                  << numberMessage.arg("ascending");
+        QTest::newRow("numbers and words, split") << numbers << words << 1 << true << 3000 << 0
+                                                  << numberMessage.arg("ascending");
+        QTest::newRow("numbers and words, case folded, descending")
+            << numbers << words << -1 << false << 3000 << 0 << numberMessage.arg("descending");
+        // Large enough that a text key's first rows are tried for how their texts are held.
+        QTest::newRow("words, case folded, large") << words << words << 1 << false << 20000 << 0
+                                                   << "Column '1' sorted ascending as Text";
+    }
+
+    // Typed keys of cells that each hold their own copy of their text (as rows made one by one
+    // do), on a table split between threads and on one thread: the stable order of a plain
+    // comparison that parses every cell. Empty cells come first ascending and last descending,
+    // values that parse before those that do not, which compare as texts (equal under the case
+    // folding: in their rows' order).
+    void typedKeysOfTextsHeldApart()
+    {
+        QFETCH(QStringList, typed);
+        QFETCH(QStringList, others);
+        QFETCH(int, key);
+        QFETCH(bool, caseSensitive);
+        QFETCH(int, rows);
+        QFETCH(int, threads);
+        QFETCH(QString, message);
+        const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+        const QStringList formats{"yyyy-MM-dd", "MM/dd/yyyy"};
+        const bool dateKey = message.contains("Date");
+
+        Dataset d;
+        d.setColumnCount(2);
+        QRandomGenerator random(11);
+        for (int i = 0; i < rows; ++i) {
+            // The first rows decide the key's type.
+            const QStringList &pool = i < 100 || random.bounded(2) == 0 ? typed : others;
+            const QString &value = pool.at(int(random.bounded(pool.size())));
+            d.appendRow({QString(), QString::number(i)});
+            // Written through the row's editor, the copy is kept as it is (not shared by the pool).
+            editRow(d, i).setText(0, value.isNull() ? QString() : QString(value.constData(), value.size()));
+        }
+        // The order expected: class (empty, parsed, not parsed), then value or text.
+        auto classOf = [&](const QString &text, double &value) {
+            if (text.isEmpty())
+                return 0;
+            bool ok = false;
+            if (dateKey) {
+                const QDate date = parseDate(text, "MM/dd/yyyy");
+                ok = date.isValid();
+                value = double(date.toJulianDay());
+            } else if (message.contains("Numeric")) {
+                value = parseDouble(text, false, true, &ok);
+            }
+            return ok ? 1 : 2;
+        };
+        std::vector<int> order(static_cast<size_t>(rows));
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            const QString x = cellCopy(d, a, 0), y = cellCopy(d, b, 0);
+            double vx = 0, vy = 0;
+            int cx = classOf(x, vx), cy = classOf(y, vy);
+            if (key < 0) {
+                cx = cx == 0 ? 3 : cx;
+                cy = cy == 0 ? 3 : cy;
+            }
+            if (cx != cy)
+                return cx < cy;
+            int result = 0;
+            if (cx == 1)
+                result = vx < vy ? -1 : (vy < vx ? 1 : 0);
+            else if (cx == 2)
+                result = QString::compare(x, y, cs);
+            return key > 0 ? result < 0 : result > 0;
+        });
+        QStringList expected;
+        for (int r : order)
+            expected.append(QString::number(r));
+
+        QString messages;
+        {
+            // A table of a few thousand rows splits as a large one does; a small one stays whole.
+            const ThreadLimit limit(threads, rows >= 1000 ? 200 : 0);
+            d.sort({key}, formats, false, 0, 0, false, caseSensitive, true, &messages);
+        }
+        QCOMPARE(messages, message);
+        QCOMPARE(d.columnValues(1), expected);
+    }
+
+    // Ranks by group: a group is its cells' text, whether held as a null or an empty text, and
+    // under a case-folded text key only neighbours of identical texts tie.
+    void ranksByGroupOfTexts()
+    {
+        Dataset d;
+        d.setColumnCount(3);
+        const QList<QString> groups{QString(), QString(""), "g", QString(""), "G", QString()};
+        const QStringList keys{"b", "B", "a", "b", "A", "a"};
+        for (int r = 0; r < keys.size(); ++r) {
+            d.appendRow({QString(), keys.at(r), ""});
+            // Written through the row's editor, so that a null and an empty text stay as they are.
+            editRow(d, r).setText(0, groups.at(r));
+        }
+        d.sort({2}, {}, true, 0, 1, false, false, false, nullptr);
+        QCOMPARE(firstColumn(d, 1), (QStringList{"a", "A", "a", "b", "B", "b"}));
+        // Groups in the sorted order: "g" (a), "G" (A), the empty texts (a, b, B, b).
+        QCOMPARE(firstColumn(d, 2), (QStringList{"1", "1", "1", "2", "3", "4"}));
     }
 
     void typedPairs()
