@@ -651,8 +651,9 @@ int storeTexts(const QString &way, const QString &path)
         auto texts = std::make_shared<TableTexts>();
         for (size_t c = 0; c < columns.size(); ++c) {
             TableTexts::Run run;
+            const TableTexts::Column column = texts->column(int(c));
             for (const QString &text : columns[c])
-                ids[c].push_back(texts->interning(int(c)) ? texts->add(int(c), text) : texts->append(run, text));
+                ids[c].push_back(column.interning() ? texts->add(column, text) : texts->append(run, text));
             texts->giveBack(run);
         }
         for (size_t c = 0; c < columns.size(); ++c)

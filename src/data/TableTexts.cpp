@@ -36,10 +36,10 @@ void TableTexts::seal()
     m_sealed.store(true, std::memory_order_release);
 }
 
-TextChunks::Interning &TableTexts::columnLocked(int column)
+TextChunks::Interning &TableTexts::addColumnsLocked(int column)
 {
     const size_t at = size_t(column);
-    if (at >= m_columns.size()) {
+    {
         const size_t count = std::max({at + 1, m_columns.size() * 2, size_t(8)});
         while (m_columns.size() < count)
             m_columns.push_back(std::make_unique<Interning>());
@@ -51,6 +51,12 @@ TextChunks::Interning &TableTexts::columnLocked(int column)
         m_columnLists.push_back(std::move(list));
     }
     return *m_columns[at];
+}
+
+TableTexts::Column TableTexts::column(int column)
+{
+    QMutexLocker locker(&m_lock);
+    return Column(&columnLocked(column));
 }
 
 quint32 TableTexts::add(int column, QStringView characters)
@@ -65,6 +71,23 @@ quint32 TableTexts::add(int column, QStringView characters, uint hash)
     if (m_sealed.load(std::memory_order_relaxed))
         refuseSealed();
     Interning &interning = columnLocked(column);
+    if (!interning.on.load(std::memory_order_relaxed))
+        return store(characters);
+    return lookupOrStore(interning, characters, hash);
+}
+
+quint32 TableTexts::add(Column column, QStringView characters)
+{
+    // A column that stopped interning needs no hash.
+    return add(column, characters, column.interning() ? StringPool::hash(characters) : 0);
+}
+
+quint32 TableTexts::add(Column column, QStringView characters, uint hash)
+{
+    QMutexLocker locker(&m_lock);
+    if (m_sealed.load(std::memory_order_relaxed))
+        refuseSealed();
+    Interning &interning = *column.m_state;
     if (!interning.on.load(std::memory_order_relaxed))
         return store(characters);
     return lookupOrStore(interning, characters, hash);

@@ -51,10 +51,27 @@ public:
     // A store layered on parent, which is sealed first.
     static std::shared_ptr<TableTexts> child(std::shared_ptr<const TableTexts> parent);
 
+    // A column's interning, for the caller that adds many texts through it (a reader's column):
+    // found once, it saves finding the column at every text. Valid while the store lives.
+    class Column
+    {
+    public:
+        // Whether texts added through the column are still looked up first (a hint).
+        bool interning() const { return m_state->on.load(std::memory_order_relaxed); }
+
+    private:
+        friend class TableTexts;
+        explicit Column(Interning *state) : m_state(state) {}
+        Interning *m_state;
+    };
+    Column column(int column);
+
     // The id of a text equal to the characters added through the column, stored when new (or
     // when the column no longer interns). Safe to call from several threads at once.
+    quint32 add(Column column, QStringView characters);
     quint32 add(int column, QStringView characters);
     // The same for the caller that hashed the characters with StringPool::hash already.
+    quint32 add(Column column, QStringView characters, uint hash);
     quint32 add(int column, QStringView characters, uint hash);
 
     // The id of the characters, stored anew in the run (never looked up).
@@ -112,7 +129,11 @@ public:
 
 private:
     using ColumnList = std::vector<Interning *>;
-    Interning &columnLocked(int column);
+    Interning &columnLocked(int column)
+    {
+        return size_t(column) < m_columns.size() ? *m_columns[size_t(column)] : addColumnsLocked(column);
+    }
+    Interning &addColumnsLocked(int column);
 
     std::shared_ptr<const TableTexts> m_parent;
     quint32 m_start = 0;

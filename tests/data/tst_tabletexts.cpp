@@ -299,9 +299,11 @@ private slots:
     {
         TableTexts texts;
         std::vector<quint32> codes(37);
+        // Column 0 through its handle, the others by number.
+        const TableTexts::Column codesColumn = texts.column(0);
         // Sixteen thousand lookups of nearly all new texts make a column give up.
         for (int i = 0; i < 20000; ++i) {
-            const quint32 code = texts.add(0, QStringLiteral("code-%1").arg(i % 37));
+            const quint32 code = texts.add(codesColumn, QStringLiteral("code-%1").arg(i % 37));
             if (i < 37)
                 codes[size_t(i)] = code;
             else
@@ -309,7 +311,9 @@ private slots:
             texts.add(1, QStringLiteral("name %1").arg(i));
         }
         QVERIFY(texts.interning(0));
+        QVERIFY(codesColumn.interning());
         QVERIFY(!texts.interning(1));
+        QVERIFY(!texts.column(1).interning());
         QVERIFY(texts.interning(7)); // nothing added through it yet
         QVERIFY(texts.memory().index > 0);
 
@@ -323,6 +327,7 @@ private slots:
 
         texts.releaseIndex(0);
         QVERIFY(!texts.interning(0));
+        QVERIFY(!codesColumn.interning());
         QVERIFY(texts.add(0, QStringLiteral("code-5")) != codes[5]);
         QVERIFY(texts.interning(2));
         texts.releaseIndexes();
