@@ -102,7 +102,8 @@ quint64 TextChunks::unitsOf(QStringView characters)
 
 quint32 *TextChunks::allocate(quint64 units)
 {
-    m_blocks.reserve(m_blocks.size() + 1); // so that keeping the block cannot fail and leak it
+    if (m_blocks.size() == m_blocks.capacity()) // so that keeping the block cannot fail and leak it
+        m_blocks.reserve(std::max<size_t>(16, m_blocks.size() * 2));
     void *block = std::malloc(size_t(units) * 4);
     if (!block)
         throw std::bad_alloc();
