@@ -56,17 +56,19 @@ TextChunks::TextChunks(const TextChunks &below, quint32 start)
     : m_end(std::min(start, below.m_limit)), m_limit(below.m_limit)
 {
     // Only the chunks wholly below the start are seen: one below made past its end (a run given
-    // back unfilled) stays its own, and this store makes its own chunk there.
+    // back unfilled) stays its own, and this store makes its own chunk there. The start is a
+    // chunk boundary; where it passes a limit that is not one (a test's), the store starts full
+    // at the limit and still sees the chunk the limit cuts.
     if (below.m_chunks) {
         m_chunks = new quint32 *[chunkCount];
         std::fill(m_chunks, m_chunks + chunkCount, nullptr);
-        const quint32 seen = m_end < geometricEnd ? chunkOf(m_end) : quint32(chunkCount);
+        const quint32 seen = start < geometricEnd ? chunkOf(start) : quint32(chunkCount);
         std::copy(below.m_chunks, below.m_chunks + seen, m_chunks);
     }
-    if (below.m_large && m_end > geometricEnd) {
+    if (below.m_large && start > geometricEnd) {
         m_large = new quint32 *[largeCount];
         std::fill(m_large, m_large + largeCount, nullptr);
-        const quint32 seen = (m_end - geometricEnd) >> largeShift;
+        const quint32 seen = (start - geometricEnd) >> largeShift;
         std::copy(below.m_large, below.m_large + seen, m_large);
     }
 }

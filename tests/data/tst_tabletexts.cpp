@@ -391,6 +391,14 @@ private slots:
         QCOMPARE(texts->memory().texts, size_t(added + (layered ? 0 : 350)));
         QVERIFY(decodes(*texts, stored));
 
+        // A child of the full lineage has no room, and reads every text of it.
+        std::shared_ptr<TableTexts> child = TableTexts::child(texts);
+        QCOMPARE(child->room(), quint64(0));
+        QVERIFY_EXCEPTION_THROWN(child->add(0, QStringLiteral("one more")), TextsFull);
+        TableTexts::Run childRun;
+        QVERIFY_EXCEPTION_THROWN(child->append(childRun, QStringLiteral("one more")), TextsFull);
+        QVERIFY(decodes(*child, stored));
+
         // The caller's way out: a fresh store of the texts that did not fit.
         auto fresh = std::make_shared<TableTexts>(limit);
         const quint32 moved = fresh->add(0, QStringLiteral("one more"));
