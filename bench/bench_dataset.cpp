@@ -4,6 +4,9 @@
 //   build/bench_dataset --columns bench-data/people-1000000.csv   (a column added to a kept table)
 //   build/bench_dataset --read FILE...   (only the memory of each file read as an input)
 //   build/bench_dataset --compact FILE...   (each file's rows also made into a CompactTable)
+//   build/bench_dataset --texts none|column|table|child FILE   (the cells' texts stored and read
+//       back: one store a column, one a table, the table's read again through a child; none only
+//       splits the file; run under callgrind, each less none)
 // Reports bytes per cell of each file read as an input reads it (on every core; the memory the
 // allocator holds for it) beside its bytes per cell on disk, and where they go (the list of rows,
 // the rows' blocks, each column's texts, the shared number texts); then, given the people table first,
@@ -16,6 +19,7 @@
 #include "data/Parallel.h"
 #include "data/RowView.h"
 #include "data/StaticTexts.h"
+#include "data/TableTexts.h"
 #include "io/DelimitedReader.h"
 #include "io/ReadRows.h"
 #include "io/TextSource.h"
@@ -608,6 +612,64 @@ void timeParser(const QStringList &lines)
     }
 }
 
+// Every cell's text of a file of plain comma-separated fields stored, column by column as a
+// reader stores them (looked up while the column interns, appended through a run once it gave
+// up), then read back twice; "child" reads the second time through a child of the table's store.
+// Prints a sum of the lengths read, the same for every way.
+int storeTexts(const QString &way, const QString &path)
+{
+    const QStringList lines = readLines(path);
+    std::vector<std::vector<QString>> columns;
+    for (int l = 1; l < lines.size(); ++l) {
+        const QVector<QStringRef> fields = lines[l].splitRef(QLatin1Char(','));
+        if (columns.size() < size_t(fields.size()))
+            columns.resize(size_t(fields.size()));
+        for (int c = 0; c < fields.size(); ++c)
+            columns[size_t(c)].push_back(fields[c].toString());
+    }
+    std::vector<std::vector<quint32>> ids(columns.size());
+    quint64 sum = 0;
+    auto readBack = [&](const TextChunks &texts, size_t column) {
+        for (quint32 id : ids[column])
+            sum += quint64(texts.text(id).size());
+    };
+    if (way == QLatin1String("column")) {
+        std::vector<std::shared_ptr<ColumnTexts>> stores;
+        for (size_t c = 0; c < columns.size(); ++c) {
+            stores.push_back(std::make_shared<ColumnTexts>());
+            ColumnTexts &texts = *stores.back();
+            ColumnTexts::Run run;
+            for (const QString &text : columns[c])
+                ids[c].push_back(texts.interning() ? texts.add(text) : texts.append(run, text));
+            texts.giveBack(run);
+        }
+        for (int pass = 0; pass < 2; ++pass) {
+            for (size_t c = 0; c < columns.size(); ++c)
+                readBack(*stores[c], c);
+        }
+    } else if (way == QLatin1String("table") || way == QLatin1String("child")) {
+        auto texts = std::make_shared<TableTexts>();
+        for (size_t c = 0; c < columns.size(); ++c) {
+            TableTexts::Run run;
+            const TableTexts::Column column = texts->column(int(c));
+            for (const QString &text : columns[c])
+                ids[c].push_back(column.interning() ? texts->add(column, text) : texts->append(run, text));
+            texts->giveBack(run);
+        }
+        for (size_t c = 0; c < columns.size(); ++c)
+            readBack(*texts, c);
+        const std::shared_ptr<TableTexts> reader = way == QLatin1String("child") ? TableTexts::child(texts) : texts;
+        for (size_t c = 0; c < columns.size(); ++c)
+            readBack(*reader, c);
+    } else if (way != QLatin1String("none")) {
+        std::fprintf(stderr, "--texts: none, column, table or child\n");
+        return 1;
+    }
+    std::printf("%s: %zu columns, %llu characters read back\n", qPrintable(way), columns.size(),
+                static_cast<unsigned long long>(sum));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -626,6 +688,8 @@ int main(int argc, char *argv[])
             compactBeside(QString::fromLocal8Bit(argv[i]));
         return 0;
     }
+    if (argc == 4 && QByteArray(argv[1]) == "--texts")
+        return storeTexts(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     if (argc == 3 && QByteArray(argv[1]) == "--columns") {
         const Dataset people = loadPeople(QString::fromLocal8Bit(argv[2]));
         timeAppendColumn(people);

@@ -4,58 +4,6 @@
 
 #include <QMutexLocker>
 
-#include <algorithm>
-#include <cstdlib>
-#include <cstring>
-#include <new>
-#include <vector>
-
-// Open addressing over the stored texts: the hash beside the id, so that a probe reads the text
-// only when the hashes agree, and growing needs no text read.
-struct ColumnTexts::Index
-{
-    struct Entry
-    {
-        uint hash;
-        quint32 id; // free: freeId
-    };
-    static constexpr quint32 freeId = ~quint32(0);
-    std::vector<Entry> entries;
-    quint32 count = 0;
-    quint32 lookups = 0;
-    quint32 added = 0;
-
-    Index() : entries(64, Entry{0, freeId}) {}
-
-    void grow()
-    {
-        std::vector<Entry> larger(entries.size() * 2, Entry{0, freeId});
-        const size_t mask = larger.size() - 1;
-        for (const Entry &entry : entries) {
-            if (entry.id == freeId)
-                continue;
-            size_t slot = entry.hash & mask;
-            while (larger[slot].id != freeId)
-                slot = (slot + 1) & mask;
-            larger[slot] = entry;
-        }
-        entries.swap(larger);
-    }
-};
-
-ColumnTexts::~ColumnTexts()
-{
-    delete m_index;
-    if (m_chunks) {
-        for (int chunk = 0; chunk < chunkCount; ++chunk)
-            std::free(m_chunks[chunk]);
-        delete[] m_chunks;
-    }
-    for (void *block : m_largeBlocks)
-        std::free(block);
-    delete[] m_large;
-}
-
 quint32 ColumnTexts::add(QStringView characters)
 {
     // A store that stopped interning needs no hash.
@@ -65,151 +13,15 @@ quint32 ColumnTexts::add(QStringView characters)
 quint32 ColumnTexts::add(QStringView characters, uint hash)
 {
     QMutexLocker locker(&m_lock);
-    if (!m_interning.load(std::memory_order_relaxed))
+    if (!m_interning.on.load(std::memory_order_relaxed))
         return store(characters);
-    return lookupOrStore(characters, hash);
-}
-
-quint32 ColumnTexts::lookupOrStore(QStringView characters, uint hash)
-{
-    if (!m_index)
-        m_index = new Index;
-    Index &index = *m_index;
-    ++index.lookups;
-    const size_t mask = index.entries.size() - 1;
-    size_t slot = hash & mask;
-    while (true) {
-        const Index::Entry &entry = index.entries[slot];
-        if (entry.id == Index::freeId)
-            break;
-        if (entry.hash == hash && text(entry.id) == characters)
-            return entry.id;
-        slot = (slot + 1) & mask;
-    }
-    const quint32 id = store(characters);
-    index.entries[slot] = Index::Entry{hash, id};
-    ++index.added;
-    if (++index.count * 4 > index.entries.size() * 3)
-        index.grow();
-    const quint32 lookups = index.lookups;
-    if (lookups >= 256 && (lookups & (lookups - 1)) == 0 && worthGivingUp(lookups, index.added, index.count))
-        releaseIndexLocked();
-    return id;
+    return lookupOrStore(m_interning, characters, hash);
 }
 
 void ColumnTexts::releaseIndex()
 {
     QMutexLocker locker(&m_lock);
-    releaseIndexLocked();
-}
-
-void ColumnTexts::releaseIndexLocked()
-{
-    delete m_index;
-    m_index = nullptr;
-    m_interning.store(false, std::memory_order_relaxed);
-}
-
-quint64 ColumnTexts::unitsOf(QStringView characters)
-{
-    return 1 + (quint64(characters.size()) + 1) / 2;
-}
-
-quint32 *ColumnTexts::allocate(quint64 units)
-{
-    void *block = std::malloc(size_t(units) * 4);
-    if (!block)
-        throw std::bad_alloc();
-    m_chunkBytes += size_t(units) * 4;
-    return static_cast<quint32 *>(block);
-}
-
-quint32 ColumnTexts::place(quint64 units)
-{
-    quint32 start = m_end;
-    if (start < geometricEnd) {
-        if (!m_chunks) {
-            m_chunks = new quint32 *[chunkCount];
-            std::fill(m_chunks, m_chunks + chunkCount, nullptr);
-        }
-        // The first doubling chunk from the current one on with room for the units.
-        quint32 chunk = chunkOf(start);
-        while (start < geometricEnd && quint64(start) + units > quint64(chunkStart(chunk)) + chunkUnits(chunk))
-            start = chunkStart(++chunk);
-        if (start < geometricEnd) {
-            if (!m_chunks[chunk])
-                m_chunks[chunk] = allocate(chunkUnits(chunk));
-            m_end = start + quint32(units);
-            m_usedUnits += units;
-            return start;
-        }
-    }
-    if (!m_large) {
-        m_large = new quint32 *[largeCount];
-        std::fill(m_large, m_large + largeCount, nullptr);
-    }
-    quint64 offset = start - geometricEnd;
-    if ((offset & (largeUnits - 1)) + units > largeUnits && (offset & (largeUnits - 1)) != 0)
-        offset = ((offset >> largeShift) + 1) << largeShift; // the rest of this chunk stays unused
-    quint64 first = offset >> largeShift;
-    quint64 last = (offset + units - 1) >> largeShift;
-    if (m_large[first] && last != first && last < largeCount && !m_large[last]) {
-        // A long text from the start of a chunk already made: it starts a span of its own.
-        offset = (first + 1) << largeShift;
-        first = offset >> largeShift;
-        last = (offset + units - 1) >> largeShift;
-    }
-    if (last >= largeCount)
-        throw std::bad_alloc();
-    if (!m_large[first]) {
-        // One allocation for the chunks a long text spans, so that its units lie together.
-        quint32 *block = allocate(quint64(last - first + 1) * largeUnits);
-        m_largeBlocks.push_back(block);
-        for (quint64 chunk = first; chunk <= last; ++chunk)
-            m_large[chunk] = block + (chunk - first) * largeUnits;
-    }
-    m_end = geometricEnd + quint32(offset + units);
-    m_usedUnits += units;
-    return geometricEnd + quint32(offset);
-}
-
-void ColumnTexts::write(quint32 start, QStringView characters)
-{
-    quint32 *unit = unitAt(start);
-    const qsizetype length = characters.size();
-    *unit = quint32(length);
-    if (length)
-        std::memcpy(unit + 1, characters.data(), size_t(length) * 2);
-    if (length & 1) // the padding, so that a chunk's bytes are all written
-        reinterpret_cast<char16_t *>(unit + 1)[length] = 0;
-}
-
-quint32 ColumnTexts::store(QStringView characters)
-{
-    const quint32 start = place(unitsOf(characters));
-    write(start, characters);
-    ++m_count;
-    return start;
-}
-
-quint32 ColumnTexts::append(Run &run, QStringView characters)
-{
-    const quint64 units = unitsOf(characters);
-    if (quint64(run.next) + units > run.end) {
-        QMutexLocker locker(&m_lock);
-        giveBackLocked(run);
-        // A run of 4 KiB, or of sixteen texts of this one's length where that is more (at most a
-        // chunk), so that the room a run leaves at its end is small beside it; a text longer than
-        // a chunk has a run of its own.
-        const quint64 taken = std::max<quint64>(units, std::min<quint64>(std::max<quint64>(units * 16, 1024), largeUnits));
-        run.next = place(taken);
-        run.end = run.next + quint32(taken);
-    }
-    const quint32 start = run.next;
-    write(start, characters);
-    run.next += quint32(units);
-    ++run.texts;
-    return start;
+    releaseLocked(m_interning);
 }
 
 void ColumnTexts::giveBack(Run &run)
@@ -218,27 +30,11 @@ void ColumnTexts::giveBack(Run &run)
     giveBackLocked(run);
 }
 
-void ColumnTexts::giveBackLocked(Run &run)
-{
-    m_usedUnits -= run.end - run.next;
-    // The rest of the last run taken is taken again by what comes next; another's rest stays
-    // unused.
-    if (run.end == m_end)
-        m_end = run.next;
-    m_count += run.texts;
-    run = Run();
-}
-
 ColumnTexts::Memory ColumnTexts::memory() const
 {
     QMutexLocker locker(&m_lock);
-    Memory memory;
-    memory.texts = m_count;
-    memory.overhead = sizeof(ColumnTexts) + (m_chunks ? sizeof(quint32 *) * chunkCount : 0) +
-                      (m_large ? sizeof(quint32 *) * largeCount : 0);
-    const size_t chunkBytes = m_chunkBytes;
-    memory.used = size_t(m_usedUnits) * 4;
-    memory.unused = chunkBytes - memory.used;
-    memory.index = m_index ? sizeof(Index) + m_index->entries.capacity() * sizeof(Index::Entry) : 0;
+    Memory memory = chunkMemory();
+    memory.overhead += sizeof(ColumnTexts);
+    memory.index = indexBytes(m_interning);
     return memory;
 }

@@ -1,0 +1,145 @@
+#pragma once
+
+#include "data/TextChunks.h"
+
+#include <memory>
+#include <vector>
+
+// The texts of one table of compact rows, every column's in the one store, each numbered by a
+// 30-bit id (the unit it starts at; chunks, ids and runs are TextChunks'), so that a cell's
+// reference is valid in any column of the table and of the tables made from it.
+//
+// Layers: a table made from another (a kind's output of a kept input) gets a child of the
+// other's store. The child's own texts start at the first chunk boundary at or past the end of
+// the parent's: where the parent ends in the doubling chunks, the next of them (a child of a
+// small table starts small), else the next 1 MiB chunk. The child copies the table of chunks
+// below its start, so that an id of the parent, of the parent's parents or of the child decodes
+// with the same two loads, and holds the parent (std::shared_ptr), whose chunks thereby live as
+// long as the child. Texts a child adds never go into the parent's store, so a kind run again
+// and again leaves nothing in its input's.
+//
+// A parent is complete before a child is made of it: making a child seals the parent (seal()
+// does it by hand), and a sealed store refuses texts from then on with std::logic_error, be it
+// through add, or through a run that needs room or that had room taken before. Reading a sealed
+// store, and making more children of it, stay as they are.
+//
+// A lineage numbers at most 2^30 units (4 GiB) of texts, its layers' together: a text that
+// would pass that throws TextsFull (a std::bad_alloc), and the caller makes a fresh store
+// (TableTexts()) and stores its cells there anew. room() tells beforehand.
+//
+// Interning is per column: add(column, ...) finds an equal text added through the same column
+// (since the store was made: a child's index knows only the child's own texts), and a column of
+// nearly all new texts gives its index up as StringPool::internWhileReading does
+// (worthGivingUp); releaseIndex gives it up on demand. Columns that stopped interning, and
+// threads that store texts known to be new (a kind's output), append through runs instead.
+class TableTexts : public TextChunks, public std::enable_shared_from_this<TableTexts>
+{
+    struct Key
+    {
+        explicit Key() = default;
+    };
+
+public:
+    TableTexts();
+    // A store whose lineage numbers at most limit units: tests run out of room with it without
+    // taking gigabytes. Its children have the same limit.
+    explicit TableTexts(quint32 limit);
+    // The child of parent (see above), for std::make_shared through child().
+    TableTexts(std::shared_ptr<const TableTexts> parent, quint32 start, Key);
+    ~TableTexts();
+
+    // A store layered on parent, which is sealed first.
+    static std::shared_ptr<TableTexts> child(std::shared_ptr<const TableTexts> parent);
+
+    // A column's interning, for the caller that adds many texts through it (a reader's column):
+    // found once, it saves finding the column at every text. Valid while the store lives.
+    class Column
+    {
+    public:
+        // Whether texts added through the column are still looked up first (a hint).
+        bool interning() const { return m_state->on.load(std::memory_order_relaxed); }
+
+    private:
+        friend class TableTexts;
+        explicit Column(Interning *state) : m_state(state) {}
+        Interning *m_state;
+    };
+    Column column(int column);
+
+    // The id of a text equal to the characters added through the column, stored when new (or
+    // when the column no longer interns). Safe to call from several threads at once.
+    quint32 add(Column column, QStringView characters);
+    quint32 add(int column, QStringView characters);
+    // The same for the caller that hashed the characters with StringPool::hash already.
+    quint32 add(Column column, QStringView characters, uint hash);
+    quint32 add(int column, QStringView characters, uint hash);
+
+    // The id of the characters, stored anew in the run (never looked up).
+    quint32 append(Run &run, QStringView characters)
+    {
+        if (m_sealed.load(std::memory_order_relaxed))
+            refuseSealed();
+        return appendToRun(run, characters);
+    }
+    void giveBack(Run &run);
+
+    // Whether texts added through the column are still looked up first (read without the lock:
+    // a hint). A column nothing was added through yet interns.
+    bool interning(int column) const
+    {
+        const ColumnList *list = m_columnList.load(std::memory_order_acquire);
+        if (!list || size_t(column) >= list->size())
+            return true;
+        return (*list)[size_t(column)]->on.load(std::memory_order_relaxed);
+    }
+    // Stops the column's interning and lets its index go.
+    void releaseIndex(int column);
+    // The same for every column texts were added through.
+    void releaseIndexes();
+
+    // Takes no more texts (see above).
+    void seal();
+    bool sealed() const { return m_sealed.load(std::memory_order_acquire); }
+
+    const std::shared_ptr<const TableTexts> &parent() const { return m_parent; }
+    // The first id of the store's own texts: its parents' lie below it.
+    quint32 start() const { return m_start; }
+    // Units still free for the lineage's texts in this store.
+    quint64 room() const;
+
+    // Whether a cell that refers to a text of store (the store its view names) may be kept by
+    // its id in a row of this store: store is this one or one of its parents. Otherwise the
+    // cell's characters are to be stored here anew.
+    bool holds(const TextChunks *store) const
+    {
+        for (const TableTexts *layer = this; layer; layer = layer->m_parent.get()) {
+            if (layer == store)
+                return true;
+        }
+        return false;
+    }
+    // Whether id is one of the store's own texts (not a parent's): ids of the lineage only.
+    bool owns(quint32 id) const;
+    // The layer of the lineage that stored id (this store or a parent), or null for an id past
+    // the lineage's texts.
+    const TableTexts *ownerOf(quint32 id) const;
+
+    // The store's own chunks: a parent's are counted by the parent.
+    Memory memory() const;
+
+private:
+    using ColumnList = std::vector<Interning *>;
+    Interning &columnLocked(int column)
+    {
+        return size_t(column) < m_columns.size() ? *m_columns[size_t(column)] : addColumnsLocked(column);
+    }
+    Interning &addColumnsLocked(int column);
+
+    std::shared_ptr<const TableTexts> m_parent;
+    quint32 m_start = 0;
+    // The columns' interning, by column; the latest list of them for readers without the lock.
+    // A list replaced when columns are added stays until the store goes: a reader may hold it.
+    std::vector<std::unique_ptr<Interning>> m_columns;
+    std::vector<std::unique_ptr<ColumnList>> m_columnLists;
+    std::atomic<const ColumnList *> m_columnList{nullptr};
+};

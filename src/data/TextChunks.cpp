@@ -1,0 +1,275 @@
+#include "data/TextChunks.h"
+
+#include "data/StringPool.h"
+
+#include <QMutexLocker>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+const char *TextsFull::what() const noexcept
+{
+    return "the texts of one store passed the 4 GiB it can number";
+}
+
+struct TextChunks::Index
+{
+    struct Entry
+    {
+        uint hash;
+        quint32 id; // free: freeId
+    };
+    static constexpr quint32 freeId = ~quint32(0);
+    std::vector<Entry> entries;
+    quint32 count = 0;
+    quint32 lookups = 0;
+    quint32 added = 0;
+
+    Index() : entries(64, Entry{0, freeId}) {}
+
+    void grow()
+    {
+        std::vector<Entry> larger(entries.size() * 2, Entry{0, freeId});
+        const size_t mask = larger.size() - 1;
+        for (const Entry &entry : entries) {
+            if (entry.id == freeId)
+                continue;
+            size_t slot = entry.hash & mask;
+            while (larger[slot].id != freeId)
+                slot = (slot + 1) & mask;
+            larger[slot] = entry;
+        }
+        entries.swap(larger);
+    }
+};
+
+TextChunks::Interning::~Interning()
+{
+    delete index;
+}
+
+TextChunks::TextChunks(quint32 limit) : m_limit(std::min(limit, unitLimit)) {}
+
+TextChunks::TextChunks(const TextChunks &below, quint32 start)
+    : m_end(std::min(start, below.m_limit)), m_limit(below.m_limit)
+{
+    // Only the chunks wholly below the start are seen: one below made past its end (a run given
+    // back unfilled) stays its own, and this store makes its own chunk there. The start is a
+    // chunk boundary; where it passes a limit that is not one (a test's), the store starts full
+    // at the limit and still sees the chunk the limit cuts.
+    if (below.m_chunks) {
+        m_chunks = new quint32 *[chunkCount];
+        std::fill(m_chunks, m_chunks + chunkCount, nullptr);
+        const quint32 seen = start < geometricEnd ? chunkOf(start) : quint32(chunkCount);
+        std::copy(below.m_chunks, below.m_chunks + seen, m_chunks);
+    }
+    if (below.m_large && start > geometricEnd) {
+        m_large = new quint32 *[largeCount];
+        std::fill(m_large, m_large + largeCount, nullptr);
+        const quint32 seen = (start - geometricEnd) >> largeShift;
+        std::copy(below.m_large, below.m_large + seen, m_large);
+    }
+}
+
+TextChunks::~TextChunks()
+{
+    for (void *block : m_blocks)
+        std::free(block);
+    delete[] m_chunks;
+    delete[] m_large;
+}
+
+quint32 TextChunks::boundaryFrom(quint32 unit)
+{
+    if (unit < geometricEnd) {
+        const quint32 chunk = chunkOf(unit);
+        return unit == chunkStart(chunk) ? unit : chunkStart(chunk + 1);
+    }
+    const quint64 offset = unit - geometricEnd;
+    const quint64 rounded = ((offset + largeUnits - 1) >> largeShift) << largeShift;
+    return quint32(std::min<quint64>(geometricEnd + rounded, unitLimit));
+}
+
+void TextChunks::refuseSealed()
+{
+    throw std::logic_error("texts added to a store that was sealed (a child store was made of it)");
+}
+
+quint64 TextChunks::unitsOf(QStringView characters)
+{
+    return 1 + (quint64(characters.size()) + 1) / 2;
+}
+
+quint32 *TextChunks::allocate(quint64 units)
+{
+    if (m_blocks.size() == m_blocks.capacity()) // so that keeping the block cannot fail and leak it
+        m_blocks.reserve(std::max<size_t>(16, m_blocks.size() * 2));
+    void *block = std::malloc(size_t(units) * 4);
+    if (!block)
+        throw std::bad_alloc();
+    m_blocks.push_back(block);
+    m_chunkBytes += size_t(units) * 4;
+    return static_cast<quint32 *>(block);
+}
+
+quint32 TextChunks::place(quint64 units)
+{
+    quint32 start = m_end;
+    if (start < geometricEnd) {
+        if (!m_chunks) {
+            m_chunks = new quint32 *[chunkCount];
+            std::fill(m_chunks, m_chunks + chunkCount, nullptr);
+        }
+        // The first doubling chunk from the current one on with room for the units.
+        quint32 chunk = chunkOf(start);
+        while (start < geometricEnd && quint64(start) + units > quint64(chunkStart(chunk)) + chunkUnits(chunk))
+            start = chunkStart(++chunk);
+        if (start < geometricEnd) {
+            if (quint64(start) + units > m_limit)
+                throw TextsFull();
+            if (!m_chunks[chunk])
+                m_chunks[chunk] = allocate(chunkUnits(chunk));
+            m_end = start + quint32(units);
+            m_usedUnits += units;
+            return start;
+        }
+    }
+    if (!m_large) {
+        m_large = new quint32 *[largeCount];
+        std::fill(m_large, m_large + largeCount, nullptr);
+    }
+    quint64 offset = start - geometricEnd;
+    if ((offset & (largeUnits - 1)) + units > largeUnits && (offset & (largeUnits - 1)) != 0)
+        offset = ((offset >> largeShift) + 1) << largeShift; // the rest of this chunk stays unused
+    quint64 first = offset >> largeShift;
+    quint64 last = (offset + units - 1) >> largeShift;
+    if (m_large[first] && last != first && last < largeCount && !m_large[last]) {
+        // A long text from the start of a chunk already made: it starts a span of its own.
+        offset = (first + 1) << largeShift;
+        first = offset >> largeShift;
+        last = (offset + units - 1) >> largeShift;
+    }
+    if (last >= largeCount || geometricEnd + offset + units > m_limit)
+        throw TextsFull();
+    if (!m_large[first]) {
+        // One allocation for the chunks a long text spans, so that its units lie together.
+        quint32 *block = allocate(quint64(last - first + 1) * largeUnits);
+        for (quint64 chunk = first; chunk <= last; ++chunk)
+            m_large[chunk] = block + (chunk - first) * largeUnits;
+    }
+    m_end = geometricEnd + quint32(offset + units);
+    m_usedUnits += units;
+    return geometricEnd + quint32(offset);
+}
+
+void TextChunks::write(quint32 start, QStringView characters)
+{
+    quint32 *unit = unitAt(start);
+    const qsizetype length = characters.size();
+    *unit = quint32(length);
+    if (length)
+        std::memcpy(unit + 1, characters.data(), size_t(length) * 2);
+    if (length & 1) // the padding, so that a chunk's bytes are all written
+        reinterpret_cast<char16_t *>(unit + 1)[length] = 0;
+}
+
+quint32 TextChunks::store(QStringView characters)
+{
+    const quint32 start = place(unitsOf(characters));
+    write(start, characters);
+    ++m_count;
+    return start;
+}
+
+quint32 TextChunks::appendToRun(Run &run, QStringView characters)
+{
+    const quint64 units = unitsOf(characters);
+    if (quint64(run.next) + units > run.end) {
+        QMutexLocker locker(&m_lock);
+        giveBackLocked(run);
+        if (m_sealed.load(std::memory_order_relaxed))
+            refuseSealed();
+        // A run of 4 KiB, or of sixteen texts of this one's length where that is more (at most a
+        // chunk), so that the room a run leaves at its end is small beside it; a text longer than
+        // a chunk has a run of its own. Near the store's limit the run is what is left.
+        quint64 taken = std::max<quint64>(units, std::min<quint64>(std::max<quint64>(units * 16, 1024), largeUnits));
+        if (m_end < m_limit && m_limit - m_end < taken)
+            taken = std::max<quint64>(units, m_limit - m_end);
+        try {
+            run.next = place(taken);
+        } catch (const TextsFull &) {
+            if (taken == units)
+                throw;
+            taken = units; // the run's room did not fit where the text may
+            run.next = place(taken);
+        }
+        run.end = run.next + quint32(taken);
+    }
+    const quint32 start = run.next;
+    write(start, characters);
+    run.next += quint32(units);
+    ++run.texts;
+    return start;
+}
+
+void TextChunks::giveBackLocked(Run &run)
+{
+    m_usedUnits -= run.end - run.next;
+    // The rest of the last run taken is taken again by what comes next; another's rest stays
+    // unused.
+    if (run.end == m_end)
+        m_end = run.next;
+    m_count += run.texts;
+    run = Run();
+}
+
+quint32 TextChunks::lookupOrStore(Interning &interning, QStringView characters, uint hash)
+{
+    if (!interning.index)
+        interning.index = new Index;
+    Index &index = *interning.index;
+    ++index.lookups;
+    const size_t mask = index.entries.size() - 1;
+    size_t slot = hash & mask;
+    while (true) {
+        const Index::Entry &entry = index.entries[slot];
+        if (entry.id == Index::freeId)
+            break;
+        if (entry.hash == hash && text(entry.id) == characters)
+            return entry.id;
+        slot = (slot + 1) & mask;
+    }
+    const quint32 id = store(characters);
+    index.entries[slot] = Index::Entry{hash, id};
+    ++index.added;
+    if (++index.count * 4 > index.entries.size() * 3)
+        index.grow();
+    const quint32 lookups = index.lookups;
+    if (lookups >= 256 && (lookups & (lookups - 1)) == 0 && worthGivingUp(lookups, index.added, index.count))
+        releaseLocked(interning);
+    return id;
+}
+
+void TextChunks::releaseLocked(Interning &interning)
+{
+    delete interning.index;
+    interning.index = nullptr;
+    interning.on.store(false, std::memory_order_relaxed);
+}
+
+size_t TextChunks::indexBytes(const Interning &interning)
+{
+    return interning.index ? sizeof(Index) + interning.index->entries.capacity() * sizeof(Index::Entry) : 0;
+}
+
+TextChunks::Memory TextChunks::chunkMemory() const
+{
+    Memory memory;
+    memory.texts = m_count;
+    memory.overhead = (m_chunks ? sizeof(quint32 *) * chunkCount : 0) + (m_large ? sizeof(quint32 *) * largeCount : 0);
+    memory.used = size_t(m_usedUnits) * 4;
+    memory.unused = m_chunkBytes - memory.used;
+    return memory;
+}

@@ -1,0 +1,168 @@
+#pragma once
+
+#include <QBasicMutex>
+#include <QChar>
+#include <QStringView>
+
+#include <atomic>
+#include <cstddef>
+#include <new>
+#include <vector>
+
+// The texts one store can number: the upper 30 bits of a slot.
+constexpr quint32 CompactIdLimit = quint32(1) << 30;
+
+// Thrown when a store's texts would pass the ids it can number (4 GiB of texts). A std::bad_alloc,
+// so that whoever handles running out of memory handles this too; a caller that can do better
+// (make a fresh store and copy its cells there) catches it by name.
+class TextsFull : public std::bad_alloc
+{
+public:
+    const char *what() const noexcept override;
+};
+
+// The append-only storage of compact texts that ColumnTexts and TableTexts share: where a text
+// lies, how room for one is taken, and how threads fill runs of it on their own.
+//
+// The texts lie in chunks of 4-byte units, each text a unit of its length followed by its UTF-16
+// characters, and an id is the unit a text starts at, counted across the chunks. The first
+// twelve chunks double from 2^6 units (256 bytes) to 2^17, so that a store of a few short texts
+// costs a few hundred bytes and finding a text there is one count of leading zeros and two
+// loads; past them every chunk is 1 MiB, so that a large store leaves at most its last chunk
+// part unused. Chunks never move. A text is never split: one that does not fit in the rest of a
+// chunk starts the next (a text longer than 1 MiB takes consecutive chunks of one allocation),
+// and the rest is left unused; at most 2^30 units (4 GiB) a store.
+//
+// A store may start its texts past a chunk boundary with the chunks below it borrowed from
+// another store (TableTexts' layers): it sees them through its own table of chunks, so that any
+// id decodes with the same two loads, but never writes, allocates nor frees them.
+//
+// Adding takes the store's lock (the derived stores' entry points do), reading takes none: a
+// reader has the id of a text added before it got the id, which the lock's release and whatever
+// handed the id over order before the read.
+class TextChunks
+{
+public:
+    TextChunks(const TextChunks &) = delete;
+    TextChunks &operator=(const TextChunks &) = delete;
+
+    QStringView text(quint32 id) const
+    {
+        const quint32 *unit = unitAt(id);
+        return QStringView(reinterpret_cast<const QChar *>(unit + 1), qsizetype(*unit));
+    }
+
+    // Room for texts one thread adds on its own (a column of nearly all new texts read on
+    // several cores, a kind's new cells): a run of the store's units, taken under the lock (4 KiB,
+    // or room for sixteen texts as long as the one that needs it) and filled without it. The
+    // thread gives back what it did not fill.
+    struct Run
+    {
+        quint32 next = 0;
+        quint32 end = 0;
+        quint32 texts = 0;
+    };
+
+    struct Memory
+    {
+        size_t texts = 0;    // texts stored (distinct ones while the store interns)
+        size_t used = 0;     // bytes of the units the texts take
+        size_t unused = 0;   // bytes of the chunks not taken: the last chunk's rest, skipped parts
+        size_t index = 0;    // bytes of the interning index
+        size_t overhead = 0; // the store itself and its table of chunks
+    };
+
+protected:
+    // A store that numbers at most limit units (tests give a small one).
+    explicit TextChunks(quint32 limit);
+    // A store whose own texts start at start (a chunk boundary at or past the end of below's
+    // texts), seeing below's chunks under it. below must no longer add texts.
+    TextChunks(const TextChunks &below, quint32 start);
+    ~TextChunks();
+
+    // Chunks 0 to 11 double from 2^6 units to 2^17; past them every chunk is 2^18 units (1 MiB),
+    // so a store's last chunk leaves at most 1 MiB unused. A text longer than a chunk takes
+    // consecutive chunks of one allocation.
+    static constexpr int firstChunkShift = 6;
+    static constexpr int chunkCount = 12;
+    static constexpr int largeShift = 18;
+    static constexpr quint32 geometricEnd = (quint32(1) << (chunkCount + firstChunkShift)) - (quint32(1) << firstChunkShift);
+    static constexpr quint32 largeUnits = quint32(1) << largeShift;
+    static constexpr quint32 largeCount = (CompactIdLimit - geometricEnd) >> largeShift;
+    // The end of the last chunk a store can have: every id lies below it.
+    static constexpr quint32 unitLimit = geometricEnd + largeCount * largeUnits;
+
+    static quint32 chunkOf(quint32 id)
+    {
+        const quint32 biased = id + (quint32(1) << firstChunkShift);
+        return quint32(31 - __builtin_clz(biased) - firstChunkShift);
+    }
+    static quint32 chunkStart(quint32 chunk) { return (quint32(1) << (chunk + firstChunkShift)) - (quint32(1) << firstChunkShift); }
+    static quint32 chunkUnits(quint32 chunk) { return quint32(1) << (chunk + firstChunkShift); }
+    // The first chunk boundary at or past unit.
+    static quint32 boundaryFrom(quint32 unit);
+
+    quint32 *unitAt(quint32 id) const
+    {
+        if (id < geometricEnd) {
+            const quint32 chunk = chunkOf(id);
+            return m_chunks[chunk] + (id - chunkStart(chunk));
+        }
+        const quint32 offset = id - geometricEnd;
+        return m_large[offset >> largeShift] + (offset & (largeUnits - 1));
+    }
+
+    // What follows is called with the lock held, except appendToRun's filling of a run.
+    static quint64 unitsOf(QStringView characters);
+    // Where units of text start, taken from the end of the chunks. Throws TextsFull past the
+    // store's limit.
+    quint32 place(quint64 units);
+    void write(quint32 start, QStringView characters);
+    quint32 store(QStringView characters);
+    // Fills the run, taking another under the lock when it is full (std::logic_error when the
+    // store is sealed by then).
+    quint32 appendToRun(Run &run, QStringView characters);
+    void giveBackLocked(Run &run);
+
+    // An index of the texts added through it, to find an equal one before storing: open
+    // addressing over the stored texts, the hash beside the id, so that a probe reads the text
+    // only when the hashes agree, and growing needs no text read. One per interning column.
+    struct Index;
+    struct Interning
+    {
+        Index *index = nullptr;
+        std::atomic<bool> on{true};
+        ~Interning();
+    };
+    // The id of an equal text added through the index, else of the characters stored. Gives
+    // the index up when it finds too few equal texts (StringPool's worthGivingUp).
+    quint32 lookupOrStore(Interning &interning, QStringView characters, uint hash);
+    static void releaseLocked(Interning &interning);
+    static size_t indexBytes(const Interning &interning);
+    // The chunks' part of memory(): texts, used, unused and the tables of chunks.
+    Memory chunkMemory() const;
+
+    mutable QBasicMutex m_lock;
+    // Set once the store takes no more texts (TableTexts' layers); appendToRun then refuses a run.
+    mutable std::atomic<bool> m_sealed{false};
+    [[noreturn]] static void refuseSealed();
+
+private:
+    quint32 *allocate(quint64 units);
+
+    // The chunks' addresses, made with the first text; a chunk is made when a text first goes in.
+    quint32 **m_chunks = nullptr;
+    // The chunks of 1 MiB, made when the doubling ones are full.
+    quint32 **m_large = nullptr;
+    // The allocations this store made, freed with it (borrowed chunks are not among them).
+    std::vector<void *> m_blocks;
+    size_t m_chunkBytes = 0;
+    quint32 m_end = 0; // the unit the next text starts at
+    quint32 m_limit = unitLimit;
+    quint32 m_count = 0;
+    quint64 m_usedUnits = 0;
+
+protected:
+    quint32 end() const { return m_end; }
+    quint32 limit() const { return m_limit; }
+};

@@ -1,0 +1,437 @@
+#include "data/TableTexts.h"
+
+#include "testmain.h"
+
+#include <QString>
+
+#include <set>
+#include <stdexcept>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Where the chunks begin: the doubling ones from 64 units, then every 2^18 units.
+constexpr quint32 doublingEnd = (quint32(1) << 18) - 64;
+constexpr quint32 largeChunk = quint32(1) << 18;
+
+// A text of its own for each number, of 14 characters (eight units stored): count of them fill
+// a store's chunks exactly, 64 units being eight texts.
+QString numbered(const char *prefix, int i)
+{
+    return QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(i, 14 - int(qstrlen(prefix)), 10, QLatin1Char('0'));
+}
+
+struct Stored
+{
+    quint32 id;
+    QString text;
+};
+
+// The texts the store's ids name, each compared with what was stored.
+bool decodes(const TableTexts &texts, const std::vector<Stored> &stored)
+{
+    for (const Stored &one : stored) {
+        if (texts.text(one.id) != one.text) {
+            qWarning("id %u reads \"%s\", stored \"%s\"", one.id, qPrintable(texts.text(one.id).toString()),
+                     qPrintable(one.text));
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+class TstTableTexts : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // A child's texts start at the first chunk boundary at or past its parent's end; through the
+    // child every id of the parent reads the parent's text and the child's own read theirs,
+    // while the parent holds none of the child's.
+    void childDecodesParentIds_data()
+    {
+        QTest::addColumn<int>("shortTexts");
+        QTest::addColumn<int>("longText");
+        QTest::addColumn<quint32>("start");
+        QTest::newRow("empty parent") << 0 << 0 << quint32(0);
+        QTest::newRow("one text") << 1 << 0 << quint32(64);
+        QTest::newRow("first chunk full") << 8 << 0 << quint32(64);
+        QTest::newRow("in the third chunk") << 30 << 0 << quint32(448);
+        QTest::newRow("doubling chunks full") << int(doublingEnd / 8) << 0 << doublingEnd;
+        QTest::newRow("in the second large chunk") << int(doublingEnd / 8) + 40000 << 0 << doublingEnd + 2 * largeChunk;
+        // Too long for any doubling chunk: it starts the large ones and spans two of them.
+        QTest::newRow("a text longer than a chunk") << 0 << 600000 << doublingEnd + 2 * largeChunk;
+    }
+    void childDecodesParentIds()
+    {
+        QFETCH(int, shortTexts);
+        QFETCH(int, longText);
+        QFETCH(quint32, start);
+        auto parent = std::make_shared<TableTexts>();
+        std::vector<Stored> parents;
+        for (int i = 0; i < shortTexts; ++i) {
+            const QString text = numbered("parent ", i);
+            parents.push_back({parent->add(i % 3, text), text});
+        }
+        if (longText) {
+            const QString text(longText, QLatin1Char('x'));
+            parents.push_back({parent->add(0, text), text});
+        }
+        const TableTexts::Memory parentMemory = parent->memory();
+
+        std::shared_ptr<TableTexts> child = TableTexts::child(parent);
+        QCOMPARE(child->start(), start);
+        QVERIFY(child->parent().get() == parent.get());
+        std::vector<Stored> own;
+        TableTexts::Run run;
+        for (int i = 0; i < 300; ++i) {
+            const QString text = numbered("child ", i);
+            own.push_back({i % 2 ? child->add(1, text) : child->append(run, text), text});
+        }
+        child->giveBack(run);
+
+        QVERIFY(decodes(*child, parents));
+        QVERIFY(decodes(*child, own));
+        QVERIFY(decodes(*parent, parents));
+        for (const Stored &one : parents) {
+            QVERIFY(!child->owns(one.id));
+            QVERIFY(child->ownerOf(one.id) == parent.get());
+        }
+        for (const Stored &one : own) {
+            QVERIFY(one.id >= start);
+            QVERIFY(child->owns(one.id));
+            QVERIFY(child->ownerOf(one.id) == child.get());
+        }
+        // The child's texts went into chunks of its own.
+        const TableTexts::Memory after = parent->memory();
+        QCOMPARE(after.texts, parentMemory.texts);
+        QCOMPARE(after.used, parentMemory.used);
+        QCOMPARE(after.unused, parentMemory.unused);
+        const TableTexts::Memory childMemory = child->memory();
+        QCOMPARE(childMemory.texts, size_t(300));
+        QCOMPARE(childMemory.used, size_t(300 * 8 * 4));
+    }
+
+    // Three layers: the grandchild reads every layer's ids, tells which layer stored one and
+    // whose cells it may keep by id, and keeps the layers below alive when their tables let
+    // their stores go.
+    void grandchildKeepsTheLineage()
+    {
+        auto parent = std::make_shared<TableTexts>();
+        std::vector<Stored> stored;
+        for (int i = 0; i < 20; ++i)
+            stored.push_back({parent->add(0, numbered("first ", i)), numbered("first ", i)});
+        std::shared_ptr<TableTexts> child = TableTexts::child(parent);
+        for (int i = 0; i < 20; ++i)
+            stored.push_back({child->add(0, numbered("second ", i)), numbered("second ", i)});
+        std::shared_ptr<TableTexts> grandchild = TableTexts::child(child);
+        for (int i = 0; i < 20; ++i)
+            stored.push_back({grandchild->add(0, numbered("third ", i)), numbered("third ", i)});
+
+        QVERIFY(grandchild->holds(grandchild.get()));
+        QVERIFY(grandchild->holds(child.get()));
+        QVERIFY(grandchild->holds(parent.get()));
+        QVERIFY(!parent->holds(child.get()));
+        QVERIFY(!child->holds(grandchild.get()));
+        TableTexts stranger;
+        QVERIFY(!grandchild->holds(&stranger));
+        // A sibling shares the parent's ids but not its sibling's.
+        std::shared_ptr<TableTexts> sibling = TableTexts::child(parent);
+        QVERIFY(sibling->holds(parent.get()));
+        QVERIFY(!sibling->holds(child.get()));
+        QVERIFY(!grandchild->holds(sibling.get()));
+
+        for (size_t i = 0; i < stored.size(); ++i) {
+            const TableTexts *layer = i < 20 ? parent.get() : i < 40 ? child.get() : grandchild.get();
+            QVERIFY(grandchild->ownerOf(stored[i].id) == layer);
+        }
+        QVERIFY(!grandchild->ownerOf(grandchild->start() + 100000));
+
+        std::weak_ptr<const TableTexts> parentAlive = parent;
+        std::weak_ptr<const TableTexts> childAlive = child;
+        parent.reset();
+        child.reset();
+        sibling.reset();
+        QVERIFY(!parentAlive.expired());
+        QVERIFY(!childAlive.expired());
+        // The layers' chunks are still there (a freed one shows under the address checker).
+        QVERIFY(decodes(*grandchild, stored));
+        grandchild.reset();
+        QVERIFY(parentAlive.expired());
+        QVERIFY(childAlive.expired());
+    }
+
+    // A parent is complete before a child is made of it: it refuses texts from then on, by add,
+    // by a run taken before, and by a new run, while reading it and making more children go on.
+    // Two children of one parent number their own texts alike, each in its own store.
+    void parentSealedBeforeChild_data()
+    {
+        QTest::addColumn<bool>("sealedByHand");
+        QTest::newRow("sealed by making a child") << false;
+        QTest::newRow("sealed by hand first") << true;
+    }
+    void parentSealedBeforeChild()
+    {
+        QFETCH(bool, sealedByHand);
+        auto parent = std::make_shared<TableTexts>();
+        const quint32 kept = parent->add(0, QStringLiteral("kept text"));
+        TableTexts::Run early;
+        const quint32 inRun = parent->append(early, QStringLiteral("in a run"));
+        QVERIFY(!parent->sealed());
+        if (sealedByHand)
+            parent->seal();
+        std::shared_ptr<TableTexts> child = TableTexts::child(parent);
+        QVERIFY(parent->sealed());
+        QVERIFY(!child->sealed());
+
+        QVERIFY_EXCEPTION_THROWN(parent->add(0, QStringLiteral("kept text")), std::logic_error);
+        QVERIFY_EXCEPTION_THROWN(parent->add(1, QStringLiteral("another")), std::logic_error);
+        QVERIFY_EXCEPTION_THROWN(parent->append(early, QStringLiteral("late")), std::logic_error);
+        TableTexts::Run late;
+        QVERIFY_EXCEPTION_THROWN(parent->append(late, QStringLiteral("late")), std::logic_error);
+        parent->giveBack(early);
+        QCOMPARE(parent->memory().texts, size_t(2));
+
+        std::shared_ptr<TableTexts> second = TableTexts::child(parent);
+        QCOMPARE(second->start(), child->start());
+        const quint32 first = child->add(0, QStringLiteral("first child's"));
+        const quint32 other = second->add(0, QStringLiteral("second child's"));
+        QCOMPARE(first, other);
+        QCOMPARE(child->text(first).toString(), QStringLiteral("first child's"));
+        QCOMPARE(second->text(other).toString(), QStringLiteral("second child's"));
+        for (const std::shared_ptr<TableTexts> &store : {child, second}) {
+            QCOMPARE(store->text(kept).toString(), QStringLiteral("kept text"));
+            QCOMPARE(store->text(inRun).toString(), QStringLiteral("in a run"));
+        }
+    }
+
+    // Threads appending through runs of their own at once, to a fresh store and to a child,
+    // with texts short and long (a run taken anew often, some texts longer than a run): every
+    // id is one text's, and every text reads back.
+    void runsOnThreads_data()
+    {
+        QTest::addColumn<bool>("layered");
+        QTest::newRow("fresh store") << false;
+        QTest::newRow("child store") << true;
+    }
+    void runsOnThreads()
+    {
+        QFETCH(bool, layered);
+        auto parent = std::make_shared<TableTexts>();
+        std::vector<Stored> below;
+        for (int i = 0; i < 100; ++i)
+            below.push_back({parent->add(0, numbered("below ", i)), numbered("below ", i)});
+        std::shared_ptr<TableTexts> texts = layered ? TableTexts::child(parent) : parent;
+
+        const int threads = 4, count = 20000;
+        auto textOf = [](int thread, int i) {
+            if (i % 997 == 0)
+                return QString(5000 + i % 7, QChar(u'a' + thread));
+            return QStringLiteral("thread %1 text %2").arg(thread).arg(i).repeated(1 + i % 5);
+        };
+        std::vector<std::vector<quint32>> ids(threads);
+        std::vector<std::thread> running;
+        for (int t = 0; t < threads; ++t) {
+            running.emplace_back([&, t] {
+                TableTexts::Run run;
+                for (int i = 0; i < count; ++i)
+                    ids[size_t(t)].push_back(texts->append(run, textOf(t, i)));
+                texts->giveBack(run);
+            });
+        }
+        for (std::thread &thread : running)
+            thread.join();
+
+        std::set<quint32> distinct;
+        for (int t = 0; t < threads; ++t) {
+            for (int i = 0; i < count; ++i) {
+                const quint32 id = ids[size_t(t)][size_t(i)];
+                QVERIFY(distinct.insert(id).second);
+                if (texts->text(id) != textOf(t, i))
+                    QFAIL(qPrintable(QStringLiteral("thread %1, text %2 reads back otherwise").arg(t).arg(i)));
+            }
+        }
+        QCOMPARE(texts->memory().texts, size_t(threads * count + (layered ? 0 : 100)));
+        QVERIFY(decodes(*texts, below));
+    }
+
+    // Threads adding the same texts through one column at once get one id for each text.
+    void concurrentAddsInternPerColumn()
+    {
+        TableTexts texts;
+        const int threads = 4, count = 2000;
+        std::vector<std::vector<quint32>> ids(threads);
+        std::vector<std::thread> running;
+        for (int t = 0; t < threads; ++t) {
+            running.emplace_back([&, t] {
+                // Each thread meets the columns in an order of its own, so that columns are made
+                // while others read the list of them.
+                for (int i = 0; i < count; ++i)
+                    ids[size_t(t)].push_back(texts.add((i + t * 5) % 20, QStringLiteral("text %1").arg((i * (t + 1)) % count)));
+            });
+        }
+        for (std::thread &thread : running)
+            thread.join();
+        std::set<std::pair<int, int>> distinct;
+        for (int t = 0; t < threads; ++t) {
+            for (int i = 0; i < count; ++i)
+                distinct.insert({(i + t * 5) % 20, (i * (t + 1)) % count});
+        }
+        QCOMPARE(texts.memory().texts, distinct.size());
+        for (int t = 0; t < threads; ++t) {
+            for (int i = 0; i < count; ++i) {
+                const quint32 id = ids[size_t(t)][size_t(i)];
+                QCOMPARE(texts.text(id).toString(), QStringLiteral("text %1").arg((i * (t + 1)) % count));
+                // The same text through the same column is the one id, whichever thread added it.
+                QCOMPARE(texts.add((i + t * 5) % 20, texts.text(id)), id);
+            }
+        }
+    }
+
+    // Each column interns on its own: equal texts through one column are one id while it
+    // interns; a column of nearly all new texts gives up while a column of codes goes on; an
+    // equal text through another column is that column's own.
+    void interningPerColumn()
+    {
+        TableTexts texts;
+        std::vector<quint32> codes(37);
+        // Column 0 through its handle, the others by number.
+        const TableTexts::Column codesColumn = texts.column(0);
+        // Sixteen thousand lookups of nearly all new texts make a column give up.
+        for (int i = 0; i < 20000; ++i) {
+            const quint32 code = texts.add(codesColumn, QStringLiteral("code-%1").arg(i % 37));
+            if (i < 37)
+                codes[size_t(i)] = code;
+            else
+                QCOMPARE(code, codes[size_t(i % 37)]);
+            texts.add(1, QStringLiteral("name %1").arg(i));
+        }
+        QVERIFY(texts.interning(0));
+        QVERIFY(codesColumn.interning());
+        QVERIFY(!texts.interning(1));
+        QVERIFY(!texts.column(1).interning());
+        QVERIFY(texts.interning(7)); // nothing added through it yet
+        QVERIFY(texts.memory().index > 0);
+
+        // Column 1 no longer looks up: an equal text is stored again.
+        const quint32 again = texts.add(1, QStringLiteral("name 1"));
+        QCOMPARE(texts.add(1, QStringLiteral("name 1")) == again, false);
+        // Another column's equal text is its own, and found again through it.
+        const quint32 elsewhere = texts.add(2, QStringLiteral("code-5"));
+        QVERIFY(elsewhere != codes[5]);
+        QCOMPARE(texts.add(2, QStringLiteral("code-5")), elsewhere);
+
+        texts.releaseIndex(0);
+        QVERIFY(!texts.interning(0));
+        QVERIFY(!codesColumn.interning());
+        QVERIFY(texts.add(0, QStringLiteral("code-5")) != codes[5]);
+        QVERIFY(texts.interning(2));
+        texts.releaseIndexes();
+        QVERIFY(!texts.interning(2));
+        QCOMPARE(texts.memory().index, size_t(0));
+        QCOMPARE(texts.text(codes[5]).toString(), QStringLiteral("code-5"));
+    }
+
+    // A lineage that would pass the ids it can number says so with TextsFull (a bad_alloc), by
+    // add and by run, before or after a child is made, and keeps every text it took; a fresh
+    // store takes the texts then. The limit is small here: it is 2^30 units otherwise.
+    void fullLineageFallsBack_data()
+    {
+        QTest::addColumn<bool>("layered");
+        QTest::addColumn<bool>("byRun");
+        QTest::newRow("store, add") << false << false;
+        QTest::newRow("store, run") << false << true;
+        QTest::newRow("child, add") << true << false;
+        QTest::newRow("child, run") << true << true;
+    }
+    void fullLineageFallsBack()
+    {
+        QFETCH(bool, layered);
+        QFETCH(bool, byRun);
+        // The doubling chunks to the sixth end at 4032 units; the seventh has 64 of them.
+        const quint32 limit = 4096;
+        auto parent = std::make_shared<TableTexts>(limit);
+        std::vector<Stored> stored;
+        // 2800 units: to the middle of the sixth chunk, so that a child starts at 4032.
+        for (int i = 0; i < 350; ++i)
+            stored.push_back({parent->add(0, numbered("parent ", i)), numbered("parent ", i)});
+        std::shared_ptr<TableTexts> texts = parent;
+        if (layered) {
+            texts = TableTexts::child(parent);
+            QCOMPARE(texts->start(), quint32(4032));
+            QCOMPARE(texts->room(), quint64(64));
+        }
+
+        TableTexts::Run run;
+        if (byRun)
+            texts->releaseIndexes();
+        int added = 0;
+        bool full = false;
+        try {
+            while (added < 1000) {
+                const QString text = numbered("more ", added);
+                const quint32 id = byRun ? texts->append(run, text) : texts->add(0, text);
+                stored.push_back({id, text});
+                ++added;
+            }
+        } catch (const TextsFull &) {
+            full = true;
+        }
+        QVERIFY(full);
+        // Every unit up to the limit was taken by a text before the store said so.
+        QCOMPARE(int(stored.back().id) + 8, int(limit));
+        QCOMPARE(texts->room(), quint64(0));
+        QVERIFY_EXCEPTION_THROWN(texts->add(3, QStringLiteral("one more")), std::bad_alloc);
+        if (byRun)
+            texts->giveBack(run);
+        QCOMPARE(texts->memory().texts, size_t(added + (layered ? 0 : 350)));
+        QVERIFY(decodes(*texts, stored));
+
+        // A child of the full lineage has no room, and reads every text of it.
+        std::shared_ptr<TableTexts> child = TableTexts::child(texts);
+        QCOMPARE(child->room(), quint64(0));
+        QVERIFY_EXCEPTION_THROWN(child->add(0, QStringLiteral("one more")), TextsFull);
+        TableTexts::Run childRun;
+        QVERIFY_EXCEPTION_THROWN(child->append(childRun, QStringLiteral("one more")), TextsFull);
+        QVERIFY(decodes(*child, stored));
+
+        // The caller's way out: a fresh store of the texts that did not fit.
+        auto fresh = std::make_shared<TableTexts>(limit);
+        const quint32 moved = fresh->add(0, QStringLiteral("one more"));
+        QCOMPARE(fresh->text(moved).toString(), QStringLiteral("one more"));
+        QVERIFY(!fresh->holds(texts.get()));
+    }
+
+    // The bytes a store holds, its own only: a child counts none of its parent's chunks, and a
+    // text that starts a chunk makes the child's first chunk whole.
+    void memoryCountsOwnChunks()
+    {
+        auto parent = std::make_shared<TableTexts>();
+        parent->add(0, QStringLiteral("hello world"));
+        const TableTexts::Memory held = parent->memory();
+        QCOMPARE(held.texts, size_t(1));
+        QCOMPARE(held.used, size_t(7 * 4));
+        QCOMPARE(held.unused, size_t(256 - 28));
+
+        std::shared_ptr<TableTexts> child = TableTexts::child(parent);
+        const TableTexts::Memory empty = child->memory();
+        QCOMPARE(empty.texts, size_t(0));
+        QCOMPARE(empty.used, size_t(0));
+        QCOMPARE(empty.unused, size_t(0));
+        QCOMPARE(empty.index, size_t(0));
+        child->add(0, QStringLiteral("hello world"));
+        const TableTexts::Memory one = child->memory();
+        QCOMPARE(one.texts, size_t(1));
+        QCOMPARE(one.used, size_t(7 * 4));
+        // The child's first chunk is the second of the doubling ones: 128 units.
+        QCOMPARE(one.unused, size_t(128 * 4 - 28));
+        QVERIFY(one.index > 0);
+    }
+};
+
+MIROVANE_TEST_GUILESS_MAIN(TstTableTexts)
+#include "tst_tabletexts.moc"
