@@ -77,6 +77,17 @@ void removeCurrencySymbols(QString &text)
 
 namespace {
 
+// The characters without their currency symbols: the text itself where it has none, else a copy
+// made in adjusted.
+QStringView withoutCurrency(QStringView value, QString &adjusted)
+{
+    if (!hasCurrencySymbol(value))
+        return value;
+    adjusted = value.toString();
+    removeCurrencySymbols(adjusted);
+    return adjusted;
+}
+
 // A whole number of at most fifteen ASCII digits, with an optional minus: read without the
 // locale's general parse, in locales that write their digits and minus so; such a number is
 // exact as a double. Amounts, counts and ids are mostly of this kind.
@@ -117,11 +128,8 @@ double readInLocale(const QLocale &locale, QStringView text, bool emptyIsOk, boo
         return 0;
     }
     QString adjusted;
-    if (dropCurrency && hasCurrencySymbol(value)) {
-        adjusted = value.toString();
-        removeCurrencySymbols(adjusted);
-        value = adjusted;
-    }
+    if (dropCurrency)
+        value = withoutCurrency(value, adjusted);
     if (emptyIsOk && value.isEmpty()) {
         if (ok)
             *ok = true;
@@ -257,11 +265,8 @@ int parseIntWithLocale(const QLocale &locale, QStringView text, bool emptyIsOk, 
         return 0;
     }
     QString adjusted;
-    if (dropCurrency && hasCurrencySymbol(value)) {
-        adjusted = value.toString();
-        removeCurrencySymbols(adjusted);
-        value = adjusted;
-    }
+    if (dropCurrency)
+        value = withoutCurrency(value, adjusted);
     if (emptyIsOk && value.isEmpty()) {
         if (ok)
             *ok = true;
