@@ -343,9 +343,86 @@ bool isPlainNumber(const QString &text)
     return pattern.match(value).hasMatch();
 }
 
+namespace {
+
+// Reads up to width ASCII digits of text from at; the digits read must number at least least.
+// A field of one letter (d, M) that has two digits must not start with 0, so that only what
+// Qt's reader certainly reads the same is taken here.
+bool readDateField(QStringView text, int &at, int least, int width, int &value)
+{
+    const int start = at;
+    value = 0;
+    while (at < int(text.size()) && at - start < width) {
+        const char16_t c = text[at].unicode();
+        if (c < u'0' || c > u'9')
+            break;
+        value = value * 10 + int(c - u'0');
+        ++at;
+    }
+    const int digits = at - start;
+    if (digits < least)
+        return false;
+    return least == width || digits == 1 || text[start] != QLatin1Char('0');
+}
+
+// A date of the fields yyyy, MM or M, dd or d, each once, between literal separators (neither
+// letters, digits nor quotes), read from the characters. False when the format or the text is of
+// any other form, or the date does not exist: Qt's reader then answers.
+bool readNumericDate(QStringView text, const QString &format, QDate &date)
+{
+    int year = -1, month = -1, day = -1;
+    int at = 0;
+    const int formatSize = format.size();
+    for (int f = 0; f < formatSize;) {
+        const QChar c = format.at(f);
+        if (c == QLatin1Char('y') || c == QLatin1Char('M') || c == QLatin1Char('d')) {
+            int run = 1;
+            while (f + run < formatSize && format.at(f + run) == c)
+                ++run;
+            f += run;
+            // Two fields in a row would need Qt's own way of splitting digits.
+            if (f < formatSize && format.at(f).isLetterOrNumber())
+                return false;
+            int *field = c == QLatin1Char('y') ? &year : (c == QLatin1Char('M') ? &month : &day);
+            if (*field >= 0)
+                return false;
+            if (c == QLatin1Char('y')) {
+                if (run != 4 || !readDateField(text, at, 4, 4, *field))
+                    return false;
+            } else if (run > 2 || !readDateField(text, at, run, 2, *field)) {
+                return false;
+            }
+            continue;
+        }
+        if (c.isLetterOrNumber() || c == QLatin1Char('\'') || at >= int(text.size()) || text[at] != c)
+            return false;
+        ++at;
+        ++f;
+    }
+    if (at != int(text.size()) || year < 0 || month < 0 || day < 0)
+        return false;
+    date = QDate(year, month, day);
+    return date.isValid();
+}
+
+} // namespace
+
 QDate parseDate(const QString &text, const QString &format)
 {
-    const QDate date = QDate::fromString(text.trimmed(), format);
+    QDate date;
+    if (readNumericDate(QStringView(text).trimmed(), format, date))
+        return date;
+    date = QDate::fromString(text.trimmed(), format);
+    return date.isValid() ? date : QDate();
+}
+
+QDate parseDate(QStringView text, const QString &format)
+{
+    const QStringView trimmed = text.trimmed();
+    QDate date;
+    if (readNumericDate(trimmed, format, date))
+        return date;
+    date = QDate::fromString(trimmed.toString(), format);
     return date.isValid() ? date : QDate();
 }
 

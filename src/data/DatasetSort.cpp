@@ -14,6 +14,7 @@
 #include "data/RowCopies.h"
 #include "data/StaticTexts.h"
 #include "data/TextIdentityCache.h"
+#include "data/TypedPairs.h"
 #include "data/UninitialisedAllocator.h"
 #include "data/TableStorage.h"
 
@@ -28,6 +29,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <numeric>
 #include <vector>
 
@@ -57,6 +59,69 @@ TextIdentityCache<ParsedNumber> &typedPairIdentityCache()
 {
     static TextIdentityCache<ParsedNumber> cache;
     return cache;
+}
+
+// In front of the date cache: the date of a text (null when it is none) by its storage, one cache
+// per format. A comparison reads its few formats over and over: they are found by a short scan.
+struct FormatDates
+{
+    QString format;
+    TextIdentityCache<QDate> dates;
+};
+
+std::vector<std::unique_ptr<FormatDates>> &typedPairDateIdentityCaches()
+{
+    static std::vector<std::unique_ptr<FormatDates>> caches;
+    return caches;
+}
+
+TextIdentityCache<QDate> &typedPairDateIdentities(const QString &format)
+{
+    auto &caches = typedPairDateIdentityCaches();
+    for (const std::unique_ptr<FormatDates> &cache : caches) {
+        if (cache->format == format)
+            return cache->dates;
+    }
+    caches.push_back(std::make_unique<FormatDates>());
+    caches.back()->format = format;
+    return caches.back()->dates;
+}
+
+QDate cachedTypedPairDate(const QString &text, const QString &format)
+{
+    auto &dates = typedPairDateCache();
+    const QPair<QString, QString> key(text, format);
+    auto it = dates.constFind(key);
+    if (it != dates.constEnd())
+        return it.value();
+    const QDate date = parseDate(text, format);
+    dates.insert(key, date);
+    return date;
+}
+
+// A text as the readers behind the caches take it: a QString as it is, a cell's for the call.
+template <typename Read>
+decltype(auto) withCellText(const QString &text, Read &&read)
+{
+    return read(text);
+}
+template <typename Read>
+decltype(auto) withCellText(const CellView &cell, Read &&read)
+{
+    return cell.withText(std::forward<Read>(read));
+}
+
+// The date of a cell or a text, by its storage first.
+template <typename Text>
+QDate cachedTypedPairDateByIdentity(const Text &text, const QString &format)
+{
+    TextIdentityCache<QDate> &identities = typedPairDateIdentities(format);
+    if (const QDate *known = identities.find(text))
+        return *known;
+    const QDate date =
+        withCellText(text, [&format](const QString &chars) { return cachedTypedPairDate(chars, format); });
+    identities.insert(text, date);
+    return date;
 }
 
 enum KeyKind
@@ -502,9 +567,7 @@ void prepareKey(SortKeyColumn &key, const TextRanker &ranker)
                 continue;
             }
             if (key.kind == DateKey) {
-                // The date reader takes a QString: the cell's own for the call.
-                const QDate date =
-                    cell.withText([&key](const QString &text) { return parseDate(text, key.dateFormat); });
+                const QDate date = parseDate(cell.chars(), key.dateFormat);
                 if (date.isValid()) {
                     value.cellClass = ParsedCell;
                     value.value = double(date.toJulianDay());
@@ -993,6 +1056,41 @@ void Dataset::parseTypedPair(const QString &a, const QString &b, const QString &
     cachedNumber(b, numberB);
 }
 
+void parseTypedPairOfCell(const CellView &a, const QString &b, const QString &formatA, const QString &formatB,
+                          bool &bothDates, QDate &dateA, QDate &dateB, bool tryNumbers, bool &bothNumbers,
+                          double &numberA, double &numberB)
+{
+    bothDates = false;
+    bothNumbers = false;
+    if (!formatA.isEmpty() && !formatB.isEmpty()) {
+        dateA = cachedTypedPairDateByIdentity(a, formatA);
+        if (dateA.isValid()) {
+            dateB = cachedTypedPairDateByIdentity(b, formatB);
+            bothDates = dateB.isValid();
+        }
+    }
+    if (!tryNumbers || bothDates)
+        return;
+    auto &identities = typedPairIdentityCache();
+    if (const ParsedNumber *known = identities.find(a)) {
+        numberA = known->value;
+        bothNumbers = known->isNumber;
+    } else {
+        // The cell's own characters: no QString of it, and none kept by the content cache.
+        numberA = parseDoubleWithLocale(QLocale(), a.chars(), false, true, &bothNumbers);
+        identities.insert(a, ParsedNumber{numberA, bothNumbers});
+    }
+    if (!bothNumbers)
+        return;
+    if (const ParsedNumber *known = identities.find(b)) {
+        numberB = known->value;
+        bothNumbers = known->isNumber;
+        return;
+    }
+    numberB = parseDouble(b, false, true, &bothNumbers);
+    identities.insert(b, ParsedNumber{numberB, bothNumbers});
+}
+
 void Dataset::parseTypedPairUncached(const QString &a, const QString &b, const QString &formatA,
                                      const QString &formatB, bool &bothDates, QDate &dateA, QDate &dateB,
                                      bool &bothNumbers, double &numberA, double &numberB)
@@ -1018,4 +1116,5 @@ void Dataset::clearTypedPairCaches()
     typedPairDateCache().clear();
     typedPairNumberCache().clear();
     typedPairIdentityCache().clear();
+    typedPairDateIdentityCaches().clear();
 }

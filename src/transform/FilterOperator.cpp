@@ -5,6 +5,7 @@
 #include "data/Dataset.h"
 #include "data/EditDistance.h"
 #include "data/RegexMatcher.h"
+#include "data/TypedPairs.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -120,6 +121,32 @@ double readCellNumber(const CellView &cell, const QLocale *locale, bool *ok)
     return parseDoubleWithLocale(QLocale(), cell.chars(), false, true, ok);
 }
 
+void parseTypedPairCached(const QString &cell, const QString &comparison, const QString &cellFormat,
+                          const QString &comparisonFormat, bool &bothDates, QDate &cellDate,
+                          QDate &comparisonDate, bool &bothNumbers, double &cellNumber,
+                          double &comparisonNumber)
+{
+    Dataset::parseTypedPair(cell, comparison, cellFormat, comparisonFormat, bothDates, cellDate,
+                            comparisonDate, true, bothNumbers, cellNumber, comparisonNumber);
+}
+void parseTypedPairCached(const CellView &cell, const QString &comparison, const QString &cellFormat,
+                          const QString &comparisonFormat, bool &bothDates, QDate &cellDate,
+                          QDate &comparisonDate, bool &bothNumbers, double &cellNumber,
+                          double &comparisonNumber)
+{
+    parseTypedPairOfCell(cell, comparison, cellFormat, comparisonFormat, bothDates, cellDate, comparisonDate,
+                         true, bothNumbers, cellNumber, comparisonNumber);
+}
+
+QDate readCellDate(const QString &cell, const QString &format)
+{
+    return parseDate(cell, format);
+}
+QDate readCellDate(const CellView &cell, const QString &format)
+{
+    return parseDate(cell.chars(), format);
+}
+
 int compareCellText(const QString &cell, const QString &comparison, Qt::CaseSensitivity cs)
 {
     return QString::compare(cell, comparison, cs);
@@ -140,13 +167,11 @@ int compareTyped(const Cell &cell, const QString &comparison, const QString &cel
     QDate cellDate, comparisonDate;
     double cellNumber = 0.0, comparisonNumber = 0.0;
     if (cached) {
-        withCellText(cell, [&](const QString &text) {
-            Dataset::parseTypedPair(text, comparison, cellFormat, comparisonFormat, bothDates, cellDate,
-                                    comparisonDate, true, bothNumbers, cellNumber, comparisonNumber);
-        });
+        parseTypedPairCached(cell, comparison, cellFormat, comparisonFormat, bothDates, cellDate,
+                             comparisonDate, bothNumbers, cellNumber, comparisonNumber);
     } else {
         if (!cellFormat.isEmpty() && !comparisonFormat.isEmpty()) {
-            cellDate = withCellText(cell, [&](const QString &text) { return parseDate(text, cellFormat); });
+            cellDate = readCellDate(cell, cellFormat);
             if (cellDate.isValid()) {
                 comparisonDate = parseDate(comparison, comparisonFormat);
                 bothDates = comparisonDate.isValid();

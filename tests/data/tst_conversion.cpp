@@ -249,6 +249,96 @@ private slots:
         QVERIFY(!parseTime("07:05:30.250").isValid());
     }
 
+    // A date read from a text's characters is the one Qt's reader gives the trimmed text, in the
+    // forms read without it (whole-number fields between separators) and in those handed to it.
+    void datesOfCharacters_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("format");
+        const QString iso = QStringLiteral("yyyy-MM-dd");
+        const QString dayFirst = QStringLiteral("d/M/yyyy");
+        QTest::newRow("iso") << "2020-01-02" << iso;
+        QTest::newRow("iso padded with blanks") << " \t2020-01-02 " << iso;
+        QTest::newRow("iso with a one-digit month") << "2020-1-02" << iso;
+        QTest::newRow("iso with three-digit day") << "2020-01-002" << iso;
+        QTest::newRow("iso day 0") << "2020-01-00" << iso;
+        QTest::newRow("iso month 13") << "2020-13-01" << iso;
+        QTest::newRow("iso 29 February of a leap year") << "2020-02-29" << iso;
+        QTest::newRow("iso 29 February of another year") << "2021-02-29" << iso;
+        QTest::newRow("iso year 0") << "0000-01-01" << iso;
+        QTest::newRow("iso short year") << "202-01-01" << iso;
+        QTest::newRow("iso long year") << "20201-01-01" << iso;
+        QTest::newRow("iso other separator") << "2020/01/02" << iso;
+        QTest::newRow("iso trailing text") << "2020-01-02x" << iso;
+        QTest::newRow("iso with time") << "2020-01-02 10:00" << iso;
+        QTest::newRow("iso signed month") << "2020-+1-02" << iso;
+        QTest::newRow("iso wide digits") << QString::fromUtf8("\uff12\uff10\uff12\uff10-01-02") << iso;
+        QTest::newRow("empty") << "" << iso;
+        QTest::newRow("blank") << "   " << iso;
+        QTest::newRow("day first, one digit each") << "2/1/2020" << dayFirst;
+        QTest::newRow("day first, two digits each") << "31/12/2020" << dayFirst;
+        QTest::newRow("day first, leading zeros") << "02/01/2020" << dayFirst;
+        QTest::newRow("day first, 31 April") << "31/4/2020" << dayFirst;
+        QTest::newRow("day first, three-digit day") << "123/1/2020" << dayFirst;
+        QTest::newRow("month first") << "12/31/2020" << "MM/dd/yyyy";
+        QTest::newRow("dotted") << "31.12.2020" << "dd.MM.yyyy";
+        QTest::newRow("spaced") << "31 12 2020" << "dd MM yyyy";
+        QTest::newRow("fields run together") << "20200102" << "yyyyMMdd";
+        QTest::newRow("two-digit year") << "20-01-02" << "yy-MM-dd";
+        QTest::newRow("month name") << "2 Jan 2020" << "d MMM yyyy";
+        QTest::newRow("month name wrong") << "2 Jam 2020" << "d MMM yyyy";
+        QTest::newRow("day name") << "Thu 2020-01-02" << "ddd yyyy-MM-dd";
+        QTest::newRow("quoted literal") << "2020-01-02T" << "yyyy-MM-dd'T'";
+        QTest::newRow("no day field") << "2020-01" << "yyyy-MM";
+        QTest::newRow("a field twice") << "2020-01-2020" << "yyyy-MM-yyyy";
+        QTest::newRow("empty format") << "2020-01-02" << "";
+    }
+
+    void datesOfCharacters()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, format);
+        const QDate qts = QDate::fromString(text.trimmed(), format);
+        const QDate expected = qts.isValid() ? qts : QDate();
+        QCOMPARE(parseDate(text, format), expected);
+        QCOMPARE(parseDate(QStringView(text), format), expected);
+        // A view inside a longer text reads only its own characters.
+        const QString around = QStringLiteral("9") + text + QStringLiteral("9");
+        QCOMPARE(parseDate(QStringView(around).mid(1, text.size()), format), expected);
+    }
+
+    // Every day of a few years, and days that do not exist, written in each form read from the
+    // characters, with and without leading zeros: the same dates as Qt's reader.
+    void datesOfCharactersOverYears()
+    {
+        const QStringList formats = {"yyyy-MM-dd", "d/M/yyyy", "M/d/yyyy", "dd.MM.yyyy", "yyyy/M/d", "MM-dd-yyyy"};
+        for (int year : {1899, 1900, 2000, 2023, 2024}) {
+            for (int month = 0; month <= 13; ++month) {
+                for (int day = 0; day <= 32; ++day) {
+                    const QString y = QString::number(year);
+                    for (int padded = 0; padded < 2; ++padded) {
+                        const QString m = padded ? QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0'))
+                                                 : QString::number(month);
+                        const QString d = padded ? QStringLiteral("%1").arg(day, 2, 10, QLatin1Char('0'))
+                                                 : QString::number(day);
+                        const QStringList texts = {y + "-" + m + "-" + d, d + "/" + m + "/" + y,
+                                                   m + "/" + d + "/" + y, d + "." + m + "." + y,
+                                                   y + "/" + m + "/" + d, m + "-" + d + "-" + y};
+                        for (const QString &format : formats) {
+                            for (const QString &text : texts) {
+                                const QDate qts = QDate::fromString(text, format);
+                                const QDate expected = qts.isValid() ? qts : QDate();
+                                if (parseDate(QStringView(text), format) != expected
+                                    || parseDate(text, format) != expected)
+                                    QFAIL(qPrintable(QStringLiteral("'%1' as %2").arg(text, format)));
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
     void formatDouble_data()
     {
         QTest::addColumn<double>("value");

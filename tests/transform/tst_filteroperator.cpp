@@ -140,6 +140,18 @@ void TstFilterOperator::evaluation_data()
     QTest::newRow("day-first dates as dates")
         << 4 << "10/1/2020" << "9/12/2019" << "d/M/yyyy" << true << true;
     QTest::newRow("day-first dates as text") << 4 << "10/1/2020" << "9/12/2019" << "" << true << false;
+    // Dates read from the characters and dates read by Qt's reader, against each other and text.
+    QTest::newRow("day-first date equals its padded form")
+        << 1 << "2/1/2020" << "02/01/2020" << "d/M/yyyy" << true << true;
+    QTest::newRow("date padded with blanks") << 1 << " 2020-01-02 " << "2020-01-02" << iso << true << true;
+    QTest::newRow("date that does not exist compares as text")
+        << 4 << "2021-02-29" << "2021-03-01" << iso << true << false;
+    QTest::newRow("month names as dates") << 5 << "2 Feb 2020" << "10 Mar 2020" << "d MMM yyyy" << true << true;
+    QTest::newRow("month names as text") << 5 << "2 Feb 2020" << "10 Mar 2020" << "" << true << false;
+    QTest::newRow("blank cell against a date") << 5 << "  " << "2020-01-02" << iso << true << true;
+    QTest::newRow("empty cell against a date") << 1 << "" << "2020-01-02" << iso << true << false;
+    QTest::newRow("number against a date format") << 4 << "20200102" << "2020-01-01" << iso << true << true;
+    QTest::newRow("whole numbers under a date format") << 4 << "12" << "9" << iso << true << true;
     QTest::newRow("regex") << 8 << "abc123" << "\\d+" << "" << true << true;
     QTest::newRow("regex case-insensitive") << 8 << "ABC" << "^abc$" << "" << false << true;
     QTest::newRow("regex case-sensitive") << 8 << "ABC" << "^abc$" << "" << true << false;

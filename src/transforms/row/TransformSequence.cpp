@@ -1,5 +1,6 @@
 #include "transforms/row/TransformSequence.h"
 
+#include "data/CellNumbers.h"
 #include "data/Conversion.h"
 #include "data/Dataset.h"
 #include "data/ParallelSort.h"
@@ -225,7 +226,7 @@ bool TransformSequence::addMissingRows(const Dataset &in, Dataset &out)
                     qint64 value = 0;
                     bool ok = false;
                     if (dates) {
-                        const QDate date = cell.withText([&](const QString &text) { return parseDate(text, format); });
+                        const QDate date = parseDate(cell.chars(), format);
                         ok = date.isValid();
                         value = date.toJulianDay();
                     } else {
