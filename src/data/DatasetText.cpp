@@ -250,8 +250,12 @@ QString Dataset::toText(int layout) const
     for (int r = 0; r < m_rows.size(); ++r) {
         if (r > 0)
             text += lineSeparator;
-        // The delimited writer takes a row's texts as a list: a row of texts gives its own.
-        text += line(TableStorage::rowView(*this, r).toList());
+        // Each cell written from where the table holds it, with no list or line of the row's own.
+        const RowView row = TableStorage::rowView(*this, r);
+        if (layout == 2)
+            row.forEachChars([&text](QStringView value) { text += value; });
+        else
+            appendDelimitedRow(text, row, delimiter, quoting, nullptr);
     }
     return text;
 }

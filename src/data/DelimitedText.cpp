@@ -1,5 +1,7 @@
 #include "data/DelimitedText.h"
 
+#include "data/RowView.h"
+
 #include <QtGlobal>
 
 QString lineEndingText(LineEnding ending)
@@ -87,4 +89,16 @@ QString formatDelimitedRow(const QStringList &values, QChar delimiterCharacter, 
         appendDelimitedValue(line, values.at(i), delimiterCharacter, quoting, replacedCount);
     }
     return line;
+}
+
+void appendDelimitedRow(QString &out, const RowView &row, QChar delimiterCharacter, OutputQuoting quoting,
+                        int *replacedCount)
+{
+    bool first = true;
+    row.forEachChars([&](QStringView value) {
+        if (!first)
+            out += delimiterCharacter;
+        first = false;
+        appendDelimitedValue(out, value, delimiterCharacter, quoting, replacedCount);
+    });
 }

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QStringView>
 
+class RowView;
+
 // How a table is laid out as delimited text: quoting, line ends and the quoting of one value. The
 // writers, the clipboard and the table's own text export share these, so a value reads back the same
 // wherever it was written.
@@ -27,3 +29,7 @@ void appendDelimitedValue(QString &out, QStringView value, QChar delimiterCharac
 // One delimited line without its line end.
 QString formatDelimitedRow(const QStringList &values, QChar delimiterCharacter, OutputQuoting quoting,
                            int *replacedCount = nullptr);
+
+// The same for a table's row, appended to out: its cells are read where the table holds them.
+void appendDelimitedRow(QString &out, const RowView &row, QChar delimiterCharacter, OutputQuoting quoting,
+                        int *replacedCount = nullptr);

@@ -1,3 +1,4 @@
+#include "CompactRows.h"
 #include "data/Dataset.h"
 #include "data/ReadTable.h"
 #include "ThreadLimit.h"
@@ -90,6 +91,13 @@ void TstWriteText::delimitedValue_data()
                                  << "a_b c_d e" << 2;
     QTest::newRow("never tab") << QStringList{"a\tb", "c"} << QChar('\t') << int(OutputQuoting::Never)
                                << "a b\tc" << 1;
+    // Cells a compact row holds in its slot (numbers, one character) and empty ones.
+    QTest::newRow("always numbers and empties")
+        << QStringList{"12", "", "-0", "x", ""} << comma << int(OutputQuoting::Always)
+        << "\"12\",\"\",\"-0\",\"x\",\"\"" << 0;
+    QTest::newRow("as needed numbers")
+        << QStringList{"-120", "3", ","} << comma << int(OutputQuoting::AsNeeded) << "-120,3,\",\"" << 0;
+    QTest::newRow("empty row") << QStringList{} << comma << int(OutputQuoting::Always) << "" << 0;
 }
 
 void TstWriteText::delimitedValue()
@@ -105,6 +113,21 @@ void TstWriteText::delimitedValue()
     QCOMPARE(formatDelimitedRow(values, delimiter, quoting, &count), line);
     QCOMPARE(count, replaced);
     QCOMPARE(formatDelimitedRow(values, delimiter, quoting, nullptr), line);
+
+    // A row seen through its view, as a list and as a compact row, is appended the same (a compact
+    // table has at least one column).
+    CompactTable compact(values.size());
+    compact.appendRow(rowOf(compact, values));
+    QList<RowView> views{RowView::of(values)};
+    if (!values.isEmpty())
+        views.append(compact.row(0));
+    for (const RowView &row : views) {
+        QString text = QStringLiteral("before|");
+        count = 0;
+        appendDelimitedRow(text, row, delimiter, quoting, &count);
+        QCOMPARE(text, QStringLiteral("before|") + line);
+        QCOMPARE(count, replaced);
+    }
 }
 
 void TstWriteText::delimitedFile()
