@@ -634,13 +634,15 @@ int storeTexts(const QString &way, const QString &path)
             sum += quint64(texts.text(id).size());
     };
     if (way == QLatin1String("column")) {
-        std::vector<std::shared_ptr<ColumnTexts>> stores;
+        // A store of one column for each column.
+        std::vector<std::shared_ptr<TableTexts>> stores;
         for (size_t c = 0; c < columns.size(); ++c) {
-            stores.push_back(std::make_shared<ColumnTexts>());
-            ColumnTexts &texts = *stores.back();
-            ColumnTexts::Run run;
+            stores.push_back(std::make_shared<TableTexts>());
+            TableTexts &texts = *stores.back();
+            TableTexts::Run run;
+            const TableTexts::Column column = texts.column(0);
             for (const QString &text : columns[c])
-                ids[c].push_back(texts.interning() ? texts.add(text) : texts.append(run, text));
+                ids[c].push_back(column.interning() ? texts.add(column, text) : texts.append(run, text));
             texts.giveBack(run);
         }
         for (int pass = 0; pass < 2; ++pass) {

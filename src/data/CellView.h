@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/ColumnTexts.h"
+#include "data/TableTexts.h"
 #include "data/CompactSlot.h"
 
 #include <QHash>
@@ -17,7 +17,7 @@
 //
 // A view sees a cell however it is held: a QString held elsewhere (a table of texts, a record
 // being read, CellView::of), or a compact cell (CompactSlot): a number or a short text, whose
-// characters the view carries itself, or a reference into its column's store (ColumnTexts).
+// characters the view carries itself, or a reference into its table's store (TableTexts).
 // Equal texts are equal views and hash alike whatever their form. chars() is the only way to the
 // characters, and since a view may carry them itself, chars() is taken only from a view that
 // outlives its use (a named view, or within the expression that made it): taking it from a
@@ -30,9 +30,9 @@ public:
 
     // An empty cell.
     CellView() : CellView(s_empty) {}
-    // The cell a compact row holds in slot, of a column whose texts are in texts (which may be
+    // The cell a compact row holds in slot, of a table whose texts are in texts (which may be
     // null when the slot is not a reference).
-    CellView(const ColumnTexts *texts, quint32 slot) : m_slot(slot)
+    CellView(const TableTexts *texts, quint32 slot) : m_slot(slot)
     {
         Q_ASSERT(CompactSlot::form(slot) != heldElsewhere);
         if (CompactSlot::isReference(slot)) {
@@ -111,8 +111,8 @@ public:
     // Where the cell's text is held, as a key: two cells of one key hold the same text while their
     // table is unchanged (cells of the same text may still have different keys). For caches of work
     // done on a text that find it again by where it is held rather than by its characters. A QString
-    // is keyed by its data (so a cell and a copy of its text have one key), a text in a column's
-    // store by its place there, and a number or a short text held in its slot by the slot itself
+    // is keyed by its data (so a cell and a copy of its text have one key), a text in a table's
+    // store by its place there (one place whichever layer of the store it is read through), and a number or a short text held in its slot by the slot itself
     // (an odd number, never an address: CompactSlot::storageKey). The key of an empty cell says
     // nothing.
     const void *storageKey() const
@@ -127,10 +127,7 @@ public:
     // The slot as a compact row holds the cell (heldElsewhere for a QString), and the store a
     // referenced text is in (else null).
     quint32 slot() const { return m_slot; }
-    const ColumnTexts *texts() const
-    {
-        return CompactSlot::isReference(m_slot) ? static_cast<const ColumnTexts *>(m_held.holder) : nullptr;
-    }
+    const TableTexts *texts() const { return CompactSlot::isReference(m_slot) ? m_held.holder : nullptr; }
     // The whole number a compact cell holds as a value in its slot.
     bool number(qint32 &value) const
     {
@@ -208,11 +205,11 @@ private:
     // array of them made for a block of rows).
     static inline const QString s_empty{};
 
-    // A referenced text: where its characters are, and the column's store that holds them.
+    // A referenced text: where its characters are, and the table's store they were read from.
     struct Held
     {
         const QChar *chars;
-        const void *holder;
+        const TableTexts *holder;
     };
     union {
         const QString *m_text; // heldElsewhere

@@ -10,7 +10,7 @@
 //         the first zero ending it. All bits zero is the empty cell, so a block of zeros is a row
 //         of empty cells.
 //   ..01  a whole number, the upper 30 bits as a signed value: -536870912 to 536870911.
-//   ..10  a reference: the upper 30 bits number a text in the column's ColumnTexts.
+//   ..10  a reference: the upper 30 bits number a text in the table's store (TableTexts).
 //
 // Every text has exactly one form (ofText decides it and every writer goes through it), so two
 // slots that hold no reference are equal exactly when their texts are, and a referenced text is
@@ -27,7 +27,7 @@ constexpr qint32 numberMaximum = (qint32(1) << 29) - 1;
 // The most characters a slot that is not a reference writes: "-536870912".
 constexpr int charactersMaximum = 10;
 constexpr int inlineMaximum = 4;
-// The texts one column's store can number.
+// The texts one table's store (its layers together) can number.
 constexpr quint32 idLimit = quint32(1) << 30;
 
 inline Form form(quint32 slot) { return Form(slot & 3); }

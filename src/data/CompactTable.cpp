@@ -6,12 +6,12 @@
 
 CellView CompactRowEditor::at(int column) const
 {
-    return CellView(m_table->m_texts[size_t(column)].get(), m_row->at(column));
+    return CellView(m_table->m_texts.get(), m_row->at(column));
 }
 
 RowView CompactRowEditor::view() const
 {
-    return RowView(m_row->slots(), m_row->size(), m_table->m_texts.data());
+    return RowView(m_row->slots(), m_row->size(), m_table->m_texts.get());
 }
 
 void CompactRowEditor::setText(int column, QStringView text)
@@ -29,18 +29,7 @@ void CompactRowEditor::insertText(int column, QStringView text)
     m_row->insert(column, m_table->encode(column, text));
 }
 
-CompactTable::CompactTable(int columnCount)
-{
-    m_texts.reserve(size_t(columnCount));
-    for (int c = 0; c < columnCount; ++c)
-        appendColumn();
-}
-
-void CompactTable::releaseIndexes()
-{
-    for (const std::shared_ptr<ColumnTexts> &texts : m_texts)
-        texts->releaseIndex();
-}
+CompactTable::CompactTable(int columnCount) : m_texts(std::make_shared<TableTexts>()), m_columnCount(columnCount) {}
 
 CompactTable::Memory CompactTable::memory() const
 {
@@ -53,11 +42,8 @@ CompactTable::Memory CompactTable::memory() const
         memory.rowBlocks += row.blockBytes();
         memory.rowSpare += size_t(row.capacity() - row.size()) * 4;
     }
-    std::unordered_set<const ColumnTexts *> stores;
-    for (const std::shared_ptr<ColumnTexts> &texts : m_texts) {
-        if (!stores.insert(texts.get()).second)
-            continue;
-        const ColumnTexts::Memory held = texts->memory();
+    for (const TableTexts *layer = m_texts.get(); layer; layer = layer->parent().get()) {
+        const TableTexts::Memory held = layer->memory();
         memory.texts += held.used;
         memory.textsUnused += held.unused;
         memory.indexes += held.index;
@@ -68,20 +54,18 @@ CompactTable::Memory CompactTable::memory() const
 }
 
 CompactRowBuilder::CompactRowBuilder(const CompactTable &table, int room)
-    : m_recent(recentFirst), m_room(room)
+    : m_texts(table.texts()), m_recent(recentFirst), m_room(room)
 {
-    m_texts.reserve(size_t(table.columnCount()));
+    m_columns.reserve(size_t(table.columnCount()));
     for (int c = 0; c < table.columnCount(); ++c)
-        m_texts.push_back(table.texts(c));
-    m_cells.reserve(m_texts.size() + size_t(room));
+        m_columns.push_back(m_texts->column(c));
+    m_cells.reserve(m_columns.size() + size_t(room));
 }
 
 CompactRowBuilder::~CompactRowBuilder()
 {
-    for (size_t c = 0; c < m_runs.size(); ++c) {
-        if (m_runs[c].end)
-            m_texts[c]->giveBack(m_runs[c]);
-    }
+    if (m_run.end)
+        m_texts->giveBack(m_run);
 }
 
 quint32 CompactRowBuilder::encode(int column, QStringView text)
@@ -89,17 +73,15 @@ quint32 CompactRowBuilder::encode(int column, QStringView text)
     quint32 slot;
     if (CompactSlot::ofText(text, slot))
         return slot;
-    ColumnTexts &texts = *m_texts[size_t(column)];
-    if (!texts.interning()) {
-        if (m_runs.empty())
-            m_runs.resize(m_texts.size());
-        return CompactSlot::ofId(texts.append(m_runs[size_t(column)], text));
-    }
+    TableTexts &texts = *m_texts;
+    const TableTexts::Column handle = m_columns[size_t(column)];
+    if (!handle.interning())
+        return CompactSlot::ofId(texts.append(m_run, text));
     const uint hash = StringPool::hash(text);
     Recent &recent = m_recent[(hash ^ (uint(column) * 0x9E3779B9u)) & (m_recent.size() - 1)];
     if (recent.column == column && recent.hash == hash && texts.text(CompactSlot::id(recent.slot)) == text)
         return recent.slot;
-    slot = CompactSlot::ofId(texts.add(text, hash));
+    slot = CompactSlot::ofId(texts.add(handle, text, hash));
     recent = Recent{hash, column, slot};
     return slot;
 }
@@ -116,7 +98,7 @@ void CompactRowBuilder::append(const CellView &cell)
     const quint32 slot = cell.slot();
     if (column >= columnCount())
         m_cells.push_back(CompactSlot::Empty);
-    else if ((slot & 2) == 0 || cell.texts() == m_texts[size_t(column)].get()) // held in the slot, or in this store
+    else if ((slot & 2) == 0 || m_texts->holds(cell.texts())) // held in the slot, or in this store or a layer under it
         m_cells.push_back(slot);
     else
         m_cells.push_back(encode(column, cell.chars()));
@@ -130,10 +112,10 @@ void CompactRowBuilder::append(const RowView &row)
 
 CompactRow CompactRowBuilder::finish()
 {
-    m_cells.resize(m_texts.size(), CompactSlot::Empty);
+    m_cells.resize(m_columns.size(), CompactSlot::Empty);
     CompactRow row = CompactRow::of(m_cells.data(), int(m_cells.size()), int(m_cells.size()) + m_room);
     m_cells.clear();
-    m_cellsMade += qint64(m_texts.size());
+    m_cellsMade += qint64(m_columns.size());
     if (m_recent.size() < recentMost && m_cellsMade >= qint64(m_recent.size()) * 4)
         m_recent.assign(m_recent.size() * 4, Recent());
     return row;

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "data/CellView.h"
-#include "data/ColumnTexts.h"
 #include "data/CompactSlot.h"
 #include "data/RowBlock.h"
 #include "data/RowView.h"
+#include "data/TableTexts.h"
 
 #include <QHash>
 #include <QLatin1String>
@@ -15,22 +15,23 @@
 #include <utility>
 #include <vector>
 
-// A table held compactly: each row one block of 4-byte slots (CompactRow), each column's texts
-// stored once in its ColumnTexts, whole numbers and short texts held in the slot itself
-// (CompactSlot). Read through CellView and RowView (the views of a table of texts, which see
-// either form), changed through CompactRowEditor and made by CompactRowBuilder, as a table's
-// rows are through RowEditor and RowBuilder.
+// A table held compactly: each row one block of 4-byte slots (CompactRow), the texts of all its
+// columns in one TableTexts (each stored once a column while the column interns), whole numbers
+// and short texts held in the slot itself (CompactSlot). A reference is valid in any column, so a
+// cell moves to another column as it is. Read through CellView and RowView (the views of a table
+// of texts, which see either form), changed through CompactRowEditor and made by
+// CompactRowBuilder, as a table's rows are through RowEditor and RowBuilder.
 //
-// Copying a table shares its rows and its columns' stores; a row changed through either copy's
-// editor is copied first, so the other never sees the change, while a text either adds goes into
-// the store both hold (append-only: neither's ids or views change).
+// Copying a table shares its rows and its store; a row changed through either copy's editor is
+// copied first, so the other never sees the change, while a text either adds goes into the store
+// both hold (append-only: neither's ids or views change).
 
 class CompactTable;
 
 // Changes one row of a table in place; a row shared with another table is copied at the first
-// change. The cell at a column is encoded against that column's store, so the table has a
-// store for every column a cell is set, inserted or appended at (appendColumn, insertColumn).
-// Valid while the table's rows and columns are neither added, removed nor moved.
+// change. A text set, inserted or appended at a column is interned through that column of the
+// table's store (any column, also one past the table's count). Valid while the table's rows and
+// columns are neither added, removed nor moved.
 class CompactRowEditor
 {
 public:
@@ -57,22 +58,25 @@ private:
 class CompactTable
 {
 public:
-    // A table of columnCount columns, each with a store of its own, and no rows.
+    // A table of columnCount columns, a store of its own, and no rows.
     explicit CompactTable(int columnCount = 0);
+    // A table whose texts go into texts: a child of another table's store (TableTexts::child),
+    // so that the other's cells are taken by their slots.
+    CompactTable(int columnCount, std::shared_ptr<TableTexts> texts) : m_texts(std::move(texts)), m_columnCount(columnCount) {}
 
-    int columnCount() const { return int(m_texts.size()); }
+    int columnCount() const { return m_columnCount; }
     int rowCount() const { return int(m_rows.size()); }
 
-    CellView cell(int row, int column) const { return CellView(m_texts[size_t(column)].get(), m_rows[size_t(row)].at(column)); }
+    CellView cell(int row, int column) const { return CellView(m_texts.get(), m_rows[size_t(row)].at(column)); }
     QString text(int row, int column) const { return cell(row, column).toString(); }
     RowView row(int row) const
     {
         const CompactRow &held = m_rows[size_t(row)];
-        return RowView(held.slots(), held.size(), m_texts.data());
+        return RowView(held.slots(), held.size(), m_texts.get());
     }
     CompactRowEditor editRow(int row) { return CompactRowEditor(m_rows[size_t(row)], *this); }
 
-    // A row to keep or to hand to a table of these columns' stores (this one, one made from it).
+    // A row to keep or to hand to a table whose store holds this one's (this table, a copy).
     const CompactRow &sharedRow(int row) const { return m_rows[size_t(row)]; }
     void appendRow(CompactRow row) { m_rows.push_back(std::move(row)); }
     // count rows of no cells, each then given its row by setRow: threads may set different rows
@@ -81,27 +85,29 @@ public:
     void setRow(int at, CompactRow &&row) { m_rows[size_t(at)] = std::move(row); }
     void reserveRows(int count) { m_rows.reserve(size_t(count)); }
 
-    // A column of a store of its own; the rows' cells are the caller's (CompactRowEditor).
-    void appendColumn() { m_texts.push_back(std::make_shared<ColumnTexts>()); }
-    void insertColumn(int at) { m_texts.insert(m_texts.begin() + at, std::make_shared<ColumnTexts>()); }
-    void removeColumn(int at) { m_texts.erase(m_texts.begin() + at); }
+    // The count of columns; the rows' cells are the caller's (CompactRowEditor). The store's
+    // columns of interning stay by number: a column inserted or removed only costs texts
+    // interned through another column's index being stored once more.
+    void appendColumn() { ++m_columnCount; }
+    void insertColumn(int) { ++m_columnCount; }
+    void removeColumn(int) { --m_columnCount; }
 
-    const std::shared_ptr<ColumnTexts> &texts(int column) const { return m_texts[size_t(column)]; }
+    const std::shared_ptr<TableTexts> &texts() const { return m_texts; }
     // Stops every column's interning and lets the indexes go (a table read whole).
-    void releaseIndexes();
+    void releaseIndexes() { m_texts->releaseIndexes(); }
 
-    // The slot of a text in a column: a value, or a reference into the column's store.
-    quint32 encode(int column, QStringView text) const { return encode(*m_texts[size_t(column)], text); }
-    static quint32 encode(ColumnTexts &texts, QStringView text)
+    // The slot of a text in a column: a value, or a reference into the table's store, interned
+    // through the column.
+    quint32 encode(int column, QStringView text) const
     {
         quint32 slot;
         if (CompactSlot::ofText(text, slot))
             return slot;
-        return CompactSlot::ofId(texts.add(text));
+        return CompactSlot::ofId(m_texts->add(column, text));
     }
 
-    // Bytes held, part by part: asked of the allocator (its rounding apart), each block and each
-    // store counted once however many rows or columns share it.
+    // Bytes held, part by part: asked of the allocator (its rounding apart), each block counted
+    // once however many rows share it, the store with the layers under it.
     struct Memory
     {
         size_t rowList = 0;   // the handles of the rows, and their spare room
@@ -118,15 +124,16 @@ public:
 
 private:
     friend class CompactRowEditor;
-    std::vector<std::shared_ptr<ColumnTexts>> m_texts;
+    std::shared_ptr<TableTexts> m_texts;
     std::vector<CompactRow> m_rows;
+    int m_columnCount = 0;
 };
 
 // Makes rows for a table, one after the other, as RowBuilder does: cells in column order, then
 // finish() gives the row cut or filled to the column count (room: cells more each row has room
-// for). One builder to a thread: builders on several threads add to the same stores at once.
+// for). One builder to a thread: builders on several threads add to the same store at once.
 // Each keeps the slots of the texts it met last, so that a repeated text costs no lock, and
-// appends to a store that stopped interning in runs of its own (ColumnTexts::Run).
+// appends the texts of columns that stopped interning in a run of its own (TableTexts::Run).
 class CompactRowBuilder
 {
 public:
@@ -135,12 +142,14 @@ public:
     CompactRowBuilder(const CompactRowBuilder &) = delete;
     CompactRowBuilder &operator=(const CompactRowBuilder &) = delete;
 
-    int columnCount() const { return int(m_texts.size()); }
+    int columnCount() const { return int(m_columns.size()); }
     int size() const { return int(m_cells.size()); }
     void append(QStringView text);
     void append(const QString &text) { append(QStringView(text)); }
-    // A cell of this table or of one sharing its stores is taken as it is held; any other's text
-    // (a QString's, a referenced text of another store) is stored anew.
+    // A cell held in its slot, or referring to a text the table's store holds (this store or a
+    // layer under it: a cell of any column of this table, of a copy, of the table a child store
+    // was made of), is taken as it is held; any other's text (a QString's, a referenced text of
+    // another store) is stored anew.
     void append(const CellView &cell);
     void appendEmpty() { m_cells.push_back(CompactSlot::Empty); }
     void append(const RowView &row);
@@ -160,12 +169,12 @@ private:
     // repeated texts takes the stores' locks seldom.
     static constexpr size_t recentFirst = 256;
     static constexpr size_t recentMost = 65536;
-    std::vector<std::shared_ptr<ColumnTexts>> m_texts;
+    std::shared_ptr<TableTexts> m_texts;
+    std::vector<TableTexts::Column> m_columns;
     std::vector<quint32> m_cells;
     std::vector<Recent> m_recent;
     qint64 m_cellsMade = 0;
-    // Where the builder appends to the stores that stopped interning, by column (made when one
-    // first does).
-    std::vector<ColumnTexts::Run> m_runs;
+    // Where the builder appends the texts of columns that stopped interning.
+    TableTexts::Run m_run;
     int m_room;
 };

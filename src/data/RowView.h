@@ -11,8 +11,8 @@
 
 // One row of a table, read only: cheap to copy, indexed by column, its cells seen as CellViews.
 // Valid while the table it was taken from is neither written nor destroyed (as CellView). A row of
-// QStrings (a table's list, a record, RowView::of) or a compact row (its slots and its columns'
-// stores, CompactTable::row) is viewed alike.
+// QStrings (a table's list, a record, RowView::of) or a compact row (its slots and its table's
+// store, CompactTable::row) is viewed alike.
 class RowView
 {
 public:
@@ -123,7 +123,6 @@ public:
         {
             if (m_texts) {
                 m_slot += n;
-                m_texts += n;
             } else {
                 m_text += n;
             }
@@ -144,11 +143,11 @@ public:
         friend class RowView;
         // A list of QStrings holds each text in its slot (as RowEditor relies on too).
         explicit const_iterator(const QString *text) : m_text(text) {}
-        const_iterator(const quint32 *slot, const std::shared_ptr<ColumnTexts> *texts) : m_slot(slot), m_texts(texts) {}
-        Q_NEVER_INLINE CellView compactCell() const { return CellView(m_texts->get(), *m_slot); }
+        const_iterator(const quint32 *slot, const TableTexts *texts) : m_slot(slot), m_texts(texts) {}
+        Q_NEVER_INLINE CellView compactCell() const { return CellView(m_texts, *m_slot); }
         const QString *m_text = nullptr;
         const quint32 *m_slot = nullptr;
-        const std::shared_ptr<ColumnTexts> *m_texts = nullptr;
+        const TableTexts *m_texts = nullptr;
     };
 
     const_iterator begin() const
@@ -157,7 +156,7 @@ public:
     }
     const_iterator end() const
     {
-        return m_texts ? const_iterator(m_slots + m_size, m_texts + m_size) : const_iterator(textsOf(*m_list) + m_list->size());
+        return m_texts ? const_iterator(m_slots + m_size, m_texts) : const_iterator(textsOf(*m_list) + m_list->size());
     }
 
 private:
@@ -167,17 +166,17 @@ private:
 
     explicit RowView(const QStringList &cells) : m_list(&cells) {}
 
-    Q_NEVER_INLINE CellView compactAt(int c) const { return CellView(m_texts[c].get(), m_slots[c]); }
+    Q_NEVER_INLINE CellView compactAt(int c) const { return CellView(m_texts, m_slots[c]); }
     template <typename Read>
     Q_NEVER_INLINE void forEachCompactChars(Read &read) const
     {
         for (int c = 0; c < m_size; ++c) {
-            const CellView cell(m_texts[c].get(), m_slots[c]);
+            const CellView cell(m_texts, m_slots[c]);
             read(cell.chars());
         }
     }
-    // A compact row: its slots, and the stores of the table's columns (at least size of them).
-    RowView(const quint32 *slots, int size, const std::shared_ptr<ColumnTexts> *texts)
+    // A compact row: its slots, and the store of the table's texts.
+    RowView(const quint32 *slots, int size, const TableTexts *texts)
         : m_slots(slots), m_texts(texts), m_size(size)
     {
     }
@@ -198,10 +197,12 @@ private:
         const QStringList *m_list;
         const quint32 *m_slots;
     };
-    // The columns' stores of a compact row; null for a row of QStrings.
-    const std::shared_ptr<ColumnTexts> *m_texts = nullptr;
+    // The store of a compact row's texts; null for a row of QStrings.
+    const TableTexts *m_texts = nullptr;
     // The cells of a compact row (a list knows its own).
     int m_size = 0;
 };
+
+static_assert(sizeof(RowView) <= 24, "a row's view stays within 24 bytes");
 
 Q_DECLARE_TYPEINFO(RowView, Q_PRIMITIVE_TYPE);

@@ -21,7 +21,7 @@ public:
     const char *what() const noexcept override;
 };
 
-// The append-only storage of compact texts that ColumnTexts and TableTexts share: where a text
+// The append-only storage of compact texts under TableTexts: where a text
 // lies, how room for one is taken, and how threads fill runs of it on their own.
 //
 // The texts lie in chunks of 4-byte units, each text a unit of its length followed by its UTF-16

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/CellView.h"
-#include "data/ColumnTexts.h"
+#include "data/TableTexts.h"
 
 #include <QString>
 
@@ -18,8 +18,9 @@
 // Every entry holds what its key names, so the storage it is keyed by can be neither freed and
 // reused for other characters nor changed in place (a shared text is copied before it is written)
 // while the entry lives: a QString's entry a reference to its text; a compact cell's referenced
-// text its column's store (held once by the cache, append-only, so its texts never move or
-// change); a number or a short text held in its slot nothing, its key being the slot itself.
+// text its table's store (held once by the cache, and the layers under it with it; append-only,
+// so its texts never move or change); a number or a short text held in its slot nothing, its key
+// being the slot itself.
 // Texts over storage the caller owns (QString::fromRawData, a store not made by make_shared) are
 // not kept. Stops taking new texts at a bound; clear() gives the memory back. A cell is found by
 // where its table holds its text (CellView::storageKey): for a cell held as a QString that is the
@@ -44,7 +45,7 @@ public:
             insertKeyed(cell.storageKey(), cell.toString(), value);
             return;
         }
-        if (const ColumnTexts *texts = cell.texts()) {
+        if (const TableTexts *texts = cell.texts()) {
             if (!holdStore(texts))
                 return;
         }
@@ -106,13 +107,13 @@ private:
         ++m_count;
     }
 
-    bool holdStore(const ColumnTexts *texts)
+    bool holdStore(const TableTexts *texts)
     {
-        for (const std::shared_ptr<const ColumnTexts> &held : m_stores) {
+        for (const std::shared_ptr<const TableTexts> &held : m_stores) {
             if (held.get() == texts)
                 return true;
         }
-        std::shared_ptr<const ColumnTexts> held = texts->weak_from_this().lock();
+        std::shared_ptr<const TableTexts> held = texts->weak_from_this().lock();
         if (!held)
             return false;
         m_stores.push_back(std::move(held));
@@ -150,7 +151,7 @@ private:
 
     std::vector<Slot> m_slots;
     // The stores the entries of referenced compact texts are keyed into.
-    std::vector<std::shared_ptr<const ColumnTexts>> m_stores;
+    std::vector<std::shared_ptr<const TableTexts>> m_stores;
     size_t m_count = 0;
     size_t m_maximumEntries;
 };

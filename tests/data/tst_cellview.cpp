@@ -126,7 +126,7 @@ private slots:
         if (form == Reference) {
             QCOMPARE(compact.storageKey(), static_cast<const void *>(compact.chars().data()));
             QVERIFY(!CompactSlot::ofStorageKey(compact.storageKey(), slot));
-            QCOMPARE(compact.texts(), table->texts(0).get());
+            QCOMPARE(compact.texts(), table->texts().get());
         } else {
             QCOMPARE(compact.storageKey(), CompactSlot::storageKey(compact.slot()));
             QVERIFY(CompactSlot::ofStorageKey(compact.storageKey(), slot));
@@ -232,17 +232,18 @@ private slots:
             QCOMPARE(table.cell(2, c).slot(), table.cell(0, c).slot());
     }
 
-    // A cache keyed by where texts are held keeps a compact column's store while an entry names
+    // A cache keyed by where texts are held keeps a compact table's store while an entry names
     // a text in it, so that the store is not freed and its addresses reused for other texts; a
-    // store it cannot hold is not keyed into at all.
+    // store it cannot hold is not keyed into at all. A text read through a child store is keyed
+    // by its one place, and the entry keeps the layers under the child.
     void identityCacheHoldsTheStore()
     {
         TextIdentityCache<int> cache;
-        std::weak_ptr<ColumnTexts> store;
+        std::weak_ptr<TableTexts> store;
         CellView stored, number;
         {
             const std::unique_ptr<CompactTable> table = tableOf({QStringLiteral("a stored text"), QStringLiteral("77")});
-            store = table->texts(0);
+            store = table->texts();
             stored = table->cell(0, 0);
             number = table->cell(1, 0);
             cache.insert(stored, 1);
@@ -258,11 +259,29 @@ private slots:
         cache.clear();
         QVERIFY(store.expired());
 
-        ColumnTexts own;
-        const CellView ownCell(&own, CompactSlot::ofId(own.add(QStringLiteral("not shared"))));
+        TableTexts own;
+        const CellView ownCell(&own, CompactSlot::ofId(own.add(0, QStringLiteral("not shared"))));
         cache.insert(ownCell, 3);
         QCOMPARE(cache.size(), 0);
         QVERIFY(!cache.find(ownCell));
+
+        std::weak_ptr<TableTexts> parent;
+        CellView throughChild;
+        {
+            auto base = std::make_shared<TableTexts>();
+            const quint32 id = base->add(3, QStringLiteral("in the parent"));
+            const std::shared_ptr<TableTexts> child = TableTexts::child(base);
+            parent = base;
+            const CellView throughParent(base.get(), CompactSlot::ofId(id));
+            throughChild = CellView(child.get(), CompactSlot::ofId(id));
+            QCOMPARE(throughChild.storageKey(), throughParent.storageKey());
+            cache.insert(throughChild, 4);
+            QVERIFY(cache.find(throughParent) && *cache.find(throughParent) == 4);
+        }
+        QVERIFY(!parent.expired());
+        QCOMPARE(throughChild.toString(), QStringLiteral("in the parent"));
+        cache.clear();
+        QVERIFY(parent.expired());
     }
 };
 

@@ -7,6 +7,7 @@
 
 #include <QStringList>
 
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -177,7 +178,7 @@ private slots:
         const int count = 40000;
         for (int i = 0; i < count; ++i)
             unique.appendRow(rowOf(unique, {QStringLiteral("unique-%1").arg(i)}));
-        QVERIFY(!unique.texts(0)->interning());
+        QVERIFY(!unique.texts()->interning(0));
         QCOMPARE(unique.memory().indexes, size_t(0));
         // Past the chunks that double, a column leaves at most its last chunk of 1 MiB unused.
         QVERIFY(unique.memory().textsUnused < (size_t(1) << 20));
@@ -290,7 +291,7 @@ private slots:
         CompactTable first(1);
         first.appendRow(rowOf(first, {QStringLiteral("before both")}));
         CompactTable second = first;
-        QCOMPARE(first.texts(0).get(), second.texts(0).get());
+        QCOMPARE(first.texts().get(), second.texts().get());
         const CellView before = first.cell(0, 0);
         const QStringView beforeChars = before.chars();
 
@@ -308,10 +309,85 @@ private slots:
         QCOMPARE(second.cell(0, 0), first.cell(8, 0));
         QCOMPARE(beforeChars, QStringView(u"before both"));
         // Texts nearly all new: the store stopped interning, so the text set last is stored again.
-        QVERIFY(!first.texts(0)->interning());
+        QVERIFY(!first.texts()->interning(0));
         QCOMPARE(first.memory().distinctTexts, size_t(2 * count + 2));
         // A builder a row, each appending in a run of its own: what one leaves is taken by the next.
         QVERIFY(first.memory().textsUnused < first.memory().texts);
+    }
+
+    // A row made from other cells takes a reference as it is where the table's store holds the
+    // text (its own store, shared by a copy, or a layer under a child store), in whichever column
+    // of the table it was; a text of an unrelated store or a QString's is stored anew.
+    void cellsTakenBySlotWhereTheStoreHoldsThem_data()
+    {
+        QTest::addColumn<int>("source");
+        QTest::addColumn<bool>("bySlot");
+        QTest::newRow("same table, same column") << 0 << true;
+        QTest::newRow("same table, another column") << 1 << true;
+        QTest::newRow("a copy of the table") << 2 << true;
+        QTest::newRow("the table a child store was made of") << 3 << true;
+        QTest::newRow("an unrelated table") << 4 << false;
+        QTest::newRow("a child store's own text, into an unrelated table") << 5 << false;
+        QTest::newRow("a QString") << 6 << false;
+    }
+    void cellsTakenBySlotWhereTheStoreHoldsThem()
+    {
+        QFETCH(int, source);
+        QFETCH(bool, bySlot);
+        const QString text = QStringLiteral("a text to take");
+        CompactTable input(2);
+        input.appendRow(rowOf(input, {QStringLiteral("first column"), text}));
+        CompactTable unrelated(2);
+        unrelated.appendRow(rowOf(unrelated, {text, text}));
+        CompactTable copy = input;
+        // Made only where used: making a child store seals the input's.
+        std::unique_ptr<CompactTable> layered;
+        if (source == 3 || source == 5) {
+            layered = std::make_unique<CompactTable>(2, TableTexts::child(input.texts()));
+            layered->appendRow(rowOf(*layered, {text, QStringLiteral("the child's own")}));
+        }
+
+        // The table the row is made for, and the cell it is given (in its column 0).
+        CompactTable *target = &input;
+        CellView cell;
+        switch (source) {
+        case 0:
+            input.editRow(0).setText(0, text);
+            cell = input.cell(0, 0);
+            break;
+        case 1:
+        case 4:
+            cell = (source == 1 ? input : unrelated).cell(0, 1);
+            break;
+        case 2:
+            target = &copy;
+            cell = input.cell(0, 1);
+            break;
+        case 3:
+            target = layered.get();
+            cell = input.cell(0, 1);
+            break;
+        case 5:
+            target = &unrelated;
+            cell = layered->cell(0, 1);
+            break;
+        default:
+            cell = CellView::of(text);
+            break;
+        }
+        const size_t before = target->memory().distinctTexts;
+        CompactRowBuilder builder(*target);
+        builder.append(cell);
+        target->appendRow(builder.finish());
+        const CellView made = target->cell(target->rowCount() - 1, 0);
+        QCOMPARE(made, cell);
+        QCOMPARE(made.toString(), source == 5 ? QStringLiteral("the child's own") : text);
+        QCOMPARE(made.texts(), target->texts().get());
+        QCOMPARE(made.storageKey() == cell.storageKey(), bySlot);
+        if (bySlot)
+            QCOMPARE(made.slot(), cell.slot());
+        // Stored anew only where not taken by slot.
+        QCOMPARE(target->memory().distinctTexts, before + (bySlot ? 0 : 1));
     }
 
     // A row made from another table's cells takes the slots as they are where the stores are the
@@ -374,21 +450,23 @@ private slots:
                 QCOMPARE(several.cell(r, c), one.cell(r, c));
             }
         }
-        // The repeated texts are stored once however many threads met them.
-        QCOMPARE(several.texts(1)->memory().texts, size_t(37));
+        // The repeated texts are stored once however many threads met them (the numbers and the
+        // short texts need no store, and the names are all different).
+        QCOMPARE(several.memory().distinctTexts, size_t(37 + rows));
+        QCOMPARE(one.memory().distinctTexts, size_t(37 + rows));
     }
 
     // Threads adding the same texts to one store at once get one id for each text.
     void concurrentAddsIntern()
     {
-        ColumnTexts texts;
+        TableTexts texts;
         const int threads = 4, count = 2000;
         std::vector<std::vector<quint32>> ids(threads);
         std::vector<std::thread> running;
         for (int t = 0; t < threads; ++t) {
             running.emplace_back([&, t] {
                 for (int i = 0; i < count; ++i)
-                    ids[size_t(t)].push_back(texts.add(QStringLiteral("text number %1").arg((i * (t + 1)) % count)));
+                    ids[size_t(t)].push_back(texts.add(0, QStringLiteral("text number %1").arg((i * (t + 1)) % count)));
             });
         }
         for (std::thread &thread : running)
