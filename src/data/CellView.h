@@ -223,3 +223,17 @@ private:
 static_assert(sizeof(CellView) <= 32, "a cell's view stays within 32 bytes");
 
 Q_DECLARE_TYPEINFO(CellView, Q_PRIMITIVE_TYPE);
+
+// A text as code that reads either a QString or a table's cell takes it: the QString as it is, a
+// cell's text for the call (CellView::withText), for readers (Qt's date and pattern parsers) that
+// have only a QString form.
+template <typename Read>
+decltype(auto) withCellText(const QString &text, Read &&read)
+{
+    return read(text);
+}
+template <typename Read>
+decltype(auto) withCellText(const CellView &cell, Read &&read)
+{
+    return cell.withText(std::forward<Read>(read));
+}

@@ -99,18 +99,6 @@ QDate cachedTypedPairDate(const QString &text, const QString &format)
     return date;
 }
 
-// A text as the readers behind the caches take it: a QString as it is, a cell's for the call.
-template <typename Read>
-decltype(auto) withCellText(const QString &text, Read &&read)
-{
-    return read(text);
-}
-template <typename Read>
-decltype(auto) withCellText(const CellView &cell, Read &&read)
-{
-    return cell.withText(std::forward<Read>(read));
-}
-
 // The date of a cell or a text, by its storage first.
 template <typename Text>
 QDate cachedTypedPairDateByIdentity(const Text &text, const QString &format)

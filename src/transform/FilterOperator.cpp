@@ -95,20 +95,6 @@ bool regexMatches(const QString &cell, const QString &pattern, bool caseSensitiv
     }
 }
 
-// A cell's text as the comparisons read it: a QString, or a table's cell seen through its view,
-// whose characters are read where they are. Parsers of dates, patterns and the fuzzy measure take
-// a QString: the view gives its text for the call.
-template <typename Read>
-decltype(auto) withCellText(const QString &cell, Read &&read)
-{
-    return read(cell);
-}
-template <typename Read>
-decltype(auto) withCellText(const CellView &cell, Read &&read)
-{
-    return cell.withText(std::forward<Read>(read));
-}
-
 double readCellNumber(const QString &cell, const QLocale *locale, bool *ok)
 {
     return locale ? parseDoubleWithLocale(*locale, cell, false, true, ok) : parseDouble(cell, false, true, ok);
