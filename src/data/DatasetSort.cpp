@@ -1001,19 +1001,9 @@ void Dataset::parseTypedPair(const QString &a, const QString &b, const QString &
     bothDates = false;
     bothNumbers = false;
     if (!formatA.isEmpty() && !formatB.isEmpty()) {
-        auto &dates = typedPairDateCache();
-        auto cachedDate = [&dates](const QString &text, const QString &format) {
-            const QPair<QString, QString> key(text, format);
-            auto it = dates.constFind(key);
-            if (it != dates.constEnd())
-                return it.value();
-            const QDate date = parseDate(text, format);
-            dates.insert(key, date);
-            return date;
-        };
-        dateA = cachedDate(a, formatA);
+        dateA = cachedTypedPairDate(a, formatA);
         if (dateA.isValid()) {
-            dateB = cachedDate(b, formatB);
+            dateB = cachedTypedPairDate(b, formatB);
             bothDates = dateB.isValid();
         }
     }
