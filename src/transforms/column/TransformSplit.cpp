@@ -235,13 +235,67 @@ QStringList TransformSplit::splitByLengths(const QString &value, const SplitLeng
 
 namespace {
 
+// The characters of a look-ahead's class ("[a-z0-9_]") or its one plain character ("x"): printable
+// ASCII, with ranges between two letters of one case or two digits only; false for anything else.
+bool lookAheadCharacters(const QString &inner, QString &characters)
+{
+    characters.clear();
+    auto plain = [](QChar c, const char *special) {
+        return c.unicode() >= 0x20 && c.unicode() < 0x7f && !std::strchr(special, c.toLatin1());
+    };
+    if (inner.size() == 1 && plain(inner.at(0), "\\^$.|?*+()[]{}")) {
+        characters = inner;
+        return true;
+    }
+    if (inner.size() < 3 || !inner.startsWith(QLatin1Char('[')) || !inner.endsWith(QLatin1Char(']')))
+        return false;
+    const QString members = inner.mid(1, inner.size() - 2);
+    auto sameKind = [](QChar from, QChar to) {
+        const ushort a = from.unicode();
+        const ushort b = to.unicode();
+        auto within = [&](char low, char high) { return a >= low && a <= high && b >= low && b <= high; };
+        return a <= b && (within('a', 'z') || within('A', 'Z') || within('0', '9'));
+    };
+    for (int i = 0; i < members.size(); ++i) {
+        const QChar c = members.at(i);
+        if (i + 2 < members.size() && members.at(i + 1) == QLatin1Char('-')) {
+            if (!sameKind(c, members.at(i + 2)))
+                return false;
+            for (ushort u = c.unicode(); u <= members.at(i + 2).unicode(); ++u)
+                characters.append(QChar(u));
+            i += 2;
+            continue;
+        }
+        if (!plain(c, "\\[]^-"))
+            return false;
+        characters.append(c);
+    }
+    return true;
+}
+
 // Whether a pattern only ever matches one of a few plain characters, or a run of them: "[,;]",
 // "[,;]+", ",", "\\." and the like. Such a pattern splits as a scan for its characters does, without
 // the pattern engine (whose match objects cost more than the scan). Characters are printable
-// ASCII with no meaning inside a class; anything else is left to the engine.
-bool plainCharacterPattern(const QString &pattern, QString &characters, bool &runs)
+// ASCII with no meaning inside a class; anything else is left to the engine. One such character
+// (not a run) may be followed by a look-ahead at the next character, "(?=[a-z])" or "(?![a-z])"
+// (lookAhead 1 or -1, its characters in ahead; 0 without one).
+bool plainCharacterPattern(const QString &pattern, QString &characters, bool &runs, QString &ahead, int &lookAhead)
 {
     QString body = pattern;
+    lookAhead = 0;
+    ahead.clear();
+    const int open = body.lastIndexOf(QLatin1String("(?"));
+    if (open > 0 && body.size() >= open + 5 && body.endsWith(QLatin1Char(')'))
+        && (body.at(open + 2) == QLatin1Char('=') || body.at(open + 2) == QLatin1Char('!'))) {
+        // The look-ahead ends the pattern; a body that ends in a run would make the engine try
+        // shorter runs before it, which a scan does not.
+        if (!lookAheadCharacters(body.mid(open + 3, body.size() - open - 4), ahead))
+            return false;
+        lookAhead = body.at(open + 2) == QLatin1Char('=') ? 1 : -1;
+        body.truncate(open);
+        if (body.endsWith(QLatin1Char('+')))
+            return false;
+    }
     runs = body.endsWith(QLatin1Char('+')) && !body.endsWith(QLatin1String("\\+"));
     if (runs)
         body.chop(1);
@@ -287,10 +341,26 @@ struct ValueSplitter
     quint64 plainCharacters[2] = {0, 0};
     bool plainRuns = false;
 
+    // A look-ahead after the plain character: 1 the next character must be one of
+    // aheadCharacters, -1 it must not be (the end of the value passes), 0 none.
+    int lookAhead = 0;
+    quint64 aheadCharacters[2] = {0, 0};
+
     bool isPlainCharacter(QChar c) const
     {
         const ushort code = c.unicode();
         return code < 128 && (plainCharacters[code >> 6] >> (code & 63)) & 1;
+    }
+    // Whether the pattern matches the plain character at `at` of a text of size units.
+    bool cutsAt(const QChar *text, int at, int size) const
+    {
+        if (!isPlainCharacter(text[at]))
+            return false;
+        if (lookAhead == 0)
+            return true;
+        const ushort next = at + 1 < size ? text[at + 1].unicode() : 0xffff;
+        const bool isAhead = next < 128 && (aheadCharacters[next >> 6] >> (next & 63)) & 1;
+        return isAhead == (lookAhead > 0);
     }
     SplitLengths lengths;
     bool keepEmpty = false;
@@ -369,7 +439,7 @@ struct ValueSplitter
                 store.resize(begin);
                 return false;
             }
-            if (!isPlainCharacter(c))
+            if (!cutsAt(text, at, size))
                 continue;
             if (at != from || keepEmpty)
                 store.append(piece(value, from, at - from));
@@ -416,7 +486,7 @@ struct ValueSplitter
                 const QChar c = text[at];
                 if (c.isSurrogate())
                     return -1;
-                if (!isPlainCharacter(c))
+                if (!cutsAt(text, at, size))
                     continue;
                 if (at != from || keepEmpty)
                     ++count;
@@ -949,9 +1019,13 @@ Dataset TransformSplit::execute(const QList<DataNode *> &inputs)
     if (type == 1 && splitter.validExpression)
         splitter.matcher.emplace(splitter.expression);
     QString plainCharacters;
-    splitter.plainPattern = type == 1 && plainCharacterPattern(delimiter, plainCharacters, splitter.plainRuns);
+    QString aheadCharacters;
+    splitter.plainPattern = type == 1 && plainCharacterPattern(delimiter, plainCharacters, splitter.plainRuns,
+                                                               aheadCharacters, splitter.lookAhead);
     for (const QChar c : qAsConst(plainCharacters))
         splitter.plainCharacters[c.unicode() >> 6] |= quint64(1) << (c.unicode() & 63);
+    for (const QChar c : qAsConst(aheadCharacters))
+        splitter.aheadCharacters[c.unicode() >> 6] |= quint64(1) << (c.unicode() & 63);
     splitter.keepEmpty = keepEmpty;
     splitter.minimum = minimum;
     splitter.maximum = maximum;

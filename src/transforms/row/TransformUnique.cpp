@@ -648,30 +648,94 @@ bool readsEveryMember(const ColumnAggregates &columns, bool extremesInRowOrder)
     return false;
 }
 
-// Each group's largest or smallest number in one column, found in the order of the group's rows
-// (a later row only where its number is strictly beyond), and the row it is in, -1 for none.
-struct GroupExtremes
-{
-    std::vector<double> best;
-    std::vector<int> bestRow;
-    bool largest;
+// Of every group, the row that holds its largest or smallest number in each column that asks for
+// one, null for the other columns; -1 for a group with no number.
+using ExtremeRows = std::vector<std::unique_ptr<int[]>>;
 
-    void add(int group, double number, int row)
-    {
-        double &value = best[size_t(group)];
-        if (largest ? number > value : number < value) {
-            value = number;
-            bestRow[size_t(group)] = row;
-        }
+// The rows of the largest and smallest numbers, found on every core: each range takes a run of
+// groups and goes through the table's rows in order, reading the numbers of its own groups' rows
+// alone. A group's rows are so read in row order by one thread, and a later row wins only where
+// its number is strictly beyond (the first of equals), as one pass over the rows finds them. All
+// such columns are read in the same pass: a row's list is read once for them all.
+ExtremeRows findExtremeRows(const Dataset &in, const ColumnAggregates &columns, const RowGroups &groups)
+{
+    const int columnCount = in.columnCount();
+    ExtremeRows extremeRows(static_cast<size_t>(columnCount));
+    std::vector<int> extremeColumns;
+    std::vector<char> largest;
+    for (int c = 0; c < columnCount; ++c) {
+        if (!isNumberExtreme(columns, c))
+            continue;
+        extremeColumns.push_back(c);
+        largest.push_back(columns.optionOfIndex[size_t(c)] == enumToInt(AggregateFunction::Maximum) ? 1 : 0);
     }
-};
+    if (extremeColumns.empty())
+        return extremeRows;
+    const qint64 rowCount = in.rowCount();
+    const int groupCount = groups.groupCount;
+    const size_t found = extremeColumns.size();
+    // Filled by the threads, each its own groups', so first touched on every core.
+    std::vector<std::unique_ptr<double[]>> best(found);
+    for (size_t k = 0; k < found; ++k) {
+        best[k].reset(new double[size_t(groupCount)]);
+        extremeRows[size_t(extremeColumns[k])].reset(new int[size_t(groupCount)]);
+    }
+    const int parts = Parallel::rangeCount(rowCount, Parallel::minimumRowsPerRange);
+    const int *groupOf = groups.groupOfRow.get();
+    Parallel::forRanges(rowCount, Parallel::minimumRowsPerRange, [&](qint64, qint64, int part) {
+        const int low = int(Parallel::rangeBegin(groupCount, parts, part));
+        const int high = int(Parallel::rangeBegin(groupCount, parts, part + 1));
+        if (low == high)
+            return;
+        for (size_t k = 0; k < found; ++k) {
+            std::fill(best[k].get() + low, best[k].get() + high,
+                      largest[k] ? std::numeric_limits<double>::lowest() : std::numeric_limits<double>::max());
+            int *bestRow = extremeRows[size_t(extremeColumns[k])].get();
+            std::fill(bestRow + low, bestRow + high, -1);
+        }
+        const NumberReader reader;
+        // The rows of this range's groups, a batch at a time: their lists asked for together, so
+        // that their misses overlap.
+        constexpr int batchSize = 16;
+        int batch[batchSize];
+        int inBatch = 0;
+        auto readBatch = [&]() {
+            for (int b = 0; b < inBatch; ++b) {
+                const int r = batch[b];
+                const int g = groupOf[r];
+                const RowView row = rowView(in, RowIndex(r));
+                for (size_t k = 0; k < found; ++k) {
+                    double number = 0;
+                    if (!reader.read(row, extremeColumns[k], number))
+                        continue;
+                    double &value = best[k][size_t(g)];
+                    if (largest[k] ? number > value : number < value) {
+                        value = number;
+                        extremeRows[size_t(extremeColumns[k])][size_t(g)] = r;
+                    }
+                }
+            }
+            inBatch = 0;
+        };
+        for (qint64 r = 0; r < rowCount; ++r) {
+            const int g = groupOf[r];
+            if (g < low || g >= high)
+                continue;
+            // The list of row r (the helper asks for the row eight after the one it is given).
+            if (r >= 8)
+                prefetchRowList(in, int(r - 8));
+            batch[inBatch++] = int(r);
+            if (inBatch == batchSize)
+                readBatch();
+        }
+        readBatch();
+    });
+    return extremeRows;
+}
 
 // The sums and averages of every group in the columns that ask for one; empty for the others.
-// For the columns that ask for the largest or smallest number, each group's row that holds it
-// into extremeRows (-1 for a group of none), the group's row then copying that row's cell.
 std::vector<QVector<QString>> numberAggregates(const Dataset &in, const ColumnAggregates &columns,
-                                               const RowGroups &groups,
-                                               std::vector<std::vector<int>> &extremeRows)
+                                               const RowGroups &groups)
 {
     const std::vector<int> &optionOfIndex = columns.optionOfIndex;
     const qint64 rowCount = in.rowCount();
@@ -683,52 +747,31 @@ std::vector<QVector<QString>> numberAggregates(const Dataset &in, const ColumnAg
     // the adding goes through the rows in turn rather than jumping from member to member.
     const qint64 step = std::min(rowCount, Parallel::rowsPerStep());
     std::vector<QVector<QString>> numberResults(static_cast<size_t>(columnCount));
-    extremeRows.assign(static_cast<size_t>(columnCount), std::vector<int>());
     std::unique_ptr<double[]> numberOfRow;
     std::unique_ptr<unsigned char[]> rowHasNumber;
     for (int c = 0; c < columnCount; ++c) {
         const int option = optionOfIndex[size_t(c)];
-        const bool extreme = isNumberExtreme(columns, c);
-        if (!isSumOrAverage(option) && !extreme)
+        if (!isSumOrAverage(option))
             continue;
         if (!numberOfRow) {
             // Filled by the threads, so first touched on every core.
             numberOfRow.reset(new double[size_t(step)]);
             rowHasNumber.reset(new unsigned char[size_t(step)]);
         }
-        // Read from the rows in turn, as the sums are, rather than from each group's members
-        // scattered over the table.
-        auto readStep = [&](qint64 from, qint64 count) {
+        GroupSums sums{std::vector<double>(size_t(groupCount), 0.0), std::vector<int>(size_t(groupCount), 0)};
+        for (qint64 from = 0; from < rowCount; from += step) {
+            const qint64 count = std::min(step, rowCount - from);
             Parallel::forRanges(count, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
                 const NumberReader reader;
                 for (qint64 i = begin; i < end; ++i)
                     rowHasNumber[size_t(i)] = reader.read(rowView(in, RowIndex(int(from + i))), c, numberOfRow[size_t(i)]);
             });
-        };
-        // Each row's number, if it has one, given to take with its group and row, in row order.
-        auto eachNumber = [&](auto take) {
-            for (qint64 from = 0; from < rowCount; from += step) {
-                const qint64 count = std::min(step, rowCount - from);
-                readStep(from, count);
-                const int *groupOf = groups.groupOfRow.get() + from;
-                for (qint64 i = 0; i < count; ++i) {
-                    if (rowHasNumber[size_t(i)])
-                        take(groupOf[i], numberOfRow[size_t(i)], int(from + i));
-                }
+            const int *groupOf = groups.groupOfRow.get() + from;
+            for (qint64 i = 0; i < count; ++i) {
+                if (rowHasNumber[size_t(i)])
+                    sums.add(groupOf[i], numberOfRow[size_t(i)]);
             }
-        };
-        if (extreme) {
-            const bool largest = option == enumToInt(AggregateFunction::Maximum);
-            GroupExtremes extremes{
-                std::vector<double>(size_t(groupCount), largest ? std::numeric_limits<double>::lowest()
-                                                                : std::numeric_limits<double>::max()),
-                std::vector<int>(size_t(groupCount), -1), largest};
-            eachNumber([&](int group, double number, int row) { extremes.add(group, number, row); });
-            extremeRows[size_t(c)] = std::move(extremes.bestRow);
-            continue;
         }
-        GroupSums sums{std::vector<double>(size_t(groupCount), 0.0), std::vector<int>(size_t(groupCount), 0)};
-        eachNumber([&](int group, double number, int) { sums.add(group, number); });
         numberResults[size_t(c)] = sums.texts(option);
     }
 
@@ -928,7 +971,7 @@ bool keepsFirstRows(const std::vector<int> &optionOfIndex, bool addCount)
 void appendGroupRows(Transform &kind, const Dataset &in, const GroupRows &groups,
                      const ColumnAggregates &columns, const std::vector<QVector<QString>> &numberResults,
                      const QString &delimiter, bool ignoreEmpty, bool addCount, Dataset &out,
-                     Dataset *own = nullptr, const std::vector<std::vector<int>> *extremeRows = nullptr)
+                     Dataset *own = nullptr, const ExtremeRows *extremeRows = nullptr)
 {
     const int columnCount = in.columnCount();
     const int groupCount = int(groups.size());
@@ -950,7 +993,7 @@ void appendGroupRows(Transform &kind, const Dataset &in, const GroupRows &groups
     auto combined = [&](int g, int c, int option, QStringList &values, const NumberReader &reader) -> QString {
         if (!numberResults[size_t(c)].isEmpty())
             return numberResults[size_t(c)].at(g);
-        if (extremeRows && !(*extremeRows)[size_t(c)].empty()) {
+        if (extremeRows && (*extremeRows)[size_t(c)]) {
             // Found in row order already: mostly the group's first row, read just before.
             const int row = (*extremeRows)[size_t(c)][size_t(g)];
             return row < 0 ? QString() : cellCopy(in, RowIndex(row), c);
@@ -1177,9 +1220,8 @@ Dataset TransformUnique::execute(const QList<DataNode *> &inputs)
                             addCount, out, source->own());
         } else {
             RowGroups rowGroups = groupByKey(*this, in, keyColumns, caseSensitive, drilldown, out);
-            std::vector<std::vector<int>> extremeRows;
-            const std::vector<QVector<QString>> numberResults =
-                numberAggregates(in, columns, rowGroups, extremeRows);
+            const std::vector<QVector<QString>> numberResults = numberAggregates(in, columns, rowGroups);
+            const ExtremeRows extremeRows = findExtremeRows(in, columns, rowGroups);
             // The largest and smallest numbers are found in the order of the rows too: only the
             // other columns that read every member need the groups' lists of members.
             const bool listsMembers = readsEveryMember(columns, true);

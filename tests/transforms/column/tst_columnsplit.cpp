@@ -267,6 +267,16 @@ private slots:
         QTest::newRow("class with a range") << "[+-;]" << true;
         QTest::newRow("negated class") << "[^,]" << true;
         QTest::newRow("letters") << "[xy]" << true;
+        // One plain character with a look-ahead at the next is split by the scan too.
+        QTest::newRow("class before a class") << "[.@](?=[a-z])" << true;
+        QTest::newRow("class before a class, skip empty") << "[.@,](?=[a-z0-9_])" << false;
+        QTest::newRow("class not before a class") << "[.@](?![a-z])" << true;
+        QTest::newRow("character before a character") << ",(?=y)" << true;
+        QTest::newRow("escaped before capitals") << "\\.(?=[A-Z])" << true;
+        QTest::newRow("character not before a character") << ";(?!;)" << false;
+        // Left to the engine: a run before a look-ahead tries shorter runs.
+        QTest::newRow("run before a class") << "[.;]+(?=[;a-z])" << true;
+        QTest::newRow("look-ahead alone") << "(?=[a-z])" << true;
     }
 
     void regexPiecesAreThoseOfQtSplit()
@@ -275,7 +285,9 @@ private slots:
         QFETCH(bool, keepEmpty);
 
         const QStringList values{",a,,b,", "", "abc", ";;", "x1,y22;z", "7", "a.b@c.d e", "1+2++3;;,X",
-                                 QString::fromUtf8("\xc3\xa9,\xf0\x9f\x98\x80;y"), QStringLiteral("x,") + QChar(0xd800) + ",y"};
+                                 QString::fromUtf8("\xc3\xa9,\xf0\x9f\x98\x80;y"), QStringLiteral("x,") + QChar(0xd800) + ",y",
+                                 "A.b.C@d.", ".a;;b.;c", "a.Zz@y_.9,y;", QString::fromUtf8("a.\xc3\xa9@b.c"),
+                                 QString::fromUtf8("a.\xf0\x9f\x98\x80.b")};
         TableNode node(addresses(values));
         auto kind = splitter(node, pattern);
         setValue(*kind, "Delimiter_Type", "Regex delimiter");
