@@ -652,9 +652,10 @@ bool readsEveryMember(const ColumnAggregates &columns, bool extremesInRowOrder)
 // one, null for the other columns; -1 for a group with no number.
 using ExtremeRows = std::vector<std::unique_ptr<int[]>>;
 
-// The rows of the largest and smallest numbers, found on every core: each range takes a run of
+// The rows of the largest and smallest numbers, found on every core: each range takes blocks of
 // groups and goes through the table's rows in order, reading the numbers of its own groups' rows
-// alone. A group's rows are so read in row order by one thread, and a later row wins only where
+// alone. The blocks are dealt out in turn: groups numbered by their first rows get smaller the
+// later they come, so runs of groups would leave the first range the most rows. A group's rows are so read in row order by one thread, and a later row wins only where
 // its number is strictly beyond (the first of equals), as one pass over the rows finds them. All
 // such columns are read in the same pass: a row's list is read once for them all.
 ExtremeRows findExtremeRows(const Dataset &in, const ColumnAggregates &columns, const RowGroups &groups)
@@ -682,16 +683,22 @@ ExtremeRows findExtremeRows(const Dataset &in, const ColumnAggregates &columns, 
     }
     const int parts = Parallel::rangeCount(rowCount, Parallel::minimumRowsPerRange);
     const int *groupOf = groups.groupOfRow.get();
+    // Blocks of 64 groups (a few lines of memory of each array), block b taken by range b % parts.
+    constexpr int blockShift = 6;
+    const int blockCount = int((qint64(groupCount) + (1 << blockShift) - 1) >> blockShift);
+    std::vector<unsigned char> rangeOfBlock(size_t(std::max(blockCount, 0)));
+    for (int b = 0; b < blockCount; ++b)
+        rangeOfBlock[size_t(b)] = static_cast<unsigned char>(b % parts);
     Parallel::forRanges(rowCount, Parallel::minimumRowsPerRange, [&](qint64, qint64, int part) {
-        const int low = int(Parallel::rangeBegin(groupCount, parts, part));
-        const int high = int(Parallel::rangeBegin(groupCount, parts, part + 1));
-        if (low == high)
-            return;
-        for (size_t k = 0; k < found; ++k) {
-            std::fill(best[k].get() + low, best[k].get() + high,
-                      largest[k] ? std::numeric_limits<double>::lowest() : std::numeric_limits<double>::max());
-            int *bestRow = extremeRows[size_t(extremeColumns[k])].get();
-            std::fill(bestRow + low, bestRow + high, -1);
+        for (int b = part; b < blockCount; b += parts) {
+            const int low = b << blockShift;
+            const int high = int(std::min<qint64>(groupCount, qint64(low) + (1 << blockShift)));
+            for (size_t k = 0; k < found; ++k) {
+                std::fill(best[k].get() + low, best[k].get() + high,
+                          largest[k] ? std::numeric_limits<double>::lowest() : std::numeric_limits<double>::max());
+                int *bestRow = extremeRows[size_t(extremeColumns[k])].get();
+                std::fill(bestRow + low, bestRow + high, -1);
+            }
         }
         const NumberReader reader;
         // The rows of this range's groups, a batch at a time: their lists asked for together, so
@@ -718,8 +725,7 @@ ExtremeRows findExtremeRows(const Dataset &in, const ColumnAggregates &columns, 
             inBatch = 0;
         };
         for (qint64 r = 0; r < rowCount; ++r) {
-            const int g = groupOf[r];
-            if (g < low || g >= high)
+            if (rangeOfBlock[size_t(groupOf[r] >> blockShift)] != part)
                 continue;
             // The list of row r (the helper asks for the row eight after the one it is given).
             if (r >= 8)
