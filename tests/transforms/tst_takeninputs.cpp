@@ -454,6 +454,10 @@ private slots:
             << QStringList{"Column_Options=1|8|0|3|1", "Case_Sensitive=0", "Count=1"} << 0 << true << true << -1;
         QTest::newRow("by country and name: average, last non-empty")
             << QStringList{"Column_Options=1|0|0|6|10"} << 0 << true << true << -1;
+        // Ids ascend, so each group's smallest id is in its first row; its largest amount is in
+        // the first row of some groups and in a later row of others.
+        QTest::newRow("by name and country: smallest id, largest amount, count")
+            << QStringList{"Column_Options=5|0|0|4|1", "Count=1"} << 1 << true << true << 102;
         QTest::newRow("by country alone: sum, count")
             << QStringList{"Column_Options=1|1|0|3|1", "Count=1"} << 1 << true << true << 6;
         QTest::newRow("every other column the first row's")

@@ -1050,6 +1050,11 @@ void appendGroupRows(Transform &kind, const Dataset &in, const GroupRows &groups
             for (int c = 0; c < columnCount; ++c) {
                 if (keepsFirst(c))
                     continue;
+                // A largest or smallest number found in this very row is the cell it holds: left
+                // as it is, without its text's count written twice.
+                if (extremeRows && (*extremeRows)[size_t(c)]
+                    && (*extremeRows)[size_t(c)][size_t(g)] == firstRow.value())
+                    continue;
                 row.setText(c, combined(g, c, optionOfIndex[size_t(c)], values, reader));
             }
             if (addCount)
