@@ -3,6 +3,7 @@
 #include "data/CellNumbers.h"
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "data/DistinctTexts.h"
 #include "data/TableAccess.h"
 #include "data/Statistics.h"
 #include "transform/DataNode.h"
@@ -219,16 +220,32 @@ void TransformImpute::allRows(const Dataset &in, ColumnIndex column, int statist
     QList<double> numbers;
     QVector<int> emptyRows;
     const QLocale locale;
+    if (statistic == Mode) {
+        // The cells are numbered by their texts on the cores, a text met before found by where it
+        // is held (no copy of the cell, no hash of its characters); each distinct text is then made
+        // a QString once and counted with its rows.
+        const int rows = in.rowCount();
+        std::vector<int> numberOf(static_cast<size_t>(rows));
+        DistinctTexts texts;
+        texts.add(
+            0, rows, [&](int r) { return cellView(in, RowIndex(r), column); }, numberOf.data());
+        std::vector<int> rowsOf(size_t(texts.size()));
+        for (const int number : numberOf)
+            ++rowsOf[size_t(number)];
+        counts.reserve(texts.size());
+        for (int t = 0; t < texts.size(); ++t) {
+            const CellView &text = texts.texts()[size_t(t)].text;
+            if (!text.isEmpty())
+                counts.insert(text.toString(), rowsOf[size_t(t)]);
+        }
+    }
     for (int r = 0; r < in.rowCount(); ++r) {
         const CellView cell = cellView(in, RowIndex(r), column);
         if (cell.isEmpty()) {
             emptyRows.append(r);
             continue;
         }
-        if (statistic == Mode) {
-            // The cell's own text, its count unwritten (a mode's key is copied only when it is new).
-            cell.withText([&](const QString &text) { ++counts[text]; });
-        } else {
+        if (statistic != Mode) {
             // The number is read from the cell's characters where they are.
             bool ok = false;
             const double number = parseDoubleWithLocale(locale, cell.chars(), false, false, &ok);

@@ -2,6 +2,7 @@
 
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
+#include "transforms/row/ThreadComparison.h"
 
 #include <QLocale>
 
@@ -104,6 +105,32 @@ private slots:
         QCOMPARE(kind->infoMessages(), info);
         QCOMPARE(kind->warnings(), warnings);
         QCOMPARE(kind->resultMessage(), message);
+    }
+
+    // The mode's texts are counted on every core, in ranges: the mode, its count and the tied
+    // values are those of one thread, with equal texts held apart and shared, and empty cells
+    // among them.
+    void modeParallelMatchesOneThread()
+    {
+        const QString shared[] = {QStringLiteral("red"), QStringLiteral("green"), QStringLiteral("a longer blue")};
+        QStringList values;
+        for (int r = 0; r < 2400; ++r) {
+            if (r % 13 == 5)
+                values << QString();
+            else if (r % 5 == 1)
+                values << QStringLiteral("gr") + QStringLiteral("een"); // equal to a shared text, held apart
+            else
+                values << shared[r % 3];
+        }
+        TableNode node(makeColumns({values}));
+        auto kind = makeKind<TransformImpute>(node);
+        setValue(*kind, "Using", QStringLiteral("Mode"));
+        const RunOutcome single = runOnThreads(*kind, node, 1);
+        const RunOutcome parallel = runOnThreads(*kind, node, 0);
+        QCOMPARE(single.information.size(), 1);
+        QVERIFY2(single.information.first().contains(QStringLiteral("mode of 'green'")),
+                 qPrintable(single.information.first()));
+        compareOutcomes(parallel, single);
     }
 
     // A second column's statistics ignore what was filled into the first.
