@@ -536,24 +536,13 @@ void summarizeRows(Transform &kind, const Dataset &in, ColumnIndex valuesColumn,
     std::vector<Summary> &rowSummaries = scan.rowSummaries;
     std::vector<Summary> &columnSummaries = scan.columnSummaries;
     Summary &all = scan.all;
-    // Of a count of distinct values: each row's value numbered by its text on the cores before the
-    // rows (a text met before found by where it is held, with no copy of the cell or hash of its
-    // characters), and whether a number was counted yet.
-    std::vector<int> valueNumberOf;
-    std::vector<char> valueCounted;
+    QHash<QString, int> valueNumbers;
     QSet<quint64> cellValues;
     QSet<quint64> rowValues;
     QSet<quint64> columnValues;
 
     const QString valuesName = in.columnName(valuesColumn);
     const int rows = in.rowCount();
-    if (distinct) {
-        valueNumberOf.resize(size_t(rows));
-        DistinctTexts valueTexts;
-        valueTexts.add(
-            0, rows, [&](int r) { return cellView(in, RowIndex(r), valuesColumn); }, valueNumberOf.data());
-        valueCounted.assign(size_t(valueTexts.size()), 0);
-    }
     // A step of rows at a time, the keys are grouped and the numbers read in ranges on the cores,
     // each range with its own reader and locale (every QLocale() takes a global lock), shared
     // numbers known by their storage; the summaries then take them in row order on this thread,
@@ -617,11 +606,14 @@ void summarizeRows(Transform &kind, const Dataset &in, ColumnIndex valuesColumn,
                     targets[t]->addNumber(number, keepLists[t]);
             }
             if (distinct) {
-                const int valueNumber = valueNumberOf[size_t(r)];
-                if (!valueCounted[size_t(valueNumber)]) {
-                    valueCounted[size_t(valueNumber)] = 1;
-                    ++all.distinct;
-                }
+                const int valueNumber = cellView(in, RowIndex(r), valuesColumn).withText([&](const QString &value) {
+                    auto known = valueNumbers.constFind(value);
+                    if (known == valueNumbers.cend()) {
+                        known = valueNumbers.insert(value, valueNumbers.size());
+                        ++all.distinct;
+                    }
+                    return known.value();
+                });
                 if (!cellValues.contains(pairKey(cell, valueNumber))) {
                     cellValues.insert(pairKey(cell, valueNumber));
                     ++targets[0]->distinct;
