@@ -1,7 +1,6 @@
 #include "transform/Transform.h"
 
 #include "data/Dataset.h"
-#include "data/DistinctTexts.h"
 #include "data/KeyColumnCandidates.h"
 #include "data/Parallel.h"
 #include "data/TableAccess.h"
@@ -627,23 +626,25 @@ void Transform::reportDuplicateKeys(const QString &place, const Dataset &dataset
 {
     if (!column.isValid() || column.value() >= dataset.columnCount())
         return;
-    // The rows' keys are numbered by their texts on the cores, a key met before found by where
-    // its text is held (no copy of the cell, no hash of its characters); each distinct text is
-    // then made a QString once, lowered where case does not count, and its rows added to its key's
-    // count.
+    // Each range of rows counts its keys on its own; a key's count is the sum of the ranges'.
     const int rows = dataset.rowCount();
-    std::vector<int> numberOf(static_cast<size_t>(rows));
-    DistinctTexts texts;
-    texts.add(
-        0, rows, [&](int row) { return cellView(dataset, RowIndex(row), column); }, numberOf.data());
-    std::vector<int> rowsOf(size_t(texts.size()));
-    for (const int number : numberOf)
-        ++rowsOf[size_t(number)];
-    QHash<QString, int> counts;
-    counts.reserve(texts.size());
-    for (int t = 0; t < texts.size(); ++t) {
-        const QString text = texts.texts()[size_t(t)].text.toString();
-        counts[caseSensitive ? text : text.toLower()] += rowsOf[size_t(t)];
+    std::vector<QHash<QString, int>> parts(size_t(Parallel::rangeCount(rows, Parallel::minimumRowsPerRange)));
+    Parallel::forRanges(rows, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int partIndex) {
+        QHash<QString, int> &part = parts[size_t(partIndex)];
+        for (int row = int(begin); row < end; ++row) {
+            // A key already counted is found without a copy of the cell.
+            cellView(dataset, RowIndex(row), column).withText([&](const QString &cell) {
+                if (caseSensitive)
+                    ++part[cell];
+                else
+                    ++part[cell.toLower()];
+            });
+        }
+    });
+    QHash<QString, int> counts = std::move(parts.front());
+    for (size_t part = 1; part < parts.size(); ++part) {
+        for (auto it = parts[part].cbegin(); it != parts[part].cend(); ++it)
+            counts[it.key()] += it.value();
     }
     QStringList duplicated;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
@@ -725,27 +726,11 @@ int Transform::reportKeyMisses(const QString &place, const Dataset &dataset, Col
         return 0;
     const QSet<QString> lowered = caseSensitive ? QSet<QString>() : lowerCasedValues(otherKeys);
     const QSet<QString> &keys = caseSensitive ? otherKeys : lowered;
-    // The rows' keys are numbered by their texts on the cores (a key met before found by where its
-    // text is held), each distinct text is looked up once, and the rows are then walked in order
-    // for the count and the first examples.
-    const int rows = dataset.rowCount();
-    std::vector<int> numberOf(static_cast<size_t>(rows));
-    DistinctTexts texts;
-    texts.add(
-        0, rows, [&](int row) { return cellView(dataset, RowIndex(row), column); }, numberOf.data());
-    std::vector<char> missing(size_t(texts.size()));
-    for (int t = 0; t < texts.size(); ++t) {
-        const QString text = texts.texts()[size_t(t)].text.toString();
-        missing[size_t(t)] = !(caseSensitive ? keys.contains(text) : keys.contains(text.toLower()));
-    }
-    KeyRowExamples misses;
-    for (int row = 0; row < rows; ++row) {
-        if (!missing[size_t(numberOf[size_t(row)])])
-            continue;
-        ++misses.total;
-        if (misses.examples.size() < maximumExampleLines)
-            misses.examples.append(keyRowExample(cellView(dataset, RowIndex(row), column).toString(), row));
-    }
+    const KeyRowExamples misses = keyRowsWhere(dataset, column, [&keys, caseSensitive](const CellView &cell) {
+        return cell.withText([&](const QString &text) {
+            return !(caseSensitive ? keys.contains(text) : keys.contains(text.toLower()));
+        });
+    });
     const int total = misses.total;
     const QStringList &examples = misses.examples;
     if (total == 0)

@@ -3,8 +3,8 @@
 #include "data/CellNumbers.h"
 #include "data/Conversion.h"
 #include "data/Dataset.h"
-#include "data/DistinctTexts.h"
 #include "data/TableAccess.h"
+#include "data/TextIdentityCache.h"
 #include "data/Statistics.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
@@ -30,6 +30,10 @@ enum Statistic { Average = 0, Median = 1, Mode = 2 };
 
 const int warningCap = 1000;
 const int maxModesListed = 5;
+// A mode's texts found by where they are held, at most; and the cells looked up so before a column
+// whose texts are mostly distinct stops looking there.
+const int modeTextsByStorage = 1 << 16;
+const int modeTrialLookups = 4096;
 
 struct ModeResult
 {
@@ -220,39 +224,67 @@ void TransformImpute::allRows(const Dataset &in, ColumnIndex column, int statist
     QList<double> numbers;
     QVector<int> emptyRows;
     const QLocale locale;
-    if (statistic == Mode) {
-        // The cells are numbered by their texts on the cores, a text met before found by where it
-        // is held (no copy of the cell, no hash of its characters); each distinct text is then made
-        // a QString once and counted with its rows.
-        const int rows = in.rowCount();
-        std::vector<int> numberOf(static_cast<size_t>(rows));
-        DistinctTexts texts;
-        texts.add(
-            0, rows, [&](int r) { return cellView(in, RowIndex(r), column); }, numberOf.data());
-        std::vector<int> rowsOf(size_t(texts.size()));
-        for (const int number : numberOf)
-            ++rowsOf[size_t(number)];
-        counts.reserve(texts.size());
-        for (int t = 0; t < texts.size(); ++t) {
-            const CellView &text = texts.texts()[size_t(t)].text;
-            if (!text.isEmpty())
-                counts.insert(text.toString(), rowsOf[size_t(t)]);
+    // Of a mode: the texts' counts by their numbers, the texts numbered in counts. A text met
+    // before is found by where it is held (no hash of its characters, and for a compact cell no
+    // QString made) while that finds most of them; a column of mostly distinct texts stops
+    // looking there after its first cells, as the cache would only grow.
+    std::vector<int> rowsOf;
+    TextIdentityCache<int> byStorage(modeTextsByStorage);
+    int lookups = 0;
+    int hits = 0;
+    bool byStorageUsed = true;
+    auto countText = [&](const CellView &cell) {
+        if (byStorageUsed) {
+            ++lookups;
+            if (const int *known = byStorage.find(cell)) {
+                ++hits;
+                ++rowsOf[size_t(*known)];
+            } else {
+                const int number = cell.withText([&](const QString &text) {
+                    auto found = counts.constFind(text);
+                    if (found == counts.cend())
+                        found = counts.insert(text, int(rowsOf.size()));
+                    return found.value();
+                });
+                if (size_t(number) == rowsOf.size())
+                    rowsOf.push_back(0);
+                ++rowsOf[size_t(number)];
+                byStorage.insert(cell, number);
+            }
+            if (lookups == modeTrialLookups && hits < modeTrialLookups / 16) {
+                byStorageUsed = false;
+                byStorage.clear();
+            }
+            return;
         }
-    }
+        cell.withText([&](const QString &text) {
+            auto found = counts.constFind(text);
+            if (found == counts.cend()) {
+                counts.insert(text, int(rowsOf.size()));
+                rowsOf.push_back(1);
+            } else {
+                ++rowsOf[size_t(found.value())];
+            }
+        });
+    };
     for (int r = 0; r < in.rowCount(); ++r) {
         const CellView cell = cellView(in, RowIndex(r), column);
         if (cell.isEmpty()) {
             emptyRows.append(r);
             continue;
         }
-        if (statistic != Mode) {
-            // The number is read from the cell's characters where they are.
-            bool ok = false;
-            const double number = parseDoubleWithLocale(locale, cell.chars(), false, false, &ok);
-            if (ok)
-                numbers.append(number);
+        if (statistic == Mode) {
+            countText(cell);
+            continue;
         }
+        // The number is read from the cell's characters where they are.
+        bool ok = false;
+        const double number = parseDoubleWithLocale(locale, cell.chars(), false, false, &ok);
+        if (ok)
+            numbers.append(number);
     }
+    for (auto it = counts.begin(); it != counts.end(); ++it)
+        it.value() = rowsOf[size_t(it.value())];
     const int empty = emptyRows.size();
     m_emptyTotal += empty;
     if (empty == 0) {

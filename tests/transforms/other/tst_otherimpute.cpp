@@ -2,7 +2,6 @@
 
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
-#include "transforms/row/ThreadComparison.h"
 
 #include <QLocale>
 
@@ -107,13 +106,25 @@ private slots:
         QCOMPARE(kind->resultMessage(), message);
     }
 
-    // The mode's texts are counted on every core, in ranges: the mode, its count and the tied
-    // values are those of one thread, with equal texts held apart and shared, and empty cells
-    // among them.
-    void modeParallelMatchesOneThread()
+    // A mode's texts are counted by where they are held while that finds most of them: equal
+    // texts held apart count together with a shared one, and a column whose first cells are
+    // mostly distinct (past the trial) counts its later repeated texts all the same.
+    void modeCountsTextsHowEverHeld_data()
     {
+        QTest::addColumn<int>("distinctFirst");
+        QTest::addColumn<int>("expectedCount");
+        QTest::newRow("shared and apart") << 0 << 1035;
+        QTest::newRow("distinct texts first") << 5000 << 1035;
+    }
+
+    void modeCountsTextsHowEverHeld()
+    {
+        QFETCH(int, distinctFirst);
+        QFETCH(int, expectedCount);
         const QString shared[] = {QStringLiteral("red"), QStringLiteral("green"), QStringLiteral("a longer blue")};
         QStringList values;
+        for (int r = 0; r < distinctFirst; ++r)
+            values << QStringLiteral("only %1").arg(r);
         for (int r = 0; r < 2400; ++r) {
             if (r % 13 == 5)
                 values << QString();
@@ -125,12 +136,13 @@ private slots:
         TableNode node(makeColumns({values}));
         auto kind = makeKind<TransformImpute>(node);
         setValue(*kind, "Using", QStringLiteral("Mode"));
-        const RunOutcome single = runOnThreads(*kind, node, 1);
-        const RunOutcome parallel = runOnThreads(*kind, node, 0);
-        QCOMPARE(single.information.size(), 1);
-        QVERIFY2(single.information.first().contains(QStringLiteral("mode of 'green'")),
-                 qPrintable(single.information.first()));
-        compareOutcomes(parallel, single);
+        const Dataset out = runKind(*kind, node);
+        QCOMPARE(kind->infoMessages(),
+                 QStringList{QStringLiteral("In column 'A' %1 empty value(s) set to mode of 'green', which occurs %2 "
+                                            "time(s) in %3 row(s)")
+                                 .arg(QString::number(185), QString::number(expectedCount),
+                                      QString::number(values.size()))});
+        QCOMPARE(cellCopy(out, distinctFirst + 5, 0), QStringLiteral("green"));
     }
 
     // A second column's statistics ignore what was filled into the first.
