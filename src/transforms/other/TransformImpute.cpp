@@ -224,48 +224,46 @@ void TransformImpute::allRows(const Dataset &in, ColumnIndex column, int statist
     QList<double> numbers;
     QVector<int> emptyRows;
     const QLocale locale;
-    // Of a mode: the texts' counts by their numbers, the texts numbered in counts. A text met
-    // before is found by where it is held (no hash of its characters, and for a compact cell no
-    // QString made) while that finds most of them; a column of mostly distinct texts stops
-    // looking there after its first cells, as the cache would only grow.
+    // Of a mode: while a text met before is found by where it is held (no hash of its characters,
+    // and for a compact cell no QString made), counts numbers the texts and rowsOf counts them by
+    // their numbers. A column of mostly distinct texts stops looking there after its first cells,
+    // as the cache would only grow: counts then counts the texts itself.
     std::vector<int> rowsOf;
     TextIdentityCache<int> byStorage(modeTextsByStorage);
     int lookups = 0;
     int hits = 0;
     bool byStorageUsed = true;
+    auto countsFromNumbers = [&] {
+        for (auto it = counts.begin(); it != counts.end(); ++it)
+            it.value() = rowsOf[size_t(it.value())];
+        rowsOf = std::vector<int>();
+    };
     auto countText = [&](const CellView &cell) {
-        if (byStorageUsed) {
-            ++lookups;
-            if (const int *known = byStorage.find(cell)) {
-                ++hits;
-                ++rowsOf[size_t(*known)];
-            } else {
-                const int number = cell.withText([&](const QString &text) {
-                    auto found = counts.constFind(text);
-                    if (found == counts.cend())
-                        found = counts.insert(text, int(rowsOf.size()));
-                    return found.value();
-                });
-                if (size_t(number) == rowsOf.size())
-                    rowsOf.push_back(0);
-                ++rowsOf[size_t(number)];
-                byStorage.insert(cell, number);
-            }
-            if (lookups == modeTrialLookups && hits < modeTrialLookups / 16) {
-                byStorageUsed = false;
-                byStorage.clear();
-            }
+        if (!byStorageUsed) {
+            cell.withText([&](const QString &text) { ++counts[text]; });
             return;
         }
-        cell.withText([&](const QString &text) {
-            auto found = counts.constFind(text);
-            if (found == counts.cend()) {
-                counts.insert(text, int(rowsOf.size()));
-                rowsOf.push_back(1);
-            } else {
-                ++rowsOf[size_t(found.value())];
-            }
-        });
+        ++lookups;
+        if (const int *known = byStorage.find(cell)) {
+            ++hits;
+            ++rowsOf[size_t(*known)];
+        } else {
+            const int number = cell.withText([&](const QString &text) {
+                auto found = counts.constFind(text);
+                if (found == counts.cend())
+                    found = counts.insert(text, int(rowsOf.size()));
+                return found.value();
+            });
+            if (size_t(number) == rowsOf.size())
+                rowsOf.push_back(0);
+            ++rowsOf[size_t(number)];
+            byStorage.insert(cell, number);
+        }
+        if (lookups == modeTrialLookups && hits < modeTrialLookups / 16) {
+            byStorageUsed = false;
+            byStorage.clear();
+            countsFromNumbers();
+        }
     };
     for (int r = 0; r < in.rowCount(); ++r) {
         const CellView cell = cellView(in, RowIndex(r), column);
@@ -283,8 +281,8 @@ void TransformImpute::allRows(const Dataset &in, ColumnIndex column, int statist
         if (ok)
             numbers.append(number);
     }
-    for (auto it = counts.begin(); it != counts.end(); ++it)
-        it.value() = rowsOf[size_t(it.value())];
+    if (byStorageUsed)
+        countsFromNumbers();
     const int empty = emptyRows.size();
     m_emptyTotal += empty;
     if (empty == 0) {
