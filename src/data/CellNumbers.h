@@ -15,6 +15,9 @@ double parseDoubleWithLocale(const QLocale &locale, QStringView text, bool empty
 int parseIntWithLocale(const QLocale &locale, QStringView text, bool emptyIsOk = false, bool dropCurrency = false,
                        bool *ok = nullptr);
 int parseInt(QStringView text, bool emptyIsOk = false, bool dropCurrency = false, bool *ok = nullptr);
+qint64 parseLongLongWithLocale(const QLocale &locale, QStringView text, bool emptyIsOk = false,
+                               bool dropCurrency = false, bool *ok = nullptr);
+bool parseBool(QStringView text, bool acceptNumbers = false, bool *ok = nullptr);
 // A date read as parseDate reads a QString. Dates of whole-number fields between separators
 // (yyyy-MM-dd, d/M/yyyy...) are read from the characters; others are handed to Qt's reader in a
 // QString made for the call.

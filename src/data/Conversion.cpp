@@ -256,7 +256,13 @@ int parseInt(QStringView text, bool emptyIsOk, bool dropCurrency, bool *ok)
 
 // The steps of prepareIntegerText on the characters where they are: only a text with a currency
 // symbol to drop is copied.
-int parseIntWithLocale(const QLocale &locale, QStringView text, bool emptyIsOk, bool dropCurrency, bool *ok)
+namespace {
+
+// The steps of prepareIntegerText on the characters where they are, then the locale's reading
+// (toInt or toLongLong): only a text with a currency symbol to drop is copied.
+template <typename Integer, typename Read>
+Integer readIntegerView(const QLocale &locale, QStringView text, bool emptyIsOk, bool dropCurrency, bool *ok,
+                        Read read)
 {
     QStringView value = text.trimmed();
     if (value.compare(QLatin1String("nan"), Qt::CaseInsensitive) == 0) {
@@ -284,7 +290,22 @@ int parseIntWithLocale(const QLocale &locale, QStringView text, bool emptyIsOk, 
         if (zeros)
             value.truncate(point);
     }
-    return locale.toInt(value, ok);
+    return read(value, ok);
+}
+
+} // namespace
+
+int parseIntWithLocale(const QLocale &locale, QStringView text, bool emptyIsOk, bool dropCurrency, bool *ok)
+{
+    return readIntegerView<int>(locale, text, emptyIsOk, dropCurrency, ok,
+                                [&](QStringView value, bool *read) { return locale.toInt(value, read); });
+}
+
+qint64 parseLongLongWithLocale(const QLocale &locale, QStringView text, bool emptyIsOk, bool dropCurrency,
+                               bool *ok)
+{
+    return readIntegerView<qint64>(locale, text, emptyIsOk, dropCurrency, ok,
+                                   [&](QStringView value, bool *read) { return locale.toLongLong(value, read); });
 }
 
 qint64 parseLongLong(const QString &text, bool emptyIsOk, bool dropCurrency, bool *ok)
@@ -305,7 +326,12 @@ qint64 parseLongLongWithLocale(const QLocale &locale, const QString &text, bool 
 
 bool parseBool(const QString &text, bool acceptNumbers, bool *ok)
 {
-    const QString value = text.trimmed();
+    return parseBool(QStringView(text), acceptNumbers, ok);
+}
+
+bool parseBool(QStringView text, bool acceptNumbers, bool *ok)
+{
+    const QStringView value = text.trimmed();
     if (value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) {
         if (ok)
             *ok = true;
@@ -318,7 +344,7 @@ bool parseBool(const QString &text, bool acceptNumbers, bool *ok)
     }
     if (acceptNumbers) {
         bool success = false;
-        const double number = parseDouble(value, false, false, &success);
+        const double number = parseDoubleWithLocale(QLocale(), value, false, false, &success);
         if (success) {
             if (ok)
                 *ok = true;

@@ -121,31 +121,40 @@ QString padded(qint64 value, int width)
     return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
 }
 
-// "h:m" or "h:m:s" with an optional ".fraction" of a second; hours have no upper bound.
-bool readTime(const QString &text, qint64 &milliseconds)
+// "h:m" or "h:m:s" with an optional ".fraction" of a second; hours have no upper bound. The parts
+// are read where they are: only a fraction is copied, to be read as "0.fraction".
+bool readTime(QStringView text, qint64 &milliseconds)
 {
-    const QVector<QStringRef> parts = text.splitRef(QLatin1Char(':'));
-    if (parts.size() != 2 && parts.size() != 3)
+    const qsizetype firstColon = text.indexOf(QLatin1Char(':'));
+    if (firstColon < 0)
+        return false;
+    const qsizetype secondColon = text.indexOf(QLatin1Char(':'), firstColon + 1);
+    if (secondColon >= 0 && text.indexOf(QLatin1Char(':'), secondColon + 1) >= 0)
         return false;
     bool ok = false;
-    const int hours = parseInt(QStringView(parts.at(0)), false, false, &ok);
+    const int hours = parseInt(text.left(firstColon), false, false, &ok);
     if (!ok)
         return false;
-    const int minutes = parseInt(QStringView(parts.at(1)), false, false, &ok);
+    const QStringView minutesText = secondColon < 0 ? text.mid(firstColon + 1)
+                                                    : text.mid(firstColon + 1, secondColon - firstColon - 1);
+    const int minutes = parseInt(minutesText, false, false, &ok);
     if (!ok)
         return false;
     int seconds = 0;
     qint64 millis = 0;
-    if (parts.size() == 3) {
-        const QVector<QStringRef> pieces = parts.at(2).split(QLatin1Char('.'));
-        if (pieces.size() > 2)
+    if (secondColon >= 0) {
+        const QStringView secondsText = text.mid(secondColon + 1);
+        const qsizetype point = secondsText.indexOf(QLatin1Char('.'));
+        if (point >= 0 && secondsText.indexOf(QLatin1Char('.'), point + 1) >= 0)
             return false;
-        seconds = parseInt(QStringView(pieces.at(0)), false, false, &ok);
+        seconds = parseInt(point < 0 ? secondsText : secondsText.left(point), false, false, &ok);
         if (!ok)
             return false;
-        if (pieces.size() == 2) {
-            const double fraction =
-                parseDouble(QStringLiteral("0.") + pieces.at(1).toString(), false, false, &ok);
+        if (point >= 0) {
+            const QStringView fractionText = secondsText.mid(point + 1);
+            QString fractionNumber = QStringLiteral("0.");
+            fractionNumber.append(fractionText.data(), int(fractionText.size()));
+            const double fraction = parseDouble(fractionNumber, false, false, &ok);
             if (!ok)
                 return false;
             const double scaled = std::floor(fraction * 1000.0 + 0.5);
@@ -247,6 +256,21 @@ QString calculateOperationSymbol(int id)
 
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+
+// A cell's text handed to a reader that has a form for a QString and one for a view: the QString
+// itself where the cell is held as one (as it was read before views, with no copy made), else the
+// characters where they are.
+template <typename Read>
+decltype(auto) readCell(const CellView &cell, Read &&read)
+{
+    if (cell.slot() == CellView::heldElsewhere)
+        return cell.withText(std::forward<Read>(read));
+    return read(cell.chars());
+}
+
+} // namespace
+
 void CalculateEvaluator::Operand::fix(const QString &text, const QString &dateFormat)
 {
     m_dateFormat = dateFormat;
@@ -260,89 +284,89 @@ void CalculateEvaluator::Operand::fix(const QString &text, const QString &dateFo
     m_fixed = true;
 }
 
-bool CalculateEvaluator::Operand::sharedNumber(const QString &text, int &value) const
+bool CalculateEvaluator::Operand::sharedNumber(const CellView &cell, int &value) const
 {
     // Known by where its text is kept, whose storage (rarely in the cache for numbers in random
     // order) is then not read. Where the locale writes digits as they are, every reading below
     // reads such plain digits as their value.
-    return m_plainDigits && StaticTexts::numberAt(text, value);
+    return m_plainDigits && StaticTexts::numberAt(cell, value);
 }
 
-double CalculateEvaluator::Operand::number(const QString &text, bool *ok) const
+double CalculateEvaluator::Operand::number(const CellView &cell, bool *ok) const
 {
     if (m_fixed) {
         *ok = m_numberOk;
         return m_number;
     }
     int shared = 0;
-    if (sharedNumber(text, shared)) {
+    if (sharedNumber(cell, shared)) {
         *ok = true;
         return shared;
     }
-    return parseDoubleWithLocale(m_locale, text, false, true, ok);
+    return parseDoubleWithLocale(m_locale, cell.chars(), false, true, ok);
 }
 
-qint64 CalculateEvaluator::Operand::wholeNumber(const QString &text, bool *ok) const
+qint64 CalculateEvaluator::Operand::wholeNumber(const CellView &cell, bool *ok) const
 {
     if (m_fixed) {
         *ok = m_wholeOk;
         return m_whole;
     }
     int shared = 0;
-    if (sharedNumber(text, shared)) {
+    if (sharedNumber(cell, shared)) {
         *ok = true;
         return shared;
     }
-    return parseLongLongWithLocale(m_locale, text, false, true, ok);
+    return parseLongLongWithLocale(m_locale, cell.chars(), false, true, ok);
 }
 
-qint64 CalculateEvaluator::Operand::wholeCount(const QString &text, bool *ok) const
+qint64 CalculateEvaluator::Operand::wholeCount(const CellView &cell, bool *ok) const
 {
     if (m_fixed) {
         *ok = m_countOk;
         return m_count;
     }
     int shared = 0;
-    if (sharedNumber(text, shared)) {
+    if (sharedNumber(cell, shared)) {
         *ok = true;
         return shared;
     }
-    return parseLongLongWithLocale(m_locale, text, false, false, ok);
+    return parseLongLongWithLocale(m_locale, cell.chars(), false, false, ok);
 }
 
-int CalculateEvaluator::Operand::integer(const QString &text, bool *ok) const
+int CalculateEvaluator::Operand::integer(const CellView &cell, bool *ok) const
 {
     if (m_fixed) {
         *ok = m_integerOk;
         return m_integer;
     }
     int shared = 0;
-    if (sharedNumber(text, shared)) {
+    if (sharedNumber(cell, shared)) {
         *ok = true;
         return shared;
     }
-    return parseIntWithLocale(m_locale, text, false, false, ok);
+    return parseIntWithLocale(m_locale, cell.chars(), false, false, ok);
 }
 
-bool CalculateEvaluator::Operand::boolean(const QString &text, bool *ok) const
+bool CalculateEvaluator::Operand::boolean(const CellView &cell, bool *ok) const
 {
     if (m_fixed) {
         *ok = m_booleanOk;
         return m_boolean;
     }
-    return parseBool(text, true, ok);
+    return parseBool(cell.chars(), true, ok);
 }
 
-QDate CalculateEvaluator::Operand::date(const QString &text) const
+QDate CalculateEvaluator::Operand::date(const CellView &cell) const
 {
     if (m_fixed)
         return m_date;
     if (m_readDates) {
-        const auto found = m_readDates->constFind(text);
+        const auto found = m_readDates->constFind(cell);
         if (found != m_readDates->cend())
             return found.value();
     }
-    return parseDate(text, m_dateFormat);
+    return readCell(cell, [&](const auto &text) { return parseDate(text, m_dateFormat); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -383,28 +407,29 @@ QString CalculateEvaluator::failureMessage(const CalculateFailure &failure, cons
     return QLatin1String(texts.columnMessage).arg(value.columnName, rowText);
 }
 
-void CalculateEvaluator::evaluate(const QString &s1, const QString &s2,
-                                  CalculateRowResult &result) const
+void CalculateEvaluator::evaluate(const CellView &v1, const CellView &v2, CalculateRowResult &result) const
 {
     result.failureCount = 0;
     result.text.clear();
     if (m_binary)
-        evaluateBinary(s1, s2, result);
+        evaluateBinary(v1, v2, result);
     else
-        evaluateUnary(s1, result);
+        evaluateUnary(v1, result);
 }
 
-void CalculateEvaluator::evaluateUnary(const QString &v, CalculateRowResult &result) const
+void CalculateEvaluator::evaluateUnary(const CellView &v, CalculateRowResult &result) const
 {
     switch (m_operation) {
     case Op::Length:
         result.text = integerText(m_locale, v.size());
         return;
     case Op::WordCount:
-        result.text = integerText(m_locale, countWords(v));
+        // The words and the date-time below are read by readers of a QString alone.
+        result.text = integerText(m_locale, v.withText([](const QString &text) { return countWords(text); }));
         return;
     case Op::DateTimeToMSecs: {
-        const QDateTime dateTime = QDateTime::fromString(v.trimmed(), Qt::ISODateWithMs);
+        const QDateTime dateTime = v.withText(
+            [](const QString &text) { return QDateTime::fromString(text.trimmed(), Qt::ISODateWithMs); });
         if (!dateTime.isValid())
             fail(result, CalculateFailureKind::IsoDateTimeExpected, 0);
         else
@@ -429,7 +454,7 @@ void CalculateEvaluator::evaluateUnary(const QString &v, CalculateRowResult &res
     }
     case Op::TimeToMSecs: {
         qint64 milliseconds = 0;
-        if (readTime(v, milliseconds))
+        if (readTime(v.chars(), milliseconds))
             result.text = integerText(m_locale, milliseconds);
         else
             fail(result, CalculateFailureKind::TimeExpected, 0);
@@ -489,7 +514,7 @@ void CalculateEvaluator::evaluateUnary(const QString &v, CalculateRowResult &res
         evaluateUnaryNumber(v, result);
 }
 
-void CalculateEvaluator::evaluateUnaryDate(const QString &v, CalculateRowResult &result) const
+void CalculateEvaluator::evaluateUnaryDate(const CellView &v, CalculateRowResult &result) const
 {
     switch (m_operation) {
     case Op::Abs:
@@ -557,7 +582,7 @@ void CalculateEvaluator::evaluateUnaryDate(const QString &v, CalculateRowResult 
     }
 }
 
-void CalculateEvaluator::evaluateUnaryNumber(const QString &v, CalculateRowResult &result) const
+void CalculateEvaluator::evaluateUnaryNumber(const CellView &v, CalculateRowResult &result) const
 {
     switch (m_operation) {
     case Op::DayOfWeek:
@@ -629,7 +654,7 @@ void CalculateEvaluator::evaluateUnaryNumber(const QString &v, CalculateRowResul
     }
 }
 
-bool CalculateEvaluator::readIntegers(const QString &s1, const QString &s2, int &a, int &b,
+bool CalculateEvaluator::readIntegers(const CellView &s1, const CellView &s2, int &a, int &b,
                                       CalculateRowResult &result) const
 {
     bool ok = false;
@@ -646,15 +671,17 @@ bool CalculateEvaluator::readIntegers(const QString &s1, const QString &s2, int 
     return true;
 }
 
-void CalculateEvaluator::evaluateBinary(const QString &s1, const QString &s2,
+void CalculateEvaluator::evaluateBinary(const CellView &s1, const CellView &s2,
                                         CalculateRowResult &result) const
 {
     switch (m_operation) {
     case Op::LevDistance:
-        result.text = integerText(m_locale, editDistance(s1, s2));
+        result.text = s1.withText([&](const QString &a) {
+            return s2.withText([&](const QString &b) { return integerText(m_locale, editDistance(a, b)); });
+        });
         return;
     case Op::IndexOf: {
-        const int position = s2.indexOf(s1);
+        const qsizetype position = s2.chars().indexOf(s1.chars());
         if (position >= 0)
             result.text = integerText(m_locale, position + 1);
         return;
@@ -664,15 +691,16 @@ void CalculateEvaluator::evaluateBinary(const QString &s1, const QString &s2,
             result.text = integerText(m_locale, s2.size() + 1);
             return;
         }
-        const int position = s2.lastIndexOf(s1);
+        const qsizetype position = s2.chars().lastIndexOf(s1.chars());
         if (position >= 0)
             result.text = integerText(m_locale, position + 1);
         return;
     }
     case Op::Occurrences:
-        // QString::count counts overlapping occurrences ('aa' three times in 'aaaa').
+        // Overlapping occurrences count, as QString::count counts them ('aa' three times in
+        // 'aaaa').
         if (!s1.isEmpty())
-            result.text = integerText(m_locale, s2.count(s1));
+            result.text = integerText(m_locale, s2.chars().count(s1.chars()));
         return;
     default:
         break;

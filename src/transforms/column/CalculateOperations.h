@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/CellView.h"
+
 #include <QDate>
 #include <QHash>
 #include <QLocale>
@@ -126,18 +128,22 @@ struct CalculateValue
     QString columnName;
 };
 
-// The row step of Calculate: turns the texts of one or two values into the cell text. Readings
-// of a constant are made once, not per row.
+// The row step of Calculate: turns the cells of one or two values into the cell text. A cell is
+// read through its view, from its characters where they are: numbers, truth values, dates and
+// times without a copy of its text, whatever holds the cell (a QString, a compact row's slot or
+// store). Readings of a constant are made once, not per row.
 class CalculateEvaluator
 {
 public:
     CalculateEvaluator(int operation, const CalculateValue &value1, const CalculateValue &value2);
 
     // Dates already read from a column value's texts with its format, looked up instead of read
-    // again; a text not among them is read as usual. The table must outlive the evaluator's use.
-    void setReadDates(int value, const QHash<QString, QDate> *dates) { m_operands[value].setReadDates(dates); }
-    // s2 is ignored for operations of one value.
-    void evaluate(const QString &s1, const QString &s2, CalculateRowResult &result) const;
+    // again; a text not among them is read as usual. The table, and the texts its keys see, must
+    // outlive the evaluator's use.
+    void setReadDates(int value, const QHash<CellView, QDate> *dates) { m_operands[value].setReadDates(dates); }
+    // The cells of the two values (a constant's seen through CellView::of); v2 is ignored for
+    // operations of one value.
+    void evaluate(const CellView &v1, const CellView &v2, CalculateRowResult &result) const;
     // The message of a failure; text is the value's text as read, row the 1-based row number.
     QString failureMessage(const CalculateFailure &failure, const QString &text, int row) const;
 
@@ -150,26 +156,26 @@ private:
     public:
         void fix(const QString &text, const QString &dateFormat);
         void setDateFormat(const QString &format) { m_dateFormat = format; }
-        void setReadDates(const QHash<QString, QDate> *dates) { m_readDates = dates; }
+        void setReadDates(const QHash<CellView, QDate> *dates) { m_readDates = dates; }
         const QString &dateFormat() const { return m_dateFormat; }
         bool hasDate() const { return !m_dateFormat.isEmpty(); }
 
-        double number(const QString &text, bool *ok) const;
-        qint64 wholeNumber(const QString &text, bool *ok) const; // currency symbols removed
-        qint64 wholeCount(const QString &text, bool *ok) const;  // no currency removal
-        int integer(const QString &text, bool *ok) const;
-        bool boolean(const QString &text, bool *ok) const;
-        QDate date(const QString &text) const;
+        double number(const CellView &cell, bool *ok) const;
+        qint64 wholeNumber(const CellView &cell, bool *ok) const; // currency symbols removed
+        qint64 wholeCount(const CellView &cell, bool *ok) const;  // no currency removal
+        int integer(const CellView &cell, bool *ok) const;
+        bool boolean(const CellView &cell, bool *ok) const;
+        QDate date(const CellView &cell) const;
 
     private:
-        bool sharedNumber(const QString &text, int &value) const;
+        bool sharedNumber(const CellView &cell, int &value) const;
 
         // The default locale when the run began, held so that threads reading numbers at once
         // share no count of references on it.
         QLocale m_locale;
         bool m_plainDigits = m_locale.zeroDigit() == QLatin1Char('0');
         QString m_dateFormat;
-        const QHash<QString, QDate> *m_readDates = nullptr;
+        const QHash<CellView, QDate> *m_readDates = nullptr;
         bool m_fixed = false;
         double m_number = 0;
         bool m_numberOk = false;
@@ -184,12 +190,11 @@ private:
         QDate m_date;
     };
 
-    void evaluateUnary(const QString &v, CalculateRowResult &result) const;
-    void evaluateBinary(const QString &s1, const QString &s2, CalculateRowResult &result) const;
-    void evaluateUnaryDate(const QString &v, CalculateRowResult &result) const;
-    void evaluateUnaryNumber(const QString &v, CalculateRowResult &result) const;
-    bool readIntegers(const QString &s1, const QString &s2, int &a, int &b,
-                      CalculateRowResult &result) const;
+    void evaluateUnary(const CellView &v, CalculateRowResult &result) const;
+    void evaluateBinary(const CellView &v1, const CellView &v2, CalculateRowResult &result) const;
+    void evaluateUnaryDate(const CellView &v, CalculateRowResult &result) const;
+    void evaluateUnaryNumber(const CellView &v, CalculateRowResult &result) const;
+    bool readIntegers(const CellView &v1, const CellView &v2, int &a, int &b, CalculateRowResult &result) const;
 
     // As Operand::m_locale, for the texts of results.
     QLocale m_locale;

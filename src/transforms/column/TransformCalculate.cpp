@@ -262,14 +262,17 @@ qint64 calculateRows(Transform &kind, InputTable &table, int operation, bool bin
     // Reading a date looks up the time zone under a lock that threads would wait on, and every
     // part would read each date again: the distinct texts of a date column are read once, here,
     // on a few threads.
-    QHash<QString, QDate> readDates[2];
+    // The dates are found by a cell's view: the texts the keys see are kept here while they are.
+    QVector<QString> readDateTexts[2];
+    QHash<CellView, QDate> readDates[2];
     for (int i = 0; i < 2; ++i) {
         if (values[i].isConstant || values[i].dateFormat.isEmpty() || (i == 1 && !binary))
             continue;
-        const QVector<QString> texts =
+        readDateTexts[i] =
             DerivedColumnSupport::distinctTexts(input, {ColumnIndex(columns[i])}, maxReadDates / parts)
                 .values()
                 .toVector();
+        const QVector<QString> &texts = readDateTexts[i];
         std::vector<QDate> dates(size_t(texts.size()));
         const QString &format = values[i].dateFormat;
         DerivedColumnSupport::forDateReads(texts.size(), [&](qint64 begin, qint64 end) {
@@ -278,7 +281,7 @@ qint64 calculateRows(Transform &kind, InputTable &table, int operation, bool bin
         });
         readDates[i].reserve(texts.size());
         for (int t = 0; t < texts.size(); ++t)
-            readDates[i].insert(texts.at(t), dates[size_t(t)]);
+            readDates[i].insert(CellView::of(texts.at(t)), dates[size_t(t)]);
         readingEvaluator.setReadDates(i, &readDates[i]);
     }
     const CalculateEvaluator &evaluator = readingEvaluator;
@@ -287,12 +290,12 @@ qint64 calculateRows(Transform &kind, InputTable &table, int operation, bool bin
     qint64 failures = 0;
     const QString &constant1 = values[0].constant;
     const QString &constant2 = values[1].constant;
-    // One row of the evaluation, given its two values as texts.
-    auto calculateRow = [&](Part &part, CalculateRowResult &result, int r, const QString &s1, const QString &s2) {
+    // One row of the evaluation, given its two values' cells.
+    auto calculateRow = [&](Part &part, CalculateRowResult &result, int r, const CellView &v1, const CellView &v2) {
         const CalculateRowResult *rowResult = &result;
         bool cached = false;
         if (keyValue >= 0 && part.caching) {
-            const QString &key = keyValue == 0 ? s1 : s2;
+            const CellView &key = keyValue == 0 ? v1 : v2;
             ++part.lookups;
             if (const int *known = part.cacheByStorage.find(key)) {
                 ++part.hits;
@@ -312,23 +315,28 @@ qint64 calculateRows(Transform &kind, InputTable &table, int operation, bool bin
                     return;
                 }
             } else {
-                const auto found = part.cache.constFind(key);
+                // A text not met where it is held: looked up by its characters, as a QString (the
+                // cell's own where it is held as one, else one made for the lookup and kept by a new
+                // entry).
                 int index = -1;
-                if (found != part.cache.cend()) {
-                    index = found.value();
-                    ++part.hits;
-                } else {
-                    evaluator.evaluate(s1, s2, result);
-                    if (part.cache.size() < maxCachedTexts) {
-                        // Interned once here, so that every later row shares the pooled
-                        // text.
-                        part.sharer.intern(result.text);
-                        index = int(part.distinct.size());
-                        part.distinct.push_back(result);
-                        part.handed.push_back(handedResult(part.distinct.back()));
-                        part.cache.insert(key, index);
+                key.withText([&](const QString &keyText) {
+                    const auto found = part.cache.constFind(keyText);
+                    if (found != part.cache.cend()) {
+                        index = found.value();
+                        ++part.hits;
+                    } else {
+                        evaluator.evaluate(v1, v2, result);
+                        if (part.cache.size() < maxCachedTexts) {
+                            // Interned once here, so that every later row shares the pooled
+                            // text.
+                            part.sharer.intern(result.text);
+                            index = int(part.distinct.size());
+                            part.distinct.push_back(result);
+                            part.handed.push_back(handedResult(part.distinct.back()));
+                            part.cache.insert(keyText, index);
+                        }
                     }
-                }
+                });
                 if (index >= 0) {
                     part.cacheByStorage.insert(key, index);
                     rowResult = &part.distinct[size_t(index)];
@@ -342,7 +350,7 @@ qint64 calculateRows(Transform &kind, InputTable &table, int operation, bool bin
                 part.cacheByStorage.clear();
             }
         } else {
-            evaluator.evaluate(s1, s2, result);
+            evaluator.evaluate(v1, v2, result);
         }
         if (rowResult->succeeded())
             ++part.successes;
@@ -350,7 +358,7 @@ qint64 calculateRows(Transform &kind, InputTable &table, int operation, bool bin
             const CalculateFailure &failure = rowResult->failures[f];
             if (part.failures < maxFailureMessages)
                 part.messages.append(
-                    evaluator.failureMessage(failure, failure.value == 1 ? s2 : s1, r + 1));
+                    evaluator.failureMessage(failure, (failure.value == 1 ? v2 : v1).toString(), r + 1));
             ++part.failures;
         }
         if (cached) {
@@ -366,15 +374,13 @@ qint64 calculateRows(Transform &kind, InputTable &table, int operation, bool bin
         Part &part = partStates[size_t(partIndex)];
         CalculateRowResult result;
         for (int r = begin; r < end; ++r) {
-            // The evaluator reads the cells' own texts (neither copied nor their counts written) and
-            // the constants.
+            // The evaluator reads the cells through their views (their texts neither copied nor
+            // their counts written) and the constants.
             const RowView row = rowView(input, RowIndex(r));
             const CellView value1 = values[0].isConstant ? CellView::of(constant1) : row.at(ColumnIndex(columns[0]));
             const CellView value2 =
                 !binary || values[1].isConstant ? CellView::of(constant2) : row.at(ColumnIndex(columns[1]));
-            value1.withText([&](const QString &s1) {
-                value2.withText([&](const QString &s2) { calculateRow(part, result, r, s1, s2); });
-            });
+            calculateRow(part, result, r, value1, value2);
         }
     };
     DerivedColumnSupport::forRowBlocks(kind, rowCount, 0.0, 1.0, calculateRange, [&] {
@@ -557,24 +563,20 @@ public:
     void make(RowEditor row, int index, Part &part) const override
     {
         auto &counts = static_cast<Counts &>(part);
-        // The evaluator reads texts: the cells' own (neither copied nor their counts written) and
-        // the constants.
+        // The evaluator reads the cells through their views (their texts neither copied nor their
+        // counts written) and the constants.
         const CellView value1 =
             m_values[0].isConstant ? CellView::of(m_values[0].constant) : row.at(m_columns[0]);
         const CellView value2 =
             !m_binary || m_values[1].isConstant ? CellView::of(m_values[1].constant) : row.at(m_columns[1]);
         CalculateRowResult &result = counts.result;
-        value1.withText([&](const QString &s1) {
-            value2.withText([&](const QString &s2) {
-                m_evaluator->evaluate(s1, s2, result);
-                for (int f = 0; f < result.failureCount; ++f) {
-                    const CalculateFailure &failure = result.failures[f];
-                    if (counts.failures < maxFailureMessages)
-                        counts.failed.push_back({index, failure, failure.value == 1 ? s2 : s1});
-                    ++counts.failures;
-                }
-            });
-        });
+        m_evaluator->evaluate(value1, value2, result);
+        for (int f = 0; f < result.failureCount; ++f) {
+            const CalculateFailure &failure = result.failures[f];
+            if (counts.failures < maxFailureMessages)
+                counts.failed.push_back({index, failure, (failure.value == 1 ? value2 : value1).toString()});
+            ++counts.failures;
+        }
         if (result.succeeded())
             ++counts.successes;
         // The next row's result is a text of its own: this one moves into its cell.

@@ -1,12 +1,12 @@
 #include "transforms/column/TransformSpread.h"
 
 #include "data/Dataset.h"
+#include "data/DistinctTexts.h"
 #include "data/TableAccess.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "transforms/column/ColumnShapeSupport.h"
 
-#include <QHash>
 
 #include <algorithm>
 
@@ -184,7 +184,6 @@ struct SpreadNumbers
 SpreadNumbers numberRows(const Dataset &in, const QVector<int> &grouping, int keyColumn)
 {
     const int rowCount = in.rowCount();
-    QHash<QString, int> keyIndex;
     SpreadNumbers numbers;
     QStringList &keys = numbers.keys;
     RowGroups groupIndex(in, grouping);
@@ -192,19 +191,16 @@ SpreadNumbers numberRows(const Dataset &in, const QVector<int> &grouping, int ke
     QVector<int> &rowKey = numbers.rowKey;
     rowGroup.resize(rowCount);
     rowKey.resize(rowCount);
-    for (int r = 0; r < rowCount; ++r) {
-        const RowView row = rowView(in, RowIndex(r));
-        // A key met before is found without a copy of the cell.
-        rowKey[r] = row.at(keyColumn).withText([&](const QString &key) {
-            auto foundKey = keyIndex.constFind(key);
-            if (foundKey == keyIndex.cend()) {
-                foundKey = keyIndex.insert(key, keys.size());
-                keys.append(key);
-            }
-            return foundKey.value();
-        });
-        rowGroup[r] = groupIndex.groupOf(r, groupHash(row, grouping));
-    }
+    // The keys, numbered in the order they first come: a key met before is found by where its
+    // text is held, without a copy of the cell or a hash of its characters.
+    DistinctTexts keyTexts;
+    keyTexts.add(
+        0, rowCount, [&](int r) { return cellView(in, RowIndex(r), ColumnIndex(keyColumn)); }, rowKey.data());
+    keys.reserve(keyTexts.size());
+    for (const DistinctTexts::Text &key : keyTexts.texts())
+        keys.append(key.text.toString());
+    for (int r = 0; r < rowCount; ++r)
+        rowGroup[r] = groupIndex.groupOf(r, groupHash(rowView(in, RowIndex(r)), grouping));
     numbers.groupFirstRow = groupIndex.firstRows();
     return numbers;
 }

@@ -4,6 +4,7 @@
 #include "data/Conversion.h"
 #include "data/Dataset.h"
 #include "data/TableAccess.h"
+#include "data/TextIdentityCache.h"
 #include "data/Statistics.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
@@ -29,6 +30,10 @@ enum Statistic { Average = 0, Median = 1, Mode = 2 };
 
 const int warningCap = 1000;
 const int maxModesListed = 5;
+// A mode's texts found by where they are held, at most; and the cells looked up so before a column
+// whose texts are mostly distinct stops looking there.
+const int modeTextsByStorage = 1 << 16;
+const int modeTrialLookups = 4096;
 
 struct ModeResult
 {
@@ -219,6 +224,47 @@ void TransformImpute::allRows(const Dataset &in, ColumnIndex column, int statist
     QList<double> numbers;
     QVector<int> emptyRows;
     const QLocale locale;
+    // Of a mode: while a text met before is found by where it is held (no hash of its characters,
+    // and for a compact cell no QString made), counts numbers the texts and rowsOf counts them by
+    // their numbers. A column of mostly distinct texts stops looking there after its first cells,
+    // as the cache would only grow: counts then counts the texts itself.
+    std::vector<int> rowsOf;
+    TextIdentityCache<int> byStorage(modeTextsByStorage);
+    int lookups = 0;
+    int hits = 0;
+    bool byStorageUsed = true;
+    auto countsFromNumbers = [&] {
+        for (auto it = counts.begin(); it != counts.end(); ++it)
+            it.value() = rowsOf[size_t(it.value())];
+        rowsOf = std::vector<int>();
+    };
+    auto countText = [&](const CellView &cell) {
+        if (!byStorageUsed) {
+            cell.withText([&](const QString &text) { ++counts[text]; });
+            return;
+        }
+        ++lookups;
+        if (const int *known = byStorage.find(cell)) {
+            ++hits;
+            ++rowsOf[size_t(*known)];
+        } else {
+            const int number = cell.withText([&](const QString &text) {
+                auto found = counts.constFind(text);
+                if (found == counts.cend())
+                    found = counts.insert(text, int(rowsOf.size()));
+                return found.value();
+            });
+            if (size_t(number) == rowsOf.size())
+                rowsOf.push_back(0);
+            ++rowsOf[size_t(number)];
+            byStorage.insert(cell, number);
+        }
+        if (lookups == modeTrialLookups && hits < modeTrialLookups / 16) {
+            byStorageUsed = false;
+            byStorage.clear();
+            countsFromNumbers();
+        }
+    };
     for (int r = 0; r < in.rowCount(); ++r) {
         const CellView cell = cellView(in, RowIndex(r), column);
         if (cell.isEmpty()) {
@@ -226,16 +272,17 @@ void TransformImpute::allRows(const Dataset &in, ColumnIndex column, int statist
             continue;
         }
         if (statistic == Mode) {
-            // The cell's own text, its count unwritten (a mode's key is copied only when it is new).
-            cell.withText([&](const QString &text) { ++counts[text]; });
-        } else {
-            // The number is read from the cell's characters where they are.
-            bool ok = false;
-            const double number = parseDoubleWithLocale(locale, cell.chars(), false, false, &ok);
-            if (ok)
-                numbers.append(number);
+            countText(cell);
+            continue;
         }
+        // The number is read from the cell's characters where they are.
+        bool ok = false;
+        const double number = parseDoubleWithLocale(locale, cell.chars(), false, false, &ok);
+        if (ok)
+            numbers.append(number);
     }
+    if (byStorageUsed)
+        countsFromNumbers();
     const int empty = emptyRows.size();
     m_emptyTotal += empty;
     if (empty == 0) {

@@ -1,7 +1,10 @@
+#include "CompactRows.h"
 #include "ThreadLimit.h"
 #include "transforms/column/CalculateOperations.h"
 #include "transforms/column/TransformCalculate.h"
 #include "transforms/row/NumberReader.h"
+#include "data/CellView.h"
+#include "data/CompactTable.h"
 #include "data/StaticTexts.h"
 
 #include "TableRows.h"
@@ -271,6 +274,167 @@ private slots:
             QCOMPARE(kind->warnings(), (QStringList{message, QString()}));
         else
             QVERIFY2(kind->warnings().isEmpty(), qPrintable(kind->warnings().join('|')));
+    }
+
+    // The evaluator reads a cell through its view whatever holds it: a QString, or a compact row's
+    // slot (empty, a whole number in the slot, a short text inline) or store (a longer text). Each
+    // row is evaluated through views of QStrings, then through views of a compact row of the same
+    // texts: the cell texts, the failures and their messages are the same. Value 1's form in the
+    // compact row is checked, so that every form is read.
+    void evaluatorReadsViews_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<QString>("format1");
+        QTest::addColumn<QString>("format2");
+        QTest::addColumn<Form>("formOfA");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("message");
+
+        const QString ymd = QStringLiteral("yyyy-M-d");
+        auto add = [](const char *tag, const char *op, const QString &a, const QString &b, const QString &format1,
+                      const QString &format2, Form formOfA, const QString &expected,
+                      const QString &message = QString()) {
+            QTest::newRow(tag) << QString::fromUtf8(op) << a << b << format1 << format2 << formOfA << expected
+                               << message;
+        };
+        // Numbers, and whole numbers read with their currency symbols dropped
+        add("add numbers in slots", "+ Add", "12", "30", {}, {}, Number, "42");
+        add("add inline reals", "+ Add", "0.1", "0.2", {}, {}, Inline, "0.3");
+        add("divide a stored number", "/ Divide", "1000000000000", "8", {}, {}, Reference, "125000000000");
+        add("divide by zero", "/ Divide", "7", "0", {}, {}, Number, "Error: divide by 0",
+            "Divide by 0 in column 'B' at row 1");
+        add("multiply a text", "* Multiply", "abc", "2", {}, {}, Inline, "Error: number expected",
+            "'abc' is not a valid value for this operation in column 'A' at row 1");
+        add("add an empty cell", "+ Add", "", "2", {}, {}, Empty, "Error: number expected",
+            "'' is not a valid value for this operation in column 'A' at row 1");
+        add("abs of an empty cell", "Abs", "", "", {}, {}, Empty, "Error: number expected",
+            "'' is not a number in column 'A' at row 1");
+        add("abs with currency", "Abs", "-$3.50", "", {}, {}, Reference, "3.5");
+        add("round whole with currency", "Round", "$12.00", "", {}, {}, Reference, "12");
+        add("abs lowest 64-bit", "Abs", "-9223372036854775808", "", {}, {}, Reference, "9223372036854775808");
+        add("increment a negative slot", "Increment", "-7", "", {}, {}, Number, "-6");
+        add("log10 of zero", "Log10", "0", "", {}, {}, Number, "Error: >0 expected", "'0' <= 0 in column 'A' at row 1");
+        add("modulus", "% Modulus", "-7", "3", {}, {}, Number, "-1");
+        add("modulus by zero", "% Modulus", "5", "0", {}, {}, Number, "Error: invalid operation",
+            "Modulus by 0 in column 'B' at row 1");
+        add("modulus beyond 32 bits", "% Modulus", "2147483648", "2", {}, {}, Reference, "Error: invalid operation",
+            "'2147483648' is not an integer in column 'A' at row 1");
+        add("xor bitwise", "XorBitwise", "5", "3", {}, {}, Number, "6");
+        // Booleans
+        add("or of inline booleans", "Or", "TRUE", "0", {}, {}, Inline, "true");
+        add("and of a spaced word", "And", " false ", "true", {}, {}, Reference, "false");
+        add("xor of no boolean", "Xor", "yes", "true", {}, {}, Inline, "Error: boolean expected",
+            "'yes' is not a valid value for this operation in column 'A' at row 1");
+        // Dates under their formats
+        add("increment a date", "Increment", "2024-2-29", "", ymd, {}, Reference, "2024-3-1");
+        add("day of week, day first", "DayOfWeek", "1/1/2021", "", "d/M/yyyy", {}, Reference, "5");
+        add("date minus date", "- Subtract", "2024-3-1", "2024-2-28", ymd, ymd, Reference, "2");
+        add("date plus days", "+ Add", "2024-2-28", "2", ymd, {}, Reference, "2024-3-1");
+        add("date plus no integer", "+ Add", "2024-2-28", "x", ymd, {}, Reference, "Error: integer expected",
+            "'x' is not an integer in column 'B' at row 1");
+        add("month of a named month", "Month", "01 Mar 2024", "", "dd MMM yyyy", {}, Reference, "3");
+        add("week of year", "WeekOfYear", "2021-1-1", "", ymd, {}, Reference, "2020,53");
+        add("year of a word", "Year", "soon", "", ymd, {}, Inline, "Error: date expected",
+            "'soon' is not a valid date in column 'A' at row 1");
+        add("year of an empty cell", "Year", "", "", ymd, {}, Empty, "Error: date expected",
+            "'' is not a valid date in column 'A' at row 1");
+        add("julian day to date", "JulianDayToDate", "2451545", "", {}, {}, Number, "2000-01-01");
+        // Times
+        add("time to msecs", "TimeToMSecs", "1:02:03.5", "", {}, {}, Reference, "3723500");
+        add("inline time", "TimeToMSecs", "1:02", "", {}, {}, Inline, "3720000");
+        add("time of four parts", "TimeToMSecs", "1:2:3:4", "", {}, {}, Reference, "Error: h:m:s(.z) time expected",
+            "'1:2:3:4' is not a valid time in column 'A' at row 1");
+        add("time of two fractions", "TimeToMSecs", "1:2:3.4.5", "", {}, {}, Reference,
+            "Error: h:m:s(.z) time expected", "'1:2:3.4.5' is not a valid time in column 'A' at row 1");
+        add("time without minutes", "TimeToMSecs", "1:", "", {}, {}, Inline, "Error: h:m:s(.z) time expected",
+            "'1:' is not a valid time in column 'A' at row 1");
+        add("time without a colon", "TimeToMSecs", "12", "", {}, {}, Number, "Error: h:m:s(.z) time expected",
+            "'12' is not a valid time in column 'A' at row 1");
+        add("msecs to time", "MSecsToTime", "90061001", "", {}, {}, Number, "25:01:01.001");
+        add("msecs to time of a text", "MSecsToTime", "x", "", {}, {}, Inline, "Error: integer expected",
+            "'x' integer msecs expected in column 'A' at row 1");
+        add("msecs to datetime", "MSecsToDateTime", "1577836800250", "", {}, {}, Reference, "2020-01-01T00:00:00.250");
+        add("datetime to msecs", "DateTimeToMSecs", "2020-01-01T00:00:00Z", "", {}, {}, Reference, "1577836800000");
+        // Texts and distances
+        add("length of an inline text", "Length", "abc", "", {}, {}, Inline, "3");
+        add("length of a stored non-ASCII text", "Length", QString::fromUtf8("\u00e9t\u00e9"), "", {}, {}, Reference, "3");
+        add("length of an empty cell", "Length", "", "", {}, {}, Empty, "0");
+        add("word count", "WordCount", "Hello, world!", "", {}, {}, Reference, "2");
+        add("index of", "IndexOf", "b", "abcb", {}, {}, Inline, "2");
+        add("index of empty", "IndexOf", "", "abcb", {}, {}, Empty, "1");
+        add("index of in an empty cell", "IndexOf", "a", "", {}, {}, Inline, "");
+        add("last index of", "LastIndexOf", "b", "abcb", {}, {}, Inline, "4");
+        add("last index of empty", "LastIndexOf", "", "abcb", {}, {}, Empty, "5");
+        add("overlapping occurrences", "Occurrences", "aa", "aaaa", {}, {}, Inline, "3");
+        add("occurrences of digits in a number", "Occurrences", "1", "1121", {}, {}, Number, "3");
+        add("lev distance", "LevDistance", "flaw", "lawn", {}, {}, Inline, "2");
+        add("lev distance of stored texts", "LevDistance", "kitten", "sitting", {}, {}, Reference, "3");
+        add("lev distance from an empty cell", "LevDistance", "", "abc", {}, {}, Empty, "3");
+    }
+
+    void evaluatorReadsViews()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(QString, format1);
+        QFETCH(QString, format2);
+        QFETCH(Form, formOfA);
+        QFETCH(QString, expected);
+        QFETCH(QString, message);
+
+        const int op = calculateOperationFromName(operation);
+        QCOMPARE(calculateOperationName(op), operation);
+        CalculateValue value1;
+        value1.dateFormat = format1;
+        value1.columnName = QStringLiteral("A");
+        CalculateValue value2;
+        value2.dateFormat = format2;
+        value2.columnName = QStringLiteral("B");
+        const CalculateEvaluator evaluator(op, value1, value2);
+
+        CompactTable table(2);
+        table.appendRow(rowOf(table, {a, b}));
+        const CellView compact[2] = {table.cell(0, 0), table.cell(0, 1)};
+        QCOMPARE(formOf(compact[0].slot()), formOfA);
+        const CellView held[2] = {CellView::of(a), CellView::of(b)};
+
+        // The outcome of one row as its cell text and messages.
+        auto outcome = [&](const CalculateEvaluator &reader, const CellView cells[2]) {
+            CalculateRowResult result;
+            reader.evaluate(cells[0], cells[1], result);
+            QStringList lines{result.text};
+            for (int f = 0; f < result.failureCount; ++f) {
+                const CalculateFailure &failure = result.failures[f];
+                lines.append(reader.failureMessage(failure, cells[failure.value == 1 ? 1 : 0].toString(), 1));
+            }
+            return lines;
+        };
+        const QStringList asTexts = outcome(evaluator, held);
+        QCOMPARE(asTexts.first(), expected);
+        QCOMPARE(asTexts.value(1), message);
+        QCOMPARE(outcome(evaluator, compact), asTexts);
+
+        // Dates read ahead are found by the view of any form of their text.
+        if (!format1.isEmpty()) {
+            QHash<CellView, QDate> readDates[2];
+            CalculateEvaluator reading(op, value1, value2);
+            const QString *texts[2] = {&a, &b};
+            const QString *formats[2] = {&format1, &format2};
+            for (int i = 0; i < 2; ++i) {
+                if (formats[i]->isEmpty())
+                    continue;
+                // A date the reader would not give, so that a lookup that finds it shows.
+                readDates[i].insert(CellView::of(*texts[i]), QDate(1999, 12, 31));
+                reading.setReadDates(i, &readDates[i]);
+            }
+            const QStringList looked = outcome(reading, held);
+            QCOMPARE(outcome(reading, compact), looked);
+            if (operation == QLatin1String("Increment"))
+                QCOMPARE(looked.first(), QStringLiteral("2000-1-1"));
+        }
     }
 
     void twoConstants()

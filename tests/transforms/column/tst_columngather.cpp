@@ -154,6 +154,38 @@ private slots:
             QVERIFY(out.columnId(c).isNull());
     }
 
+    // The keys are numbered on every core, in ranges: the new columns keep the order the keys first
+    // come in over the whole table, with keys that share their text's storage and keys of equal
+    // texts held apart, an empty key, and keys that first come in late ranges.
+    void spreadParallelMatchesOneThread()
+    {
+        QStringList names;
+        QStringList keys;
+        QStringList values;
+        const QString shared[] = {QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("long key z")};
+        for (int r = 0; r < 2500; ++r) {
+            names << QStringLiteral("n%1").arg(r % 40);
+            if (r % 9 == 4)
+                keys << QStringLiteral("own %1").arg(r % 4); // equal texts, each held apart
+            else if (r % 31 == 0)
+                keys << QString();
+            else if (r > 2000 && r % 7 == 0)
+                keys << QStringLiteral("late %1").arg(r % 3);
+            else
+                keys << shared[r % 3];
+            values << QString::number(r);
+        }
+        TableNode node(makeColumns({names, keys, values}));
+        auto kind = spreader(node, "B", "C");
+        const RunOutcome single = runOnThreads(*kind, node, 1);
+        const RunOutcome parallel = runOnThreads(*kind, node, 0);
+        QCOMPARE(single.header,
+                 (QStringList{"A", "", "y", "long key z", "x", "own 0", "own 1", "own 2", "own 3", "late 2",
+                              "late 0", "late 1"}));
+        QCOMPARE(single.rows.size(), 40);
+        compareOutcomes(parallel, single);
+    }
+
     void spreadCells_data()
     {
         QTest::addColumn<QStringList>("lines");

@@ -106,6 +106,45 @@ private slots:
         QCOMPARE(kind->resultMessage(), message);
     }
 
+    // A mode's texts are counted by where they are held while that finds most of them: equal
+    // texts held apart count together with a shared one, and a column whose first cells are
+    // mostly distinct (past the trial) counts its later repeated texts all the same.
+    void modeCountsTextsHowEverHeld_data()
+    {
+        QTest::addColumn<int>("distinctFirst");
+        QTest::addColumn<int>("expectedCount");
+        QTest::newRow("shared and apart") << 0 << 1035;
+        QTest::newRow("distinct texts first") << 5000 << 1035;
+    }
+
+    void modeCountsTextsHowEverHeld()
+    {
+        QFETCH(int, distinctFirst);
+        QFETCH(int, expectedCount);
+        const QString shared[] = {QStringLiteral("red"), QStringLiteral("green"), QStringLiteral("a longer blue")};
+        QStringList values;
+        for (int r = 0; r < distinctFirst; ++r)
+            values << QStringLiteral("only %1").arg(r);
+        for (int r = 0; r < 2400; ++r) {
+            if (r % 13 == 5)
+                values << QString();
+            else if (r % 5 == 1)
+                values << QStringLiteral("gr") + QStringLiteral("een"); // equal to a shared text, held apart
+            else
+                values << shared[r % 3];
+        }
+        TableNode node(makeColumns({values}));
+        auto kind = makeKind<TransformImpute>(node);
+        setValue(*kind, "Using", QStringLiteral("Mode"));
+        const Dataset out = runKind(*kind, node);
+        QCOMPARE(kind->infoMessages(),
+                 QStringList{QStringLiteral("In column 'A' %1 empty value(s) set to mode of 'green', which occurs %2 "
+                                            "time(s) in %3 row(s)")
+                                 .arg(QString::number(185), QString::number(expectedCount),
+                                      QString::number(values.size()))});
+        QCOMPARE(cellCopy(out, distinctFirst + 5, 0), QStringLiteral("green"));
+    }
+
     // A second column's statistics ignore what was filled into the first.
     void columnsAreFilledFromTheInput()
     {
