@@ -25,6 +25,11 @@
 // time (of every thread, the middle of the three) and the case's processor time as a multiple of
 // it, which a busy machine moves less than the wall times. --repeat N runs each case N times (in N
 // processes with --alone) and shows the middle of each figure.
+//
+// --compact holds every table a case's kind reads as compact rows (converted before the case is
+// timed); --cells prints, after each case's line, a hash of every cell of its result ("cells" lines),
+// so that the results of the two forms can be compared: the case lines and the hashes of a run with
+// --compact are those of a run without it.
 
 #include "app/ProcessStart.h"
 #include "BenchNode.h"
@@ -179,6 +184,37 @@ void listOptions(const QList<DataNode *> &inputs)
 
 QList<Case> cases();
 
+// Whether the kinds read compact tables (--compact) and each result's cells are hashed (--cells).
+bool compactInputs = false;
+bool hashCells = false;
+
+// The table as the kinds are to read it: compact with --compact.
+Dataset inForm(Dataset table)
+{
+    if (compactInputs)
+        table.toCompact();
+    return table;
+}
+
+// A hash of every cell of the table, row by row, in order, and of each row's size: the same for
+// equal cells whichever form the table holds them in.
+quint64 cellsHash(const Dataset &table)
+{
+    quint64 hash = 14695981039346656037ULL;
+    auto mix = [&hash](quint64 value) {
+        hash ^= value;
+        hash *= 1099511628211ULL;
+    };
+    mix(quint64(table.columnCount()));
+    for (int r = 0; r < table.rowCount(); ++r) {
+        const RowView row = rowView(table, RowIndex(r));
+        mix(quint64(row.size()));
+        for (const CellView cell : row)
+            mix(qHash(cell) + (quint64(cell.size()) << 32));
+    }
+    return hash;
+}
+
 // What one run of a case measured.
 struct Figures
 {
@@ -190,6 +226,7 @@ struct Figures
     double cpuMultiple = 0; // the processor time as a multiple of the read's, for the whole table
     long peakMiB = 0;    // the peak above what the process held before the case
     QString result;      // the result's size and message
+    QString cells;       // with --cells, the hash of the result's cells
 };
 
 // The tables a case reads, read once per process.
@@ -226,12 +263,12 @@ std::optional<Figures> runCase(const Case &c, const Inputs &in, bool taken, doub
         const std::unique_ptr<Transform> planned = makeKind(c, shared);
         const int room = planned ? std::max(0, planned->cellsAddedInPlace(0, widths)) : 0;
         Dataset own = readAsInput(in.peoplePath, room);
-        part = std::make_unique<BenchNode>(c.rows > 0 ? firstRows(own, c.rows) : std::move(own), 1);
+        part = std::make_unique<BenchNode>(inForm(c.rows > 0 ? firstRows(own, c.rows) : std::move(own)), 1);
         part->setRowRoom(room);
         part->setDatasetOffered(true);
         first = part.get();
     } else if (c.rows > 0) {
-        part = std::make_unique<BenchNode>(firstRows(in.people->dataset(), c.rows), 4);
+        part = std::make_unique<BenchNode>(inForm(firstRows(in.people->dataset(), c.rows)), 4);
         first = part.get();
     }
     QList<DataNode *> inputs{first};
@@ -263,6 +300,8 @@ std::optional<Figures> runCase(const Case &c, const Inputs &in, bool taken, doub
         figures.result += QStringLiteral(" ERROR ") + kind->warnings().join(QLatin1Char(' ')).left(100);
     else if (!kind->resultMessage().isEmpty())
         figures.result += QStringLiteral(": ") + kind->resultMessage().left(60);
+    if (hashCells)
+        figures.cells = QString::number(cellsHash(out), 16);
     return figures;
 }
 
@@ -284,6 +323,7 @@ Figures middleOf(const std::vector<Figures> &runs)
     figures.cpuMultiple = middle([](const Figures &f) { return f.cpuMultiple; });
     figures.peakMiB = long(middle([](const Figures &f) { return f.peakMiB; }));
     figures.result = runs.front().result;
+    figures.cells = runs.front().cells;
     return figures;
 }
 
@@ -297,6 +337,8 @@ void printRow(const Case &c, const Figures &f, bool withRead)
     if (withRead)
         std::printf("%.2f | ", f.cpuMultiple);
     std::printf("%ld | %s |\n", f.peakMiB, qPrintable(f.result));
+    if (hashCells)
+        std::printf("cells | %s | %s | %s |\n", c.kind, c.label, qPrintable(f.cells));
     std::fflush(stdout);
 }
 
@@ -308,7 +350,7 @@ QByteArray figuresLine(const Figures &f)
     QString result = f.result;
     result.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
     return figuresTag
-           + QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8\n")
+           + QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8\t%9\n")
                  .arg(f.read, 0, 'g', 17)
                  .arg(f.readCpu, 0, 'g', 17)
                  .arg(f.seconds, 0, 'g', 17)
@@ -317,6 +359,7 @@ QByteArray figuresLine(const Figures &f)
                  .arg(f.cpuMultiple, 0, 'g', 17)
                  .arg(f.peakMiB)
                  .arg(result)
+                 .arg(f.cells)
                  .toUtf8();
 }
 
@@ -337,6 +380,8 @@ std::optional<Figures> figuresFrom(const QByteArray &output)
         f.cpuMultiple = fields.at(5).toDouble();
         f.peakMiB = fields.at(6).toLong();
         f.result = QString::fromUtf8(fields.at(7));
+        if (fields.size() > 8)
+            f.cells = QString::fromUtf8(fields.at(8));
         return f;
     }
     return std::nullopt;
@@ -352,6 +397,10 @@ std::optional<Figures> runCaseAlone(const Case &c, int number, bool taken, const
     QStringList arguments{QStringLiteral("--case"), QString::number(number)};
     if (taken)
         arguments.append(QStringLiteral("--taken"));
+    if (compactInputs)
+        arguments.append(QStringLiteral("--compact"));
+    if (hashCells)
+        arguments.append(QStringLiteral("--cells"));
     process.start(QCoreApplication::applicationFilePath(), arguments + files);
     process.waitForFinished(-1);
     const std::optional<Figures> figures = figuresFrom(process.readAllStandardOutput());
@@ -383,10 +432,12 @@ int main(int argc, char *argv[])
     const bool list = arguments.removeAll(QStringLiteral("--list")) > 0;
     const bool taken = arguments.removeAll(QStringLiteral("--taken")) > 0;
     const bool alone = arguments.removeAll(QStringLiteral("--alone")) > 0;
+    compactInputs = arguments.removeAll(QStringLiteral("--compact")) > 0;
+    hashCells = arguments.removeAll(QStringLiteral("--cells")) > 0;
     const int repeat = std::max(1, takeNumber(arguments, QStringLiteral("--repeat"), 1));
     const int caseNumber = takeNumber(arguments, QStringLiteral("--case"), -1);
     if (arguments.size() < 2) {
-        std::fprintf(stderr, "usage: bench_kinds [--list] [--taken] [--alone] [--repeat N] <people-N.csv> "
+        std::fprintf(stderr, "usage: bench_kinds [--list] [--taken] [--alone] [--compact] [--cells] [--repeat N] <people-N.csv> "
                              "<countries.csv> [name ...]\n");
         return 1;
     }
@@ -451,14 +502,15 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "cannot read %s\n", qPrintable(arguments.at(0)));
         return 1;
     }
-    BenchNode peopleNode(people, 1);
-    BenchNode countriesNode(readAsInput(arguments.at(1)), 2);
-    BenchNode pairNode(firstRows(people, 2), 3);
-    BenchNode otherPeople(people, 5);
+    BenchNode peopleNode(inForm(people), 1);
+    BenchNode countriesNode(inForm(readAsInput(arguments.at(1))), 2);
+    BenchNode pairNode(inForm(firstRows(people, 2)), 3);
+    BenchNode otherPeople(inForm(people), 5);
     if (list) {
         listOptions({&peopleNode, &countriesNode});
         return 0;
     }
+
     Inputs inputs;
     inputs.peoplePath = arguments.at(0);
     inputs.rowCount = people.rowCount();

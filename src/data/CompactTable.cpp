@@ -11,7 +11,7 @@ CellView CompactRowEditor::at(int column) const
 
 RowView CompactRowEditor::view() const
 {
-    return RowView(m_row->slots(), m_row->size(), m_table->m_texts.get());
+    return RowView(m_row->slotData(), m_row->size(), m_table->m_texts.get());
 }
 
 void CompactRowEditor::setText(int column, QStringView text)

@@ -72,7 +72,7 @@ public:
     RowView row(int row) const
     {
         const CompactRow &held = m_rows[size_t(row)];
-        return RowView(held.slots(), held.size(), m_texts.get());
+        return RowView(held.slotData(), held.size(), m_texts.get());
     }
     CompactRowEditor editRow(int row) { return CompactRowEditor(m_rows[size_t(row)], *this); }
 

@@ -1,5 +1,7 @@
 #include "data/Dataset.h"
 
+#include "data/CompactCells.h"
+#include "data/Parallel.h"
 #include "data/RowCopies.h"
 #include "data/TableAccess.h"
 #include "data/TableStorage.h"
@@ -9,6 +11,7 @@
 
 #include <algorithm>
 #include <type_traits>
+#include <vector>
 
 int optimizeForValue = 0;
 
@@ -16,18 +19,103 @@ Dataset::Dataset() = default;
 
 bool Dataset::operator==(const Dataset &other) const
 {
-    if (m_columnCount != other.m_columnCount || m_rows.size() != other.m_rows.size())
+    if (m_columnCount != other.m_columnCount || rowCount() != other.rowCount())
         return false;
-    if (m_rows != other.m_rows)
-        return false;
+    if (!m_texts && !other.m_texts) {
+        if (m_rows != other.m_rows)
+            return false;
+    } else {
+        for (int r = 0; r < rowCount(); ++r) {
+            if (TableStorage::rowView(*this, r) != TableStorage::rowView(other, r))
+                return false;
+        }
+    }
     return columnNames() == other.columnNames();
+}
+
+void Dataset::toCompact()
+{
+    if (m_texts)
+        return;
+    // The store is made by make_shared, so that caches of work done on its texts can hold it.
+    std::shared_ptr<TableTexts> texts = std::make_shared<TableTexts>();
+    TableTexts &store = *texts;
+    const int count = m_rows.size();
+    QVector<CompactRow> rows(count);
+    CompactRow *out = rows.data();
+    const Rows &lists = m_rows;
+    // Each row is encoded in its place: the cells and their texts are the same whatever the
+    // ranges (ids differ, which nothing reads but the store).
+    Parallel::forRanges(count, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+        std::vector<quint32> encoded;
+        for (qint64 r = begin; r < end; ++r) {
+            const QStringList &row = lists.at(int(r));
+            const int size = row.size();
+            encoded.resize(size_t(size));
+            for (int c = 0; c < size; ++c)
+                encoded[size_t(c)] = CompactCells::encode(store, c, QStringView(row.at(c)));
+            out[r] = CompactRow::of(encoded.data(), size, size);
+        }
+    });
+    setCompactRows(std::move(rows), std::move(texts));
+}
+
+void Dataset::toLists()
+{
+    if (!m_texts)
+        return;
+    const int count = m_compact.size();
+    Rows rows = RowCopies::emptyRows(count);
+    const Rows::iterator first = rows.begin();
+    const QVector<CompactRow> &compact = m_compact;
+    const TableTexts *texts = m_texts.get();
+    Parallel::forRanges(count, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+        for (qint64 r = begin; r < end; ++r)
+            first[int(r)] = TableStorage::compactView(compact.at(int(r)), texts).toList();
+    });
+    setRows(std::move(rows));
+}
+
+void Dataset::setCompactRows(QVector<CompactRow> &&rows, std::shared_ptr<TableTexts> texts)
+{
+    Q_ASSERT(texts);
+    m_rows = Rows();
+    m_compact = std::move(rows);
+    m_texts = std::move(texts);
+}
+
+TableTexts *Dataset::writableTexts() const
+{
+    if (m_texts && m_texts->sealed())
+        m_texts = TableTexts::child(m_texts);
+    return m_texts.get();
+}
+
+bool Dataset::compactRowEmpty(int row) const
+{
+    return TableStorage::compactView(m_compact.at(row), m_texts.get()).hasOnlyEmptyCells();
+}
+
+// Runs change on every compact row, by ranges on the cores; the list of handles is made the
+// table's own first (a row shared with a kept table is copied by the change that writes it).
+template <typename Change>
+static void changeCompactRows(QVector<CompactRow> &rows, Change change)
+{
+    const int count = rows.size();
+    if (count == 0)
+        return;
+    CompactRow *first = rows.data();
+    Parallel::forRanges(count, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+        for (qint64 r = begin; r < end; ++r)
+            change(first[r]);
+    });
 }
 
 void Dataset::clear()
 {
     m_stringPools.clear();
     m_columnCount = 0;
-    m_rows.clear();
+    setRows(Rows());
     m_hasHeader = false;
     m_header.clear();
     m_columnIds.clear();
@@ -46,6 +134,7 @@ void Dataset::resize(int rows, int columns)
         return;
     }
     rows = std::max(rows, 0);
+    toLists();
     if (m_rows.size() > rows)
         m_rows.erase(m_rows.begin() + rows, m_rows.end());
     if (m_rows.size() < rows) {
@@ -63,8 +152,9 @@ void Dataset::resize(int rows, int columns)
 QList<RowIndex> Dataset::rowIndexes() const
 {
     QList<RowIndex> indexes;
-    indexes.reserve(m_rows.size());
-    for (int i = 0; i < m_rows.size(); ++i)
+    const int count = rowCount();
+    indexes.reserve(count);
+    for (int i = 0; i < count; ++i)
         indexes.append(RowIndex(i));
     return indexes;
 }
@@ -80,18 +170,21 @@ QList<ColumnIndex> Dataset::columnIndexes() const
 
 void Dataset::setCell(RowIndex row, ColumnIndex column, QString text)
 {
+    toLists();
     internCellUnchecked(column.value(), text);
     m_rows[row.value()][column.value()] = std::move(text);
 }
 
 void Dataset::setRow(RowIndex row, QStringList texts)
 {
+    toLists();
     internRow(texts);
     m_rows[row.value()] = std::move(texts);
 }
 
 void Dataset::setColumn(ColumnIndex column, const QStringList &texts)
 {
+    toLists();
     const int count = std::min(m_rows.size(), texts.size());
     for (int i = 0; i < count; ++i) {
         QString text = texts.at(i);
@@ -102,6 +195,7 @@ void Dataset::setColumn(ColumnIndex column, const QStringList &texts)
 
 void Dataset::appendInternedRow(QStringList &&texts)
 {
+    toLists();
     internRow(texts);
     m_rows.append(std::move(texts));
 }
@@ -131,7 +225,7 @@ void Dataset::appendRow(const QStringList &texts, bool pad)
         appendInternedRow(paddedRow(texts, m_columnCount));
         return;
     }
-    if (!m_rows.isEmpty() && texts.size() != m_columnCount)
+    if (!isEmpty() && texts.size() != m_columnCount)
         return;
     // Readers index rows without checks, so a short first row is filled to the column count;
     // a longer one is kept whole.
@@ -145,6 +239,7 @@ void Dataset::prependRow(const QStringList &texts, bool pad)
 {
     if (!pad && texts.size() != m_columnCount)
         return;
+    toLists();
     QStringList row = paddedRow(texts, m_columnCount);
     internRow(row);
     m_rows.prepend(std::move(row));
@@ -152,8 +247,9 @@ void Dataset::prependRow(const QStringList &texts, bool pad)
 
 void Dataset::removeRow(RowIndex row)
 {
-    if (row.value() < 0 || row.value() >= m_rows.size())
+    if (row.value() < 0 || row.value() >= rowCount())
         return;
+    toLists();
     m_rows.removeAt(row.value());
 }
 
@@ -162,6 +258,7 @@ void Dataset::setRowCount(int count)
     if (m_columnCount < 1)
         return;
     count = std::max(count, 0);
+    toLists();
     if (m_rows.size() > count) {
         m_rows.erase(m_rows.begin() + count, m_rows.end());
         return;
@@ -178,6 +275,19 @@ void Dataset::setRowCount(int count)
 int Dataset::removeEmptyRows()
 {
     // One pass that keeps the non-empty rows in order, instead of one removal per empty row.
+    if (m_texts) {
+        const int before = m_compact.size();
+        QVector<CompactRow> kept;
+        kept.reserve(before);
+        for (int i = 0; i < before; ++i) {
+            if (!compactRowEmpty(i))
+                kept.append(m_compact.at(i));
+        }
+        if (kept.size() == before)
+            return 0;
+        m_compact = std::move(kept);
+        return before - m_compact.size();
+    }
     const int before = m_rows.size();
     Rows kept;
     bool anyEmpty = false;
@@ -214,10 +324,14 @@ bool Dataset::isRowEmpty(const QStringList &texts)
 
 void Dataset::appendColumn()
 {
-    RowCopies::changeRows(m_rows, [](RowEditor row) {
-        row.reserve(row.size() + 1);
-        row.appendText(QString());
-    });
+    if (m_texts) {
+        changeCompactRows(m_compact, [](CompactRow &row) { row.append(CompactSlot::Empty); });
+    } else {
+        RowCopies::changeRows(m_rows, [](RowEditor row) {
+            row.reserve(row.size() + 1);
+            row.appendText(QString());
+        });
+    }
     // A new column's id is null, which a table of null ids alone tells without a list.
     if (m_idForm != IdForm::Nulls)
         listedColumnIds().append(ColumnId());
@@ -229,7 +343,10 @@ void Dataset::appendColumn()
 
 void Dataset::prependColumn()
 {
-    RowCopies::changeRows(m_rows, [](RowEditor row) { row.insertText(ColumnIndex(0), QString()); });
+    if (m_texts)
+        changeCompactRows(m_compact, [](CompactRow &row) { row.insert(0, CompactSlot::Empty); });
+    else
+        RowCopies::changeRows(m_rows, [](RowEditor row) { row.insertText(ColumnIndex(0), QString()); });
     // A new column's id is null, which a table of null ids alone tells without a list.
     if (m_idForm != IdForm::Nulls)
         listedColumnIds().prepend(ColumnId());
@@ -253,10 +370,17 @@ void Dataset::removeColumn(ColumnIndex column)
     if (m_idForm == IdForm::Listed && c < m_columnIds.size())
         m_columnIds.removeAt(c);
     m_columnIdIndexDirty = true;
-    RowCopies::changeRows(m_rows, [c](RowEditor row) {
-        if (c < row.size())
-            row.removeText(ColumnIndex(c));
-    });
+    if (m_texts) {
+        changeCompactRows(m_compact, [c](CompactRow &row) {
+            if (c < row.size())
+                row.remove(c);
+        });
+    } else {
+        RowCopies::changeRows(m_rows, [c](RowEditor row) {
+            if (c < row.size())
+                row.removeText(ColumnIndex(c));
+        });
+    }
     if (c < m_stringPools.size())
         m_stringPools.remove(c);
     if (m_hasHeader && c < m_header.size())
@@ -293,10 +417,17 @@ void Dataset::setColumnCount(int count)
         while (m_header.size() > count)
             m_header.removeLast();
     }
-    RowCopies::changeRows(m_rows, [count](RowEditor row) {
-        if (row.size() != count)
-            row.resize(count);
-    });
+    if (m_texts) {
+        changeCompactRows(m_compact, [count](CompactRow &row) {
+            if (row.size() != count)
+                row.resize(count);
+        });
+    } else {
+        RowCopies::changeRows(m_rows, [count](RowEditor row) {
+            if (row.size() != count)
+                row.resize(count);
+        });
+    }
     m_columnCount = count;
 }
 
@@ -304,7 +435,7 @@ QList<ColumnIndex> Dataset::emptyColumns() const
 {
     QVector<bool> candidate(m_columnCount, true);
     int remaining = m_columnCount;
-    for (int r = 0; r < m_rows.size(); ++r) {
+    for (int r = 0; r < rowCount(); ++r) {
         if (remaining == 0)
             break;
         const RowView row = TableStorage::rowView(*this, r);
@@ -347,6 +478,7 @@ int Dataset::removeEmptyColumns()
         }
         return kept;
     };
+    toLists();
     for (QStringList &row : m_rows)
         row = filtered(row);
     if (m_idForm == IdForm::Numbered)
@@ -380,6 +512,7 @@ void Dataset::setHasHeader(bool on)
 {
     if (on == m_hasHeader)
         return;
+    toLists();
     if (!on) {
         if (!m_header.isEmpty()) {
             // The names become the first row, kept at the column count like every row.
@@ -627,7 +760,7 @@ bool Dataset::containsText(const QString &text, Qt::CaseSensitivity cs) const
     // than the text cannot hold it.
     const QStringMatcher matcher(text, cs);
     const int needed = text.size();
-    for (int r = 0; r < m_rows.size(); ++r) {
+    for (int r = 0; r < rowCount(); ++r) {
         const RowView texts = TableStorage::rowView(*this, r);
         const int width = std::min(texts.size(), m_columnCount);
         for (int c = 0; c < width; ++c) {
@@ -643,7 +776,7 @@ bool Dataset::rowContainsText(RowIndex row, const QString &text, Qt::CaseSensiti
 {
     if (text.isEmpty())
         return true;
-    if (row.value() < 0 || row.value() >= m_rows.size())
+    if (row.value() < 0 || row.value() >= rowCount())
         return false;
     const RowView texts = TableStorage::rowView(*this, row.value());
     const int width = std::min(texts.size(), m_columnCount);
@@ -656,13 +789,13 @@ bool Dataset::rowContainsText(RowIndex row, const QString &text, Qt::CaseSensiti
 
 bool Dataset::nextCell(RowIndex &row, ColumnIndex &column) const
 {
-    if (m_rows.isEmpty())
+    if (isEmpty())
         return false;
     if (column.value() < m_columnCount - 1) {
         column = column.next();
         return true;
     }
-    if (row.value() >= m_rows.size() - 1)
+    if (row.value() >= rowCount() - 1)
         return false;
     row = row.next();
     column = ColumnIndex(0);
@@ -671,7 +804,7 @@ bool Dataset::nextCell(RowIndex &row, ColumnIndex &column) const
 
 bool Dataset::previousCell(RowIndex &row, ColumnIndex &column) const
 {
-    if (m_rows.isEmpty())
+    if (isEmpty())
         return false;
     if (column.value() >= 1) {
         column = column.previous();

@@ -7,6 +7,7 @@
 #include "data/ColumnSummary.h"
 #include "data/DrilldownMap.h"
 #include "data/HashSlots.h"
+#include "data/RowBlock.h"
 #include "data/RowIndex.h"
 #include "data/StringPool.h"
 #include "data/VerifyResults.h"
@@ -22,6 +23,7 @@
 
 class QMimeData;
 class QTextStream;
+class TableTexts;
 
 // Process-wide interning switch taken from the optimize_for preference: 1 stores every text as
 // given (no pools). Written at start and when the preferences are accepted; GUI thread only.
@@ -58,10 +60,18 @@ public:
     int columnCount() const { return m_columnCount; }
     bool hasColumns() const { return m_columnCount > 0; }
     bool hasNoColumns() const { return m_columnCount == 0; }
-    int rowCount() const { return m_rows.size(); }
-    bool hasRows() const { return !m_rows.isEmpty(); }
-    bool isEmpty() const { return m_rows.isEmpty(); }
-    RowIndex lastRowIndex() const { return RowIndex(m_rows.size() - 1); }
+    int rowCount() const { return m_texts ? m_compact.size() : m_rows.size(); }
+    bool hasRows() const { return rowCount() > 0; }
+    bool isEmpty() const { return rowCount() == 0; }
+    RowIndex lastRowIndex() const { return RowIndex(rowCount() - 1); }
+
+    // How the rows are held: lists of texts, or compact rows (4-byte slots, the texts in one
+    // store for the table). Either form reads, changes and makes rows alike through the access
+    // functions and row types (TableAccess.h); the conversions keep every cell's text, on the
+    // cores for a large table.
+    bool isCompact() const { return m_texts != nullptr; }
+    void toCompact();
+    void toLists();
     ColumnIndex lastColumnIndex() const { return ColumnIndex(m_columnCount - 1); }
     QList<RowIndex> rowIndexes() const;
     QList<ColumnIndex> columnIndexes() const;
@@ -78,7 +88,10 @@ public:
     void removeRow(RowIndex row);
     void setRowCount(int count);
     int removeEmptyRows();
-    bool isRowEmptyAt(RowIndex row) const { return isRowEmpty(m_rows.at(row.value())); }
+    bool isRowEmptyAt(RowIndex row) const
+    {
+        return m_texts ? compactRowEmpty(row.value()) : isRowEmpty(m_rows.at(row.value()));
+    }
     static bool isRowEmpty(const QStringList &texts);
 
     // Columns
@@ -225,16 +238,40 @@ private:
     using Rows = QList<QStringList>;
 
     // The list accessors (unchecked). Texts written through rowRef are not interned.
+    // The list form's own (a compact table has no QStrings to refer to).
     const QString &cell(RowIndex row, ColumnIndex column) const
     {
+        Q_ASSERT(!m_texts);
         return m_rows.at(row.value()).at(column.value());
     }
-    const QStringList &row(RowIndex row) const { return m_rows.at(row.value()); }
-    QStringList &rowRef(RowIndex row) { return m_rows[row.value()]; }
-    const Rows &rows() const { return m_rows; }
-    // Takes a reader's rows whole, without copying or interning them (the reader shares equal
-    // texts itself). Every row must hold columnCount() texts.
-    void setRows(Rows &&rows) { m_rows = std::move(rows); }
+    const QStringList &row(RowIndex row) const
+    {
+        Q_ASSERT(!m_texts);
+        return m_rows.at(row.value());
+    }
+    QStringList &rowRef(RowIndex row)
+    {
+        Q_ASSERT(!m_texts);
+        return m_rows[row.value()];
+    }
+    const Rows &rows() const
+    {
+        Q_ASSERT(!m_texts);
+        return m_rows;
+    }
+    // The rows given whole, in the list form or the compact one (whose texts are in texts, or a
+    // layer under it).
+    void setRows(Rows &&rows)
+    {
+        m_rows = std::move(rows);
+        m_compact = QVector<CompactRow>();
+        m_texts.reset();
+    }
+    void setCompactRows(QVector<CompactRow> &&rows, std::shared_ptr<TableTexts> texts);
+    // The store to add texts to: the table's, replaced first by a child of it where it was sealed.
+    // Calling thread only (before editors or builders are handed to other threads).
+    TableTexts *writableTexts() const;
+    bool compactRowEmpty(int row) const;
 
     void appendInternedRow(QStringList &&texts);
     // A record from the delimited parser; interned tells that its texts are pooled already.
@@ -250,7 +287,12 @@ private:
     enum class IdForm : quint8 { Listed, Nulls, Numbered };
 
     int m_columnCount = 0;
+    // The rows in one form at a time: m_rows while m_texts is null, else m_compact and the store
+    // of their texts. A store that was sealed (a table was made of this one) is replaced by a
+    // child of it before a text is added (writableTexts): the cells read as before.
     Rows m_rows;
+    QVector<CompactRow> m_compact;
+    mutable std::shared_ptr<TableTexts> m_texts;
     bool m_hasHeader = false;
     QStringList m_header;
     QList<ColumnId> m_columnIds;

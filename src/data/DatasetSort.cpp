@@ -798,6 +798,8 @@ void moveRowsInOrder(TableStorage::Rows &rows, RowAt rowAt, FilledVector<quint64
 bool Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool addRank, int rankType,
                    int rankBy, bool localeAware, bool caseSensitive, bool intelligent, QString *messages)
 {
+    // The rows are ordered in the list form (a compact table is converted first).
+    toLists();
     // 1. Typing of every key's column.
     std::vector<SortKeyColumn> columns;
     columns.reserve(size_t(keys.size()));

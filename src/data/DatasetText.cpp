@@ -211,6 +211,7 @@ void Dataset::appendParsedRecord(QStringList &record, bool trim, bool simplify, 
         while (record.size() < m_columnCount)
             record.append(sharedEmptyString());
     }
+    toLists();
     m_rows.append(std::move(record));
 }
 
@@ -244,10 +245,10 @@ QString Dataset::toText(int layout) const
     QString text;
     if (m_hasHeader) {
         text += line(layout == 2 ? columnNames() : m_header);
-        if (!m_rows.isEmpty())
+        if (!isEmpty())
             text += lineSeparator;
     }
-    for (int r = 0; r < m_rows.size(); ++r) {
+    for (int r = 0; r < rowCount(); ++r) {
         if (r > 0)
             text += lineSeparator;
         // Each cell written from where the table holds it, with no list or line of the row's own.
@@ -303,7 +304,7 @@ QString Dataset::toHtml() const
             appendHtmlCell(html, name, true);
         html += QLatin1String("</tr>");
     }
-    for (int r = 0; r < m_rows.size(); ++r) {
+    for (int r = 0; r < rowCount(); ++r) {
         html += QLatin1String("<tr>");
         TableStorage::rowView(*this, r).forEachChars([&html](QStringView value) {
             appendHtmlCell(html, value, false);

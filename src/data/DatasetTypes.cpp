@@ -72,7 +72,7 @@ bool Dataset::detectDateFormat(ColumnIndex column, const QStringList &formats, Q
     const int c = column.value();
     QStringList values;
     const int wanted = std::max(maxValues, 1);
-    for (int r = 0; r < m_rows.size() && values.size() < wanted; ++r) {
+    for (int r = 0; r < rowCount() && values.size() < wanted; ++r) {
         const CellView value = TableStorage::cellView(*this, r, c);
         if (!value.isEmpty())
             values.append(value.toString());
@@ -99,7 +99,7 @@ bool Dataset::detectDateFormat(ColumnIndex column, const QStringList &formats, Q
 
 bool Dataset::isIdLikeColumn(ColumnIndex column, const QStringList &formats) const
 {
-    const int n = std::min(m_rows.size(), 50);
+    const int n = std::min(rowCount(), 50);
     for (int r = 0; r < n; ++r) {
         const CellView cell = TableStorage::cellView(*this, r, column.value());
         const QStringView value = cell.chars();
@@ -127,13 +127,13 @@ int Dataset::detectColumnType(ColumnIndex column, const QStringList &formats, QS
 QStringList Dataset::columnSampleTexts(int maxValues, int maxLength) const
 {
     QStringList texts;
-    const int m = std::min(std::max(maxValues, 0), m_rows.size());
+    const int m = std::min(std::max(maxValues, 0), rowCount());
     for (int c = 0; c < m_columnCount; ++c) {
         QStringList items;
         for (int r = 0; r < m; ++r)
             items.append(TableStorage::cellView(*this, r, c).withText(
                 [maxLength](const QString &text) { return elideText(text, maxLength, true); }));
-        if (m_rows.size() > m)
+        if (rowCount() > m)
             items.append(QString(QChar(0x2026)));
         if (items.isEmpty())
             items.append(QStringLiteral("No values"));
@@ -145,8 +145,8 @@ QStringList Dataset::columnSampleTexts(int maxValues, int maxLength) const
 QStringList Dataset::columnValues(ColumnIndex column) const
 {
     QStringList values;
-    values.reserve(m_rows.size());
-    for (int r = 0; r < m_rows.size(); ++r)
+    values.reserve(rowCount());
+    for (int r = 0; r < rowCount(); ++r)
         values.append(TableStorage::cellView(*this, r, column.value()).toString());
     return values;
 }
@@ -155,7 +155,7 @@ bool Dataset::columnContainsText(ColumnIndex column, const QString &text, Qt::Ca
 {
     if (text.isEmpty())
         return true;
-    for (int r = 0; r < m_rows.size(); ++r) {
+    for (int r = 0; r < rowCount(); ++r) {
         if (TableStorage::cellView(*this, r, column.value()).contains(text, cs))
             return true;
     }

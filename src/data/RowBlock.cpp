@@ -13,7 +13,7 @@ CompactRow::Block *CompactRow::allocate(int capacity)
     return block;
 }
 
-CompactRow CompactRow::of(const quint32 *slots, int count, int capacity)
+CompactRow CompactRow::of(const quint32 *cells, int count, int capacity)
 {
     capacity = std::max(capacity, count);
     CompactRow row;
@@ -21,7 +21,7 @@ CompactRow CompactRow::of(const quint32 *slots, int count, int capacity)
         return row;
     row.m_block = allocate(capacity);
     if (count)
-        std::memcpy(row.m_block->slots(), slots, size_t(count) * 4);
+        std::memcpy(row.m_block->slotData(), cells, size_t(count) * 4);
     row.m_block->setSize(count, capacity);
     return row;
 }
@@ -33,7 +33,7 @@ CompactRow CompactRow::ofEmpty(int count, int capacity)
     if (capacity == 0)
         return row;
     row.m_block = allocate(capacity);
-    std::fill(row.m_block->slots(), row.m_block->slots() + count, CompactSlot::Empty);
+    std::fill(row.m_block->slotData(), row.m_block->slotData() + count, CompactSlot::Empty);
     row.m_block->setSize(count, capacity);
     return row;
 }
@@ -46,7 +46,7 @@ int CompactRow::capacity() const
 void CompactRow::detach(int capacity)
 {
     const int count = size();
-    CompactRow own = of(slots(), count, std::max(capacity, count));
+    CompactRow own = of(slotData(), count, std::max(capacity, count));
     swap(own);
 }
 
@@ -54,7 +54,7 @@ quint32 *CompactRow::writable()
 {
     if (isShared())
         detach(capacity());
-    return m_block ? m_block->slots() : nullptr;
+    return m_block ? m_block->slotData() : nullptr;
 }
 
 void CompactRow::reserve(int capacity)
@@ -73,7 +73,7 @@ void CompactRow::append(quint32 slot)
     else if (!m_block || m_block->capacity() == count)
         detach(std::max(count + 1, count + count / 2));
     const int room = m_block->capacity();
-    m_block->slots()[count] = slot;
+    m_block->slotData()[count] = slot;
     m_block->setSize(count + 1, room);
 }
 
@@ -84,19 +84,19 @@ void CompactRow::insert(int column, quint32 slot)
         // One copy, with the slot in its place.
         const int room = std::max(count + 1, capacity());
         Block *block = allocate(room);
-        const quint32 *from = slots();
+        const quint32 *from = slotData();
         if (column)
-            std::memcpy(block->slots(), from, size_t(column) * 4);
-        block->slots()[column] = slot;
+            std::memcpy(block->slotData(), from, size_t(column) * 4);
+        block->slotData()[column] = slot;
         if (count > column)
-            std::memcpy(block->slots() + column + 1, from + column, size_t(count - column) * 4);
+            std::memcpy(block->slotData() + column + 1, from + column, size_t(count - column) * 4);
         block->setSize(count + 1, room);
         release();
         m_block = block;
         return;
     }
     const int room = m_block->capacity();
-    quint32 *cells = m_block->slots();
+    quint32 *cells = m_block->slotData();
     std::memmove(cells + column + 1, cells + column, size_t(count - column) * 4);
     cells[column] = slot;
     m_block->setSize(count + 1, room);
@@ -120,6 +120,6 @@ void CompactRow::resize(int count)
         detach(std::max(count, capacity()));
     const int room = m_block->capacity();
     if (count > before)
-        std::fill(m_block->slots() + before, m_block->slots() + count, CompactSlot::Empty);
+        std::fill(m_block->slotData() + before, m_block->slotData() + count, CompactSlot::Empty);
     m_block->setSize(count, room);
 }

@@ -41,14 +41,14 @@ public:
     void swap(CompactRow &other) noexcept { std::swap(m_block, other.m_block); }
 
     // A row of the slots, with room for capacity cells in all (at least count).
-    static CompactRow of(const quint32 *slots, int count, int capacity);
+    static CompactRow of(const quint32 *cells, int count, int capacity);
     // A row of count empty cells, with room for capacity.
     static CompactRow ofEmpty(int count, int capacity);
 
     int size() const { return m_block ? int(m_block->size & sizeMask) : 0; }
     int capacity() const;
-    const quint32 *slots() const { return m_block ? m_block->slots() : nullptr; }
-    quint32 at(int column) const { return m_block->slots()[column]; }
+    const quint32 *slotData() const { return m_block ? m_block->slotData() : nullptr; }
+    quint32 at(int column) const { return m_block->slotData()[column]; }
     bool isShared() const { return m_block && m_block->ref.loadRelaxed() != 1; }
     // Whether both handles share one block.
     bool sharesWith(const CompactRow &other) const { return m_block == other.m_block; }
@@ -77,10 +77,10 @@ private:
     {
         QAtomicInt ref;
         quint32 size; // with fullBit when size == capacity
-        quint32 *slots() { return reinterpret_cast<quint32 *>(this + 1); }
-        const quint32 *slots() const { return reinterpret_cast<const quint32 *>(this + 1); }
+        quint32 *slotData() { return reinterpret_cast<quint32 *>(this + 1); }
+        const quint32 *slotData() const { return reinterpret_cast<const quint32 *>(this + 1); }
         int count() const { return int(size & sizeMask); }
-        int capacity() const { return (size & fullBit) ? count() : int(slots()[count()]); }
+        int capacity() const { return (size & fullBit) ? count() : int(slotData()[count()]); }
         // The size, and the room past it recorded.
         void setSize(int count, int capacity)
         {
@@ -88,7 +88,7 @@ private:
                 size = quint32(count) | fullBit;
             } else {
                 size = quint32(count);
-                slots()[count] = quint32(capacity);
+                slotData()[count] = quint32(capacity);
             }
         }
     };

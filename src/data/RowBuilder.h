@@ -2,9 +2,11 @@
 
 #include "data/CellView.h"
 #include "data/ColumnIndex.h"
+#include "data/CompactCells.h"
 #include "data/Dataset.h"
 #include "data/RowView.h"
 #include "data/TableRow.h"
+#include "data/TableStorage.h"
 
 #include <QList>
 #include <QString>
@@ -13,6 +15,7 @@
 #include <algorithm>
 #include <new>
 #include <utility>
+#include <vector>
 
 // Makes the rows of a table of a given column count, one after the other. A row is taken at its
 // full width when its first cell comes (one block, with room for cells beyond its columns): cells
@@ -23,18 +26,24 @@
 //
 // A builder is made for where its rows go, which must outlive it: a table (appendTableRow), of
 // the table's column count at the time, or a RowList (append, set, RowPlaces::set) with the
-// column count given. Where the texts of the rows are kept follows from it; today only the
-// target's address is kept (targetTable, targetList).
+// column count given. The rows take the target's form: lists of texts, or compact rows whose
+// texts go into the target's store (a cell whose store the target's holds is kept by its slot).
 class RowBuilder
 {
 public:
+    // A builder of a compact table's rows is made on the calling thread (its store is made
+    // writable first), one of a compact list's rows on any.
     explicit RowBuilder(const Dataset &target, int room = 0)
         : m_table(&target), m_columnCount(target.columnCount()), m_room(room)
     {
+        if (Q_UNLIKELY(TableStorage::isCompact(target)))
+            startCompact(TableStorage::writableTexts(target));
     }
     RowBuilder(const RowList &target, int columnCount, int room = 0)
         : m_list(&target), m_columnCount(columnCount), m_room(room)
     {
+        if (Q_UNLIKELY(target.texts() != nullptr))
+            startCompact(target.texts());
     }
     ~RowBuilder()
     {
@@ -53,12 +62,28 @@ public:
 
     void append(QString text)
     {
+        if (Q_UNLIKELY(m_texts != nullptr)) {
+            if (m_appended < m_columnCount)
+                m_encoded[size_t(m_appended)] = CompactCells::encode(*m_texts, m_appended, QStringView(text));
+            ++m_appended;
+            return;
+        }
         if (m_appended < m_columnCount)
             place(m_appended, std::move(text));
         ++m_appended;
     }
-    // The cell's text, shared with its table's where that table holds it as text.
-    void append(CellView cell) { append(cell.toString()); }
+    // The cell's text, shared with its table's where that table holds it as text; in a compact
+    // row, the cell's slot where the target's store holds the cell's store, else its text stored.
+    void append(CellView cell)
+    {
+        if (Q_UNLIKELY(m_texts != nullptr)) {
+            if (m_appended < m_columnCount)
+                m_encoded[size_t(m_appended)] = CompactCells::encode(*m_texts, m_appended, cell);
+            ++m_appended;
+            return;
+        }
+        append(cell.toString());
+    }
     void appendEmpty() { append(QString()); }
     // Every cell of the row, in order.
     void append(RowView row)
@@ -72,15 +97,29 @@ public:
     void set(ColumnIndex column, QString text)
     {
         Q_ASSERT(column.value() >= 0 && column.value() < m_columnCount);
+        if (Q_UNLIKELY(m_texts != nullptr)) {
+            m_encoded[size_t(column.value())] = CompactCells::encode(*m_texts, column.value(), QStringView(text));
+            return;
+        }
         if (!m_filled)
             fill();
         m_slots[column.value()] = std::move(text);
     }
     // The cell's text, shared with its table's where that table holds it as text.
-    void set(ColumnIndex column, CellView cell) { set(column, cell.toString()); }
+    void set(ColumnIndex column, CellView cell)
+    {
+        if (Q_UNLIKELY(m_texts != nullptr)) {
+            Q_ASSERT(column.value() >= 0 && column.value() < m_columnCount);
+            m_encoded[size_t(column.value())] = CompactCells::encode(*m_texts, column.value(), cell);
+            return;
+        }
+        set(column, cell.toString());
+    }
 
     TableRow finish()
     {
+        if (Q_UNLIKELY(m_texts != nullptr))
+            return finishCompact();
         if (!m_slots) {
             if (m_columnCount + m_room == 0)
                 return TableRow();
@@ -102,6 +141,24 @@ private:
     static_assert(sizeof(QStringList) == sizeof(QListData) && !QTypeInfo<QString>::isLarge
                       && !QTypeInfo<QString>::isStatic,
                   "a row keeps each text in its slot");
+
+    // Rows in the compact form, their texts in texts: the row being made is kept as slots, every
+    // cell empty until given.
+    void startCompact(TableTexts *texts)
+    {
+        m_texts = texts;
+        m_encoded.assign(size_t(std::max(m_columnCount, 0)), CompactSlot::Empty);
+    }
+    TableRow finishCompact()
+    {
+        const int capacity = m_columnCount + m_room;
+        if (capacity == 0)
+            return TableRow(CompactRow(), m_texts);
+        TableRow row(CompactRow::of(m_encoded.data(), m_columnCount, capacity), m_texts);
+        std::fill(m_encoded.begin(), m_encoded.end(), CompactSlot::Empty);
+        m_appended = 0;
+        return row;
+    }
 
     // The row's block, its slots not made yet.
     void start()
@@ -144,4 +201,7 @@ private:
     QString *m_slots = nullptr;
     int m_appended = 0;
     bool m_filled = false;
+    // The compact form's store and the slots of the row being made (m_texts null for texts).
+    TableTexts *m_texts = nullptr;
+    std::vector<quint32> m_encoded;
 };

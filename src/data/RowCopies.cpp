@@ -28,6 +28,12 @@ TableStorage::Rows emptyRows(int count)
 
 void makeOwn(Dataset &table)
 {
+    if (TableStorage::isCompact(table)) {
+        TableStorage::writableTexts(table);
+        // The handles are copied (each row still shared with the other table until written).
+        TableStorage::compactRows(table).detach();
+        return;
+    }
     if (TableStorage::rows(table).isDetached() || TableStorage::rows(table).isEmpty())
         return;
     // Detaching the list would take a reference on every row on this thread, each a miss of the
@@ -66,10 +72,54 @@ RowList RowList::ofEmptyRows(int count)
 
 RowList RowList::ofEmptyRows(int count, const Dataset &source)
 {
+    if (TableStorage::isCompact(source)) {
+        RowList rows = madeFrom(source);
+        rows.m_compact.resize(std::max(count, 0));
+        return rows;
+    }
     return RowList(RowCopies::emptyRows(count), &source);
+}
+
+RowList RowList::madeFrom(const Dataset &source)
+{
+    if (TableStorage::isCompact(source))
+        return RowList(QVector<CompactRow>(), TableTexts::child(TableStorage::texts(source)), &source);
+    return RowList(QList<QStringList>(), &source);
+}
+
+void RowList::append(RowList &&rows)
+{
+    const bool compact = m_texts != nullptr;
+    if (compact == (rows.m_texts != nullptr) && (!compact || m_texts->holds(rows.m_texts.get()))) {
+        if (!compact) {
+            if (m_rows.isEmpty())
+                m_rows = std::move(rows.m_rows);
+            else
+                m_rows.append(rows.m_rows);
+        } else if (m_compact.isEmpty()) {
+            m_compact = std::move(rows.m_compact);
+        } else {
+            m_compact.append(rows.m_compact);
+        }
+    } else {
+        // Rows of the other form or of a store this one does not hold are encoded anew.
+        const int count = rows.size();
+        reserve(size() + count);
+        for (int r = 0; r < count; ++r)
+            append(rows.at(r));
+    }
+    rows.m_rows = QList<QStringList>();
+    rows.m_compact = QVector<CompactRow>();
 }
 
 void RowList::removeRows(int from, int to)
 {
+    if (m_texts) {
+        from = std::max(from, 0);
+        to = std::min(to, m_compact.size());
+        if (from < to)
+            m_compact.erase(m_compact.begin() + from, m_compact.begin() + to);
+        return;
+    }
     RowCopies::dropRows(m_rows, from, to);
 }

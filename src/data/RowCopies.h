@@ -41,6 +41,12 @@ inline void copyInto(QStringList &target, const QStringList &source, int room)
 inline void copyRowInto(QStringList &target, const Dataset &table, int row, int room)
 {
     prefetchRows(table, row);
+    if (Q_UNLIKELY(TableStorage::isCompact(table))) {
+        const RowView cells = TableStorage::rowView(table, row);
+        target.reserve(cells.size() + room);
+        target.append(cells.toList());
+        return;
+    }
     copyInto(target, TableStorage::row(table, RowIndex(row)), room);
 }
 
@@ -95,7 +101,7 @@ void changeRows(TableStorage::Rows &rows, Change change, bool copies = true)
 }
 
 // Makes the table's list of rows its own, so that threads may then write their own rows through
-// rowRef. A list shared with another table (a copy of a table its item keeps) is made anew, each
+// rowRef (or editRow: a compact table's store is made writable here too). A list shared with another table (a copy of a table its item keeps) is made anew, each
 // row still shared with that table until written, its reference taken on the cores. Calling
 // thread only.
 void makeOwn(Dataset &table);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "data/CellView.h"
+#include "data/CompactCells.h"
+#include "data/RowBlock.h"
 #include "data/ColumnIndex.h"
 #include "data/RowView.h"
 
@@ -10,6 +12,7 @@
 #include <algorithm>
 #include <new>
 #include <utility>
+#include <vector>
 
 // Changes the cells of one row of a table in place. A row the table shares with another (a copy
 // an item keeps) becomes the table's own at the first change, so that the other never sees it.
@@ -26,26 +29,83 @@ inline RowEditor editRow(Dataset &table, RowIndex row);
 class RowEditor
 {
 public:
-    int size() const { return m_cells->size(); }
-    CellView at(ColumnIndex column) const { return CellView(m_cells->at(column.value())); }
-    QString text(ColumnIndex column) const { return m_cells->at(column.value()); }
-    RowView view() const { return RowView(*m_cells); }
+    int size() const { return Q_LIKELY(!m_texts) ? m_cells->size() : m_row->size(); }
+    CellView at(ColumnIndex column) const
+    {
+        if (Q_LIKELY(!m_texts))
+            return CellView(m_cells->at(column.value()));
+        return CellView(m_texts, m_row->at(column.value()));
+    }
+    QString text(ColumnIndex column) const
+    {
+        if (Q_LIKELY(!m_texts))
+            return m_cells->at(column.value());
+        return at(column).toString();
+    }
+    RowView view() const
+    {
+        if (Q_LIKELY(!m_texts))
+            return RowView(*m_cells);
+        return RowView(m_row->slotData(), m_row->size(), m_texts);
+    }
 
-    void setText(ColumnIndex column, QString text) { (*m_cells)[column.value()] = std::move(text); }
+    void setText(ColumnIndex column, QString text)
+    {
+        if (Q_LIKELY(!m_texts)) {
+            (*m_cells)[column.value()] = std::move(text);
+            return;
+        }
+        m_row->set(column.value(), CompactCells::encode(*m_texts, column.value(), QStringView(text)));
+    }
+    // The cell's text: a compact row keeps the cell's slot where its store holds the cell's, a
+    // row of texts shares the QString the view is of. The cell may be one of this row's own.
+    void setText(ColumnIndex column, const CellView &cell)
+    {
+        if (Q_LIKELY(!m_texts)) {
+            if (const QString *text = cell.heldText())
+                (*m_cells)[column.value()] = *text;
+            else
+                (*m_cells)[column.value()] = cell.toString();
+            return;
+        }
+        m_row->set(column.value(), CompactCells::encode(*m_texts, column.value(), cell));
+    }
     // The cell's text taken out (the cell left empty), for a change that rewrites it in place.
-    QString takeText(ColumnIndex column) { return std::exchange((*m_cells)[column.value()], QString()); }
+    QString takeText(ColumnIndex column)
+    {
+        if (Q_LIKELY(!m_texts))
+            return std::exchange((*m_cells)[column.value()], QString());
+        QString text = this->text(column);
+        m_row->set(column.value(), CompactSlot::Empty);
+        return text;
+    }
     // Cells past the row's end, as a kind adds columns; the table's column count is the caller's.
     // A text kept elsewhere is shared (one count written); a text moved in writes none.
-    void appendText(const QString &text) { m_cells->append(text); }
+    void appendText(const QString &text)
+    {
+        if (Q_LIKELY(!m_texts))
+            m_cells->append(text);
+        else
+            appendCompact(QStringView(text));
+    }
     void appendText(QString &&text)
     {
-        m_cells->append(QString());
-        m_cells->last().swap(text);
+        if (Q_LIKELY(!m_texts)) {
+            m_cells->append(QString());
+            m_cells->last().swap(text);
+        } else {
+            appendCompact(QStringView(text));
+        }
     }
     // The cell's text, shared with its table's where that table holds it as text. The cell may be
     // one of this row's own: its text is taken before the row grows.
     void appendText(const CellView &cell)
     {
+        if (Q_UNLIKELY(m_texts != nullptr)) {
+            const quint32 slot = CompactCells::encode(*m_texts, m_row->size(), cell);
+            m_row->append(slot);
+            return;
+        }
         if (const QString *text = cell.heldText())
             m_cells->append(*text);
         else
@@ -62,7 +122,14 @@ public:
                       "a row keeps each text in its slot");
         if (count <= 0)
             return;
-        reserve(m_cells->size() + count);
+        reserve(size() + count);
+        if (Q_UNLIKELY(m_texts != nullptr)) {
+            for (int i = 0; i < count; ++i) {
+                const QString text = textAt(i);
+                appendCompact(QStringView(text));
+            }
+            return;
+        }
         m_cells->detach();
         void **places = reinterpret_cast<QListData &>(*m_cells).append(count);
         for (int i = 0; i < count; ++i)
@@ -72,6 +139,10 @@ public:
     // being made is allocated once, at the size it grows to.
     void appendRow(RowView row, int room = 0)
     {
+        if (Q_UNLIKELY(m_texts != nullptr)) {
+            appendToCompact(row, room);
+            return;
+        }
         // A row with cells already grows as its list does (a row made of several is given its
         // size first).
         if (room > 0 || m_cells->isEmpty())
@@ -85,6 +156,10 @@ public:
     void insertText(ColumnIndex column, QString text)
     {
         const int at = column.value();
+        if (Q_UNLIKELY(m_texts != nullptr)) {
+            m_row->insert(at, CompactCells::encode(*m_texts, at, QStringView(text)));
+            return;
+        }
         if (m_cells->isDetached()) {
             m_cells->insert(at, std::move(text));
             return;
@@ -99,10 +174,21 @@ public:
             own.append(from.at(c));
         *m_cells = std::move(own);
     }
-    void removeText(ColumnIndex column) { m_cells->removeAt(column.value()); }
+    void removeText(ColumnIndex column)
+    {
+        if (Q_LIKELY(!m_texts))
+            m_cells->removeAt(column.value());
+        else
+            m_row->remove(column.value());
+    }
     // Cut or filled with empty cells to count cells.
     void resize(int count)
     {
+        if (Q_UNLIKELY(m_texts != nullptr)) {
+            if (m_row->size() != count)
+                m_row->resize(count);
+            return;
+        }
         if (m_cells->size() > count) {
             m_cells->erase(m_cells->begin() + count, m_cells->end());
             return;
@@ -116,6 +202,10 @@ public:
     // copied once into a block of that size, so that the cells added next take no other.
     void reserve(int size)
     {
+        if (Q_UNLIKELY(m_texts != nullptr)) {
+            m_row->reserve(std::max(size, m_row->size()));
+            return;
+        }
         // A row of no cells (one being made in its place) takes its block at once.
         if (m_cells->isDetached() || m_cells->isEmpty()) {
             m_cells->reserve(size);
@@ -131,6 +221,14 @@ public:
     template <typename Columns>
     void keepColumns(const Columns &columns)
     {
+        if (Q_UNLIKELY(m_texts != nullptr)) {
+            std::vector<quint32> kept;
+            kept.reserve(columns.size());
+            for (const int column : columns)
+                kept.push_back(m_row->at(column));
+            *m_row = CompactRow::of(kept.data(), int(kept.size()), int(kept.size()));
+            return;
+        }
         QStringList kept;
         kept.reserve(int(columns.size()));
         for (const int column : columns)
@@ -147,8 +245,11 @@ private:
 
     // A row held as texts in column order; the list must outlive the editor.
     static RowEditor of(QStringList &texts) { return RowEditor(texts); }
+    // A compact row, its texts in texts (or a layer under it), which takes the texts set.
+    static RowEditor of(CompactRow &row, TableTexts &texts) { return RowEditor(row, texts); }
 
     explicit RowEditor(QStringList &cells) : m_cells(&cells) {}
+    RowEditor(CompactRow &row, TableTexts &texts) : m_row(&row), m_texts(&texts) {}
 
     // Out of line, so that appending a row of texts stays a few instructions where it is called.
     Q_NEVER_INLINE void appendCompactRow(RowView row)
@@ -156,6 +257,27 @@ private:
         for (const CellView cell : row)
             m_cells->append(cell.toString());
     }
+    Q_NEVER_INLINE void appendCompact(QStringView text)
+    {
+        m_row->append(CompactCells::encode(*m_texts, m_row->size(), text));
+    }
+    Q_NEVER_INLINE void appendToCompact(RowView row, int room)
+    {
+        const int size = m_row->size();
+        // The cells are encoded first: the row viewed may be this one, whose block grows.
+        std::vector<quint32> cells;
+        cells.reserve(size_t(row.size()));
+        int column = size;
+        for (const CellView cell : row)
+            cells.push_back(CompactCells::encode(*m_texts, column++, cell));
+        if (room > 0 || size == 0)
+            m_row->reserve(size + int(cells.size()) + room);
+        for (const quint32 slot : cells)
+            m_row->append(slot);
+    }
 
-    QStringList *m_cells;
+    // The row: a list of texts, or (m_texts set) a compact row whose texts are in m_texts.
+    QStringList *m_cells = nullptr;
+    CompactRow *m_row = nullptr;
+    TableTexts *m_texts = nullptr;
 };

@@ -23,6 +23,12 @@ inline void prefetch(const void *address)
 #endif
 }
 
+// A compact row's block (its header and first slots).
+inline void prefetchRowBlock(const CompactRow &row)
+{
+    prefetch(row.slotData());
+}
+
 // The block of one row's list: its header and first cells.
 inline void prefetchList(const QStringList &texts)
 {
@@ -40,8 +46,18 @@ inline void prefetchRowList(const TableStorage::Rows &rows, int row)
         prefetchList(rows.at(row + 8));
 }
 
+// A compact table's rows are asked for as a block each (their texts lie together in the store).
+inline void prefetchCompactRow(const Dataset &dataset, int row)
+{
+    const TableStorage::CompactRows &rows = TableStorage::compactRows(dataset);
+    if (row + 4 < rows.size())
+        prefetchRowBlock(rows.at(row + 4));
+}
+
 inline void prefetchRowList(const Dataset &dataset, int row)
 {
+    if (Q_UNLIKELY(TableStorage::isCompact(dataset)))
+        return prefetchCompactRow(dataset, row);
     prefetchRowList(TableStorage::rows(dataset), row);
 }
 
@@ -67,6 +83,8 @@ inline void prefetchRows(const TableStorage::Rows &rows, int row, bool character
 
 inline void prefetchRows(const Dataset &dataset, int row, bool characters = false)
 {
+    if (Q_UNLIKELY(TableStorage::isCompact(dataset)))
+        return prefetchCompactRow(dataset, row);
     prefetchRows(TableStorage::rows(dataset), row, characters);
 }
 
@@ -85,5 +103,10 @@ inline void prefetchRowsToCopy(const TableStorage::Rows &rows, int row, int end)
 
 inline void prefetchRowsToCopy(const Dataset &dataset, int row, int end)
 {
+    if (Q_UNLIKELY(TableStorage::isCompact(dataset))) {
+        if (row + 4 < end)
+            prefetchCompactRow(dataset, row);
+        return;
+    }
     prefetchRowsToCopy(TableStorage::rows(dataset), row, end);
 }

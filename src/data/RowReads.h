@@ -20,6 +20,10 @@ inline CellView cellOrEmpty(RowView row, ColumnIndex column)
 // (it changes nothing and may be left out).
 inline void prefetchRow(const Dataset &table, int row)
 {
+    if (Q_UNLIKELY(TableStorage::isCompact(table))) {
+        prefetchRowBlock(TableStorage::compactRows(table).at(row));
+        return;
+    }
     prefetchList(TableStorage::row(table, RowIndex(row)));
 }
 
@@ -27,5 +31,7 @@ inline void prefetchRow(const Dataset &table, int row)
 // characters set, the line after each text's first too, for a loop that reads every character.
 inline void prefetchRowTexts(const Dataset &table, int row, bool characters = false)
 {
+    if (Q_UNLIKELY(TableStorage::isCompact(table)))
+        return;
     prefetchTexts(TableStorage::row(table, RowIndex(row)), characters);
 }

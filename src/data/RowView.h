@@ -161,6 +161,10 @@ public:
 
 private:
     friend class RowEditor;
+    friend struct TableStorage;
+    friend class TableRow;
+    friend class RowPlaces;
+    friend class RowList;
     friend class CompactTable;
     friend class CompactRowEditor;
 
@@ -176,8 +180,8 @@ private:
         }
     }
     // A compact row: its slots, and the store of the table's texts.
-    RowView(const quint32 *slots, int size, const TableTexts *texts)
-        : m_slots(slots), m_texts(texts), m_size(size)
+    RowView(const quint32 *cells, int size, const TableTexts *texts)
+        : m_slots(cells), m_texts(texts), m_size(size)
     {
     }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/CompactCells.h"
+#include "data/RowBlock.h"
 #include "data/RowEditor.h"
 #include "data/RowIndex.h"
 #include "data/RowPrefetch.h"
@@ -7,22 +9,46 @@
 
 #include <QList>
 #include <QStringList>
+#include <QVector>
 
+#include <algorithm>
+#include <memory>
 #include <utility>
+#include <vector>
 
 class Dataset;
+class TableRow;
+
+namespace RowForms {
+// The row's texts as a list (shared where it is one).
+QStringList listOf(const TableRow &row);
+// The row in the compact form of a table whose texts are in store: shared where the store holds
+// the row's, else encoded anew.
+CompactRow compactOf(const TableRow &row, TableTexts &store);
+} // namespace RowForms
 
 // A row as a table holds it, to be kept, moved or shared between tables: copying one shares the
 // row (no cell is copied) and a change made through either table's editor leaves the other's as it
 // was. A row goes only into a table of the columns it was made for: one made by a RowBuilder for
 // that table, or taken from the table, or from a table it was made from (a kind's input).
+//
+// A row is held in the form of the table or list it came from: texts, or a compact row and the
+// store it was encoded in (which must live while the row is read or moved into a table of the
+// other form or of an unrelated store, where it is encoded anew).
 class TableRow
 {
 public:
     // A row of no cells.
     TableRow() = default;
 
-    int size() const { return m_cells.size(); }
+    int size() const { return Q_LIKELY(!m_texts) ? m_cells.size() : m_compact.size(); }
+    bool isCompact() const { return m_texts != nullptr; }
+    RowView view() const
+    {
+        if (Q_LIKELY(!m_texts))
+            return RowView::of(m_cells);
+        return RowView(m_compact.slotData(), m_compact.size(), m_texts);
+    }
 
 private:
     friend class RowBuilder;
@@ -31,13 +57,40 @@ private:
     friend TableRow sharedRow(const Dataset &table, RowIndex row);
     friend TableRow takeTableRow(Dataset &table, RowIndex row);
     friend void appendTableRow(Dataset &table, TableRow row);
+    friend QStringList RowForms::listOf(const TableRow &row);
+    friend CompactRow RowForms::compactOf(const TableRow &row, TableTexts &store);
 
     explicit TableRow(QStringList cells) : m_cells(std::move(cells)) {}
+    TableRow(CompactRow row, const TableTexts *texts) : m_compact(std::move(row)), m_texts(texts) {}
 
     QStringList m_cells;
+    CompactRow m_compact;
+    const TableTexts *m_texts = nullptr;
 };
 
 Q_DECLARE_TYPEINFO(TableRow, Q_MOVABLE_TYPE);
+
+namespace RowForms {
+inline QStringList listOf(const TableRow &row)
+{
+    if (Q_LIKELY(!row.m_texts))
+        return row.m_cells;
+    return row.view().toList();
+}
+inline CompactRow compactOf(const TableRow &row, TableTexts &store)
+{
+    if (row.m_texts && store.holds(row.m_texts))
+        return row.m_compact;
+    const RowView view = row.view();
+    const int size = view.size();
+    std::vector<quint32> encoded;
+    encoded.reserve(size_t(size));
+    int column = 0;
+    for (const CellView cell : view)
+        encoded.push_back(CompactCells::encode(store, column++, cell));
+    return CompactRow::of(encoded.data(), size, size);
+}
+} // namespace RowForms
 
 // The rows of a RowList reached by their places, for rows made, changed or taken apart on the
 // cores in their places: each thread reads and writes the rows of its own range and no others.
@@ -49,18 +102,43 @@ class RowPlaces
 public:
     RowPlaces() = default;
 
-    RowPlaces places(qint64 from) const { return RowPlaces(m_first + from); }
-    RowView view(qint64 at) const { return RowView::of(m_first[at]); }
+    RowPlaces places(qint64 from) const
+    {
+        if (Q_UNLIKELY(m_texts != nullptr))
+            return RowPlaces(m_compact + from, m_texts);
+        return RowPlaces(m_first + from);
+    }
+    RowView view(qint64 at) const
+    {
+        if (Q_UNLIKELY(m_texts != nullptr))
+            return RowView(m_compact[at].slotData(), m_compact[at].size(), m_texts);
+        return RowView::of(m_first[at]);
+    }
     // The row at `at` to fill (a row of no cells) or change in place.
-    RowEditor edit(qint64 at) const { return RowEditor::of(m_first[at]); }
+    RowEditor edit(qint64 at) const
+    {
+        if (Q_UNLIKELY(m_texts != nullptr))
+            return RowEditor::of(m_compact[at], *m_texts);
+        return RowEditor::of(m_first[at]);
+    }
     // The row in its place, which held a row of no cells.
-    void set(qint64 at, TableRow &&row) const { m_first[at].swap(row.m_cells); }
+    void set(qint64 at, TableRow &&row) const
+    {
+        if (Q_UNLIKELY(m_texts != nullptr))
+            m_compact[at] = RowForms::compactOf(row, *m_texts);
+        else if (Q_UNLIKELY(row.m_texts != nullptr))
+            m_first[at] = RowForms::listOf(row);
+        else
+            m_first[at].swap(row.m_cells);
+    }
     // The table's row moved into the place, which held a row of no cells, the table left a row of
     // no cells in its own (as takeTableRow, with no handle in between; TableAccess.h).
     inline void set(qint64 at, Dataset &table, RowIndex row) const;
     // The row moved out, a row of no cells left in its place.
     TableRow take(qint64 at) const
     {
+        if (Q_UNLIKELY(m_texts != nullptr))
+            return TableRow(std::exchange(m_compact[at], CompactRow()), m_texts);
         TableRow taken;
         taken.m_cells.swap(m_first[at]);
         return taken;
@@ -70,6 +148,11 @@ public:
     // thread's range are other threads' to change. It changes nothing and may be left out.
     void prefetch(qint64 at, qint64 end) const
     {
+        if (Q_UNLIKELY(m_texts != nullptr)) {
+            if (at + 4 < end)
+                prefetchRowBlock(m_compact[at + 4]);
+            return;
+        }
         if (at + 8 < end)
             prefetchList(m_first[at + 8]);
         if (at + 4 < end)
@@ -80,8 +163,12 @@ private:
     friend class RowList;
 
     explicit RowPlaces(QList<QStringList>::iterator first) : m_first(first) {}
+    RowPlaces(CompactRow *first, TableTexts *texts) : m_compact(first), m_texts(texts) {}
 
     QList<QStringList>::iterator m_first;
+    // A compact list's rows and the store their texts go into (null for a list of texts).
+    CompactRow *m_compact = nullptr;
+    TableTexts *m_texts = nullptr;
 };
 
 // The rows of a table being made, in order, before the table takes them whole
@@ -90,74 +177,127 @@ private:
 //
 // A list says which table its cells come from: the table it was taken from (takeRowList), the
 // input a kind makes its output of (madeFrom, ofEmptyRows(count, source): the top input of a kind
-// of two), or none for a list of new texts only (RowList(), ofEmptyRows(count)). Where its texts
-// are kept follows from it; today it is only recorded (source()).
+// of two), or none for a list of new texts only (RowList(), ofEmptyRows(count)). A list made of a
+// compact table's cells is compact, its texts in a child of the table's store (which is sealed):
+// the table's cells are kept by their cells and the list's new texts never go into the table's
+// store. Other lists hold texts.
 class RowList
 {
 public:
     // A list of rows whose texts are all new (made by the code that fills it).
     RowList() = default;
     // A list of rows made of the cells of source's rows (shared, moved or copied) and new texts.
-    static RowList madeFrom(const Dataset &source) { return RowList(QList<QStringList>(), &source); }
+    static RowList madeFrom(const Dataset &source);
 
-    int size() const { return m_rows.size(); }
-    bool isEmpty() const { return m_rows.isEmpty(); }
-    void reserve(int count) { m_rows.reserve(count); }
+    int size() const { return Q_LIKELY(!m_texts) ? m_rows.size() : m_compact.size(); }
+    bool isEmpty() const { return size() == 0; }
+    bool isCompact() const { return m_texts != nullptr; }
+    void reserve(int count)
+    {
+        if (Q_UNLIKELY(m_texts != nullptr))
+            m_compact.reserve(count);
+        else
+            m_rows.reserve(count);
+    }
     // A row moved in is not counted again; a row copied in is shared.
     void append(TableRow &&row)
     {
-        m_rows.append(QStringList());
-        m_rows.last().swap(row.m_cells);
+        if (Q_UNLIKELY(m_texts != nullptr)) {
+            m_compact.append(RowForms::compactOf(row, *m_texts));
+        } else if (Q_UNLIKELY(row.m_texts != nullptr)) {
+            m_rows.append(RowForms::listOf(row));
+        } else {
+            m_rows.append(QStringList());
+            m_rows.last().swap(row.m_cells);
+        }
     }
-    void append(const TableRow &row) { m_rows.append(row.m_cells); }
-    // Every row of rows after these, in order (taken whole where this list is empty).
-    void append(RowList &&rows)
+    void append(const TableRow &row)
     {
-        if (m_rows.isEmpty())
-            m_rows = std::move(rows.m_rows);
+        if (Q_UNLIKELY(m_texts != nullptr || row.m_texts != nullptr))
+            append(TableRow(row));
         else
-            m_rows.append(rows.m_rows);
-        rows.m_rows = QList<QStringList>();
+            m_rows.append(row.m_cells);
     }
+    // Every row of rows after these, in order (taken whole where this list is empty).
+    void append(RowList &&rows);
     // count rows of no cells at the end, each to be given its row by RowPlaces::set or filled
     // through RowPlaces::edit.
     void appendEmptyRows(int count)
     {
+        if (Q_UNLIKELY(m_texts != nullptr)) {
+            m_compact.resize(m_compact.size() + std::max(count, 0));
+            return;
+        }
         for (int i = 0; i < count; ++i)
             m_rows.append(QStringList());
     }
     // The rows [from, to) leave the list, the others keeping their order: a list of its own has
     // them freed by ranges on the cores (RowCopies::dropRows). Calling thread only.
     void removeRows(int from, int to);
-    TableRow at(int row) const { return TableRow(m_rows.at(row)); }
-    RowView view(int row) const { return RowView::of(m_rows.at(row)); }
+    TableRow at(int row) const
+    {
+        if (Q_UNLIKELY(m_texts != nullptr))
+            return TableRow(m_compact.at(row), m_texts.get());
+        return TableRow(m_rows.at(row));
+    }
+    RowView view(int row) const
+    {
+        if (Q_UNLIKELY(m_texts != nullptr))
+            return RowView(m_compact.at(row).slotData(), m_compact.at(row).size(), m_texts.get());
+        return RowView::of(m_rows.at(row));
+    }
 
     // count rows of no cells, each to be given its row by set(): the list is its own, so threads
-    // may set different rows at once (rows made on the cores in their places). Its slots are
+    // may set different rows at once (rows made on the cores in their places). Its cells are
     // taken at once and first touched on the cores (RowCopies.cpp). Of new texts only, or made of
     // source's cells as madeFrom.
     static RowList ofEmptyRows(int count);
     static RowList ofEmptyRows(int count, const Dataset &source);
     // The row in its place, which held a row of no cells.
-    void set(int at, TableRow &&row) { m_rows[at].swap(row.m_cells); }
+    void set(int at, TableRow &&row)
+    {
+        if (Q_UNLIKELY(m_texts != nullptr))
+            m_compact[at] = RowForms::compactOf(row, *m_texts);
+        else if (Q_UNLIKELY(row.m_texts != nullptr))
+            m_rows[at] = RowForms::listOf(row);
+        else
+            m_rows[at].swap(row.m_cells);
+    }
     // The places of the rows, the list made its own first (calling thread only).
-    RowPlaces places() { return RowPlaces(m_rows.begin()); }
+    RowPlaces places()
+    {
+        if (Q_UNLIKELY(m_texts != nullptr))
+            return RowPlaces(m_compact.data(), m_texts.get());
+        return RowPlaces(m_rows.begin());
+    }
 
     // A reader's row (ReadTable::Row: texts in column order) and the row at `at` trade places,
     // for rows read that kinds change through editors (places().edit) before they are written,
-    // and never become a table's.
-    void swapRead(int at, QStringList &row) { m_rows[at].swap(row); }
+    // and never become a table's. A list of texts only (a reader's rows are new texts).
+    void swapRead(int at, QStringList &row)
+    {
+        Q_ASSERT(!m_texts);
+        m_rows[at].swap(row);
+    }
 
     // The table the list's cells come from, null for a list of new texts only. Only its address
     // is kept: the table may be gone.
     const Dataset *source() const { return m_source; }
+    // The store a compact list's texts go into (null for a list of texts).
+    TableTexts *texts() const { return m_texts.get(); }
 
 private:
     friend void setRowList(Dataset &table, RowList &&rows);
     friend RowList takeRowList(Dataset &table);
 
     RowList(QList<QStringList> rows, const Dataset *source) : m_rows(std::move(rows)), m_source(source) {}
+    RowList(QVector<CompactRow> rows, std::shared_ptr<TableTexts> texts, const Dataset *source)
+        : m_compact(std::move(rows)), m_texts(std::move(texts)), m_source(source)
+    {
+    }
 
     QList<QStringList> m_rows;
+    QVector<CompactRow> m_compact;
+    std::shared_ptr<TableTexts> m_texts;
     const Dataset *m_source = nullptr;
 };

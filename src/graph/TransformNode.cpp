@@ -7,6 +7,7 @@
 #include "graph/RunMode.h"
 #include "settings/Colors.h"
 #include "settings/Settings.h"
+#include "transform/CompactInputs.h"
 #include "transform/Parameter.h"
 #include "transform/Transform.h"
 #include "transform/TransformCategory.h"
@@ -253,7 +254,9 @@ void TransformNode::process(bool recursive, bool releaseInputs)
         GraphScene *graph = scene();
         TableOffer offer(inputs, releaseInputs || (graph && graph->areTablesUnseenAfterRun()), releaseInputs);
         connect(m_transform.get(), &Transform::processed, this, &Node::onProcessed, Qt::UniqueConnection);
-        dataset() = m_transform->execute(asDataNodes(inputs));
+        const QList<DataNode *> read = asDataNodes(inputs);
+        compactInputsWhenAsked(read);
+        dataset() = m_transform->execute(read);
         m_transform->reportMadeAhead();
         offer.withdraw();
         setRowRoom(offer.roomLeft(*m_transform, inputs));

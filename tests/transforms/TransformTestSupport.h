@@ -2,6 +2,7 @@
 
 #include "data/Dataset.h"
 #include "settings/Settings.h"
+#include "transform/CompactInputs.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "transform/Transform.h"
@@ -167,6 +168,7 @@ inline void selectColumns(Transform &transform, const TableNode &node, const QLi
 inline Dataset runKind(Transform &transform, const QList<DataNode *> &inputs)
 {
     transform.clearMessages();
+    compactInputsWhenAsked(inputs);
     Dataset result = transform.execute(inputs);
     transform.checkUnsetOptions();
     return result;

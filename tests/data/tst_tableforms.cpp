@@ -1,0 +1,426 @@
+#include "data/CellView.h"
+#include "data/CompactSlot.h"
+#include "data/Dataset.h"
+#include "data/Parallel.h"
+#include "data/RowBuilder.h"
+#include "data/RowCopies.h"
+#include "data/RowEditor.h"
+#include "data/RowView.h"
+#include "data/TableAccess.h"
+#include "data/TableRow.h"
+#include "data/TableStorage.h"
+#include "data/TableTexts.h"
+
+#include "TableRows.h"
+#include "ThreadLimit.h"
+#include "testmain.h"
+
+#include <functional>
+#include <memory>
+
+// A table holds its rows as lists of texts or as compact rows (slots and one store of texts):
+// the same operations through the access functions and the row types give the same cells in
+// either form.
+
+namespace {
+
+Dataset table(int columns, const QList<QStringList> &rows, bool compact)
+{
+    Dataset d;
+    d.setColumnCount(columns);
+    for (const QStringList &row : rows)
+        d.appendRow(row, true);
+    if (compact)
+        d.toCompact();
+    return d;
+}
+
+const QList<QStringList> &people()
+{
+    static const QList<QStringList> rows{
+        {"Ada", "12", "a text longer than a slot"},
+        {"", "0123", "-7"},
+        {"Ada", "é ü", "a text longer than a slot"},
+        {QString(), QString(), QString()},
+        {"Bo", "536870912", "x"},
+    };
+    return rows;
+}
+
+// A table of many rows of repeated and distinct texts, large enough to split on the cores.
+QList<QStringList> manyRows(int count)
+{
+    QList<QStringList> rows;
+    for (int r = 0; r < count; ++r) {
+        rows.append({QStringLiteral("name %1").arg(r % 37), QString::number(r), r % 5 == 0 ? QString() : "city " + QString::number(r % 11),
+                     QStringLiteral("a long distinct text %1").arg(r)});
+    }
+    return rows;
+}
+
+using Operation = std::function<void(Dataset &)>;
+
+// The operations each form runs, by name; each leaves the table to compare.
+QHash<QString, Operation> operations()
+{
+    QHash<QString, Operation> ops;
+    ops["set a new text"] = [](Dataset &d) { editRow(d, RowIndex(1)).setText(ColumnIndex(0), "a new text, stored"); };
+    ops["set a cell of the table"] = [](Dataset &d) {
+        const CellView cell = cellView(d, RowIndex(0), ColumnIndex(2));
+        editRow(d, RowIndex(1)).setText(ColumnIndex(1), cell);
+    };
+    ops["set a cell of another table"] = [](Dataset &d) {
+        const Dataset other = table(1, {{"from elsewhere, long"}}, true);
+        editRow(d, RowIndex(4)).setText(ColumnIndex(2), cellView(other, RowIndex(0), ColumnIndex(0)));
+    };
+    ops["take, insert, remove, resize"] = [](Dataset &d) {
+        RowEditor row = editRow(d, RowIndex(0));
+        const QString taken = row.takeText(ColumnIndex(2));
+        row.insertText(ColumnIndex(0), taken);
+        row.removeText(ColumnIndex(1));
+        row.resize(3);
+        RowEditor other = editRow(d, RowIndex(2));
+        other.resize(2);
+        other.resize(3);
+    };
+    ops["append texts and a row, keep columns"] = [](Dataset &d) {
+        RowEditor row = editRow(d, RowIndex(2));
+        row.appendText(QStringLiteral("appended"));
+        row.appendText(row.at(ColumnIndex(0)));
+        row.appendTexts(2, [](int i) { return QString::number(i * 1000000000LL); });
+        row.appendRow(rowView(d, RowIndex(1)), 2);
+        const QVector<int> kept{7, 0, 0, 3, 5, 2, 8};
+        row.keepColumns(kept);
+        row.resize(3);
+    };
+    ops["columns appended, prepended, removed"] = [](Dataset &d) {
+        d.appendColumn();
+        editRow(d, RowIndex(0)).setText(ColumnIndex(3), "new column");
+        d.prependColumn();
+        d.removeColumn(ColumnIndex(2));
+        d.setColumnCount(5);
+        d.setColumnCount(2);
+    };
+    ops["empty rows removed"] = [](Dataset &d) { QCOMPARE(d.removeEmptyRows(), 1); };
+    ops["sorted"] = [](Dataset &d) {
+        QString messages;
+        d.sort({-1, 2}, {}, true, 0, 1, false, true, true, &messages);
+    };
+    ops["cold edits"] = [](Dataset &d) {
+        d.setCell(RowIndex(0), ColumnIndex(0), "set");
+        d.appendRow({"appended", "row"});
+        d.removeRow(RowIndex(1));
+    };
+    ops["rows built from the table"] = [](Dataset &d) {
+        RowList rows = RowList::madeFrom(d);
+        RowBuilder builder(rows, 3, 1);
+        for (int r = d.rowCount() - 1; r >= 0; --r) {
+            builder.append(cellView(d, RowIndex(r), ColumnIndex(2)));
+            builder.append(QStringLiteral("made %1").arg(r));
+            builder.set(ColumnIndex(2), cellView(d, RowIndex(r), ColumnIndex(0)));
+            rows.append(builder.finish());
+        }
+        setRowList(d, std::move(rows));
+    };
+    ops["rows taken, shared and moved"] = [](Dataset &d) {
+        const TableRow shared = sharedRow(d, RowIndex(0));
+        RowList rows = takeRowList(d);
+        QVERIFY(d.isEmpty());
+        RowList out = RowList::ofEmptyRows(rows.size(), d);
+        RowPlaces places = out.places();
+        for (int r = 0; r < rows.size(); ++r)
+            places.set(rows.size() - 1 - r, rows.at(r));
+        places.edit(0).appendText(QStringLiteral("past the end"));
+        places.edit(0).resize(3);
+        out.append(TableRow(shared));
+        out.removeRows(1, 2);
+        setRowList(d, std::move(out));
+        appendTableRow(d, takeTableRow(d, RowIndex(0)));
+        RowBuilder builder(d);
+        builder.append(QStringLiteral("built"));
+        appendTableRow(d, builder.finish());
+    };
+    return ops;
+}
+
+} // namespace
+
+class TstTableForms : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { optimizeForValue = 0; }
+
+    // Each operation gives the cells it gives a table of texts, in either form; a compact table
+    // stays compact where its rows are changed in place or made of its own cells.
+    void operationsAgree_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<bool>("compact");
+        QStringList names = operations().keys();
+        names.sort();
+        for (const QString &name : names) {
+            QTest::newRow(qPrintable("lists: " + name)) << name << false;
+            QTest::newRow(qPrintable("compact: " + name)) << name << true;
+        }
+    }
+
+    void operationsAgree()
+    {
+        QFETCH(QString, operation);
+        QFETCH(bool, compact);
+        Dataset expected = table(3, people(), false);
+        operations().value(operation)(expected);
+        Dataset d = table(3, people(), compact);
+        const Dataset kept = d;
+        operations().value(operation)(d);
+        QCOMPARE(d.columnCount(), expected.columnCount());
+        QCOMPARE(allRows(d), allRows(expected));
+        for (int r = 0; r < d.rowCount(); ++r) {
+            for (int c = 0; c < rowView(d, RowIndex(r)).size(); ++c) {
+                const CellView a = cellView(d, RowIndex(r), ColumnIndex(c));
+                const CellView b = cellView(expected, RowIndex(r), ColumnIndex(c));
+                QVERIFY(a == b);
+                QCOMPARE(qHash(a), qHash(b));
+                QCOMPARE(cellCopy(d, RowIndex(r), ColumnIndex(c)), b.toString());
+            }
+        }
+        QVERIFY(d == expected);
+        // The copy taken before is as it was.
+        QCOMPARE(allRows(kept), people());
+        QCOMPARE(kept.isCompact(), compact);
+    }
+
+    // A row shared by two copies of a table changes only in the copy it is changed through.
+    void sharedRowChangedThroughOneCopy_data()
+    {
+        QTest::addColumn<bool>("compact");
+        QTest::newRow("lists") << false;
+        QTest::newRow("compact") << true;
+    }
+
+    void sharedRowChangedThroughOneCopy()
+    {
+        QFETCH(bool, compact);
+        const Dataset original = table(3, people(), compact);
+        Dataset copy = original;
+        QVERIFY(sharesRows(copy, original));
+        QVERIFY(rowsShared(copy));
+        editRow(copy, RowIndex(0)).setText(ColumnIndex(0), "changed in the copy");
+        QVERIFY(!sharesRows(copy, original));
+        QCOMPARE(allRows(original), people());
+        QCOMPARE(cellCopy(copy, RowIndex(0), ColumnIndex(0)), QStringLiteral("changed in the copy"));
+
+        // A row shared through a handle keeps its cells when the table's is changed.
+        Dataset other = original;
+        const TableRow row = sharedRow(other, RowIndex(2));
+        editRow(other, RowIndex(2)).setText(ColumnIndex(2), "other");
+        Dataset target = table(3, {}, compact);
+        appendTableRow(target, row);
+        QCOMPARE(rowTexts(target, RowIndex(0)), people().at(2));
+        QCOMPARE(cellCopy(other, RowIndex(2), ColumnIndex(2)), QStringLiteral("other"));
+    }
+
+    // A row moved or copied between tables of either form keeps its cells.
+    void rowMovedBetweenForms_data()
+    {
+        QTest::addColumn<bool>("fromCompact");
+        QTest::addColumn<bool>("toCompact");
+        QTest::newRow("lists to lists") << false << false;
+        QTest::newRow("lists to compact") << false << true;
+        QTest::newRow("compact to lists") << true << false;
+        QTest::newRow("compact to compact of another store") << true << true;
+    }
+
+    void rowMovedBetweenForms()
+    {
+        QFETCH(bool, fromCompact);
+        QFETCH(bool, toCompact);
+        Dataset from = table(3, people(), fromCompact);
+        Dataset to = table(3, {{"first", "", "1"}}, toCompact);
+        appendTableRow(to, takeTableRow(from, RowIndex(0)));
+        appendTableRow(to, sharedRow(from, RowIndex(2)));
+        RowList list = RowList::madeFrom(to);
+        list.append(sharedRow(from, RowIndex(1)));
+        list.append(sharedRow(to, RowIndex(0)));
+        RowPlaces places;
+        RowList placed = RowList::ofEmptyRows(2, to);
+        places = placed.places();
+        places.set(0, from, RowIndex(4));
+        places.set(1, sharedRow(from, RowIndex(1)));
+        list.append(std::move(placed));
+        QCOMPARE(to.isCompact(), toCompact);
+        QCOMPARE(list.isCompact(), toCompact);
+        QCOMPARE(allRows(to), (QList<QStringList>{{"first", "", "1"}, people().at(0), people().at(2)}));
+        QList<QStringList> listed;
+        for (int r = 0; r < list.size(); ++r)
+            listed.append(list.view(r).toList());
+        QCOMPARE(listed, (QList<QStringList>{people().at(1), {"first", "", "1"}, people().at(4), people().at(1)}));
+        // The rows moved out leave rows of no cells.
+        QCOMPARE(rowView(from, RowIndex(0)).size(), 0);
+        QCOMPARE(rowView(from, RowIndex(4)).size(), 0);
+        // Lists of either form appended to one another.
+        RowList texts;
+        texts.append(list.at(0));
+        texts.append(std::move(list));
+        QCOMPARE(texts.size(), 5);
+        QVERIFY(!texts.isCompact());
+        QCOMPARE(texts.view(4).toList(), people().at(1));
+    }
+
+    // A compact builder keeps a cell by its slot where its store holds the cell's (the table it
+    // is made from), and stores the text of any other cell or QString anew.
+    void builderAppendsCellsOfStores_data()
+    {
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<bool>("keepsSlot");
+        QTest::newRow("a cell of the parent store") << "parent" << true;
+        QTest::newRow("a cell held in its slot") << "slot" << true;
+        QTest::newRow("a cell of an unrelated store") << "unrelated" << false;
+        QTest::newRow("a QString's cell") << "qstring" << false;
+        QTest::newRow("a QString") << "text" << false;
+    }
+
+    void builderAppendsCellsOfStores()
+    {
+        QFETCH(QString, cell);
+        QFETCH(bool, keepsSlot);
+        const Dataset parent = table(3, people(), true);
+        const Dataset unrelated = table(1, {{"a text longer than a slot"}}, true);
+        const QString text = QStringLiteral("a text longer than a slot");
+        RowList rows = RowList::madeFrom(parent);
+        QVERIFY(rows.isCompact());
+        QVERIFY(TableStorage::texts(parent)->sealed());
+        RowBuilder builder(rows, 2);
+        CellView given;
+        if (cell == "parent")
+            given = cellView(parent, RowIndex(0), ColumnIndex(2));
+        else if (cell == "slot")
+            given = cellView(parent, RowIndex(0), ColumnIndex(1));
+        else if (cell == "unrelated")
+            given = cellView(unrelated, RowIndex(0), ColumnIndex(0));
+        else if (cell == "qstring")
+            given = CellView::of(text);
+        if (cell == "text")
+            builder.append(text);
+        else
+            builder.append(given);
+        builder.append(QString());
+        rows.append(builder.finish());
+        Dataset out;
+        out.setColumnCount(2);
+        setRowList(out, std::move(rows));
+        QVERIFY(out.isCompact());
+        const CellView made = cellView(out, RowIndex(0), ColumnIndex(0));
+        if (cell == "slot")
+            QCOMPARE(made.toString(), QStringLiteral("12"));
+        else
+            QCOMPARE(made.toString(), text);
+        QCOMPARE(made.slot() == given.slot(), keepsSlot);
+        // A text stored anew goes into the list's own store, never the sealed parent's.
+        if (CompactSlot::isReference(made.slot())) {
+            QVERIFY(TableStorage::texts(out)->holds(made.texts()));
+            QCOMPARE(TableStorage::texts(parent)->owns(CompactSlot::id(made.slot())), keepsSlot);
+        }
+        QVERIFY(cellView(out, RowIndex(0), ColumnIndex(1)).isEmpty());
+    }
+
+    // A table whose store was sealed (a table was made of it) is edited through a store layered
+    // on it: its cells read as before, the other table's rows are untouched.
+    void sealedStoreTableEdited()
+    {
+        Dataset d = table(3, people(), true);
+        RowList made = RowList::madeFrom(d);
+        RowBuilder builder(made, 3);
+        builder.append(cellView(d, RowIndex(0), ColumnIndex(2)));
+        made.append(builder.finish());
+        const std::shared_ptr<TableTexts> sealed = TableStorage::texts(d);
+        QVERIFY(sealed->sealed());
+        const CellView before = cellView(d, RowIndex(2), ColumnIndex(2));
+
+        editRow(d, RowIndex(2)).setText(ColumnIndex(0), "a new text after the seal");
+        QVERIFY(TableStorage::texts(d) != sealed);
+        QVERIFY(TableStorage::texts(d)->holds(sealed.get()));
+        QCOMPARE(before.toString(), QStringLiteral("a text longer than a slot"));
+        QCOMPARE(cellCopy(d, RowIndex(2), ColumnIndex(0)), QStringLiteral("a new text after the seal"));
+        QCOMPARE(made.view(0).toList(), (QStringList{"a text longer than a slot", "", ""}));
+
+        // A builder of the table and a copy of it made its own take the layered store too.
+        RowList again = RowList::madeFrom(d);
+        Q_UNUSED(again);
+        Dataset copy = d;
+        RowCopies::makeOwn(copy);
+        QVERIFY(!TableStorage::texts(copy)->sealed());
+        editRow(copy, RowIndex(0)).appendText(QStringLiteral("one more, long enough"));
+        RowBuilder rows(d);
+        rows.append(QStringLiteral("built after the seal"));
+        appendTableRow(d, rows.finish());
+        QCOMPARE(cellCopy(d, d.lastRowIndex(), ColumnIndex(0)), QStringLiteral("built after the seal"));
+        QCOMPARE(rowView(copy, RowIndex(0)).size(), 4);
+        QCOMPARE(rowView(d, RowIndex(0)).size(), 3);
+    }
+
+    // Converting, copying rows and changing them on the cores gives the cells one thread gives.
+    void onTheCores_data()
+    {
+        QTest::addColumn<int>("threads");
+        QTest::newRow("one thread") << 1;
+        QTest::newRow("every core, small ranges") << 0;
+    }
+
+    void onTheCores()
+    {
+        QFETCH(int, threads);
+        const QList<QStringList> rows = manyRows(3000);
+        ThreadLimit limit(threads, 64);
+        Dataset d = table(4, rows, true);
+        QVERIFY(d.isCompact());
+        QCOMPARE(allRows(d), rows);
+
+        // Rows copied into the places of a list of either form, on the cores.
+        for (const bool compactTarget : {false, true}) {
+            const Dataset shape = table(4, {}, compactTarget);
+            RowList copies = RowList::ofEmptyRows(d.rowCount(), shape);
+            QCOMPARE(copies.isCompact(), compactTarget);
+            const RowPlaces places = copies.places();
+            Parallel::forRanges(d.rowCount(), Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+                for (qint64 r = begin; r < end; ++r)
+                    RowCopies::copyRowInto(places.edit(r), d, int(r), 1);
+            });
+            for (int r = 0; r < copies.size(); ++r)
+                QCOMPARE(copies.view(r).toList(), rows.at(r));
+        }
+
+        // A copy made its own and changed by rows on the cores; the original is as it was.
+        Dataset copy = d;
+        RowCopies::makeOwn(copy);
+        Parallel::forRanges(copy.rowCount(), Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+            for (qint64 r = begin; r < end; ++r) {
+                RowEditor row = editRow(copy, RowIndex(int(r)));
+                row.setText(ColumnIndex(0), row.text(ColumnIndex(3)) + " changed");
+                row.appendText(row.at(ColumnIndex(2)));
+            }
+        });
+        copy.setColumnCount(5);
+        QCOMPARE(allRows(d), rows);
+        for (int r = 0; r < copy.rowCount(); ++r) {
+            QStringList expected = rows.at(r);
+            expected[0] = expected.at(3) + " changed";
+            expected.append(expected.at(2));
+            QCOMPARE(rowTexts(copy, RowIndex(r)), expected);
+        }
+        copy.appendColumn();
+        copy.removeColumn(ColumnIndex(1));
+        QVERIFY(copy.isCompact());
+        copy.toLists();
+        QVERIFY(!copy.isCompact());
+        QCOMPARE(rowTexts(copy, RowIndex(7)).size(), 5);
+        QCOMPARE(rowTexts(copy, RowIndex(7)).at(0), rows.at(7).at(3) + " changed");
+        d.toLists();
+        QCOMPARE(allRows(d), rows);
+    }
+};
+
+MIROVANE_TEST_GUILESS_MAIN(TstTableForms)
+#include "tst_tableforms.moc"
