@@ -182,8 +182,10 @@ quint32 TextChunks::store(QStringView characters)
             refuseSealed();
         start = place(unitsOf(characters));
         ++m_count;
+        // Under the lock too: threads writing neighbouring texts at once would take each
+        // other's cache lines.
+        write(start, characters);
     }
-    write(start, characters);
     return start;
 }
 

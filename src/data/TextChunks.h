@@ -133,7 +133,7 @@ protected:
     // Where units of text start, taken from the end of the chunks, with the store's lock held.
     // Throws TextsFull past the store's limit.
     quint32 place(quint64 units);
-    // Writes a text where place put it; no lock: nobody has its id before it returns.
+    // Writes a text where place put it (nobody has its id before it returns).
     void write(quint32 start, QStringView characters);
     // The id of the characters stored anew, taking the store's lock to place them (and
     // refusing them with std::logic_error when the store is sealed by then).
@@ -149,7 +149,9 @@ protected:
     // only when the hashes agree, and growing needs no text read. One per interning column,
     // with the column's lock: the index, its counters and its giving up are the column's own.
     struct Index;
-    struct Interning
+    // A cache line of its own, so that threads adding through different columns do not take
+    // each other's lines.
+    struct alignas(64) Interning
     {
         Lock lock;
         Index *index = nullptr;
@@ -171,27 +173,31 @@ protected:
     // tables of chunks.
     Memory chunkMemory() const;
 
-    // Taken after a column's lock where both are (never the other way round).
-    mutable Lock m_lock;
     // Set once, under the store's lock, when the store takes no more texts (TableTexts' layers):
-    // placing a text or a run refuses them from then on.
+    // placing a text or a run refuses them from then on. Read by every add: it lies apart from
+    // the lock and the counts that placing writes.
     mutable std::atomic<bool> m_sealed{false};
+    // Taken after a column's lock where both are (never the other way round). A cache line of
+    // its own with the counts placing writes, apart from what every add and read loads.
+    alignas(64) mutable Lock m_lock;
     [[noreturn]] static void refuseSealed();
 
 private:
     quint32 *allocate(quint64 units);
 
-    // The chunks' addresses, made with the first text; a chunk is made when a text first goes in.
-    quint32 **m_chunks = nullptr;
-    // The chunks of 1 MiB, made when the doubling ones are full.
-    quint32 **m_large = nullptr;
+    // What placing writes, beside the lock above.
     // The allocations this store made, freed with it (borrowed chunks are not among them).
     std::vector<void *> m_blocks;
     size_t m_chunkBytes = 0;
     quint32 m_end = 0; // the unit the next text starts at
-    quint32 m_limit = unitLimit;
     quint32 m_count = 0;
     quint64 m_usedUnits = 0;
+    // What reading loads, on a line of its own: the chunks' addresses, made with the first text
+    // (a chunk is made when a text first goes in), and the chunks of 1 MiB, made when the
+    // doubling ones are full.
+    alignas(64) quint32 **m_chunks = nullptr;
+    quint32 **m_large = nullptr;
+    quint32 m_limit = unitLimit;
 
 protected:
     quint32 end() const { return m_end; }
