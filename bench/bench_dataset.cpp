@@ -4,6 +4,7 @@
 //   build/bench_dataset --columns bench-data/people-1000000.csv   (a column added to a kept table)
 //   build/bench_dataset --read FILE...   (only the memory of each file read as an input)
 //   build/bench_dataset --compact FILE...   (each file's rows also made into a CompactTable)
+//   build/bench_dataset --contended         (threads adding texts to one store's columns at once)
 //   build/bench_dataset --texts none|column|table|child FILE   (the cells' texts stored and read
 //       back: one store a column, one a table, the table's read again through a child; none only
 //       splits the file; run under callgrind, each less none)
@@ -40,8 +41,10 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <ctime>
+#include <thread>
 #include <unordered_set>
 #include <vector>
 
@@ -672,6 +675,71 @@ int storeTexts(const QString &way, const QString &path)
     return 0;
 }
 
+// Threads adding texts through one store's interning columns at once, as readers' builders and
+// a table's editors do: each of threads adds perThread texts of 1,000 distinct ones (found nearly
+// always) or of 100,000 (one in five new), through one column or through a column of its own.
+// Prints the processor and wall time of the best of five runs, and the texts stored.
+void contendedAdds()
+{
+    const int threads = 8, perThread = 500000;
+    struct Case
+    {
+        const char *name;
+        bool ownColumns;
+        int distinct; // distinct texts each column sees; 0: each thread's own, all new
+    };
+    const Case cases[] = {
+        {"one column, 1,000 distinct texts", false, 1000},
+        {"a column each, 1,000 distinct texts", true, 1000},
+        {"one column, 100,000 distinct texts", false, 100000},
+        {"a column each, 100,000 distinct texts", true, 100000},
+    };
+    // The texts made before the timing, so that only the adds are timed.
+    std::vector<std::vector<QString>> texts(threads);
+    for (const Case &one : cases) {
+        for (int t = 0; t < threads; ++t) {
+            texts[size_t(t)].clear();
+            for (int i = 0; i < perThread; ++i) {
+                const quint32 n = quint32(i) * 2654435761u + quint32(t) * 40503u;
+                texts[size_t(t)].push_back(QStringLiteral("text %1").arg(n % quint32(one.distinct)));
+            }
+        }
+        double bestCpu = 0, bestWall = 0;
+        size_t stored = 0;
+        for (int run = 0; run < 5; ++run) {
+            TableTexts store;
+            std::atomic<int> waiting{threads + 1};
+            std::vector<std::thread> running;
+            for (int t = 0; t < threads; ++t) {
+                running.emplace_back([&, t] {
+                    const TableTexts::Column column = store.column(one.ownColumns ? t : 0);
+                    waiting.fetch_sub(1);
+                    while (waiting.load() > 0)
+                        std::this_thread::yield();
+                    for (const QString &text : texts[size_t(t)])
+                        store.add(column, text);
+                });
+            }
+            while (waiting.load() > 1)
+                std::this_thread::yield();
+            const double cpu = processCpuSeconds();
+            QElapsedTimer timer;
+            timer.start();
+            waiting.fetch_sub(1);
+            for (std::thread &thread : running)
+                thread.join();
+            const double seconds = processCpuSeconds() - cpu;
+            if (run == 0 || seconds < bestCpu) {
+                bestCpu = seconds;
+                bestWall = timer.elapsed() / 1000.0;
+            }
+            stored = store.memory().texts;
+        }
+        std::printf("%d threads x %d adds, %s: %.3f s processor, %.3f s wall (best of 5); %zu texts stored\n",
+                    threads, perThread, one.name, bestCpu, bestWall, stored);
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -688,6 +756,10 @@ int main(int argc, char *argv[])
     if (argc >= 3 && QByteArray(argv[1]) == "--compact") {
         for (int i = 2; i < argc; ++i)
             compactBeside(QString::fromLocal8Bit(argv[i]));
+        return 0;
+    }
+    if (argc == 2 && QByteArray(argv[1]) == "--contended") {
+        contendedAdds();
         return 0;
     }
     if (argc == 4 && QByteArray(argv[1]) == "--texts")

@@ -2,8 +2,6 @@
 
 #include "data/StringPool.h"
 
-#include <QMutexLocker>
-
 #include <algorithm>
 
 TableTexts::TableTexts() : TextChunks(unitLimit) {}
@@ -21,8 +19,9 @@ std::shared_ptr<TableTexts> TableTexts::child(std::shared_ptr<const TableTexts> 
 {
     quint32 start;
     {
-        // Under the parent's lock: an add in progress ends before the seal, and none follows.
-        QMutexLocker locker(&parent->m_lock);
+        // Under the parent's lock: a text or a run being placed is placed before the seal (and
+        // in the chunks the child sees), and none is placed after it.
+        const Locker locker(parent->m_lock);
         parent->m_sealed.store(true, std::memory_order_release);
         start = boundaryFrom(parent->end());
     }
@@ -32,7 +31,7 @@ std::shared_ptr<TableTexts> TableTexts::child(std::shared_ptr<const TableTexts> 
 
 void TableTexts::seal()
 {
-    QMutexLocker locker(&m_lock);
+    const Locker locker(m_lock);
     m_sealed.store(true, std::memory_order_release);
 }
 
@@ -53,27 +52,28 @@ TextChunks::Interning &TableTexts::addColumnsLocked(int column)
     return *m_columns[at];
 }
 
+TextChunks::Interning &TableTexts::columnState(int column)
+{
+    const ColumnList *list = m_columnList.load(std::memory_order_acquire);
+    if (list && size_t(column) < list->size())
+        return *(*list)[size_t(column)];
+    const Locker locker(m_lock);
+    return columnLocked(column);
+}
+
 TableTexts::Column TableTexts::column(int column)
 {
-    QMutexLocker locker(&m_lock);
-    return Column(&columnLocked(column));
+    return Column(&columnState(column));
 }
 
 quint32 TableTexts::add(int column, QStringView characters)
 {
-    // A column that stopped interning needs no hash.
-    return add(column, characters, interning(column) ? StringPool::hash(characters) : 0);
+    return add(Column(&columnState(column)), characters);
 }
 
 quint32 TableTexts::add(int column, QStringView characters, uint hash)
 {
-    QMutexLocker locker(&m_lock);
-    if (m_sealed.load(std::memory_order_relaxed))
-        refuseSealed();
-    Interning &interning = columnLocked(column);
-    if (!interning.on.load(std::memory_order_relaxed))
-        return store(characters);
-    return lookupOrStore(interning, characters, hash);
+    return add(Column(&columnState(column)), characters, hash);
 }
 
 quint32 TableTexts::add(Column column, QStringView characters)
@@ -84,10 +84,13 @@ quint32 TableTexts::add(Column column, QStringView characters)
 
 quint32 TableTexts::add(Column column, QStringView characters, uint hash)
 {
-    QMutexLocker locker(&m_lock);
-    if (m_sealed.load(std::memory_order_relaxed))
+    // An add that sees the store unsealed here and finds its text comes before the seal; one
+    // that stores a text checks again under the store's lock.
+    if (m_sealed.load(std::memory_order_acquire))
         refuseSealed();
     Interning &interning = *column.m_state;
+    // Once a column stops interning it never starts again: a hash of 0 given while it had
+    // stopped never reaches its index.
     if (!interning.on.load(std::memory_order_relaxed))
         return store(characters);
     return lookupOrStore(interning, characters, hash);
@@ -95,26 +98,27 @@ quint32 TableTexts::add(Column column, QStringView characters, uint hash)
 
 void TableTexts::giveBack(Run &run)
 {
-    QMutexLocker locker(&m_lock);
+    const Locker locker(m_lock);
     giveBackLocked(run);
 }
 
 void TableTexts::releaseIndex(int column)
 {
-    QMutexLocker locker(&m_lock);
-    releaseLocked(columnLocked(column));
+    release(columnState(column));
 }
 
 void TableTexts::releaseIndexes()
 {
-    QMutexLocker locker(&m_lock);
-    for (const std::unique_ptr<Interning> &interning : m_columns)
-        releaseLocked(*interning);
+    // Without the store's lock: a column's lock is never taken while holding it.
+    if (const ColumnList *list = m_columnList.load(std::memory_order_acquire)) {
+        for (Interning *interning : *list)
+            release(*interning);
+    }
 }
 
 quint64 TableTexts::room() const
 {
-    QMutexLocker locker(&m_lock);
+    const Locker locker(m_lock);
     return limit() - std::min(end(), limit());
 }
 
@@ -122,7 +126,7 @@ bool TableTexts::owns(quint32 id) const
 {
     if (id < m_start)
         return false;
-    QMutexLocker locker(&m_lock);
+    const Locker locker(m_lock);
     return id < end();
 }
 
@@ -139,12 +143,20 @@ const TableTexts *TableTexts::ownerOf(quint32 id) const
 
 TableTexts::Memory TableTexts::memory() const
 {
-    QMutexLocker locker(&m_lock);
-    Memory memory = chunkMemory();
-    memory.overhead += sizeof(TableTexts) + m_columns.size() * sizeof(Interning);
-    for (const std::unique_ptr<ColumnList> &list : m_columnLists)
-        memory.overhead += sizeof(ColumnList) + list->capacity() * sizeof(Interning *);
-    for (const std::unique_ptr<Interning> &interning : m_columns)
-        memory.index += indexBytes(*interning);
+    Memory memory;
+    const ColumnList *list;
+    {
+        const Locker locker(m_lock);
+        memory = chunkMemory();
+        memory.overhead += sizeof(TableTexts) + m_columns.size() * sizeof(Interning);
+        for (const std::unique_ptr<ColumnList> &columnList : m_columnLists)
+            memory.overhead += sizeof(ColumnList) + columnList->capacity() * sizeof(Interning *);
+        list = m_columnList.load(std::memory_order_relaxed);
+    }
+    // The indexes under their columns' locks, the store's let go (see lookupOrStore).
+    if (list) {
+        for (Interning *interning : *list)
+            memory.index += indexBytes(*interning);
+    }
     return memory;
 }

@@ -32,6 +32,11 @@
 // nearly all new texts gives its index up as StringPool::internWhileReading does
 // (worthGivingUp); releaseIndex gives it up on demand. Columns that stopped interning, and
 // threads that store texts known to be new (a kind's output), append through runs instead.
+//
+// Threads: each column's index has a lock of its own, so that a text found there takes no lock
+// another column takes; the store's lock is taken only to place a new text (or a run) in the
+// chunks. A sealed store refuses an add before it looks, and again where it would place a text:
+// an add racing the seal either comes before it (found, or stored whole) or is refused.
 class TableTexts : public TextChunks, public std::enable_shared_from_this<TableTexts>
 {
     struct Key
@@ -129,6 +134,8 @@ public:
 
 private:
     using ColumnList = std::vector<Interning *>;
+    // The column's interning, found without a lock where the column exists already.
+    Interning &columnState(int column);
     Interning &columnLocked(int column)
     {
         return size_t(column) < m_columns.size() ? *m_columns[size_t(column)] : addColumnsLocked(column);

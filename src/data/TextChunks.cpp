@@ -2,8 +2,6 @@
 
 #include "data/StringPool.h"
 
-#include <QMutexLocker>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -177,9 +175,17 @@ void TextChunks::write(quint32 start, QStringView characters)
 
 quint32 TextChunks::store(QStringView characters)
 {
-    const quint32 start = place(unitsOf(characters));
-    write(start, characters);
-    ++m_count;
+    quint32 start;
+    {
+        const Locker locker(m_lock);
+        if (m_sealed.load(std::memory_order_relaxed))
+            refuseSealed();
+        start = place(unitsOf(characters));
+        ++m_count;
+        // Under the lock too: threads writing neighbouring texts at once would take each
+        // other's cache lines.
+        write(start, characters);
+    }
     return start;
 }
 
@@ -187,7 +193,7 @@ quint32 TextChunks::appendToRun(Run &run, QStringView characters)
 {
     const quint64 units = unitsOf(characters);
     if (quint64(run.next) + units > run.end) {
-        QMutexLocker locker(&m_lock);
+        const Locker locker(m_lock);
         giveBackLocked(run);
         if (m_sealed.load(std::memory_order_relaxed))
             refuseSealed();
@@ -227,6 +233,9 @@ void TextChunks::giveBackLocked(Run &run)
 
 quint32 TextChunks::lookupOrStore(Interning &interning, QStringView characters, uint hash)
 {
+    const Locker locker(interning.lock);
+    if (!interning.on.load(std::memory_order_relaxed))
+        return store(characters); // given up while this thread waited for the lock
     if (!interning.index)
         interning.index = new Index;
     Index &index = *interning.index;
@@ -241,6 +250,7 @@ quint32 TextChunks::lookupOrStore(Interning &interning, QStringView characters, 
             return entry.id;
         slot = (slot + 1) & mask;
     }
+    // Refused or full, it leaves the index as it was: an add is stored whole or not at all.
     const quint32 id = store(characters);
     index.entries[slot] = Index::Entry{hash, id};
     ++index.added;
@@ -252,6 +262,12 @@ quint32 TextChunks::lookupOrStore(Interning &interning, QStringView characters, 
     return id;
 }
 
+void TextChunks::release(Interning &interning)
+{
+    const Locker locker(interning.lock);
+    releaseLocked(interning);
+}
+
 void TextChunks::releaseLocked(Interning &interning)
 {
     delete interning.index;
@@ -259,8 +275,9 @@ void TextChunks::releaseLocked(Interning &interning)
     interning.on.store(false, std::memory_order_relaxed);
 }
 
-size_t TextChunks::indexBytes(const Interning &interning)
+size_t TextChunks::indexBytes(Interning &interning)
 {
+    const Locker locker(interning.lock);
     return interning.index ? sizeof(Index) + interning.index->entries.capacity() * sizeof(Index::Entry) : 0;
 }
 

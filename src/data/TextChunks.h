@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -37,9 +38,10 @@ public:
 // another store (TableTexts' layers): it sees them through its own table of chunks, so that any
 // id decodes with the same two loads, but never writes, allocates nor frees them.
 //
-// Adding takes the store's lock (the derived stores' entry points do), reading takes none: a
-// reader has the id of a text added before it got the id, which the lock's release and whatever
-// handed the id over order before the read.
+// Placing a text (taking its units from the end of the chunks) takes the store's lock; an
+// interning column's index has a lock of its own, so that finding a text takes no lock the other
+// columns share. Reading takes none: a reader has the id of a text written before it got the id,
+// which the locks' releases and whatever handed the id over order before the read.
 class TextChunks
 {
 public:
@@ -112,55 +114,90 @@ protected:
         return m_large[offset >> largeShift] + (offset & (largeUnits - 1));
     }
 
-    // What follows is called with the lock held, except appendToRun's filling of a run.
+    // The lock of the store and of each interning column. ThreadSanitizer does not see the
+    // waiting of Qt's uninstrumented mutex, so a build for it takes the standard one.
+#if defined(__SANITIZE_THREAD__)
+    using Lock = std::mutex;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+    using Lock = std::mutex;
+#else
+    using Lock = QBasicMutex;
+#endif
+#else
+    using Lock = QBasicMutex;
+#endif
+    using Locker = std::lock_guard<Lock>;
+
     static quint64 unitsOf(QStringView characters);
-    // Where units of text start, taken from the end of the chunks. Throws TextsFull past the
-    // store's limit.
+    // Where units of text start, taken from the end of the chunks, with the store's lock held.
+    // Throws TextsFull past the store's limit.
     quint32 place(quint64 units);
+    // Writes a text where place put it (nobody has its id before it returns).
     void write(quint32 start, QStringView characters);
+    // The id of the characters stored anew, taking the store's lock to place them (and
+    // refusing them with std::logic_error when the store is sealed by then).
     quint32 store(QStringView characters);
-    // Fills the run, taking another under the lock when it is full (std::logic_error when the
-    // store is sealed by then).
+    // Fills the run, taking another under the store's lock when it is full (std::logic_error
+    // when the store is sealed by then).
     quint32 appendToRun(Run &run, QStringView characters);
+    // With the store's lock held.
     void giveBackLocked(Run &run);
 
     // An index of the texts added through it, to find an equal one before storing: open
     // addressing over the stored texts, the hash beside the id, so that a probe reads the text
-    // only when the hashes agree, and growing needs no text read. One per interning column.
+    // only when the hashes agree, and growing needs no text read. One per interning column,
+    // with the column's lock: the index, its counters and its giving up are the column's own.
     struct Index;
-    struct Interning
+    // A cache line of its own, so that threads adding through different columns do not take
+    // each other's lines.
+    struct alignas(64) Interning
     {
+        Lock lock;
         Index *index = nullptr;
+        // Cleared once, under the lock, when the index is given up; read without it as a hint.
         std::atomic<bool> on{true};
         ~Interning();
     };
-    // The id of an equal text added through the index, else of the characters stored. Gives
-    // the index up when it finds too few equal texts (StringPool's worthGivingUp).
+    // The id of an equal text added through the column, else of the characters stored (under
+    // the store's lock, taken only then); the characters stored when the column no longer
+    // interns. Takes the column's lock, never while holding the store's. Gives the index up when
+    // it finds too few equal texts (StringPool's worthGivingUp).
     quint32 lookupOrStore(Interning &interning, QStringView characters, uint hash);
+    // Gives the column's index up (taking the column's lock).
+    static void release(Interning &interning);
     static void releaseLocked(Interning &interning);
-    static size_t indexBytes(const Interning &interning);
-    // The chunks' part of memory(): texts, used, unused and the tables of chunks.
+    // The bytes of the column's index (taking the column's lock).
+    static size_t indexBytes(Interning &interning);
+    // The chunks' part of memory(), with the store's lock held: texts, used, unused and the
+    // tables of chunks.
     Memory chunkMemory() const;
 
-    mutable QBasicMutex m_lock;
-    // Set once the store takes no more texts (TableTexts' layers); appendToRun then refuses a run.
+    // Set once, under the store's lock, when the store takes no more texts (TableTexts' layers):
+    // placing a text or a run refuses them from then on. Read by every add: it lies apart from
+    // the lock and the counts that placing writes.
     mutable std::atomic<bool> m_sealed{false};
+    // Taken after a column's lock where both are (never the other way round). A cache line of
+    // its own with the counts placing writes, apart from what every add and read loads.
+    alignas(64) mutable Lock m_lock;
     [[noreturn]] static void refuseSealed();
 
 private:
     quint32 *allocate(quint64 units);
 
-    // The chunks' addresses, made with the first text; a chunk is made when a text first goes in.
-    quint32 **m_chunks = nullptr;
-    // The chunks of 1 MiB, made when the doubling ones are full.
-    quint32 **m_large = nullptr;
+    // What placing writes, beside the lock above.
     // The allocations this store made, freed with it (borrowed chunks are not among them).
     std::vector<void *> m_blocks;
     size_t m_chunkBytes = 0;
     quint32 m_end = 0; // the unit the next text starts at
-    quint32 m_limit = unitLimit;
     quint32 m_count = 0;
     quint64 m_usedUnits = 0;
+    // What reading loads, on a line of its own: the chunks' addresses, made with the first text
+    // (a chunk is made when a text first goes in), and the chunks of 1 MiB, made when the
+    // doubling ones are full.
+    alignas(64) quint32 **m_chunks = nullptr;
+    quint32 **m_large = nullptr;
+    quint32 m_limit = unitLimit;
 
 protected:
     quint32 end() const { return m_end; }

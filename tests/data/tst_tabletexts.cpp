@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <atomic>
+#include <map>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -22,6 +24,22 @@ QString numbered(const char *prefix, int i)
 {
     return QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(i, 14 - int(qstrlen(prefix)), 10, QLatin1Char('0'));
 }
+
+// Holds threads until all of them are running, so that they meet in the store at once.
+class StartingGate
+{
+public:
+    explicit StartingGate(int threads) : m_waiting(threads) {}
+    void pass()
+    {
+        m_waiting.fetch_sub(1);
+        while (m_waiting.load() > 0)
+            std::this_thread::yield();
+    }
+
+private:
+    std::atomic<int> m_waiting;
+};
 
 struct Stored
 {
@@ -290,6 +308,207 @@ private slots:
                 QCOMPARE(texts.add((i + t * 5) % 20, texts.text(id)), id);
             }
         }
+    }
+
+    // Many threads interning the same texts in the same order at once, through one column or
+    // several, by handle or by number: each column keeps one id for each distinct text whichever
+    // thread stored it, an equal text through another column is that column's own, every id
+    // reads its text, and the store holds exactly one text for each column's distinct text.
+    void contendedInterning_data()
+    {
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<bool>("byHandle");
+        QTest::newRow("one column, by handle") << 1 << true;
+        QTest::newRow("one column, by number") << 1 << false;
+        QTest::newRow("three columns, by handle") << 3 << true;
+        QTest::newRow("forty columns, by number") << 40 << false;
+    }
+    void contendedInterning()
+    {
+        QFETCH(int, columns);
+        QFETCH(bool, byHandle);
+        TableTexts texts;
+        const int threads = 8, adds = 3000, distinct = 600;
+        // Thread t adds text i of its sequence through column (i + t) % columns: the threads
+        // race for the same new text of a column, and the columns overlap in their texts.
+        auto textOf = [](int i) { return QStringLiteral("shared text %1").arg(i % distinct); };
+        auto columnOf = [columns](int thread, int i) { return (i / 7 + thread) % columns; };
+        std::vector<std::vector<quint32>> ids(threads);
+        StartingGate gate(threads);
+        std::vector<std::thread> running;
+        for (int t = 0; t < threads; ++t) {
+            running.emplace_back([&, t] {
+                std::vector<TableTexts::Column> handles;
+                for (int c = 0; c < columns; ++c)
+                    handles.push_back(texts.column(c));
+                gate.pass();
+                for (int i = 0; i < adds; ++i) {
+                    const int column = columnOf(t, i);
+                    ids[size_t(t)].push_back(byHandle ? texts.add(handles[size_t(column)], textOf(i))
+                                                      : texts.add(column, textOf(i)));
+                }
+            });
+        }
+        for (std::thread &thread : running)
+            thread.join();
+
+        std::map<std::pair<int, int>, quint32> idOf; // by column and text
+        std::set<quint32> every;
+        for (int t = 0; t < threads; ++t) {
+            for (int i = 0; i < adds; ++i) {
+                const quint32 id = ids[size_t(t)][size_t(i)];
+                if (texts.text(id) != textOf(i))
+                    QFAIL(qPrintable(QStringLiteral("thread %1, add %2 reads otherwise").arg(t).arg(i)));
+                const auto known = idOf.emplace(std::make_pair(columnOf(t, i), i % distinct), id);
+                if (known.first->second != id)
+                    QFAIL(qPrintable(QStringLiteral("column %1 holds \"%2\" twice")
+                                         .arg(columnOf(t, i))
+                                         .arg(textOf(i))));
+                every.insert(id);
+            }
+        }
+        // One id for each column's text: a text is the same id nowhere else.
+        QCOMPARE(every.size(), idOf.size());
+        QCOMPARE(texts.memory().texts, idOf.size());
+        for (int c = 0; c < columns; ++c)
+            QVERIFY(texts.interning(c));
+    }
+
+    // A column of nearly all new texts gives its index up while threads add through it at once:
+    // every id reads its text, each text added was stored once or found (none stored without
+    // its id handed back), and the column looks nothing up any more.
+    void givingUpUnderContention()
+    {
+        TableTexts texts;
+        const TableTexts::Column column = texts.column(0);
+        const int threads = 8, adds = 4000;
+        // One text in a hundred a code the threads share, the others each thread's own.
+        auto textOf = [](int thread, int i) {
+            return i % 100 == 0 ? QStringLiteral("code %1").arg(i / 100 % 5)
+                                : QStringLiteral("thread %1 name %2").arg(thread).arg(i);
+        };
+        std::vector<std::vector<quint32>> ids(threads);
+        StartingGate gate(threads);
+        std::vector<std::thread> running;
+        for (int t = 0; t < threads; ++t) {
+            running.emplace_back([&, t] {
+                gate.pass();
+                for (int i = 0; i < adds; ++i)
+                    ids[size_t(t)].push_back(t % 2 ? texts.add(column, textOf(t, i)) : texts.add(0, textOf(t, i)));
+            });
+        }
+        for (std::thread &thread : running)
+            thread.join();
+
+        QVERIFY(!texts.interning(0));
+        QVERIFY(!column.interning());
+        std::set<quint32> every;
+        for (int t = 0; t < threads; ++t) {
+            for (int i = 0; i < adds; ++i) {
+                const quint32 id = ids[size_t(t)][size_t(i)];
+                if (texts.text(id) != textOf(t, i))
+                    QFAIL(qPrintable(QStringLiteral("thread %1, add %2 reads otherwise").arg(t).arg(i)));
+                every.insert(id);
+            }
+        }
+        const TableTexts::Memory held = texts.memory();
+        QCOMPARE(held.texts, every.size());
+        QCOMPARE(held.index, size_t(0));
+        // The threads' own names were never found, so each is stored once.
+        QVERIFY(every.size() >= size_t(threads * (adds - adds / 100)));
+        // From now on an equal text is stored again.
+        QVERIFY(texts.add(0, QStringLiteral("code 1")) != texts.add(0, QStringLiteral("code 1")));
+    }
+
+    // Threads adding (texts found, texts new, through a column that gave up, through runs)
+    // while the store is sealed by making a child of it: each add is either taken before the
+    // seal, and reads its text through the parent and the child, or refused with
+    // std::logic_error; an add begun once the seal is done is refused; the store holds exactly
+    // the texts whose ids were handed back.
+    void sealRacingAdds()
+    {
+        auto parent = std::make_shared<TableTexts>();
+        for (int i = 0; i < 20000; ++i)
+            parent->add(3, QStringLiteral("given up %1").arg(i));
+        QVERIFY(!parent->interning(3));
+        const size_t before = parent->memory().texts;
+
+        const int threads = 8;
+        // An odd thread appends in a run, threads 0 and 4 add through column 0 (interning), 2 and
+        // 6 through column 3 (stopped interning).
+        auto interns = [](int thread) { return thread % 4 == 0; };
+        auto textOf = [](int thread, int i) {
+            return i % 3 ? QStringLiteral("code %1").arg(i % 50) : QStringLiteral("new %1 %2").arg(thread).arg(i);
+        };
+        std::vector<std::vector<Stored>> taken(threads);
+        std::vector<int> refusedAt(threads, -1);
+        std::vector<int> addedAfterSeal(threads, 0);
+        std::atomic<int> adds{0};
+        std::atomic<bool> sealDone{false};
+        StartingGate gate(threads + 1);
+        std::vector<std::thread> running;
+        for (int t = 0; t < threads; ++t) {
+            running.emplace_back([&, t] {
+                TableTexts::Run run;
+                const TableTexts::Column column = parent->column(interns(t) ? 0 : 3);
+                gate.pass();
+                // Until the seal is done, and a few adds past it.
+                int afterSeal = 0;
+                for (int i = 0; afterSeal < 50; ++i) {
+                    const bool sealSeen = sealDone.load();
+                    const QString text = textOf(t, i);
+                    try {
+                        const quint32 id = t % 2 ? parent->append(run, text) : parent->add(column, text);
+                        taken[size_t(t)].push_back({id, text});
+                        if (sealSeen || refusedAt[size_t(t)] >= 0)
+                            ++addedAfterSeal[size_t(t)];
+                    } catch (const std::logic_error &) {
+                        if (refusedAt[size_t(t)] < 0)
+                            refusedAt[size_t(t)] = i;
+                    }
+                    adds.fetch_add(1);
+                    if (sealSeen)
+                        ++afterSeal;
+                }
+                parent->giveBack(run);
+            });
+        }
+        gate.pass();
+        while (adds.load() < 4000)
+            std::this_thread::yield();
+        std::shared_ptr<TableTexts> child = TableTexts::child(parent);
+        sealDone.store(true);
+        for (std::thread &thread : running)
+            thread.join();
+
+        size_t handedBack = 0;
+        for (int t = 0; t < threads; ++t) {
+            QVERIFY2(refusedAt[size_t(t)] >= 0, qPrintable(QStringLiteral("thread %1 never refused").arg(t)));
+            QCOMPARE(addedAfterSeal[size_t(t)], 0);
+            QVERIFY(decodes(*parent, taken[size_t(t)]));
+            QVERIFY(decodes(*child, taken[size_t(t)]));
+            for (const Stored &one : taken[size_t(t)])
+                QVERIFY(one.id < child->start());
+            std::set<quint32> distinct;
+            for (const Stored &one : taken[size_t(t)])
+                distinct.insert(one.id);
+            if (!interns(t)) {
+                QCOMPARE(distinct.size(), taken[size_t(t)].size()); // stored anew each time
+                handedBack += distinct.size();
+            }
+        }
+        // The interning column's texts, each once: the codes and each thread's new ones.
+        std::map<QString, quint32> interned;
+        for (int t = 0; t < threads; ++t) {
+            if (interns(t)) {
+                for (const Stored &one : taken[size_t(t)])
+                    QCOMPARE(interned.emplace(one.text, one.id).first->second, one.id);
+            }
+        }
+        QCOMPARE(parent->memory().texts, before + handedBack + interned.size());
+        // The child takes texts of its own, none in the parent's.
+        const quint32 own = child->add(0, QStringLiteral("code 1"));
+        QVERIFY(own >= child->start());
     }
 
     // Each column interns on its own: equal texts through one column are one id while it
