@@ -164,6 +164,22 @@ inline void selectColumns(Transform &transform, const TableNode &node, const QLi
     setValue(transform, key, ColumnId::listToVariant(ids));
 }
 
+// Whether runKind hands the kinds compact tables (MIROVANE_COMPACT_TABLES=1 in the environment).
+inline bool compactTablesAsked()
+{
+    return compactInputsAsked();
+}
+
+// Where a cell's text is held, so that cells holding one text rather than two equal ones have one
+// key: the characters of the QString in a list row; the place in the table's store (or the slot's
+// own value) in a compact row. Cells of tables in different forms never share a key.
+inline const void *cellStorage(const Dataset &dataset, int row, int column)
+{
+    if (!dataset.isCompact())
+        return cellCopy(dataset, RowIndex(row), ColumnIndex(column)).constData();
+    return cellView(dataset, RowIndex(row), ColumnIndex(column)).storageKey();
+}
+
 // Runs the kind once, as an item does: messages cleared, execute, then the unset-option check.
 inline Dataset runKind(Transform &transform, const QList<DataNode *> &inputs)
 {

@@ -68,7 +68,9 @@ constexpr int sharedRows = -2;
 
 // A run of the kind on every core, in ranges of a few rows, on tables of its own: the top one
 // offered or not, its rows made with room for `room` more cells. movedRows: how many rows of the
-// result are top rows grown where they were.
+// result are top rows grown where they were, a figure of lists only: compact rows are encoded at
+// their exact size and their cells are not QStrings at an address, so with compact tables asked
+// for it is not compared.
 struct TakenRun
 {
     RunOutcome outcome;
@@ -357,8 +359,11 @@ private slots:
         const TakenRun copied = runOnce(QStringLiteral("Join"), options, false);
         const TakenRun taken = runOnce(QStringLiteral("Join"), options, true, false, room);
         QCOMPARE(taken.inputTaken, takes);
-        QCOMPARE(taken.movedRows, movedRows);
-        QCOMPARE(copied.movedRows, 0);
+        // Compact rows say nothing of where they grew (runOnce).
+        if (!compactTablesAsked()) {
+            QCOMPARE(taken.movedRows, movedRows);
+            QCOMPARE(copied.movedRows, 0);
+        }
         compareOutcomes(taken.outcome, copied.outcome);
         QCOMPARE(taken.error, copied.error);
     }
@@ -485,12 +490,15 @@ private:
         const TakenRun copied = runOnce(kind, options, false);
         const TakenRun taken = runOnce(kind, options, true, clearedAfter, room);
         QCOMPARE(taken.inputTaken, takes);
-        if (movedRows == sharedRows) {
-            QCOMPARE(taken.movedRows, copied.movedRows);
-        } else {
-            if (movedRows >= 0)
-                QCOMPARE(taken.movedRows, movedRows);
-            QCOMPARE(copied.movedRows, 0);
+        // Compact rows say nothing of where they grew (runOnce).
+        if (!compactTablesAsked()) {
+            if (movedRows == sharedRows) {
+                QCOMPARE(taken.movedRows, copied.movedRows);
+            } else {
+                if (movedRows >= 0)
+                    QCOMPARE(taken.movedRows, movedRows);
+                QCOMPARE(copied.movedRows, 0);
+            }
         }
         QVERIFY(!copied.outcome.rows.isEmpty());
         compareOutcomes(taken.outcome, copied.outcome);

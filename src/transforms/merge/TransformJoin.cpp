@@ -86,8 +86,10 @@ public:
     BottomCells(const Dataset &bottom, int skipColumn)
         : m_bottom(bottom), m_skip(skipColumn), m_columns(bottom.columnCount())
     {
+        // Counted copies need the bottom's own QStrings; a compact table makes a new one for each
+        // read of a cell, so its cells go in through their views.
         const qint64 cells = qint64(bottom.rowCount()) * m_columns;
-        if (cells <= mostCountedCells)
+        if (cells <= mostCountedCells && !bottom.isCompact())
             m_spare.assign(size_t(Parallel::threadCount()), std::vector<quint8>(size_t(cells), 0));
     }
     ~BottomCells()

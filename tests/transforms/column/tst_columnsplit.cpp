@@ -518,10 +518,10 @@ private slots:
         QVERIFY(out.columnCount() > firstNew);
         for (int c = firstNew; c <= lastNew; ++c) {
             QSet<QString> texts;
-            QSet<const QChar *> storages;
+            QSet<const void *> storages;
             for (int r = 0; r < out.rowCount(); ++r) {
                 texts.insert(cellCopy(out, RowIndex(r), ColumnIndex(c)));
-                storages.insert(cellCopy(out, RowIndex(r), ColumnIndex(c)).constData());
+                storages.insert(cellStorage(out, r, c));
             }
             QCOMPARE(storages.size(), texts.size());
         }

@@ -78,7 +78,7 @@ private slots:
             QCOMPARE(cellCopy(out, r, 0), expected);
             if (expected == values.at(r)) {
                 ++unchanged;
-                QVERIFY(cellCopy(out, r, 0).constData() == cellCopy(node.dataset(), r, 0).constData());
+                QVERIFY(cellStorage(out, r, 0) == cellStorage(node.dataset(), r, 0));
             }
         }
         QCOMPARE(kind->resultMessage(), QStringLiteral("%1 changed, %2 unchanged").arg(values.size() - unchanged).arg(unchanged));
@@ -94,7 +94,7 @@ private slots:
         QCOMPARE(columnTexts(out, 0), (QStringList{"abc", "a&amp;b", "x"}));
         QCOMPARE(columnTexts(out, 1), columnTexts(node.dataset(), 1));
         QCOMPARE(kind->resultMessage(), QStringLiteral("1 changed, 2 unchanged"));
-        QVERIFY(cellCopy(out, 0, 0).constData() == cellCopy(node.dataset(), 0, 0).constData());
+        QVERIFY(cellStorage(out, 0, 0) == cellStorage(node.dataset(), 0, 0));
 
         setValue(*kind, "Decode", QStringLiteral("From escaped XML"));
         out = runKind(*kind, node);

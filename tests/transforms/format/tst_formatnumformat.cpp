@@ -263,7 +263,7 @@ private slots:
         setValue(*kind, "Decimal_From", QStringLiteral("Automatic"));
         const Dataset out = runKind(*kind, node);
         QCOMPARE(kind->resultMessage(), QStringLiteral("1 changed, 1 unchanged"));
-        QVERIFY(cellCopy(out, 0, 0).constData() == cellCopy(node.dataset(), 0, 0).constData());
+        QVERIFY(cellStorage(out, 0, 0) == cellStorage(node.dataset(), 0, 0));
     }
 
 private:

@@ -206,7 +206,7 @@ private slots:
         QCOMPARE(kind->resultMessage(), QStringLiteral("1 changed, 5 unchanged"));
         QCOMPARE(columnTexts(out, 1), (QStringList{"d", "E", "f"}));
         for (int r = 0; r < 3; ++r)
-            QVERIFY(cellCopy(out, r, 0).constData() == cellCopy(node.dataset(), r, 0).constData());
+            QVERIFY(cellStorage(out, r, 0) == cellStorage(node.dataset(), r, 0));
         QVERIFY(kind->warnings().isEmpty());
     }
 

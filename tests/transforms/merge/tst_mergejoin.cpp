@@ -20,6 +20,8 @@ private slots:
     void swapByCanvasPosition();
     void parallelMatchesOneThread_data();
     void parallelMatchesOneThread();
+    void repeatedBottomCellsOfEitherForm_data();
+    void repeatedBottomCellsOfEitherForm();
 
 private:
     QTemporaryDir m_folder;
@@ -255,7 +257,10 @@ void TstMergeJoin::parallelMatchesOneThread()
 
     // Once the joins are done, each bottom text copied into the rows is counted once more per
     // result cell that holds it (rows shared between results count once): freed with the last,
-    // and not before.
+    // and not before. A compact bottom holds no QStrings to count (repeatedBottomCellsOfEitherForm
+    // checks that its results outlive it).
+    if (bottom.dataset().isCompact())
+        return;
     QHash<const QStringData *, int> cellsOf;
     QSet<const void *> lists;
     for (const Dataset *table : {&single, &parallel}) {
@@ -274,6 +279,66 @@ void TstMergeJoin::parallelMatchesOneThread()
             QCOMPARE(data->ref.atomic.loadRelaxed(), countBefore.value(data) + cellsOf.value(data));
         }
     }
+}
+
+void TstMergeJoin::repeatedBottomCellsOfEitherForm_data()
+{
+    QTest::addColumn<bool>("compactBottom");
+    QTest::addColumn<bool>("compactTop");
+    QTest::addColumn<int>("threads");
+
+    QTest::newRow("lists, one thread") << false << false << 1;
+    QTest::newRow("lists, every core") << false << false << 0;
+    QTest::newRow("compact bottom, one thread") << true << false << 1;
+    QTest::newRow("compact bottom, every core") << true << false << 0;
+    QTest::newRow("both compact, every core") << true << true << 0;
+}
+
+// Each bottom cell goes into far more result rows than one batch of counted copies covers, and
+// the results must keep their texts once the inputs and the join are gone, whatever form the
+// inputs hold their rows in.
+void TstMergeJoin::repeatedBottomCellsOfEitherForm()
+{
+    QFETCH(bool, compactBottom);
+    QFETCH(bool, compactTop);
+    QFETCH(int, threads);
+
+    constexpr int keys = 4;
+    constexpr int topRows = 1200; // 300 partners for each bottom row
+    QStringList topLines{"Id,Top"};
+    QStringList expected;
+    for (int i = 0; i < topRows; ++i) {
+        const int k = i * 3 % keys;
+        topLines.append(QStringLiteral("k%1,t%2").arg(k).arg(i));
+        expected.append(QStringLiteral("k%1,t%2,bottom text %1,more %1").arg(k).arg(i));
+    }
+    QStringList bottomLines{"Id,Bottom,More"};
+    for (int k = 0; k < keys; ++k)
+        bottomLines.append(QStringLiteral("k%1,bottom text %1,more %1").arg(k));
+
+    Dataset result;
+    {
+        auto top = std::make_unique<TableNode>(makeTable(topLines), 1);
+        auto bottom = std::make_unique<TableNode>(makeTable(bottomLines), 2, 50);
+        auto join = makeKind<TransformJoin>({top.get(), bottom.get()});
+        setColumn(*join, "Column_1", "Id");
+        setColumn(*join, "Column_2", "Id");
+        if (compactTop)
+            const_cast<Dataset &>(top->dataset()).toCompact();
+        if (compactBottom)
+            const_cast<Dataset &>(bottom->dataset()).toCompact();
+        QCOMPARE(bottom->dataset().isCompact(), compactBottom);
+
+        const ThreadLimit limit(threads, 16);
+        for (int run = 0; run < 2; ++run) {
+            result = runKind(*join, {top.get(), bottom.get()});
+            QCOMPARE(join->resultMessage(), QStringLiteral("1,200 rows joined"));
+            QVERIFY(!join->hasError());
+            QCOMPARE(rowTexts(result), expected);
+        }
+        QCOMPARE(rowTexts(bottom->dataset()), bottomLines.mid(1));
+    }
+    QCOMPARE(rowTexts(result), expected);
 }
 
 MIROVANE_TEST_GUILESS_MAIN(TstMergeJoin)
