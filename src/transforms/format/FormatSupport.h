@@ -405,7 +405,12 @@ void changeRowsOfRanges(Dataset &dataset, ForRanges forRanges, Work &work)
     if (rows == 0)
         return;
     const bool shared = rowsShared(dataset);
-    RowList own = shared ? RowList::ofEmptyRows(rows, dataset) : RowList::madeFrom(dataset);
+    // Rows of the table's own are changed where they are, each range's editors handed out on its
+    // thread: the table is made ready for that here, on the calling thread (a compact table whose
+    // store of texts is sealed gets its writable store now, never on a range's thread).
+    RowList own = shared ? RowList::ofEmptyRows(rows, dataset) : RowList();
+    if (!shared)
+        RowCopies::makeOwn(dataset);
     const RowPlaces first = shared ? own.places() : RowPlaces();
     forRanges(rows, [&](int begin, int end, int part) {
         RowChanges changes(dataset, first, shared, end);

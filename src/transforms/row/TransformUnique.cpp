@@ -1075,13 +1075,15 @@ void appendGroupRows(Transform &kind, const Dataset &in, const GroupRows &groups
             builder.append(countText(g));
         return builder.finish();
     };
-    // The taken table's list of rows is its own before threads change rows of it.
-    if (own)
-        RowCopies::makeOwn(*own);
     // Each group's row is made apart from the others, into its place in the result's rows: a
     // step of groups is made by ranges on every core, after the progress a loop over the groups
     // reports.
     RowList made = RowList::ofEmptyRows(groupCount, in);
+    // The taken table's list of rows is its own before threads change rows of it, and so is the
+    // store its new texts go into: made after the list above, whose store is layered on the
+    // table's (a compact table's store takes no texts once another is layered on it).
+    if (own)
+        RowCopies::makeOwn(*own);
     const qint64 step = Parallel::rowsPerStep();
     for (qint64 from = 0; from < groupCount; from += step) {
         const qint64 to = std::min<qint64>(groupCount, from + step);
