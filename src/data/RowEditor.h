@@ -55,7 +55,7 @@ public:
             (*m_cells)[column.value()] = std::move(text);
             return;
         }
-        m_row->set(column.value(), CompactCells::encode(*m_texts, column.value(), QStringView(text)));
+        setCompact(column.value(), QStringView(text));
     }
     // The cell's text: a compact row keeps the cell's slot where its store holds the cell's, a
     // row of texts shares the QString the view is of. The cell may be one of this row's own.
@@ -68,7 +68,7 @@ public:
                 (*m_cells)[column.value()] = cell.toString();
             return;
         }
-        m_row->set(column.value(), CompactCells::encode(*m_texts, column.value(), cell));
+        setCompact(column.value(), cell);
     }
     // The cell's text taken out (the cell left empty), for a change that rewrites it in place.
     QString takeText(ColumnIndex column)
@@ -102,8 +102,7 @@ public:
     void appendText(const CellView &cell)
     {
         if (Q_UNLIKELY(m_texts != nullptr)) {
-            const quint32 slot = CompactCells::encode(*m_texts, m_row->size(), cell);
-            m_row->append(slot);
+            appendCompact(cell);
             return;
         }
         if (const QString *text = cell.heldText())
@@ -157,7 +156,7 @@ public:
     {
         const int at = column.value();
         if (Q_UNLIKELY(m_texts != nullptr)) {
-            m_row->insert(at, CompactCells::encode(*m_texts, at, QStringView(text)));
+            insertCompact(at, QStringView(text));
             return;
         }
         if (m_cells->isDetached()) {
@@ -185,8 +184,7 @@ public:
     void resize(int count)
     {
         if (Q_UNLIKELY(m_texts != nullptr)) {
-            if (m_row->size() != count)
-                m_row->resize(count);
+            resizeCompact(count);
             return;
         }
         if (m_cells->size() > count) {
@@ -203,7 +201,7 @@ public:
     void reserve(int size)
     {
         if (Q_UNLIKELY(m_texts != nullptr)) {
-            m_row->reserve(std::max(size, m_row->size()));
+            reserveCompact(size);
             return;
         }
         // A row of no cells (one being made in its place) takes its block at once.
@@ -257,10 +255,34 @@ private:
         for (const CellView cell : row)
             m_cells->append(cell.toString());
     }
+    // The compact row's changes, out of line for the same reason.
     Q_NEVER_INLINE void appendCompact(QStringView text)
     {
         m_row->append(CompactCells::encode(*m_texts, m_row->size(), text));
     }
+    Q_NEVER_INLINE void appendCompact(const CellView &cell)
+    {
+        const quint32 slot = CompactCells::encode(*m_texts, m_row->size(), cell);
+        m_row->append(slot);
+    }
+    Q_NEVER_INLINE void setCompact(int column, QStringView text)
+    {
+        m_row->set(column, CompactCells::encode(*m_texts, column, text));
+    }
+    Q_NEVER_INLINE void setCompact(int column, const CellView &cell)
+    {
+        m_row->set(column, CompactCells::encode(*m_texts, column, cell));
+    }
+    Q_NEVER_INLINE void insertCompact(int column, QStringView text)
+    {
+        m_row->insert(column, CompactCells::encode(*m_texts, column, text));
+    }
+    Q_NEVER_INLINE void resizeCompact(int count)
+    {
+        if (m_row->size() != count)
+            m_row->resize(count);
+    }
+    Q_NEVER_INLINE void reserveCompact(int size) { m_row->reserve(std::max(size, m_row->size())); }
     Q_NEVER_INLINE void appendToCompact(RowView row, int room)
     {
         const int size = m_row->size();
