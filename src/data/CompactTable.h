@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/CellView.h"
+#include "data/CompactCells.h"
 #include "data/CompactSlot.h"
 #include "data/RowBlock.h"
 #include "data/RowView.h"
@@ -98,13 +99,7 @@ public:
 
     // The slot of a text in a column: a value, or a reference into the table's store, interned
     // through the column.
-    quint32 encode(int column, QStringView text) const
-    {
-        quint32 slot;
-        if (CompactSlot::ofText(text, slot))
-            return slot;
-        return CompactSlot::ofId(m_texts->add(column, text));
-    }
+    quint32 encode(int column, QStringView text) const { return CompactCells::encode(*m_texts, column, text); }
 
     // Bytes held, part by part: asked of the allocator (its rounding apart), each block counted
     // once however many rows share it, the store with the layers under it.
