@@ -111,6 +111,17 @@ static void changeCompactRows(QVector<CompactRow> &rows, Change change)
     });
 }
 
+// A compact row of the texts, each encoded through the store (its column's index); room for
+// capacity cells in all.
+static CompactRow compactRowOf(TableTexts &store, const QStringList &texts, int capacity = 0)
+{
+    const int size = texts.size();
+    std::vector<quint32> cellSlots(static_cast<size_t>(size));
+    for (int c = 0; c < size; ++c)
+        cellSlots[size_t(c)] = CompactCells::encode(store, c, QStringView(texts.at(c)));
+    return CompactRow::of(cellSlots.data(), size, std::max(size, capacity));
+}
+
 void Dataset::clear()
 {
     m_stringPools.clear();
@@ -134,7 +145,15 @@ void Dataset::resize(int rows, int columns)
         return;
     }
     rows = std::max(rows, 0);
-    toLists();
+    if (m_texts) {
+        // Rows added share one block of empty cells until a cell of one is set.
+        if (m_compact.size() > rows)
+            m_compact.resize(rows);
+        else if (m_compact.size() < rows)
+            m_compact.insert(m_compact.size(), rows - m_compact.size(), CompactRow::ofEmpty(columns, columns));
+        setColumnCount(columns);
+        return;
+    }
     if (m_rows.size() > rows)
         m_rows.erase(m_rows.begin() + rows, m_rows.end());
     if (m_rows.size() < rows) {
@@ -170,22 +189,34 @@ QList<ColumnIndex> Dataset::columnIndexes() const
 
 void Dataset::setCell(RowIndex row, ColumnIndex column, QString text)
 {
-    toLists();
+    if (m_texts) {
+        const quint32 slot = CompactCells::encode(*writableTexts(), column.value(), QStringView(text));
+        m_compact[row.value()].set(column.value(), slot);
+        return;
+    }
     internCellUnchecked(column.value(), text);
     m_rows[row.value()][column.value()] = std::move(text);
 }
 
 void Dataset::setRow(RowIndex row, QStringList texts)
 {
-    toLists();
+    if (m_texts) {
+        m_compact[row.value()] = compactRowOf(*writableTexts(), texts);
+        return;
+    }
     internRow(texts);
     m_rows[row.value()] = std::move(texts);
 }
 
 void Dataset::setColumn(ColumnIndex column, const QStringList &texts)
 {
-    toLists();
-    const int count = std::min(m_rows.size(), texts.size());
+    const int count = std::min(rowCount(), texts.size());
+    if (m_texts) {
+        TableTexts &store = *writableTexts();
+        for (int i = 0; i < count; ++i)
+            m_compact[i].set(column.value(), CompactCells::encode(store, column.value(), QStringView(texts.at(i))));
+        return;
+    }
     for (int i = 0; i < count; ++i) {
         QString text = texts.at(i);
         internCellUnchecked(column.value(), text);
@@ -195,7 +226,10 @@ void Dataset::setColumn(ColumnIndex column, const QStringList &texts)
 
 void Dataset::appendInternedRow(QStringList &&texts)
 {
-    toLists();
+    if (m_texts) {
+        m_compact.append(compactRowOf(*writableTexts(), texts));
+        return;
+    }
     internRow(texts);
     m_rows.append(std::move(texts));
 }
@@ -239,7 +273,10 @@ void Dataset::prependRow(const QStringList &texts, bool pad)
 {
     if (!pad && texts.size() != m_columnCount)
         return;
-    toLists();
+    if (m_texts) {
+        m_compact.prepend(compactRowOf(*writableTexts(), paddedRow(texts, m_columnCount)));
+        return;
+    }
     QStringList row = paddedRow(texts, m_columnCount);
     internRow(row);
     m_rows.prepend(std::move(row));
@@ -249,8 +286,10 @@ void Dataset::removeRow(RowIndex row)
 {
     if (row.value() < 0 || row.value() >= rowCount())
         return;
-    toLists();
-    m_rows.removeAt(row.value());
+    if (m_texts)
+        m_compact.removeAt(row.value());
+    else
+        m_rows.removeAt(row.value());
 }
 
 void Dataset::setRowCount(int count)
@@ -258,7 +297,14 @@ void Dataset::setRowCount(int count)
     if (m_columnCount < 1)
         return;
     count = std::max(count, 0);
-    toLists();
+    if (m_texts) {
+        // Rows added share one block of empty cells until a cell of one is set.
+        if (m_compact.size() > count)
+            m_compact.resize(count);
+        else if (m_compact.size() < count)
+            m_compact.insert(m_compact.size(), count - m_compact.size(), CompactRow::ofEmpty(m_columnCount, m_columnCount));
+        return;
+    }
     if (m_rows.size() > count) {
         m_rows.erase(m_rows.begin() + count, m_rows.end());
         return;
@@ -478,9 +524,23 @@ int Dataset::removeEmptyColumns()
         }
         return kept;
     };
-    toLists();
-    for (QStringList &row : m_rows)
-        row = filtered(row);
+    if (m_texts) {
+        // Each row keeps the slots of the columns kept, in a block of its own at the new width.
+        const int width = m_columnCount - empty.size();
+        changeCompactRows(m_compact, [&drop, width](CompactRow &row) {
+            std::vector<quint32> kept;
+            kept.reserve(size_t(width));
+            const quint32 *rowSlots = row.slotData();
+            for (int c = 0; c < row.size(); ++c) {
+                if (c >= drop.size() || !drop.at(c))
+                    kept.push_back(rowSlots[c]);
+            }
+            row = CompactRow::of(kept.data(), int(kept.size()), int(kept.size()));
+        });
+    } else {
+        for (QStringList &row : m_rows)
+            row = filtered(row);
+    }
     if (m_idForm == IdForm::Numbered)
         listedColumnIds();
     if (m_idForm == IdForm::Listed)
@@ -512,18 +572,24 @@ void Dataset::setHasHeader(bool on)
 {
     if (on == m_hasHeader)
         return;
-    toLists();
     if (!on) {
         if (!m_header.isEmpty()) {
             // The names become the first row, kept at the column count like every row.
-            m_rows.prepend(paddedRow(m_header, m_columnCount));
+            if (m_texts)
+                m_compact.prepend(compactRowOf(*writableTexts(), paddedRow(m_header, m_columnCount)));
+            else
+                m_rows.prepend(paddedRow(m_header, m_columnCount));
         }
         m_header.clear();
         m_hasHeader = false;
         return;
     }
-    if (!m_rows.isEmpty())
+    if (m_texts && !m_compact.isEmpty()) {
+        m_header = TableStorage::compactView(m_compact.first(), m_texts.get()).toList();
+        m_compact.removeFirst();
+    } else if (!m_texts && !m_rows.isEmpty()) {
         m_header = m_rows.takeFirst();
+    }
     m_hasHeader = true;
 }
 

@@ -5,6 +5,7 @@
 // date column the values that parse come before those that don't, which compare as text. That
 // keeps the comparison a strict weak order, which std::stable_sort needs.
 #include "data/CellNumbers.h"
+#include "data/CompactCells.h"
 #include "data/Conversion.h"
 #include "data/Dataset.h"
 #include "data/KeyGroups.h"
@@ -170,6 +171,22 @@ struct SortKeyColumn
     // The cell of the key's column in a row, and that of a distinct value.
     CellView cellAt(int row) const { return TableStorage::cellView(*table, row, column); }
     CellView cellOf(const DistinctValue &value) const { return cellAt(value.row); }
+    // The slot of the key's cell in a compact table, read without making its view; heldElsewhere
+    // in a table of texts.
+    quint32 slotAt(int row) const
+    {
+        return compact ? TableStorage::compactRows(*table).at(row).at(column) : CellView::heldElsewhere;
+    }
+    // Where the cell's text is held, as a key that two cells share only when their texts are
+    // equal: a compact cell's slot (a value, or a text's one place in the store), else the
+    // QString's storage.
+    const void *storageAt(int row) const
+    {
+        if (compact)
+            return reinterpret_cast<const void *>(quintptr(slotAt(row)));
+        return cellAt(row).storageKey();
+    }
+    bool compact = false;
 };
 
 // Numbers sorted items 0 to count - 1 on every core: item i gets the number of items j in
@@ -312,7 +329,7 @@ void valuesByStorage(SortKeyColumn &key)
     Parallel::forRanges(n, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
         Part &own = parts[size_t(part)];
         for (int r = int(begin); r < end; ++r) {
-            const void *storage = key.cellAt(r).storageKey();
+            const void *storage = key.storageAt(r);
             auto found = own.indexOf.constFind(storage);
             if (found == own.indexOf.constEnd()) {
                 found = own.indexOf.insert(storage, int(own.rows.size()));
@@ -325,7 +342,7 @@ void valuesByStorage(SortKeyColumn &key)
     std::vector<std::vector<int>> joined(parts.size());
     for (size_t part = 0; part < parts.size(); ++part) {
         for (int row : parts[part].rows) {
-            const void *storage = key.cellAt(row).storageKey();
+            const void *storage = key.storageAt(row);
             auto found = indexOf.constFind(storage);
             if (found == indexOf.constEnd()) {
                 found = indexOf.insert(storage, int(key.distinct.size()));
@@ -541,11 +558,27 @@ void prepareKey(SortKeyColumn &key, const TextRanker &ranker)
     Parallel::forRanges(qint64(distinct.size()) - typed, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
         // A locale of its own spares the thread the lock and shared count behind QLocale().
         const QLocale locale;
+        // A whole number a compact cell holds in its slot is the value its digits read as, where
+        // the locale reads plain digits (and a plain minus) as they are.
+        const bool slotNumbers = locale.zeroDigit() == QLatin1Char('0');
+        const bool negativeSlots = slotNumbers && locale.negativeSign() == QLatin1Char('-');
         for (qint64 i = typed + begin; i < typed + end; ++i) {
             DistinctValue &value = distinct[size_t(i)];
-            const CellView cell = key.cellOf(value);
             value.value = 0;
             value.textRank = 0;
+            // A compact cell's slot tells an empty cell and a whole number without its view.
+            const quint32 slot = key.slotAt(value.row);
+            if (slot == CompactSlot::Empty) {
+                value.cellClass = EmptyCell;
+                continue;
+            }
+            if (key.kind == NumberKey && CompactSlot::isNumber(slot) && slotNumbers
+                && (CompactSlot::number(slot) >= 0 || negativeSlots)) {
+                value.cellClass = ParsedCell;
+                value.value = double(CompactSlot::number(slot));
+                continue;
+            }
+            const CellView cell = key.cellOf(value);
             if (key.kind == TextKey) {
                 value.cellClass = cell.isEmpty() ? EmptyCell : UnparsedCell;
                 continue;
@@ -773,16 +806,17 @@ bool sortByPlaces(const std::vector<SortKeyColumn> &columns, int n, FilledVector
 }
 
 // Puts the rows of a list of its own in the order rowAt(i) gives, without copying one: each row's
-// list is moved bit for bit (as Qt relocates its own), so that no row's shared count is touched.
-// held is room for a number per row.
-template <typename RowAt>
-void moveRowsInOrder(TableStorage::Rows &rows, RowAt rowAt, FilledVector<quint64> &held)
+// handle (a row of texts' list, a compact row's block pointer) is moved bit for bit (as Qt
+// relocates its own), so that no row's shared count is touched. held is room for a number per row.
+template <typename Rows, typename RowAt>
+void moveRowsInOrder(Rows &rows, RowAt rowAt, FilledVector<quint64> &held)
 {
-    static_assert(sizeof(QStringList) == sizeof(quint64) && QTypeInfo<QStringList>::isRelocatable,
+    using Row = typename Rows::value_type;
+    static_assert(sizeof(Row) == sizeof(quint64) && QTypeInfo<Row>::isRelocatable,
                   "a row is one relocatable pointer");
     const int n = rows.size();
     held.resize(static_cast<size_t>(n));
-    const TableStorage::Rows::iterator first = rows.begin();
+    const typename Rows::iterator first = rows.begin();
     Parallel::forRanges(n, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
         for (qint64 r = begin; r < end; ++r)
             std::memcpy(&held[size_t(r)], static_cast<const void *>(&first[int(r)]), sizeof(quint64));
@@ -793,13 +827,25 @@ void moveRowsInOrder(TableStorage::Rows &rows, RowAt rowAt, FilledVector<quint64
     });
 }
 
+// The rows in the order rowAt(i) gives, as a new list sharing each row with the old one (rows
+// shared with another table): each thread fills its own range.
+template <typename Rows, typename RowAt>
+Rows rowsInOrder(const Rows &source, Rows copies, RowAt rowAt)
+{
+    const int n = source.size();
+    const typename Rows::iterator first = copies.begin();
+    Parallel::forRanges(n, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+        for (qint64 i = begin; i < end; ++i)
+            first[int(i)] = source.at(rowAt(i));
+    });
+    return copies;
+}
+
 } // namespace
 
 bool Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool addRank, int rankType,
                    int rankBy, bool localeAware, bool caseSensitive, bool intelligent, QString *messages)
 {
-    // The rows are ordered in the list form (a compact table is converted first).
-    toLists();
     // 1. Typing of every key's column.
     std::vector<SortKeyColumn> columns;
     columns.reserve(size_t(keys.size()));
@@ -809,6 +855,7 @@ bool Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
             continue;
         SortKeyColumn key;
         key.table = this;
+        key.compact = isCompact();
         key.column = std::abs(k) - 1;
         key.ascending = k > 0;
         if (intelligent) {
@@ -826,10 +873,10 @@ bool Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
     if (rankBy > m_columnCount)
         rankBy = 0;
     bool moved = false;
-    if (!m_rows.isEmpty() && !columns.empty()) {
+    if (hasRows() && !columns.empty()) {
         // 2. Keys parsed once, then a stable sort of row positions.
         const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
-        const int n = m_rows.size();
+        const int n = rowCount();
         // The row at position i of the result: sorted[i] & rowMask, or row i itself while sorted
         // is empty.
         FilledVector<quint64> sorted;
@@ -876,20 +923,18 @@ bool Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
                 partMoved[size_t(part)] = rowAt(i) != i;
         });
         moved = std::any_of(partMoved.begin(), partMoved.end(), [](unsigned char flag) { return flag != 0; });
-        if (moved && m_rows.isDetached()) {
-            // Rows of this table alone move as they are, through the sort's spare room.
-            moveRowsInOrder(m_rows, rowAt, spare);
+        // Rows of this table alone move as they are, through the sort's spare room; rows shared
+        // with another table are shared again by a new list in the new order.
+        if (moved && m_texts) {
+            if (m_compact.isDetached())
+                moveRowsInOrder(m_compact, rowAt, spare);
+            else
+                m_compact = rowsInOrder(m_compact, QVector<CompactRow>(n), rowAt);
         } else if (moved) {
-            // Rows shared with another table are copied into new rows, each thread filling its own
-            // range of them.
-            Rows copies = RowCopies::emptyRows(n);
-            const Rows::iterator first = copies.begin();
-            const Rows &source = m_rows;
-            Parallel::forRanges(n, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
-                for (qint64 i = begin; i < end; ++i)
-                    first[int(i)] = source.at(rowAt(i));
-            });
-            m_rows = std::move(copies);
+            if (m_rows.isDetached())
+                moveRowsInOrder(m_rows, rowAt, spare);
+            else
+                m_rows = rowsInOrder(m_rows, RowCopies::emptyRows(n), rowAt);
         }
 
         // 3. Ranks, group by group, written into the last column.
@@ -921,6 +966,9 @@ bool Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
             for (int i = 0; i < n; ++i)
                 positionOf[size_t(order[size_t(i)])] = i;
             const int lastColumn = m_columnCount - 1;
+            // A compact table's rank texts go into its store (a writable one, taken here on the
+            // calling thread); a whole rank is held in its slot.
+            TableTexts *store = m_texts ? writableTexts() : nullptr;
             for (const std::vector<int> &members : groups) {
                 const int size = int(members.size());
                 // Tie groups as [first, end) ranges of members.
@@ -969,9 +1017,15 @@ bool Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
                     }
                     // One interned text per tie group, written straight into its rows.
                     QString text = formatDouble(rank, false, -1, true);
-                    internCellUnchecked(lastColumn, text);
-                    for (int m = starts[t]; m < starts[t + 1]; ++m)
-                        m_rows[positionOf[size_t(members[size_t(m)])]][lastColumn] = text;
+                    if (store) {
+                        const quint32 slot = CompactCells::encode(*store, lastColumn, QStringView(text));
+                        for (int m = starts[t]; m < starts[t + 1]; ++m)
+                            m_compact[positionOf[size_t(members[size_t(m)])]].set(lastColumn, slot);
+                    } else {
+                        internCellUnchecked(lastColumn, text);
+                        for (int m = starts[t]; m < starts[t + 1]; ++m)
+                            m_rows[positionOf[size_t(members[size_t(m)])]][lastColumn] = text;
+                    }
                 }
             }
         }

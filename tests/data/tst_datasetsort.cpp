@@ -326,6 +326,119 @@ private slots:
         }
     }
 
+    // A table of texts and the same table in compact rows (whole numbers and short texts in their
+    // slots, other texts referred to in its store, a column that gave up interning holding one
+    // text under several ids) sort to the same rows, ranks, messages and answer, for every kind
+    // of key and option, on one thread and on the cores; a compact table whose rows a kept copy
+    // shares sorts alike and leaves the copy as it was, and stays compact.
+    void formsSortAlike_data()
+    {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<bool>("intelligent");
+        QTest::addColumn<bool>("localeAware");
+        QTest::addColumn<bool>("caseSensitive");
+        QTest::addColumn<int>("rankType"); // -1: no rank
+        QTest::addColumn<int>("rankBy");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("threads");
+
+        const int large = 40000;
+        for (const int rows : {300, large}) {
+            for (const int threads : {1, 0}) {
+                if (rows == large && threads == 1)
+                    continue;
+                const QString size = QStringLiteral(" (%1 rows, %2)").arg(rows).arg(threads == 1 ? "one thread" : "the cores");
+                auto row = [&size](const char *name) { return QTest::newRow(qPrintable(QLatin1String(name) + size)); };
+                row("texts, case-sensitive") << QList<int>{1} << true << false << true << -1 << 0 << rows << threads;
+                row("texts, case-insensitive, descending") << QList<int>{-1} << true << false << false << -1 << 0 << rows << threads;
+                row("texts, locale-aware") << QList<int>{1, -6} << true << true << false << -1 << 0 << rows << threads;
+                row("texts, locale-aware and case-sensitive") << QList<int>{-1} << true << true << true << 3 << 0 << rows << threads;
+                row("numbers of both forms") << QList<int>{2} << true << false << true << 1 << 0 << rows << threads;
+                row("numbers descending, then texts") << QList<int>{-2, 1} << true << false << true << 0 << 0 << rows << threads;
+                row("numbers as texts") << QList<int>{2, 4} << false << false << true << 2 << 0 << rows << threads;
+                row("dates, then numbers descending") << QList<int>{3, -2} << true << false << true << 4 << 0 << rows << threads;
+                row("dates descending") << QList<int>{-3} << true << false << true << 3 << 1 << rows << threads;
+                row("whole numbers") << QList<int>{4} << true << false << true << 0 << 1 << rows << threads;
+                row("whole numbers descending, ranked by text") << QList<int>{-4} << true << false << false << 1 << 1 << rows << threads;
+                row("texts that hardly repeat") << QList<int>{5} << true << false << true << 0 << 0 << rows << threads;
+                row("texts that hardly repeat, descending, case-insensitive") << QList<int>{-5} << true << false << false << 2 << 0 << rows << threads;
+                row("texts that hardly repeat, locale-aware") << QList<int>{5} << true << true << true << -1 << 0 << rows << threads;
+                row("five keys") << QList<int>{-1, 2, -3, 4, 5} << true << false << true << 4 << 2 << rows << threads;
+                row("equal keys keep their order") << QList<int>{7} << true << false << true << 0 << 0 << rows << threads;
+                row("rows in order already") << QList<int>{6} << true << false << true << 3 << 0 << rows << threads;
+            }
+        }
+    }
+
+    void formsSortAlike()
+    {
+        QFETCH(QList<int>, keys);
+        QFETCH(bool, intelligent);
+        QFETCH(bool, localeAware);
+        QFETCH(bool, caseSensitive);
+        QFETCH(int, rankType);
+        QFETCH(int, rankBy);
+        QFETCH(int, rows);
+        QFETCH(int, threads);
+        const ThreadLimit limit(threads, threads == 1 ? 0 : 64);
+        const QStringList words{"b", "B", "a", "é", "e", "E", "", "Zoë", "zoe", "ä", "apple", "Apple", "Äpfel", "x y"};
+        const QStringList numbers{"7", "07", "7.0", "-0", "0", "-7", "1e3", "", "n/a", "536870912", "12", "-536870912",
+                                  "3.5", "+7", " 7", "1,000", "-12.25", "9999999999"};
+        const QStringList dates{"03.02.2021", "3.2.2021", "", "31.12.1999", "not a date", "01.01.2000", "29.02.2020"};
+        QRandomGenerator random(43);
+        Dataset lists;
+        lists.setColumnCount(7);
+        lists.setHeader({"word", "number", "date", "whole", "distinct", "position", "same"});
+        for (int i = 0; i < rows; ++i) {
+            const bool first = i < 60; // the first rows type the columns: dates and numbers only
+            QString whole = QString::number(random.bounded(rows));
+            if (!first && random.bounded(40) == 0)
+                whole = numbers.at(int(random.bounded(numbers.size())));
+            // Mostly distinct long texts (a column that stops interning), some repeated.
+            const QString distinct = random.bounded(8) == 0
+                                         ? QStringLiteral("a repeated text, long enough")
+                                         : QStringLiteral("text %1 of many").arg(random.bounded(rows * 4));
+            lists.appendRow({words.at(int(random.bounded(words.size()))),
+                             first ? QString::number(int(random.bounded(30)) - 10) + (i % 3 ? QString() : QStringLiteral(".5"))
+                                   : numbers.at(int(random.bounded(numbers.size()))),
+                             first ? dates.at(int(random.bounded(2)) * 3) : dates.at(int(random.bounded(dates.size()))),
+                             whole, distinct, QString::number(i), QStringLiteral("same")});
+        }
+        Dataset compact = lists;
+        compact.toCompact();
+        Dataset shared = compact;
+        const Dataset kept = shared;
+        const QList<QStringList> before = allRows(kept);
+        if (rankType >= 0) {
+            lists.appendColumn();
+            compact.appendColumn();
+            shared.appendColumn();
+        }
+        const QStringList formats{"yyyy-MM-dd", "dd.MM.yyyy"};
+        auto sort = [&](Dataset &d, QString &messages) {
+            return d.sort(keys, formats, rankType >= 0, std::max(rankType, 0), rankBy, localeAware, caseSensitive,
+                          intelligent, &messages);
+        };
+        QString listMessages, compactMessages, sharedMessages;
+        const bool moved = sort(lists, listMessages);
+        QCOMPARE(sort(compact, compactMessages), moved);
+        QCOMPARE(sort(shared, sharedMessages), moved);
+        QCOMPARE(compactMessages, listMessages);
+        QCOMPARE(sharedMessages, listMessages);
+        QVERIFY(compact.isCompact());
+        QVERIFY(shared.isCompact());
+        QCOMPARE(compact.rowCount(), lists.rowCount());
+        for (int r = 0; r < lists.rowCount(); ++r) {
+            const QStringList expected = rowTexts(lists, r);
+            if (rowTexts(compact, r) != expected || rowTexts(shared, r) != expected)
+                QFAIL(qPrintable(QStringLiteral("row %1: %2 and %3 instead of %4")
+                                     .arg(r)
+                                     .arg(rowTexts(compact, r).join(QLatin1Char('|')),
+                                          rowTexts(shared, r).join(QLatin1Char('|')), expected.join(QLatin1Char('|')))));
+        }
+        QVERIFY(allRows(kept) == before);
+    }
+
     // A table sorted in its own rows (they move as they are) and a copy sorting rows it shares
     // with a kept table (they are copied) give the same rows; the kept table stays as it was.
     // Whether a row moved is told, also for rows in order already and ties that keep theirs.

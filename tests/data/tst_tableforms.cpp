@@ -111,6 +111,32 @@ QHash<QString, Operation> operations()
         d.appendRow({"appended", "row"});
         d.removeRow(RowIndex(1));
     };
+    ops["rows and a column set, a row prepended"] = [](Dataset &d) {
+        d.setRow(RowIndex(2), {"a row set", "", "42"});
+        d.setColumn(ColumnIndex(1), {"first", "", "-0", "0123456789", "x"});
+        d.prependRow({"prepended, a long text", "7"});
+        d.prependRow({"too short"}, false);
+    };
+    ops["row count and size changed"] = [](Dataset &d) {
+        d.setRowCount(7);
+        d.setCell(RowIndex(6), ColumnIndex(1), "set in a row added");
+        d.setRowCount(6);
+        d.resize(8, 4);
+        d.setCell(RowIndex(7), ColumnIndex(3), "last");
+        d.resize(3, 2);
+    };
+    ops["empty columns removed"] = [](Dataset &d) {
+        d.appendColumn();
+        d.prependColumn();
+        d.setColumnCount(6);
+        QCOMPARE(d.removeEmptyColumns(), 3);
+    };
+    ops["header taken from the rows and given back"] = [](Dataset &d) {
+        d.setHasHeader(true);
+        QCOMPARE(d.columnNames(), (QStringList{"Ada", "12", "a text longer than a slot"}));
+        d.setColumnName(ColumnIndex(1), "a name longer than a slot");
+        d.setHasHeader(false);
+    };
     ops["rows built from the table"] = [](Dataset &d) {
         RowList rows = RowList::madeFrom(d);
         RowBuilder builder(rows, 3, 1);
@@ -187,6 +213,8 @@ private slots:
             }
         }
         QVERIFY(d == expected);
+        // No operation gives a compact table back in the list form.
+        QCOMPARE(d.isCompact(), compact);
         // The copy taken before is as it was.
         QCOMPARE(allRows(kept), people());
         QCOMPARE(kept.isCompact(), compact);
