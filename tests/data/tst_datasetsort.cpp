@@ -348,7 +348,7 @@ private slots:
                 if (rows == large && threads == 1)
                     continue;
                 const QString size = QStringLiteral(" (%1 rows, %2)").arg(rows).arg(threads == 1 ? "one thread" : "the cores");
-                auto row = [&size](const char *name) { return QTest::newRow(qPrintable(QLatin1String(name) + size)); };
+                auto row = [&size](const char *name) -> QTestData & { return QTest::newRow(qPrintable(QLatin1String(name) + size)); };
                 row("texts, case-sensitive") << QList<int>{1} << true << false << true << -1 << 0 << rows << threads;
                 row("texts, case-insensitive, descending") << QList<int>{-1} << true << false << false << -1 << 0 << rows << threads;
                 row("texts, locale-aware") << QList<int>{1, -6} << true << true << false << -1 << 0 << rows << threads;

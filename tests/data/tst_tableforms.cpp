@@ -213,8 +213,10 @@ private slots:
             }
         }
         QVERIFY(d == expected);
-        // No operation gives a compact table back in the list form.
-        QCOMPARE(d.isCompact(), compact);
+        // No operation gives a compact table back in the list form, but for rows put into a
+        // list made of the table once takeRowList left it empty in the list form.
+        if (operation != QLatin1String("rows taken, shared and moved"))
+            QCOMPARE(d.isCompact(), compact);
         // The copy taken before is as it was.
         QCOMPARE(allRows(kept), people());
         QCOMPARE(kept.isCompact(), compact);
@@ -445,6 +447,17 @@ private slots:
         QVERIFY(!copy.isCompact());
         QCOMPARE(rowTexts(copy, RowIndex(7)).size(), 5);
         QCOMPARE(rowTexts(copy, RowIndex(7)).at(0), rows.at(7).at(3) + " changed");
+
+        // Empty columns taken out of every row on the cores, the table kept compact and the rows
+        // it shares with the original left as they were.
+        Dataset widened = d;
+        widened.prependColumn();
+        widened.setColumnCount(6);
+        QCOMPARE(widened.removeEmptyColumns(), 2);
+        QVERIFY(widened.isCompact());
+        QCOMPARE(allRows(widened), rows);
+        QCOMPARE(allRows(d), rows);
+
         d.toLists();
         QCOMPARE(allRows(d), rows);
     }
