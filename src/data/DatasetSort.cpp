@@ -372,6 +372,15 @@ bool valuesOfWholeNumbers(SortKeyColumn &key)
         return false;
     const int limit = StaticTexts::wholeNumberLimit(n);
     auto isShared = [&key, limit](int r, int &number) {
+        if (key.compact) {
+            // A compact cell holds every such number in its slot: a text held otherwise is no
+            // whole number below the limit.
+            const quint32 slot = key.slotAt(r);
+            if (!CompactSlot::isNumber(slot) || CompactSlot::number(slot) < 0)
+                return false;
+            number = CompactSlot::number(slot);
+            return number < limit;
+        }
         return StaticTexts::wholeNumberAt(key.cellAt(r), number) && number < limit;
     };
     // The first rows tell whether the column is one of such numbers.
