@@ -123,4 +123,34 @@ Dataset selectColumns(const Dataset &input, const QVector<int> &columns)
     return out;
 }
 
+void appendCompactCells(RowEditor row, const Dataset &in, qint64 k, qint64 cells, int width)
+{
+    const int columnCount = in.columnCount();
+    int r = int(k / columnCount);
+    int c = int(k % columnCount);
+    row.reserve(width);
+    for (int j = 0; j < width; ++j) {
+        if (k + j >= cells) {
+            row.appendText(QString());
+            continue;
+        }
+        if (c == columnCount) {
+            c = 0;
+            ++r;
+        }
+        row.appendText(cellView(in, RowIndex(r), ColumnIndex(c++)));
+    }
+}
+
+void appendCompactPieceRow(RowEditor row, const RowView &cells, int source, const QString &piece)
+{
+    row.reserve(cells.size());
+    for (int c = 0; c < cells.size(); ++c) {
+        if (c == source)
+            row.appendText(piece);
+        else
+            row.appendText(cells.at(ColumnIndex(c)));
+    }
+}
+
 } // namespace ColumnShapeSupport

@@ -93,19 +93,7 @@ Dataset TransformReshape::execute(const QList<DataNode *> &inputs)
         int r = int(k / columnCount);
         int c = int(k % columnCount);
         if (Q_UNLIKELY(compactRows)) {
-            RowEditor row = places.edit(0);
-            row.reserve(width);
-            for (int j = 0; j < width; ++j) {
-                if (k + j >= cells) {
-                    row.appendText(QString());
-                    continue;
-                }
-                if (c == columnCount) {
-                    c = 0;
-                    ++r;
-                }
-                row.appendText(cellView(in, RowIndex(r), ColumnIndex(c++)));
-            }
+            ColumnShapeSupport::appendCompactCells(places.edit(0), in, k, cells, width);
             return;
         }
         places.edit(0).appendTexts(width, [&](int j) {

@@ -693,15 +693,7 @@ void splitIntoRows(Transform &kind, const Dataset &in, RowList *taken, int sourc
                 // text leaves a null one in the store).
                 for (qint64 at = copiedFrom; at < lastRow; ++at, ++piece) {
                     if (Q_UNLIKELY(compactRows)) {
-                        // A compact row takes the other cells' slots as the input holds them.
-                        RowEditor made = newRows.edit(at);
-                        made.reserve(row.size());
-                        for (int c = 0; c < row.size(); ++c) {
-                            if (c == source)
-                                made.appendText(std::move(store[piece]));
-                            else
-                                made.appendText(row.at(ColumnIndex(c)));
-                        }
+                        ColumnShapeSupport::appendCompactPieceRow(newRows.edit(at), row, source, store[piece]);
                         continue;
                     }
                     newRows.edit(at).appendTexts(row.size(), [&](int c) {
