@@ -77,6 +77,8 @@ struct TakenRun
     bool error = false;
     bool inputTaken = false;
     int movedRows = 0;
+    // Whether the result holds compact rows.
+    bool compact = false;
 };
 
 TakenRun runOnce(const QString &typeName, const QStringList &options, bool offered, bool clearedAfter = true,
@@ -102,6 +104,7 @@ TakenRun runOnce(const QString &typeName, const QStringList &options, bool offer
     run.outcome = runOnThreads(*kind, inputs, 0, 4, &result);
     run.error = kind->hasError();
     run.inputTaken = !top.dataset().hasRows();
+    run.compact = result.isCompact();
     for (const QStringList &row : allRows(result))
         run.movedRows += !row.isEmpty() && topCells.contains(&row.first()) ? 1 : 0;
     return run;
@@ -320,6 +323,8 @@ private slots:
         QVERIFY(!copied.outcome.rows.isEmpty());
         compareOutcomes(taken.outcome, copied.outcome);
         QCOMPARE(taken.error, copied.error);
+        // A taken table's result is made in the form the table's copy gives.
+        QCOMPARE(taken.compact, copied.compact);
     }
 
     // Where the run keeps the top table to its end, the join takes it only when its rows were

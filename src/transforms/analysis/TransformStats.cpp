@@ -3,6 +3,7 @@
 #include "data/Conversion.h"
 #include "data/Dataset.h"
 #include "data/Parallel.h"
+#include "data/RowBuilder.h"
 #include "data/StaticTexts.h"
 #include "data/Statistics.h"
 #include "data/TableAccess.h"
@@ -369,6 +370,20 @@ void reportInvalid(Transform &transform, int count, const char *one, const char 
         transform.addWarning(QStringLiteral("Invalid results for %1 %2").arg(count).arg(plural(count, one, many)));
 }
 
+// The row of the columns' statistics below the table's rows, in the table's form: a compact
+// table takes it through a builder rather than being made a table of texts for it.
+void appendStatisticsRow(Dataset &out, const QStringList &texts)
+{
+    if (!out.isCompact()) {
+        out.appendRow(texts, true);
+        return;
+    }
+    RowBuilder builder(out);
+    for (const QString &text : texts)
+        builder.append(text);
+    appendTableRow(out, builder.finish());
+}
+
 } // namespace
 
 int TransformStats::cellsAddedInPlace(int input, const QList<int> &) const
@@ -424,10 +439,14 @@ Dataset TransformStats::execute(const QList<DataNode *> &inputs)
     else
         out = source.own() ? std::move(*source.own()) : in;
     if (options.byColumns)
-        out.appendRow(columnRow, true);
-    if (both && !allValues.isEmpty())
-        out.setCell(out.lastRowIndex(), out.lastColumnIndex(),
-                    statisticText(options.position, allValues, options.percentile));
+        appendStatisticsRow(out, columnRow);
+    if (both && !allValues.isEmpty()) {
+        const QString all = statisticText(options.position, allValues, options.percentile);
+        if (out.isCompact())
+            editRow(out, out.lastRowIndex()).setText(out.lastColumnIndex(), all);
+        else
+            out.setCell(out.lastRowIndex(), out.lastColumnIndex(), all);
+    }
 
     reportInvalid(*this, invalidColumns, "column", "columns");
     reportInvalid(*this, invalidRows, "row", "rows");

@@ -100,18 +100,57 @@ Dataset selectColumns(const Dataset &input, const QVector<int> &columns)
             names.append(c < header.size() ? header.at(c) : QString());
         out.setHeader(names);
     }
-    // Ranges of rows are made on the cores, each row once at its final size.
+    // Ranges of rows are made on the cores, each row once at its final size. A compact row takes
+    // each cell's slot as the input holds it, without a text made of it.
     const int rowCount = input.rowCount();
     RowList rows = RowList::ofEmptyRows(rowCount, input);
     const RowPlaces first = rows.places();
+    const bool compactRows = rows.isCompact();
     Parallel::forRanges(rowCount, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
         for (qint64 r = begin; r < end; ++r) {
             const RowView row = rowView(input, RowIndex(int(r)));
-            first.edit(r).appendTexts(width, [&](int i) { return row.text(columns.at(i)); });
+            RowEditor made = first.edit(r);
+            if (Q_UNLIKELY(compactRows)) {
+                made.reserve(width);
+                for (const int column : columns)
+                    made.appendText(row.at(ColumnIndex(column)));
+                continue;
+            }
+            made.appendTexts(width, [&](int i) { return row.text(columns.at(i)); });
         }
     });
     setRowList(out, std::move(rows));
     return out;
+}
+
+void appendCompactCells(RowEditor row, const Dataset &in, qint64 k, qint64 cells, int width)
+{
+    const int columnCount = in.columnCount();
+    int r = int(k / columnCount);
+    int c = int(k % columnCount);
+    row.reserve(width);
+    for (int j = 0; j < width; ++j) {
+        if (k + j >= cells) {
+            row.appendText(QString());
+            continue;
+        }
+        if (c == columnCount) {
+            c = 0;
+            ++r;
+        }
+        row.appendText(cellView(in, RowIndex(r), ColumnIndex(c++)));
+    }
+}
+
+void appendCompactPieceRow(RowEditor row, const RowView &cells, int source, const QString &piece)
+{
+    row.reserve(cells.size());
+    for (int c = 0; c < cells.size(); ++c) {
+        if (c == source)
+            row.appendText(piece);
+        else
+            row.appendText(cells.at(ColumnIndex(c)));
+    }
 }
 
 } // namespace ColumnShapeSupport

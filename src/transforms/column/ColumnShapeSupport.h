@@ -7,6 +7,8 @@
 class DataNode;
 class Dataset;
 class Parameter;
+class RowEditor;
+class RowView;
 class Transform;
 
 // Pieces shared by the column kinds that change the shape of a table (remove, reorder, copy,
@@ -45,5 +47,14 @@ QList<int> selectedNumbers(const Parameter *columns);
 // The table made of the given columns of the input (0-based, in the order given), with their
 // cells, names and identities; every row is rebuilt once. Without a header the result has none.
 Dataset selectColumns(const Dataset &input, const QVector<int> &columns);
+
+// Fills a compact row being made with width cells from cell k of the table on, in reading order
+// (empty past its last), each taken by its slot (Reshape).
+void appendCompactCells(RowEditor row, const Dataset &in, qint64 k, qint64 cells, int width);
+
+// Fills a compact row being made with the row's cells, the piece in the source column (Split into
+// rows). These are apart from the kinds' own files so that the rows of texts those make are made
+// as they were, their editors' calls inline.
+void appendCompactPieceRow(RowEditor row, const RowView &cells, int source, const QString &piece);
 
 } // namespace ColumnShapeSupport

@@ -109,10 +109,13 @@ Dataset TransformGather::execute(const QList<DataNode *> &inputs)
         // being copied and removed afterwards.
         // Each range takes its own copies of the keys, so that the threads share no count of
         // references, which every row would write.
-        RowList taken = input.own() ? takeRowList(*input.own()) : RowList();
-        const bool own = input.own() != nullptr;
+        // A compact table's rows stay where they are: its cells go into the long rows by their
+        // slots, in the table's form (rows taken out would leave it none to make them from).
+        const bool own = input.own() != nullptr && !in.isCompact();
+        RowList taken = own ? takeRowList(*input.own()) : RowList();
         // Taken on this thread: the threads below take apart the rows of their own ranges.
         const RowPlaces takenRows = own ? taken.places() : RowPlaces();
+        const bool compactRows = in.isCompact();
         std::vector<QStringList> keysOfPart(size_t(DerivedColumnSupport::partCount(rowCount)));
         setRowList(out, FormatSupport::rowsByRanges(
             *this, in, rowCount, gathered.size(), [&](int r, RowPlaces made, int part, int end) {
@@ -129,7 +132,17 @@ Dataset TransformGather::execute(const QList<DataNode *> &inputs)
                 const RowView row = own ? takenRows.view(r) : rowView(in, RowIndex(r));
                 const int keyAt = kept.size();
                 for (int i = own ? 1 : 0; i < gathered.size(); ++i) {
-                    // The kept cells, the key, then the value (moved out of a taken row).
+                    // The kept cells, the key, then the value (moved out of a taken row). A compact
+                    // row takes each cell's slot as the input holds it.
+                    if (Q_UNLIKELY(compactRows)) {
+                        RowEditor longRow = made.edit(i);
+                        longRow.reserve(width);
+                        for (const int c : qAsConst(kept))
+                            longRow.appendText(row.at(ColumnIndex(c)));
+                        longRow.appendText(ownKeys.at(i));
+                        longRow.appendText(row.at(ColumnIndex(gathered.at(i))));
+                        continue;
+                    }
                     made.edit(i).appendTexts(width, [&](int c) {
                         if (c < keyAt)
                             return row.text(kept.at(c));

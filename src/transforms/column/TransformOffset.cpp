@@ -151,11 +151,11 @@ Dataset TransformOffset::execute(const QList<DataNode *> &inputs)
                 }
                 const CellView former = before(r, c);
                 if (value != former) {
-                    editRow(out, RowIndex(int(r))).setText(columns.at(c), value.toString());
+                    editRow(out, RowIndex(int(r))).setText(columns.at(c), value);
                     ++changed;
                 } else if (taken) {
                     // The cell keeps its own text.
-                    editRow(out, RowIndex(int(r))).setText(columns.at(c), former.toString());
+                    editRow(out, RowIndex(int(r))).setText(columns.at(c), former);
                 }
             }
         }

@@ -73,7 +73,10 @@ Dataset TransformReshape::execute(const QList<DataNode *> &inputs)
     }
 
     out.setColumnCount(width);
-    RowList taken = input.takeRows();
+    // A compact table's rows stay where they are: the new rows take its cells by their slots, in
+    // its form (rows taken out would leave it none to make them from).
+    const bool compactRows = in.isCompact();
+    RowList taken = compactRows ? RowList() : input.takeRows();
     const RowPlaces takenRows = taken.places();
     if (!taken.isEmpty()) {
         // A row still shared with another table becomes this one's first, so that the threads
@@ -89,6 +92,10 @@ Dataset TransformReshape::execute(const QList<DataNode *> &inputs)
         const qint64 k = qint64(i) * width;
         int r = int(k / columnCount);
         int c = int(k % columnCount);
+        if (Q_UNLIKELY(compactRows)) {
+            ColumnShapeSupport::appendCompactCells(places.edit(0), in, k, cells, width);
+            return;
+        }
         places.edit(0).appendTexts(width, [&](int j) {
             if (k + j >= cells)
                 return QString();

@@ -628,6 +628,7 @@ void splitIntoRows(Transform &kind, const Dataset &in, RowList *taken, int sourc
     FilledVector<int> firstPiece(inPlace ? 0 : stepRows);
     FilledVector<qint64> firstNewRow(stepRows + 1);
     RowList rows = RowList::madeFrom(in);
+    const bool compactRows = rows.isCompact();
     for (qint64 first = 0; first < rowCount; first += step) {
         const qint64 count = std::min<qint64>(rowCount, first + step) - first;
         for (qint64 r = (first + 999) / 1000 * 1000; r < first + count; r += 1000)
@@ -691,6 +692,10 @@ void splitIntoRows(Transform &kind, const Dataset &in, RowList *taken, int sourc
                 // Each copy made at its size at once, its piece moved into the source column (a moved
                 // text leaves a null one in the store).
                 for (qint64 at = copiedFrom; at < lastRow; ++at, ++piece) {
+                    if (Q_UNLIKELY(compactRows)) {
+                        ColumnShapeSupport::appendCompactPieceRow(newRows.edit(at), row, source, store[piece]);
+                        continue;
+                    }
                     newRows.edit(at).appendTexts(row.size(), [&](int c) {
                         return c == source ? std::move(store[piece]) : row.text(c);
                     });
@@ -1030,8 +1035,11 @@ Dataset TransformSplit::execute(const QList<DataNode *> &inputs)
     splitter.minimum = minimum;
     splitter.maximum = maximum;
     splitter.order = order;
-    RowList takenRows = input.own() ? takeRowList(*input.own()) : RowList();
-    RowList *taken = input.own() ? &takenRows : nullptr;
+    // A compact table split into rows keeps its rows: the new rows are made in its form and take
+    // its cells by their slots (rows taken out would leave it none to make them from).
+    const bool takesRows = input.own() != nullptr && !(intoRows && in.isCompact());
+    RowList takenRows = takesRows ? takeRowList(*input.own()) : RowList();
+    RowList *taken = takesRows ? &takenRows : nullptr;
     if (intoRows)
         splitIntoRows(*this, in, taken, sourceColumn, splitter, added, out);
     else

@@ -59,7 +59,7 @@ Dataset TransformFillDown::execute(const QList<DataNode *> &inputs)
         case FillOptions::Up:
             for (int r = rows - 2; r >= 0; --r) {
                 if (cellView(out, r, c).isEmpty() && !cellView(out, r + 1, c).isEmpty() && sameKey(r, r + 1)) {
-                    out.setCell(r, c, cellCopy(out, r + 1, c));
+                    editRow(out, RowIndex(r)).setText(ColumnIndex(c), cellView(out, r + 1, c));
                     ++changed;
                 }
             }
@@ -69,7 +69,7 @@ Dataset TransformFillDown::execute(const QList<DataNode *> &inputs)
                 break;
             for (int r = 0; r < rows; ++r) {
                 if (cellView(out, r, c).isEmpty() && !cellView(out, r, c - 1).isEmpty()) {
-                    out.setCell(r, c, cellCopy(out, r, c - 1));
+                    editRow(out, RowIndex(r)).setText(ColumnIndex(c), cellView(out, r, c - 1));
                     ++changed;
                 }
             }
@@ -79,7 +79,7 @@ Dataset TransformFillDown::execute(const QList<DataNode *> &inputs)
                 break;
             for (int r = 0; r < rows; ++r) {
                 if (cellView(out, r, c).isEmpty() && !cellView(out, r, c + 1).isEmpty()) {
-                    out.setCell(r, c, cellCopy(out, r, c + 1));
+                    editRow(out, RowIndex(r)).setText(ColumnIndex(c), cellView(out, r, c + 1));
                     ++changed;
                 }
             }
@@ -87,7 +87,7 @@ Dataset TransformFillDown::execute(const QList<DataNode *> &inputs)
         default:
             for (int r = 1; r < rows; ++r) {
                 if (cellView(out, r, c).isEmpty() && !cellView(out, r - 1, c).isEmpty() && sameKey(r, r - 1)) {
-                    out.setCell(r, c, cellCopy(out, r - 1, c));
+                    editRow(out, RowIndex(r)).setText(ColumnIndex(c), cellView(out, r - 1, c));
                     ++changed;
                 }
             }

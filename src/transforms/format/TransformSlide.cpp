@@ -10,30 +10,29 @@
 #include <QVector>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
-// Packs the non-empty values of cells[first, last) at the top (or bottom) of that range,
-// keeping their order.
-void packRange(QStringList &cells, int first, int last, bool toBottom)
+// Packs the rows of the non-empty cells of column in rows[first, last) at the top (or bottom) of
+// that range, keeping their order; the places left are -1 (an empty cell).
+void packRange(const Dataset &in, ColumnIndex column, std::vector<int> &rows, int first, int last,
+               bool toBottom)
 {
-    QStringList values;
+    int values = 0;
     for (int r = first; r < last; ++r) {
-        if (!cells.at(r).isEmpty())
-            values.append(cells.at(r));
+        if (!cellView(in, RowIndex(r), column).isEmpty())
+            rows[size_t(first + values++)] = r;
     }
-    const int gaps = (last - first) - values.size();
+    const int gaps = (last - first) - values;
     if (gaps == 0)
         return;
-    int r = first;
     if (toBottom) {
-        for (int i = 0; i < gaps; ++i)
-            cells[r++] = QString();
+        std::move_backward(rows.begin() + first, rows.begin() + first + values, rows.begin() + last);
+        std::fill(rows.begin() + first, rows.begin() + first + gaps, -1);
+    } else {
+        std::fill(rows.begin() + first + values, rows.begin() + last, -1);
     }
-    for (QString &value : values)
-        cells[r++] = std::move(value);
-    while (r < last)
-        cells[r++] = QString();
 }
 
 } // namespace
@@ -75,10 +74,14 @@ qint64 slideColumns(Transform &kind, const Dataset &in, Dataset &out, const QLis
     qint64 changed = 0;
     for (int i = 0; i < columns.size(); ++i) {
         emit kind.processed(double(i) / columns.size());
-        const QStringList old = out.columnValues(columns.at(i));
-        QStringList cells = old;
+        // Each row's cell comes from the row found for it (-1: empty), read as the input holds
+        // it: only this column changes in this pass.
+        const ColumnIndex column = columns.at(i);
+        std::vector<int> from(static_cast<size_t>(rows));
+        for (int r = 0; r < rows; ++r)
+            from[size_t(r)] = r;
         if (keyColumn < 0) {
-            packRange(cells, 0, rows, toBottom);
+            packRange(in, column, from, 0, rows, toBottom);
         } else {
             // Values move only within runs of consecutive rows with equal keys; packing each
             // run in one sweep gives what moving one row at a time would, in linear time.
@@ -87,17 +90,28 @@ qint64 slideColumns(Transform &kind, const Dataset &in, Dataset &out, const QLis
                 int last = first + 1;
                 while (last < rows && cellView(in, last, keyColumn) == cellView(in, first, keyColumn))
                     ++last;
-                packRange(cells, first, last, toBottom);
+                packRange(in, column, from, first, last, toBottom);
                 first = last;
             }
         }
         // Only the cells that differ are written, so the others keep their shared rows.
         bool columnChanged = false;
         for (int r = 0; r < rows; ++r) {
-            if (cells.at(r) != old.at(r)) {
-                out.setCell(r, columns.at(i), cells.at(r));
-                columnChanged = true;
+            const int source = from[size_t(r)];
+            if (source == r)
+                continue;
+            const CellView old = cellView(in, RowIndex(r), column);
+            if (source < 0) {
+                if (old.isEmpty())
+                    continue;
+                editRow(out, RowIndex(r)).setText(column, QString());
+            } else {
+                const CellView cell = cellView(in, RowIndex(source), column);
+                if (cell == old)
+                    continue;
+                editRow(out, RowIndex(r)).setText(column, cell);
             }
+            columnChanged = true;
         }
         if (columnChanged)
             ++changed;
@@ -106,60 +120,74 @@ qint64 slideColumns(Transform &kind, const Dataset &in, Dataset &out, const QLis
 }
 
 // The row with the values of the selected columns moved left (toLeft) or right past the empty
-// cells; the other columns keep their places.
-QStringList slideRowCells(RowView old, const QVector<bool> &selected, bool toLeft)
+// cells, the other columns keeping their places: the column each cell comes from, -1 for an empty
+// cell.
+void slideRowCells(RowView old, const QVector<bool> &selected, bool toLeft, std::vector<int> &from)
 {
     const int columnCount = selected.size();
-    QStringList cells;
-    cells.reserve(columnCount);
+    from.clear();
     if (toLeft) {
         for (int c = 0; c < columnCount; ++c) {
             if (selected.at(c)) {
                 if (!old.at(c).isEmpty())
-                    cells.append(old.text(c));
+                    from.push_back(c);
             } else {
-                while (cells.size() < c)
-                    cells.append(QString());
-                cells.append(old.text(c));
+                while (int(from.size()) < c)
+                    from.push_back(-1);
+                from.push_back(c);
             }
         }
-        while (cells.size() < columnCount)
-            cells.append(QString());
+        while (int(from.size()) < columnCount)
+            from.push_back(-1);
     } else {
         // Built right to left, then reversed into place.
         for (int c = columnCount - 1; c >= 0; --c) {
             if (selected.at(c)) {
                 if (!old.at(c).isEmpty())
-                    cells.append(old.text(c));
+                    from.push_back(c);
             } else {
-                while (cells.size() < columnCount - 1 - c)
-                    cells.append(QString());
-                cells.append(old.text(c));
+                while (int(from.size()) < columnCount - 1 - c)
+                    from.push_back(-1);
+                from.push_back(c);
             }
         }
-        while (cells.size() < columnCount)
-            cells.append(QString());
-        std::reverse(cells.begin(), cells.end());
+        while (int(from.size()) < columnCount)
+            from.push_back(-1);
+        std::reverse(from.begin(), from.end());
     }
-    return cells;
 }
 
-// Slides every row sideways; returns how many rows changed.
-qint64 slideRows(Transform &kind, Dataset &out, const QList<ColumnIndex> &columns, bool toLeft)
+// Slides every row sideways; returns how many rows changed. The cells are read as the input
+// holds them, and only those that differ are written.
+qint64 slideRows(Transform &kind, const Dataset &in, Dataset &out, const QList<ColumnIndex> &columns, bool toLeft)
 {
     const int rows = out.rowCount();
     QVector<bool> selected(out.columnCount(), false);
     for (const ColumnIndex column : columns)
         selected[column.value()] = true;
     qint64 changed = 0;
+    std::vector<int> from;
     for (int r = 0; r < rows; ++r) {
         FormatSupport::reportRow(kind, r, rows);
-        const RowView old = rowView(out, RowIndex(r));
-        QStringList cells = slideRowCells(old, selected, toLeft);
-        if (RowView::of(cells) != old) {
-            out.setRow(r, std::move(cells));
-            ++changed;
+        const RowView old = rowView(in, RowIndex(r));
+        slideRowCells(old, selected, toLeft, from);
+        bool rowChanged = false;
+        for (int c = 0; c < int(from.size()); ++c) {
+            const int source = from[size_t(c)];
+            if (source == c)
+                continue;
+            const CellView cell = old.at(ColumnIndex(c));
+            if (source < 0 ? cell.isEmpty() : old.at(ColumnIndex(source)) == cell)
+                continue;
+            RowEditor row = editRow(out, RowIndex(r));
+            if (source < 0)
+                row.setText(ColumnIndex(c), QString());
+            else
+                row.setText(ColumnIndex(c), old.at(ColumnIndex(source)));
+            rowChanged = true;
         }
+        if (rowChanged)
+            ++changed;
     }
     return changed;
 }
@@ -177,7 +205,7 @@ Dataset TransformSlide::execute(const QList<DataNode *> &inputs)
     const int direction = selection.direction;
     const bool countsRows = direction != FillOptions::Down && direction != FillOptions::Up;
     const qint64 changed = countsRows
-        ? slideRows(*this, out, columns, direction == FillOptions::Left)
+        ? slideRows(*this, in, out, columns, direction == FillOptions::Left)
         : slideColumns(*this, in, out, columns, selection.keyColumn, direction == FillOptions::Down);
 
     if (changed == 0) {

@@ -56,7 +56,7 @@ Dataset TransformUnfill::execute(const QList<DataNode *> &inputs)
     auto emptyWhenEqual = [&out, &changed](int r, int c, int nr, int nc) {
         const CellView value = cellView(out, r, c);
         if (!value.isEmpty() && value == cellView(out, nr, nc)) {
-            out.setCell(r, c, QString());
+            editRow(out, RowIndex(r)).setText(ColumnIndex(c), QString());
             ++changed;
         }
     };

@@ -102,23 +102,31 @@ public:
     BottomCells(const BottomCells &) = delete;
     BottomCells &operator=(const BottomCells &) = delete;
 
-    // Appends the bottom row's cells but the key column's.
-    void append(RowEditor row, int bottomRow, int part)
+    // Appends the bottom row's cells but the key column's. A row of texts takes them in one step,
+    // at the size it grows to; a compact row encodes each from its view.
+    void append(RowEditor &row, int bottomRow, int part, bool compactRow)
     {
         const RowView cells = rowView(m_bottom, RowIndex(bottomRow));
+        const int count = m_columns - 1;
+        if (Q_UNLIKELY(compactRow)) {
+            row.reserve(row.size() + count);
+            for (int c = 0; c < m_columns; ++c) {
+                if (c != m_skip)
+                    row.appendText(cells.at(ColumnIndex(c)));
+            }
+            return;
+        }
         quint8 *spare = size_t(part) < m_spare.size() ? m_spare[size_t(part)].data() + qint64(bottomRow) * m_columns
                                                        : nullptr;
-        for (int c = 0; c < m_columns; ++c) {
-            if (c == m_skip)
-                continue;
-            if (!spare) {
-                row.appendText(cells.at(ColumnIndex(c)));
-                continue;
-            }
+        const int skip = m_skip;
+        row.appendTexts(count, [&](int i) {
+            const int c = i < skip ? i : i + 1;
+            const CellView cell = cells.at(ColumnIndex(c));
             // The counted copy is moved in, so the row counts it no more.
-            row.appendText(cells.at(ColumnIndex(c)).withText(
-                [&](const QString &text) { return CountedText::copy(text, spare[c]); }));
-        }
+            if (spare)
+                return cell.withText([&](const QString &text) { return CountedText::copy(text, spare[c]); });
+            return cell.toString();
+        });
     }
 
 private:
@@ -566,6 +574,7 @@ Dataset TransformJoin::joinByKey(InputTable &topInput, const Dataset &bottom, in
     // Rows are built once, at their final size, already without the bottom key column.
     RowList rows = RowList::madeFrom(top);
     rows.reserve(topRows);
+    const bool compactRows = rows.isCompact();
     std::unique_ptr<BottomCells> bottomCells(new BottomCells(bottom, bottomKey));
     appendInTopOrder(*this, rows, topRows, 0.0, includeTop ? 0.9 : 1.0,
         [&](int r) {
@@ -592,10 +601,11 @@ Dataset TransformJoin::joinByKey(InputTable &topInput, const Dataset &bottom, in
                 if (takesRow)
                     out.set(0, *ownTop, RowIndex(r));
                 RowEditor row = out.edit(0);
-                row.reserve(width);
+                // A row made here is taken at its final size; one taken over grows as the bottom's
+                // cells go in.
                 if (!takesRow)
-                    row.appendRow(topRow);
-                bottomCells->append(row, *b, part);
+                    row.appendRow(topRow, bottomColumns - 1);
+                bottomCells->append(row, *b, part, compactRows);
             }
             return out;
         });

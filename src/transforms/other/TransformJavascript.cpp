@@ -192,6 +192,15 @@ QList<ScriptType> argumentTypes(Transform &kind, const Dataset &in, const QList<
     return types;
 }
 
+// The row's new cell: a table of texts pools it with its column's equal texts, a compact table's
+// store keeps each text once itself.
+void setScriptCell(Dataset &out, int row, ColumnIndex column, QString text)
+{
+    if (!out.isCompact())
+        out.internCell(column, text);
+    editRow(out, RowIndex(row)).setText(column, std::move(text));
+}
+
 // A script that does not compile is an error on every row, not a column of "undefined".
 void failEveryRow(const QJSValue &function, bool interrupted, const QString &interruptedText,
                   ColumnIndex newColumn, Dataset &out, ScriptRun &run)
@@ -212,7 +221,7 @@ void failEveryRow(const QJSValue &function, bool interrupted, const QString &int
         errorLines.append(cellText);
     }
     for (int r = 0; r < rowCount; ++r)
-        out.setCell(r, newColumn, cellText);
+        setScriptCell(out, r, newColumn, cellText);
     run.scriptErrors = rowCount;
 }
 
@@ -260,9 +269,9 @@ void runRows(Transform &kind, QJSEngine &engine, ScriptWatchdog &watchdog, const
             watchdog.clearFired();
             interrupted = true;
             errorText = QStringLiteral("%1 for dataset row %2").arg(interruptedText).arg(r + 1);
-            out.setCell(r, newColumn, interruptedText);
+            setScriptCell(out, r, newColumn, interruptedText);
         } else {
-            out.setCell(r, newColumn, result.toString());
+            setScriptCell(out, r, newColumn, result.toString());
             if (result.isError())
                 errorText = QStringLiteral("%1 at script line %2 for dataset row %3")
                                 .arg(result.toString(),

@@ -140,6 +140,16 @@ QList<EnabledOption> TransformOutliers::parameterEnabledStates() const
 
 namespace {
 
+// A cell's new text: a table of texts pools it with its column's equal texts; a compact
+// table's row takes it through its editor, the table kept in its form.
+void setCellText(Dataset &out, int row, ColumnIndex column, const QString &text)
+{
+    if (out.isCompact())
+        editRow(out, RowIndex(row)).setText(column, text);
+    else
+        out.setCell(row, column, text);
+}
+
 // Where the outliers begin: scores count spreads beyond the centre (the quartiles, or the mean
 // twice), and the fences stand threshold spreads beyond it. No spread, no scores.
 struct Fences
@@ -236,10 +246,10 @@ qint64 applyAction(Transform &kind, int action, ColumnIndex column, const QStrin
         switch (action) {
         case ChangeToThreshold:
             if (hasScore && score < -threshold) {
-                out.setCell(r, column, lowerText);
+                setCellText(out, r, column, lowerText);
                 ++changed;
             } else if (hasScore && score > threshold) {
-                out.setCell(r, column, upperText);
+                setCellText(out, r, column, upperText);
                 ++changed;
             }
             break;
@@ -253,7 +263,7 @@ qint64 applyAction(Transform &kind, int action, ColumnIndex column, const QStrin
             break;
         case SetValue:
             if (outlier && cellView(out, RowIndex(r), column) != newValue) {
-                out.setCell(r, column, newValue);
+                setCellText(out, r, column, newValue);
                 ++changed;
             }
             break;
@@ -409,7 +419,7 @@ Dataset TransformOutliers::execute(const QList<DataNode *> &inputs)
             if (addScores && f.spread > 0) {
                 const ColumnIndex scoreColumn = out.lastColumnIndex();
                 for (const int row : qAsConst(valueRows))
-                    out.setCell(row, scoreColumn, cellNumber(scoreOf.at(row)));
+                    setCellText(out, row, scoreColumn, cellNumber(scoreOf.at(row)));
             }
             changed = applyAction(*this, action, column, newValue, nonNumericIsOutlier, threshold, f, scoreOf,
                                   scored, out);

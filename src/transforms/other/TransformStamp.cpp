@@ -1,7 +1,9 @@
 #include "transforms/other/TransformStamp.h"
 
 #include "data/Dataset.h"
+#include "data/RowBuilder.h"
 #include "data/SystemInfo.h"
+#include "data/TableAccess.h"
 #include "settings/AppContext.h"
 #include "transform/Parameter.h"
 #include "transforms/format/FormatSupport.h"
@@ -105,13 +107,33 @@ Dataset TransformStamp::execute(const QList<DataNode *> &inputs)
         const int rows = out.rowCount();
         for (int r = 0; r < rows; ++r) {
             FormatSupport::reportRow(*this, r, rows);
-            out.setCell(RowIndex(r), last, stamp);
+            editRow(out, RowIndex(r)).setText(last, stamp);
         }
         out.setColumnName(last, name->stringValue());
         setResultMessage(QStringLiteral("1 col added"));
         return out;
     }
 
+    if (out.isCompact()) {
+        // The row is made in the table's form and the table's rows are kept as they are held.
+        RowList rows = RowList::madeFrom(out);
+        const int count = out.rowCount();
+        rows.reserve(count + 1);
+        if (position == AtEnd) {
+            for (int r = 0; r < count; ++r)
+                rows.append(sharedRow(out, RowIndex(r)));
+        }
+        RowBuilder builder(rows, out.columnCount());
+        builder.append(stamp);
+        rows.append(builder.finish());
+        if (position != AtEnd) {
+            for (int r = 0; r < count; ++r)
+                rows.append(sharedRow(out, RowIndex(r)));
+        }
+        setRowList(out, std::move(rows));
+        setResultMessage(QStringLiteral("1 row added"));
+        return out;
+    }
     QStringList row;
     row.reserve(out.columnCount());
     row.append(stamp);

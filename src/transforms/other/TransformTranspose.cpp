@@ -71,11 +71,15 @@ Dataset TransformTranspose::execute(const QList<DataNode *> &inputs)
             places.edit(c).appendText(row.at(ColumnIndex(c)));
     }
     out.setColumnCount(sourceRows);
-    setRowList(out, std::move(rows));
-    if (header->boolValue() && out.rowCount() > 0) {
-        QStringList first = rowView(out, RowIndex(0)).toList();
-        out.removeRow(RowIndex(0));
-        out.setHeader(first);
+    // The first row becomes the header before the table takes the rows, as they are held.
+    QStringList first;
+    const bool firstIsHeader = header->boolValue() && rows.size() > 0;
+    if (firstIsHeader) {
+        first = rows.view(0).toList();
+        rows.removeRows(0, 1);
     }
+    setRowList(out, std::move(rows));
+    if (firstIsHeader)
+        out.setHeader(first);
     return out;
 }

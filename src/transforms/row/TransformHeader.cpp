@@ -96,9 +96,10 @@ Dataset TransformHeader::execute(const QList<DataNode *> &inputs)
             names.append(parts.join(delimiter));
         }
         out.setHeader(names);
-        // Removing the first row of a list only moves its start, so this stays linear.
-        for (int r = 0; r < moved; ++r)
-            out.removeRow(0);
+        // The rows leave the table as they are held, in one step.
+        RowList rows = takeRowList(out);
+        rows.removeRows(0, moved);
+        setRowList(out, std::move(rows));
     }
 
     QStringList parts;

@@ -162,8 +162,11 @@ Dataset TransformSplitRows::execute(const QList<DataNode *> &inputs)
             out.setColumnId(c, in.columnId(c));
         // The pieces' texts are the input's own: they skip the result's string pools. Ranges of
         // rows are split on the cores.
-        RowList taken = input.own() ? takeRowList(*input.own()) : RowList();
-        const bool own = input.own() != nullptr;
+        // A compact table's rows stay where they are: the pieces take its cells by their slots, in
+        // its form (rows taken out would leave it none to make them from).
+        const bool compactRows = in.isCompact();
+        const bool own = input.own() != nullptr && !compactRows;
+        RowList taken = own ? takeRowList(*input.own()) : RowList();
         // Taken on this thread: the threads below take apart the rows of their own ranges.
         const RowPlaces takenRows = own ? taken.places() : RowPlaces();
         setRowList(out, FormatSupport::rowsByRanges(
@@ -175,6 +178,17 @@ Dataset TransformSplitRows::execute(const QList<DataNode *> &inputs)
                         // The piece's cells, filled with empty ones to the widest piece's width.
                         const int from = boundaries.at(i);
                         const int to = std::min(boundaries.at(i + 1), row.size());
+                        if (Q_UNLIKELY(compactRows)) {
+                            RowEditor piece = pieces.edit(i);
+                            piece.reserve(width);
+                            for (int c = 0; c < width; ++c) {
+                                if (from + c < to)
+                                    piece.appendText(row.at(ColumnIndex(from + c)));
+                                else
+                                    piece.appendText(QString());
+                            }
+                            continue;
+                        }
                         pieces.edit(i).appendTexts(
                             width, [&](int c) { return from + c < to ? row.text(from + c) : QString(); });
                     }

@@ -166,6 +166,10 @@ private slots:
         QCOMPARE(rowLines(out), expected);
         QCOMPARE(transform->resultMessage(), message);
         QVERIFY(!transform->hasWarnings());
+        // The cells are changed in the table's own form, and the input its item keeps stays as it
+        // was.
+        QCOMPARE(out.isCompact(), node.dataset().isCompact());
+        QCOMPARE(rowLines(node.dataset()), rows);
     }
 
     void unfillThenFillRestores()

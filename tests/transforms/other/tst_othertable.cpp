@@ -178,6 +178,12 @@ private slots:
                                   << QStringList({"S,", "1,2"}) << "1 row added";
         QTest::newRow("at end") << QStringList({"A,B", "1,2"}) << "At end" << QStringList({"1,2", "S,"})
                                 << "1 row added";
+        QTest::newRow("at start, rows after it in order")
+            << QStringList({"A,B", "1,2", "3,4", "5,6"}) << "At start" << QStringList({"S,", "1,2", "3,4", "5,6"})
+            << "1 row added";
+        QTest::newRow("at end, rows before it in order")
+            << QStringList({"A,B", "1,2", "3,4", "5,6"}) << "At end" << QStringList({"1,2", "3,4", "5,6", "S,"})
+            << "1 row added";
         QTest::newRow("every row") << QStringList({"A,B", "1,2", "3,4"}) << "Every row"
                                    << QStringList({"1,2,S", "3,4,S"}) << "1 col added";
         QTest::newRow("no rows, at end") << QStringList({"A,B"}) << "At end" << QStringList({"S"})
@@ -203,6 +209,10 @@ private slots:
         if (position == QLatin1String("Every row") && out.columnCount() == 3)
             QCOMPARE(out.columnName(ColumnIndex(2)), QStringLiteral("Stamp"));
         QCOMPARE(stamp->parameterEnabledStates().first().enabled, position == QLatin1String("Every row") ? 1 : 0);
+        // A table with rows keeps its form, and the input its item keeps stays as it was.
+        if (node.dataset().rowCount() > 0)
+            QCOMPARE(out.isCompact(), node.dataset().isCompact());
+        QCOMPARE(node.dataset().rowCount(), lines.size() - 1);
     }
 
     void transpose_data()
@@ -243,6 +253,8 @@ private slots:
             QCOMPARE(out.header(), expectedHeader);
         QCOMPARE(rowTexts(out), expectedRows);
         QCOMPARE(kind->resultMessage(), QStringLiteral("Transposed"));
+        // The rows are made in the input's form, also where the first becomes the header.
+        QCOMPARE(out.isCompact(), node.dataset().isCompact());
     }
 
     void transposeTwiceAndEmpty()
