@@ -512,7 +512,29 @@ void Dataset::setHasHeader(bool on)
 {
     if (on == m_hasHeader)
         return;
-    toLists();
+    if (m_texts) {
+        // Compact rows stay so: the first row's texts become the names, or the names a first row
+        // (cells and names exactly as the list form gives them).
+        if (!on) {
+            if (!m_header.isEmpty()) {
+                const QStringList names = paddedRow(m_header, m_columnCount);
+                TableTexts &store = *writableTexts();
+                std::vector<quint32> cells(size_t(names.size()));
+                for (int c = 0; c < names.size(); ++c)
+                    cells[size_t(c)] = CompactCells::encode(store, c, QStringView(names.at(c)));
+                m_compact.prepend(CompactRow::of(cells.data(), names.size(), names.size()));
+            }
+            m_header.clear();
+            m_hasHeader = false;
+            return;
+        }
+        if (!m_compact.isEmpty()) {
+            m_header = TableStorage::compactView(m_compact.first(), m_texts.get()).toList();
+            m_compact.removeFirst();
+        }
+        m_hasHeader = true;
+        return;
+    }
     if (!on) {
         if (!m_header.isEmpty()) {
             // The names become the first row, kept at the column count like every row.
