@@ -4,6 +4,9 @@
 //   build/bench_dataset --columns bench-data/people-1000000.csv   (a column added to a kept table)
 //   build/bench_dataset --read FILE...   (only the memory of each file read as an input)
 //   build/bench_dataset --compact FILE...   (each file's rows also made into a CompactTable)
+//   build/bench_dataset --read-as lists|compact FILE   (the file read into a table as an input
+//       reads it, with its rows as lists or made compact as they are read: processor and wall
+//       time and the process's peak; one file a process, for the peak)
 //   build/bench_dataset --contended         (threads adding texts to one store's columns at once)
 //   build/bench_dataset --texts none|column|table|child FILE   (the cells' texts stored and read
 //       back: one store a column, one a table, the table's read again through a child; none only
@@ -18,6 +21,7 @@
 #include "data/CompactTable.h"
 #include "data/Dataset.h"
 #include "data/Parallel.h"
+#include "data/ReadTable.h"
 #include "data/RowView.h"
 #include "data/StaticTexts.h"
 #include "data/TableTexts.h"
@@ -36,6 +40,7 @@
 #include <QTextStream>
 
 #include <malloc.h>
+#include <sys/resource.h>
 #ifdef MIROVANE_FAST_ALLOCATOR
 #include <mimalloc.h>
 #endif
@@ -270,6 +275,45 @@ void readBytesPerCell(const QString &path)
                 (double(residentAfter) - double(residentBefore)) / cells);
     accountTable(rows.rows(), rows.columnCount(), rows.rows().isEmpty() ? QStringList() : rows.rows().first(), cells,
                  after - before);
+}
+
+// The file read into a table as an input reads it (on every core, its first row the header), its
+// rows lists of texts or compact rows made as they are read: the read's processor and wall time
+// and the process's peak resident memory above what it held before.
+void readAs(const QString &path, bool compact)
+{
+    QFile file(path);
+    if (!openInput(file))
+        return;
+    rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    const double peakBefore = double(usage.ru_maxrss) / 1024.0;
+    const double cpuBefore = processCpuSeconds();
+    QElapsedTimer timer;
+    timer.start();
+    Dataset table;
+    {
+        ReadRows rows(false, false, true);
+        if (compact)
+            rows.makeCompact(std::make_shared<TableTexts>());
+        readAsInput(file, rows);
+        if (rows.isCompact())
+            ReadTable::takeCompactRows(table, rows.columnCount(), rows.takeCompactRows(), rows.texts());
+        else
+            ReadTable::takeRows(table, rows.columnCount(), rows.takeRows());
+        table.setHasHeader(true);
+    }
+    const double cpu = processCpuSeconds() - cpuBefore;
+    const double wall = timer.elapsed() / 1000.0;
+    getrusage(RUSAGE_SELF, &usage);
+    const double cells = double(table.rowCount()) * table.columnCount();
+    // The allocator's committed figure moves by whole segments of the reading threads: the peak
+    // resident memory is the measure.
+    std::printf("read %s as %s (%d rows x %d columns): %.2f s processor, %.2f s wall; peak resident %.1f MiB "
+                "above the %.1f before (%.1f bytes a cell)\n",
+                qPrintable(QFileInfo(path).fileName()), compact ? "compact rows" : "lists", table.rowCount(),
+                table.columnCount(), cpu, wall, double(usage.ru_maxrss) / 1024.0 - peakBefore, peakBefore,
+                (double(usage.ru_maxrss) / 1024.0 - peakBefore) * 1048576.0 / cells);
 }
 
 // The least processor time of this thread over five runs of work.
@@ -751,6 +795,10 @@ int main(int argc, char *argv[])
     if (argc >= 3 && QByteArray(argv[1]) == "--read") {
         for (int i = 2; i < argc; ++i)
             readBytesPerCell(QString::fromLocal8Bit(argv[i]));
+        return 0;
+    }
+    if (argc == 4 && QByteArray(argv[1]) == "--read-as") {
+        readAs(QString::fromLocal8Bit(argv[3]), QByteArray(argv[2]) == "compact");
         return 0;
     }
     if (argc >= 3 && QByteArray(argv[1]) == "--compact") {

@@ -20,3 +20,10 @@ inline QStringList rowTexts(const Dataset &d, RowIndex row)
 {
     return rowView(d, row).toList();
 }
+
+// Where a cell's text is held, in either form of table: cells of one key hold one text rather than
+// two equal ones (a list row's QString characters; a compact row's place in the store, or its slot).
+inline const void *cellStorageKey(const Dataset &d, RowIndex row, ColumnIndex column)
+{
+    return cellView(d, row, column).storageKey();
+}

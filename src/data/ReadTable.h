@@ -1,29 +1,150 @@
 #pragma once
 
+#include "data/CompactCells.h"
+#include "data/CompactTables.h"
 #include "data/Dataset.h"
+#include "data/Parallel.h"
+#include "data/RowBlock.h"
 #include "data/TableStorage.h"
+#include "data/TableTexts.h"
 
 #include <QList>
 #include <QStringList>
+#include <QVector>
 
+#include <memory>
 #include <utility>
+#include <vector>
 
 // How a reader hands the rows it made to its table. A reader makes each row as a list of texts in
 // column order, cleaned and sharing equal texts as it goes (the form a row is quickest to build in
 // while a text is parsed); the table takes them through these functions only, so that how a table
 // holds its rows is decided here and in Dataset, never in a reader.
+//
+// Where tables are asked to be compact (compactTablesRequested), the table takes the rows as
+// compact rows: each row is encoded as it is taken and its list let go at once, so the lists and
+// the compact rows are never both whole in memory. The delimited reader makes compact rows itself
+// (takeCompactRows).
 namespace ReadTable {
 
 // A reader's row, and its rows, while it reads.
 using Row = QStringList;
 using Rows = QList<QStringList>;
 
+// The slots of the texts a reader shared (one QString for equal cells, whichever column), found
+// again by the text's storage: a shared text costs one look-up in the store, and its cells keep
+// sharing one id. Only for texts that all stay alive while it is used (the rows being encoded):
+// no two of them have one storage.
+class SharedSlots
+{
+public:
+    SharedSlots() : m_entries(size_t(1) << bits) {}
+
+    quint32 slotOf(TableTexts &store, int column, const QString &text)
+    {
+        const QChar *key = text.constData();
+        Entry &entry = m_entries[(quintptr(key) >> 4 ^ quintptr(key) >> (4 + bits)) & ((quintptr(1) << bits) - 1)];
+        if (entry.key == key && entry.size == text.size())
+            return entry.slot;
+        const quint32 slot = CompactCells::encode(store, column, QStringView(text));
+        entry = Entry{key, text.size(), slot};
+        return slot;
+    }
+
+private:
+    static constexpr int bits = 12;
+    struct Entry
+    {
+        const QChar *key = nullptr;
+        int size = 0;
+        quint32 slot = 0;
+    };
+    std::vector<Entry> m_entries;
+};
+
+// The slots of a row's texts in store, cut or filled to columns (the first ones of the row; the
+// others empty).
+inline CompactRow compactRowOf(TableTexts &store, const Row &texts, int columns, std::vector<quint32> &cells,
+                               SharedSlots *shared = nullptr)
+{
+    cells.assign(size_t(columns), CompactSlot::Empty);
+    const int kept = std::min(columns, texts.size());
+    for (int c = 0; c < kept; ++c) {
+        const QString &text = texts.at(c);
+        cells[size_t(c)] = shared ? shared->slotOf(store, c, text) : CompactCells::encode(store, c, QStringView(text));
+    }
+    return CompactRow::of(cells.data(), columns, columns);
+}
+
+// The rows whose places keep lists says (all of them when keep is empty), encoded in a new store
+// on the cores, each list let go once its row is encoded; the store stops interning, as the table
+// is read whole.
+template <typename List>
+void encodeRows(Dataset &table, int columnCount, List &rows, const std::vector<int> &keep)
+{
+    std::shared_ptr<TableTexts> texts = std::make_shared<TableTexts>();
+    TableTexts &store = *texts;
+    const int count = keep.empty() ? int(rows.size()) : int(keep.size());
+    QVector<CompactRow> compact(count);
+    CompactRow *out = compact.data();
+    auto first = rows.begin();
+    Parallel::forRanges(count, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+        std::vector<quint32> cells;
+        SharedSlots shared;
+        for (qint64 r = begin; r < end; ++r) {
+            Row &row = *(first + (keep.empty() ? int(r) : keep[size_t(r)]));
+            out[r] = compactRowOf(store, row, columnCount, cells, &shared);
+            Row().swap(row);
+        }
+    });
+    rows = List();
+    store.releaseIndexes();
+    TableStorage::setCompactRows(table, std::move(compact), std::move(texts));
+}
+
 // The table becomes columnCount columns of these rows, taken whole: neither copied nor pooled (the
-// reader shared equal texts itself). Each row holds columnCount texts.
+// reader shared equal texts itself). Each row holds columnCount texts. The table holds them as
+// lists, whatever is asked: rows a kind keeps, and tables a test sets up in the list form.
 inline void takeRows(Dataset &table, int columnCount, Rows &&rows)
 {
     table.setColumnCount(columnCount);
     TableStorage::setRows(table, std::move(rows));
+}
+
+// The same for a reader's table: compact rows where asked (compactTablesRequested), each encoded
+// as it is taken and its list let go.
+inline void takeReadRows(Dataset &table, int columnCount, Rows &&rows)
+{
+    if (!compactTablesRequested()) {
+        takeRows(table, columnCount, std::move(rows));
+        return;
+    }
+    table.setColumnCount(columnCount);
+    Rows taken = std::move(rows);
+    encodeRows(table, columnCount, taken, {});
+}
+
+// The same for the compact rows a reader made in store, each of columnCount cells (or more room).
+inline void takeCompactRows(Dataset &table, int columnCount, QVector<CompactRow> &&rows,
+                            std::shared_ptr<TableTexts> store)
+{
+    table.setColumnCount(columnCount);
+    // The table is read whole: no later text is looked up among the read ones.
+    store->releaseIndexes();
+    TableStorage::setCompactRows(table, std::move(rows), std::move(store));
+}
+
+// One row more at the end (at the start when first) of a compact table, cut or filled to its
+// column count.
+inline void addCompactRow(Dataset &table, const Row &texts, bool first)
+{
+    std::vector<quint32> cells;
+    CompactRow row = compactRowOf(*TableStorage::writableTexts(table), texts, table.columnCount(), cells);
+    QVector<CompactRow> &rows = TableStorage::compactRows(table);
+    if (first)
+        rows.prepend(std::move(row));
+    else
+        rows.append(std::move(row));
 }
 
 // The fewest rows whose texts a read table shares through its columns' pools.
@@ -55,6 +176,34 @@ void appendRows(Dataset &table, List &rows, bool ignoreEmptyRows)
         if (++kept > 1)
             break;
         only = &row;
+    }
+    if (table.isEmpty() && compactTablesRequested()) {
+        // The rows kept, in order: each is encoded where it stands and its list let go.
+        std::vector<int> places;
+        places.reserve(size_t(rows.size()));
+        int at = 0;
+        for (const Row &row : qAsConst(rows)) {
+            if (!(ignoreEmptyRows && Dataset::isRowEmpty(row)))
+                places.push_back(at);
+            ++at;
+        }
+        if (places.empty()) {
+            rows = List();
+            return;
+        }
+        if (places.size() == size_t(rows.size()))
+            places.clear();
+        encodeRows(table, columns, rows, places);
+        return;
+    }
+    if (!table.isEmpty() && table.isCompact()) {
+        for (const Row &row : qAsConst(rows)) {
+            if (ignoreEmptyRows && Dataset::isRowEmpty(row))
+                continue;
+            addCompactRow(table, row, false);
+        }
+        rows = List();
+        return;
     }
     if (kept == 1 && table.isEmpty()) {
         Rows single;
@@ -91,12 +240,18 @@ void appendRows(Dataset &table, List &rows, bool ignoreEmptyRows)
 // through the table's pools.
 inline void appendRow(Dataset &table, const Row &texts)
 {
-    table.appendRow(texts, true);
+    if (table.isCompact())
+        addCompactRow(table, texts, false);
+    else
+        table.appendRow(texts, true);
 }
 
 inline void prependRow(Dataset &table, const Row &texts)
 {
-    table.prependRow(texts, true);
+    if (table.isCompact())
+        addCompactRow(table, texts, true);
+    else
+        table.prependRow(texts, true);
 }
 
 } // namespace ReadTable

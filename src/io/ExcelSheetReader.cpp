@@ -691,7 +691,7 @@ bool readExcelSheet(int fileType, const QString &path, const QString &sheetName,
     book.reset();
 
     const int tableRows = table.size();
-    ReadTable::takeRows(dataset, columns, std::move(table));
+    ReadTable::takeReadRows(dataset, columns, std::move(table));
     for (const TableTaker::Link &link : outerLinks) {
         for (int r = link.range.firstRow; r <= link.range.lastRow; ++r) {
             for (int c = link.range.firstColumn; c <= link.range.lastColumn; ++c) {

@@ -16,6 +16,8 @@
 #include "io/LargeReadMemory.h"
 #include "io/OutputNode.h"
 #include "io/ReadRows.h"
+#include "data/CompactTables.h"
+#include "data/TableTexts.h"
 #include "io/TextSource.h"
 #include "io/VCardReader.h"
 #include "io/WriteAhead.h"
@@ -788,8 +790,11 @@ void InputNode::parseDelimited(TextSource &source, QChar delimiter)
         options.ignoreRepeated = m_ignoreRepeatedDelim;
         options.ignoredRows = m_ignoredRows;
         options.sizeAccepted = [this](qint64 rows, qint64 values) { return sizeFitsMemoryLimit(rows, values); };
-        auto newRows = [this]() {
+        // Compact rows where asked, unless they go to a sink (written ahead, never a table).
+        auto newRows = [this](bool compact) {
             auto rows = std::make_unique<ReadRows>(m_trim, m_simplify, m_ignoreEmptyRows);
+            if (compact)
+                rows->makeCompact(std::make_shared<TableTexts>());
             rows->setRowRoom(m_roomBelow);
             if (!m_columnsUsedBelow.empty())
                 rows->readOnlyColumns(m_columnsUsedBelow, m_allUsedBelowWidth);
@@ -804,8 +809,8 @@ void InputNode::parseDelimited(TextSource &source, QChar delimiter)
             return quoted ? DelimitedReader::parseQuoted(source, options, rows, progress)
                           : DelimitedReader::parseUnquoted(source, options, rows, progress);
         };
-        std::unique_ptr<ReadRows> rows = newRows();
         RowSink *sink = m_writeAhead ? static_cast<RowSink *>(m_writeAhead.get()) : m_groupAhead.get();
+        std::unique_ptr<ReadRows> rows = newRows(!sink && compactTablesRequested());
         auto sinkStarted = [this]() {
             return m_writeAhead ? m_writeAhead->hasStarted() : m_groupAhead && m_groupAhead->hasStarted();
         };
@@ -825,7 +830,7 @@ void InputNode::parseDelimited(TextSource &source, QChar delimiter)
             // file or the groups go, and the text is read again with every row kept.
             rows.reset();
             endWriteAhead();
-            rows = newRows();
+            rows = newRows(compactTablesRequested());
             read = parse(*rows);
         }
         // Until a second row is read nothing is written, and every row is still here.
@@ -904,7 +909,11 @@ bool InputNode::sizeFitsMemoryLimit(qint64 rows, qint64 values) const
     // table can take, however much its texts are shared. A text whose least exceeds what the
     // limit leaves cannot be read, so it is refused before its values are made rather than after
     // they have filled the memory.
-    const double leastBytes = double(values) * 8.0 + double(rows) * 40.0;
+    // Compact rows take 4 bytes a value, and a row its handle and block's header (16 bytes) and
+    // what the allocator adds.
+    const bool compact = compactTablesRequested() && !m_writeAhead && !m_groupAhead;
+    const double leastBytes = compact ? double(values) * 4.0 + double(rows) * 24.0
+                                      : double(values) * 8.0 + double(rows) * 40.0;
     const double leftBytes = (settings->maxMemoryUsage() - processMemoryGiB()) * 1024.0 * 1024.0 * 1024.0;
     return leastBytes <= leftBytes;
 }
@@ -915,7 +924,10 @@ void InputNode::takeRows(ReadRows &rows, bool delimited)
     dataset().clear();
     m_rowsLeftOut = rows.rowsLeftOut();
     if (rows.columnCount() > 0) {
-        ReadTable::takeRows(dataset(), rows.columnCount(), rows.takeRows());
+        if (rows.isCompact())
+            ReadTable::takeCompactRows(dataset(), rows.columnCount(), rows.takeCompactRows(), rows.texts());
+        else
+            ReadTable::takeReadRows(dataset(), rows.columnCount(), rows.takeRows());
         setRowRoom(rows.rowRoom());
     }
     if (rows.emptyRowsIgnored() > 0)
@@ -942,6 +954,8 @@ void InputNode::readPlainText(TextSource &source)
         options.delimiter = QLatin1Char('\n');
         options.ignoredRows = m_ignoredRows;
         ReadRows rows(m_trim, m_simplify, m_ignoreEmptyRows);
+        if (compactTablesRequested())
+            rows.makeCompact(std::make_shared<TableTexts>());
         rows.setRowRoom(m_roomBelow);
         DelimitedReader::parseUnquoted(source, options, rows, [this](qint64 done, qint64 total) {
             if (total > 0)

@@ -1,9 +1,11 @@
 #include "io/ReadRows.h"
 
+#include "data/CompactSlot.h"
 #include "data/CountedText.h"
 #include "data/KeyHash.h"
 #include "data/StaticTexts.h"
 #include "data/StringPool.h"
+#include "data/TableTexts.h"
 #include "data/Utf8Text.h"
 #include "data/Parallel.h"
 #include "io/InputText.h"
@@ -14,6 +16,7 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -61,6 +64,20 @@ bool needsFullCleaning(const char *p, int n, bool simplify)
     }
     return false;
 }
+
+} // namespace
+
+namespace {
+
+// Values of more bytes than this are made without a look-up: hashing one and keeping its bytes
+// as a key cost as much as making it, such values seldom repeat, and unshared they cost memory in
+// proportion to the text, as any value that does not repeat does.
+constexpr int longestLookedUp = 64 * 1024;
+
+// The columns of the first row kept (most often the header) whose values a read on one thread
+// looks up. Past these the row's texts are made without a look-up: a header of a million names
+// would fill the table with texts that nothing below repeats.
+constexpr int firstRowLookedUpColumns = 65536;
 
 } // namespace
 
@@ -403,6 +420,62 @@ private:
     bool m_inUse = true;
 };
 
+// A thread's ids of the texts it stored or found last in a compact read's store, keyed by the
+// value's raw bytes: a value met again takes no column's lock and makes no text. One entry a set
+// of the hash's bits, the newest kept. Short keys are kept in the entry; a longer one is compared
+// with the text of the id, which holds exactly its bytes widened when the text is as long as the
+// key is (a UTF-8 sequence of more than one byte makes one character, so only an ASCII key's
+// text is).
+class SlotCache
+{
+public:
+    SlotCache() : m_entries(size_t(1) << bits) {}
+
+    bool find(quint32 hash, const char *p, int n, const TableTexts &store, quint32 &id) const
+    {
+        const Entry &entry = m_entries[hash & mask];
+        if (entry.hash != hash || entry.length != quint32(n))
+            return false;
+        if (n <= inlineBytes) {
+            if (std::memcmp(entry.key, p, size_t(n)) != 0)
+                return false;
+        } else {
+            const QStringView text = store.text(entry.id);
+            if (text.size() != n || text != QLatin1String(p, n))
+                return false;
+        }
+        id = entry.id;
+        return true;
+    }
+
+    // ascii: the key's bytes are all ASCII (a longer key is kept only then).
+    void keep(quint32 hash, const char *p, int n, bool ascii, quint32 id)
+    {
+        if (n > inlineBytes && !ascii)
+            return;
+        Entry &entry = m_entries[hash & mask];
+        entry.hash = hash;
+        entry.length = quint32(n);
+        entry.id = id;
+        if (n <= inlineBytes)
+            std::memcpy(entry.key, p, size_t(n));
+    }
+
+private:
+    static constexpr int bits = 12;
+    static constexpr quint32 mask = (quint32(1) << bits) - 1;
+    static constexpr int inlineBytes = 20;
+    struct Entry
+    {
+        quint32 hash = 0;
+        quint32 length = 0; // 0: empty (empty values are never looked up)
+        quint32 id = 0;
+        char key[inlineBytes];
+    };
+    static_assert(sizeof(Entry) == 32, "an entry stays half a cache line");
+    std::vector<Entry> m_entries;
+};
+
 } // namespace
 
 // The texts of one read that is parsed in several parts at once, on several threads: a single
@@ -683,6 +756,14 @@ public:
 
     bool isShared() const { return m_shared != nullptr; }
 
+    // The ids a compact read's values found last on this thread (one part at a time).
+    SlotCache &slotCache()
+    {
+        if (!m_slotCache)
+            m_slotCache = std::make_unique<SlotCache>();
+        return *m_slotCache;
+    }
+
     // Values put off are looked up once this many wait, rather than only at the end of the part:
     // a column's lookups are then counted early enough for a column of new values to be given
     // up after as many as on one thread, not after a whole part of the read.
@@ -795,6 +876,7 @@ private:
     std::shared_ptr<SharedTexts> m_shared;
     std::vector<Deferred> m_deferred;
     std::vector<char> m_deferredBytes;
+    std::unique_ptr<SlotCache> m_slotCache;
 };
 
 // A row held for the test: views of its values where their bytes stay put to the row's end,
@@ -877,6 +959,100 @@ private:
     mutable std::vector<char> m_made;
 };
 
+// Encodes a compact read's values into slots (CompactCells' one encoding): a number or a short
+// text in the slot, any other text through its column's interning in the store, behind the
+// thread's cache of ids; a column that stopped interning, and a column past the ones looked up,
+// store their texts in a run of this read's (or part's) own, without the store's lock.
+class ReadRows::SlotWriter
+{
+public:
+    explicit SlotWriter(TableTexts &store) : m_store(store) {}
+    ~SlotWriter() { giveBackRun(); }
+    SlotWriter(const SlotWriter &) = delete;
+    SlotWriter &operator=(const SlotWriter &) = delete;
+
+    // A value of UTF-8 bytes, cleaned already and not empty.
+    quint32 ofBytes(int column, const char *p, int n, SlotCache &cache)
+    {
+        // Widened as ASCII while looking for other bytes: most values are ASCII, and a short one
+        // is then tried for a slot of its own.
+        if (int(m_wide.size()) < n)
+            m_wide.resize(size_t(n));
+        char16_t *wide = m_wide.data();
+        uchar any = 0;
+        for (int i = 0; i < n; ++i) {
+            const uchar c = uchar(p[i]);
+            any |= c;
+            wide[i] = char16_t(c);
+        }
+        const bool ascii = any < 0x80;
+        quint32 slot;
+        QString made;
+        QStringView text;
+        if (ascii) {
+            text = QStringView(wide, n);
+            if (n <= CompactSlot::charactersMaximum && CompactSlot::ofText(text, slot))
+                return slot;
+        } else {
+            made = textFromUtf8(p, n);
+            text = made;
+            if (CompactSlot::ofText(text, slot))
+                return slot;
+        }
+        if (column >= firstRowLookedUpColumns || n > longestLookedUp)
+            return CompactSlot::ofId(m_store.append(m_run, text));
+        const TableTexts::Column handle = columnOf(column);
+        if (!handle.interning())
+            return CompactSlot::ofId(m_store.append(m_run, text));
+        const quint32 hash = valueHash(p, size_t(n));
+        quint32 id;
+        if (cache.find(hash, p, n, m_store, id))
+            return CompactSlot::ofId(id);
+        id = m_store.add(handle, text);
+        cache.keep(hash, p, n, ascii, id);
+        return CompactSlot::ofId(id);
+    }
+
+    // A text made already (cleaned fully, or of UTF-16 characters).
+    quint32 ofText(int column, QStringView text)
+    {
+        quint32 slot;
+        if (CompactSlot::ofText(text, slot))
+            return slot;
+        if (column >= firstRowLookedUpColumns || text.size() > longestLookedUp / 2)
+            return CompactSlot::ofId(m_store.append(m_run, text));
+        const TableTexts::Column handle = columnOf(column);
+        if (!handle.interning())
+            return CompactSlot::ofId(m_store.append(m_run, text));
+        return CompactSlot::ofId(m_store.add(handle, text));
+    }
+
+    // The room of the run not filled goes back to the store (at the end of a part or a read).
+    void giveBackRun()
+    {
+        if (m_run.end != 0) {
+            m_store.giveBack(m_run);
+            m_run = TableTexts::Run();
+        }
+    }
+
+private:
+    TableTexts::Column columnOf(int column)
+    {
+        if (size_t(column) >= m_columns.size())
+            m_columns.resize(size_t(column) + 1);
+        std::optional<TableTexts::Column> &handle = m_columns[size_t(column)];
+        if (!handle)
+            handle.emplace(m_store.column(column));
+        return *handle;
+    }
+
+    TableTexts &m_store;
+    std::vector<std::optional<TableTexts::Column>> m_columns;
+    TableTexts::Run m_run;
+    std::vector<char16_t> m_wide;
+};
+
 ReadRows::ReadRows(bool trim, bool simplify, bool ignoreEmptyRows)
     : m_trim(trim), m_simplify(simplify), m_ignoreEmptyRows(ignoreEmptyRows), m_tables(std::make_shared<Tables>())
 {
@@ -902,6 +1078,8 @@ std::unique_ptr<ReadRows> ReadRows::partOfSameRead(int thread)
     part->m_rowRoom = m_rowRoom;
     part->m_sink = m_sink;
     part->m_isPart = true;
+    if (m_store)
+        part->makeCompact(m_store);
     if (m_held)
         part->m_held = std::make_unique<HeldRow>(m_held->test, *part);
     return part;
@@ -936,6 +1114,8 @@ void ReadRows::startPart()
 
 void ReadRows::endPart()
 {
+    if (m_writer)
+        m_writer->giveBackRun();
     m_tables->resolveDeferred([this](int i) -> QStringList & { return rowAt(i); });
     if (m_sink)
         m_sinkPart = m_sink->partRead(m_rows, m_columnCount);
@@ -956,6 +1136,17 @@ void ReadRows::appendRows(ReadRows &next)
     m_columnCount = std::max(m_columnCount, next.m_columnCount);
     // Rows the sink keeps here are padded as any.
     m_shortestRow = std::min(m_shortestRow, next.m_shortestRow);
+    if (m_store) {
+        // Handles of the rows, moved in order.
+        if (m_compactRows.isEmpty() && m_compactRows.capacity() < next.m_compactRows.size()) {
+            m_compactRows.swap(next.m_compactRows);
+        } else {
+            m_compactRows.reserve(m_compactRows.size() + next.m_compactRows.size());
+            for (CompactRow &row : next.m_compactRows)
+                m_compactRows.append(std::move(row));
+        }
+        next.m_compactRows = QVector<CompactRow>();
+    }
     if (m_sink) {
         const std::unique_ptr<RowSink::Part> part = std::move(next.m_sinkPart);
         m_sink->takeRows(m_rows, next.m_rows, part.get(), m_columnCount);
@@ -1027,20 +1218,6 @@ void ReadRows::appendRows(ReadRows &next)
     next.m_rowsLeftOut = 0;
 }
 
-namespace {
-
-// Values of more bytes than this are made without a look-up: hashing one and keeping its bytes
-// as a key cost as much as making it, such values seldom repeat, and unshared they cost memory in
-// proportion to the text, as any value that does not repeat does.
-constexpr int longestLookedUp = 64 * 1024;
-
-// The columns of the first row kept (most often the header) whose values a read on one thread
-// looks up. Past these the row's texts are made without a look-up: a header of a million names
-// would fill the table with texts that nothing below repeats.
-constexpr int firstRowLookedUpColumns = 65536;
-
-} // namespace
-
 bool ReadRows::firstRowPastLookups(int column) const
 {
     return column >= firstRowLookedUpColumns && rowCount() == 0;
@@ -1077,17 +1254,35 @@ void ReadRows::readOnlyColumns(std::vector<char> flags, int allBelowWidth)
     m_skipsColumns = rowCount() > 0;
 }
 
+void ReadRows::makeCompact(std::shared_ptr<TableTexts> store)
+{
+    m_store = std::move(store);
+    m_writer = m_store ? std::make_unique<SlotWriter>(*m_store) : nullptr;
+}
+
+void ReadRows::appendEmpty()
+{
+    if (m_store)
+        m_cells.push_back(CompactSlot::Empty);
+    else
+        m_row.append(QString());
+}
+
 void ReadRows::appendUnread(bool hasText)
 {
     if (hasText)
         m_rowHasText = true;
-    m_row.append(QString());
+    appendEmpty();
 }
 
 void ReadRows::appendCell(QString &&text)
 {
     if (!text.isEmpty())
         m_rowHasText = true;
+    if (m_store) {
+        m_cells.push_back(text.isEmpty() ? CompactSlot::Empty : m_writer->ofText(rowSize(), text));
+        return;
+    }
     appendCellText(std::move(text));
 }
 
@@ -1155,15 +1350,19 @@ void ReadRows::addValue(const char *p, int n, bool staysPut)
     }
     // A value of a column not read tells only whether the row has text, which a row that has
     // text already knows: it is not even trimmed.
-    if (m_rowHasText && !readsColumn(m_row.size())) {
-        m_row.append(QString());
+    if (m_rowHasText && !readsColumn(rowSize())) {
+        appendEmpty();
         return;
     }
     QString cleaned;
     if (cleanedFully(p, n, cleaned)) {
-        const int column = m_row.size();
+        const int column = rowSize();
         if (!readsColumn(column)) {
             appendUnread(!cleaned.isEmpty());
+            return;
+        }
+        if (m_store) {
+            appendCell(std::move(cleaned));
             return;
         }
         const QByteArray bytes = cleaned.toUtf8();
@@ -1177,8 +1376,12 @@ void ReadRows::addValue(const char *p, int n, bool staysPut)
     // Characters make a text (or one filled in at the end of the part): the row has text, known
     // without reading the text's storage, which for a shared text is rarely in the cache.
     m_rowHasText = true;
-    if (!readsColumn(m_row.size())) {
-        m_row.append(QString());
+    if (!readsColumn(rowSize())) {
+        appendEmpty();
+        return;
+    }
+    if (m_store) {
+        m_cells.push_back(m_writer->ofBytes(rowSize(), p, n, m_tables->slotCache()));
         return;
     }
     QString shared;
@@ -1207,9 +1410,13 @@ void ReadRows::addValue(const char16_t *p, int n, bool)
             if (q[i] != QLatin1Char(' ') && q[i].isSpace()) {
                 QString text(q, n);
                 InputText::flatten(text);
-                const int column = m_row.size();
+                const int column = rowSize();
                 if (!readsColumn(column)) {
                     appendUnread(!text.isEmpty());
+                    return;
+                }
+                if (m_store) {
+                    appendCell(std::move(text));
                     return;
                 }
                 appendCell(text.isEmpty() ? QString()
@@ -1219,9 +1426,15 @@ void ReadRows::addValue(const char16_t *p, int n, bool)
             }
         }
     }
-    const int column = m_row.size();
+    const int column = rowSize();
     if (!readsColumn(column)) {
         appendUnread(n > 0);
+        return;
+    }
+    if (m_store) {
+        if (n > 0)
+            m_rowHasText = true;
+        m_cells.push_back(n == 0 ? CompactSlot::Empty : m_writer->ofText(column, QStringView(q, n)));
         return;
     }
     appendCell(n == 0 ? QString() : intern(column, reinterpret_cast<const char16_t *>(q), n));
@@ -1232,7 +1445,7 @@ void ReadRows::addValue(QString text)
     if (m_held)
         stopTesting();
     InputText::clean(text, m_trim, m_simplify);
-    if (!readsColumn(m_row.size())) {
+    if (!readsColumn(rowSize())) {
         appendUnread(!text.isEmpty());
         return;
     }
@@ -1287,24 +1500,31 @@ void ReadRows::endRow()
 {
     if (m_testing && !keepsHeldRow())
         return;
-    const qint64 values = m_row.size();
+    const int size = rowSize();
+    const qint64 values = size;
     recordValues(values);
     if (m_ignoreEmptyRows && !m_rowHasText) {
         ++m_emptyRowsIgnored;
         m_row.clear();
+        m_cells.clear();
         return;
     }
-    if (m_row.size() > m_columnCount)
-        m_columnCount = m_row.size();
-    if (m_row.size() < m_shortestRow)
-        m_shortestRow = m_row.size();
-    if (m_slotsUsed < m_slotsRoom) {
+    if (size > m_columnCount)
+        m_columnCount = size;
+    if (size < m_shortestRow)
+        m_shortestRow = size;
+    if (m_store) {
+        // At its width, with the room asked for past the widest row so far.
+        m_compactRows.append(CompactRow::of(m_cells.data(), size, std::max(size, m_columnCount) + m_rowRoom));
+        m_cells.clear();
+    } else if (m_slotsUsed < m_slotsRoom) {
         m_slots[m_slotsUsed++].swap(m_row);
     } else {
         m_rows.append(QStringList());
         m_rows.last().swap(m_row);
     }
-    m_row.reserve(m_columnCount + m_rowRoom);
+    if (!m_store)
+        m_row.reserve(m_columnCount + m_rowRoom);
     m_rowHasText = false;
     if (!m_skipsColumns && values < m_readAllBelowWidth)
         m_readColumns.reset();
@@ -1321,8 +1541,20 @@ void ReadRows::endRow()
 void ReadRows::finish()
 {
     // Most files have no short row: then no row needs to be visited again.
+    if (m_writer)
+        m_writer->giveBackRun();
     if (m_shortestRow >= m_columnCount)
         return;
+    if (m_store) {
+        for (CompactRow &row : m_compactRows) {
+            if (row.size() < m_columnCount) {
+                if (row.capacity() < m_columnCount + m_rowRoom)
+                    row.reserve(m_columnCount + m_rowRoom);
+                row.resize(m_columnCount);
+            }
+        }
+        return;
+    }
     for (QStringList &row : m_rows) {
         if (row.size() < m_columnCount) {
             row.reserve(m_columnCount + m_rowRoom);
@@ -1338,6 +1570,11 @@ void ReadRows::expectRows(qint64 count)
         return;
     // A QList holds at most this many rows of pointers in its int-sized counts.
     constexpr qint64 mostRows = (qint64(1) << 28) - 64;
+    if (m_store) {
+        if (count > m_compactRows.size())
+            m_compactRows.reserve(int(std::min(count, mostRows)));
+        return;
+    }
     m_rows.reserve(int(std::min(count, mostRows)));
     m_rowsReserved = true;
     m_reservedRows = int(std::min(count, mostRows));
@@ -1351,7 +1588,12 @@ void ReadRows::expectRowsOfPart(ReadRows &part, qint64 count)
 {
     // Slots only from the list's reserved room: the list is never reallocated while parts write
     // into it. Once a part is refused, so are all after it, so that a part without slots is
-    // appended only once every part with slots has been.
+    // appended only once every part with slots has been. A compact part makes its handles in a
+    // list of its own (8 bytes a row, moved in order when it is appended).
+    if (m_store) {
+        part.expectRows(count);
+        return;
+    }
     if (!m_slotsClosed && !m_sink && m_rowsReserved && count > 0
         && count <= qint64(m_reservedRows) - qint64(m_rows.size())) {
         if (!m_inSlots) {
@@ -1403,6 +1645,15 @@ void ReadRows::handRestToSink()
     }
     m_rows.erase(m_rows.begin() + 1, m_rows.end());
     m_sink->takeRows(m_rows, rest, nullptr, m_columnCount);
+}
+
+QVector<CompactRow> ReadRows::takeCompactRows()
+{
+    if (m_writer)
+        m_writer->giveBackRun();
+    QVector<CompactRow> out;
+    out.swap(m_compactRows);
+    return out;
 }
 
 QList<QStringList> ReadRows::takeRows()

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "data/RowBlock.h"
+
 #include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QList>
+#include <QVector>
 
 #include <atomic>
 #include <limits>
@@ -11,6 +14,7 @@
 #include <vector>
 
 class RowPrefilter;
+class TableTexts;
 
 // Takes the rows of a read as they come, in the order of the text, in place of the read's own
 // list: for a read whose rows are written out while it goes on rather than kept.
@@ -119,9 +123,20 @@ public:
     // Pads every row to the widest row's number of values.
     void finish();
 
+    // The rows are made compact, each row's slots at once (CompactCells' encoding: a number or a
+    // short text in its slot, any other text in store, through the column's interning), rather
+    // than as lists of texts; told before the first value. Parts of the read make theirs in the
+    // same store. Cells, rows, counts and order are those of lists. A read whose rows go to a sink
+    // keeps lists.
+    void makeCompact(std::shared_ptr<TableTexts> store);
+    bool isCompact() const { return m_store != nullptr; }
+
     // Once the read is done (a read in parts: once endParts has been called).
     const QList<QStringList> &rows() const { return m_rows; }
     QList<QStringList> takeRows();
+    // The same for a compact read, and the store of its texts.
+    QVector<CompactRow> takeCompactRows();
+    const std::shared_ptr<TableTexts> &texts() const { return m_store; }
     int columnCount() const { return m_columnCount; }
     qint64 emptyRowsIgnored() const { return m_emptyRowsIgnored; }
     qint64 recordedRows() const { return m_recordedRows; }
@@ -139,6 +154,7 @@ private:
     class Tables;
     class SharedTexts;
     class HeldRow;
+    class SlotWriter;
     // Trims p and n in place when asked to; true when the value needs the full cleaning, whose
     // result is then in text.
     bool cleanedFully(const char *&p, int &n, QString &text) const;
@@ -165,8 +181,12 @@ private:
     }
     // A value of a column not read: only whether it held text counts.
     void appendUnread(bool hasText);
+    // An empty cell: of a column not read, or past a row that has text already.
+    void appendEmpty();
+    // The values of the row so far.
+    int rowSize() const { return m_store ? int(m_cells.size()) : m_row.size(); }
     // The rows read so far, of a part in the slots of the whole read's list first.
-    int rowCount() const { return m_slotsUsed + m_rows.size(); }
+    int rowCount() const { return m_store ? m_compactRows.size() : m_slotsUsed + m_rows.size(); }
     QStringList &rowAt(int i) { return i < m_slotsUsed ? m_slots[i] : m_rows[i - m_slotsUsed]; }
     // The whole read's list past the rows in place holds no slot any more: with pending (rows of
     // parts that could not be moved into their place) appended to it, it is as if every part had
@@ -219,4 +239,10 @@ private:
     static std::atomic<qint64> s_rowsFromListsApart;
     RowSink *m_sink = nullptr;
     std::unique_ptr<RowSink::Part> m_sinkPart;
+    // A compact read: the store of the texts (null: lists), the row's slots so far, the rows, and
+    // what encodes values for this read or part.
+    std::shared_ptr<TableTexts> m_store;
+    std::vector<quint32> m_cells;
+    QVector<CompactRow> m_compactRows;
+    std::unique_ptr<SlotWriter> m_writer;
 };

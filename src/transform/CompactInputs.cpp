@@ -1,12 +1,12 @@
 #include "transform/CompactInputs.h"
 
+#include "data/CompactTables.h"
 #include "data/Dataset.h"
 #include "transform/DataNode.h"
 
 bool compactInputsAsked()
 {
-    static const bool asked = qEnvironmentVariableIntValue("MIROVANE_COMPACT_TABLES") == 1;
-    return asked;
+    return compactTablesRequested();
 }
 
 void compactInputsWhenAsked(const QList<DataNode *> &inputs)

@@ -569,7 +569,8 @@ private slots:
         Dataset table;
         QVERIFY(node.readJson(table, text));
         QCOMPARE(table.columnCount(), keys);
-        QCOMPARE(table.stringPools().size(), pooled ? keys : 0);
+        // A compact table keeps its texts in its store, interned per column, with no pools.
+        QCOMPARE(table.stringPools().size(), pooled && !table.isCompact() ? keys : 0);
         const QHash<QString, ColumnIndex> columnOf = table.columnNameIndex();
         QList<RowIndex> recordRows;
         for (int r = 0; r < table.rowCount(); ++r) {
@@ -584,7 +585,8 @@ private slots:
             // Pooled, the column's equal texts are one.
             const bool shared = cellCopy(table, recordRows.first(), column).constData()
                                 == cellCopy(table, recordRows.last(), column).constData();
-            QCOMPARE(shared, pooled);
+            if (!table.isCompact())
+                QCOMPARE(shared, pooled);
         }
     }
 

@@ -4,6 +4,10 @@
 #include "io/LargeReadMemory.h"
 #include "io/ReadRows.h"
 #include "io/TextSource.h"
+#include "data/RowBlock.h"
+#include "data/TableStorage.h"
+#include "data/TableTexts.h"
+#include "transform/RowPrefilter.h"
 
 #include "testmain.h"
 
@@ -124,6 +128,76 @@ private:
             out += QStringLiteral("%1 values: %2 rows from %3\n").arg(it.key()).arg(it->rows).arg(it->firstPosition);
         for (const QStringList &row : rows.rows())
             out += row.join(QChar(0x1F)) + QLatin1Char('\n');
+        return out;
+    }
+
+    // A test that keeps the rows whose first value is not "beta" (trimmed as the table holds it).
+    class NotBeta : public RowPrefilter
+    {
+    public:
+        NotBeta() : RowPrefilter({0}) {}
+        bool mayKeep(const Texts &texts, const QLocale &) const override
+        {
+            return texts.text(0) != QLatin1String("beta");
+        }
+    };
+
+    // What a read gives for the checks of a compact read beside lists.
+    struct ReadSetup
+    {
+        bool quoted = true;
+        bool trim = false;
+        bool simplify = false;
+        bool ignoreEmpty = false;
+        bool fromText = false;       // UTF-16 text rather than UTF-8 bytes
+        std::vector<char> readColumns; // empty: all
+        int allBelowWidth = 0;
+        bool prefiltered = false;
+        int rowRoom = 0;
+    };
+
+    // Everything a read hands on as text (rows, width, counts, rows left out), read as lists of
+    // texts or as compact rows.
+    static QString readOutcomeIn(const QByteArray &bytes, const ReadSetup &setup, bool compact)
+    {
+        ReadRows rows(setup.trim, setup.simplify, setup.ignoreEmpty);
+        if (compact)
+            rows.makeCompact(std::make_shared<TableTexts>());
+        rows.setRowRoom(setup.rowRoom);
+        if (!setup.readColumns.empty())
+            rows.readOnlyColumns(setup.readColumns, setup.allBelowWidth);
+        if (setup.prefiltered)
+            rows.testRows(std::make_shared<NotBeta>());
+        QByteArray copy = bytes;
+        QBuffer buffer(&copy);
+        buffer.open(QIODevice::ReadOnly);
+        const QString text = QString::fromUtf8(bytes);
+        std::unique_ptr<TextSource> source(setup.fromText ? new TextSource(text)
+                                                          : new TextSource(&buffer, nullptr, true));
+        if (setup.quoted)
+            DelimitedReader::parseQuoted(*source, DelimitedReader::Options(), rows);
+        else
+            DelimitedReader::parseUnquoted(*source, DelimitedReader::Options(), rows);
+        rows.finish();
+        QString out = QStringLiteral("columns %1, recorded %2, empty ignored %3, left out %4\n")
+                          .arg(rows.columnCount())
+                          .arg(rows.recordedRows())
+                          .arg(rows.emptyRowsIgnored())
+                          .arg(rows.rowsLeftOut());
+        for (auto it = rows.valueCounts().cbegin(); it != rows.valueCounts().cend(); ++it)
+            out += QStringLiteral("%1 values: %2 rows from %3\n").arg(it.key()).arg(it->rows).arg(it->firstPosition);
+        // A compact row keeps the room asked for past its cells (a list's is not seen).
+        if (compact) {
+            const std::shared_ptr<TableTexts> store = rows.texts();
+            for (const CompactRow &row : rows.takeCompactRows()) {
+                out += TableStorage::compactView(row, store.get()).toList().join(QChar(0x1F))
+                       + (row.capacity() - row.size() < setup.rowRoom ? QStringLiteral(" short of room\n")
+                                                                       : QStringLiteral("\n"));
+            }
+        } else {
+            for (const QStringList &row : rows.takeRows())
+                out += row.join(QChar(0x1F)) + QLatin1Char('\n');
+        }
         return out;
     }
 
@@ -1080,6 +1154,100 @@ private slots:
         QCOMPARE(blocks.size(), oneThread.size());
         QVERIFY(blocks == oneThread);
     }
+    // A compact read gives exactly the cells, rows, order and counts of a read of lists, on one
+    // thread and in blocks on three (the same as on one where every column is read and no row
+    // tested) (enough rows for columns to stop interning and for threads
+    // to meet on one column's texts): quotes, empty rows dropped, ragged rows padded, cleaned
+    // values, columns not read, rows left out by a test, room asked for, UTF-16 text.
+    void compactReadMatchesLists_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("setting");
+        QTest::addColumn<int>("blockBytes");
+        const QByteArray mixed = mixedText(3000, 11);
+        QByteArray tall;
+        for (int r = 0; r < 60000; ++r) {
+            tall += QByteArray::number(r) + ",v" + QByteArray::number(r % 9973) + ", c" + QByteArray::number(r % 7)
+                    + (r % 13 ? ",beta," : ",alpha,") + QByteArray::number(r % 300 - 150) + ",-0"
+                    + (r % 11 ? "\n" : ",\xc3\xa9t\xc3\xa9 " + QByteArray::number(r % 50) + "\n\n");
+        }
+        tall += "\"" + QByteArray(70000, 'L') + "\",\"" + QByteArray(40, 'x') + "\"\n";
+        const struct
+        {
+            const char *name;
+            int setting;
+        } settings[] = {{"as read", 0},       {"cleaned, empty rows dropped", 1}, {"columns not read", 2},
+                        {"prefiltered", 3},   {"room asked for", 4},             {"unquoted", 5},
+                        {"UTF-16 text", 6}};
+        for (const auto &setting : settings) {
+            QTest::newRow(qPrintable(QStringLiteral("mixed, %1").arg(QLatin1String(setting.name))))
+                << mixed << setting.setting << 256;
+            QTest::newRow(qPrintable(QStringLiteral("tall, %1").arg(QLatin1String(setting.name))))
+                << tall << setting.setting << 16384;
+        }
+    }
+
+    void compactReadMatchesLists()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, setting);
+        QFETCH(int, blockBytes);
+        ReadSetup setup;
+        switch (setting) {
+        case 1:
+            setup.trim = true;
+            setup.simplify = true;
+            setup.ignoreEmpty = true;
+            break;
+        case 2:
+            setup.readColumns = {0, 1, 0, 1};
+            setup.allBelowWidth = 2;
+            setup.ignoreEmpty = true;
+            break;
+        case 3:
+            setup.prefiltered = true;
+            setup.trim = true;
+            setup.ignoreEmpty = true;
+            break;
+        case 4:
+            setup.rowRoom = 3;
+            break;
+        case 5:
+            setup.quoted = false;
+            setup.trim = true;
+            break;
+        case 6:
+            setup.fromText = true;
+            setup.trim = true;
+            setup.simplify = true;
+            break;
+        default:
+            break;
+        }
+        QString lists;
+        QString compact;
+        {
+            const ReadInBlocks noBlocks(0, 1);
+            lists = readOutcomeIn(text, setup, false);
+            compact = readOutcomeIn(text, setup, true);
+        }
+        QCOMPARE(compact.size(), lists.size());
+        QVERIFY(compact == lists);
+        // In blocks each part keeps its own first row whole and judges its columns and test by it,
+        // so the read in blocks is compared with the lists read in the same blocks.
+        QString listsInBlocks;
+        QString compactInBlocks;
+        {
+            const ReadInBlocks inBlocks(blockBytes, 3);
+            listsInBlocks = readOutcomeIn(text, setup, false);
+            compactInBlocks = readOutcomeIn(text, setup, true);
+        }
+        QCOMPARE(compactInBlocks.size(), listsInBlocks.size());
+        QVERIFY(compactInBlocks == listsInBlocks);
+        if (setup.readColumns.empty() && !setup.prefiltered)
+            QVERIFY(compactInBlocks == lists);
+    }
+
     // A value that repeats only now and then on each thread is still kept once for the whole
     // read: every cell with it holds the same text, whichever thread parsed its row.
     void parallelReadSharesSlowlyRepeatingValues()

@@ -378,8 +378,8 @@ private slots:
             QCOMPARE(cellCopy(r.data, RowIndex(row), ColumnIndex(0)), QStringLiteral("id%1").arg(row));
             QCOMPARE(cellCopy(r.data, RowIndex(row), ColumnIndex(1)), QString::number(5000000.5 + row % 50, 'f', 1));
             for (int column : {1, 2}) {
-                const QString &first = rowTexts(r.data, RowIndex(row % 50)).at(column);
-                QCOMPARE(rowTexts(r.data, RowIndex(row)).at(column).constData(), first.constData());
+                QCOMPARE(cellStorageKey(r.data, RowIndex(row), ColumnIndex(column)),
+                         cellStorageKey(r.data, RowIndex(row % 50), ColumnIndex(column)));
             }
         }
     }
@@ -407,7 +407,8 @@ private slots:
         QCOMPARE(r.data.columnCount(), columns);
         for (int row = 0; row < rows; ++row) {
             QCOMPARE(cellCopy(r.data, RowIndex(row), ColumnIndex(0)), QStringLiteral("kind%1").arg(row % 50));
-            QCOMPARE(rowTexts(r.data, RowIndex(row)).at(0).constData(), rowTexts(r.data, RowIndex(row % 50)).at(0).constData());
+            QCOMPARE(cellStorageKey(r.data, RowIndex(row), ColumnIndex(0)),
+                     cellStorageKey(r.data, RowIndex(row % 50), ColumnIndex(0)));
             for (int column : {1, columns / 2, columns - 1})
                 QCOMPARE(cellCopy(r.data, RowIndex(row), ColumnIndex(column)), QStringLiteral("v%1.%2").arg(row).arg(column));
         }
@@ -445,13 +446,13 @@ private slots:
         const Read r = read(ExcelXlsxType, path, QString());
         QVERIFY2(r.ok, qPrintable(r.error));
         QCOMPARE(r.data.rowCount(), rows);
-        QSet<const QChar *> storages;
+        QSet<const void *> storages;
         for (int row = 0; row < rows; ++row) {
             const QStringList texts = rowTexts(r.data, RowIndex(row));
             QCOMPARE(texts.at(columns), QStringLiteral("other %1").arg(row));
             for (int column = 0; column < columns; ++column) {
                 QCOMPARE(texts.at(column), cleaned);
-                storages.insert(texts.at(column).constData());
+                storages.insert(cellStorageKey(r.data, RowIndex(row), ColumnIndex(column)));
             }
         }
         QCOMPARE(storages.size(), 1);
@@ -485,7 +486,8 @@ private slots:
         for (int row = 0; row < rows; ++row) {
             for (int column : {0, 1, columns / 2, columns - 1})
                 QCOMPARE(cellCopy(r.data, RowIndex(row), ColumnIndex(column)), QString::number(value(row, column), 'f', column ? 0 : 1));
-            QCOMPARE(rowTexts(r.data, RowIndex(row)).at(0).constData(), rowTexts(r.data, RowIndex(row % 5)).at(0).constData());
+            QCOMPARE(cellStorageKey(r.data, RowIndex(row), ColumnIndex(0)),
+                     cellStorageKey(r.data, RowIndex(row % 5), ColumnIndex(0)));
         }
         const qint64 most = ExcelSheetReader::mostPooledTextsOfLastRead();
         QVERIFY2(most < 24 * columns, qPrintable(QStringLiteral("%1 texts pooled at once").arg(most)));
