@@ -691,9 +691,7 @@ void splitIntoRows(Transform &kind, const Dataset &in, RowList *taken, int sourc
                 // Each copy made at its size at once, its piece moved into the source column (a moved
                 // text leaves a null one in the store).
                 for (qint64 at = copiedFrom; at < lastRow; ++at, ++piece) {
-                    newRows.edit(at).appendTexts(row.size(), [&](int c) {
-                        return c == source ? std::move(store[piece]) : row.text(c);
-                    });
+                    newRows.edit(at).appendRowWith(row, source, std::move(store[piece]));
                 }
                 if (copiedFrom != firstRow) {
                     newRows.set(firstRow, takenRows.take(int(first + i)));
