@@ -64,7 +64,7 @@ public:
     {
         if (Q_UNLIKELY(m_texts != nullptr)) {
             if (m_appended < m_columnCount)
-                m_encoded[size_t(m_appended)] = CompactCells::encode(*m_texts, m_appended, QStringView(text));
+                m_encoded[m_appended] = CompactCells::encode(*m_texts, m_appended, QStringView(text));
             ++m_appended;
             return;
         }
@@ -78,7 +78,7 @@ public:
     {
         if (Q_UNLIKELY(m_texts != nullptr)) {
             if (m_appended < m_columnCount)
-                m_encoded[size_t(m_appended)] = CompactCells::encode(*m_texts, m_appended, cell);
+                m_encoded[m_appended] = CompactCells::encode(*m_texts, m_appended, cell);
             ++m_appended;
             return;
         }
@@ -98,7 +98,7 @@ public:
     {
         Q_ASSERT(column.value() >= 0 && column.value() < m_columnCount);
         if (Q_UNLIKELY(m_texts != nullptr)) {
-            m_encoded[size_t(column.value())] = CompactCells::encode(*m_texts, column.value(), QStringView(text));
+            m_encoded[column.value()] = CompactCells::encode(*m_texts, column.value(), QStringView(text));
             return;
         }
         if (!m_filled)
@@ -110,7 +110,7 @@ public:
     {
         if (Q_UNLIKELY(m_texts != nullptr)) {
             Q_ASSERT(column.value() >= 0 && column.value() < m_columnCount);
-            m_encoded[size_t(column.value())] = CompactCells::encode(*m_texts, column.value(), cell);
+            m_encoded[column.value()] = CompactCells::encode(*m_texts, column.value(), cell);
             return;
         }
         set(column, cell.toString());
@@ -144,18 +144,27 @@ private:
 
     // Rows in the compact form, their texts in texts: the row being made is kept as slots, every
     // cell empty until given.
+    // A row of up to inlineSlots cells is made in the builder itself, so that a builder made for
+    // one row (a row fitted to a width) takes no allocation beside the row's block.
     void startCompact(TableTexts *texts)
     {
         m_texts = texts;
-        m_encoded.assign(size_t(std::max(m_columnCount, 0)), CompactSlot::Empty);
+        const int count = std::max(m_columnCount, 0);
+        if (count > inlineSlots) {
+            m_wide.assign(size_t(count), CompactSlot::Empty);
+            m_encoded = m_wide.data();
+        } else {
+            std::fill(m_inline, m_inline + count, CompactSlot::Empty);
+            m_encoded = m_inline;
+        }
     }
     TableRow finishCompact()
     {
         const int capacity = m_columnCount + m_room;
         if (capacity == 0)
             return TableRow(CompactRow(), m_texts);
-        TableRow row(CompactRow::of(m_encoded.data(), m_columnCount, capacity), m_texts);
-        std::fill(m_encoded.begin(), m_encoded.end(), CompactSlot::Empty);
+        TableRow row(CompactRow::of(m_encoded, m_columnCount, capacity), m_texts);
+        std::fill(m_encoded, m_encoded + m_columnCount, CompactSlot::Empty);
         m_appended = 0;
         return row;
     }
@@ -203,5 +212,8 @@ private:
     bool m_filled = false;
     // The compact form's store and the slots of the row being made (m_texts null for texts).
     TableTexts *m_texts = nullptr;
-    std::vector<quint32> m_encoded;
+    static constexpr int inlineSlots = 16;
+    quint32 *m_encoded = nullptr;
+    quint32 m_inline[inlineSlots];
+    std::vector<quint32> m_wide;
 };

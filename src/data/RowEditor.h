@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <utility>
 #include <vector>
@@ -151,6 +152,39 @@ public:
         else
             m_cells->append(*row.m_list);
     }
+    // Every cell of row after the row's own, but for the cells changes replaces: (column, QString)
+    // pairs in ascending column order, each text moved in (columns of row). A compact row takes
+    // row's cells by their slots (as appendRow) and encodes only the new texts; a row of texts is
+    // made once at its size, the kept texts shared.
+    template <typename Changes>
+    void appendRowWith(RowView row, Changes &changes)
+    {
+        if (Q_UNLIKELY(m_texts != nullptr)) {
+            const int size = m_row->size();
+            appendToCompact(row, 0);
+            for (auto &change : changes)
+                setCompact(size + change.first, QStringView(change.second));
+            return;
+        }
+        auto cell = changes.begin();
+        const auto last = changes.end();
+        appendTexts(row.size(), [&](int c) {
+            if (cell != last && cell->first == c)
+                return std::move((cell++)->second);
+            return row.text(c);
+        });
+    }
+    // The same with one cell replaced.
+    void appendRowWith(RowView row, int column, QString text)
+    {
+        if (Q_UNLIKELY(m_texts != nullptr)) {
+            const int size = m_row->size();
+            appendToCompact(row, 0);
+            setCompact(size + column, QStringView(text));
+            return;
+        }
+        appendTexts(row.size(), [&](int c) { return c == column ? std::move(text) : row.text(c); });
+    }
     // A row shared with another table is copied once, with the new text in its place.
     void insertText(ColumnIndex column, QString text)
     {
@@ -220,11 +254,20 @@ public:
     void keepColumns(const Columns &columns)
     {
         if (Q_UNLIKELY(m_texts != nullptr)) {
-            std::vector<quint32> kept;
-            kept.reserve(columns.size());
+            // A row of a few dozen cells is gathered on the stack: the row's block is the one
+            // allocation.
+            constexpr size_t onStack = 32;
+            quint32 stack[onStack];
+            std::vector<quint32> wide;
+            quint32 *kept = stack;
+            if (size_t(columns.size()) > onStack) {
+                wide.resize(size_t(columns.size()));
+                kept = wide.data();
+            }
+            int count = 0;
             for (const int column : columns)
-                kept.push_back(m_row->at(column));
-            *m_row = CompactRow::of(kept.data(), int(kept.size()), int(kept.size()));
+                kept[count++] = m_row->at(column);
+            *m_row = CompactRow::of(kept, count, count);
             return;
         }
         QStringList kept;
@@ -286,16 +329,33 @@ private:
     Q_NEVER_INLINE void appendToCompact(RowView row, int room)
     {
         const int size = m_row->size();
-        // The cells are encoded first: the row viewed may be this one, whose block grows.
-        std::vector<quint32> cells;
-        cells.reserve(size_t(row.size()));
-        int column = size;
-        for (const CellView cell : row)
-            cells.push_back(CompactCells::encode(*m_texts, column++, cell));
+        const int count = row.size();
+        // The cells are encoded first: the row viewed may be this one, whose block grows. A row of
+        // a few dozen cells is encoded on the stack.
+        constexpr int onStack = 32;
+        quint32 stack[onStack];
+        std::vector<quint32> wide;
+        quint32 *cells = stack;
+        if (count > onStack) {
+            wide.resize(size_t(count));
+            cells = wide.data();
+        }
+        if (row.m_texts && m_texts->holds(row.m_texts)) {
+            // A compact row of this store or a layer under it (a kind's input): every slot is
+            // taken as it is held, as encode takes each.
+            if (count)
+                std::memcpy(cells, row.m_slots, size_t(count) * sizeof(quint32));
+        } else {
+            int column = size;
+            for (int c = 0; c < count; ++c)
+                cells[c] = CompactCells::encode(*m_texts, column++, row.at(c));
+        }
+        const int total = size + count;
         if (room > 0 || size == 0)
-            m_row->reserve(size + int(cells.size()) + room);
-        for (const quint32 slot : cells)
-            m_row->append(slot);
+            m_row->reserve(total + room);
+        m_row->resize(total);
+        if (count)
+            std::memcpy(m_row->writable() + size, cells, size_t(count) * sizeof(quint32));
     }
 
     // The row: a list of texts, or (m_texts set) a compact row whose texts are in m_texts.

@@ -3,13 +3,66 @@
 #include "data/StringPool.h"
 
 #include <algorithm>
+#include <thread>
 
-TableTexts::TableTexts() : TextChunks(unitLimit) {}
+struct TableTexts::Writer
+{
+    struct Recent
+    {
+        uint hash = 0;
+        int column = -1;
+        quint32 id = 0;
+    };
+    // The texts written last, by hash and column: 64 at first, growing with the texts written to
+    // 4096 (48 KiB), so that a thread that writes a few texts costs the store little.
+    static constexpr size_t recentFirst = 64;
+    static constexpr size_t recentMost = 4096;
 
-TableTexts::TableTexts(quint32 limit) : TextChunks(limit) {}
+    explicit Writer(std::thread::id owner) : thread(owner), recent(recentFirst)
+    {
+        run.room = 32; // 128 bytes first, doubling to 4 KiB
+    }
+
+    // The lookups of a column found among the recent texts since the writer last went to the
+    // column's index, which counts them there as found.
+    quint32 &foundAt(int column)
+    {
+        if (size_t(column) >= found.size())
+            found.resize(size_t(column) + 1, 0);
+        return found[size_t(column)];
+    }
+
+    std::thread::id thread;
+    Run run;
+    std::vector<Recent> recent;
+    std::vector<quint32> found;
+    quint64 written = 0;
+};
+
+namespace {
+
+// The last stores a thread wrote to, by serial, and its writer of each (the first the latest):
+// trivial, so that a thread's cache needs no guard nor a destructor.
+struct WriterCache
+{
+    static constexpr int size = 4;
+    quint64 serial[size];
+    void *writer[size];
+};
+// The library is linked into the programs themselves, so the thread's cache is reached at a fixed
+// offset rather than through a call.
+thread_local WriterCache t_writers __attribute__((tls_model("initial-exec"))) = {};
+
+std::atomic<quint64> s_lastSerial{0};
+
+} // namespace
+
+TableTexts::TableTexts() : TextChunks(unitLimit), m_serial(++s_lastSerial) {}
+
+TableTexts::TableTexts(quint32 limit) : TextChunks(limit), m_serial(++s_lastSerial) {}
 
 TableTexts::TableTexts(std::shared_ptr<const TableTexts> parent, quint32 start, Key)
-    : TextChunks(*parent, start), m_parent(std::move(parent)), m_start(end())
+    : TextChunks(*parent, start), m_parent(std::move(parent)), m_start(end()), m_serial(++s_lastSerial)
 {
 }
 
@@ -96,6 +149,71 @@ quint32 TableTexts::add(Column column, QStringView characters, uint hash)
     return lookupOrStore(interning, characters, hash);
 }
 
+TableTexts::Writer &TableTexts::writer()
+{
+    const WriterCache &cache = t_writers;
+    if (Q_LIKELY(cache.serial[0] == m_serial))
+        return *static_cast<Writer *>(cache.writer[0]);
+    return findWriter();
+}
+
+TableTexts::Writer &TableTexts::findWriter()
+{
+    WriterCache &cache = t_writers;
+    int at = 1;
+    while (at < WriterCache::size && cache.serial[at] != m_serial)
+        ++at;
+    Writer *found;
+    if (at < WriterCache::size) {
+        found = static_cast<Writer *>(cache.writer[at]);
+    } else {
+        // Not among the thread's last stores: its writer of this store, or a new one.
+        at = WriterCache::size - 1;
+        const std::thread::id thread = std::this_thread::get_id();
+        const Locker locker(m_lock);
+        const auto own = std::find_if(m_writers.begin(), m_writers.end(),
+                                      [thread](const std::unique_ptr<Writer> &w) { return w->thread == thread; });
+        if (own != m_writers.end()) {
+            found = own->get();
+        } else {
+            m_writers.push_back(std::make_unique<Writer>(thread));
+            found = m_writers.back().get();
+        }
+    }
+    for (int i = at; i > 0; --i) {
+        cache.serial[i] = cache.serial[i - 1];
+        cache.writer[i] = cache.writer[i - 1];
+    }
+    cache.serial[0] = m_serial;
+    cache.writer[0] = found;
+    return *found;
+}
+
+quint32 TableTexts::write(int column, QStringView characters)
+{
+    if (m_sealed.load(std::memory_order_acquire))
+        refuseSealed();
+    Writer &writer = this->writer();
+    Interning &interning = columnState(column);
+    if (!interning.on.load(std::memory_order_relaxed))
+        return appendToRun(writer.run, characters);
+    const uint hash = StringPool::hash(characters);
+    std::vector<Writer::Recent> &recents = writer.recent;
+    Writer::Recent &recent = recents[(hash ^ (uint(column) * 0x9E3779B9u)) & (recents.size() - 1)];
+    // An id found is a text of this store, equal to the characters, whatever happened since.
+    if (recent.column == column && recent.hash == hash && text(recent.id) == characters) {
+        ++writer.foundAt(column);
+        return recent.id;
+    }
+    quint32 &found = writer.foundAt(column);
+    const quint32 id = lookupOrStore(interning, characters, hash, &writer.run, found);
+    found = 0;
+    recent = Writer::Recent{hash, column, id};
+    if (++writer.written >= quint64(recents.size()) * 4 && recents.size() < Writer::recentMost)
+        recents.assign(recents.size() * 4, Writer::Recent());
+    return id;
+}
+
 void TableTexts::giveBack(Run &run)
 {
     const Locker locker(m_lock);
@@ -149,6 +267,15 @@ TableTexts::Memory TableTexts::memory() const
         const Locker locker(m_lock);
         memory = chunkMemory();
         memory.overhead += sizeof(TableTexts) + m_columns.size() * sizeof(Interning);
+        // The writers' runs: their texts, and the rest of each run as unused.
+        for (const std::unique_ptr<Writer> &writer : m_writers) {
+            const size_t rest = size_t(writer->run.end - writer->run.next) * 4;
+            memory.texts += writer->run.texts;
+            memory.used -= rest;
+            memory.unused += rest;
+            memory.overhead += sizeof(Writer) + writer->recent.capacity() * sizeof(Writer::Recent)
+                               + writer->found.capacity() * sizeof(quint32);
+        }
         for (const std::unique_ptr<ColumnList> &columnList : m_columnLists)
             memory.overhead += sizeof(ColumnList) + columnList->capacity() * sizeof(Interning *);
         list = m_columnList.load(std::memory_order_relaxed);

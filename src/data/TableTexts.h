@@ -79,6 +79,13 @@ public:
     quint32 add(Column column, QStringView characters, uint hash);
     quint32 add(int column, QStringView characters, uint hash);
 
+    // The id of a text a row editor or builder writes at the column (CompactCells::encode): the
+    // id add gives while the column interns, else the characters stored anew. Each thread writes
+    // through a writer of its own in the store: it finds the texts it wrote lately at a column
+    // without the column's lock, and stores new texts in a run of its own, taking the store's
+    // lock only for a run. Safe to call from several threads at once.
+    quint32 write(int column, QStringView characters);
+
     // The id of the characters, stored anew in the run (never looked up).
     quint32 append(Run &run, QStringView characters)
     {
@@ -133,6 +140,13 @@ public:
     Memory memory() const;
 
 private:
+    // What one thread writes through (write): its run and the texts it wrote last. A store keeps
+    // its writers until it goes; a thread finds its own through a small cache of its own, by the
+    // store's serial (never reused, where an address may be).
+    struct Writer;
+    Writer &writer();
+    Writer &findWriter();
+
     using ColumnList = std::vector<Interning *>;
     // The column's interning, found without a lock where the column exists already.
     Interning &columnState(int column);
@@ -149,4 +163,7 @@ private:
     std::vector<std::unique_ptr<Interning>> m_columns;
     std::vector<std::unique_ptr<ColumnList>> m_columnLists;
     std::atomic<const ColumnList *> m_columnList{nullptr};
+    // The writers of the threads that wrote texts, under the store's lock.
+    std::vector<std::unique_ptr<Writer>> m_writers;
+    const quint64 m_serial;
 };

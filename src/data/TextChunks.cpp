@@ -197,10 +197,29 @@ quint32 TextChunks::appendToRun(Run &run, QStringView characters)
         giveBackLocked(run);
         if (m_sealed.load(std::memory_order_relaxed))
             refuseSealed();
-        // A run of 4 KiB, or of sixteen texts of this one's length where that is more (at most a
-        // chunk), so that the room a run leaves at its end is small beside it; a text longer than
-        // a chunk has a run of its own. Near the store's limit the run is what is left.
-        quint64 taken = std::max<quint64>(units, std::min<quint64>(std::max<quint64>(units * 16, 1024), largeUnits));
+        // A run of the run's room: a writer's first runs small, then 4 KiB, or sixteen texts of
+        // this one's length where that is more (at most a chunk), so that the room a run leaves at
+        // its end is small beside it; a text longer than a chunk has a run of its own. Near the
+        // store's limit the run is what is left.
+        const quint32 room = std::max<quint32>(run.room, 1);
+        const quint64 least = room < 1024 ? room : std::max<quint64>(units * 16, room);
+        quint64 taken = std::max<quint64>(units, std::min<quint64>(least, largeUnits));
+        if (room < 1024) {
+            // A small run takes the rest of the current chunk where the text fits there, so that
+            // growing runs leave no part of the doubling chunks unused.
+            quint64 rest;
+            if (m_end < geometricEnd) {
+                const quint32 chunk = chunkOf(m_end);
+                rest = chunkStart(chunk) + chunkUnits(chunk) - m_end;
+            } else {
+                const quint32 offset = (m_end - geometricEnd) & (largeUnits - 1);
+                rest = offset ? largeUnits - offset : largeUnits;
+            }
+            if (rest >= units && rest < taken)
+                taken = rest;
+        }
+        if (room < 1024)
+            run.room = room * 2;
         if (m_end < m_limit && m_limit - m_end < taken)
             taken = std::max<quint64>(units, m_limit - m_end);
         try {
@@ -228,18 +247,21 @@ void TextChunks::giveBackLocked(Run &run)
     if (run.end == m_end)
         m_end = run.next;
     m_count += run.texts;
+    const quint32 room = run.room;
     run = Run();
+    run.room = room;
 }
 
-quint32 TextChunks::lookupOrStore(Interning &interning, QStringView characters, uint hash)
+quint32 TextChunks::lookupOrStore(Interning &interning, QStringView characters, uint hash, Run *run, quint32 found)
 {
     const Locker locker(interning.lock);
-    if (!interning.on.load(std::memory_order_relaxed))
-        return store(characters); // given up while this thread waited for the lock
+    if (!interning.on.load(std::memory_order_relaxed)) // given up while this thread waited for the lock
+        return run ? appendToRun(*run, characters) : store(characters);
     if (!interning.index)
         interning.index = new Index;
     Index &index = *interning.index;
-    ++index.lookups;
+    const quint32 before = index.lookups;
+    index.lookups += 1 + found;
     const size_t mask = index.entries.size() - 1;
     size_t slot = hash & mask;
     while (true) {
@@ -250,14 +272,18 @@ quint32 TextChunks::lookupOrStore(Interning &interning, QStringView characters, 
             return entry.id;
         slot = (slot + 1) & mask;
     }
-    // Refused or full, it leaves the index as it was: an add is stored whole or not at all.
-    const quint32 id = store(characters);
+    // Refused or full, it leaves the index as it was: an add is stored whole or not at all. A
+    // text written into the run is seen by the threads that find its id here: they take the
+    // column's lock after this one lets it go.
+    const quint32 id = run ? appendToRun(*run, characters) : store(characters);
     index.entries[slot] = Index::Entry{hash, id};
     ++index.added;
     if (++index.count * 4 > index.entries.size() * 3)
         index.grow();
+    // Judged when the count of lookups reaches a power of two (passes one, where found ones came
+    // in a batch).
     const quint32 lookups = index.lookups;
-    if (lookups >= 256 && (lookups & (lookups - 1)) == 0 && worthGivingUp(lookups, index.added, index.count))
+    if (lookups >= 256 && (before ^ lookups) > before && worthGivingUp(lookups, index.added, index.count))
         releaseLocked(interning);
     return id;
 }

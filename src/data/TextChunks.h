@@ -63,6 +63,9 @@ public:
         quint32 next = 0;
         quint32 end = 0;
         quint32 texts = 0;
+        // The least units the next run taken has (below 1024 it doubles with each run taken), so
+        // that a thread that writes a few texts into a small store takes little of it.
+        quint32 room = 1024;
     };
 
     struct Memory
@@ -163,7 +166,11 @@ protected:
     // the store's lock, taken only then); the characters stored when the column no longer
     // interns. Takes the column's lock, never while holding the store's. Gives the index up when
     // it finds too few equal texts (StringPool's worthGivingUp).
-    quint32 lookupOrStore(Interning &interning, QStringView characters, uint hash);
+    // With a run, a text not found goes into the run (the store's lock taken only for a run).
+    // found: the caller's lookups of the column found without the index (a writer's recent
+    // texts), counted as found ones, so that the index is given up as it would be without them.
+    quint32 lookupOrStore(Interning &interning, QStringView characters, uint hash, Run *run = nullptr,
+                          quint32 found = 0);
     // Gives the column's index up (taking the column's lock).
     static void release(Interning &interning);
     static void releaseLocked(Interning &interning);

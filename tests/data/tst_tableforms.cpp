@@ -17,6 +17,8 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 // A table holds its rows as lists of texts or as compact rows (slots and one store of texts):
 // the same operations through the access functions and the row types give the same cells in
@@ -92,6 +94,18 @@ QHash<QString, Operation> operations()
         const QVector<int> kept{7, 0, 0, 3, 5, 2, 8};
         row.keepColumns(kept);
         row.resize(3);
+    };
+    ops["rows appended with cells replaced"] = [](Dataset &d) {
+        std::vector<std::pair<int, QString>> changes{{0, QStringLiteral("first replaced")}, {2, QStringLiteral("7")}};
+        editRow(d, RowIndex(3)).appendRowWith(rowView(d, RowIndex(0)), changes);
+        editRow(d, RowIndex(1)).appendRowWith(rowView(d, RowIndex(2)), 1, QStringLiteral("the middle one"));
+        RowEditor self = editRow(d, RowIndex(4));
+        self.appendRowWith(self.view(), 0, QStringLiteral("Bo, again and longer"));
+        QCOMPARE(rowTexts(d, RowIndex(3)), (QStringList{QString(), QString(), QString(), "first replaced", "12", "7"}));
+        QCOMPARE(rowTexts(d, RowIndex(1)),
+                 (QStringList{"", "0123", "-7", "Ada", "the middle one", "a text longer than a slot"}));
+        QCOMPARE(rowTexts(d, RowIndex(4)), (QStringList{"Bo", "536870912", "x", "Bo, again and longer", "536870912", "x"}));
+        d.setColumnCount(6);
     };
     ops["columns appended, prepended, removed"] = [](Dataset &d) {
         d.appendColumn();
@@ -460,6 +474,80 @@ private slots:
 
         d.toLists();
         QCOMPARE(allRows(d), rows);
+    }
+
+    // A kind's new columns written on the cores through the rows' editors, into a list made of a
+    // kept compact table (a store of its own layered on the table's): a column of a few repeated
+    // texts, one of texts each new, one of nearly all new texts with a few repeats (its index
+    // given up on the way), and a fourth set by a builder. The cells are those one thread makes,
+    // the table's as they were, and a repeated text of a column that interns has one slot
+    // whichever thread wrote it.
+    void newColumnsWrittenOnTheCores()
+    {
+        const int count = 40000;
+        auto cellOf = [](int r, int c) -> QString {
+            if (c == 0)
+                return QStringLiteral("group %1").arg(r % 13);
+            if (c == 1)
+                return QStringLiteral("result %1 of a row").arg(r);
+            if (c == 2)
+                return r % 50 == 0 ? QStringLiteral("rare repeat %1").arg(r % 7) : QStringLiteral("mostly new %1").arg(r * 7);
+            return r % 3 ? QStringLiteral("built %1").arg(r % 5) : QString::number(r - 20000);
+        };
+        const QList<QStringList> rows = manyRows(count);
+        QList<QStringList> expected = rows;
+        for (int r = 0; r < count; ++r) {
+            for (int c = 0; c < 4; ++c)
+                expected[r].append(cellOf(r, c));
+        }
+        for (const int threads : {1, 0}) {
+            ThreadLimit limit(threads, 512);
+            const Dataset input = table(4, rows, true);
+            RowList made = RowList::ofEmptyRows(count, input);
+            QVERIFY(made.isCompact());
+            const RowPlaces places = made.places();
+            Parallel::forRanges(count, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+                for (qint64 r = begin; r < end; ++r) {
+                    RowEditor row = places.edit(r);
+                    row.appendRow(rowView(input, RowIndex(int(r))), 4);
+                    for (int c = 0; c < 3; ++c)
+                        row.appendText(cellOf(int(r), c));
+                    row.appendText(QString());
+                }
+            });
+            // The last column set again through builders of rows on the cores.
+            RowList built = RowList::ofEmptyRows(count, input);
+            const RowPlaces builtPlaces = built.places();
+            Parallel::forRanges(count, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+                RowBuilder builder(made, 8);
+                for (qint64 r = begin; r < end; ++r) {
+                    builder.append(made.view(int(r)));
+                    builder.set(ColumnIndex(7), cellOf(int(r), 3));
+                    builtPlaces.set(r, builder.finish());
+                }
+            });
+            std::vector<quint32> groupSlots(13, 0), builtSlots(5, 0);
+            for (int r = 0; r < count; ++r) {
+                const RowView row = built.view(r);
+                QCOMPARE(row.toList(), expected.at(r));
+                const quint32 group = row.at(ColumnIndex(4)).slot();
+                QVERIFY(CompactSlot::isReference(group));
+                if (!groupSlots[size_t(r % 13)])
+                    groupSlots[size_t(r % 13)] = group;
+                QCOMPARE(group, groupSlots[size_t(r % 13)]);
+                if (r % 3) {
+                    const quint32 slot = row.at(ColumnIndex(7)).slot();
+                    if (!builtSlots[size_t(r % 5)])
+                        builtSlots[size_t(r % 5)] = slot;
+                    QCOMPARE(slot, builtSlots[size_t(r % 5)]);
+                }
+            }
+            QCOMPARE(allRows(input), rows);
+            Dataset output;
+            output.setColumnCount(8);
+            setRowList(output, std::move(built));
+            QCOMPARE(allRows(output), expected);
+        }
     }
 };
 

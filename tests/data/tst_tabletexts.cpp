@@ -625,6 +625,163 @@ private slots:
         QVERIFY(!fresh->holds(texts.get()));
     }
 
+    // Threads writing at once through their writers of one store (as row editors on the cores
+    // do): in a column that interns, a text shared by the threads has one id whichever thread
+    // wrote it first, and a text a thread writes again is found (in its recent texts or in the
+    // index) as that id; in a column whose index was given up every write is stored anew, each in
+    // its thread's run. Every id reads its text, no two threads' runs overlap, and the store counts
+    // exactly the texts it holds, those of the runs still open among them.
+    void writersOnThreads_data()
+    {
+        QTest::addColumn<bool>("givenUp");
+        QTest::addColumn<bool>("layered");
+        QTest::newRow("interning column") << false << false;
+        QTest::newRow("interning column of a child") << false << true;
+        QTest::newRow("column given up") << true << false;
+        QTest::newRow("column of a child given up") << true << true;
+    }
+    void writersOnThreads()
+    {
+        QFETCH(bool, givenUp);
+        QFETCH(bool, layered);
+        auto parent = std::make_shared<TableTexts>();
+        std::vector<Stored> below;
+        for (int i = 0; i < 50; ++i)
+            below.push_back({parent->write(1, numbered("below ", i)), numbered("below ", i)});
+        std::shared_ptr<TableTexts> texts = layered ? TableTexts::child(parent) : parent;
+        if (givenUp)
+            texts->releaseIndex(1);
+
+        const int threads = 6, writes = 6000;
+        // Half the writes one of forty codes every thread writes, the others each thread's own
+        // (some longer than a writer's first runs).
+        auto textOf = [](int thread, int i) {
+            if (i % 2 == 0)
+                return QStringLiteral("shared code %1").arg(i / 2 % 40);
+            return QStringLiteral("thread %1 writes %2").arg(thread).arg(i).repeated(1 + i % 3 * (i % 61 == 1 ? 40 : 1));
+        };
+        std::vector<std::vector<quint32>> ids(threads);
+        StartingGate gate(threads);
+        std::vector<std::thread> running;
+        for (int t = 0; t < threads; ++t) {
+            running.emplace_back([&, t] {
+                gate.pass();
+                for (int i = 0; i < writes; ++i)
+                    ids[size_t(t)].push_back(texts->write(1, textOf(t, i)));
+            });
+        }
+        for (std::thread &thread : running)
+            thread.join();
+
+        std::map<QString, std::set<quint32>> idsOf;
+        std::set<quint32> every;
+        for (int t = 0; t < threads; ++t) {
+            for (int i = 0; i < writes; ++i) {
+                const quint32 id = ids[size_t(t)][size_t(i)];
+                if (texts->text(id) != textOf(t, i))
+                    QFAIL(qPrintable(QStringLiteral("thread %1, write %2 reads otherwise").arg(t).arg(i)));
+                QVERIFY(!layered || texts->owns(id));
+                idsOf[textOf(t, i)].insert(id);
+                every.insert(id);
+            }
+        }
+        const TableTexts::Memory held = texts->memory();
+        if (givenUp) {
+            QCOMPARE(every.size(), size_t(threads * writes));
+            QCOMPARE(held.index, size_t(0));
+        } else {
+            for (const auto &text : idsOf)
+                QCOMPARE(text.second.size(), size_t(1));
+            QCOMPARE(every.size(), idsOf.size());
+            QVERIFY(texts->interning(1));
+            // Found again through add, which reads the same index.
+            QCOMPARE(texts->add(1, QStringLiteral("shared code 7")), *idsOf[QStringLiteral("shared code 7")].begin());
+        }
+        QCOMPARE(held.texts, every.size() + (layered ? 0 : below.size()));
+        QVERIFY(decodes(*texts, below));
+        QVERIFY(decodes(*parent, below));
+    }
+
+    // A thread's writers are found by the store, never by an address a store had: a store made
+    // where a freed one was, holding other texts at the ids the freed one gave, is written to
+    // afresh; a child's writer is the child's own (a text the thread wrote to the parent is
+    // stored in the child); a sealed store refuses writes; and a thread that writes to more stores
+    // in turn than it keeps in its cache goes on with its writer of each (their runs go on).
+    void writersFollowTheirStore()
+    {
+        const QString text = QStringLiteral("a text longer than a slot");
+        quint32 first = 0;
+        {
+            TableTexts freed;
+            first = freed.write(0, text);
+            QCOMPARE(freed.write(0, text), first);
+        }
+        for (int again = 0; again < 8; ++again) {
+            TableTexts next;
+            // The first ids name other texts here.
+            next.add(0, QStringLiteral("another text in its place"));
+            next.add(3, QStringLiteral("and one more of some length"));
+            const quint32 id = next.write(0, text);
+            QCOMPARE(next.text(id).toString(), text);
+            QVERIFY(next.text(first) != text);
+        }
+
+        auto parent = std::make_shared<TableTexts>();
+        const quint32 inParent = parent->write(0, text);
+        std::shared_ptr<TableTexts> child = TableTexts::child(parent);
+        QVERIFY_EXCEPTION_THROWN(parent->write(0, text), std::logic_error);
+        QVERIFY_EXCEPTION_THROWN(parent->write(1, QStringLiteral("new to the sealed store")), std::logic_error);
+        const quint32 inChild = child->write(0, text);
+        QVERIFY(inChild != inParent);
+        QVERIFY(child->owns(inChild));
+        QCOMPARE(child->text(inChild).toString(), text);
+        QCOMPARE(child->text(inParent).toString(), text);
+        QCOMPARE(parent->memory().texts, size_t(1));
+
+        // Six stores written in turn, more than a thread's cache keeps, each column given up so
+        // that every text goes into the thread's run of the store.
+        std::vector<std::unique_ptr<TableTexts>> stores;
+        for (int s = 0; s < 6; ++s) {
+            stores.push_back(std::make_unique<TableTexts>());
+            stores.back()->releaseIndex(0);
+        }
+        std::vector<std::vector<Stored>> written(stores.size());
+        for (int i = 0; i < 300; ++i) {
+            for (size_t s = 0; s < stores.size(); ++s) {
+                const QString one = numbered("turn ", i * 10 + int(s));
+                written[s].push_back({stores[s]->write(0, one), one});
+            }
+        }
+        // The same texts added one by one, each placed under the store's lock.
+        TableTexts added;
+        added.releaseIndex(0);
+        for (int i = 0; i < 300; ++i)
+            added.add(0, numbered("turn ", i * 10));
+        const TableTexts::Memory byAdds = added.memory();
+        for (size_t s = 0; s < stores.size(); ++s) {
+            QVERIFY(decodes(*stores[s], written[s]));
+            const TableTexts::Memory held = stores[s]->memory();
+            QCOMPARE(held.texts, size_t(300));
+            QCOMPARE(held.used, size_t(300 * 8 * 4));
+            // One run open at a time, its rest in the last chunk: the chunks of the adds.
+            QCOMPARE(held.used + held.unused, byAdds.used + byAdds.unused);
+        }
+    }
+
+    // A store a thread wrote one text to takes one chunk of 256 bytes, as one added does: a
+    // writer's first run is small.
+    void writtenTextCostsLittle()
+    {
+        TableTexts texts;
+        texts.releaseIndex(0);
+        texts.write(0, QStringLiteral("hello world"));
+        texts.write(1, QStringLiteral("hello world"));
+        const TableTexts::Memory held = texts.memory();
+        QCOMPARE(held.texts, size_t(2));
+        QCOMPARE(held.used, size_t(2 * 7 * 4));
+        QCOMPARE(held.unused, size_t(256 - 2 * 28));
+    }
+
     // The bytes a store holds, its own only: a child counts none of its parent's chunks, and a
     // text that starts a chunk makes the child's first chunk whole.
     void memoryCountsOwnChunks()

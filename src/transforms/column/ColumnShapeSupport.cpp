@@ -142,15 +142,4 @@ void appendCompactCells(RowEditor row, const Dataset &in, qint64 k, qint64 cells
     }
 }
 
-void appendCompactPieceRow(RowEditor row, const RowView &cells, int source, const QString &piece)
-{
-    row.reserve(cells.size());
-    for (int c = 0; c < cells.size(); ++c) {
-        if (c == source)
-            row.appendText(piece);
-        else
-            row.appendText(cells.at(ColumnIndex(c)));
-    }
-}
-
 } // namespace ColumnShapeSupport

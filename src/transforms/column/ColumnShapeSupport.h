@@ -49,12 +49,8 @@ QList<int> selectedNumbers(const Parameter *columns);
 Dataset selectColumns(const Dataset &input, const QVector<int> &columns);
 
 // Fills a compact row being made with width cells from cell k of the table on, in reading order
-// (empty past its last), each taken by its slot (Reshape).
+// (empty past its last), each taken by its slot (Reshape). It is apart from the kind's own file so
+// that the rows of texts the kind makes are made as they were, their editors' calls inline.
 void appendCompactCells(RowEditor row, const Dataset &in, qint64 k, qint64 cells, int width);
-
-// Fills a compact row being made with the row's cells, the piece in the source column (Split into
-// rows). These are apart from the kinds' own files so that the rows of texts those make are made
-// as they were, their editors' calls inline.
-void appendCompactPieceRow(RowEditor row, const RowView &cells, int source, const QString &piece);
 
 } // namespace ColumnShapeSupport

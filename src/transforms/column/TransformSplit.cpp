@@ -628,7 +628,6 @@ void splitIntoRows(Transform &kind, const Dataset &in, RowList *taken, int sourc
     FilledVector<int> firstPiece(inPlace ? 0 : stepRows);
     FilledVector<qint64> firstNewRow(stepRows + 1);
     RowList rows = RowList::madeFrom(in);
-    const bool compactRows = rows.isCompact();
     for (qint64 first = 0; first < rowCount; first += step) {
         const qint64 count = std::min<qint64>(rowCount, first + step) - first;
         for (qint64 r = (first + 999) / 1000 * 1000; r < first + count; r += 1000)
@@ -692,13 +691,7 @@ void splitIntoRows(Transform &kind, const Dataset &in, RowList *taken, int sourc
                 // Each copy made at its size at once, its piece moved into the source column (a moved
                 // text leaves a null one in the store).
                 for (qint64 at = copiedFrom; at < lastRow; ++at, ++piece) {
-                    if (Q_UNLIKELY(compactRows)) {
-                        ColumnShapeSupport::appendCompactPieceRow(newRows.edit(at), row, source, store[piece]);
-                        continue;
-                    }
-                    newRows.edit(at).appendTexts(row.size(), [&](int c) {
-                        return c == source ? std::move(store[piece]) : row.text(c);
-                    });
+                    newRows.edit(at).appendRowWith(row, source, std::move(store[piece]));
                 }
                 if (copiedFrom != firstRow) {
                     newRows.set(firstRow, takenRows.take(int(first + i)));

@@ -384,13 +384,7 @@ inline void FormatSupport::RowChanges::end()
     // The row made once at its size, each text put in its place: kept texts copied, new ones
     // moved in, as a count written for every copy of a text many rows share is a wait on the
     // other cores.
-    auto *cell = m_cells.begin();
-    auto *const last = m_cells.end();
-    to.appendTexts(from.size(), [&](int c) {
-        if (cell != last && cell->first == c)
-            return std::move((cell++)->second);
-        return from.text(c);
-    });
+    to.appendRowWith(from, m_cells);
     m_cells.clear();
 }
 
