@@ -54,7 +54,7 @@ CompactTable::Memory CompactTable::memory() const
 }
 
 CompactRowBuilder::CompactRowBuilder(const CompactTable &table, int room)
-    : m_texts(table.texts()), m_recent(recentFirst), m_room(room)
+    : m_texts(table.texts()), m_recent(256, 65536), m_room(room)
 {
     m_columns.reserve(size_t(table.columnCount()));
     for (int c = 0; c < table.columnCount(); ++c)
@@ -78,11 +78,11 @@ quint32 CompactRowBuilder::encode(int column, QStringView text)
     if (!handle.interning())
         return CompactSlot::ofId(texts.append(m_run, text));
     const uint hash = StringPool::hash(text);
-    Recent &recent = m_recent[(hash ^ (uint(column) * 0x9E3779B9u)) & (m_recent.size() - 1)];
-    if (recent.column == column && recent.hash == hash && texts.text(CompactSlot::id(recent.slot)) == text)
-        return recent.slot;
+    RecentTexts::Entry &recent = m_recent.place(hash, column);
+    if (recent.holds(hash, column) && texts.text(CompactSlot::id(recent.value)) == text)
+        return recent.value;
     slot = CompactSlot::ofId(texts.add(handle, text, hash));
-    recent = Recent{hash, column, slot};
+    recent = RecentTexts::Entry{hash, column, slot};
     return slot;
 }
 
@@ -116,7 +116,6 @@ CompactRow CompactRowBuilder::finish()
     CompactRow row = CompactRow::of(m_cells.data(), int(m_cells.size()), int(m_cells.size()) + m_room);
     m_cells.clear();
     m_cellsMade += qint64(m_columns.size());
-    if (m_recent.size() < recentMost && m_cellsMade >= qint64(m_recent.size()) * 4)
-        m_recent.assign(m_recent.size() * 4, Recent());
+    m_recent.grow(quint64(m_cellsMade));
     return row;
 }

@@ -3,6 +3,7 @@
 #include "data/CellView.h"
 #include "data/CompactCells.h"
 #include "data/CompactSlot.h"
+#include "data/RecentTexts.h"
 #include "data/RowBlock.h"
 #include "data/RowView.h"
 #include "data/TableTexts.h"
@@ -153,21 +154,13 @@ public:
 private:
     quint32 encode(int column, QStringView text);
 
-    struct Recent
-    {
-        uint hash = 0;
-        int column = -1;
-        quint32 slot = 0;
-    };
-    // The texts met last, by hash and column: 256 at first, growing with the cells made to
-    // 65536 (768 KiB), so that a builder of a few rows costs little and one of many columns of
-    // repeated texts takes the stores' locks seldom.
-    static constexpr size_t recentFirst = 256;
-    static constexpr size_t recentMost = 65536;
     std::shared_ptr<TableTexts> m_texts;
     std::vector<TableTexts::Column> m_columns;
     std::vector<quint32> m_cells;
-    std::vector<Recent> m_recent;
+    // The slots of the texts met last: 256 at first, growing with the cells made to 65536
+    // (768 KiB), so that a builder of a few rows costs little and one of many columns of repeated
+    // texts takes the stores' locks seldom.
+    RecentTexts m_recent;
     qint64 m_cellsMade = 0;
     // Where the builder appends the texts of columns that stopped interning.
     TableTexts::Run m_run;

@@ -1,5 +1,6 @@
 #include "data/TableTexts.h"
 
+#include "data/RecentTexts.h"
 #include "data/StringPool.h"
 
 #include <algorithm>
@@ -7,18 +8,9 @@
 
 struct TableTexts::Writer
 {
-    struct Recent
-    {
-        uint hash = 0;
-        int column = -1;
-        quint32 id = 0;
-    };
-    // The texts written last, by hash and column: 64 at first, growing with the texts written to
-    // 4096 (48 KiB), so that a thread that writes a few texts costs the store little.
-    static constexpr size_t recentFirst = 64;
-    static constexpr size_t recentMost = 4096;
-
-    explicit Writer(std::thread::id owner) : thread(owner), recent(recentFirst)
+    // The ids of the texts written last: 64 at first, growing with the texts written to 4096
+    // (48 KiB), so that a thread that writes a few texts costs the store little.
+    explicit Writer(std::thread::id owner) : thread(owner), recent(64, 4096)
     {
         run.room = 32; // 128 bytes first, doubling to 4 KiB
     }
@@ -34,7 +26,7 @@ struct TableTexts::Writer
 
     std::thread::id thread;
     Run run;
-    std::vector<Recent> recent;
+    RecentTexts recent;
     std::vector<quint32> found;
     quint64 written = 0;
 };
@@ -198,19 +190,17 @@ quint32 TableTexts::write(int column, QStringView characters)
     if (!interning.on.load(std::memory_order_relaxed))
         return appendToRun(writer.run, characters);
     const uint hash = StringPool::hash(characters);
-    std::vector<Writer::Recent> &recents = writer.recent;
-    Writer::Recent &recent = recents[(hash ^ (uint(column) * 0x9E3779B9u)) & (recents.size() - 1)];
+    RecentTexts::Entry &recent = writer.recent.place(hash, column);
     // An id found is a text of this store, equal to the characters, whatever happened since.
-    if (recent.column == column && recent.hash == hash && text(recent.id) == characters) {
+    if (recent.holds(hash, column) && text(recent.value) == characters) {
         ++writer.foundAt(column);
-        return recent.id;
+        return recent.value;
     }
     quint32 &found = writer.foundAt(column);
     const quint32 id = lookupOrStore(interning, characters, hash, &writer.run, found);
     found = 0;
-    recent = Writer::Recent{hash, column, id};
-    if (++writer.written >= quint64(recents.size()) * 4 && recents.size() < Writer::recentMost)
-        recents.assign(recents.size() * 4, Writer::Recent());
+    recent = RecentTexts::Entry{hash, column, id};
+    writer.recent.grow(++writer.written);
     return id;
 }
 
@@ -273,7 +263,7 @@ TableTexts::Memory TableTexts::memory() const
             memory.texts += writer->run.texts;
             memory.used -= rest;
             memory.unused += rest;
-            memory.overhead += sizeof(Writer) + writer->recent.capacity() * sizeof(Writer::Recent)
+            memory.overhead += sizeof(Writer) + writer->recent.bytes()
                                + writer->found.capacity() * sizeof(quint32);
         }
         for (const std::unique_ptr<ColumnList> &columnList : m_columnLists)
