@@ -1280,10 +1280,27 @@ void ReadRows::appendCell(QString &&text)
     if (!text.isEmpty())
         m_rowHasText = true;
     if (m_store) {
-        m_cells.push_back(text.isEmpty() ? CompactSlot::Empty : m_writer->ofText(rowSize(), text));
+        appendCompactText(text);
         return;
     }
     appendCellText(std::move(text));
+}
+
+// The compact forms of the appends are apart from the value's path, so that a read of lists makes
+// its texts as before, every step of that path inline.
+void ReadRows::appendCompactText(const QString &text)
+{
+    m_cells.push_back(text.isEmpty() ? CompactSlot::Empty : m_writer->ofText(rowSize(), text));
+}
+
+void ReadRows::appendCompactBytes(const char *p, int n)
+{
+    m_cells.push_back(m_writer->ofBytes(rowSize(), p, n, m_tables->slotCache()));
+}
+
+void ReadRows::appendCompactChars(int column, const char16_t *p, int n)
+{
+    m_cells.push_back(n == 0 ? CompactSlot::Empty : m_writer->ofText(column, QStringView(p, n)));
 }
 
 void ReadRows::appendCellText(QString &&text)
@@ -1348,21 +1365,21 @@ void ReadRows::addValue(const char *p, int n, bool staysPut)
         m_held->add(p, n, staysPut);
         return;
     }
+    if (Q_UNLIKELY(m_store != nullptr)) {
+        addCompactValue(p, n);
+        return;
+    }
     // A value of a column not read tells only whether the row has text, which a row that has
     // text already knows: it is not even trimmed.
-    if (m_rowHasText && !readsColumn(rowSize())) {
-        appendEmpty();
+    if (m_rowHasText && !readsColumn(m_row.size())) {
+        m_row.append(QString());
         return;
     }
     QString cleaned;
     if (cleanedFully(p, n, cleaned)) {
-        const int column = rowSize();
+        const int column = m_row.size();
         if (!readsColumn(column)) {
             appendUnread(!cleaned.isEmpty());
-            return;
-        }
-        if (m_store) {
-            appendCell(std::move(cleaned));
             return;
         }
         const QByteArray bytes = cleaned.toUtf8();
@@ -1376,12 +1393,8 @@ void ReadRows::addValue(const char *p, int n, bool staysPut)
     // Characters make a text (or one filled in at the end of the part): the row has text, known
     // without reading the text's storage, which for a shared text is rarely in the cache.
     m_rowHasText = true;
-    if (!readsColumn(rowSize())) {
-        appendEmpty();
-        return;
-    }
-    if (m_store) {
-        m_cells.push_back(m_writer->ofBytes(rowSize(), p, n, m_tables->slotCache()));
+    if (!readsColumn(m_row.size())) {
+        m_row.append(QString());
         return;
     }
     QString shared;
@@ -1390,6 +1403,35 @@ void ReadRows::addValue(const char *p, int n, bool staysPut)
         return;
     }
     appendCellText(intern(m_row.size(), p, n));
+}
+
+// The same value in a compact read, apart from the list's path so that the list's steps stay
+// inline: the cleaned text, or the bytes as they are, encoded into the row's slots.
+void ReadRows::addCompactValue(const char *p, int n)
+{
+    if (m_rowHasText && !readsColumn(rowSize())) {
+        appendEmpty();
+        return;
+    }
+    QString cleaned;
+    if (cleanedFully(p, n, cleaned)) {
+        if (!readsColumn(rowSize())) {
+            appendUnread(!cleaned.isEmpty());
+            return;
+        }
+        appendCell(std::move(cleaned));
+        return;
+    }
+    if (n == 0) {
+        appendCell(QString());
+        return;
+    }
+    m_rowHasText = true;
+    if (!readsColumn(rowSize())) {
+        appendEmpty();
+        return;
+    }
+    appendCompactBytes(p, n);
 }
 
 void ReadRows::addValue(const char16_t *p, int n, bool)
@@ -1434,7 +1476,7 @@ void ReadRows::addValue(const char16_t *p, int n, bool)
     if (m_store) {
         if (n > 0)
             m_rowHasText = true;
-        m_cells.push_back(n == 0 ? CompactSlot::Empty : m_writer->ofText(column, QStringView(q, n)));
+        appendCompactChars(column, reinterpret_cast<const char16_t *>(q), n);
         return;
     }
     appendCell(n == 0 ? QString() : intern(column, reinterpret_cast<const char16_t *>(q), n));

@@ -183,6 +183,11 @@ private:
     void appendUnread(bool hasText);
     // An empty cell: of a column not read, or past a row that has text already.
     void appendEmpty();
+    // A cell of a compact read: a text, a value's bytes (UTF-8) or its characters.
+    Q_NEVER_INLINE void appendCompactText(const QString &text);
+    Q_NEVER_INLINE void appendCompactBytes(const char *p, int n);
+    Q_NEVER_INLINE void addCompactValue(const char *p, int n);
+    Q_NEVER_INLINE void appendCompactChars(int column, const char16_t *p, int n);
     // The values of the row so far.
     int rowSize() const { return m_store ? int(m_cells.size()) : m_row.size(); }
     // The rows read so far, of a part in the slots of the whole read's list first.
