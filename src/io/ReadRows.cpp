@@ -86,7 +86,7 @@ namespace {
 // The hash of a value's bytes in the read's tables. Short values, most of those looked up, are
 // read as one or two words that never reach past the value: copying a few bytes into a word and
 // reading it back whole stalls the read until the copy is done, a stall per value.
-inline quint32 valueHash(const void *data, size_t length)
+Q_ALWAYS_INLINE quint32 valueHash(const void *data, size_t length)
 {
     const char *p = static_cast<const char *>(data);
     quint64 state = KeyHash::mix(0, quint64(length));

@@ -174,7 +174,7 @@ private:
     QString intern(int column, const char16_t *utf16, int length);
     void appendCell(QString &&text);
     // The same for a text known to be non-empty, the row's flag already set.
-    void appendCellText(QString &&text);
+    Q_ALWAYS_INLINE void appendCellText(QString &&text);
     bool readsColumn(int column) const
     {
         return !m_skipsColumns || (size_t(column) < m_readColumns->size() && (*m_readColumns)[size_t(column)]);
