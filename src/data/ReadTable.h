@@ -62,19 +62,117 @@ private:
     std::vector<Entry> m_entries;
 };
 
-// The slots of a row's texts in store, cut or filled to columns (the first ones of the row; the
-// others empty).
-inline CompactRow compactRowOf(TableTexts &store, const Row &texts, int columns, std::vector<quint32> &cells,
-                               SharedSlots *shared = nullptr)
+// The slots of texts met lately, for a reader whose texts come and go while it encodes (rows
+// handed over as they are made): each entry holds its text, so that no other text takes its
+// storage while the entry stands, and a text of one storage is looked up in the store once.
+class HeldSlots
 {
-    cells.assign(size_t(columns), CompactSlot::Empty);
+public:
+    HeldSlots() : m_entries(size_t(1) << bits) {}
+
+    quint32 slotOf(TableTexts &store, int column, const QString &text)
+    {
+        const QChar *key = text.constData();
+        Entry &entry = m_entries[(quintptr(key) >> 4 ^ quintptr(key) >> (4 + bits)) & ((quintptr(1) << bits) - 1)];
+        if (entry.text.constData() == key && entry.text.size() == text.size())
+            return entry.slot;
+        const quint32 slot = CompactCells::encode(store, column, QStringView(text));
+        if (!CompactSlot::isReference(slot))
+            return slot;
+        entry = Entry{text, slot};
+        return slot;
+    }
+
+private:
+    static constexpr int bits = 12;
+    struct Entry
+    {
+        QString text;
+        quint32 slot = 0;
+    };
+    std::vector<Entry> m_entries;
+};
+
+// A read table's texts are interned through at most this many columns of its store: a column
+// past them interns through the one this many before it (a text's id holds in any column). A
+// record of a million columns would otherwise make the store keep an index for each.
+constexpr int internedColumns = 1024;
+inline int internedColumn(int column)
+{
+    return column < internedColumns ? column : column % internedColumns;
+}
+
+// The slots of a row's texts in store, cut or filled to columns (the first ones of the row; the
+// others empty), written straight into the row.
+template <typename Slots = SharedSlots>
+CompactRow compactRowOf(TableTexts &store, const Row &texts, int columns, Slots *shared = nullptr)
+{
+    CompactRow row = CompactRow::ofEmpty(columns, columns);
+    quint32 *cells = row.writable();
     const int kept = std::min(columns, texts.size());
     for (int c = 0; c < kept; ++c) {
         const QString &text = texts.at(c);
-        cells[size_t(c)] = shared ? shared->slotOf(store, c, text) : CompactCells::encode(store, c, QStringView(text));
+        const int column = internedColumn(c);
+        cells[c] = shared ? shared->slotOf(store, column, text) : CompactCells::encode(store, column, QStringView(text));
     }
-    return CompactRow::of(cells.data(), columns, columns);
+    return row;
 }
+
+// A read table's rows as its reader hands them over, where tables are asked to be compact: each
+// row is encoded as it comes, at its own width (a tree reader finds columns as it goes), and its
+// list let go, so that the rows are never all lists at once. takeInto gives them to the table,
+// each cut or filled to its column count. One thread's.
+class CompactRowsAsRead
+{
+public:
+    explicit CompactRowsAsRead(bool ignoreEmptyRows = false)
+        : m_texts(std::make_shared<TableTexts>()), m_ignoreEmptyRows(ignoreEmptyRows)
+    {
+    }
+
+    int size() const { return m_rows.size(); }
+
+    // Takes the row (left empty), unless it is empty and empty rows are ignored.
+    void add(Row &row)
+    {
+        if (!(m_ignoreEmptyRows && Dataset::isRowEmpty(row)))
+            m_rows.append(compactRowOf(*m_texts, row, row.size(), &m_held));
+        Row().swap(row);
+    }
+    // Takes every row of rows, in order, and empties it.
+    template <typename List>
+    void addAll(List &rows)
+    {
+        for (Row &row : rows)
+            add(row);
+        rows = List();
+    }
+    void clear()
+    {
+        m_rows = QVector<CompactRow>();
+        m_texts = std::make_shared<TableTexts>();
+    }
+
+    // The table, of its column count and no rows, takes the rows; none are left here.
+    void takeInto(Dataset &table)
+    {
+        const int columns = table.columnCount();
+        for (CompactRow &row : m_rows) {
+            if (row.size() != columns)
+                row.resize(columns);
+        }
+        std::shared_ptr<TableTexts> texts = std::move(m_texts);
+        texts->releaseIndexes();
+        TableStorage::setCompactRows(table, std::move(m_rows), std::move(texts));
+        clear();
+    }
+
+private:
+    std::shared_ptr<TableTexts> m_texts;
+    QVector<CompactRow> m_rows;
+    HeldSlots m_held;
+    bool m_ignoreEmptyRows;
+};
 
 // The rows whose places keep lists says (all of them when keep is empty), encoded in a new store
 // on the cores, each list let go once its row is encoded; the store stops interning, as the table
@@ -89,11 +187,10 @@ void encodeRows(Dataset &table, int columnCount, List &rows, const std::vector<i
     CompactRow *out = compact.data();
     auto first = rows.begin();
     Parallel::forRanges(count, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
-        std::vector<quint32> cells;
         SharedSlots shared;
         for (qint64 r = begin; r < end; ++r) {
             Row &row = *(first + (keep.empty() ? int(r) : keep[size_t(r)]));
-            out[r] = compactRowOf(store, row, columnCount, cells, &shared);
+            out[r] = compactRowOf(store, row, columnCount, &shared);
             Row().swap(row);
         }
     });
@@ -138,8 +235,7 @@ inline void takeCompactRows(Dataset &table, int columnCount, QVector<CompactRow>
 // column count.
 inline void addCompactRow(Dataset &table, const Row &texts, bool first)
 {
-    std::vector<quint32> cells;
-    CompactRow row = compactRowOf(*TableStorage::writableTexts(table), texts, table.columnCount(), cells);
+    CompactRow row = compactRowOf(*TableStorage::writableTexts(table), texts, table.columnCount());
     QVector<CompactRow> &rows = TableStorage::compactRows(table);
     if (first)
         rows.prepend(std::move(row));

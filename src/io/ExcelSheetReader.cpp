@@ -1,5 +1,7 @@
 #include "io/ExcelSheetReader.h"
 
+#include "data/CompactCells.h"
+#include "data/CompactTables.h"
 #include "data/Dataset.h"
 #include "data/ReadTable.h"
 #include "data/StaticTexts.h"
@@ -14,6 +16,7 @@
 #include <QLocale>
 
 #include <atomic>
+#include <memory>
 #include <cmath>
 #include <vector>
 
@@ -172,10 +175,30 @@ QString cellText(const Workbook &book, const Worksheet &sheet, int row, int colu
 // left) or at the end (to the right). A date cell shows as much of its time as the date cells of
 // its column among the first rows from the start row call for: one whose column is not judged
 // yet is written once it is.
+// A sheet's table as the reader hands it over: rows of texts, or, where tables are asked to be
+// compact, compact rows whose texts are in texts.
+struct SheetRows
+{
+    ReadTable::Rows lists;
+    QVector<CompactRow> compact;
+    std::shared_ptr<TableTexts> texts; // set when the rows are compact
+
+    int size() const { return texts ? compact.size() : lists.size(); }
+};
+
+// The text of the cell with "|" and the address after it, made at its size.
+QString linkedText(QStringView cell, const QString &address)
+{
+    QString text;
+    text.reserve(int(cell.size()) + 1 + address.size());
+    text.append(cell).append(QLatin1Char('|')).append(address);
+    return text;
+}
+
 // Adds "|" and the address to the text of each cell of the range that lies within the rows (the
 // sheet's rows from startRow on, its columns from first on, width of them); true when some cell of
 // the range lies beyond them (below or to the right).
-bool linkCells(ReadTable::Rows &rows, int startRow, int first, int width, const QString &address,
+bool linkCells(SheetRows &rows, int startRow, int first, int width, const QString &address,
                const Worksheet::Range &range)
 {
     const int count = rows.size();
@@ -190,17 +213,30 @@ bool linkCells(ReadTable::Rows &rows, int startRow, int first, int width, const 
                 outer = true;
                 continue;
             }
-            QStringList &row = rows[k];
+            if (rows.texts) {
+                CompactRow &row = rows.compact[k];
+                if (row.size() < width)
+                    row.resize(width);
+                const QString text = linkedText(CellView(rows.texts.get(), row.at(j)).toString(), address);
+                row.set(j, CompactCells::encode(*rows.texts, ReadTable::internedColumn(j), QStringView(text)));
+                continue;
+            }
+            QStringList &row = rows.lists[k];
             while (row.size() < width)
                 row.append(QString());
             QString &cell = row[j];
-            QString text;
-            text.reserve(cell.size() + 1 + address.size());
-            text.append(cell).append(QLatin1Char('|')).append(address);
-            cell = std::move(text);
+            cell = linkedText(cell, address);
         }
     }
     return outer;
+}
+
+std::atomic<int> s_tableForm{int(TableForm::AsRequested)};
+
+bool compactTables()
+{
+    const TableForm form = TableForm(s_tableForm.load());
+    return form == TableForm::AsRequested ? compactTablesRequested() : form == TableForm::Compact;
 }
 
 class TableTaker : public Worksheet::RowTaker
@@ -219,6 +255,9 @@ public:
         m_end = 0;
         m_endRow = 0;
         m_table.clear();
+        m_compact = QVector<CompactRow>();
+        m_texts = compactTables() ? std::make_shared<TableTexts>() : nullptr;
+        m_emptyCompact = CompactRow();
         m_emptyRow.clear();
         m_hiddenRows.clear();
         m_pools.clear();
@@ -243,6 +282,7 @@ public:
         beginRest(sheet);
         sheet.handOnRows(*this);
         judgeDates();
+        encodeHeldRows();
         m_pools.clear();
         m_livePools = 0;
         m_pooledTexts = 0;
@@ -285,15 +325,18 @@ public:
                 continue;
             if (k - m_startRow >= DateJudgedRows)
                 judgeDates();
-            while (m_startRow + m_table.size() <= k)
+            while (m_startRow + tableRows() <= k)
                 appendEmptyRow();
-            const int tableRow = m_table.size() - 1;
+            const int tableRow = tableRows() - 1;
             for (int j = first; j < last; ++j) {
                 if (m_progress && m_done % 5000 == 0)
                     m_progress(0.5 + 0.5 * shareDone(sheet, k));
                 ++m_done;
                 takeCell(sheet, k, j, tableRow);
             }
+            // A compact table's row is encoded once its cells are taken (a date cell waiting for
+            // its column's kind is written into it later).
+            encodeHeldRows();
         }
     }
 
@@ -307,9 +350,10 @@ public:
     }
 
     // Hands the table over with the column span; false when it holds no cell from the start row on.
-    bool finish(ReadTable::Rows &table, int *firstColumn, int *columns, int *endRow)
+    bool finish(SheetRows &table, int *firstColumn, int *columns, int *endRow)
     {
         judgeDates();
+        encodeHeldRows();
         m_pools.clear();
         m_livePools = 0;
         m_pooledTexts = 0;
@@ -320,11 +364,17 @@ public:
             while (row.size() < width)
                 row.append(QString());
         }
+        for (CompactRow &row : m_compact) {
+            if (row.size() < width)
+                row.resize(width);
+        }
         m_cellsTaken = true;
         for (const Link &link : m_waitingLinks)
             addLink(link.address, link.range);
         m_waitingLinks = std::vector<Link>();
-        table = std::move(m_table);
+        table.lists = std::move(m_table);
+        table.compact = std::move(m_compact);
+        table.texts = std::move(m_texts);
         *firstColumn = m_first;
         *columns = width;
         *endRow = m_endRow;
@@ -365,8 +415,39 @@ private:
 
     void addLink(const QString &address, const Worksheet::Range &range)
     {
-        if (linkCells(m_table, m_startRow, m_first, m_end - m_first, address, range))
+        // Every row is encoded by now where the table is compact.
+        SheetRows rows;
+        rows.lists.swap(m_table);
+        rows.compact.swap(m_compact);
+        rows.texts = m_texts;
+        const bool outer = linkCells(rows, m_startRow, m_first, m_end - m_first, address, range);
+        m_table.swap(rows.lists);
+        m_compact.swap(rows.compact);
+        if (outer)
             m_outerLinks.push_back({address, range});
+    }
+
+    // The rows of the table so far: those encoded, then those held as lists.
+    int tableRows() const { return m_compact.size() + m_table.size(); }
+    // A row held as a list (not encoded yet), by its row of the table.
+    QStringList &heldRow(int tableRow) { return m_table[tableRow - m_compact.size()]; }
+
+    // Where the table is compact, the rows held as lists are encoded and let go.
+    void encodeHeldRows()
+    {
+        if (!m_texts || m_table.isEmpty())
+            return;
+        for (QStringList &row : m_table) {
+            if (row.isSharedWith(m_emptyRow)) {
+                const int width = row.size();
+                if (m_emptyCompact.size() != width)
+                    m_emptyCompact = CompactRow::ofEmpty(width, width);
+                m_compact.append(m_emptyCompact);
+            } else {
+                m_compact.append(ReadTable::compactRowOf(*m_texts, row, row.size(), &m_heldSlots));
+            }
+        }
+        m_table.clear();
     }
 
     void widen(int first, int end)
@@ -381,6 +462,18 @@ private:
             for (QStringList &row : m_table) {
                 for (int i = 0; i < more; ++i)
                     row.prepend(QString());
+            }
+            // Rows that shared a block share its widened copy.
+            CompactRow before, after;
+            std::vector<quint32> cells;
+            for (CompactRow &row : m_compact) {
+                if (!row.sharesWith(before) || !before.blockKey()) {
+                    before = row;
+                    cells.assign(size_t(more), CompactSlot::Empty);
+                    cells.insert(cells.end(), row.slotData(), row.slotData() + row.size());
+                    after = CompactRow::of(cells.data(), int(cells.size()), int(cells.size()));
+                }
+                row = after;
             }
             m_first = first;
         }
@@ -506,6 +599,19 @@ private:
     {
         if (toClean && !clean(text))
             return;
+        // A compact table's store shares equal texts itself.
+        if (m_texts) {
+            const int at = column - m_first;
+            if (tableRow >= m_compact.size()) {
+                heldRow(tableRow)[at] = text;
+                return;
+            }
+            CompactRow &row = m_compact[tableRow];
+            if (row.size() <= at)
+                row.resize(m_end - m_first);
+            row.set(at, CompactCells::encode(*m_texts, ReadTable::internedColumn(at), QStringView(text)));
+            return;
+        }
         // Each column shares equal texts, until it shows itself a column of nearly all new values
         // (ids, amounts), where a pool only costs. A shared static text is kept once already.
         if (size_t(column) >= m_pools.size())
@@ -535,7 +641,7 @@ private:
                 }
             }
         }
-        m_table[tableRow][column - m_first] = text;
+        heldRow(tableRow)[column - m_first] = text;
     }
 
     void giveUp(ColumnPool &pool)
@@ -555,7 +661,12 @@ private:
     int m_first = -1; // the span of columns holding cells, over every row taken
     int m_end = 0;
     int m_endRow = 0; // one past the last row holding a cell
-    ReadTable::Rows m_table;
+    ReadTable::Rows m_table; // the rows not encoded yet (every row, where the table is lists)
+    // Where the table is compact: its store, and the rows encoded, before those of m_table.
+    std::shared_ptr<TableTexts> m_texts;
+    QVector<CompactRow> m_compact;
+    CompactRow m_emptyCompact;
+    ReadTable::HeldSlots m_heldSlots;
     QStringList m_emptyRow;
     std::vector<int> m_hiddenRows;
     std::vector<ColumnPool> m_pools; // by column of the sheet
@@ -591,6 +702,11 @@ std::atomic<qint64> s_mostPooledTexts{0};
 void setRowsTakenAsRead(bool on)
 {
     s_rowsTakenAsRead = on;
+}
+
+void setTableForm(TableForm form)
+{
+    s_tableForm = int(form);
 }
 
 qint64 mostPooledTextsOfLastRead()
@@ -666,7 +782,7 @@ bool readExcelSheet(int fileType, const QString &path, const QString &sheetName,
     }
     taker.beginRest(*sheet);
     sheet->handOnRows(taker);
-    ReadTable::Rows table;
+    SheetRows table;
     int firstColumn = 0, columns = 0, endRow = 0;
     const bool holdsCells = taker.finish(table, &firstColumn, &columns, &endRow);
     s_mostPooledTexts = taker.mostPooledTexts();
@@ -691,7 +807,10 @@ bool readExcelSheet(int fileType, const QString &path, const QString &sheetName,
     book.reset();
 
     const int tableRows = table.size();
-    ReadTable::takeReadRows(dataset, columns, std::move(table));
+    if (table.texts)
+        ReadTable::takeCompactRows(dataset, columns, std::move(table.compact), std::move(table.texts));
+    else
+        ReadTable::takeReadRows(dataset, columns, std::move(table.lists));
     for (const TableTaker::Link &link : outerLinks) {
         for (int r = link.range.firstRow; r <= link.range.lastRow; ++r) {
             for (int c = link.range.firstColumn; c <= link.range.lastColumn; ++c) {

@@ -41,6 +41,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <memory>
 #include <new>
 
 namespace {
@@ -1011,15 +1012,27 @@ void InputNode::takeFixedWidthRows(Dataset &table, FixedWidthReader::Result &res
 
 namespace {
 
-// Puts the columns and rows a tree reader found into the table.
-// The columns' index goes before the table makes its column ids.
-void fillFromTree(Dataset &table, TreeColumns &columns, TreeRows &rows, bool ignoreEmptyRows)
+// Puts the columns and rows a tree reader found into the table (those it handed over as it read
+// first, when it did). The columns' index goes before the table makes its column ids.
+void fillFromTree(Dataset &table, TreeColumns &columns, TreeRows &rows, bool ignoreEmptyRows,
+                  ReadTable::CompactRowsAsRead *asRead = nullptr)
 {
     const QStringList names = columns.takeNames();
     table.setColumnCount(names.size());
     if (!names.isEmpty())
         table.setHeader(names);
+    if (asRead && asRead->size() > 0)
+        asRead->takeInto(table);
     ReadTable::appendRows(table, rows, ignoreEmptyRows);
+}
+
+// Where a tree reader hands its rows as it reads, for a table to be read compact: none when the
+// table holds rows already (the rows are added to them) or tables are lists.
+std::unique_ptr<ReadTable::CompactRowsAsRead> rowsAsReadFor(const Dataset &table, bool ignoreEmptyRows)
+{
+    if (!compactTablesRequested() || !table.isEmpty())
+        return nullptr;
+    return std::make_unique<ReadTable::CompactRowsAsRead>(ignoreEmptyRows);
 }
 
 } // namespace
@@ -1035,6 +1048,8 @@ bool InputNode::readJsonUtf8(Dataset &table, QByteArray utf8)
     options.arraysAsRows = m_longOrWide != 0;
     options.trim = m_trim;
     options.simplify = m_simplify;
+    const std::unique_ptr<ReadTable::CompactRowsAsRead> asRead = rowsAsReadFor(table, m_ignoreEmptyRows);
+    options.rowsAsRead = asRead.get();
     TreeColumns columns;
     TreeRows rows;
     QString error;
@@ -1042,7 +1057,7 @@ bool InputNode::readJsonUtf8(Dataset &table, QByteArray utf8)
         addWarning(error.isEmpty() ? QStringLiteral("No JSON data found") : error);
         return false;
     }
-    fillFromTree(table, columns, rows, m_ignoreEmptyRows);
+    fillFromTree(table, columns, rows, m_ignoreEmptyRows, asRead.get());
     m_namesDistinctAsRead = &table == &dataset();
     return true;
 }
@@ -1053,6 +1068,8 @@ bool InputNode::readXml(Dataset &table, QString text)
     options.arraysAsRows = m_longOrWide != 0;
     options.trim = m_trim;
     options.simplify = m_simplify;
+    const std::unique_ptr<ReadTable::CompactRowsAsRead> asRead = rowsAsReadFor(table, m_ignoreEmptyRows);
+    options.rowsAsRead = asRead.get();
     TreeColumns columns;
     TreeRows rows;
     QString error;
@@ -1060,7 +1077,7 @@ bool InputNode::readXml(Dataset &table, QString text)
         addWarning(error);
         return false;
     }
-    fillFromTree(table, columns, rows, m_ignoreEmptyRows);
+    fillFromTree(table, columns, rows, m_ignoreEmptyRows, asRead.get());
     m_namesDistinctAsRead = &table == &dataset();
     return true;
 }
@@ -1071,10 +1088,10 @@ bool InputNode::readVCard(Dataset &table, QString text)
         addWarning(QStringLiteral("No vCard data found"));
         return false;
     }
-    VCardReader::Result result =
-        VCardReader::read(std::move(text), m_trim, m_simplify, [this](qint64 done, qint64 total) {
-            reportProgress(done, total, 100, 0, 1);
-        });
+    const std::unique_ptr<ReadTable::CompactRowsAsRead> asRead = rowsAsReadFor(table, m_ignoreEmptyRows);
+    VCardReader::Result result = VCardReader::read(
+        std::move(text), m_trim, m_simplify,
+        [this](qint64 done, qint64 total) { reportProgress(done, total, 100, 0, 1); }, asRead.get());
     if (result.begins != result.ends)
         addWarning(QStringLiteral("vCard parsing error: %1 'BEGIN:VCARD' and %2 'END:VCARD'")
                        .arg(result.begins)
@@ -1082,6 +1099,8 @@ bool InputNode::readVCard(Dataset &table, QString text)
     table.setColumnCount(result.columns.size());
     if (!result.columns.isEmpty())
         table.setHeader(result.columns);
+    if (asRead && asRead->size() > 0)
+        asRead->takeInto(table);
     ReadTable::appendRows(table, result.records, m_ignoreEmptyRows);
     m_namesDistinctAsRead = &table == &dataset();
     return true;

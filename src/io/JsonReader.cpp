@@ -1,6 +1,7 @@
 #include "io/JsonReader.h"
 
 #include "data/Conversion.h"
+#include "data/ReadTable.h"
 #include "data/StaticTexts.h"
 #include "data/StringPool.h"
 #include "io/InputText.h"
@@ -470,7 +471,10 @@ qint64 flattenValue(const Progress &progress, const QJsonValue &value, int depth
     TreeRows rows;
     rows.append(QStringList());
     flattener.flatten(&holder, depth, QString(), rows);
-    out.append(rows);
+    if (options.rowsAsRead)
+        options.rowsAsRead->addAll(rows);
+    else
+        out.append(rows);
     return nodes;
 }
 
@@ -499,6 +503,8 @@ bool readLines(QString text, const Options &options, TreeColumns &columns, TreeR
                         .arg(offset)
                         .arg(parseError.errorString());
             rows.clear();
+            if (options.rowsAsRead)
+                options.rowsAsRead->clear();
             return false;
         }
         valuesParsedAtOnce = std::max(valuesParsedAtOnce, flattenValue(progress, document.object(), 0, options, names,
@@ -636,6 +642,8 @@ bool readArrayByElements(QByteArray &utf8, const Options &options, TreeColumns &
         if (parseError.error != QJsonParseError::NoError || !document.isArray() || document.array().size() != 1) {
             columns = TreeColumns();
             rows.clear();
+            if (options.rowsAsRead)
+                options.rowsAsRead->clear();
             return false;
         }
         valuesParsedAtOnce = std::max(valuesParsedAtOnce, flattenValue(progress, document.array().at(0), 1, options,

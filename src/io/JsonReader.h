@@ -10,6 +10,9 @@
 class QJsonValue;
 class StringPool;
 class TreeNode;
+namespace ReadTable {
+class CompactRowsAsRead;
+}
 
 // Reads JSON text (one document whose top level is an array or an object, or JSON lines) into
 // column names and rows by way of a TreeNode tree. Widget-free; the input item puts the result
@@ -24,6 +27,10 @@ struct Options
     // Arrays of at least this many plain values (below the top level) are parsed a piece at a
     // time as they are flattened, never held whole in their parsed form.
     int longArray = 4096;
+    // When set, each record's rows go there as soon as the record is flattened, rather than into
+    // the rows read gives (which stay empty): the table's compact rows, made as the read goes.
+    // A read that fails may have handed some over: they are the caller's to let go.
+    ReadTable::CompactRowsAsRead *rowsAsRead = nullptr;
 };
 
 using Progress = std::function<void(double)>;

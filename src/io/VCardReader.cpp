@@ -1,5 +1,6 @@
 #include "io/VCardReader.h"
 
+#include "data/ReadTable.h"
 #include "data/TextHelpers.h"
 #include "io/InputText.h"
 #include "io/TreeColumns.h"
@@ -46,7 +47,7 @@ void unfold(QString &text)
 
 } // namespace
 
-Result read(QString text, bool trim, bool simplify, const Progress &progress)
+Result read(QString text, bool trim, bool simplify, const Progress &progress, ReadTable::CompactRowsAsRead *rowsAsRead)
 {
     Result result;
     // A text handed over is unfolded where it is, and goes once it is cut into lines; each line
@@ -72,7 +73,10 @@ Result read(QString text, bool trim, bool simplify, const Progress &progress)
             continue;
         }
         if (trimmed == end) {
-            result.records.append(record);
+            if (rowsAsRead)
+                rowsAsRead->add(record);
+            else
+                result.records.append(record);
             record.clear();
             inCard = false;
             ++result.ends;

@@ -6,6 +6,10 @@
 
 #include <functional>
 
+namespace ReadTable {
+class CompactRowsAsRead;
+}
+
 // Reads vCard text: one record per card, one column per property name (parameters included) in
 // order of first appearance. Widget-free.
 namespace VCardReader {
@@ -20,6 +24,9 @@ struct Result
 
 using Progress = std::function<void(qint64 done, qint64 total)>;
 
-Result read(QString text, bool trim, bool simplify, const Progress &progress = Progress());
+// rowsAsRead, when given, takes each card's record as the card ends (the records of the result
+// stay empty): the table's compact rows, made as the read goes.
+Result read(QString text, bool trim, bool simplify, const Progress &progress = Progress(),
+            ReadTable::CompactRowsAsRead *rowsAsRead = nullptr);
 
 } // namespace VCardReader

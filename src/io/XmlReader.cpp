@@ -1,5 +1,6 @@
 #include "io/XmlReader.h"
 
+#include "data/ReadTable.h"
 #include "data/StringPool.h"
 #include "io/InputText.h"
 #include "io/LargeReadMemory.h"
@@ -658,13 +659,16 @@ void flattenTree(const Progress &progress, Node *node, TreeColumns &columns, Tre
 }
 
 void flattenRecord(const Progress &progress, TreeNode *root, TreeColumns &columns, TreeRows &out, bool arraysAsRows,
-                   double start, HeldLists &heldLists)
+                   double start, HeldLists &heldLists, ReadTable::CompactRowsAsRead *rowsAsRead)
 {
     TreeRows rows;
     rows.append(QStringList());
     // The record's nodes go as their values reach the row.
     flattenTree(progress, root, columns, rows, arraysAsRows, start, 0.0, &heldLists);
-    out.append(rows);
+    if (rowsAsRead)
+        rowsAsRead->addAll(rows);
+    else
+        out.append(rows);
 }
 
 } // namespace
@@ -719,7 +723,7 @@ bool read(QString text, const Options &options, TreeColumns &columns, TreeRows &
         std::unique_ptr<TreeNode> root(new TreeNode(nullptr, QString(), QString(), -1));
         build(root.get());
         flattenRecord(progress, root.get(), foundColumns, foundRows, options.arraysAsRows,
-                      double(positions.offset(reader)) / length, builder.heldLists());
+                      double(positions.offset(reader)) / length, builder.heldLists(), options.rowsAsRead);
     };
     QString pendingText;
     auto flushText = [&]() {

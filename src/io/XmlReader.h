@@ -8,6 +8,9 @@
 #include <functional>
 
 class TreeNode;
+namespace ReadTable {
+class CompactRowsAsRead;
+}
 
 // Reads XML text into column names and rows: every child of the root element is one record,
 // turned into a TreeNode tree and flattened. Widget-free.
@@ -28,6 +31,10 @@ struct Options
     // stream reader compared.
     int longAttributeList = XmlAttributeLists::minimumCount;
     qint64 *attributePairsCompared = nullptr;
+    // When set, each record's rows go there as soon as the record is flattened, rather than into
+    // the rows read gives (which stay empty): the table's compact rows, made as the read goes.
+    // A read that fails may have handed some over: they are the caller's to let go.
+    ReadTable::CompactRowsAsRead *rowsAsRead = nullptr;
 };
 
 using Progress = std::function<void(double)>;

@@ -137,6 +137,35 @@ void comparePieces(const QString &path, const QString &sheet, int startRow, cons
     }
 }
 
+// The sheet read as compact rows holds the table, header, counts and messages it gives read as
+// lists: rows taken as read and once read whole, and with hidden rows and columns and empty rows
+// left out.
+void compareForms(int type, const QString &path, int startRow, const QString &sheet = QString())
+{
+    const auto restore = qScopeGuard([] {
+        setTableForm(TableForm::AsRequested);
+        setRowsTakenAsRead(true);
+    });
+    for (bool asRead : {true, false}) {
+        setRowsTakenAsRead(asRead);
+        for (bool leftOut : {false, true}) {
+            setTableForm(TableForm::Lists);
+            const Read lists = read(type, path, sheet, startRow, leftOut, leftOut, leftOut);
+            setTableForm(TableForm::Compact);
+            const Read compact = read(type, path, sheet, startRow, leftOut, leftOut, leftOut);
+            QCOMPARE(compact.ok, lists.ok);
+            QCOMPARE(compact.error, lists.error);
+            QCOMPARE(compact.data.isCompact(), compact.data.rowCount() > 0);
+            QCOMPARE(compact.data.columnCount(), lists.data.columnCount());
+            QCOMPARE(compact.data.header(), lists.data.header());
+            QCOMPARE(allRows(compact.data), allRows(lists.data));
+            QCOMPARE(compact.counters.hiddenRowsIgnored, lists.counters.hiddenRowsIgnored);
+            QCOMPARE(compact.counters.hiddenColumnsIgnored, lists.counters.hiddenColumnsIgnored);
+            QCOMPARE(compact.counters.emptyRowsIgnored, lists.counters.emptyRowsIgnored);
+        }
+    }
+}
+
 // The sheet's table as rows taken once the sheet is read whole (its row count and first rows as
 // given, cells joined by "|"), and the same table and counts as rows taken as the sheet is read,
 // in pieces or whole, and with hidden rows and columns and empty rows left out.
@@ -159,6 +188,7 @@ void compareTakenAsReadAndWhole(const QString &path, int startRow, int rowCount,
     QCOMPARE(allRows(leftOut.data), allRows(wholeLeftOut.data));
     QCOMPARE(leftOut.counters.hiddenRowsIgnored, wholeLeftOut.counters.hiddenRowsIgnored);
     QCOMPARE(leftOut.counters.emptyRowsIgnored, wholeLeftOut.counters.emptyRowsIgnored);
+    compareForms(ExcelXlsxType, path, startRow);
 }
 
 } // namespace
@@ -860,6 +890,51 @@ private slots:
                                                 + worksheet + "</worksheet>",
                                             rels, styles);
         compareTakenAsReadAndWhole(path, startRow, firstRows.size(), firstRows);
+    }
+
+    // A table read compact holds what it holds read as lists: the fixtures' sheets in both
+    // formats, and generated sheets past the rows whose dates are judged (texts repeated, cleaned,
+    // emptied by cleaning; numbers; cells linked).
+    void compactAndListsAlike_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("path"); // empty: generated
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<int>("made"); // 0: texts, 1: numbers, 2: linked cells
+        QTest::addColumn<int>("startRow");
+        for (const auto &format : fixtures) {
+            formatRow("first sheet", format.first) << format.first << format.second << QString() << 0 << 0;
+            formatRow("second sheet from row 2", format.first) << format.first << format.second << "2" << 0 << 1;
+        }
+        QTest::newRow("repeated and cleaned texts") << ExcelXlsxType << QString() << QString() << 0 << 0;
+        QTest::newRow("numbers from row 1500") << ExcelXlsxType << QString() << QString() << 1 << 1500;
+        QTest::newRow("linked cells") << ExcelXlsxType << QString() << QString() << 2 << 0;
+    }
+
+    void compactAndListsAlike()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, path);
+        QFETCH(QString, sheet);
+        QFETCH(int, made);
+        QFETCH(int, startRow);
+        QTemporaryDir dir;
+        if (path.isEmpty()) {
+            path = dir.filePath(QStringLiteral("made.xlsx"));
+            if (made == 2) {
+                writeLinkedCells(path, 3000);
+            } else {
+                writeRows(
+                    path, 4000,
+                    [made](int row) {
+                        if (made == 1)
+                            return QString::number(qint64(row) * 1000003 - 7);
+                        return row % 5 == 0 ? QStringLiteral("  ") : QStringLiteral(" t %1\t").arg(row % 37);
+                    },
+                    made == 0);
+            }
+        }
+        compareForms(type, path, startRow, sheet);
     }
 
     void olderXlsFixture()

@@ -4,6 +4,8 @@
 #include "io/VCardReader.h"
 #include "io/XmlReader.h"
 
+#include "data/Dataset.h"
+#include "data/ReadTable.h"
 #include "data/StaticTexts.h"
 #include "data/StringPool.h"
 
@@ -11,6 +13,7 @@
 #include <QJsonDocument>
 
 #include "HeapBytes.h"
+#include "TableRows.h"
 #include "testmain.h"
 
 #include <algorithm>
@@ -39,6 +42,55 @@ Rows finalRows(const TreeColumns &columns, const TreeRows &rows, bool ignoreEmpt
         out.append(row);
     }
     return out;
+}
+
+// The table an input makes of what a tree reader found: its columns, and the rows it handed over
+// as it read (compact) or gave at the end (lists).
+Dataset tableOf(TreeColumns &columns, TreeRows &rows, ReadTable::CompactRowsAsRead *asRead, bool ignoreEmpty)
+{
+    Dataset table;
+    const QStringList names = columns.takeNames();
+    table.setColumnCount(names.size());
+    if (!names.isEmpty())
+        table.setHeader(names);
+    if (asRead && asRead->size() > 0)
+        asRead->takeInto(table);
+    ReadTable::appendRows(table, rows, ignoreEmpty);
+    return table;
+}
+
+// A read of text by one of the tree readers ("json", "xml") or the vCard reader, its rows handed
+// over as read where asRead is given: false with the error on failure.
+bool readAs(const QString &reader, const QString &text, bool longMode, bool ignoreEmpty,
+            ReadTable::CompactRowsAsRead *asRead, Dataset &table, QString &error)
+{
+    TreeColumns columns;
+    TreeRows rows;
+    if (reader == QLatin1String("vcard")) {
+        VCardReader::Result result = VCardReader::read(text, true, true, {}, asRead);
+        table.setColumnCount(result.columns.size());
+        if (!result.columns.isEmpty())
+            table.setHeader(result.columns);
+        if (asRead && asRead->size() > 0)
+            asRead->takeInto(table);
+        ReadTable::appendRows(table, result.records, ignoreEmpty);
+        return true;
+    }
+    bool ok = false;
+    if (reader == QLatin1String("json")) {
+        JsonReader::Options options;
+        options.arraysAsRows = longMode;
+        options.rowsAsRead = asRead;
+        ok = JsonReader::read(text, options, columns, rows, error);
+    } else {
+        XmlReader::Options options;
+        options.arraysAsRows = longMode;
+        options.rowsAsRead = asRead;
+        ok = XmlReader::read(text, options, columns, rows, error);
+    }
+    if (ok)
+        table = tableOf(columns, rows, asRead, ignoreEmpty);
+    return ok;
 }
 
 } // namespace
@@ -99,6 +151,96 @@ private slots:
                  qPrintable(QStringLiteral("%1 bytes for %2 children").arg(listBytes).arg(count)));
         for (TreeNode *node : nodes)
             delete node;
+    }
+
+    // Rows handed to the table as each record is read, encoded at once, make the table the rows
+    // read whole make: columns found late, records of several rows, empty rows dropped or kept,
+    // texts repeated, numbers, JSON lines, long arrays, and records enough to pass the encoding's
+    // caches; a read that fails fails alike.
+    void rowsHandedOverAsReadAlike_data()
+    {
+        QTest::addColumn<QString>("reader");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("longMode");
+        QTest::addColumn<bool>("ignoreEmpty");
+        QTest::addColumn<bool>("fails");
+        const QString records = QStringLiteral(
+            R"([{"id":"1","addr":{"city":"X"},"tags":["a","b"]},{},{"id":2,"late":" y  z "},{"tags":[]}])");
+        QTest::newRow("json records") << "json" << records << false << false << false;
+        QTest::newRow("json records, empty rows dropped") << "json" << records << false << true << false;
+        QTest::newRow("json records, arrays as rows") << "json" << records << true << false << false;
+        QTest::newRow("json object of objects") << "json" << R"({"k1":{"v":"1"},"k2":{"v":"2","w":null}})" << false
+                                                << false << false;
+        QTest::newRow("json lines") << "json" << "{\"a\":1}\n\n{\"a\":2,\"b\":\"x\"}\r\n" << false << true << false;
+        QTest::newRow("json lines failing") << "json" << "{\"a\":1}\n{\"a\":" << false << true << true;
+        QString many = QStringLiteral("[");
+        QString lines;
+        QString xml = QStringLiteral("<r>");
+        QString cards;
+        for (int i = 0; i < 6000; ++i) {
+            const QString late = i >= 4000 ? QStringLiteral(",\"late%1\":\"v%2\"").arg(i % 3).arg(i % 11) : QString();
+            many += QStringLiteral("%1{\"n\":%2,\"t\":\"text %3\",\"u\":\"unique %2 of the read\"%4}")
+                        .arg(i ? "," : "")
+                        .arg(i * 7919)
+                        .arg(i % 97)
+                        .arg(late);
+            lines += QStringLiteral("{\"n\":%1,\"t\":\"%2\"}\n").arg(i).arg(i % 5 ? QStringLiteral("a") : QString());
+            xml += QStringLiteral("<e n=\"%1\"><t>text %2</t>%3</e>")
+                       .arg(i)
+                       .arg(i % 97)
+                       .arg(i >= 4000 ? QStringLiteral("<late>%1</late>").arg(i % 3) : QString());
+            cards += QStringLiteral("BEGIN:VCARD\nVERSION:3.0\nFN:Name %1\n%2END:VCARD\n")
+                         .arg(i % 500)
+                         .arg(i % 3 == 0 ? QStringLiteral("TEL:%1\n").arg(i) : QString());
+        }
+        many += QLatin1Char(']');
+        xml += QStringLiteral("</r>");
+        QTest::newRow("json 6,000 records") << "json" << many << false << false << false;
+        QTest::newRow("json 6,000 lines") << "json" << lines << false << false << false;
+        QTest::newRow("json records failing late") << "json" << many.left(many.size() - 1) + ",x]" << false << false
+                                                   << true;
+        QString longArray = QStringLiteral("{\"head\":1,\"values\":[");
+        for (int i = 0; i < 5000; ++i)
+            longArray += QStringLiteral("%1\"v%2\"").arg(i ? "," : "").arg(i % 13);
+        longArray += QStringLiteral("]}");
+        QTest::newRow("json long array") << "json" << longArray << false << false << false;
+        QTest::newRow("xml records") << "xml" << "<r><a x=\"1\"><b>2</b></a><c/><a><b>3</b><b>4</b></a>text</r>"
+                                     << false << false << false;
+        QTest::newRow("xml records, repeats as rows") << "xml" << "<r><a><b>3</b><b>4</b></a><c/></r>" << true << true
+                                                      << false;
+        QTest::newRow("xml 6,000 records") << "xml" << xml << false << false << false;
+        QTest::newRow("xml failing late") << "xml" << xml.left(xml.size() - 2) << false << false << true;
+        QTest::newRow("vcard cards") << "vcard" << "BEGIN:VCARD\nFN:A\nEND:VCARD\nBEGIN:VCARD\nEND:VCARD\n"
+                                     << false << false << false;
+        QTest::newRow("vcard cards, empty rows dropped")
+            << "vcard" << "BEGIN:VCARD\nFN:A\nEND:VCARD\nBEGIN:VCARD\nEND:VCARD\nBEGIN:VCARD\nTEL:1\nEND:VCARD\n"
+            << false << true << false;
+        QTest::newRow("vcard 6,000 cards") << "vcard" << cards << false << false << false;
+    }
+
+    void rowsHandedOverAsReadAlike()
+    {
+        QFETCH(QString, reader);
+        QFETCH(QString, text);
+        QFETCH(bool, longMode);
+        QFETCH(bool, ignoreEmpty);
+        QFETCH(bool, fails);
+        Dataset lists;
+        QString listsError;
+        const bool listsRead = readAs(reader, text, longMode, ignoreEmpty, nullptr, lists, listsError);
+        QCOMPARE(listsRead, !fails);
+        ReadTable::CompactRowsAsRead asRead(ignoreEmpty);
+        Dataset compact;
+        QString compactError;
+        QCOMPARE(readAs(reader, text, longMode, ignoreEmpty, &asRead, compact, compactError), listsRead);
+        QCOMPARE(compactError, listsError);
+        if (fails)
+            return;
+        QCOMPARE(asRead.size(), 0);
+        QCOMPARE(compact.isCompact(), compact.rowCount() > 0);
+        QCOMPARE(compact.header(), lists.header());
+        QCOMPARE(compact.columnCount(), lists.columnCount());
+        QCOMPARE(allRows(compact), allRows(lists));
     }
 
     void json_data()
