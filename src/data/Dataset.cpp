@@ -585,7 +585,27 @@ void Dataset::setHasHeader(bool on)
         return;
     }
     if (m_texts && !m_compact.isEmpty()) {
-        m_header = TableStorage::compactView(m_compact.first(), m_texts.get()).toList();
+        // Cells of one slot become one name, as a list row's shared texts stay shared: a first row
+        // of a million repeated names would otherwise make a text of each.
+        const CompactRow &first = m_compact.first();
+        constexpr quint32 recentCount = 256;
+        struct Met
+        {
+            bool made = false;
+            quint32 slot = 0;
+            QString text;
+        };
+        std::vector<Met> recent(recentCount);
+        QStringList names;
+        names.reserve(first.size());
+        for (int c = 0; c < first.size(); ++c) {
+            const quint32 slot = first.at(c);
+            Met &met = recent[(slot ^ slot >> 8 ^ slot >> 16) % recentCount];
+            if (!met.made || met.slot != slot)
+                met = Met{true, slot, CellView(m_texts.get(), slot).toString()};
+            names.append(met.text);
+        }
+        m_header = std::move(names);
         m_compact.removeFirst();
     } else if (!m_texts && !m_rows.isEmpty()) {
         m_header = m_rows.takeFirst();

@@ -118,25 +118,34 @@ CompactRow compactRowOf(TableTexts &store, const Row &texts, int columns, Slots 
     return row;
 }
 
-// A read table's rows as its reader hands them over, where tables are asked to be compact: each
-// row is encoded as it comes, at its own width (a tree reader finds columns as it goes), and its
-// list let go, so that the rows are never all lists at once. takeInto gives them to the table,
-// each cut or filled to its column count. One thread's.
+// A read table's rows as its reader hands them over, where tables are asked to be compact: the
+// rows are encoded a batch at a time as they come, each at its own width (a tree reader finds
+// columns as it goes), and their lists let go, so that the rows are never all lists at once.
+// takeInto gives them to the table, each cut or filled to its column count. A read of a few rows
+// (one wide record, one long value) has them encoded there, once its reader let its own text go.
+// One thread's.
 class CompactRowsAsRead
 {
 public:
+    // The rows held as lists before they are encoded.
+    static constexpr int batchRows = 256;
+
     explicit CompactRowsAsRead(bool ignoreEmptyRows = false)
         : m_texts(std::make_shared<TableTexts>()), m_ignoreEmptyRows(ignoreEmptyRows)
     {
     }
 
-    int size() const { return m_rows.size(); }
+    int size() const { return m_rows.size() + m_batch.size(); }
 
     // Takes the row (left empty), unless it is empty and empty rows are ignored.
     void add(Row &row)
     {
-        if (!(m_ignoreEmptyRows && Dataset::isRowEmpty(row)))
-            m_rows.append(compactRowOf(*m_texts, row, row.size(), &m_held));
+        if (!(m_ignoreEmptyRows && Dataset::isRowEmpty(row))) {
+            m_batch.append(Row());
+            m_batch.last().swap(row);
+            if (m_batch.size() >= batchRows)
+                encodeBatch();
+        }
         Row().swap(row);
     }
     // Takes every row of rows, in order, and empties it.
@@ -150,12 +159,14 @@ public:
     void clear()
     {
         m_rows = QVector<CompactRow>();
+        m_batch = Rows();
         m_texts = std::make_shared<TableTexts>();
     }
 
     // The table, of its column count and no rows, takes the rows; none are left here.
     void takeInto(Dataset &table)
     {
+        encodeBatch();
         const int columns = table.columnCount();
         for (CompactRow &row : m_rows) {
             if (row.size() != columns)
@@ -168,8 +179,18 @@ public:
     }
 
 private:
+    void encodeBatch()
+    {
+        for (Row &row : m_batch) {
+            m_rows.append(compactRowOf(*m_texts, row, row.size(), &m_held));
+            Row().swap(row);
+        }
+        m_batch.clear();
+    }
+
     std::shared_ptr<TableTexts> m_texts;
     QVector<CompactRow> m_rows;
+    Rows m_batch;
     HeldSlots m_held;
     bool m_ignoreEmptyRows;
 };

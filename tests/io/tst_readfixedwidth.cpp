@@ -1,7 +1,9 @@
+#include "data/Dataset.h"
 #include "io/FixedWidthReader.h"
 #include "io/VCardReader.h"
 
 #include "HeapBytes.h"
+#include <QSet>
 #include "testmain.h"
 
 #include <limits>
@@ -24,6 +26,44 @@ class TstReadFixedWidth : public QObject
     Q_OBJECT
 
 private slots:
+    // A first row made the header (one long line of fixed width read with a header) gives the
+    // same names in either form, and a name repeated along it is one text, as the list row held
+    // it, not a text per column.
+    void repeatedNamesBecomeOneTextInEitherForm_data()
+    {
+        QTest::addColumn<bool>("compact");
+        QTest::newRow("lists") << false;
+        QTest::newRow("compact") << true;
+    }
+
+    void repeatedNamesBecomeOneTextInEitherForm()
+    {
+        QFETCH(bool, compact);
+        const int columns = 20000;
+        QStringList first;
+        for (int c = 0; c < columns; ++c)
+            first.append(c % 1000 == 7 ? QStringLiteral("name %1 of the row").arg(c) : QStringLiteral("abcd"));
+        const QString shared = first.at(0);
+        for (QString &name : first) {
+            if (name == shared)
+                name = shared;
+        }
+        Dataset table;
+        table.setColumnCount(columns);
+        table.appendRow(first);
+        table.appendRow(QStringList{QStringLiteral("x")});
+        if (compact)
+            table.toCompact();
+        QCOMPARE(table.isCompact(), compact);
+        table.setHasHeader(true);
+        QCOMPARE(table.header(), first);
+        QCOMPARE(table.rowCount(), 1);
+        QSet<const QChar *> texts;
+        for (const QString &name : table.header())
+            texts.insert(name.constData());
+        QVERIFY2(texts.size() <= 1 + columns / 1000, qPrintable(QString::number(texts.size())));
+    }
+
     void guess_data()
     {
         QTest::addColumn<QStringList>("lines");
