@@ -155,8 +155,8 @@ private slots:
 
     // Rows handed to the table as each record is read, encoded at once, make the table the rows
     // read whole make: columns found late, records of several rows, empty rows dropped or kept,
-    // texts repeated, numbers, JSON lines, long arrays, and records enough to pass the encoding's
-    // caches; a read that fails fails alike.
+    // texts repeated, numbers, JSON lines, long arrays, and records enough to pass several batches
+    // of the hand-over; a read that fails fails alike.
     void rowsHandedOverAsReadAlike_data()
     {
         QTest::addColumn<QString>("reader");
