@@ -14,7 +14,9 @@
 #include <emmintrin.h>
 #endif
 #include <mutex>
+#include <new>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -208,7 +210,7 @@ private:
 // Encodes a value that needs neither quotes nor replacements, as encodeUtf8 does, and returns the
 // end; null when the value holds the delimiter, a double quote, CR or LF (what was written is then
 // of no use). out must have room for three bytes per character.
-char *encodePlainUtf8(char *out, QStringView value, ushort delimiter)
+Q_ALWAYS_INLINE char *encodePlainUtf8(char *out, QStringView value, ushort delimiter)
 {
     const ushort *src = reinterpret_cast<const ushort *>(value.data());
     const ushort *const end = src + value.size();
@@ -314,7 +316,7 @@ public:
     bool anyLookedUp() const { return m_lookedUp > 0; }
 
     // Writes the value's bytes at out and returns their end; null when they are not here.
-    char *find(int column, CellView value, char *out)
+    Q_ALWAYS_INLINE char *find(int column, CellView value, char *out)
     {
         if (value.isEmpty() || value.size() > longest || size_t(column) >= m_columns.size())
             return nullptr;
@@ -346,7 +348,7 @@ public:
     }
 
     // Keeps the bytes just written for the value, when its column is still looked up.
-    void keep(int column, CellView value, const char *begin, const char *end)
+    Q_ALWAYS_INLINE void keep(int column, CellView value, const char *begin, const char *end)
     {
         if (value.isEmpty() || value.size() > longest || size_t(column) >= m_columns.size()
             || m_columns[size_t(column)].off || end - begin > qint64(sizeof(Slot::bytes)))
@@ -404,31 +406,66 @@ struct Utf8RowFormat
                 EncodedTexts *encoded = nullptr, const QByteArray &after = QByteArray()) const
     {
         const int n = values.size();
-        if (quoting != OutputQuoting::Always) {
-            // Most rows need no quoting and no replacement: encoded as they stand.
-            qint64 length = qMax(0, n - 1) + eol.size();
-            for (CellView value : values)
-                length += value.size();
-            char *p = out.room(length * 3 + EncodedTexts::slack + after.size());
-            const ushort d = delimiter.unicode();
-            for (int i = 0; i < n && p; ++i) {
-                if (i > 0)
-                    p = d < 0x80 ? (*p = char(d), p + 1) : encodeUtf8(p, &delimiter, 1);
-                const CellView value = values.at(i);
-                char *end = encoded ? encoded->find(i, value, p) : nullptr;
-                if (!end) {
-                    end = encodePlainUtf8(p, value.chars(), d);
-                    if (end && encoded)
-                        encoded->keep(i, value, p, end);
-                }
-                p = end;
-            }
-            if (p) {
-                p = appendBytes(p, after);
-                out.commit(encodeUtf8(p, eol.constData(), eol.size()));
-                return;
-            }
+        if (quoting != OutputQuoting::Always
+            && appendPlain(out, n, [&values](int i) { return values.at(i); }, encoded, after))
+            return;
+        appendQuoted(out, values, scratch, replaced, after);
+    }
+
+    // The same for a row of a compact table: each cell's view is made once (out of line for a
+    // compact row) rather than once for the row's length and again for its bytes.
+    void appendCompact(ByteBlock &out, RowView values, QString &scratch, int *replaced,
+                       EncodedTexts *encoded = nullptr) const
+    {
+        const int n = values.size();
+        if (quoting == OutputQuoting::Always || n > HeldViews) {
+            append(out, values, scratch, replaced, encoded);
+            return;
         }
+        union Views {
+            Views() {}
+            CellView at[HeldViews];
+        } views;
+        static_assert(std::is_trivially_copyable<CellView>::value && std::is_trivially_destructible<CellView>::value,
+                      "views are copied into place and left without destruction");
+        CellView *view = views.at;
+        for (CellView value : values)
+            new (view++) CellView(value);
+        if (!appendPlain(out, n, [&views](int i) -> const CellView & { return views.at[i]; }, encoded, QByteArray()))
+            appendQuoted(out, values, scratch, replaced, QByteArray());
+    }
+    // The bytes of the row when it needs no quoting and no replacement (most rows), encoded as the
+    // cells stand; false, with nothing committed, when it does. cell(i) gives the i-th cell's view.
+    template <typename Cell>
+    bool appendPlain(ByteBlock &out, int n, const Cell &cell, EncodedTexts *encoded, const QByteArray &after) const
+    {
+        qint64 length = qMax(0, n - 1) + eol.size();
+        for (int i = 0; i < n; ++i)
+            length += cell(i).size();
+        char *p = out.room(length * 3 + EncodedTexts::slack + after.size());
+        const ushort d = delimiter.unicode();
+        for (int i = 0; i < n && p; ++i) {
+            if (i > 0)
+                p = d < 0x80 ? (*p = char(d), p + 1) : encodeUtf8(p, &delimiter, 1);
+            const CellView &value = cell(i);
+            char *end = encoded ? encoded->find(i, value, p) : nullptr;
+            if (!end) {
+                end = encodePlainUtf8(p, value.chars(), d);
+                if (end && encoded)
+                    encoded->keep(i, value, p, end);
+            }
+            p = end;
+        }
+        if (!p)
+            return false;
+        p = appendBytes(p, after);
+        out.commit(encodeUtf8(p, eol.constData(), eol.size()));
+        return true;
+    }
+
+    void appendQuoted(ByteBlock &out, RowView values, QString &scratch, int *replaced, const QByteArray &after) const
+    {
+        const int n = values.size();
         scratch.resize(0);
         for (int i = 0; i < n; ++i) {
             if (i > 0)
@@ -454,6 +491,9 @@ struct Utf8RowFormat
     }
 
 private:
+    // A compact row of up to this many cells has its views made once, on the stack.
+    static constexpr int HeldViews = 64;
+
     static char *appendBytes(char *p, const QByteArray &bytes)
     {
         std::memcpy(p, bytes.constData(), size_t(bytes.size()));
@@ -530,6 +570,7 @@ void writeDelimitedUtf8(WriterBuffer &out, const Dataset &dataset, const Utf8Row
     // In a table of very many columns each thread meets a column too seldom for its repeats to
     // pay for the look-ups that find them out.
     const bool keepEncoded = dataset.columnCount() <= 256;
+    const bool compact = dataset.isCompact();
     auto encode = [&](qint64 block, RowScratch &scratch, int part) {
         ByteBlock &bytes = blocks[size_t(block % window)];
         bytes.clear();
@@ -537,9 +578,16 @@ void writeDelimitedUtf8(WriterBuffer &out, const Dataset &dataset, const Utf8Row
         scratch.encoded.startBlock(dataset.columnCount());
         EncodedTexts *encoded = keepEncoded && scratch.encoded.anyLookedUp() ? &scratch.encoded : nullptr;
         const qint64 end = qMin(rows, (block + 1) * blockRows);
-        for (qint64 r = block * blockRows; r < end; ++r) {
-            prefetchRows(dataset, int(r), true);
-            format.append(bytes, rowView(dataset, RowIndex(int(r))), scratch.text, &count, encoded);
+        if (compact) {
+            for (qint64 r = block * blockRows; r < end; ++r) {
+                prefetchRows(dataset, int(r), true);
+                format.appendCompact(bytes, rowView(dataset, RowIndex(int(r))), scratch.text, &count, encoded);
+            }
+        } else {
+            for (qint64 r = block * blockRows; r < end; ++r) {
+                prefetchRows(dataset, int(r), true);
+                format.append(bytes, rowView(dataset, RowIndex(int(r))), scratch.text, &count, encoded);
+            }
         }
         replacedByPart[size_t(part)] += count;
     };

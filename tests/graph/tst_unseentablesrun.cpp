@@ -863,11 +863,27 @@ private slots:
         QCOMPARE(people->rowRoom(), room);
         // The room is real: the rows take that many more cells where they are.
         QVERIFY(people->dataset().hasRows());
-        QStringList &row = TableStorage::rowRef(people->dataset(), RowIndex(people->dataset().rowCount() - 1));
+        const RowIndex last(people->dataset().rowCount() - 1);
+        if (people->dataset().isCompact()) {
+            // A compact row's block records the room past its cells.
+            const CompactRow &row = TableStorage::compactRows(people->dataset()).at(last.value());
+            QVERIFY2(row.capacity() >= row.size() + room, qPrintable(QStringLiteral("%1 of %2 cells").arg(row.size()).arg(row.capacity())));
+            return;
+        }
+        QStringList &row = TableStorage::rowRef(people->dataset(), last);
         const QString *first = &row.first();
         for (int i = 0; i < room; ++i)
             row.append(QString());
         QCOMPARE(&row.first(), first);
+    }
+
+    // Where a row's cells are held, in either form of table: a row kept where it was read (and
+    // grown there) is found at the same place.
+    static const void *rowPlace(const Dataset &table, int row)
+    {
+        if (table.isCompact())
+            return TableStorage::compactRows(table).at(row).slotData();
+        return &TableStorage::row(table, RowIndex(row)).first();
     }
 
     // Each kind of a chain of sole readers takes the table over and grows the rows of the read
@@ -916,14 +932,14 @@ private slots:
         people->process(false, false);
         if (keys)
             keys->process(false, false);
-        QSet<const QString *> read;
-        for (const QStringList &row : allRows(people->dataset()))
-            read.insert(&row.first());
+        QSet<const void *> read;
+        for (int r = 0; r < people->dataset().rowCount(); ++r)
+            read.insert(rowPlace(people->dataset(), r));
         QCOMPARE(read.size(), 6);
         auto rowsInPlace = [&read](const Node *node) {
             int count = 0;
-            for (const QStringList &row : allRows(node->dataset()))
-                count += read.contains(&row.first()) ? 1 : 0;
+            for (int r = 0; r < node->dataset().rowCount(); ++r)
+                count += read.contains(rowPlace(node->dataset(), r)) ? 1 : 0;
             return count;
         };
         calculate->process(false, false);
