@@ -22,6 +22,31 @@
 class Dataset;
 class RowIndex;
 class RowEditor;
+
+// The slots a thread's compact rows of one store took lately for QStrings, found by the text's
+// storage: a text a kind hands many rows (one QString copied into each) is encoded once. Each
+// entry holds a copy of its text, so that the storage it is found by is not reused for another
+// text while it is kept (not for texts of raw data, QString::fromRawData, whose characters may
+// change). One to a thread (RowEditor::appendText(text, recent)).
+class RecentTextSlots
+{
+public:
+    RecentTextSlots() = default;
+    RecentTextSlots(const RecentTextSlots &) = delete;
+    RecentTextSlots &operator=(const RecentTextSlots &) = delete;
+
+private:
+    friend class RowEditor;
+    static constexpr int entryCount = 64;
+    struct Entry
+    {
+        QString text;
+        quint32 slot = 0;
+    };
+    Entry m_entries[entryCount];
+    const void *m_store = nullptr;
+};
+
 namespace RowCopies {
 struct Editors;
 }
@@ -89,6 +114,15 @@ public:
         else
             appendCompact(QStringView(text));
     }
+    // The same, a compact row taking the slot its store gave the same QString (the same storage)
+    // lately through recent.
+    void appendText(const QString &text, RecentTextSlots &recent)
+    {
+        if (Q_LIKELY(!m_texts))
+            m_cells->append(text);
+        else
+            appendCompact(text, recent);
+    }
     void appendText(QString &&text)
     {
         if (Q_LIKELY(!m_texts)) {
@@ -151,6 +185,17 @@ public:
             appendCompactRow(row);
         else
             m_cells->append(*row.m_list);
+    }
+    // Every cell of row but the cell of column skip after the row's own, the row given room for
+    // them first.
+    void appendRowWithout(RowView row, int skip)
+    {
+        if (Q_UNLIKELY(m_texts != nullptr)) {
+            appendToCompact(row, 0, skip);
+            return;
+        }
+        const int count = row.size() - (skip >= 0 && skip < row.size() ? 1 : 0);
+        appendTexts(count, [&](int i) { return row.text(i < skip || skip < 0 ? i : i + 1); });
     }
     // Every cell of row after the row's own, but for the cells changes replaces: (column, QString)
     // pairs in ascending column order, each text moved in (columns of row). A compact row takes
@@ -303,6 +348,21 @@ private:
     {
         m_row->append(CompactCells::encode(*m_texts, m_row->size(), text));
     }
+    Q_NEVER_INLINE void appendCompact(const QString &text, RecentTextSlots &recent)
+    {
+        if (recent.m_store != m_texts) {
+            for (RecentTextSlots::Entry &entry : recent.m_entries)
+                entry = RecentTextSlots::Entry();
+            recent.m_store = m_texts;
+        }
+        const quintptr key = quintptr(text.constData());
+        RecentTextSlots::Entry &entry = recent.m_entries[((key >> 4) ^ (key >> 11)) & (RecentTextSlots::entryCount - 1)];
+        if (entry.text.constData() != text.constData() || entry.text.size() != text.size()) {
+            entry.slot = CompactCells::encode(*m_texts, m_row->size(), QStringView(text));
+            entry.text = text;
+        }
+        m_row->append(entry.slot);
+    }
     Q_NEVER_INLINE void appendCompact(const CellView &cell)
     {
         const quint32 slot = CompactCells::encode(*m_texts, m_row->size(), cell);
@@ -326,10 +386,11 @@ private:
             m_row->resize(count);
     }
     Q_NEVER_INLINE void reserveCompact(int size) { m_row->reserve(std::max(size, m_row->size())); }
-    Q_NEVER_INLINE void appendToCompact(RowView row, int room)
+    // skip: a column of row whose cell is left out (-1 for none).
+    Q_NEVER_INLINE void appendToCompact(RowView row, int room, int skip = -1)
     {
         const int size = m_row->size();
-        const int count = row.size();
+        const int count = row.size() - (skip >= 0 && skip < row.size() ? 1 : 0);
         // The cells are encoded first: the row viewed may be this one, whose block grows. A row of
         // a few dozen cells is encoded on the stack.
         constexpr int onStack = 32;
@@ -340,15 +401,18 @@ private:
             wide.resize(size_t(count));
             cells = wide.data();
         }
+        const int kept = count == row.size() ? count : skip;
         if (row.m_texts && m_texts->holds(row.m_texts)) {
             // A compact row of this store or a layer under it (a kind's input): every slot is
             // taken as it is held, as encode takes each.
-            if (count)
-                std::memcpy(cells, row.m_slots, size_t(count) * sizeof(quint32));
+            if (kept)
+                std::memcpy(cells, row.m_slots, size_t(kept) * sizeof(quint32));
+            if (count > kept)
+                std::memcpy(cells + kept, row.m_slots + kept + 1, size_t(count - kept) * sizeof(quint32));
         } else {
             int column = size;
             for (int c = 0; c < count; ++c)
-                cells[c] = CompactCells::encode(*m_texts, column++, row.at(c));
+                cells[c] = CompactCells::encode(*m_texts, column++, row.at(c < kept ? c : c + 1));
         }
         const int total = size + count;
         if (room > 0 || size == 0)

@@ -167,6 +167,7 @@ private:
     friend class RowList;
     friend class CompactTable;
     friend class CompactRowEditor;
+    friend class OtherStoreRows;
 
     explicit RowView(const QStringList &cells) : m_list(&cells) {}
 

@@ -54,6 +54,7 @@ private:
     friend class RowBuilder;
     friend class RowList;
     friend class RowPlaces;
+    friend class OtherStoreRows;
     friend TableRow sharedRow(const Dataset &table, RowIndex row);
     friend TableRow takeTableRow(Dataset &table, RowIndex row);
     friend void appendTableRow(Dataset &table, TableRow row);
@@ -101,6 +102,9 @@ class RowPlaces
 {
 public:
     RowPlaces() = default;
+
+    // Whether the rows are compact (their texts in a store of the list's).
+    bool isCompact() const { return m_texts != nullptr; }
 
     RowPlaces places(qint64 from) const
     {
@@ -161,6 +165,7 @@ public:
 
 private:
     friend class RowList;
+    friend class OtherStoreRows;
 
     explicit RowPlaces(QList<QStringList>::iterator first) : m_first(first) {}
     RowPlaces(CompactRow *first, TableTexts *texts) : m_compact(first), m_texts(texts) {}

@@ -1,6 +1,7 @@
 #include "data/CellView.h"
 #include "data/CompactSlot.h"
 #include "data/Dataset.h"
+#include "data/OtherStoreRows.h"
 #include "data/Parallel.h"
 #include "data/RowBuilder.h"
 #include "data/RowCopies.h"
@@ -474,6 +475,202 @@ private slots:
 
         d.toLists();
         QCOMPARE(allRows(d), rows);
+    }
+
+    // The cells of a second table copied into the rows of a compact list through OtherStoreRows:
+    // whole rows (into editors and as rows kept whole) and cell by cell (into builders), on one
+    // thread and on the cores, one object to a range. The copies read as the source's cells; a
+    // slot that holds no reference, and a reference to a text of a layer the target's store
+    // holds, is copied as it is; any other text is stored once in the target's store, each copy
+    // of it then taking that one slot.
+    void otherStoreRowsCopied_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<int>("threads");
+        for (const int threads : {1, 0}) {
+            const char *where = threads == 1 ? ", one thread" : ", on the cores";
+            const std::pair<const char *, const char *> sources[] = {
+                {"unrelated", "a table of another store"},
+                {"parent", "a table of a parent of the target's store"},
+                {"child", "a table of a child of the target's store, into the taken table's rows"},
+                {"sibling", "a table of a child of the store the target's is layered on"},
+                {"same", "the table the target is made of"},
+                {"taken", "a table of another store, into a taken table's rows"},
+                {"lists", "a table of texts"},
+            };
+            for (const auto &source : sources)
+                QTest::newRow(qPrintable(QString::fromLatin1(source.second) + QLatin1String(where))) << QString::fromLatin1(source.first) << threads;
+        }
+    }
+
+    void otherStoreRowsCopied()
+    {
+        QFETCH(QString, source);
+        QFETCH(int, threads);
+        ThreadLimit limit(threads, 64);
+        const int count = 3000;
+        const QString longText(5000, QLatin1Char('w'));
+        // Repeated and distinct texts, numbers and short texts in slots, an empty and a long text.
+        QList<QStringList> otherRows;
+        for (int r = 0; r < count; ++r) {
+            otherRows.append({QStringLiteral("repeated name %1").arg(r % 23), QString::number(r * 7 - 50),
+                              r % 4 == 0 ? QString() : QStringLiteral("é%1").arg(r % 3), r % 100 == 0 ? longText : QStringLiteral("distinct %1").arg(r)});
+        }
+        const Dataset base = table(4, manyRows(count), true);
+        Dataset top;
+        top.setColumnCount(4);
+        {
+            // A table made of base: its store a child of base's.
+            RowList rows = RowList::madeFrom(base);
+            RowBuilder builder(rows, 4);
+            for (int r = 0; r < count; ++r) {
+                builder.append(rowView(base, RowIndex(r)));
+                builder.set(ColumnIndex(3), QStringLiteral("top's own %1").arg(r % 41));
+                rows.append(builder.finish());
+            }
+            setRowList(top, std::move(rows));
+        }
+        Dataset other;
+        QList<QStringList> expected;
+        RowList target;
+        Dataset taken;
+        if (source == "unrelated" || source == "lists") {
+            other = table(4, otherRows, source == "unrelated");
+            expected = otherRows;
+            target = RowList::madeFrom(top);
+        } else if (source == "parent") {
+            other = base;
+            expected = allRows(base);
+            target = RowList::madeFrom(top);
+        } else if (source == "same") {
+            other = top;
+            expected = allRows(top);
+            target = RowList::madeFrom(top);
+        } else if (source == "taken") {
+            // The target is a table's own rows taken out of it (a store shared with nothing kept
+            // gets no layer); the source an unrelated table.
+            taken = table(4, manyRows(count), true);
+            other = table(4, otherRows, true);
+            expected = otherRows;
+            target = takeRowList(taken);
+        } else {
+            // A table whose store is layered on the one the target's store is layered on: its
+            // cells of that store are held, its own texts are not. "child": the target is the
+            // table the source was made of, given a layer of its own once sealed.
+            other.setColumnCount(4);
+            RowList rows = RowList::madeFrom(top);
+            RowBuilder builder(rows, 4);
+            for (int r = 0; r < count; ++r) {
+                builder.append(rowView(top, RowIndex(r)));
+                builder.set(ColumnIndex(1), otherRows.at(r).at(3));
+                rows.append(builder.finish());
+            }
+            setRowList(other, std::move(rows));
+            expected = allRows(other);
+            if (source == "child") {
+                target = takeRowList(top);
+            } else {
+                target = RowList::madeFrom(top);
+            }
+        }
+        QVERIFY(target.isCompact());
+        const TableTexts *targetStore = target.texts();
+        const int first = target.size();
+        target.appendEmptyRows(3 * count);
+        const RowPlaces places = target.places();
+        Parallel::forRanges(count, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+            OtherStoreRows cells(places, other);
+            RowBuilder builder(target, 4);
+            for (qint64 r = begin; r < end; ++r) {
+                places.edit(first + r).appendRow(cells.row(int(r)));
+                for (int c = 0; c < 4; ++c)
+                    builder.append(cells.cell(int(r), c));
+                places.set(first + count + r, builder.finish());
+                places.set(first + 2 * count + r, cells.sharedRow(int(r)));
+            }
+        });
+        const bool held = source == "parent" || source == "same";
+        QCOMPARE(OtherStoreRows(target, other).maps(), !held && source != "lists");
+        // Within a range each text the target's store does not hold has one slot.
+        QHash<quint32, quint32> slotOfSource;
+        const int ranges = Parallel::rangeCount(count, Parallel::minimumRowsPerRange);
+        int range = 0;
+        for (int r = 0; r < count; ++r) {
+            if (r >= Parallel::rangeBegin(count, ranges, range + 1)) {
+                ++range;
+                slotOfSource.clear();
+            }
+            for (int copy = 0; copy < 3; ++copy) {
+                const RowView row = target.view(first + copy * count + r);
+                QCOMPARE(row.toList(), expected.at(r));
+                if (source == "lists")
+                    continue;
+                const RowView from = rowView(other, RowIndex(r));
+                for (int c = 0; c < 4; ++c) {
+                    const quint32 was = from.at(ColumnIndex(c)).slot();
+                    const quint32 now = row.at(ColumnIndex(c)).slot();
+                    const bool heldText = !CompactSlot::isReference(was) || targetStore->holds(TableStorage::texts(other)->ownerOf(CompactSlot::id(was)));
+                    if (heldText) {
+                        QCOMPARE(now, was);
+                        continue;
+                    }
+                    QVERIFY(CompactSlot::isReference(now));
+                    QVERIFY(!TableStorage::texts(other)->holds(targetStore->ownerOf(CompactSlot::id(now))));
+                    // The first copy of a text in the range sets the slot every other takes.
+                    if (!slotOfSource.contains(was))
+                        slotOfSource.insert(was, now);
+                    QCOMPARE(now, slotOfSource.value(was));
+                }
+            }
+        }
+        if (source == "sibling" || source == "child") {
+            // The rows kept from the common store by their slots.
+            QCOMPARE(target.view(first).at(ColumnIndex(0)).slot(), rowView(other, RowIndex(0)).at(ColumnIndex(0)).slot());
+        }
+        Dataset out;
+        out.setColumnCount(4);
+        setRowList(out, std::move(target));
+        QCOMPARE(out.rowCount(), first + 3 * count);
+        QCOMPARE(allRows(other), expected);
+    }
+
+    // Texts handed to many rows through RecentTextSlots: a compact row takes the slot the same
+    // QString took lately, rows of another store (one recent kept across two lists) take slots
+    // of their own, and texts of equal characters but other storage, null and empty texts, numbers
+    // and short texts read as given.
+    void recentTextSlotsAppended()
+    {
+        const Dataset input = table(1, manyRows(200), true);
+        const QString shared = QStringLiteral("a text many rows take");
+        const QStringList texts{shared, QString(), QStringLiteral(""), QStringLiteral("42"), QStringLiteral("ab"),
+                                QStringLiteral("a text many rows take"), QStringLiteral("another long text")};
+        RecentTextSlots recent;
+        QList<quint32> firstSlots;
+        for (int list = 0; list < 2; ++list) {
+            RowList rows = RowList::ofEmptyRows(200, input);
+            const RowPlaces places = rows.places();
+            for (int r = 0; r < 200; ++r)
+                places.edit(r).appendText(texts.at(r % texts.size()), recent);
+            for (int r = 0; r < 200; ++r) {
+                const CellView cell = rows.view(r).at(ColumnIndex(0));
+                QCOMPARE(cell.toString(), texts.at(r % texts.size()));
+                if (r < texts.size()) {
+                    if (list == 0)
+                        firstSlots.append(cell.slot());
+                    if (CompactSlot::isReference(cell.slot()))
+                        QVERIFY(rows.texts()->owns(CompactSlot::id(cell.slot())));
+                } else {
+                    QCOMPARE(cell.slot(), rows.view(r % texts.size()).at(ColumnIndex(0)).slot());
+                }
+            }
+            // The second list's store is another child of the input's: its texts are its own.
+            if (list == 1)
+                QVERIFY(rows.texts() != nullptr);
+        }
+        // Rows of texts share the QString itself.
+        RowList lists = RowList::ofEmptyRows(3);
+        lists.places().edit(0).appendText(shared, recent);
+        QCOMPARE(lists.view(0).toList(), QStringList{shared});
     }
 
     // A kind's new columns written on the cores through the rows' editors, into a list made of a

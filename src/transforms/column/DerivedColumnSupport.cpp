@@ -129,6 +129,11 @@ void ParallelColumnBuilder::appendToOwnRow(int row, QString &&cell) const
     editRow(*m_own, RowIndex(row)).appendText(std::move(cell));
 }
 
+void ParallelColumnBuilder::appendToOwnRow(int row, const QString &cell, RecentTextSlots &recent) const
+{
+    editRow(*m_own, RowIndex(row)).appendText(cell, recent);
+}
+
 Dataset ParallelColumnBuilder::finish()
 {
     return withNewColumnRows(m_input, takeRows());

@@ -151,6 +151,17 @@ public:
         copyRow(row);
         addCell(row, std::move(cell));
     }
+    // The same for a cell shared by many rows (one QString copied into each): a compact row takes
+    // the slot the same text took lately through recent (the calling thread's own).
+    void set(int row, const QString &cell, RecentTextSlots &recent) const
+    {
+        copyRow(row);
+        if (m_own) {
+            appendToOwnRow(row, cell, recent);
+            return;
+        }
+        m_first.edit(row).appendText(cell, recent);
+    }
     // set in two steps, for cells that are made while the rows are copied: the input's row with
     // room for the cell, then the cell.
     void copyRow(int row) const
@@ -192,6 +203,7 @@ private:
     void makeRoomInOwnRow(int row) const;
     void appendToOwnRow(int row, const QString &cell) const;
     void appendToOwnRow(int row, QString &&cell) const;
+    void appendToOwnRow(int row, const QString &cell, RecentTextSlots &recent) const;
 
     const Dataset &m_input;
     InputTable *m_source = nullptr;

@@ -461,9 +461,17 @@ void rewriteEachCell(Transform &transform, Dataset &dataset, const QList<ColumnI
             for (int r = begin; r < end; ++r) {
                 const RowView row = changes.row(r);
                 for (const ColumnIndex column : columns) {
-                    // The rewriters take the cell's own text (neither copied nor its count written).
-                    if (row.at(column).withText(
-                            [&](const QString &value) { return rewriter(value, converted, part.sharer); })) {
+                    // The rewriters take the cell's own text (neither copied nor its count
+                    // written), or its characters where they read a view.
+                    const CellView cell = row.at(column);
+                    bool rewritten;
+                    if constexpr (std::is_invocable_v<decltype(rewriter) &, QStringView, QString &,
+                                                      DerivedColumnSupport::CellSharer &>)
+                        rewritten = rewriter(cell.chars(), converted, part.sharer);
+                    else
+                        rewritten = cell.withText(
+                            [&](const QString &value) { return rewriter(value, converted, part.sharer); });
+                    if (rewritten) {
                         changes.set(column.value(), std::move(converted));
                         ++part.changed;
                     } else {
@@ -567,14 +575,26 @@ void FormatSupport::rewriteCells(Transform &transform, Dataset &dataset,
     detail::rewriteEachCell(
         transform, dataset, columns,
         [&convert] {
-            return [local = convert](const QString &value, QString &into,
-                                     DerivedColumnSupport::CellSharer &sharer) mutable {
-                into = local(value);
-                if (into == value)
-                    return false;
-                sharer.intern(into);
-                return true;
-            };
+            // A conversion that reads a view is handed the cell's characters where they are held.
+            if constexpr (std::is_invocable_v<Convert &, QStringView>) {
+                return [local = convert](QStringView value, QString &into,
+                                         DerivedColumnSupport::CellSharer &sharer) mutable {
+                    into = local(value);
+                    if (QStringView(into) == value)
+                        return false;
+                    sharer.intern(into);
+                    return true;
+                };
+            } else {
+                return [local = convert](const QString &value, QString &into,
+                                         DerivedColumnSupport::CellSharer &sharer) mutable {
+                    into = local(value);
+                    if (into == value)
+                        return false;
+                    sharer.intern(into);
+                    return true;
+                };
+            }
         },
         changed, unchanged, parallel);
 }

@@ -50,9 +50,13 @@ Dataset withNamedColumn(InputTable &input, const QVector<QString> &cells, const 
     Dataset out;
     out.setColumnCount(table.columnCount() + 1);
     DerivedColumnSupport::ParallelColumnBuilder builder(input);
+    // The cells of a lookup repeat (copies of a few texts): a compact row takes the slot of a
+    // text met lately in the range.
     Parallel::forRanges(table.rowCount(), Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+        RecentTextSlots recent;
+        const QString none;
         for (qint64 r = begin; r < end; ++r)
-            builder.set(int(r), cells.value(int(r)));
+            builder.set(int(r), r < cells.size() ? cells.at(int(r)) : none, recent);
     });
     setRowList(out, builder.takeRows());
     QList<ColumnId> ids = table.columnIds();

@@ -2,6 +2,7 @@
 
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "data/OtherStoreRows.h"
 #include "data/Parallel.h"
 #include "data/TableAccess.h"
 #include "transform/DataNode.h"
@@ -10,6 +11,7 @@
 #include "transforms/merge/MergeSupport.h"
 
 #include <limits>
+#include <memory>
 #include <vector>
 
 QSet<QString> TransformCross::keywords() const
@@ -97,32 +99,44 @@ Dataset TransformCross::execute(const QList<DataNode *> &inputs)
             if (columns > 0) {
                 // A row of an input of few rows goes into a great many rows of the result, on
                 // every thread: each range takes its own copies of such an input's texts, so that
-                // the threads share no count of references.
+                // the threads share no count of references. Compact rows count none: each range
+                // maps a compact input's cells to the result's store instead, each text stored
+                // there once (none for the top input, whose store the result's holds).
                 constexpr int fewRows = 4096;
-                auto ownCopiesOfFewRows = [&](std::vector<std::vector<QStringList>> &own, int from) {
-                    own.resize(size_t(n));
+                struct Copies
+                {
+                    std::vector<std::vector<QStringList>> own;            // by input
+                    std::vector<std::unique_ptr<OtherStoreRows>> mapped; // by input
+                };
+                auto makeCopies = [&](Copies &copies, const RowPlaces &target, int from) {
+                    copies.own.resize(size_t(n));
+                    copies.mapped.resize(size_t(n));
                     for (int k = from; k < n; ++k) {
                         const Dataset &dataset = *tables[size_t(k)];
+                        if (target.isCompact() && dataset.isCompact()) {
+                            copies.mapped[size_t(k)] = std::make_unique<OtherStoreRows>(target, dataset);
+                            continue;
+                        }
                         if (dataset.rowCount() > fewRows)
                             continue;
                         for (int r = 0; r < dataset.rowCount(); ++r)
-                            own[size_t(k)].push_back(DerivedColumnSupport::ownCopies(rowView(dataset, RowIndex(r)).toList()));
+                            copies.own[size_t(k)].push_back(DerivedColumnSupport::ownCopies(rowView(dataset, RowIndex(r)).toList()));
                     }
                 };
                 // The cells of inputs from..n-1 that result row e takes, appended to its row.
-                auto appendInputs = [&](RowEditor &row, qint64 e, int from,
-                                        const std::vector<std::vector<QStringList>> &own) {
+                auto appendInputs = [&](RowEditor &row, qint64 e, int from, Copies &copies) {
                     for (int k = from; k < n; ++k) {
                         const Dataset &dataset = *tables[size_t(k)];
                         const int source = int((e / divisors[k]) % dataset.rowCount());
-                        const std::vector<QStringList> &copies = own[size_t(k)];
-                        const RowView cells = copies.empty() ? rowView(dataset, RowIndex(source))
-                                                             : RowView::of(copies[size_t(source)]);
+                        const std::vector<QStringList> &own = copies.own[size_t(k)];
+                        OtherStoreRows *mapped = copies.mapped[size_t(k)].get();
+                        const RowView cells = mapped         ? mapped->row(source)
+                                              : own.empty() ? rowView(dataset, RowIndex(source))
+                                                            : RowView::of(own[size_t(source)]);
                         row.appendRow(cells, k == 0 ? columns - cells.size() : 0);
                     }
                 };
-                std::vector<std::vector<std::vector<QStringList>>> ownRows(
-                    size_t(DerivedColumnSupport::partCount(total)));
+                std::vector<Copies> partCopies(size_t(DerivedColumnSupport::partCount(total)));
                 out.setColumnCount(columns);
                 const qint64 run = divisors[0];
                 RowList rows = FormatSupport::rowsByRanges(*this, *tables[0], total, 1, [&](int e, RowPlaces places, int part) {
@@ -130,12 +144,12 @@ Dataset TransformCross::execute(const QList<DataNode *> &inputs)
                     // other row made of it has read it.
                     if (ownTop && e % run == 0)
                         return;
-                    std::vector<std::vector<QStringList>> &own = ownRows[size_t(part)];
-                    if (own.empty())
-                        ownCopiesOfFewRows(own, 0);
+                    Copies &copies = partCopies[size_t(part)];
+                    if (copies.own.empty())
+                        makeCopies(copies, places, 0);
                     // The row takes its block at its width with its first input's cells.
                     RowEditor row = places.edit(0);
-                    appendInputs(row, e, 0, own);
+                    appendInputs(row, e, 0, copies);
                 });
                 if (ownTop) {
                     const int topRowCount = ownTop->rowCount();
@@ -143,14 +157,14 @@ Dataset TransformCross::execute(const QList<DataNode *> &inputs)
                     const RowPlaces topPlaces = topRows.places();
                     const RowPlaces places = rows.places();
                     Parallel::forRanges(topRowCount, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
-                        std::vector<std::vector<QStringList>> own;
-                        ownCopiesOfFewRows(own, 1);
+                        Copies copies;
+                        makeCopies(copies, places, 1);
                         for (qint64 r = begin; r < end; ++r) {
                             const qint64 e = r * run;
                             places.set(e, topPlaces.take(r));
                             RowEditor row = places.edit(e);
                             row.reserve(row.size() + added);
-                            appendInputs(row, e, 1, own);
+                            appendInputs(row, e, 1, copies);
                         }
                     });
                 }

@@ -3,6 +3,7 @@
 #include "data/Conversion.h"
 #include "data/CountedText.h"
 #include "data/Dataset.h"
+#include "data/OtherStoreRows.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "transforms/merge/MergeSupport.h"
@@ -83,14 +84,21 @@ void appendInTopOrder(Transform &transform, RowList &rows, int topRows, double f
 class BottomCells
 {
 public:
-    BottomCells(const Dataset &bottom, int skipColumn)
+    // target: the list the rows are made in.
+    BottomCells(const Dataset &bottom, int skipColumn, const RowList &target)
         : m_bottom(bottom), m_skip(skipColumn), m_columns(bottom.columnCount())
     {
         // Counted copies need the bottom's own QStrings; a compact table makes a new one for each
-        // read of a cell, so its cells go in through their views.
+        // read of a cell, so its cells go in through their views: into compact rows, mapped to
+        // the target's store by each range (each text of the bottom stored there once).
         const qint64 cells = qint64(bottom.rowCount()) * m_columns;
         if (cells <= mostCountedCells && !bottom.isCompact())
             m_spare.assign(size_t(Parallel::threadCount()), std::vector<quint8>(size_t(cells), 0));
+        if (target.isCompact() && bottom.isCompact()) {
+            m_mapped.resize(size_t(Parallel::threadCount()));
+            for (std::unique_ptr<OtherStoreRows> &mapped : m_mapped)
+                mapped = std::make_unique<OtherStoreRows>(target, bottom);
+        }
     }
     ~BottomCells()
     {
@@ -106,16 +114,13 @@ public:
     // at the size it grows to; a compact row encodes each from its view.
     void append(RowEditor &row, int bottomRow, int part, bool compactRow)
     {
-        const RowView cells = rowView(m_bottom, RowIndex(bottomRow));
         const int count = m_columns - 1;
         if (Q_UNLIKELY(compactRow)) {
-            row.reserve(row.size() + count);
-            for (int c = 0; c < m_columns; ++c) {
-                if (c != m_skip)
-                    row.appendText(cells.at(ColumnIndex(c)));
-            }
+            OtherStoreRows *mapped = size_t(part) < m_mapped.size() ? m_mapped[size_t(part)].get() : nullptr;
+            row.appendRowWithout(mapped ? mapped->row(bottomRow) : rowView(m_bottom, RowIndex(bottomRow)), m_skip);
             return;
         }
+        const RowView cells = rowView(m_bottom, RowIndex(bottomRow));
         quint8 *spare = size_t(part) < m_spare.size() ? m_spare[size_t(part)].data() + qint64(bottomRow) * m_columns
                                                        : nullptr;
         const int skip = m_skip;
@@ -141,6 +146,7 @@ private:
     const int m_skip;
     const int m_columns;
     std::vector<std::vector<quint8>> m_spare; // by range, then cell
+    std::vector<std::unique_ptr<OtherStoreRows>> m_mapped; // by range
 };
 
 // The rows of a table grouped by their key: the groups in order of first appearance, each with
@@ -507,6 +513,7 @@ Dataset TransformJoin::joinByRowNumber(InputTable &topInput, const Dataset &bott
     RowList rows = RowList::madeFrom(top);
     rows.appendEmptyRows(count);
     const RowPlaces places = rows.places();
+    OtherStoreRows bottomCells(rows, bottom);
     int topUsed = 0;
     int bottomUsed = 0;
     for (int r = 0; r < count; ++r) {
@@ -524,7 +531,7 @@ Dataset TransformJoin::joinByRowNumber(InputTable &topInput, const Dataset &bott
             row.resize(row.size() + topColumns);
         }
         if (r < bottomRows) {
-            row.appendRow(rowView(bottom, RowIndex(r)));
+            row.appendRow(bottomCells.row(r));
             ++bottomUsed;
         } else {
             row.resize(row.size() + bottomColumns);
@@ -575,7 +582,7 @@ Dataset TransformJoin::joinByKey(InputTable &topInput, const Dataset &bottom, in
     RowList rows = RowList::madeFrom(top);
     rows.reserve(topRows);
     const bool compactRows = rows.isCompact();
-    std::unique_ptr<BottomCells> bottomCells(new BottomCells(bottom, bottomKey));
+    std::unique_ptr<BottomCells> bottomCells(new BottomCells(bottom, bottomKey, rows));
     appendInTopOrder(*this, rows, topRows, 0.0, includeTop ? 0.9 : 1.0,
         [&](int r) {
             prefetchRowList(top, r);
@@ -630,10 +637,11 @@ Dataset TransformJoin::joinByKey(InputTable &topInput, const Dataset &bottom, in
     std::vector<int>().swap(topGroup);
     if (includeBottom) {
         RowBuilder builder(rows, width);
+        OtherStoreRows unmatched(rows, bottom);
         for (int b = 0; b < bottomRows; ++b) {
             if (groups.isMatched(groups.groupOfRow(b)))
                 continue;
-            const RowView bottomRow = rowView(bottom, RowIndex(b));
+            const RowView bottomRow = unmatched.row(b);
             for (int c = 0; c < topColumns; ++c)
                 builder.appendEmpty();
             for (int c = 0; c < bottomColumns; ++c) {

@@ -5,6 +5,7 @@
 #include "data/Dataset.h"
 #include "data/EditDistance.h"
 #include "data/TableAccess.h"
+#include "data/TextIdentityCache.h"
 #include "data/TextIndex.h"
 #include "transform/DataNode.h"
 #include "transform/FilterOperator.h"
@@ -703,6 +704,9 @@ void TransformLookup::matchByComparison(Run &run)
     {
         QSet<QString> seen;
         QStringList keys; // in the order they first come in the range
+        // The cells met, by where their texts are held: a repeated cell is passed over without
+        // its key being made (a compact cell's text is made anew at every read).
+        TextIdentityCache<char> met;
     };
     // Keys of many distinct values (an id, an e-mail) are compared row by row on this thread, as
     // the gathered keys would hold a copy of every one; its progress goes on from where the
@@ -716,7 +720,11 @@ void TransformLookup::matchByComparison(Run &run)
         [&](int begin, int end, int partIndex) {
             KeysPart &part = keyParts.of(begin, partIndex);
             for (int r = begin; r < end && !tooMany.load(std::memory_order_relaxed); ++r) {
-                withKey(cellView(run.top, RowIndex(r), run.topKey), [&](const QString &key) {
+                const CellView cell = cellView(run.top, RowIndex(r), run.topKey);
+                if (part.met.find(cell))
+                    continue;
+                part.met.insert(cell, 1);
+                withKey(cell, [&](const QString &key) {
                     if (part.seen.contains(key))
                         return;
                     if (part.keys.size() >= maxKeysPerRange) {
@@ -753,6 +761,8 @@ void TransformLookup::matchByComparison(Run &run)
         DerivedColumnSupport::CellSharer sharer;
         std::vector<QString> cells; // the outcomes' cells, copied when first met
         std::vector<char> copied;
+        // The outcomes of the cells met, by where their texts are held.
+        TextIdentityCache<int> known;
     };
     FormatSupport::StepParts<Part> parts(topRows);
     QString *cells = run.cells.data();
@@ -765,8 +775,14 @@ void TransformLookup::matchByComparison(Run &run)
                 part.copied.assign(outcomes.size(), 0);
             }
             for (int r = begin; r < end; ++r) {
-                const int known = withKey(cellView(run.top, RowIndex(r), run.topKey),
-                                          [&](const QString &key) { return outcomeIndex.value(key, -1); });
+                const CellView cell = cellView(run.top, RowIndex(r), run.topKey);
+                int known;
+                if (const int *found = part.known.find(cell)) {
+                    known = *found;
+                } else {
+                    known = withKey(cell, [&](const QString &key) { return outcomeIndex.value(key, -1); });
+                    part.known.insert(cell, known);
+                }
                 const Outcome &outcome = outcomes[size_t(known)];
                 if (!outcome.anyMatch) {
                     cells[r] = missedCell(run, r, part.misses);

@@ -2,6 +2,7 @@
 
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "data/OtherStoreRows.h"
 #include "data/RowBuilder.h"
 #include "data/TableAccess.h"
 #include "transform/DataNode.h"
@@ -38,12 +39,15 @@ void appendPlacedRows(Dataset &result, const Dataset &input, std::vector<int> so
     RowList rows = takeRowList(result);
     rows.reserve(rows.size() + input.rowCount());
     RowBuilder placed(rows, width);
+    // The input's cells as the result's rows hold them: a compact input of another store has each
+    // of its texts stored once in the result's.
+    OtherStoreRows cells(rows, input);
     for (int r = 0; r < input.rowCount(); ++r) {
         if (whole) {
-            rows.append(sharedRow(input, RowIndex(r)));
+            rows.append(cells.sharedRow(r));
             continue;
         }
-        const RowView from = rowView(input, RowIndex(r));
+        const RowView from = cells.row(r);
         for (int t = 0; t < width; ++t) {
             if (sources[size_t(t)] >= 0)
                 placed.append(from.at(ColumnIndex(sources[size_t(t)])));

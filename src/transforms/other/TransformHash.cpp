@@ -62,10 +62,10 @@ QByteArray hmacKeyBytes(const QString &key)
 
 // A cell's text as UTF-8 in buffer, which keeps its room from cell to cell: texts of ASCII alone
 // (most cells) are written without a conversion of their own.
-const QByteArray &utf8Of(const QString &value, QByteArray &buffer)
+const QByteArray &utf8Of(QStringView value, QByteArray &buffer)
 {
-    const int size = value.size();
-    const QChar *text = value.constData();
+    const int size = int(value.size());
+    const QChar *text = value.data();
     int i = 0;
     while (i < size && text[i].unicode() < 0x80)
         ++i;
@@ -182,7 +182,8 @@ public:
     explicit CellDigest(std::function<Digest *()> make) : m_make(std::move(make)) {}
     CellDigest(const CellDigest &other) : m_make(other.m_make) {}
 
-    QString operator()(const QString &value)
+    // The cell's characters where they are held: a compact cell's text is not made for it.
+    QString operator()(QStringView value)
     {
         if (!m_digest)
             m_digest.reset(m_make());
