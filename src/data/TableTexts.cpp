@@ -216,6 +216,12 @@ void TableTexts::releaseIndexes()
         for (Interning *interning : *list)
             release(*interning);
     }
+    // The writes are done: the writers' own indexes go too, rather than stay with the store.
+    const Locker locker(m_lock);
+    for (const std::unique_ptr<Writer> &writer : m_writers) {
+        for (OwnInterning &own : writer->columns)
+            releaseOwn(own);
+    }
 }
 
 quint64 TableTexts::room() const

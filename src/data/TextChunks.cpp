@@ -309,6 +309,8 @@ quint32 TextChunks::lookupOrAppend(OwnInterning &own, QStringView characters, ui
     index.insert(slot, hash, id);
     // Judged when the count of lookups passed a power of two since the last judgement (found
     // ones pass it without a judgement: too few new texts to give up).
+    // Judged as the column's index is, on the writer's own lookups: fewer lookups would judge a
+    // column of many repeats among many distinct texts by too few of them.
     if (lookups >= own.judgedAt) {
         while (own.judgedAt <= lookups && own.judgedAt < (quint32(1) << 31))
             own.judgedAt *= 2;

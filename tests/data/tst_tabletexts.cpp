@@ -729,6 +729,10 @@ private slots:
         QCOMPARE(held.texts, every.size() + (layered ? 0 : below.size()));
         QVERIFY(decodes(*texts, below));
         QVERIFY(decodes(*parent, below));
+        // Written whole: the writers' indexes go with the column's.
+        texts->releaseIndexes();
+        QCOMPARE(texts->memory().index, size_t(0));
+        QCOMPARE(texts->memory().texts, held.texts);
     }
 
     // A column's index given up (releaseIndex) while threads write through it: a write begun
