@@ -216,7 +216,9 @@ void TableTexts::releaseIndexes()
         for (Interning *interning : *list)
             release(*interning);
     }
-    // The writes are done: the writers' own indexes go too, rather than stay with the store.
+    // Called once the table is written whole (a table read or made compact): no write runs beside
+    // it, so the writers' own indexes go at once too, rather than stay with the store. (A column
+    // released alone, releaseIndex, is let go by each writer at its next write to it.)
     const Locker locker(m_lock);
     for (const std::unique_ptr<Writer> &writer : m_writers) {
         for (OwnInterning &own : writer->columns)

@@ -109,11 +109,9 @@ public:
             return true;
         return (*list)[size_t(column)]->on.load(std::memory_order_relaxed);
     }
-    // Stops the column's interning and lets its index go. Writers let their own index of the
-    // column go at their next write to it.
+    // Stops the column's interning and lets its index go.
     void releaseIndex(int column);
-    // The same for every column texts were added through, once the table is written whole: the
-    // writers' own indexes go at once, so no write may run beside it (adds may).
+    // The same for every column texts were added through.
     void releaseIndexes();
 
     // Takes no more texts (see above).
