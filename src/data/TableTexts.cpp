@@ -1,6 +1,5 @@
 #include "data/TableTexts.h"
 
-#include "data/RecentTexts.h"
 #include "data/StringPool.h"
 
 #include <algorithm>
@@ -8,27 +7,29 @@
 
 struct TableTexts::Writer
 {
-    // The ids of the texts written last: 64 at first, growing with the texts written to 4096
-    // (48 KiB), so that a thread that writes a few texts costs the store little.
-    explicit Writer(std::thread::id owner) : thread(owner), recent(64, 4096)
+    explicit Writer(std::thread::id owner) : thread(owner)
     {
         run.room = 32; // 128 bytes first, doubling to 4 KiB
     }
-
-    // The lookups of a column found among the recent texts since the writer last went to the
-    // column's index, which counts them there as found.
-    quint32 &foundAt(int column)
+    ~Writer()
     {
-        if (size_t(column) >= found.size())
-            found.resize(size_t(column) + 1, 0);
-        return found[size_t(column)];
+        for (OwnInterning &own : columns)
+            releaseOwn(own);
+    }
+    Writer(const Writer &) = delete;
+    Writer &operator=(const Writer &) = delete;
+
+    OwnInterning &column(int column)
+    {
+        if (Q_UNLIKELY(size_t(column) >= columns.size()))
+            columns.resize(size_t(column) + 1);
+        return columns[size_t(column)];
     }
 
     std::thread::id thread;
     Run run;
-    RecentTexts recent;
-    std::vector<quint32> found;
-    quint64 written = 0;
+    // The thread's own interning of each column it wrote to.
+    std::vector<OwnInterning> columns;
 };
 
 namespace {
@@ -186,22 +187,15 @@ quint32 TableTexts::write(int column, QStringView characters)
     if (m_sealed.load(std::memory_order_acquire))
         refuseSealed();
     Writer &writer = this->writer();
-    Interning &interning = columnState(column);
-    if (!interning.on.load(std::memory_order_relaxed))
+    OwnInterning &own = writer.column(column);
+    if (!own.on)
         return appendToRun(writer.run, characters);
-    const uint hash = StringPool::hash(characters);
-    RecentTexts::Entry &recent = writer.recent.place(hash, column);
-    // An id found is a text of this store, equal to the characters, whatever happened since.
-    if (recent.holds(hash, column) && text(recent.value) == characters) {
-        ++writer.foundAt(column);
-        return recent.value;
+    // A column given up for every writer (releaseIndex) is given up for this one too.
+    if (!columnState(column).on.load(std::memory_order_relaxed)) {
+        releaseOwn(own);
+        return appendToRun(writer.run, characters);
     }
-    quint32 &found = writer.foundAt(column);
-    const quint32 id = lookupOrStore(interning, characters, hash, &writer.run, found);
-    found = 0;
-    recent = RecentTexts::Entry{hash, column, id};
-    writer.recent.grow(++writer.written);
-    return id;
+    return lookupOrAppend(own, characters, StringPool::hash(characters), writer.run);
 }
 
 void TableTexts::giveBack(Run &run)
@@ -221,6 +215,14 @@ void TableTexts::releaseIndexes()
     if (const ColumnList *list = m_columnList.load(std::memory_order_acquire)) {
         for (Interning *interning : *list)
             release(*interning);
+    }
+    // Called once the table is written whole (a table read or made compact): no write runs beside
+    // it, so the writers' own indexes go at once too, rather than stay with the store. (A column
+    // released alone, releaseIndex, is let go by each writer at its next write to it.)
+    const Locker locker(m_lock);
+    for (const std::unique_ptr<Writer> &writer : m_writers) {
+        for (OwnInterning &own : writer->columns)
+            releaseOwn(own);
     }
 }
 
@@ -263,8 +265,9 @@ TableTexts::Memory TableTexts::memory() const
             memory.texts += writer->run.texts;
             memory.used -= rest;
             memory.unused += rest;
-            memory.overhead += sizeof(Writer) + writer->recent.bytes()
-                               + writer->found.capacity() * sizeof(quint32);
+            memory.overhead += sizeof(Writer) + writer->columns.capacity() * sizeof(OwnInterning);
+            for (const OwnInterning &own : writer->columns)
+                memory.index += indexBytes(own);
         }
         for (const std::unique_ptr<ColumnList> &columnList : m_columnLists)
             memory.overhead += sizeof(ColumnList) + columnList->capacity() * sizeof(Interning *);

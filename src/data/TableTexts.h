@@ -31,11 +31,12 @@
 // (since the store was made: a child's index knows only the child's own texts), and a column of
 // nearly all new texts gives its index up as StringPool::internWhileReading does
 // (worthGivingUp); releaseIndex gives it up on demand. Columns that stopped interning, and
-// threads that store texts known to be new (a kind's output), append through runs instead.
+// threads that store texts known to be new (a kind's output), append through runs instead. A
+// row editor's or builder's texts (write) are interned by each thread's writer on its own.
 //
 // Threads: each column's index has a lock of its own, so that a text found there takes no lock
 // another column takes; the store's lock is taken only to place a new text (or a run) in the
-// chunks. A sealed store refuses an add before it looks, and again where it would place a text:
+// chunks. A writer's indexes take no lock at all. A sealed store refuses an add before it looks, and again where it would place a text:
 // an add racing the seal either comes before it (found, or stored whole) or is refused.
 class TableTexts : public TextChunks, public std::enable_shared_from_this<TableTexts>
 {
@@ -79,11 +80,15 @@ public:
     quint32 add(Column column, QStringView characters, uint hash);
     quint32 add(int column, QStringView characters, uint hash);
 
-    // The id of a text a row editor or builder writes at the column (CompactCells::encode): the
-    // id add gives while the column interns, else the characters stored anew. Each thread writes
-    // through a writer of its own in the store: it finds the texts it wrote lately at a column
-    // without the column's lock, and stores new texts in a run of its own, taking the store's
-    // lock only for a run. Safe to call from several threads at once.
+    // The id of a text a row editor or builder writes at the column (CompactCells::encode). Each
+    // thread writes through a writer of its own in the store, which interns each column for the
+    // thread alone: a text the thread wrote at the column before is found in the writer's index
+    // without any lock, and a new one goes into the writer's run (the store's lock only for a
+    // run), so that threads writing one column never wait on each other. Threads that write an
+    // equal text store it once each (equal ids mean equal texts; unequal ids may be equal texts,
+    // as between columns and layers). A writer gives a column's index up on its own counts
+    // (worthGivingUp) and stores every text anew from then on, as it does at a column that no
+    // longer interns (releaseIndex). Safe to call from several threads at once.
     quint32 write(int column, QStringView characters);
 
     // The id of the characters, stored anew in the run (never looked up).
@@ -140,9 +145,10 @@ public:
     Memory memory() const;
 
 private:
-    // What one thread writes through (write): its run and the texts it wrote last. A store keeps
-    // its writers until it goes; a thread finds its own through a small cache of its own, by the
-    // store's serial (never reused, where an address may be).
+    // What one thread writes through (write): its run and its own interning of each column. A
+    // store keeps its writers until it goes; a thread finds its own through a small cache of its
+    // own, by the store's serial (never reused, where an address may be), so that a store made
+    // where a freed one was never sees the freed one's writers nor their indexes.
     struct Writer;
     Writer &writer();
     Writer &findWriter();

@@ -27,6 +27,28 @@ struct TextChunks::Index
 
     Index() : entries(64, Entry{0, freeId}) {}
 
+    // The id of a text equal to the characters, else null and the free slot to insert it at.
+    const quint32 *find(QStringView characters, uint hash, size_t &slot, const TextChunks &texts) const
+    {
+        const size_t mask = entries.size() - 1;
+        slot = hash & mask;
+        while (true) {
+            const Entry &entry = entries[slot];
+            if (entry.id == freeId)
+                return nullptr;
+            if (entry.hash == hash && texts.text(entry.id) == characters)
+                return &entry.id;
+            slot = (slot + 1) & mask;
+        }
+    }
+    void insert(size_t slot, uint hash, quint32 id)
+    {
+        entries[slot] = Entry{hash, id};
+        ++added;
+        if (++count * 4 > entries.size() * 3)
+            grow();
+    }
+
     void grow()
     {
         std::vector<Entry> larger(entries.size() * 2, Entry{0, freeId});
@@ -252,40 +274,62 @@ void TextChunks::giveBackLocked(Run &run)
     run.room = room;
 }
 
-quint32 TextChunks::lookupOrStore(Interning &interning, QStringView characters, uint hash, Run *run, quint32 found)
+quint32 TextChunks::lookupOrStore(Interning &interning, QStringView characters, uint hash)
 {
     const Locker locker(interning.lock);
     if (!interning.on.load(std::memory_order_relaxed)) // given up while this thread waited for the lock
-        return run ? appendToRun(*run, characters) : store(characters);
+        return store(characters);
     if (!interning.index)
         interning.index = new Index;
     Index &index = *interning.index;
-    const quint32 before = index.lookups;
-    index.lookups += 1 + found;
-    const size_t mask = index.entries.size() - 1;
-    size_t slot = hash & mask;
-    while (true) {
-        const Index::Entry &entry = index.entries[slot];
-        if (entry.id == Index::freeId)
-            break;
-        if (entry.hash == hash && text(entry.id) == characters)
-            return entry.id;
-        slot = (slot + 1) & mask;
-    }
-    // Refused or full, it leaves the index as it was: an add is stored whole or not at all. A
-    // text written into the run is seen by the threads that find its id here: they take the
-    // column's lock after this one lets it go.
-    const quint32 id = run ? appendToRun(*run, characters) : store(characters);
-    index.entries[slot] = Index::Entry{hash, id};
-    ++index.added;
-    if (++index.count * 4 > index.entries.size() * 3)
-        index.grow();
-    // Judged when the count of lookups reaches a power of two (passes one, where found ones came
-    // in a batch).
-    const quint32 lookups = index.lookups;
-    if (lookups >= 256 && (before ^ lookups) > before && worthGivingUp(lookups, index.added, index.count))
+    const quint32 lookups = ++index.lookups;
+    size_t slot;
+    if (const quint32 *found = index.find(characters, hash, slot, *this))
+        return *found;
+    // Refused or full, it leaves the index as it was: an add is stored whole or not at all.
+    const quint32 id = store(characters);
+    index.insert(slot, hash, id);
+    if (lookups >= 256 && (lookups & (lookups - 1)) == 0 && worthGivingUp(lookups, index.added, index.count))
         releaseLocked(interning);
     return id;
+}
+
+quint32 TextChunks::lookupOrAppend(OwnInterning &own, QStringView characters, uint hash, Run &run)
+{
+    if (!own.on)
+        return appendToRun(run, characters);
+    if (!own.index)
+        own.index = new Index;
+    Index &index = *own.index;
+    const quint32 lookups = ++index.lookups;
+    size_t slot;
+    if (const quint32 *found = index.find(characters, hash, slot, *this))
+        return *found;
+    const quint32 id = appendToRun(run, characters);
+    index.insert(slot, hash, id);
+    // Judged when the count of lookups passed a power of two since the last judgement (found
+    // ones pass it without a judgement: too few new texts to give up).
+    // Judged as the column's index is, on the writer's own lookups: fewer lookups would judge a
+    // column of many repeats among many distinct texts by too few of them.
+    if (lookups >= own.judgedAt) {
+        while (own.judgedAt <= lookups && own.judgedAt < (quint32(1) << 31))
+            own.judgedAt *= 2;
+        if (worthGivingUp(lookups, index.added, index.count))
+            releaseOwn(own);
+    }
+    return id;
+}
+
+void TextChunks::releaseOwn(OwnInterning &own)
+{
+    delete own.index;
+    own.index = nullptr;
+    own.on = false;
+}
+
+size_t TextChunks::indexBytes(const OwnInterning &own)
+{
+    return own.index ? sizeof(Index) + own.index->entries.capacity() * sizeof(Index::Entry) : 0;
 }
 
 void TextChunks::release(Interning &interning)

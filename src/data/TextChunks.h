@@ -166,11 +166,26 @@ protected:
     // the store's lock, taken only then); the characters stored when the column no longer
     // interns. Takes the column's lock, never while holding the store's. Gives the index up when
     // it finds too few equal texts (StringPool's worthGivingUp).
-    // With a run, a text not found goes into the run (the store's lock taken only for a run).
-    // found: the caller's lookups of the column found without the index (a writer's recent
-    // texts), counted as found ones, so that the index is given up as it would be without them.
-    quint32 lookupOrStore(Interning &interning, QStringView characters, uint hash, Run *run = nullptr,
-                          quint32 found = 0);
+    quint32 lookupOrStore(Interning &interning, QStringView characters, uint hash);
+
+    // One thread's own interning of a column (a writer's, TableTexts::write): an index of the
+    // texts the thread stored through the column, used by that thread alone and so without a
+    // lock, judged by its own counts (worthGivingUp) and given up on its own. Two threads that
+    // write an equal text store it once each: equal ids still mean equal texts, and a text is
+    // stored at most once a thread.
+    struct OwnInterning
+    {
+        Index *index = nullptr;
+        bool on = true;
+        // The count of lookups at which the index is judged next (the next power of two).
+        quint32 judgedAt = 256;
+    };
+    // The id of an equal text stored through own, else of the characters appended to the run
+    // (the store's lock taken only for a run). Gives own's index up when it finds too few
+    // equal texts; stores the characters anew once it has.
+    quint32 lookupOrAppend(OwnInterning &own, QStringView characters, uint hash, Run &run);
+    static void releaseOwn(OwnInterning &own);
+    static size_t indexBytes(const OwnInterning &own);
     // Gives the column's index up (taking the column's lock).
     static void release(Interning &interning);
     static void releaseLocked(Interning &interning);

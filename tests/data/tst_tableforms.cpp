@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -677,8 +678,9 @@ private slots:
     // kept compact table (a store of its own layered on the table's): a column of a few repeated
     // texts, one of texts each new, one of nearly all new texts with a few repeats (its index
     // given up on the way), and a fourth set by a builder. The cells are those one thread makes,
-    // the table's as they were, and a repeated text of a column that interns has one slot
-    // whichever thread wrote it.
+    // the table's as they were, and a repeated text of a column that interns has one slot a
+    // thread that wrote it (each thread's writer interns on its own): one on one thread, at most
+    // one a part on the cores.
     void newColumnsWrittenOnTheCores()
     {
         const int count = 40000;
@@ -723,20 +725,21 @@ private slots:
                     builtPlaces.set(r, builder.finish());
                 }
             });
-            std::vector<quint32> groupSlots(13, 0), builtSlots(5, 0);
+            std::vector<std::set<quint32>> groupSlots(13), builtSlots(5);
             for (int r = 0; r < count; ++r) {
                 const RowView row = built.view(r);
                 QCOMPARE(row.toList(), expected.at(r));
                 const quint32 group = row.at(ColumnIndex(4)).slot();
                 QVERIFY(CompactSlot::isReference(group));
-                if (!groupSlots[size_t(r % 13)])
-                    groupSlots[size_t(r % 13)] = group;
-                QCOMPARE(group, groupSlots[size_t(r % 13)]);
-                if (r % 3) {
-                    const quint32 slot = row.at(ColumnIndex(7)).slot();
-                    if (!builtSlots[size_t(r % 5)])
-                        builtSlots[size_t(r % 5)] = slot;
-                    QCOMPARE(slot, builtSlots[size_t(r % 5)]);
+                groupSlots[size_t(r % 13)].insert(group);
+                if (r % 3)
+                    builtSlots[size_t(r % 5)].insert(row.at(ColumnIndex(7)).slot());
+            }
+            const size_t writers = threads == 1 ? 1 : size_t(Parallel::rangeCount(count, Parallel::minimumRowsPerRange));
+            for (const std::vector<std::set<quint32>> *slotsOf : {&groupSlots, &builtSlots}) {
+                for (const std::set<quint32> &ofText : *slotsOf) {
+                    QVERIFY(!ofText.empty());
+                    QVERIFY2(ofText.size() <= writers, qPrintable(QStringLiteral("%1 slots").arg(ofText.size())));
                 }
             }
             QCOMPARE(allRows(input), rows);

@@ -626,24 +626,30 @@ private slots:
     }
 
     // Threads writing at once through their writers of one store (as row editors on the cores
-    // do): in a column that interns, a text shared by the threads has one id whichever thread
-    // wrote it first, and a text a thread writes again is found (in its recent texts or in the
-    // index) as that id; in a column whose index was given up every write is stored anew, each in
-    // its thread's run. Every id reads its text, no two threads' runs overlap, and the store counts
-    // exactly the texts it holds, those of the runs still open among them.
+    // do), each writer interning on its own: in a column that interns, a text a thread writes
+    // again is found as the id it had from that thread, and a text shared by the threads is
+    // stored at most once a thread; a writer whose texts are nearly all new gives its index up
+    // on its own counts (the others go on interning) and stores every text anew from then on; in
+    // a column whose index was given up every write is stored anew, each in its thread's run.
+    // Every id reads its text, no two threads' runs overlap, and the store counts exactly the
+    // texts it holds, those of the runs still open among them.
     void writersOnThreads_data()
     {
         QTest::addColumn<bool>("givenUp");
         QTest::addColumn<bool>("layered");
-        QTest::newRow("interning column") << false << false;
-        QTest::newRow("interning column of a child") << false << true;
-        QTest::newRow("column given up") << true << false;
-        QTest::newRow("column of a child given up") << true << true;
+        QTest::addColumn<int>("newWriters");
+        QTest::newRow("interning column") << false << false << 0;
+        QTest::newRow("interning column of a child") << false << true << 0;
+        QTest::newRow("one writer of new texts gives up") << false << false << 1;
+        QTest::newRow("every writer of new texts gives up") << false << true << 6;
+        QTest::newRow("column given up") << true << false << 0;
+        QTest::newRow("column of a child given up") << true << true << 0;
     }
     void writersOnThreads()
     {
         QFETCH(bool, givenUp);
         QFETCH(bool, layered);
+        QFETCH(int, newWriters);
         auto parent = std::make_shared<TableTexts>();
         std::vector<Stored> below;
         for (int i = 0; i < 50; ++i)
@@ -651,12 +657,18 @@ private slots:
         std::shared_ptr<TableTexts> texts = layered ? TableTexts::child(parent) : parent;
         if (givenUp)
             texts->releaseIndex(1);
+        // This thread's writer of the parent keeps its index until it writes there again.
+        const size_t indexBefore = texts->memory().index;
 
-        const int threads = 6, writes = 6000;
+        const int threads = 6;
+        // A writer of new texts writes past the 16,384 lookups at which its index is judged.
+        const int writes = newWriters ? 20000 : 6000;
+        auto writesNew = [&](int thread) { return thread < newWriters; };
         // Half the writes one of forty codes every thread writes, the others each thread's own
-        // (some longer than a writer's first runs).
-        auto textOf = [](int thread, int i) {
-            if (i % 2 == 0)
+        // (some longer than a writer's first runs); a writer of new texts writes a code once in
+        // a hundred.
+        auto textOf = [&](int thread, int i) {
+            if (writesNew(thread) ? i % 100 == 0 : i % 2 == 0)
                 return QStringLiteral("shared code %1").arg(i / 2 % 40);
             return QStringLiteral("thread %1 writes %2").arg(thread).arg(i).repeated(1 + i % 3 * (i % 61 == 1 ? 40 : 1));
         };
@@ -676,30 +688,181 @@ private slots:
         std::map<QString, std::set<quint32>> idsOf;
         std::set<quint32> every;
         for (int t = 0; t < threads; ++t) {
+            std::map<QString, std::set<quint32>> ofThread;
             for (int i = 0; i < writes; ++i) {
                 const quint32 id = ids[size_t(t)][size_t(i)];
                 if (texts->text(id) != textOf(t, i))
                     QFAIL(qPrintable(QStringLiteral("thread %1, write %2 reads otherwise").arg(t).arg(i)));
                 QVERIFY(!layered || texts->owns(id));
                 idsOf[textOf(t, i)].insert(id);
+                ofThread[textOf(t, i)].insert(id);
                 every.insert(id);
             }
+            if (givenUp) {
+                for (const auto &text : ofThread)
+                    QCOMPARE(text.second.size(), size_t(text.first.startsWith(QLatin1String("shared")) ? writes / 2 / 40 : 1));
+            } else if (writesNew(t)) {
+                // Its codes found until its judgement, stored anew at each write after it.
+                const std::set<quint32> &code = ofThread[QStringLiteral("shared code 0")];
+                QVERIFY2(code.size() > 1 && code.size() < size_t(writes / 100 / 4),
+                         qPrintable(QStringLiteral("%1 ids").arg(code.size())));
+            } else {
+                for (const auto &text : ofThread)
+                    QCOMPARE(text.second.size(), size_t(1));
+            }
         }
+        // No two texts share an id.
+        size_t idCount = 0;
+        for (const auto &text : idsOf)
+            idCount += text.second.size();
+        QCOMPARE(every.size(), idCount);
         const TableTexts::Memory held = texts->memory();
         if (givenUp) {
             QCOMPARE(every.size(), size_t(threads * writes));
-            QCOMPARE(held.index, size_t(0));
+            QCOMPARE(held.index, indexBefore);
         } else {
             for (const auto &text : idsOf)
-                QCOMPARE(text.second.size(), size_t(1));
-            QCOMPARE(every.size(), idsOf.size());
+                QVERIFY(newWriters || text.second.size() <= size_t(threads));
             QVERIFY(texts->interning(1));
-            // Found again through add, which reads the same index.
-            QCOMPARE(texts->add(1, QStringLiteral("shared code 7")), *idsOf[QStringLiteral("shared code 7")].begin());
+            QCOMPARE(held.index > 0, newWriters < threads);
         }
         QCOMPARE(held.texts, every.size() + (layered ? 0 : below.size()));
         QVERIFY(decodes(*texts, below));
         QVERIFY(decodes(*parent, below));
+        // Written whole: the writers' indexes go with the column's.
+        texts->releaseIndexes();
+        QCOMPARE(texts->memory().index, size_t(0));
+        QCOMPARE(texts->memory().texts, held.texts);
+    }
+
+    // A column's index given up (releaseIndex) while threads write through it: a write begun
+    // after the release stores its text anew, whichever texts the thread wrote before, and the
+    // writers let their own indexes go; every id reads its text.
+    void columnGivenUpWhileWriting()
+    {
+        TableTexts texts;
+        const int threads = 6;
+        std::atomic<bool> released{false};
+        std::atomic<int> writes{0};
+        std::vector<std::vector<Stored>> before(threads), after(threads);
+        StartingGate gate(threads + 1);
+        std::vector<std::thread> running;
+        for (int t = 0; t < threads; ++t) {
+            running.emplace_back([&, t] {
+                gate.pass();
+                for (int i = 0; i < 4000 || after[size_t(t)].empty(); ++i) {
+                    const bool seen = released.load();
+                    const QString text = QStringLiteral("code %1").arg(i % 30);
+                    (seen ? after : before)[size_t(t)].push_back({texts.write(2, text), text});
+                    writes.fetch_add(1);
+                }
+            });
+        }
+        gate.pass();
+        while (writes.load() < 6000)
+            std::this_thread::yield();
+        texts.releaseIndex(2);
+        released.store(true);
+        for (std::thread &thread : running)
+            thread.join();
+
+        // A write before the release was seen may have been found or stored anew; each one after
+        // it has an id of its own.
+        std::set<quint32> earlier, anew;
+        for (int t = 0; t < threads; ++t) {
+            QVERIFY(decodes(texts, before[size_t(t)]));
+            QVERIFY(decodes(texts, after[size_t(t)]));
+            for (const Stored &one : before[size_t(t)])
+                earlier.insert(one.id);
+        }
+        for (int t = 0; t < threads; ++t) {
+            for (const Stored &one : after[size_t(t)]) {
+                QVERIFY(!earlier.count(one.id));
+                QVERIFY(anew.insert(one.id).second);
+            }
+        }
+        QVERIFY(!texts.interning(2));
+        const TableTexts::Memory held = texts.memory();
+        QCOMPARE(held.texts, earlier.size() + anew.size());
+        // Every writer let its index go at its first write after the release.
+        QCOMPARE(held.index, size_t(0));
+    }
+
+    // Threads writing (texts their writers found, texts new, at a column that interns and at
+    // one given up) while the store is sealed by making a child of it: each write is either
+    // taken before the seal, reading its text through the parent and the child below the child's
+    // start, or refused with std::logic_error, a text its writer's index holds or its run has
+    // room for included; a write begun once the seal is done is refused; the store holds exactly
+    // the texts whose ids were handed back.
+    void sealRacingWriters()
+    {
+        auto parent = std::make_shared<TableTexts>();
+        parent->releaseIndex(3);
+        const quint32 inParent = parent->write(0, QStringLiteral("code 1"));
+        const int threads = 8;
+        auto textOf = [](int thread, int i) {
+            return i % 3 ? QStringLiteral("code %1").arg(i % 50) : QStringLiteral("new %1 %2").arg(thread).arg(i);
+        };
+        std::vector<std::vector<Stored>> taken(threads);
+        std::vector<int> refusedAt(threads, -1);
+        std::vector<int> writtenAfterSeal(threads, 0);
+        std::atomic<int> writes{0};
+        std::atomic<bool> sealDone{false};
+        StartingGate gate(threads + 1);
+        std::vector<std::thread> running;
+        for (int t = 0; t < threads; ++t) {
+            running.emplace_back([&, t] {
+                const int column = t % 2 ? 3 : 0;
+                gate.pass();
+                int afterSeal = 0;
+                for (int i = 0; afterSeal < 50; ++i) {
+                    const bool sealSeen = sealDone.load();
+                    const QString text = textOf(t, i);
+                    try {
+                        const quint32 id = parent->write(column, text);
+                        taken[size_t(t)].push_back({id, text});
+                        if (sealSeen || refusedAt[size_t(t)] >= 0)
+                            ++writtenAfterSeal[size_t(t)];
+                    } catch (const std::logic_error &) {
+                        if (refusedAt[size_t(t)] < 0)
+                            refusedAt[size_t(t)] = i;
+                    }
+                    writes.fetch_add(1);
+                    if (sealSeen)
+                        ++afterSeal;
+                }
+            });
+        }
+        gate.pass();
+        while (writes.load() < 4000)
+            std::this_thread::yield();
+        std::shared_ptr<TableTexts> child = TableTexts::child(parent);
+        sealDone.store(true);
+        for (std::thread &thread : running)
+            thread.join();
+
+        std::set<quint32> handedBack;
+        for (int t = 0; t < threads; ++t) {
+            QVERIFY2(refusedAt[size_t(t)] >= 0, qPrintable(QStringLiteral("thread %1 never refused").arg(t)));
+            QCOMPARE(writtenAfterSeal[size_t(t)], 0);
+            QVERIFY(decodes(*parent, taken[size_t(t)]));
+            QVERIFY(decodes(*child, taken[size_t(t)]));
+            std::map<QString, std::set<quint32>> ofText;
+            for (const Stored &one : taken[size_t(t)]) {
+                QVERIFY(one.id < child->start());
+                handedBack.insert(one.id);
+                ofText[one.text].insert(one.id);
+            }
+            // At the interning column a thread's text has one id; at the other each write its own.
+            for (const auto &text : ofText)
+                QVERIFY(t % 2 || text.second.size() == 1);
+        }
+        QCOMPARE(parent->memory().texts, handedBack.size() + 1);
+        // A thread that wrote a text to the parent writes it to the child as the child's own.
+        QVERIFY_EXCEPTION_THROWN(parent->write(0, QStringLiteral("code 1")), std::logic_error);
+        const quint32 own = child->write(0, QStringLiteral("code 1"));
+        QVERIFY(own >= child->start() && own != inParent);
+        QCOMPARE(child->text(own).toString(), QStringLiteral("code 1"));
     }
 
     // A thread's writers are found by the store, never by an address a store had: a store made
@@ -724,6 +887,22 @@ private slots:
             const quint32 id = next.write(0, text);
             QCOMPARE(next.text(id).toString(), text);
             QVERIFY(next.text(first) != text);
+        }
+        // The same with a writer's index of many texts: none of its ids is taken for a text of
+        // the store made in the freed one's place, where the ids name other texts.
+        for (int again = 0; again < 4; ++again) {
+            auto store = std::make_unique<TableTexts>();
+            if (again % 2)
+                store->add(1, QStringLiteral("a text that moves the ids of the next store"));
+            std::vector<Stored> written;
+            for (int round = 0; round < 2; ++round) {
+                for (int i = 0; i < 700; ++i) {
+                    const QString one = QStringLiteral("indexed %1").arg(i);
+                    written.push_back({store->write(0, one), one});
+                }
+            }
+            QVERIFY(decodes(*store, written));
+            QVERIFY(store->memory().index > 0);
         }
 
         auto parent = std::make_shared<TableTexts>();
