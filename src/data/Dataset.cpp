@@ -953,6 +953,10 @@ void Dataset::releaseStringPools()
 {
     if (!m_stringPools.isEmpty())
         m_stringPools = QVector<StringPool>();
+    // Only this table writes into a store it alone holds, and nothing writes once its run ended:
+    // the indexes of its columns and of its writers go (texts written later are stored anew).
+    if (m_texts && m_texts.use_count() == 1)
+        m_texts->releaseIndexes();
 }
 
 QList<int> Dataset::previousIndexes(const QList<int> &indexes)

@@ -154,6 +154,8 @@ public:
     // For a reader filling the table row by row: a column of nearly all new texts stops being
     // pooled (StringPool::internWhileReading).
     void internRow(QStringList &texts);
+    // Once the table is made whole (an item's run ended): the pools, and the indexes a compact
+    // table's store keeps to find texts it was given before, where no other table shares the store.
     void releaseStringPools();
     const QVector<StringPool> &stringPools() const { return m_stringPools; }
 
