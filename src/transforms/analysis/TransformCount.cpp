@@ -182,7 +182,7 @@ Dataset TransformCount::execute(const QList<DataNode *> &inputs)
                 }
                 slot = found.value();
                 if (byStorage && !text.isEmpty())
-                    slotOfStorage.insert(text, slot);
+                    slotOfStorage.insert(value, slot);
             }
             if (byStorage && ++lookups == trialLookups && hits < trialLookups / 16) {
                 byStorage = false;

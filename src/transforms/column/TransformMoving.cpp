@@ -234,7 +234,7 @@ ColumnNumbers readNumbers(Transform &kind, const Dataset &input, int column, con
                         if (part.parsed.size() < maxParsedTexts / parts)
                             part.parsed.insert(text, ok ? value : std::numeric_limits<double>::quiet_NaN());
                     }
-                    part.parsedByStorage.insert(text, ok ? value : std::numeric_limits<double>::quiet_NaN());
+                    part.parsedByStorage.insert(cell, ok ? value : std::numeric_limits<double>::quiet_NaN());
                 }
                 if (!isShared && part.caching && ++part.lookups == trialLookups && part.hits < trialLookups / 16) {
                     part.caching = false;
