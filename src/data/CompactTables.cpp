@@ -2,8 +2,20 @@
 
 #include <QtGlobal>
 
+namespace {
+
+bool compactUnlessListsAsked()
+{
+    bool given = false;
+    const int value = qEnvironmentVariableIntValue("MIROVANE_COMPACT_TABLES", &given);
+    return !(given && value == 0);
+}
+
+} // namespace
+
 bool compactTablesRequested()
 {
-    static const bool asked = qEnvironmentVariableIntValue("MIROVANE_COMPACT_TABLES") == 1;
+    // Compact unless MIROVANE_COMPACT_TABLES=0 asks for lists.
+    static const bool asked = compactUnlessListsAsked();
     return asked;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-// A switch for test runs: with MIROVANE_COMPACT_TABLES=1 in the environment (read once), tables
-// are held as compact rows from the start: a reader makes its table compact as it reads, and
-// every table a kind is about to read is made compact (transform/CompactInputs.h). Without the
-// variable tables are lists of texts.
+// Whether tables are held as compact rows (read once from the environment): by default a reader
+// makes its table compact as it reads, and every table a kind is about to read is made compact
+// (transform/CompactInputs.h). MIROVANE_COMPACT_TABLES=0 keeps tables as lists of texts, so that
+// the tests can check both forms.
 bool compactTablesRequested();

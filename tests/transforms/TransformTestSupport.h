@@ -164,7 +164,8 @@ inline void selectColumns(Transform &transform, const TableNode &node, const QLi
     setValue(transform, key, ColumnId::listToVariant(ids));
 }
 
-// Whether runKind hands the kinds compact tables (MIROVANE_COMPACT_TABLES=1 in the environment).
+// Whether runKind hands the kinds compact tables (the default; MIROVANE_COMPACT_TABLES=0 in the
+// environment asks for lists).
 inline bool compactTablesAsked()
 {
     return compactInputsAsked();
