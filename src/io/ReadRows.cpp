@@ -433,7 +433,7 @@ public:
 
     bool find(quint32 hash, const char *p, int n, const TableTexts &store, quint32 &id) const
     {
-        const Entry &entry = m_entries[hash & mask];
+        const Entry &entry = m_entries[hash & m_mask];
         if (entry.hash != hash || entry.length != quint32(n))
             return false;
         if (n <= inlineBytes) {
@@ -451,9 +451,17 @@ public:
     // ascii: the key's bytes are all ASCII (a longer key is kept only then).
     void keep(quint32 hash, const char *p, int n, bool ascii, quint32 id)
     {
+        // A cache that missed more often than it has entries is too small for the values that
+        // repeat (a read of many columns of a few thousand values each): it grows, up to 2 MiB,
+        // so that those values are found here rather than through their column's lock.
+        if (++m_misses > m_entries.size() && m_entries.size() < mostEntries) {
+            m_entries.assign(m_entries.size() * 4, Entry());
+            m_mask = quint32(m_entries.size() - 1);
+            m_misses = 0;
+        }
         if (n > inlineBytes && !ascii)
             return;
-        Entry &entry = m_entries[hash & mask];
+        Entry &entry = m_entries[hash & m_mask];
         entry.hash = hash;
         entry.length = quint32(n);
         entry.id = id;
@@ -463,8 +471,10 @@ public:
 
 private:
     static constexpr int bits = 12;
-    static constexpr quint32 mask = (quint32(1) << bits) - 1;
+    static constexpr size_t mostEntries = size_t(1) << 16;
     static constexpr int inlineBytes = 20;
+    quint32 m_mask = (quint32(1) << bits) - 1;
+    size_t m_misses = 0;
     struct Entry
     {
         quint32 hash = 0;
