@@ -221,14 +221,15 @@ Dataset TransformSummary::execute(const QList<DataNode *> &inputs)
         std::vector<int> storages(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i) {
             columnOrder[size_t(i)] = i;
-            QSet<const QChar *> seen;
+            // Told apart by where each text is held: a compact cell's number or short text is held
+            // in its slot, whose characters a view carries itself (the same address for every
+            // cell read through it).
+            QSet<const void *> seen;
             const int c = chosen.at(i).value();
             for (int r = 0; r < in.rowCount() && r < 4096; ++r) {
                 const RowView row = rowView(in, RowIndex(r));
-                if (c < row.size()) {
-                    const CellView cell = row.at(c);
-                    seen.insert(cell.chars().data());
-                }
+                if (c < row.size())
+                    seen.insert(row.at(c).storageKey());
             }
             storages[size_t(i)] = seen.size();
         }

@@ -379,12 +379,18 @@ struct ValueSplitter
     std::vector<DerivedColumnSupport::CellSharer> sharers;
     // Pieces only counted: each is a null text, and the values' pieces are not ordered.
     bool countOnly = false;
+    // Pieces that are the value's own characters (QString::fromRawData), for pieces encoded into
+    // a compact table's store while the value is still at hand: no copy of the characters, and no
+    // storage shared between equal pieces, since the store keeps each text once anyway.
+    bool rawPieces = false;
 
     // The piece of the value from `from`, `length` characters long, as value.mid gives it.
     QString piece(const QString &value, int from, int length)
     {
         if (countOnly)
             return QString();
+        if (rawPieces)
+            return length <= 0 ? QString() : QString::fromRawData(value.constData() + from, length);
         const int place = store.size() - valueBegin;
         if (length <= 0 || place >= sharedPlaces || (from == 0 && length == value.size()))
             return value.mid(from, length);
@@ -628,6 +634,9 @@ void splitIntoRows(Transform &kind, const Dataset &in, RowList *taken, int sourc
     FilledVector<int> firstPiece(inPlace ? 0 : stepRows);
     FilledVector<qint64> firstNewRow(stepRows + 1);
     RowList rows = RowList::madeFrom(in);
+    // Pieces split where their rows are made go into a compact list's store as the value's own
+    // characters.
+    const bool rawPieces = inPlace && rows.isCompact();
     for (qint64 first = 0; first < rowCount; first += step) {
         const qint64 count = std::min<qint64>(rowCount, first + step) - first;
         for (qint64 r = (first + 999) / 1000 * 1000; r < first + count; r += 1000)
@@ -660,13 +669,19 @@ void splitIntoRows(Transform &kind, const Dataset &in, RowList *taken, int sourc
             firstNewRow[size_t(i) + 1] += firstNewRow[size_t(i)];
         const int made = rows.size();
         const qint64 added = firstNewRow[size_t(count)];
-        rows.append(RowList::ofEmptyRows(int(added), in));
+        // A compact list grows by empty rows of its own store: a list made apart would be of
+        // another store, and every row would be encoded again on the way in.
+        if (rows.isCompact())
+            rows.appendEmptyRows(int(added));
+        else
+            rows.append(RowList::ofEmptyRows(int(added), in));
         // Taken here: the threads only fill rows of their own ranges through it.
         const RowPlaces newRows = rows.places().places(made);
         // The same ranges again, so that each finds its pieces in the store it filled.
         Parallel::forRanges(count, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
             ValueSplitter &own = parts[size_t(part)];
             QVector<QString> &store = own.store;
+            own.rawPieces = rawPieces;
             for (qint64 i = begin; i < end; ++i) {
                 // Rows past the range are other threads' to take apart when the table is taken:
                 // a taken row's texts are asked for early only while the rows looked at are the
@@ -677,9 +692,19 @@ void splitIntoRows(Transform &kind, const Dataset &in, RowList *taken, int sourc
                     prefetchRows(in, int(first + i));
                 const RowView row = rowAt(int(first + i));
                 int firstOfRow = 0;
+                // A compact cell's characters, valid while the view lives (to the end of the row's
+                // turn): its pieces are encoded into the store before the next row is split.
+                const CellView cell = row.at(source);
+                QString rawValue;
                 if (inPlace) {
                     store.clear();
-                    row.at(source).withText([&](const QString &value) { return own.addPieces(value); });
+                    if (rawPieces) {
+                        const QStringView chars = cell.chars();
+                        rawValue = QString::fromRawData(reinterpret_cast<const QChar *>(chars.data()), int(chars.size()));
+                        own.addPieces(rawValue);
+                    } else {
+                        cell.withText([&](const QString &value) { return own.addPieces(value); });
+                    }
                 } else {
                     firstOfRow = firstPiece[size_t(i)];
                 }

@@ -344,6 +344,7 @@ bool TransformConcatRows::concatByKey(const Dataset &in, Dataset &out)
     // Each row is taken at its width at once and a text made in each of its places: a row of a
     // single input row is mostly empty cells, which then cost a store each rather than an append.
     RowList rows = RowList::ofEmptyRows(groupCount, in);
+    const bool compactRows = rows.isCompact();
     const RowPlaces places = rows.places();
     FormatSupport::forRowRanges(
         *this, rowCount,
@@ -360,43 +361,39 @@ bool TransformConcatRows::concatByKey(const Dataset &in, Dataset &out)
                 }
                 if (keptWidth == 0)
                     continue;
-                // The cells of the group's rows in turn, those left out skipped, then empty ones: the
-                // first row whole where none of its cells is left out.
+                // The cells of the group's rows in turn, those left out skipped, then empty ones: each
+                // row whole where none of its cells is left out (a compact row's slots copied as
+                // they are), and the empty cells at the end made at once.
                 RowEditor row = places.edit(at);
-                const int cells = int(cellsBefore[size_t(last)] - cellsBefore[size_t(first)]);
-                const int kept = cells - droppedBelow(cells);
                 int r = first;
                 RowView cellsOfRow = rowView(in, RowIndex(r));
                 int position = 0;
                 if (!dropKeys || cellsOfRow.size() <= columnCount) {
                     row.appendRow(cellsOfRow, std::max(0, keptWidth - cellsOfRow.size()));
                     position = cellsOfRow.size();
-                    if (++r < last)
-                        cellsOfRow = rowView(in, RowIndex(r));
+                    ++r;
                 } else {
                     row.reserve(keptWidth);
                 }
-                if (row.size() < kept) {
-                    RowView::const_iterator cell = cellsOfRow.begin();
-                    RowView::const_iterator rowEnd = cellsOfRow.end();
-                    row.appendTexts(kept - row.size(), [&](int) {
-                        for (;;) {
-                            if (cell == rowEnd) {
-                                if (++r >= last)
-                                    return QString();
-                                cellsOfRow = rowView(in, RowIndex(r));
-                                cell = cellsOfRow.begin();
-                                rowEnd = cellsOfRow.end();
-                                continue;
-                            }
-                            const CellView text = *cell;
-                            ++cell;
+                if (!dropKeys) {
+                    for (; r < last; ++r)
+                        row.appendRow(rowView(in, RowIndex(r)));
+                } else {
+                    const int cells = int(cellsBefore[size_t(last)] - cellsBefore[size_t(first)]);
+                    const int kept = cells - droppedBelow(cells);
+                    for (; r < last && row.size() < kept; ++r) {
+                        for (const CellView cell : rowView(in, RowIndex(r))) {
                             if (!dropped(position++))
-                                return text.toString();
+                                row.appendText(cell);
                         }
-                    });
+                    }
                 }
-                row.appendTexts(keptWidth - row.size(), [](int) { return QString(); });
+                // A compact row's empty cells are zero slots, set at once; a row of texts takes
+                // its null texts in one go rather than one append each.
+                if (compactRows)
+                    row.resize(keptWidth);
+                else
+                    row.appendTexts(keptWidth - row.size(), [](int) { return QString(); });
             }
         },
         true);

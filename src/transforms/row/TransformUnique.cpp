@@ -1020,6 +1020,19 @@ void appendGroupRows(Transform &kind, const Dataset &in, const GroupRows &groups
         return TransformUnique::aggregate(reader.locale(), option, values, delimiter, ignoreEmpty,
                                           dateFormatOfIndex[c]);
     };
+    // The row of group g's largest or smallest number of column c where it was found in row
+    // order (-1: the group has none), noExtreme where the column's cell is combined otherwise; the
+    // cell is then taken as a view, which a compact row takes by its slot rather than a text copied
+    // and encoded again.
+    constexpr int noExtreme = std::numeric_limits<int>::min();
+    auto extremeRowOf = [&](int g, int c) {
+        if (!extremeRows || !(*extremeRows)[size_t(c)] || !numberResults[size_t(c)].isEmpty())
+            return noExtreme;
+        return (*extremeRows)[size_t(c)][size_t(g)];
+    };
+    auto extremeCell = [&](int row, int c) {
+        return row < 0 ? CellView() : cellOrEmpty(rowView(in, RowIndex(row)), c);
+    };
     auto keepsFirst = [&](int c) {
         const int option = optionOfIndex[size_t(c)];
         return option == UniqueColumnOption::KeepUnique || option == UniqueColumnOption::KeepFirst;
@@ -1038,6 +1051,12 @@ void appendGroupRows(Transform &kind, const Dataset &in, const GroupRows &groups
             return smallCounts[size_t(count)];
         return count < StaticTexts::numberLimit ? StaticTexts::number(count) : QString::number(count);
     };
+    // A taken compact table's group rows are changed where they are first and moved into the
+    // result's list only once every one is made: the list is then layered on the store the changes
+    // went into and takes each row by its slots. Made before the changes, its store would be the
+    // table's store's sibling, which holds none of the changed rows' new texts, and every row
+    // would be encoded again on the way in.
+    const bool movedAfter = own && own->isCompact();
     auto groupRow = [&](int g, QStringList &values, const NumberReader &reader, RowBuilder &builder) {
         const RowIndex firstRow(groups.firstRow(size_t(g)));
         if (own) {
@@ -1055,10 +1074,15 @@ void appendGroupRows(Transform &kind, const Dataset &in, const GroupRows &groups
                 if (extremeRows && (*extremeRows)[size_t(c)]
                     && (*extremeRows)[size_t(c)][size_t(g)] == firstRow.value())
                     continue;
-                row.setText(c, combined(g, c, optionOfIndex[size_t(c)], values, reader));
+                if (const int extreme = extremeRowOf(g, c); extreme != noExtreme)
+                    row.setText(c, extremeCell(extreme, c));
+                else
+                    row.setText(c, combined(g, c, optionOfIndex[size_t(c)], values, reader));
             }
             if (addCount)
                 row.appendText(countText(g));
+            if (movedAfter)
+                return TableRow();
             return takeTableRow(*own, firstRow);
         }
         // The groups' first rows come in row order, most rows being one: the texts of the rows
@@ -1068,6 +1092,8 @@ void appendGroupRows(Transform &kind, const Dataset &in, const GroupRows &groups
         for (int c = 0; c < columnCount; ++c) {
             if (keepsFirst(c))
                 builder.append(cellOrEmpty(first, c));
+            else if (const int extreme = extremeRowOf(g, c); extreme != noExtreme)
+                builder.append(extremeCell(extreme, c));
             else
                 builder.append(combined(g, c, optionOfIndex[size_t(c)], values, reader));
         }
@@ -1078,7 +1104,7 @@ void appendGroupRows(Transform &kind, const Dataset &in, const GroupRows &groups
     // Each group's row is made apart from the others, into its place in the result's rows: a
     // step of groups is made by ranges on every core, after the progress a loop over the groups
     // reports.
-    RowList made = RowList::ofEmptyRows(groupCount, in);
+    RowList made = movedAfter ? RowList() : RowList::ofEmptyRows(groupCount, in);
     // The taken table's list of rows is its own before threads change rows of it, and so is the
     // store its new texts go into: made after the list above, whose store is layered on the
     // table's (a compact table's store takes no texts once another is layered on it).
@@ -1093,8 +1119,20 @@ void appendGroupRows(Transform &kind, const Dataset &in, const GroupRows &groups
             const NumberReader reader;
             QStringList values;
             RowBuilder builder(made, out.columnCount());
-            for (qint64 i = begin; i < end; ++i)
-                made.set(int(from + i), groupRow(int(from + i), values, reader, builder));
+            for (qint64 i = begin; i < end; ++i) {
+                TableRow row = groupRow(int(from + i), values, reader, builder);
+                if (!movedAfter)
+                    made.set(int(from + i), std::move(row));
+            }
+        });
+    }
+    if (movedAfter) {
+        // Layered on the store of the changed rows (calling thread): each row moves by its slots.
+        made = RowList::ofEmptyRows(groupCount, *own);
+        const RowPlaces places = made.places();
+        Parallel::forRanges(groupCount, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+            for (qint64 g = begin; g < end; ++g)
+                places.set(g, *own, RowIndex(groups.firstRow(size_t(g))));
         });
     }
     groupRows.append(std::move(made));

@@ -474,6 +474,36 @@ private slots:
         compareOutcomes(runOnThreads(*kind, node, 0, minimumRange), single);
     }
 
+    void takenTableOnEveryCore_data() { rangeSizes(); }
+
+    // A table taken over (offered to the kind, freed after) large enough to split: each group's
+    // row is its first row changed where it is (smallest id, largest amount, count), and the rows
+    // then move into the result on every core. The outcome is that of a copy's run on one thread.
+    void takenTableOnEveryCore()
+    {
+        QFETCH(qint64, minimumRange);
+        Dataset table = makeTable({"k,id,amount,word"});
+        for (int r = 0; r < 40000; ++r) {
+            // Groups of one row and groups of many whose rows lie far apart; the largest amount
+            // of a group is in its first row for some groups and in a later one for others.
+            const QString key = r % 5 == 0 ? QStringLiteral("single%1").arg(r) : QStringLiteral("k%1").arg((r * 7 + r / 13) % 3001);
+            table.appendRow({key, QString::number(r), QString::number((r * 31) % 997), QStringLiteral("w%1").arg(r % 3)});
+        }
+        TableNode copied(table);
+        auto kind = makeKind<TransformUnique>(copied);
+        setOptions(*kind, copied, {0, 5, 4, 1});
+        setValue(*kind, "Count", true);
+        setValue(*kind, "Drilldown", false);
+        const RunOutcome single = runOnThreads(*kind, copied, 1, minimumRange);
+        QVERIFY(copied.dataset().hasRows());
+        QVERIFY(single.rows.size() > 8000 && single.rows.size() < 40000);
+
+        TableNode offered(table);
+        offered.setDatasetOffered(true);
+        compareOutcomes(runOnThreads(*kind, offered, 0, minimumRange), single);
+        QVERIFY(!offered.dataset().hasRows());
+    }
+
     void mostlyDistinctKeysOfSeveralColumns_data()
     {
         QTest::addColumn<qint64>("minimumRange");
