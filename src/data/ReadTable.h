@@ -101,6 +101,9 @@ inline int internedColumn(int column)
 {
     return column < internedColumns ? column : column % internedColumns;
 }
+// The column of a read table's store that a workbook's texts are written through (their
+// writer's index judged on them alone): none of the table's cells is written through it.
+constexpr int bookTextsColumn = internedColumns;
 
 // The slots of a row's texts in store, cut or filled to columns (the first ones of the row; the
 // others empty), written straight into the row.
