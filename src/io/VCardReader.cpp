@@ -70,7 +70,9 @@ Result read(QString text, bool trim, bool simplify, const Progress &progress, Re
             progress(i, lines.size());
         QString line;
         line.swap(lines[i]);
-        const QString trimmed = line.trimmed();
+        // A view: a trimmed copy sharing the line's text would make the value below a copy of
+        // its own (a line of megabytes held twice, and a third time once stored).
+        const QStringView trimmed = QStringView(line).trimmed();
         if (trimmed == begin) {
             inCard = true;
             ++result.begins;
