@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -101,6 +102,9 @@ inline int internedColumn(int column)
 {
     return column < internedColumns ? column : column % internedColumns;
 }
+// The column of a read table's store that a workbook's texts are written through (their
+// writer's index judged on them alone): none of the table's cells is written through it.
+constexpr int bookTextsColumn = internedColumns;
 
 // The slots of a row's texts in store, cut or filled to columns (the first ones of the row; the
 // others empty), written straight into the row.
@@ -148,6 +152,28 @@ public:
         }
         Row().swap(row);
     }
+    // A row made in the table's store a cell at a time, by a reader that encodes each text as it
+    // reads it rather than hand a list over (a vCard's card of a million properties, whose texts
+    // would otherwise stand in its list beside their copies): the text at column, the row grown
+    // to it (its room doubling).
+    void setCell(CompactRow &row, int column, QStringView text)
+    {
+        if (row.size() <= column) {
+            if (row.capacity() <= column)
+                row.reserve(std::max(column + 1, 2 * row.capacity()));
+            row.resize(column + 1);
+        }
+        row.set(column, CompactCells::encode(*m_texts, internedColumn(column), text));
+    }
+    // Takes a row made so (left empty), after the rows added before it, unless it is empty and
+    // empty rows are ignored.
+    void add(CompactRow &row)
+    {
+        encodeBatch();
+        if (!(m_ignoreEmptyRows && isEmpty(row)))
+            m_rows.append(std::move(row));
+        row = CompactRow();
+    }
     // Takes every row of rows, in order, and empties it.
     template <typename List>
     void addAll(List &rows)
@@ -179,6 +205,12 @@ public:
     }
 
 private:
+    static bool isEmpty(const CompactRow &row)
+    {
+        const quint32 *cells = row.slotData();
+        return std::all_of(cells, cells + row.size(), [](quint32 slot) { return slot == CompactSlot::Empty; });
+    }
+
     void encodeBatch()
     {
         for (Row &row : m_batch) {

@@ -247,6 +247,9 @@ public:
     {
     }
 
+    // The book whose sheet is taken, before restart: a book whose texts are in a store (a compact
+    // table's, Workbook::setTextStore) makes the table in that store, its text cells taking the
+    // book's slots.
     void setBook(const Workbook &book) { m_book = &book; }
 
     void restart() override
@@ -256,7 +259,9 @@ public:
         m_endRow = 0;
         m_table.clear();
         m_compact = QVector<CompactRow>();
-        m_texts = compactTables() ? std::make_shared<TableTexts>() : nullptr;
+        m_texts = !compactTables() ? nullptr
+                  : m_book && m_book->textStore() ? m_book->textStore()
+                                                  : std::make_shared<TableTexts>();
         m_emptyCompact = CompactRow();
         m_emptyRow.clear();
         m_hiddenRows.clear();
@@ -282,7 +287,6 @@ public:
         beginRest(sheet);
         sheet.handOnRows(*this);
         judgeDates();
-        encodeHeldRows();
         m_pools.clear();
         m_livePools = 0;
         m_pooledTexts = 0;
@@ -334,9 +338,6 @@ public:
                 ++m_done;
                 takeCell(sheet, k, j, tableRow);
             }
-            // A compact table's row is encoded once its cells are taken (a date cell waiting for
-            // its column's kind is written into it later).
-            encodeHeldRows();
         }
     }
 
@@ -353,7 +354,6 @@ public:
     bool finish(SheetRows &table, int *firstColumn, int *columns, int *endRow)
     {
         judgeDates();
-        encodeHeldRows();
         m_pools.clear();
         m_livePools = 0;
         m_pooledTexts = 0;
@@ -415,7 +415,6 @@ private:
 
     void addLink(const QString &address, const Worksheet::Range &range)
     {
-        // Every row is encoded by now where the table is compact.
         SheetRows rows;
         rows.lists.swap(m_table);
         rows.compact.swap(m_compact);
@@ -427,28 +426,8 @@ private:
             m_outerLinks.push_back({address, range});
     }
 
-    // The rows of the table so far: those encoded, then those held as lists.
-    int tableRows() const { return m_compact.size() + m_table.size(); }
-    // A row held as a list (not encoded yet), by its row of the table.
-    QStringList &heldRow(int tableRow) { return m_table[tableRow - m_compact.size()]; }
-
-    // Where the table is compact, the rows held as lists are encoded and let go.
-    void encodeHeldRows()
-    {
-        if (!m_texts || m_table.isEmpty())
-            return;
-        for (QStringList &row : m_table) {
-            if (row.isSharedWith(m_emptyRow)) {
-                const int width = row.size();
-                if (m_emptyCompact.size() != width)
-                    m_emptyCompact = CompactRow::ofEmpty(width, width);
-                m_compact.append(m_emptyCompact);
-            } else {
-                m_compact.append(ReadTable::compactRowOf(*m_texts, row, row.size(), &m_heldSlots));
-            }
-        }
-        m_table.clear();
-    }
+    // The rows of the table so far, of either form.
+    int tableRows() const { return m_texts ? m_compact.size() : m_table.size(); }
 
     void widen(int first, int end)
     {
@@ -485,6 +464,15 @@ private:
     void appendEmptyRow()
     {
         const int width = m_end - m_first;
+        if (m_texts) {
+            // A compact table's rows are made as compact rows from the start: one block of empty
+            // slots shared by the rows that hold no cell, which a row copies for itself when a
+            // slot is written into it.
+            if (m_emptyCompact.size() != width)
+                m_emptyCompact = CompactRow::ofEmpty(width, width);
+            m_compact.append(m_emptyCompact);
+            return;
+        }
         if (m_emptyRow.size() != width) {
             m_emptyRow = QStringList();
             m_emptyRow.reserve(width);
@@ -557,16 +545,34 @@ private:
     // only among the cells of a column while its pool lives. The texts cleaning changed last are
     // kept by their place in the workbook's table, a few thousand of them, so that a text that
     // repeats is cleaned once and its cells share the one cleaned copy.
+    //
+    // Where the book's texts are in the table's store, a cell whose text cleaning leaves as it is
+    // takes the book's slot of it (no text is made, looked up or stored again); the texts that
+    // cleaning changes are made, cleaned and kept as above.
     void takeText(const Worksheet &sheet, int k, int j, int tableRow)
     {
         const int index = sheet.textIndex(k, j);
+        const bool inStore = m_texts && m_book && m_texts == m_book->textStore();
+        if (inStore && index >= 0) {
+            const quint32 slot = m_book->textSlot(quint32(index));
+            if (slot == CompactSlot::Empty)
+                return; // an empty text is not placed
+            const CellView cell(m_texts.get(), slot);
+            if (!changedByCleaning(cell.chars())) {
+                placeSlot(tableRow, j, slot);
+                return;
+            }
+        }
         CleanedText *kept = nullptr;
         if (index >= 0) {
             if (m_cleanedTexts.empty())
                 m_cleanedTexts.resize(cleanedTextsKept);
             kept = &m_cleanedTexts[size_t(index) % cleanedTextsKept];
             if (kept->index == index) {
-                place(tableRow, j, kept->text, false);
+                if (m_texts)
+                    placeSlot(tableRow, j, kept->slot);
+                else
+                    place(tableRow, j, kept->text, false);
                 return;
             }
         }
@@ -574,11 +580,45 @@ private:
         const QChar *before = text.constData();
         if (!clean(text))
             return;
-        if (kept && text.constData() != before) {
+        // A text made from the store is the cell's own, so cleaning may change it in place: it
+        // got here because cleaning changes it.
+        if (kept && (inStore || text.constData() != before)) {
             kept->index = index;
+            if (m_texts) {
+                // A compact table's cells of the text share the slot it is encoded in first.
+                kept->slot = CompactCells::encode(*m_texts, ReadTable::internedColumn(j - m_first), QStringView(text));
+                placeSlot(tableRow, j, kept->slot);
+                return;
+            }
             kept->text = text;
         }
         place(tableRow, j, std::move(text), false);
+    }
+
+    // Whether clean() would change the (not empty) text.
+    bool changedByCleaning(QStringView text) const
+    {
+        if (m_trim && (text.front().isSpace() || text.back().isSpace()))
+            return true;
+        if (m_simplify) {
+            // flatten() changes every blank but the space.
+            for (const QChar c : text) {
+                if (c != QLatin1Char(' ') && c.isSpace())
+                    return true;
+            }
+            return false;
+        }
+        return text.contains(QLatin1String("\r\n"));
+    }
+
+    // A compact table's cell takes the slot as it is (a value, or a text of the table's store).
+    void placeSlot(int tableRow, int column, quint32 slot)
+    {
+        CompactRow &row = m_compact[tableRow];
+        const int at = column - m_first;
+        if (row.size() <= at)
+            row.resize(m_end - m_first);
+        row.set(at, slot);
     }
 
     // Trims and flattens the text as asked; false when it is empty.
@@ -602,14 +642,7 @@ private:
         // A compact table's store shares equal texts itself.
         if (m_texts) {
             const int at = column - m_first;
-            if (tableRow >= m_compact.size()) {
-                heldRow(tableRow)[at] = text;
-                return;
-            }
-            CompactRow &row = m_compact[tableRow];
-            if (row.size() <= at)
-                row.resize(m_end - m_first);
-            row.set(at, CompactCells::encode(*m_texts, ReadTable::internedColumn(at), QStringView(text)));
+            placeSlot(tableRow, column, CompactCells::encode(*m_texts, ReadTable::internedColumn(at), QStringView(text)));
             return;
         }
         // Each column shares equal texts, until it shows itself a column of nearly all new values
@@ -641,7 +674,7 @@ private:
                 }
             }
         }
-        heldRow(tableRow)[column - m_first] = text;
+        m_table[tableRow][column - m_first] = text;
     }
 
     void giveUp(ColumnPool &pool)
@@ -661,12 +694,12 @@ private:
     int m_first = -1; // the span of columns holding cells, over every row taken
     int m_end = 0;
     int m_endRow = 0; // one past the last row holding a cell
-    ReadTable::Rows m_table; // the rows not encoded yet (every row, where the table is lists)
-    // Where the table is compact: its store, and the rows encoded, before those of m_table.
+    ReadTable::Rows m_table; // the rows, where the table is lists
+    // Where the table is compact: its store (the book's, where the book's texts are in one), and
+    // the rows.
     std::shared_ptr<TableTexts> m_texts;
     QVector<CompactRow> m_compact;
     CompactRow m_emptyCompact;
-    ReadTable::HeldSlots m_heldSlots;
     QStringList m_emptyRow;
     std::vector<int> m_hiddenRows;
     std::vector<ColumnPool> m_pools; // by column of the sheet
@@ -674,7 +707,8 @@ private:
     struct CleanedText
     {
         int index = -1; // in the workbook's table of texts
-        QString text;
+        QString text; // where the table is lists
+        quint32 slot = 0; // where it is compact
     };
     static constexpr size_t cleanedTextsKept = 4096;
     std::vector<CleanedText> m_cleanedTexts; // by index modulo their count, made when first asked for
@@ -755,6 +789,7 @@ bool readExcelSheet(int fileType, const QString &path, const QString &sheetName,
     TableTaker taker(trim, simplify, startRow, progress);
     std::unique_ptr<Workbook> book;
     Worksheet *sheet = nullptr;
+    const bool compact = compactTables();
     // The rows are taken as the sheet is read; a sheet whose rows come out of order is read again,
     // whole, and taken once read.
     for (bool asRead : {true, false}) {
@@ -763,6 +798,8 @@ bool readExcelSheet(int fileType, const QString &path, const QString &sheetName,
             error = QStringLiteral("Unable to open Excel workbook '%1'.").arg(path);
             return false;
         }
+        if (compact)
+            book->setTextStore(std::make_shared<TableTexts>());
         if (progress)
             progress(0.0);
         if (!book->load(path)) {
@@ -770,8 +807,8 @@ bool readExcelSheet(int fileType, const QString &path, const QString &sheetName,
             return false;
         }
         const int index = findSheet(*book, sheetName);
-        taker.restart();
         taker.setBook(*book);
+        taker.restart();
         sheet = index >= 0 ? book->sheetAt(index, asRead && s_rowsTakenAsRead ? &taker : nullptr) : nullptr;
         if (!sheet) {
             error = QStringLiteral("Sheet '%1' not found.").arg(sheetName);

@@ -58,6 +58,10 @@ Result read(QString text, bool trim, bool simplify, const Progress &progress, Re
     // Positions by name without a node per name: a card may hold a million properties.
     TreeColumns columns;
     QStringList record;
+    // Where the rows are handed over as they are read, the card's texts go straight into the
+    // table's store as they are read, its row made there: a card of a million properties does not
+    // hold its texts twice.
+    CompactRow compactRecord;
     bool inCard = false;
     const QString begin = QStringLiteral("BEGIN:VCARD");
     const QString end = QStringLiteral("END:VCARD");
@@ -66,7 +70,9 @@ Result read(QString text, bool trim, bool simplify, const Progress &progress, Re
             progress(i, lines.size());
         QString line;
         line.swap(lines[i]);
-        const QString trimmed = line.trimmed();
+        // A view: a trimmed copy sharing the line's text would make the value below a copy of
+        // its own (a line of megabytes held twice, and a third time once stored).
+        const QStringView trimmed = QStringView(line).trimmed();
         if (trimmed == begin) {
             inCard = true;
             ++result.begins;
@@ -74,7 +80,7 @@ Result read(QString text, bool trim, bool simplify, const Progress &progress, Re
         }
         if (trimmed == end) {
             if (rowsAsRead)
-                rowsAsRead->add(record);
+                rowsAsRead->add(compactRecord);
             else
                 result.records.append(record);
             record.clear();
@@ -96,9 +102,13 @@ Result read(QString text, bool trim, bool simplify, const Progress &progress, Re
         QString value = std::move(line);
         value.remove(0, colon + 1);
         InputText::clean(value, trim, simplify);
+        const int column = columns.add(name);
+        if (rowsAsRead) {
+            rowsAsRead->setCell(compactRecord, column, value);
+            continue;
+        }
         if (!InputText::shareCommon(value) && value.size() * 2 < value.capacity())
             value.squeeze();
-        const int column = columns.add(name);
         while (record.size() < columns.size())
             record.append(QString());
         record[column] = std::move(value);

@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 using namespace ExcelSheetReader;
 
@@ -52,10 +54,10 @@ struct Read
 };
 
 Read read(int type, const QString &path, const QString &sheet, int startRow = 0, bool hiddenCols = false,
-          bool hiddenRows = false, bool ignoreEmpty = false)
+          bool hiddenRows = false, bool ignoreEmpty = false, bool clean = true)
 {
     Read r;
-    r.ok = readExcelSheet(type, path, sheet, true, true, ignoreEmpty, startRow, hiddenCols, hiddenRows, r.data,
+    r.ok = readExcelSheet(type, path, sheet, clean, clean, ignoreEmpty, startRow, hiddenCols, hiddenRows, r.data,
                           r.counters, r.error);
     return r;
 }
@@ -85,6 +87,95 @@ void writeLinkedCells(const QString &path, int rows)
     for (int row = 0; row < rows; ++row) {
         sheet->writeText(row, 0, QStringLiteral("c%1").arg(row));
         sheet->addHyperlink(QStringLiteral("https://example.org/%1").arg(row), {row, row, 0, 0});
+    }
+    QVERIFY(book->save(path));
+}
+
+// Texts of every form a compact row holds, and texts that cleaning changes: empty, whole numbers
+// (held in the slot) and texts that only look like numbers or dates, short texts held inline,
+// blanks, line breaks, tabs, a no-break space, letters past ASCII, an escaped character.
+const QStringList specialTexts{"", "123", "0123", "-0", "1e3", "-536870912", "536870912", "2020-01-01", "ab",
+                               "abcd", "abcde", "  pad  ", "two_x000D_\nlines", "tab\there", QString::fromUtf8("\u00fc text"),
+                               " ", QString::fromUtf8("a\u00a0b"), "x&amp;y &lt;z&gt;"};
+
+QByteArray utf16(const QByteArray &utf8)
+{
+    const QString text = QString::fromUtf8(utf8);
+    return "\xFF\xFE" + QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+}
+
+// How a generated workbook of shared strings is stored or read.
+enum class SharedStringsMade { Plain, SheetInUtf16, SharedStringsInUtf16, RowsOutOfOrder };
+
+// An xlsx workbook whose cells take shared strings of every kind: the texts above, a rich text of
+// two runs, a text with a phonetic reading, and 3,000 texts of which a seventh no cell uses while
+// others serve several cells; beside them inline texts, formula results, numbers, booleans and a
+// shared string index past the table.
+void writeSharedStrings(const QString &path, SharedStringsMade made)
+{
+    QByteArray strings;
+    for (const QString &text : specialTexts)
+        strings += text.isEmpty() ? QByteArray("<si><t/></si>") : "<si><t xml:space=\"preserve\">" + text.toUtf8() + "</t></si>";
+    strings += "<si><r><t>ri</t></r><r><rPr><b/></rPr><t xml:space=\"preserve\">ch text </t></r></si>";
+    strings += "<si><t>base</t><rPh sb=\"0\" eb=\"1\"><t>reading</t></rPh><phoneticPr fontId=\"0\"/></si>";
+    const int first = specialTexts.size() + 2;
+    const int many = 3000;
+    for (int i = 0; i < many; ++i)
+        strings += "<si><t>text " + QByteArray::number(i) + " of the sheet</t></si>";
+    const int count = first + many;
+    strings = "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\"" + QByteArray::number(count)
+              + "\" uniqueCount=\"" + QByteArray::number(count) + "\">" + strings + "</sst>";
+    const auto cell = [](const char *column, int row, const char *type, const QByteArray &value) {
+        const QByteArray ref = column + QByteArray::number(row + 1);
+        if (qstrcmp(type, "inlineStr") == 0)
+            return "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + value + "</t></is></c>";
+        return "<c r=\"" + ref + "\"" + (*type ? QByteArray(" t=\"") + type + "\"" : QByteArray()) + "><v>" + value + "</v></c>";
+    };
+    std::vector<QByteArray> rows;
+    for (int r = 0; r < many; ++r) {
+        QByteArray cells = cell("A", r, "s", QByteArray::number(r % first));
+        if (r % 7 != 3)
+            cells += cell("B", r, "s", QByteArray::number(first + r));
+        cells += cell("C", r, "s", QByteArray::number(first + r * 13 % many));
+        if (r % 3 == 0)
+            cells += cell("D", r, "inlineStr", " in " + QByteArray::number(r % 50));
+        else if (r % 3 == 1)
+            cells += cell("D", r, "str", "f " + QByteArray::number(r));
+        else
+            cells += cell("D", r, "", QByteArray::number(r * 0.5));
+        if (r == 5)
+            cells += cell("E", r, "s", QByteArray::number(count + 2));
+        else if (r % 11 == 0)
+            cells += cell("E", r, "b", "1");
+        rows.push_back("<row r=\"" + QByteArray::number(r + 1) + "\">" + cells + "</row>");
+    }
+    if (made == SharedStringsMade::RowsOutOfOrder)
+        std::swap(rows[1500], rows[1501]);
+    QByteArray sheet = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
+    for (const QByteArray &row : rows)
+        sheet += row;
+    sheet += "</sheetData></worksheet>";
+    if (made == SharedStringsMade::SheetInUtf16)
+        sheet = utf16(sheet);
+    if (made == SharedStringsMade::SharedStringsInUtf16)
+        strings = utf16(strings);
+    WorkbookTestUtil::writeSheetPackage(path, sheet, QByteArray(), QByteArray(), strings);
+}
+
+// An xls workbook of the same texts (cleaned of what the xlsx part escapes), repeated and not.
+void writeXlsTexts(const QString &path)
+{
+    std::unique_ptr<Workbook> book = xlCreateBookW();
+    Worksheet *sheet = book->appendSheet(QStringLiteral("T"));
+    for (int row = 0; row < 3000; ++row) {
+        QString special = specialTexts.at(row % specialTexts.size());
+        special.replace(QLatin1String("_x000D_"), QLatin1String("\r")).replace(QLatin1String("&amp;"), QLatin1String("&"));
+        if (!special.isEmpty())
+            sheet->writeText(row, 0, special);
+        if (row % 7 != 3)
+            sheet->writeText(row, 1, QStringLiteral("text %1 of the sheet").arg(row));
+        sheet->writeText(row, 2, QStringLiteral("text %1 of the sheet").arg(row * 13 % 3000));
+        sheet->writeNumber(row, 3, row * 0.5);
     }
     QVERIFY(book->save(path));
 }
@@ -138,8 +229,8 @@ void comparePieces(const QString &path, const QString &sheet, int startRow, cons
 }
 
 // The sheet read as compact rows holds the table, header, counts and messages it gives read as
-// lists: rows taken as read and once read whole, and with hidden rows and columns and empty rows
-// left out.
+// lists: rows taken as read and once read whole, with hidden rows and columns and empty rows left
+// out, and with the texts cleaned (trimmed and flattened) or as they are.
 void compareForms(int type, const QString &path, int startRow, const QString &sheet = QString())
 {
     const auto restore = qScopeGuard([] {
@@ -148,11 +239,13 @@ void compareForms(int type, const QString &path, int startRow, const QString &sh
     });
     for (bool asRead : {true, false}) {
         setRowsTakenAsRead(asRead);
-        for (bool leftOut : {false, true}) {
+        for (int way = 0; way < 3; ++way) {
+            const bool leftOut = way == 1;
+            const bool clean = way != 2;
             setTableForm(TableForm::Lists);
-            const Read lists = read(type, path, sheet, startRow, leftOut, leftOut, leftOut);
+            const Read lists = read(type, path, sheet, startRow, leftOut, leftOut, leftOut, clean);
             setTableForm(TableForm::Compact);
-            const Read compact = read(type, path, sheet, startRow, leftOut, leftOut, leftOut);
+            const Read compact = read(type, path, sheet, startRow, leftOut, leftOut, leftOut, clean);
             QCOMPARE(compact.ok, lists.ok);
             QCOMPARE(compact.error, lists.error);
             QCOMPARE(compact.data.isCompact(), compact.data.rowCount() > 0);
@@ -564,6 +657,31 @@ private slots:
         QVERIFY2(beyond < 30, qPrintable(QStringLiteral("%1 bytes a row beyond the table").arg(beyond)));
     }
 
+    // A compact table's store takes the workbook's shared strings as they are read, and their
+    // cells take them from there: each text is held once, in the store, never also as a text of
+    // the workbook's own (a QString of 21 to 25 characters: 80 bytes, and 8 in the book's list).
+    // A row of a number and a text of its own (52 to 56 bytes in the store, 4 for its slot in the
+    // book, 40 for the row) takes about 130 bytes of heap at the most while it is read.
+    void sharedStringsHeldOnceInACompactTable()
+    {
+        const int rows = 60000;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("strings.xlsx"));
+        writeRows(path, rows, [](int row) { return QStringLiteral("text %1 of the sheet").arg(row * 17); }, true);
+        setTableForm(TableForm::Compact);
+        const auto restore = qScopeGuard([] { setTableForm(TableForm::AsRequested); });
+        Dataset data;
+        const HeapRead heap = readWatchingHeap(path, data);
+        QVERIFY2(heap.ok && heap.error.isEmpty(), qPrintable(heap.error));
+        QVERIFY(data.isCompact());
+        QCOMPARE(data.rowCount(), rows);
+        for (int row = 0; row < rows; row += 997)
+            QCOMPARE(rowTexts(data, RowIndex(row)),
+                     (QStringList{QString::number(row), QStringLiteral("text %1 of the sheet").arg(row * 17)}));
+        const qint64 perRow = (heap.most - heap.before) / rows;
+        QVERIFY2(perRow < 160, qPrintable(QStringLiteral("%1 bytes a row at the most").arg(perRow)));
+    }
+
     // A link adds "|" and its address to its cell's text, which takes the room of its characters:
     // the table holds nothing else for it (95 bytes a cell beside its characters here, 122 when the
     // text was made with room to grow and filed in the table's pool of the column).
@@ -900,7 +1018,9 @@ private slots:
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("path"); // empty: generated
         QTest::addColumn<QString>("sheet");
-        QTest::addColumn<int>("made"); // 0: texts, 1: numbers, 2: linked cells
+        // 0: texts, 1: numbers, 2: linked cells, 3 to 6: shared strings of every kind (in the
+        // order of SharedStringsMade), 7: the texts of an xls book
+        QTest::addColumn<int>("made");
         QTest::addColumn<int>("startRow");
         for (const auto &format : fixtures) {
             formatRow("first sheet", format.first) << format.first << format.second << QString() << 0 << 0;
@@ -909,6 +1029,11 @@ private slots:
         QTest::newRow("repeated and cleaned texts") << ExcelXlsxType << QString() << QString() << 0 << 0;
         QTest::newRow("numbers from row 1500") << ExcelXlsxType << QString() << QString() << 1 << 1500;
         QTest::newRow("linked cells") << ExcelXlsxType << QString() << QString() << 2 << 0;
+        QTest::newRow("shared strings of every kind") << ExcelXlsxType << QString() << QString() << 3 << 0;
+        QTest::newRow("shared strings, the sheet read again whole") << ExcelXlsxType << QString() << QString() << 4 << 0;
+        QTest::newRow("shared strings read whole") << ExcelXlsxType << QString() << QString() << 5 << 2;
+        QTest::newRow("shared strings, the book loaded again") << ExcelXlsxType << QString() << QString() << 6 << 0;
+        QTest::newRow("texts of an xls book") << ExcelXlsType << QString() << QString() << 7 << 0;
     }
 
     void compactAndListsAlike()
@@ -920,8 +1045,22 @@ private slots:
         QFETCH(int, startRow);
         QTemporaryDir dir;
         if (path.isEmpty()) {
-            path = dir.filePath(QStringLiteral("made.xlsx"));
-            if (made == 2) {
+            path = dir.filePath(type == ExcelXlsType ? QStringLiteral("made.xls") : QStringLiteral("made.xlsx"));
+            if (made >= 3 && made <= 6) {
+                writeSharedStrings(path, SharedStringsMade(made - 3));
+                // A few cells as the lists read them (which the forms are compared against).
+                setTableForm(TableForm::Lists);
+                const auto restore = qScopeGuard([] { setTableForm(TableForm::AsRequested); });
+                const Read r = read(type, path, sheet, startRow);
+                QVERIFY2(r.ok, qPrintable(r.error));
+                QCOMPARE(r.data.rowCount(), 3000 - startRow);
+                const int rich = specialTexts.size() - startRow;
+                QCOMPARE(cellCopy(r.data, RowIndex(rich), ColumnIndex(0)), QStringLiteral("rich text"));
+                QCOMPARE(cellCopy(r.data, RowIndex(rich + 1), ColumnIndex(0)), QStringLiteral("base"));
+                QCOMPARE(cellCopy(r.data, RowIndex(4 - startRow), ColumnIndex(1)), QStringLiteral("text 4 of the sheet"));
+            } else if (made == 7) {
+                writeXlsTexts(path);
+            } else if (made == 2) {
                 writeLinkedCells(path, 3000);
             } else {
                 writeRows(

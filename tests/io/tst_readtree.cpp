@@ -216,6 +216,20 @@ private slots:
             << "vcard" << "BEGIN:VCARD\nFN:A\nEND:VCARD\nBEGIN:VCARD\nEND:VCARD\nBEGIN:VCARD\nTEL:1\nEND:VCARD\n"
             << false << true << false;
         QTest::newRow("vcard 6,000 cards") << "vcard" << cards << false << false << false;
+        // A card's texts go into the table's store as they are read: a property given again takes
+        // its column's cell over, columns found in later cards, values emptied by trimming, a card
+        // begun twice, a card never ended, and a card of thousands of properties.
+        const QString odd = QStringLiteral(
+            "NOTE:outside\nBEGIN:VCARD\nFN:A\nTEL: 1 \nFN:B\nEND:VCARD\nBEGIN:VCARD\nX-NEW:0123\nTEL:  \nEND:VCARD\n"
+            "BEGIN:VCARD\nNOTE:\t\nBEGIN:VCARD\nFN:C\u00fc\nEND:VCARD\nBEGIN:VCARD\nFN:D\n");
+        QTest::newRow("vcard properties repeated, emptied and late") << "vcard" << odd << false << false << false;
+        QTest::newRow("vcard properties repeated, emptied and late, empty rows dropped")
+            << "vcard" << odd << false << true << false;
+        QString wide = QStringLiteral("BEGIN:VCARD\nVERSION:3.0\n");
+        for (int i = 0; i < 3000; ++i)
+            wide += QStringLiteral("X-P%1:v%2\n").arg(i % 2500).arg(i % 7 ? QString::number(i) : QStringLiteral(" 7 "));
+        wide += QStringLiteral("END:VCARD\nBEGIN:VCARD\nX-P2:two\nEND:VCARD\n");
+        QTest::newRow("vcard card of thousands of properties") << "vcard" << wide << false << false << false;
     }
 
     void rowsHandedOverAsReadAlike()

@@ -1,5 +1,9 @@
 #include "io/workbook/Workbook.h"
 
+#include "data/CellView.h"
+#include "data/CompactCells.h"
+#include "data/ReadTable.h"
+
 #include "io/workbook/WorkbookFont.h"
 #include "io/workbook/WorkbookFormat.h"
 #include "io/workbook/Worksheet.h"
@@ -45,6 +49,7 @@ void Workbook::clear()
     m_texts.clear();
     m_textIndex.clear();
     m_textIndexBuilt = true;
+    std::vector<quint32>().swap(m_textSlots);
     m_date1904 = false;
     m_error.clear();
     m_warnings.clear();
@@ -127,6 +132,10 @@ bool Workbook::load(const QString &path)
 bool Workbook::save(const QString &path)
 {
     m_error.clear();
+    if (m_textStore) {
+        setError(QStringLiteral("A workbook read into a table cannot be saved"));
+        return false;
+    }
     try {
         if (m_fileFormat == Xlsx)
             return m_package->save(path);
@@ -373,6 +382,11 @@ bool Workbook::unpackDateTime(double value, int *year, int *month, int *day, int
 
 quint32 Workbook::internText(const QString &text)
 {
+    if (m_textStore) {
+        // The store's writer finds an equal text written before, while that pays.
+        appendText(text);
+        return quint32(m_textSlots.size() - 1);
+    }
     if (!m_textIndexBuilt) {
         m_textIndex.clear();
         m_textIndex.reserve(int(m_texts.size()));
@@ -392,7 +406,68 @@ quint32 Workbook::internText(const QString &text)
 const QString &Workbook::textAt(quint32 index) const
 {
     static const QString empty;
+    Q_ASSERT(!m_textStore);
     return index < m_texts.size() ? m_texts[index] : empty;
+}
+
+QString Workbook::text(quint32 index) const
+{
+    if (!m_textStore)
+        return textAt(index);
+    if (index >= m_textSlots.size())
+        return QString();
+    return CellView(m_textStore.get(), m_textSlots[index]).toString();
+}
+
+void Workbook::setTextStore(std::shared_ptr<TableTexts> store)
+{
+    m_textStore = std::move(store);
+    m_texts.clear();
+    m_textIndex.clear();
+    m_textIndexBuilt = true;
+    std::vector<quint32>().swap(m_textSlots);
+}
+
+void Workbook::reserveTexts(size_t count)
+{
+    if (m_textStore)
+        m_textSlots.reserve(m_textSlots.size() + count);
+    else
+        m_texts.reserve(m_texts.size() + count);
+}
+
+void Workbook::appendText(QString text)
+{
+    if (!m_textStore) {
+        m_texts.push_back(std::move(text));
+        m_textIndexBuilt = false;
+        return;
+    }
+    // Through a column of the store that no table's cells are written through: its writer's
+    // index of them is judged, and given up, on the book's texts alone.
+    m_textSlots.push_back(CompactCells::encode(*m_textStore, ReadTable::bookTextsColumn, QStringView(text)));
+}
+
+void Workbook::truncateTexts(quint32 count)
+{
+    if (m_textStore) {
+        // The texts stay in the store, unused: it only ever grows.
+        if (count < m_textSlots.size())
+            m_textSlots.resize(count);
+        return;
+    }
+    if (count < m_texts.size()) {
+        m_texts.resize(count);
+        m_textIndexBuilt = false;
+    }
+}
+
+void Workbook::releaseTexts()
+{
+    std::vector<QString>().swap(m_texts);
+    m_textIndex = QHash<QString, quint32>();
+    m_textIndexBuilt = false;
+    std::vector<quint32>().swap(m_textSlots);
 }
 
 std::unique_ptr<Workbook> xlCreateBookW()

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+class TableTexts;
 class WorkbookFont;
 class WorkbookFormat;
 class XlsxPackage;
@@ -82,7 +83,22 @@ public:
 
     // String table shared by the sheets.
     quint32 internText(const QString &text);
+    // The text at index as the book holds it; not for a book whose texts are in a store (below).
     const QString &textAt(quint32 index) const;
+    // The text at index, whichever way the book holds its texts.
+    QString text(quint32 index) const;
+    quint32 textCount() const { return m_textStore ? quint32(m_textSlots.size()) : quint32(m_texts.size()); }
+
+    // A book loaded to read a sheet into a table of compact rows: set before load, its texts (the
+    // shared strings and every other text of a cell) go straight into store as they are read,
+    // each in the form a compact row's cell holds it (textSlot: a value in the slot, or a text of
+    // the store), rather than as a text of the book's own. The rows made of its sheet then take
+    // their cells' slots as they are, and no text is held twice. Such a book is for reading only:
+    // it is not saved.
+    void setTextStore(std::shared_ptr<TableTexts> store);
+    const std::shared_ptr<TableTexts> &textStore() const { return m_textStore; }
+    // The slot of the text at index, in the store (an empty cell's for an index past the texts).
+    quint32 textSlot(quint32 index) const { return index < m_textSlots.size() ? m_textSlots[index] : 0; }
 
 private:
     friend class Worksheet;
@@ -111,6 +127,14 @@ private:
     };
 
     void clear();
+    // The texts of the book's table of shared strings, in order, each taken as it is (an equal
+    // one is not looked for): room for count more, and each as it is read.
+    void reserveTexts(size_t count);
+    void appendText(QString text);
+    // Lets the texts from count on go (a part read again another way).
+    void truncateTexts(quint32 count);
+    // Lets every text go: a read that took them all into its table (a store keeps its own).
+    void releaseTexts();
     void setError(const QString &text);
     void addWarning(const QString &text);
     bool ensureSheetLoaded(int index);
@@ -125,6 +149,9 @@ private:
     std::vector<QString> m_texts;
     QHash<QString, quint32> m_textIndex;
     bool m_textIndexBuilt = false;
+    // Where the texts are in a store (setTextStore): their slots by index, and the store.
+    std::shared_ptr<TableTexts> m_textStore;
+    std::vector<quint32> m_textSlots;
     bool m_stylesChanged = false;
     bool m_date1904 = false;
     QByteArray m_error;

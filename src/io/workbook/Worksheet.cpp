@@ -177,7 +177,7 @@ QString Worksheet::readText(int row, int column) const
     const Cell *cell = findCell(row, column);
     if (!cell || cell->kind != TextCell)
         return QString();
-    return m_book->textAt(cell->text);
+    return m_book->text(cell->text);
 }
 
 int Worksheet::textIndex(int row, int column) const

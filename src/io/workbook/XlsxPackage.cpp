@@ -673,9 +673,10 @@ QString partText(const QByteArray &bytes)
     return text;
 }
 
-// The texts of a shared-string part: each si's t elements, phonetic runs left out.
-template <typename Reader>
-void readSharedTexts(Reader &r, std::vector<QString> &texts)
+// The texts of a shared-string part: each si's t elements, phonetic runs left out, each given to
+// add in order.
+template <typename Reader, typename Add>
+void readSharedTexts(Reader &r, const Add &add)
 {
     while (!r.atEnd()) {
         if (r.next() != Reader::StartElement || r.name() != QLatin1String("si"))
@@ -697,7 +698,7 @@ void readSharedTexts(Reader &r, std::vector<QString> &texts)
                     inPhonetic = false;
             }
         }
-        texts.push_back(XlsxText::unescapeCodes(text));
+        add(XlsxText::unescapeCodes(text));
     }
 }
 
@@ -1331,7 +1332,7 @@ bool XlsxPackage::load(const QString &path)
     m_loadedFontCount = int(m_book->m_fonts.size());
     if (!m_sharedStringsPart.isEmpty() && !readSharedStrings(m_sharedStringsPart))
         return false;
-    m_loadedTextCount = int(m_book->m_texts.size());
+    m_loadedTextCount = int(m_book->textCount());
     m_workbookChanged = false;
     return true;
 }
@@ -1500,14 +1501,13 @@ bool XlsxPackage::readStyles(const QString &partName)
 
 bool XlsxPackage::readSharedStrings(const QString &partName)
 {
-    std::vector<QString> &texts = m_book->m_texts;
+    Workbook &book = *m_book;
+    const auto add = [&book](QString text) { book.appendText(std::move(text)); };
     if (s_partPieces && s_plainScanning) {
-        const size_t before = texts.size();
-        if (readSharedStringsInPieces(partName)) {
-            m_book->m_textIndexBuilt = false;
+        const quint32 before = book.textCount();
+        if (readSharedStringsInPieces(partName))
             return true;
-        }
-        texts.resize(before);
+        book.truncateTexts(before);
     }
     QByteArray bytes;
     if (!readEntry(partName, &bytes))
@@ -1515,23 +1515,20 @@ bool XlsxPackage::readSharedStrings(const QString &partName)
     ++s_wholePartsRead;
     notePartBytesHeld(s_mostPartBytesHeld, bytes.size());
     if (s_plainScanning && !isUtf16(bytes)) {
-        const size_t before = texts.size();
+        const quint32 before = book.textCount();
         PlainXmlScanner scanner(bytes.constData(), bytes.constData() + bytes.size());
-        readSharedTexts(scanner, texts);
-        if (!scanner.isUnusual()) {
-            m_book->m_textIndexBuilt = false;
+        readSharedTexts(scanner, add);
+        if (!scanner.isUnusual())
             return true;
-        }
-        texts.resize(before);
+        book.truncateTexts(before);
     }
     const QString xml = partText(bytes);
     bytes = QByteArray();
     OffsetReader r(xml);
     QXmlStreamReader &x = r.reader();
-    readSharedTexts(r, texts);
+    readSharedTexts(r, add);
     if (x.hasError())
         return fail(QStringLiteral("The workbook's shared strings are not valid XML: %1").arg(x.errorString()));
-    m_book->m_textIndexBuilt = false;
     return true;
 }
 
@@ -1540,7 +1537,6 @@ bool XlsxPackage::readSharedStringsInPieces(const QString &partName)
     PartPieces part(m_zip, m_entryIndex, partName, MaxPartBytes, s_pieceBytes);
     if (!part.isOpen())
         return false;
-    std::vector<QString> &texts = m_book->m_texts;
     QByteArray buffer;
     // The part up to the end of its root's start tag: each piece is read behind it, so that its
     // names mean what they mean in the whole part.
@@ -1565,7 +1561,7 @@ bool XlsxPackage::readSharedStringsInPieces(const QString &partName)
             said = attributes.value(QLatin1String("count"));
         const qint64 count = std::min(said.toLongLong(), part.size() / 16);
         if (count > 0)
-            texts.reserve(texts.size() + size_t(count));
+            m_book->reserveTexts(size_t(count));
         return Looked::Found;
     };
     if (!readPiecesUntilFound(part, buffer, findRoot, [&] { notePartBytesHeld(s_mostPartBytesHeld, buffer.size()); }))
@@ -1591,7 +1587,7 @@ bool XlsxPackage::readSharedStringsInPieces(const QString &partName)
                 piece += rootEnd;
             notePartBytesHeld(s_mostPartBytesHeld, buffer.size() + piece.size());
             PlainXmlScanner scanner(piece.constData(), piece.constData() + piece.size());
-            readSharedTexts(scanner, texts);
+            readSharedTexts(scanner, [this](QString text) { m_book->appendText(std::move(text)); });
             if (scanner.isUnusual())
                 return false;
             if (last)
@@ -1665,7 +1661,7 @@ bool XlsxPackage::readSheet(int index)
     SplitXml split;
     bool restRead = false;
     if (s_partPieces) {
-        const size_t textCount = m_book->m_texts.size();
+        const quint32 textCount = m_book->textCount();
         cellsRead = readSheetCellsInPieces(entry.partName, sheet.get(), &bytes, targetOf, &split, &restRead);
         if (cellsRead && restRead) {
             finishSheet(index, std::move(sheet), split, kept);
@@ -1676,10 +1672,7 @@ bool XlsxPackage::readSheet(int index)
             sheet->m_taker = m_book->m_rowTaker;
             if (sheet->m_taker)
                 sheet->m_taker->restart();
-            if (m_book->m_texts.size() != textCount) {
-                m_book->m_texts.resize(textCount);
-                m_book->m_textIndexBuilt = false;
-            }
+            m_book->truncateTexts(textCount);
         }
     }
     if (!cellsRead) {
@@ -1691,7 +1684,7 @@ bool XlsxPackage::readSheet(int index)
         QByteArray dataPrefix;
         if (!isUtf16(bytes)
             && SheetDataScanner::locate(bytes, &elementStart, &contentStart, &contentEnd, &elementEnd, &dataPrefix)) {
-            SheetDataScanner scanner(m_book, sheet.get(), int(m_book->m_texts.size()));
+            SheetDataScanner scanner(m_book, sheet.get(), int(m_book->textCount()));
             if (!scanner.scan(bytes.constData() + contentStart, bytes.constData() + contentEnd))
                 return fail(QStringLiteral("The sheet '%1' is not valid XML: %2").arg(entry.name, scanner.errorText()));
             // In place: the rest of a sheet of many links is tens of megabytes itself.
@@ -1715,7 +1708,7 @@ bool XlsxPackage::readSheet(int index)
     bytes = QByteArray();
     OffsetReader r(xml);
     QXmlStreamReader &x = r.reader();
-    const int textCount = int(m_book->m_texts.size());
+    const int textCount = int(m_book->textCount());
     const auto stop = [this](const QString &text) {
         fail(text);
         return Keep::Stop;
@@ -1892,7 +1885,7 @@ bool XlsxPackage::readSheetCellsInPieces(const QString &partName, Worksheet *she
         // The cells, as they come. An item cut off by the end of what has come is read again once
         // the bytes after it have doubled, so that no item is read more than a few times over.
         const QByteArray endName = prefix + "sheetData";
-        SheetDataScanner scanner(m_book, sheet, int(m_book->m_texts.size()));
+        SheetDataScanner scanner(m_book, sheet, int(m_book->textCount()));
         for (;;) {
             const char *stop = nullptr;
             const SheetDataScanner::Piece scanned =
@@ -1920,9 +1913,7 @@ bool XlsxPackage::readSheetCellsInPieces(const QString &partName, Worksheet *she
         sheet->m_taker->cellsEnded(*sheet);
         // Every cell is taken, and the workbook's texts serve nothing more of this read. Should the
         // rest not read this way, the sheet is read again, whole, from a workbook loaded anew.
-        std::vector<QString>().swap(m_book->m_texts);
-        m_book->m_textIndex = QHash<QString, quint32>();
-        m_book->m_textIndexBuilt = false;
+        m_book->releaseTexts();
         *restRead = true;
         const auto readAgainWhole = [sheet] {
             sheet->m_rowChangedAfterHandedOn = true;
@@ -2842,7 +2833,7 @@ bool XlsxPackage::save(const QString &path)
     if (m_zip && !checkEntries())
         return false;
     m_path = path;
-    m_loadedTextCount = int(m_book->m_texts.size());
+    m_loadedTextCount = int(m_book->textCount());
     m_workbookChanged = false;
     m_book->m_stylesChanged = false;
     for (Workbook::SheetEntry &entry : m_book->m_sheets) {

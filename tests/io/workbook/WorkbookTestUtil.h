@@ -32,10 +32,10 @@ inline std::unique_ptr<Workbook> load(const QString &path, FileType type = FileT
     return book;
 }
 
-// A one-sheet package around the given worksheet text ("S"), with the sheet's relationships and
-// the book's styles when given.
+// A one-sheet package around the given worksheet text ("S"), with the sheet's relationships, the
+// book's styles and its shared strings when given.
 inline void writeSheetPackage(const QString &path, const QByteArray &sheet, const QByteArray &sheetRels = QByteArray(),
-                              const QByteArray &styles = QByteArray())
+                              const QByteArray &styles = QByteArray(), const QByteArray &sharedStrings = QByteArray())
 {
     const QByteArray types = "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
                              "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
@@ -51,6 +51,8 @@ inline void writeSheetPackage(const QString &path, const QByteArray &sheet, cons
                         "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/>";
     if (!styles.isEmpty())
         wbRels += "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" Target=\"styles.xml\"/>";
+    if (!sharedStrings.isEmpty())
+        wbRels += "<Relationship Id=\"rId3\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings\" Target=\"sharedStrings.xml\"/>";
     wbRels += "</Relationships>";
     int error = 0;
     zip_t *z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
@@ -62,6 +64,8 @@ inline void writeSheetPackage(const QString &path, const QByteArray &sheet, cons
         entries.append({"xl/worksheets/_rels/sheet1.xml.rels", &sheetRels});
     if (!styles.isEmpty())
         entries.append({"xl/styles.xml", &styles});
+    if (!sharedStrings.isEmpty())
+        entries.append({"xl/sharedStrings.xml", &sharedStrings});
     for (const auto &e : entries)
         QVERIFY(zip_file_add(z, e.first, zip_source_buffer(z, e.second->constData(), zip_uint64_t(e.second->size()), 0), 0) >= 0);
     QCOMPARE(zip_close(z), 0);
