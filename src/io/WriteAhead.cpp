@@ -276,6 +276,7 @@ WriteAhead::WriteAhead(const QString &path, const WriteOptions &options, HeaderR
             const std::lock_guard<std::mutex> lock(m_spareMutex);
             m_spare.push_back(std::move(memory));
         });
+        m_out->setSyncedOnTheWay(true);
     } catch (const std::system_error &) {
         // No thread to be had: the reading thread writes the file.
     }
