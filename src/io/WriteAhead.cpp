@@ -1,6 +1,7 @@
 #include "io/WriteAhead.h"
 
 #include "data/Parallel.h"
+#include "data/RowPrefetch.h"
 #include "data/TableRow.h"
 #include "io/TextWriters.h"
 #include "io/WriterBuffer.h"
@@ -8,6 +9,10 @@
 #include "transforms/merge/TransformJoin.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -20,9 +25,9 @@ public:
     explicit JoinedRowsAhead(std::unique_ptr<JoinedRows> join) : m_join(std::move(join)) {}
 
     // The partners of the keys met, by the address of the key's text: a key column drawn from a
-    // few values holds the same few shared texts again and again. The rows a scratch makes stay
-    // until it goes (as the texts of the bytes they are written into), so an address stands for
-    // one text throughout.
+    // few values holds the same few shared texts again and again. Every text of a part's rows is
+    // made before the first of them is joined and none while they are (a row let go frees only
+    // texts made before), so an address stands for one text throughout.
     class KeysMet : public Scratch
     {
     public:
@@ -79,6 +84,8 @@ public:
             m_replaced.push_back(replaced);
         }
     }
+
+    bool makesTexts() const override { return false; }
 
     std::unique_ptr<Scratch> scratch() const override { return std::make_unique<KeysMet>(); }
 
@@ -166,6 +173,93 @@ public:
     std::unique_ptr<RowsAhead::Scratch> scratch;
 };
 
+// The file's writes, on a thread of their own and in the order they are handed over: the reading
+// thread goes on reading and handing out parts while the file takes the bytes of those before
+// (their copy into the file's pages, and the waits for the disk, which a slow disk makes long).
+// A few pieces at most wait: a disk slower than the read then holds the read back, rather than
+// the memory growing. Going, it writes no piece still waiting and ends the thread.
+class WriteAhead::FileThread
+{
+public:
+    // written: takes the memory of each piece once its bytes are in the file.
+    FileThread(WriterBuffer &out, std::function<void(QByteArray &&)> written)
+        : m_out(out), m_written(std::move(written))
+    {
+        m_thread = std::thread([this]() { run(); });
+    }
+    ~FileThread()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
+    }
+    FileThread(const FileThread &) = delete;
+    FileThread &operator=(const FileThread &) = delete;
+
+    void post(QByteArray memory, qint64 from, qint64 size)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_settled.wait(lock, [this]() { return m_pieces.size() < mostWaiting; });
+        m_pieces.push_back(Piece{std::move(memory), from, size});
+        lock.unlock();
+        m_wake.notify_one();
+    }
+
+    // Once every piece handed over is in the file.
+    void drain()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_settled.wait(lock, [this]() { return m_pieces.empty() && !m_writing; });
+    }
+
+private:
+    struct Piece
+    {
+        QByteArray memory;
+        qint64 from;
+        qint64 size;
+    };
+    static constexpr size_t mostWaiting = 4;
+
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this]() { return m_stopping || !m_pieces.empty(); });
+            if (m_stopping)
+                return;
+            Piece piece = std::move(m_pieces.front());
+            m_pieces.pop_front();
+            m_writing = true;
+            lock.unlock();
+            m_out.writeBytes(piece.memory.constData() + piece.from, piece.size);
+            try {
+                m_written(std::move(piece.memory));
+            } catch (const std::bad_alloc &) {
+                // The memory is then freed rather than kept for another part.
+            }
+            piece.memory = QByteArray();
+            lock.lock();
+            m_writing = false;
+            m_settled.notify_all();
+        }
+    }
+
+    WriterBuffer &m_out;
+    std::function<void(QByteArray &&)> m_written;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    // A piece taken, or written (room for another, or none left).
+    std::condition_variable m_settled;
+    std::deque<Piece> m_pieces;
+    bool m_writing = false;
+    bool m_stopping = false;
+    std::thread m_thread;
+};
+
 WriteAhead::WriteAhead(const QString &path, const WriteOptions &options, HeaderRule isHeader)
     : m_path(path), m_options(options), m_isHeader(std::move(isHeader)), m_file(path)
 {
@@ -175,9 +269,31 @@ WriteAhead::WriteAhead(const QString &path, const WriteOptions &options, HeaderR
     m_stream = std::make_unique<QTextStream>(&m_file);
     m_out = std::make_unique<WriterBuffer>(*m_stream, m_options.bom, m_options.codecName);
     m_open = m_out->directDevice() != nullptr;
+    if (!m_open)
+        return;
+    try {
+        m_fileThread = std::make_unique<FileThread>(*m_out, [this](QByteArray &&memory) {
+            const std::lock_guard<std::mutex> lock(m_spareMutex);
+            m_spare.push_back(std::move(memory));
+        });
+        m_out->setSyncedOnTheWay(true);
+    } catch (const std::system_error &) {
+        // No thread to be had: the reading thread writes the file.
+    }
 }
 
 WriteAhead::~WriteAhead() = default;
+
+void WriteAhead::writeBytes(QByteArray memory, qint64 from, qint64 size)
+{
+    if (m_fileThread) {
+        m_fileThread->post(std::move(memory), from, size);
+        return;
+    }
+    m_out->writeBytes(memory.constData() + from, size);
+    const std::lock_guard<std::mutex> lock(m_spareMutex);
+    m_spare.push_back(std::move(memory));
+}
 
 void WriteAhead::setRowsMade(std::unique_ptr<RowsAhead> made)
 {
@@ -208,20 +324,34 @@ std::unique_ptr<RowSink::Part> WriteAhead::partRead(QList<QStringList> &rows, in
     if (const qint64 perRow = m_bytesPerRow.load(std::memory_order_relaxed))
         part->bytes.reserve(qint64(rows.size()) * perRow + qint64(rows.size()) * perRow / 8 + roomBeyondRows);
     part->scratch = m_made ? m_made->scratch() : nullptr;
-    for (QStringList &row : rows) {
+    // Made as wide as the rows written, the bytes are final: each row goes once it is encoded,
+    // while its texts are still at hand, rather than in a second walk over the part that waits on
+    // memory for every text again. Only where no row's making makes texts: the encoder knows the
+    // texts it met by their addresses, which a text made later could take over once freed.
+    const bool final = written >= 0;
+    const bool letGo = final && (!m_made || !m_made->makesTexts());
+    const int count = rows.size();
+    for (int r = 0; r < count; ++r) {
+        // The texts of the rows a little ahead are asked for early: a part's rows were made some
+        // megabytes ago and left the core's caches.
+        if (final)
+            prefetchRows(rows, r, true);
+        QStringList &row = rows[r];
         while (row.size() < part->width)
             row.append(QString());
         // Before the width is known the rows may have to be made again.
-        part->made += encode(row, written >= 0, part->scratch.get(), part->bytes, &part->replaced);
-        if (&row == &rows.first()) {
+        part->made += encode(row, final, part->scratch.get(), part->bytes, &part->replaced);
+        if (r == 0) {
             part->firstRowEnd = part->bytes.size();
             part->firstReplaced = part->replaced;
             part->firstMade = part->made;
         }
+        if (letGo)
+            row = QStringList();
     }
-    // Made as wide as the rows written, the bytes are final: the rows go here, on this thread,
-    // rather than on the one that writes. Before, they may have to be made again.
-    if (written >= 0)
+    // The rows go here, on this thread, rather than on the one that writes. Before the width is
+    // known, they may have to be made again.
+    if (final)
         rows = QList<QStringList>();
     return part;
 }
@@ -262,8 +392,8 @@ void WriteAhead::takeRows(QList<QStringList> &kept, QList<QStringList> &rows, Pa
     const int rowWidth = m_width.load();
     if (part && part->width == rowWidth) {
         const qint64 from = skipped > 0 ? part->firstRowEnd : 0;
-        m_out->writeBytes(part->bytes.data() + from, part->bytes.size() - from);
-        learnRowBytes(part->bytes.size() - from, part->rows - skipped);
+        const qint64 size = part->bytes.size() - from;
+        learnRowBytes(size, part->rows - skipped);
         m_replaced += part->replaced - (skipped > 0 ? part->firstReplaced : 0);
         m_rowsWritten += part->made - (skipped > 0 ? part->firstMade : 0);
         if (m_made)
@@ -271,8 +401,7 @@ void WriteAhead::takeRows(QList<QStringList> &kept, QList<QStringList> &rows, Pa
         m_rowsTaken += part->rows - skipped;
         QByteArray memory;
         part->bytes.swapMemory(memory);
-        const std::lock_guard<std::mutex> lock(m_spareMutex);
-        m_spare.push_back(std::move(memory));
+        writeBytes(std::move(memory), from, size);
     } else {
         // Rows of a part narrower than the first, or read on this thread.
         writeRows(rows, int(skipped));
@@ -308,8 +437,11 @@ void WriteAhead::writeRows(QList<QStringList> &rows, int from)
         }
     });
     for (Range &range : ranges) {
-        m_out->writeBytes(range.bytes->data(), range.bytes->size());
-        learnRowBytes(range.bytes->size(), range.rows);
+        const qint64 size = range.bytes->size();
+        QByteArray memory;
+        range.bytes->swapMemory(memory);
+        writeBytes(std::move(memory), 0, size);
+        learnRowBytes(size, range.rows);
         m_rowsWritten += range.made;
         m_replaced += range.replaced;
         if (m_made)
@@ -340,7 +472,10 @@ void WriteAhead::start(const QStringList &first, int width, const QList<QStringL
         if (m_made)
             m_rowsWritten += made;
     }
-    m_out->writeBytes(lines.data(), lines.size());
+    const qint64 size = lines.size();
+    QByteArray memory;
+    lines.swapMemory(memory);
+    writeBytes(std::move(memory), 0, size);
 }
 
 void WriteAhead::learnRowBytes(qint64 bytes, qint64 rows)
@@ -375,6 +510,10 @@ qint64 WriteAhead::encode(QStringList &row, bool mayTake, RowsAhead::Scratch *sc
 WriteResult WriteAhead::commit()
 {
     WriteResult result;
+    if (m_fileThread) {
+        m_fileThread->drain();
+        m_fileThread.reset();
+    }
     m_out->finish();
     const bool written = m_stream->status() == QTextStream::Ok;
     m_out.reset();

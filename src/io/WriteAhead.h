@@ -47,6 +47,8 @@ public:
     // Before any row is made: the rows are written as these write them (what many rows share
     // may be encoded once).
     virtual void writtenAs(const DelimitedUtf8Rows & /*rows*/) {}
+    // Whether making rows may make new texts (rather than only write those of the row read).
+    virtual bool makesTexts() const { return true; }
     virtual std::unique_ptr<Scratch> scratch() const = 0;
     // Appends the rows made of a row read (as wide as the rows read) and gives their number.
     // Called on several threads at once, each with a scratch of its own; the row's cells may be
@@ -148,6 +150,11 @@ public:
 
 private:
     class EncodedPart;
+    class FileThread;
+    // Hands bytes to the file after those handed before: to the file's own thread where there is
+    // one. memory holds them from `from` on (size of them); what it holds is given back to the
+    // spare memory once they are written.
+    void writeBytes(QByteArray memory, qint64 from, qint64 size);
     // Writes the header and, for a table without one, the first row: the rows are then width wide.
     // The rows read right after the first are next.
     void start(const QStringList &first, int width, const QList<QStringList> &next);
@@ -184,4 +191,7 @@ private:
     // two, and fresh pages for every one cost more than their encoding.
     mutable std::mutex m_spareMutex;
     mutable std::vector<QByteArray> m_spare;
+    // Writes the bytes of the parts to the file while the read goes on (null: none could be
+    // started, the reading thread writes). Last, so that it ends before the file goes.
+    std::unique_ptr<FileThread> m_fileThread;
 };

@@ -10,6 +10,7 @@
 
 #ifdef Q_OS_LINUX
 #include <fcntl.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -21,6 +22,9 @@ std::atomic<qint64> stepToDisk{qint64(32) << 20};
 // file takes the old one's place then waits for a few megabytes at most rather than for up to a
 // step of them, which the disk could have taken while the rest was made.
 constexpr qint64 mostUnsent = qint64(4) << 20;
+
+// A file synced on the way is synced every this many steps.
+constexpr qint64 syncedSteps = 4;
 
 } // namespace
 
@@ -107,6 +111,13 @@ void WriterBuffer::writeToDevice(const char *data, qint64 size)
                               SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
             ::posix_fadvise(m_syncedHandle, m_leftCache, settled - m_leftCache, POSIX_FADV_DONTNEED);
             m_leftCache = settled;
+            // The blocks the file system gave the bytes written are recorded now, a few steps at a
+            // time, rather than all in the sync at the end (some tenths of a second for a
+            // gigabyte, on the run's last stretch).
+            if (m_syncedOnTheWay && settled - m_lastSynced >= syncedSteps * step) {
+                ::fdatasync(m_syncedHandle);
+                m_lastSynced = settled;
+            }
         }
     }
 #endif

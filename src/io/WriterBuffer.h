@@ -46,6 +46,12 @@ public:
     // (tests set a smaller step).
     static qint64 diskStep();
     static void setDiskStep(qint64 bytes);
+    // A file replaced whole and written on a thread that nothing waits for row by row: every few
+    // steps, what is on the disk is also made to stay there (its data and what the file system
+    // records of where it lies), so that the sync before the file takes the old one's place has
+    // little left to do. Off by default: a writer on the thread that makes the rows would wait
+    // for each of these syncs.
+    void setSyncedOnTheWay(bool synced) { m_syncedOnTheWay = synced; }
 
 private:
     void flush();
@@ -66,6 +72,8 @@ private:
     qint64 m_sentToDisk = 0;
     qint64 m_writtenBytes = 0;
     qint64 m_leftCache = 0;
+    bool m_syncedOnTheWay = false;
+    qint64 m_lastSynced = 0;
 };
 
 // Progress of the dataset writers: one report every 1000 rows, from 0 to 1.

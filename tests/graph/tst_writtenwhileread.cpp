@@ -1,4 +1,5 @@
 #include "data/Dataset.h"
+#include "data/Parallel.h"
 #include "data/ProcessMemory.h"
 #include "document/DocumentWriter.h"
 #include "graph/GraphScene.h"
@@ -22,6 +23,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -830,6 +832,15 @@ private slots:
         settings->setMaxMemoryUsage(1.0);
         int failures = 0;
         int endedWhileWriting = 0;
+        // The threads of the process besides the pool's (which wait for work between runs): a run
+        // ended while its file is written leaves none of the read's or the file's behind. Counted
+        // first once a run has ended, so that threads made once for the whole program count.
+        const bool threadsShown = QFileInfo::exists(QStringLiteral("/proc/self/task"));
+        const auto threadsBesidesPool = []() {
+            return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size() -
+                   Parallel::Pool::threads();
+        };
+        int threadsAfterFirst = -1;
         for (int n = 0; n < count; ++n) {
             QRandomGenerator random(quint32(7000 + n));
             const int blockBytes = 64 + int(random.bounded(400));
@@ -931,6 +942,12 @@ private slots:
                 exceeded = true;
             }
             setProcessMemoryProvider({});
+            if (threadsShown) {
+                if (threadsAfterFirst < 0)
+                    threadsAfterFirst = threadsBesidesPool();
+                // A thread of the pool may be ending as it is counted.
+                QTRY_VERIFY_WITH_TIMEOUT(threadsBesidesPool() <= threadsAfterFirst, 5000);
+            }
             QFile left(earlier.fileName());
             const QStringList files = dir.entryList(QDir::Files | QDir::Hidden, QDir::Name);
             const bool ok = files == expectedFiles && left.open(QIODevice::ReadOnly) &&
