@@ -3,6 +3,8 @@
 #include "data/Conversion.h"
 #include "data/Dataset.h"
 #include "data/OtherStoreRows.h"
+#include "data/Parallel.h"
+#include "data/RowEditor.h"
 #include "data/RowBuilder.h"
 #include "data/TableAccess.h"
 #include "transform/DataNode.h"
@@ -11,6 +13,7 @@
 
 #include <QMap>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -42,6 +45,36 @@ void appendPlacedRows(Dataset &result, const Dataset &input, std::vector<int> so
     // The input's cells as the result's rows hold them: a compact input of another store has each
     // of its texts stored once in the result's.
     OtherStoreRows cells(rows, input);
+    if (cells.maps()) {
+        // Mapped by ranges on the cores, each range with a map of its own (a text that repeats
+        // across ranges is stored once a range), each row made in its place.
+        const int first = rows.size();
+        const int count = input.rowCount();
+        rows.appendEmptyRows(count);
+        const RowPlaces places = rows.places().places(first);
+        std::vector<std::unique_ptr<OtherStoreRows>> parts(size_t(Parallel::rangeCount(count, Parallel::minimumRowsPerRange)));
+        Parallel::forRanges(count, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
+            std::unique_ptr<OtherStoreRows> &own = parts[size_t(part)];
+            if (!own)
+                own = std::make_unique<OtherStoreRows>(places, input);
+            for (qint64 r = begin; r < end; ++r) {
+                if (whole) {
+                    places.set(r, own->sharedRow(int(r)));
+                    continue;
+                }
+                const RowView from = own->row(int(r));
+                RowEditor row = places.edit(r);
+                for (int t = 0; t < width; ++t) {
+                    if (sources[size_t(t)] >= 0)
+                        row.appendText(from.at(ColumnIndex(sources[size_t(t)])));
+                    else
+                        row.appendText(QString());
+                }
+            }
+        });
+        setRowList(result, std::move(rows));
+        return;
+    }
     for (int r = 0; r < input.rowCount(); ++r) {
         if (whole) {
             rows.append(cells.sharedRow(r));

@@ -18,6 +18,8 @@ private slots:
     void stackSeparators();
     void stackLogCap();
     void stackOrder();
+    void stackOnCoresAsOnOneThread_data();
+    void stackOnCoresAsOnOneThread();
     void interpolate_data();
     void interpolate();
     void interpolateReports();
@@ -114,6 +116,51 @@ void TstMergeStack::stackOrder()
     QVERIFY(stack->orderInputsByPosition({&b, &a}));
     QVERIFY(!stack->orderInputsByPosition({&b, &a}));
     QVERIFY(!stack->clone()->orderInputsByPosition({&b, &a}));
+}
+
+void TstMergeStack::stackOnCoresAsOnOneThread_data()
+{
+    QTest::addColumn<QString>("secondHeader");
+    QTest::newRow("same columns, rows taken whole") << "id,name,city";
+    QTest::newRow("columns in another order, rows placed") << "city,id,extra,name";
+}
+
+// A second input of its own store has its cells stored in the result's by ranges on the cores:
+// the rows, their order and the messages are those of one thread, in either form of table.
+void TstMergeStack::stackOnCoresAsOnOneThread()
+{
+    QFETCH(QString, secondHeader);
+    const QStringList second = secondHeader.split(',');
+    QStringList topLines{"id,name,city"};
+    QStringList bottomLines{secondHeader};
+    QStringList expected;
+    for (int r = 0; r < 700; ++r) {
+        // Repeated texts within and across ranges, long ones stored by reference, short ones in
+        // their slots, numbers and empty cells.
+        const QString name = r % 5 == 0 ? QString() : QStringLiteral("name %1 of a long enough text").arg(r % 37);
+        const QString city = QStringLiteral("c%1").arg(r % 3);
+        topLines << QStringLiteral("%1,%2,%3").arg(r).arg(name, city);
+        QStringList cells;
+        for (const QString &column : second)
+            cells << (column == "id" ? QString::number(1000 + r) : column == "name" ? name + "!" : column == "city" ? city : QStringLiteral("x%1").arg(r % 11));
+        bottomLines << cells.join(',');
+    }
+    TableNode top(makeTable(topLines), 1);
+    TableNode bottom(makeTable(bottomLines), 2, 10);
+    auto stack = makeKind<TransformStack>({&top, &bottom});
+    Dataset out;
+    const RunOutcome single = runOnThreads(*stack, {&top, &bottom}, 1, 3, &out);
+    compareOutcomes(runOnThreads(*stack, {&top, &bottom}, 0), single);
+    QCOMPARE(single.rows.size(), 1400);
+    QCOMPARE(single.rows.at(0), topLines.at(1) + (second.size() > 3 ? "," : ""));
+    for (int r = 0; r < 700; r += 97) {
+        const QString name = r % 5 == 0 ? QString() : QStringLiteral("name %1 of a long enough text").arg(r % 37);
+        QString row = QStringLiteral("%1,%2!,c%3").arg(1000 + r).arg(name).arg(r % 3);
+        if (second.size() > 3)
+            row += QStringLiteral(",x%1").arg(r % 11);
+        QCOMPARE(single.rows.at(700 + r), row);
+    }
+    QCOMPARE(out.isCompact(), compactTablesAsked());
 }
 
 void TstMergeStack::interpolate_data()
