@@ -122,6 +122,16 @@ CompactRow compactRowOf(TableTexts &store, const Row &texts, int columns, Slots 
     return row;
 }
 
+// Cells a reader encoded itself into the store of the rows it hands over (CompactRowsAsRead::texts),
+// placed over its row's texts: runs of slots, each from a column on, in the order of their columns.
+// A record's long array of values goes in so, never a text a value beside its row.
+struct EncodedCells
+{
+    int column = 0;
+    std::vector<quint32> encoded;
+};
+using RowCells = std::vector<EncodedCells>;
+
 // A read table's rows as its reader hands them over, where tables are asked to be compact: the
 // rows are encoded a batch at a time as they come, each at its own width (a tree reader finds
 // columns as it goes), and their lists let go, so that the rows are never all lists at once.
@@ -141,16 +151,22 @@ public:
 
     int size() const { return m_rows.size() + m_batch.size(); }
 
-    // Takes the row (left empty), unless it is empty and empty rows are ignored.
-    void add(Row &row)
+    // Takes the row (left empty), unless it is empty and empty rows are ignored; cells, encoded
+    // into texts(), stand in the row's place of their columns (the row reaching past them).
+    void add(Row &row, RowCells &&cells = RowCells())
     {
-        if (!(m_ignoreEmptyRows && Dataset::isRowEmpty(row))) {
+        if (!(m_ignoreEmptyRows && Dataset::isRowEmpty(row) && cellsEmpty(cells))) {
             m_batch.append(Row());
             m_batch.last().swap(row);
+            if (!cells.empty()) {
+                m_batchCells.resize(size_t(m_batch.size()));
+                m_batchCells.back() = std::move(cells);
+            }
             if (m_batch.size() >= batchRows)
                 encodeBatch();
         }
         Row().swap(row);
+        RowCells().swap(cells);
     }
     // A row made in the table's store a cell at a time, by a reader that encodes each text as it
     // reads it rather than hand a list over (a vCard's card of a million properties, whose texts
@@ -174,6 +190,8 @@ public:
             m_rows.append(std::move(row));
         row = CompactRow();
     }
+    // The store the rows' texts go to, for cells a reader encodes itself (internedColumn).
+    TableTexts &texts() { return *m_texts; }
     // Takes every row of rows, in order, and empties it.
     template <typename List>
     void addAll(List &rows)
@@ -186,8 +204,14 @@ public:
     {
         m_rows = QVector<CompactRow>();
         m_batch = Rows();
+        std::vector<RowCells>().swap(m_batchCells);
         m_texts = std::make_shared<TableTexts>();
     }
+
+    // The rows still held as lists encoded now, each list let go: for a reader once its own text
+    // and parsed form are gone, so that the lists are gone before whatever it makes next (the
+    // names of a record's million columns) rather than beside it.
+    void encodeHeld() { encodeBatch(); }
 
     // The table, of its column count and no rows, takes the rows; none are left here.
     void takeInto(Dataset &table)
@@ -211,18 +235,38 @@ private:
         return std::all_of(cells, cells + row.size(), [](quint32 slot) { return slot == CompactSlot::Empty; });
     }
 
+    static bool cellsEmpty(const RowCells &cells)
+    {
+        for (const EncodedCells &run : cells) {
+            for (const quint32 slot : run.encoded) {
+                if (slot != CompactSlot::Empty)
+                    return false;
+            }
+        }
+        return true;
+    }
+
     void encodeBatch()
     {
-        for (Row &row : m_batch) {
+        for (int r = 0; r < m_batch.size(); ++r) {
+            Row &row = m_batch[r];
             m_rows.append(compactRowOf(*m_texts, row, row.size(), &m_held));
             Row().swap(row);
+            if (size_t(r) < m_batchCells.size()) {
+                quint32 *cells = m_rows.last().writable();
+                for (const EncodedCells &run : m_batchCells[size_t(r)])
+                    std::copy(run.encoded.begin(), run.encoded.end(), cells + run.column);
+            }
         }
         m_batch.clear();
+        std::vector<RowCells>().swap(m_batchCells);
     }
 
     std::shared_ptr<TableTexts> m_texts;
     QVector<CompactRow> m_rows;
     Rows m_batch;
+    // The cells of the batch's rows that have any, by the row's place in it.
+    std::vector<RowCells> m_batchCells;
     HeldSlots m_held;
     bool m_ignoreEmptyRows;
 };

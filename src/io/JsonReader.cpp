@@ -1,5 +1,6 @@
 #include "io/JsonReader.h"
 
+#include "data/CompactCells.h"
 #include "data/Conversion.h"
 #include "data/ReadTable.h"
 #include "data/StaticTexts.h"
@@ -16,8 +17,10 @@
 #include <QLocale>
 #include <QVariant>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -141,6 +144,7 @@ struct TreeWalk
     static qint64 serial(const TreeNode *node) { return node->serial(); }
     static int kind(const TreeNode *node) { return node->kind(); }
     static const QString &name(const TreeNode *node) { return node->name(); }
+    static int elementIndex(const TreeNode *) { return -1; }
     static QString value(const TreeNode *node) { return node->value(); }
     static bool hasChildren(const TreeNode *node) { return node->hasChildren(); }
     static int childCount(const TreeNode *node) { return node->childList().size(); }
@@ -165,6 +169,9 @@ struct JsonItem
     int kind = -1;
     // For an array that stands for a long array of the text (see LongArrays): its number.
     int longArray = -1;
+    // For an element of an array of many made into columns: its place in the array, its column
+    // being named by it under the array's path (TreeColumns::addElement).
+    int element = -1;
 };
 
 // Long arrays of plain values in a text, each parsed a piece at a time when it is flattened rather
@@ -256,6 +263,7 @@ public:
     static qint64 serial(const JsonItem *item) { return item->serial; }
     static int kind(const JsonItem *item) { return item->kind; }
     static const QString &name(const JsonItem *item) { return item->name; }
+    static int elementIndex(const JsonItem *item) { return item->element; }
     QString value(const JsonItem *item) const
     {
         if (item->kind == QJsonValue::Null)
@@ -263,6 +271,31 @@ public:
         if (item->kind >= QJsonValue::Bool && item->kind <= QJsonValue::String)
             return cellText(item->value, m_options);
         return QString();
+    }
+    // The slot of the cell value() gives, encoded into store at column: a whole number's digits
+    // written straight into it, without the text value() makes (for one below a million, the
+    // process's shared text of it, made once and kept).
+    quint32 slotOf(const JsonItem *item, TableTexts &store, int column) const
+    {
+        if (item->kind == QJsonValue::Double) {
+            const QVariant variant = item->value.toVariant();
+            const qlonglong whole = variant.userType() == QMetaType::LongLong ? variant.toLongLong() : -1;
+            // As scalarText writes it: the digits alone.
+            if (whole >= 0 && QLocale().zeroDigit() == QLatin1Char('0')) {
+                qulonglong integer = qulonglong(whole);
+                QChar digits[24];
+                int at = 24;
+                do {
+                    digits[--at] = QChar(ushort('0' + integer % 10));
+                    integer /= 10;
+                } while (integer != 0);
+                return CompactCells::encode(store, column, QStringView(digits + at, 24 - at));
+            }
+        }
+        if (item->kind == QJsonValue::Null)
+            return CompactCells::encode(store, column, QStringView(u"null"));
+        const QString text = cleaned(scalarText(item->value), m_options);
+        return CompactCells::encode(store, column, QStringView(text));
     }
     bool hasChildren(const JsonItem *item) const
     {
@@ -288,18 +321,20 @@ public:
             visitChild(item->value, QString(), visit);
         } else if (item->longArray >= 0) {
             int i = 0;
+            const bool numbered = numberedElements(m_longArrays->at(item->longArray).count);
             // Every piece parsed once already (LongArrays::piecesParse).
             m_longArrays->forEachValue(
                 *m_utf8, item->longArray,
                 [&](const QJsonValue &value) {
-                    visitChild(value, elementName(i, m_options), visit, false);
+                    visitElement(value, i, numbered, visit);
                     ++i;
                 },
                 m_ownText);
         } else if (item->kind == QJsonValue::Array) {
             const QJsonArray array = item->value.toArray();
+            const bool numbered = numberedElements(array.size());
             for (int i = 0; i < array.size(); ++i)
-                visitChild(array.at(i), elementName(i, m_options), visit, false);
+                visitElement(array.at(i), i, numbered, visit);
         } else if (item->kind == QJsonValue::Object) {
             forEachMember(item->value.toObject(), m_options,
                           [&](const QString &name, const QJsonValue &member) { visitChild(member, name, visit); });
@@ -336,11 +371,27 @@ public:
     }
 
 private:
+    // Whether the elements of an array of count are named by their places (see JsonItem::element):
+    // those of an array of many, made into columns.
+    bool numberedElements(int count) const { return !m_options.arraysAsRows && count >= manyChildren; }
+
+    // Element i of an array; numbered, a plain value's column is named by i alone, without a text
+    // of its name.
+    template <typename Visit>
+    void visitElement(const QJsonValue &value, int i, bool numbered, Visit visit)
+    {
+        const bool plain = !value.isArray() && !value.isObject();
+        if (numbered && plain)
+            visitChild(value, QString(), visit, false, i);
+        else
+            visitChild(value, elementName(i, m_options), visit, false);
+    }
+
     // pooled: whether the name is shared with equal names met before. An element's name is its
     // number: below a million the process's shared text, above it a text that only makes the
     // element's column name (a pool would keep thousands of them for nothing).
     template <typename Visit>
-    void visitChild(const QJsonValue &value, const QString &name, Visit visit, bool pooled = true)
+    void visitChild(const QJsonValue &value, const QString &name, Visit visit, bool pooled = true, int element = -1)
     {
         if (value.type() == QJsonValue::Undefined)
             return;
@@ -350,6 +401,7 @@ private:
         if (pooled && (child.name.isEmpty() || !StaticTexts::isStatic(child.name)))
             shareName(m_names, child.name);
         child.serial = m_nextSerial++;
+        child.element = element;
         child.kind = value.type() == QJsonValue::Null ? 0 : int(value.type());
         if (m_longArrays && child.kind == QJsonValue::Array)
             child.longArray = m_longArrays->standsFor(value);
@@ -378,6 +430,51 @@ struct Flattener
     double progressSpan;
     // As many as when the flattening started: a tree that goes must not change the fractions.
     qint64 nodeCount;
+    // Where the rows go to a table as compact rows (JsonWalk only): the values of long arrays'
+    // elements are encoded into store as they are flattened, kept beside the rows they go into
+    // (Cells, a ReadTable::RowCells by row), never a text a value in the row.
+    TableTexts *store;
+    // The room a run of encoded cells starts with: the count of the array being flattened.
+    int runRoom;
+
+    using Cells = std::vector<ReadTable::RowCells>;
+
+    // The encoded cell at column of row r, or null.
+    static quint32 *encodedAt(Cells &rowCells, int r, int column)
+    {
+        if (size_t(r) >= rowCells.size())
+            return nullptr;
+        ReadTable::RowCells &cells = rowCells[size_t(r)];
+        auto after = std::upper_bound(cells.begin(), cells.end(), column,
+                                      [](int c, const ReadTable::EncodedCells &run) { return c < run.column; });
+        if (after == cells.begin())
+            return nullptr;
+        ReadTable::EncodedCells &run = *(after - 1);
+        return column < run.column + int(run.encoded.size()) ? &run.encoded[size_t(column - run.column)] : nullptr;
+    }
+
+    // Row r's cell at column is slot, whatever it held.
+    void setEncoded(Cells &rowCells, int r, int column, quint32 slot)
+    {
+        if (size_t(r) >= rowCells.size())
+            rowCells.resize(size_t(r) + 1);
+        ReadTable::RowCells &cells = rowCells[size_t(r)];
+        if (!cells.empty() && cells.back().column + int(cells.back().encoded.size()) == column) {
+            cells.back().encoded.push_back(slot);
+            return;
+        }
+        if (quint32 *at = encodedAt(rowCells, r, column)) {
+            *at = slot;
+            return;
+        }
+        ReadTable::EncodedCells run;
+        run.column = column;
+        run.encoded.reserve(size_t(std::max(1, runRoom)));
+        run.encoded.push_back(slot);
+        auto after = std::upper_bound(cells.begin(), cells.end(), column,
+                                      [](int c, const ReadTable::EncodedCells &other) { return c < other.column; });
+        cells.insert(after, std::move(run));
+    }
 
     void reportProgress(Node *node)
     {
@@ -387,56 +484,94 @@ struct Flattener
         progress(progressStart + double(serial) * progressSpan / double(nodeCount));
     }
 
-    void flattenChildren(Node *node, int depth, const QString &path, TreeRows &rows)
+    void flattenChildren(Node *node, int depth, const QString &path, TreeRows &rows, Cells *cells)
     {
-        makeRoomForChildren(columns, rows, walk.childCount(node));
-        walk.forEachChild(node, [&](Node *child) { flatten(child, depth, path, rows); });
+        const int count = walk.childCount(node);
+        makeRoomForChildren(columns, rows, count);
+        const int room = runRoom;
+        if (count >= manyChildren)
+            runRoom = count;
+        walk.forEachChild(node, [&](Node *child) { flatten(child, depth, path, rows, cells); });
+        runRoom = room;
     }
 
-    void flatten(Node *node, int depth, const QString &parentPath, TreeRows &rows)
+    // cells: the encoded cells of rows, where values may be encoded (store set).
+    void flatten(Node *node, int depth, const QString &parentPath, TreeRows &rows, Cells *cells)
     {
         reportProgress(node);
         const int kind = walk.kind(node);
-        const QString path = childPath(kind, walk.name(node), depth, parentPath);
         if (kind >= 0 && kind <= 3) {
-            const int column = columns.add(path);
+            // An element of an array of many below the top: its column's name is made at the end
+            // (the same as childPath's).
+            const int element = walk.elementIndex(node);
+            const int column = element >= 0 && depth > 1 ? columns.addElement(parentPath, element)
+                                                         : columns.add(childPath(kind, walk.name(node), depth, parentPath));
             const int n = columns.size();
+            if constexpr (std::is_same<Walk, JsonWalk>::value) {
+                if (cells && element >= 0) {
+                    const quint32 slot = walk.slotOf(node, *store, ReadTable::internedColumn(column));
+                    for (int r = 0; r < rows.size(); ++r) {
+                        QStringList &row = rows[r];
+                        padRow(row, n);
+                        if (!row.at(column).isNull())
+                            row[column] = QString();
+                        setEncoded(*cells, r, column, slot);
+                    }
+                    return;
+                }
+            }
             const QString value = walk.value(node);
-            for (QStringList &row : rows) {
+            for (int r = 0; r < rows.size(); ++r) {
+                QStringList &row = rows[r];
                 padRow(row, n);
+                // A cell encoded before is replaced by the value, encoded as well.
+                if (cells) {
+                    if (quint32 *at = encodedAt(*cells, r, column)) {
+                        *at = CompactCells::encode(*store, ReadTable::internedColumn(column), QStringView(value));
+                        continue;
+                    }
+                }
                 row[column] = value;
             }
             return;
         }
+        const QString path = childPath(kind, walk.name(node), depth, parentPath);
         if (kind == QJsonValue::Array) {
             if (!arraysAsRows) {
-                flattenChildren(node, depth + 1, path, rows);
+                flattenChildren(node, depth + 1, path, rows, cells);
                 return;
             }
             if (!walk.hasChildren(node))
                 return;
+            // (Arrays as rows: no element is numbered, so no cell is encoded.)
             TreeRows templateRows;
             templateRows.swap(rows);
             walk.forEachChild(node, [&](Node *child) {
                 TreeRows copy = templateRows;
-                flatten(child, depth + 1, path, copy);
+                flatten(child, depth + 1, path, copy, nullptr);
                 rows.append(copy);
             });
             return;
         }
         if (depth == 2) {
             TreeRows group;
+            Cells groupCells;
             group.append(QStringList());
             if (!walk.name(node).isEmpty()) {
                 const int column = columns.add(objectNameColumn);
                 padRow(group.first(), columns.size());
                 group.first()[column] = walk.name(node);
             }
-            flattenChildren(node, depth + 1, path, group);
+            flattenChildren(node, depth + 1, path, group, cells ? &groupCells : nullptr);
+            if (cells && !groupCells.empty()) {
+                cells->resize(size_t(rows.size()));
+                for (ReadTable::RowCells &rowCells : groupCells)
+                    cells->push_back(std::move(rowCells));
+            }
             rows.append(group);
             return;
         }
-        flattenChildren(node, depth + 1, path, rows);
+        flattenChildren(node, depth + 1, path, rows, cells);
     }
 };
 
@@ -445,11 +580,17 @@ void flattenTree(const Progress &progress, Node *node, TreeColumns &columns, Tre
                  double progressStart, double progressSpan)
 {
     TreeWalk<Node> walk;
-    Flattener<TreeWalk<Node>> flattener{walk,          progress,     columns,
-                                        arraysAsRows,  progressStart, progressSpan,
-                                        std::max<qint64>(1, TreeNode::treeNodeCount)};
+    Flattener<TreeWalk<Node>> flattener{walk,
+                                        progress,
+                                        columns,
+                                        arraysAsRows,
+                                        progressStart,
+                                        progressSpan,
+                                        std::max<qint64>(1, TreeNode::treeNodeCount),
+                                        nullptr,
+                                        0};
     const TreeNode *parent = node->parent();
-    flattener.flatten(node, node->depth(), parent ? jsonPathText(parent) : QString(), rows);
+    flattener.flatten(node, node->depth(), parent ? jsonPathText(parent) : QString(), rows, nullptr);
 }
 
 // Flattens one parsed value into rows that start as one empty row, as the tree jsonToTree makes
@@ -466,15 +607,26 @@ qint64 flattenValue(const Progress &progress, const QJsonValue &value, int depth
     holder.value = value;
     holder.serial = depth;
     const qint64 nodes = walk.nodeCount(value);
-    Flattener<JsonWalk> flattener{walk,  progress, columns, options.arraysAsRows, start, span,
-                                  std::max<qint64>(1, depth + 1 + nodes)};
     TreeRows rows;
+    std::vector<ReadTable::RowCells> cells;
+    Flattener<JsonWalk> flattener{walk,
+                                  progress,
+                                  columns,
+                                  options.arraysAsRows,
+                                  start,
+                                  span,
+                                  std::max<qint64>(1, depth + 1 + nodes),
+                                  options.rowsAsRead ? &options.rowsAsRead->texts() : nullptr,
+                                  0};
     rows.append(QStringList());
-    flattener.flatten(&holder, depth, QString(), rows);
-    if (options.rowsAsRead)
-        options.rowsAsRead->addAll(rows);
-    else
+    flattener.flatten(&holder, depth, QString(), rows, options.rowsAsRead ? &cells : nullptr);
+    if (options.rowsAsRead) {
+        for (int r = 0; r < rows.size(); ++r)
+            options.rowsAsRead->add(rows[r], size_t(r) < cells.size() ? std::move(cells[size_t(r)]) : ReadTable::RowCells());
+        rows = TreeRows();
+    } else {
         out.append(rows);
+    }
     return nodes;
 }
 
@@ -887,28 +1039,40 @@ bool readUtf8(QByteArray utf8, const Options &options, TreeColumns &columns, Tre
     TreeNode::treeNodeCount = 0;
     error.clear();
     valuesParsedAtOnce = 0;
+    // The rows handed over as read and still held as lists are encoded once the text and its
+    // parsed form are gone, before the columns' names are made.
+    auto read = [&]() {
+        utf8 = QByteArray();
+        if (options.rowsAsRead)
+            options.rowsAsRead->encodeHeld();
+        return true;
+    };
     if (readArrayByElements(utf8, options, columns, rows, progress, names))
-        return true;
+        return read();
     if (readWithLongArrays(utf8, options, columns, rows, progress, names))
-        return true;
+        return read();
     TreeNode::treeNodeCount = 0;
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(utf8, &parseError);
+    QJsonDocument document = QJsonDocument::fromJson(utf8, &parseError);
     if (parseError.error == QJsonParseError::NoError) {
         // The document holds all it needs: the bytes go before its trees and rows are made.
         utf8 = QByteArray();
         // Flattened straight from the parsed document, which takes far less than a tree of it.
         if (document.isArray()) {
-            const QJsonArray array = document.array();
-            const int n = array.size();
-            for (int i = 0; i < n; ++i)
-                valuesParsedAtOnce +=
-                    flattenValue(progress, array.at(i), 1, options, names, columns, rows, double(i) / n, 1.0 / n);
-            return true;
+            {
+                const QJsonArray array = document.array();
+                const int n = array.size();
+                for (int i = 0; i < n; ++i)
+                    valuesParsedAtOnce +=
+                        flattenValue(progress, array.at(i), 1, options, names, columns, rows, double(i) / n, 1.0 / n);
+            }
+            document = QJsonDocument();
+            return read();
         }
         if (document.isObject()) {
             valuesParsedAtOnce = flattenValue(progress, document.object(), 0, options, names, columns, rows, 0.0, 1.0);
-            return true;
+            document = QJsonDocument();
+            return read();
         }
         error = QStringLiteral("Array or object expected at top-level in JSON");
         return false;
@@ -916,7 +1080,7 @@ bool readUtf8(QByteArray utf8, const Options &options, TreeColumns &columns, Tre
     if (parseError.error == QJsonParseError::GarbageAtEnd || parseError.error == QJsonParseError::IllegalValue) {
         QString text = QString::fromUtf8(utf8);
         utf8 = QByteArray();
-        return readLines(std::move(text), options, columns, rows, error, progress, names);
+        return readLines(std::move(text), options, columns, rows, error, progress, names) && read();
     }
     error = QStringLiteral("Error parsing JSON: %1").arg(parseError.errorString());
     if (parseError.offset > 0)

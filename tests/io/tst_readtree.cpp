@@ -204,6 +204,61 @@ private slots:
             longArray += QStringLiteral("%1\"v%2\"").arg(i ? "," : "").arg(i % 13);
         longArray += QStringLiteral("]}");
         QTest::newRow("json long array") << "json" << longArray << false << false << false;
+        // Long arrays whose values the compact read encodes as it flattens them, beside keys and
+        // values it keeps as texts: over several pieces and past a batch of rows.
+        auto values = [](int count, int seed) {
+            QString out;
+            for (int i = 0; i < count; ++i) {
+                if (i)
+                    out += QLatin1Char(',');
+                switch ((i + seed) % 11) {
+                case 0: out += QString::number(999990 + i); break;
+                case 1: out += QString::number(-i); break;
+                case 2: out += QStringLiteral("%1.5").arg(i); break;
+                case 3: out += QStringLiteral("\" %1  x \"").arg(i % 7); break;
+                case 4: out += QStringLiteral("\"%1\"").arg(i); break;
+                case 5: out += i % 2 ? QStringLiteral("null") : QStringLiteral("true"); break;
+                case 6: out += QStringLiteral("\"\""); break;
+                case 7: out += i % 1000 == 7 ? QStringLiteral("{\"o\":%1}").arg(i) : QStringLiteral("[%1]").arg(i); break;
+                case 8: out += QString::number(qint64(i) * 1000003); break;
+                default: out += QString::number(i);
+                }
+            }
+            return out;
+        };
+        QString keysAndArray = QStringLiteral("{");
+        for (int i = 0; i < 3000; ++i)
+            keysAndArray += QStringLiteral("\"k%1\":%2,").arg(i).arg(i % 3 ? QString::number(i) : QStringLiteral("\"v\""));
+        keysAndArray += "\"list\":[" + values(30000, 0) + "],\"more\":{\"in\":[" + values(5000, 3) + "]}}";
+        QTest::newRow("json record of a long array and many keys") << "json" << keysAndArray << false << false << false;
+        QTest::newRow("json record of a long array and many keys, arrays as rows")
+            << "json" << "{\"k\":1,\"list\":[" + values(5000, 0) + "]}" << true << false << false;
+        QString longRecords = QStringLiteral("[");
+        for (int i = 0; i < 300; ++i)
+            longRecords += QStringLiteral("{\"n\":%1},").arg(i);
+        longRecords += "{\"list\":[" + values(5000, 1) + "]},{\"n\":1,\"list\":[" + values(6000, 2) + "]}]";
+        QTest::newRow("json records with long arrays") << "json" << longRecords << false << false << false;
+        QTest::newRow("json objects of objects with long arrays")
+            << "json" << "{\"o1\":{\"v\":1},\"o2\":{\"v\":2,\"in\":[" + values(5000, 4) + "]},\"all\":[" + values(4500, 5) + "]}"
+            << false << false << false;
+        QTest::newRow("json long array, then a short one of the same key")
+            << "json" << "{\"a\":[" + values(5000, 6) + "],\"a\":[1,\"x\",3],\"a\":{\"4\":\"y\"}}" << false << false << false;
+        QString empties;
+        for (int i = 0; i < 5000; ++i)
+            empties += i ? QStringLiteral(",\"\"") : QStringLiteral("\"\"");
+        QTest::newRow("json long arrays of empty values, empty rows dropped")
+            << "json" << "[{\"e\":[" + empties + "]},{\"x\":1},{\"e\":[" + empties + ",\"z\"]}]" << false << true << false;
+        // The array's element 0 takes the place of the value of key "0" before it.
+        QTest::newRow("json long array of empty values over a value, empty rows dropped")
+            << "json" << "[{\"a\":{\"0\":\"x\",\"\":[" + empties + "]}},{\"b\":1}]" << false << true << false;
+        // Two long arrays of one path (key "0", and element 0 of the array of key ""): the second's
+        // values take the first's places, and the first's beyond it stay.
+        QTest::newRow("json two long arrays of one path")
+            << "json" << "{\"a\":{\"0\":[" + values(5000, 9) + "],\"\":[[" + values(4200, 10) + "]]}}" << false << false << false;
+        QTest::newRow("json a long array and a short one of one path")
+            << "json" << "{\"a\":{\"\":[[" + values(5000, 9) + "]],\"0\":[" + values(300, 10) + "]}}" << false << false << false;
+        QTest::newRow("json lines of long arrays")
+            << "json" << "{\"a\":[" + values(5000, 7) + "]}\n{\"b\":1,\"a\":[" + values(4096, 8) + "]}\n" << false << false << false;
         QTest::newRow("xml records") << "xml" << "<r><a x=\"1\"><b>2</b></a><c/><a><b>3</b><b>4</b></a>text</r>"
                                      << false << false << false;
         QTest::newRow("xml records, repeats as rows") << "xml" << "<r><a><b>3</b><b>4</b></a><c/></r>" << true << true
@@ -408,6 +463,23 @@ private slots:
         QTest::newRow("plain values") << R"([1,"x",null,false,[2,[3]],{"y":-1.5e3}])";
         QTest::newRow("json lines") << "{\"a\":1,\"b\":[1,2]}\n{\"a\":{\"c\":\"x\"}}\n";
         QTest::newRow("repeated keys") << R"([{"k":1,"k":2,"k-":3,"k.":4}])";
+        // Arrays of many, whose elements' columns are named at the end: runs of plain values broken
+        // by objects and arrays, names met before through an object's keys, and arrays at the top.
+        QString mixed;
+        for (int i = 0; i < 5000; ++i) {
+            if (i)
+                mixed += QLatin1Char(',');
+            mixed += i % 700 == 3 ? QStringLiteral("{\"x\":%1}").arg(i)
+                     : i % 900 == 5 ? QStringLiteral("[%1,\"y\"]").arg(i)
+                     : i % 3 ? QString::number(i * 1013) : QStringLiteral("\"v%1\"").arg(i % 17);
+        }
+        QTest::newRow("long array in a record") << "[{\"id\":7,\"list\":[" + mixed + "],\"more\":{\"in\":[" + mixed + "]}}]";
+        QTest::newRow("long arrays in records, columns met before")
+            << "[{\"list\":{\"5\":\"x\",\"4999\":\"y\",\"6000\":\"z\"}},{\"list\":[" + mixed
+                   + "]},{\"list\":[" + mixed + ",1,2]}]";
+        QTest::newRow("long arrays at the top") << "[[" + mixed + "],[" + mixed + ",8]]";
+        QTest::newRow("long array in an array") << "[[[" + mixed + "]]]";
+        QTest::newRow("long array in a JSON line") << "{\"a\":[" + mixed + "]}\n{\"a\":{\"9\":1},\"b\":[" + mixed + "]}\n";
     }
 
     void jsonFlattenedAsTree()
@@ -597,6 +669,47 @@ private slots:
             QVERIFY(sharedRows == expectedRows);
             QVERIFY(bytes == text.toUtf8());
         }
+    }
+
+    // A record's long array read for a compact table: its values go into the row's slots as they
+    // are flattened and its columns' names are made once the row is encoded, so that neither a
+    // text a value nor a name a column stands beside the row being read. Bytes a value at the peak
+    // (glibc's heap, values from a million on), from the read's start to the table made: 77 now,
+    // the table's own name (64 bytes for "values.1234567"), header entry and slot, with the text;
+    // a name made as its column was found and a text a value in the row came to more than 112.
+    void jsonLongArrayPeakPerValue()
+    {
+        const qint64 limit = 100;
+        const int count = 200000;
+        QByteArray text = "[{\"id\":1,\"values\":[";
+        for (int i = 0; i < count; ++i) {
+            if (i)
+                text += ',';
+            text += QByteArray::number(1000000 + i);
+        }
+        text += "]}]";
+        const qint64 handed = text.size();
+        ReadTable::CompactRowsAsRead asRead;
+        JsonReader::Options options;
+        options.rowsAsRead = &asRead;
+        TreeColumns columns;
+        TreeRows rows;
+        QString error;
+        const qint64 before = heapBytesInUse();
+        qint64 peak = before;
+        const auto sample = [&peak](double) { peak = std::max(peak, heapBytesInUse()); };
+        QVERIFY2(JsonReader::readUtf8(std::move(text), options, columns, rows, error, sample), qPrintable(error));
+        sample(1.0);
+        // No name of an element made yet.
+        QCOMPARE(columns.elementNamesWaiting(), count);
+        Dataset table = tableOf(columns, rows, &asRead, false);
+        sample(1.0);
+        QCOMPARE(table.columnCount(), count + 1);
+        QCOMPARE(table.rowCount(), 2);
+        QCOMPARE(table.header().at(count), QStringLiteral("values.%1").arg(count - 1));
+        QCOMPARE(cellCopy(table, RowIndex(1), ColumnIndex(count)), QString::number(1000000 + count - 1));
+        const qint64 perValue = (peak - before + handed) / count;
+        QVERIFY2(perValue < limit, qPrintable(QStringLiteral("%1 bytes a value").arg(perValue)));
     }
 
     // A wide record keeps a column name per value: names made of a path or an attribute's name take
@@ -881,6 +994,58 @@ private slots:
         QCOMPARE(columns.add(names.at(1)), 0);
     }
 
+    // Columns of a long array's elements are found by their names whichever way either was added,
+    // through growth, and their names, made when asked for, are the texts add would have kept.
+    void treeColumnsElementsNamedWhenAsked()
+    {
+        const QString parent = QStringLiteral("a.list");
+        TreeColumns columns;
+        // The same columns added by their names, as the tree's walk does.
+        TreeColumns expected;
+        QCOMPARE(columns.add(QStringLiteral("a.list.7")), 0);
+        QCOMPARE(expected.add(QStringLiteral("a.list.7")), 0);
+        int next = 1;
+        for (int i = 0; i < 20000; ++i) {
+            const int index = i < 15000 ? i : 999000 + i;
+            const int position = columns.addElement(parent, index);
+            if (index == 7) {
+                QCOMPARE(position, 0);
+                continue;
+            }
+            QCOMPARE(position, next);
+            QCOMPARE(expected.add(parent + QLatin1Char('.') + QString::number(index)), next++);
+            if (i % 1000 == 0) {
+                QCOMPARE(columns.add(QStringLiteral("k%1").arg(i)), next);
+                QCOMPARE(expected.add(QStringLiteral("k%1").arg(i)), next++);
+            }
+        }
+        // The top's elements are named by their numbers alone.
+        for (int i = 0; i < 5; ++i) {
+            QCOMPARE(columns.addElement(QString(), i), next);
+            QCOMPARE(expected.add(QString::number(i)), next++);
+        }
+        QCOMPARE(columns.addElement(QString(), 3), next - 2);
+        QCOMPARE(columns.indexOf(QStringLiteral("4")), next - 1);
+        QCOMPARE(columns.addElement(parent, 14999), columns.indexOf(QStringLiteral("a.list.14999")));
+        QCOMPARE(columns.add(QStringLiteral("a.list.1014500")), columns.indexOf(QStringLiteral("a.list.1014500")));
+        QCOMPARE(columns.add(QStringLiteral("a.list.1000500")), next);
+        QCOMPARE(columns.addElement(parent, 1000500), next);
+        QCOMPARE(expected.add(QStringLiteral("a.list.1000500")), next++);
+        QCOMPARE(columns.indexOf(QStringLiteral("a.list.15000")), -1);
+        QCOMPARE(columns.indexOf(QStringLiteral("a.lis.1")), -1);
+        QCOMPARE(columns.indexOf(QStringLiteral("a.list1")), -1);
+        QCOMPARE(columns.indexOf(QStringLiteral("a.list.")), -1);
+        QCOMPARE(columns.indexOf(QStringLiteral("a-list.3")), -1);
+        QCOMPARE(columns.size(), next);
+        QVERIFY(columns.elementNamesWaiting() > 19000);
+        const QStringList names = columns.takeNames();
+        QCOMPARE(names, expected.names());
+        QCOMPARE(columns.elementNamesWaiting(), 0);
+        for (const QString &name : names)
+            QVERIFY2(name.capacity() == name.size() || StaticTexts::isStatic(name), qPrintable(name));
+        QVERIFY(StaticTexts::isStatic(names.at(next - 1)));
+    }
+
     void jsonErrors()
     {
         QFETCH(QString, text);
@@ -925,6 +1090,22 @@ private slots:
             << "<r><x><a>1</a><a>2</a><b>3</b><b>4</b></x></r>" << true << QStringList{"a", "b"}
             << Rows{{"2", "4"}, {"1", "4"}, {"2", "3"}, {"1", "3"}};
         QTest::newRow("empty root") << "<r/>" << false << QStringList{} << Rows{};
+        // Repeats past a few thousand, their columns named at the end, with a nested repeat among them.
+        QString repeats = QStringLiteral("<r><x><c/>");
+        QStringList names;
+        QStringList values;
+        for (int i = 0; i < 5000; ++i) {
+            repeats += QStringLiteral("<c>%1</c>").arg(i);
+            names.append(i ? QStringLiteral("c.%1").arg(i) : QStringLiteral("c"));
+            values.append(QString::number(i));
+            if (i == 2500) {
+                repeats += QStringLiteral("<d><c>y</c><c>z</c></d>");
+                names += QStringList{"d", "d.c", "d.c.1"};
+                values += QStringList{"", "y", "z"};
+            }
+        }
+        repeats += QStringLiteral("</x></r>");
+        QTest::newRow("wide many repeats") << repeats << false << names << Rows{values};
     }
 
     void xml()
