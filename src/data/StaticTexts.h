@@ -26,6 +26,16 @@ constexpr int numberLimit = 1000000;
 bool lookup(const char *p, int n, QString &text);
 // The shared text of a number in [0, numberLimit).
 QString number(int value);
+// The digits of value written plainly, no leading zero, at the end of buffer: a view of them.
+inline QStringView digits(qulonglong value, QChar (&buffer)[20])
+{
+    int at = 20;
+    do {
+        buffer[--at] = QChar(ushort('0' + value % 10));
+        value /= 10;
+    } while (value != 0);
+    return QStringView(buffer + at, 20 - at);
+}
 // When the text is one of these numbers, shared or copied, its value: told by where the text is
 // kept, without reading its storage, which for numbers read in random order is rarely in the
 // cache.

@@ -282,14 +282,8 @@ public:
             const qlonglong whole = variant.userType() == QMetaType::LongLong ? variant.toLongLong() : -1;
             // As scalarText writes it: the digits alone.
             if (whole >= 0 && QLocale().zeroDigit() == QLatin1Char('0')) {
-                qulonglong integer = qulonglong(whole);
-                QChar digits[24];
-                int at = 24;
-                do {
-                    digits[--at] = QChar(ushort('0' + integer % 10));
-                    integer /= 10;
-                } while (integer != 0);
-                return CompactCells::encode(store, column, QStringView(digits + at, 24 - at));
+                QChar buffer[20];
+                return CompactCells::encode(store, column, StaticTexts::digits(qulonglong(whole), buffer));
             }
         }
         if (item->kind == QJsonValue::Null)

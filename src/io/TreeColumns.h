@@ -137,29 +137,17 @@ private:
         QString parent;
     };
 
-    // The digits of index (at least 0) at the end of digits, and their count.
-    static int digitsOf(int index, QChar (&digits)[12])
-    {
-        int at = 12;
-        unsigned value = unsigned(index);
-        do {
-            digits[--at] = QChar(ushort('0' + value % 10));
-            value /= 10;
-        } while (value != 0);
-        return 12 - at;
-    }
-
     // parent "." index, or index alone, in scratch.
     static QStringView elementName(const QString &parent, int index, std::vector<QChar> &scratch)
     {
-        QChar digits[12];
-        const int count = digitsOf(index, digits);
+        QChar buffer[20];
+        const QStringView digits = StaticTexts::digits(qulonglong(index), buffer);
         scratch.clear();
         if (!parent.isEmpty()) {
             scratch.insert(scratch.end(), parent.constData(), parent.constData() + parent.size());
             scratch.push_back(QLatin1Char('.'));
         }
-        scratch.insert(scratch.end(), digits + 12 - count, digits + 12);
+        scratch.insert(scratch.end(), digits.begin(), digits.end());
         return QStringView(scratch.data(), qsizetype(scratch.size()));
     }
 
@@ -177,16 +165,16 @@ private:
     bool nameEquals(int position, QStringView name) const
     {
         if (const ElementRun *run = runOf(position)) {
-            QChar digits[12];
-            const int count = digitsOf(run->firstIndex + (position - run->first), digits);
+            QChar buffer[20];
+            const QStringView digits = StaticTexts::digits(qulonglong(run->firstIndex + (position - run->first)), buffer);
             const int parentSize = run->parent.size();
             const int prefix = parentSize == 0 ? 0 : parentSize + 1;
-            if (name.size() != prefix + count)
+            if (name.size() != prefix + digits.size())
                 return false;
             if (prefix > 0
                 && (name.at(parentSize) != QLatin1Char('.') || name.left(parentSize) != QStringView(run->parent)))
                 return false;
-            return name.mid(prefix) == QStringView(digits + 12 - count, count);
+            return name.mid(prefix) == digits;
         }
         return QStringView(m_names.at(position)) == name;
     }
@@ -201,9 +189,8 @@ private:
                 if (run.parent.isEmpty()) {
                     name = index < StaticTexts::numberLimit ? StaticTexts::number(index) : QString::number(index);
                 } else {
-                    QChar digits[12];
-                    const int count = digitsOf(index, digits);
-                    name = dottedName(run.parent, QStringView(digits + 12 - count, count));
+                    QChar buffer[20];
+                    name = dottedName(run.parent, StaticTexts::digits(qulonglong(index), buffer));
                 }
             }
         }

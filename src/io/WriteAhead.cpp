@@ -272,10 +272,7 @@ WriteAhead::WriteAhead(const QString &path, const WriteOptions &options, HeaderR
     if (!m_open)
         return;
     try {
-        m_fileThread = std::make_unique<FileThread>(*m_out, [this](QByteArray &&memory) {
-            const std::lock_guard<std::mutex> lock(m_spareMutex);
-            m_spare.push_back(std::move(memory));
-        });
+        m_fileThread = std::make_unique<FileThread>(*m_out, [this](QByteArray &&memory) { keepSpare(std::move(memory)); });
         m_out->setSyncedOnTheWay(true);
     } catch (const std::system_error &) {
         // No thread to be had: the reading thread writes the file.
@@ -291,6 +288,11 @@ void WriteAhead::writeBytes(QByteArray memory, qint64 from, qint64 size)
         return;
     }
     m_out->writeBytes(memory.constData() + from, size);
+    keepSpare(std::move(memory));
+}
+
+void WriteAhead::keepSpare(QByteArray &&memory)
+{
     const std::lock_guard<std::mutex> lock(m_spareMutex);
     m_spare.push_back(std::move(memory));
 }

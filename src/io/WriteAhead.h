@@ -155,6 +155,8 @@ private:
     // one. memory holds them from `from` on (size of them); what it holds is given back to the
     // spare memory once they are written.
     void writeBytes(QByteArray memory, qint64 from, qint64 size);
+    // Keeps memory whose bytes are written for a later part's bytes (any thread).
+    void keepSpare(QByteArray &&memory);
     // Writes the header and, for a table without one, the first row: the rows are then width wide.
     // The rows read right after the first are next.
     void start(const QStringList &first, int width, const QList<QStringList> &next);
