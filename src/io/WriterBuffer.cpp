@@ -7,6 +7,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #ifdef Q_OS_LINUX
 #include <fcntl.h>
@@ -23,10 +28,76 @@ std::atomic<qint64> stepToDisk{qint64(32) << 20};
 // step of them, which the disk could have taken while the rest was made.
 constexpr qint64 mostUnsent = qint64(4) << 20;
 
-// A file synced on the way is synced every this many steps.
+// A file synced on the way by the thread that writes it (where the syncs could have no thread of
+// their own) is synced every this many steps.
 constexpr qint64 syncedSteps = 4;
 
 } // namespace
+
+// Syncs of a file, one after the other on a thread of their own, as they are asked for. A sync
+// asked for while one runs follows it (however many were asked for meanwhile): each covers all
+// that was written before it started.
+class WriterBuffer::Syncs
+{
+public:
+    explicit Syncs(int handle) : m_handle(handle), m_thread([this]() { run(); }) {}
+    ~Syncs() { stop(); }
+    Syncs(const Syncs &) = delete;
+    Syncs &operator=(const Syncs &) = delete;
+
+    void ask()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_asked = true;
+        }
+        m_wake.notify_one();
+    }
+
+    // Waits for the sync running, if any, and ends the thread; a sync asked for and not begun is
+    // left to the file's last one. Gives the error of the first sync that failed (0: none did).
+    int stop()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_one();
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_error;
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this]() { return m_stopping || m_asked; });
+            if (m_stopping)
+                return;
+            m_asked = false;
+            lock.unlock();
+            int error = 0;
+#ifdef Q_OS_LINUX
+            if (::fdatasync(m_handle) != 0)
+                error = errno;
+#endif
+            lock.lock();
+            if (error != 0 && m_error == 0)
+                m_error = error;
+        }
+    }
+
+    const int m_handle;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_asked = false;
+    bool m_stopping = false;
+    int m_error = 0;
+    // Last: it starts once the rest is made.
+    std::thread m_thread;
+};
 
 qint64 WriterBuffer::diskStep()
 {
@@ -107,26 +178,63 @@ void WriterBuffer::writeToDevice(const char *data, qint64 size)
         // before the first byte is copied into it, many times its copy.
         const qint64 settled = m_sentToDisk - 2 * step;
         if (settled > m_leftCache) {
-            ::sync_file_range(m_syncedHandle, m_leftCache, settled - m_leftCache,
-                              SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+            // The file's data is written to the disk now or never: an error shows here once, and
+            // no more in the sync at the end.
+            if (::sync_file_range(m_syncedHandle, m_leftCache, settled - m_leftCache,
+                                  SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER)
+                != 0)
+                syncFailed(errno);
             ::posix_fadvise(m_syncedHandle, m_leftCache, settled - m_leftCache, POSIX_FADV_DONTNEED);
             m_leftCache = settled;
-            // The blocks the file system gave the bytes written are recorded now, a few steps at a
-            // time, rather than all in the sync at the end (some tenths of a second for a
-            // gigabyte, on the run's last stretch).
-            if (m_syncedOnTheWay && settled - m_lastSynced >= syncedSteps * step) {
-                ::fdatasync(m_syncedHandle);
-                m_lastSynced = settled;
-            }
+            // The blocks the file system gave the bytes written are recorded now, and the disk's
+            // cache emptied, a step at a time, rather than all in the sync at the end (some tenths
+            // of a second for a gigabyte, on the run's last stretch).
+            if (m_syncedOnTheWay && settled - m_lastSynced >= step)
+                syncOnTheWay(settled);
         }
     }
 #endif
+}
+
+void WriterBuffer::syncOnTheWay(qint64 settled)
+{
+#ifdef Q_OS_LINUX
+    if (!m_syncs && !m_noSyncThread) {
+        try {
+            m_syncs = std::make_unique<Syncs>(m_syncedHandle);
+        } catch (const std::system_error &) {
+            m_noSyncThread = true;
+        }
+    }
+    if (m_syncs) {
+        m_syncs->ask();
+        m_lastSynced = settled;
+    } else if (settled - m_lastSynced >= syncedSteps * diskStep()) {
+        if (::fdatasync(m_syncedHandle) != 0)
+            syncFailed(errno);
+        m_lastSynced = settled;
+    }
+#else
+    Q_UNUSED(settled)
+#endif
+}
+
+void WriterBuffer::syncFailed(int error)
+{
+    // Only the disk's own errors: a file that cannot be synced at all (not a file on a disk) is
+    // written as before.
+    if (error == EIO || error == ENOSPC || error == EDQUOT)
+        m_failed = true;
 }
 
 void WriterBuffer::finish()
 {
     flush();
     m_stream.flush();
+    if (m_syncs) {
+        syncFailed(m_syncs->stop());
+        m_syncs.reset();
+    }
     // A failed device write shows in the stream's status, as it would for the stream's own writes.
     if (m_failed)
         m_stream.setStatus(QTextStream::WriteFailed);

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class QIODevice;
 class QTextStream;
 
@@ -46,16 +48,23 @@ public:
     // (tests set a smaller step).
     static qint64 diskStep();
     static void setDiskStep(qint64 bytes);
-    // A file replaced whole and written on a thread that nothing waits for row by row: every few
-    // steps, what is on the disk is also made to stay there (its data and what the file system
-    // records of where it lies), so that the sync before the file takes the old one's place has
-    // little left to do. Off by default: a writer on the thread that makes the rows would wait
-    // for each of these syncs.
+    // A file replaced whole and written on a thread that nothing waits for row by row: after every
+    // step that reached the disk, what is there is also made to stay there (its data and what the
+    // file system records of where it lies), so that the sync before the file takes the old one's
+    // place has little left to do. The syncs run on a thread of their own, one after the other,
+    // while the writing goes on: a sync waits for the disk to empty its cache, and the writing
+    // waiting with it would leave the disk idle once it is done. Off by default: a writer on the
+    // thread that makes the rows would wait for each of these syncs where no thread can be had.
     void setSyncedOnTheWay(bool synced) { m_syncedOnTheWay = synced; }
 
 private:
+    class Syncs;
     void flush();
     void writeToDevice(const char *data, qint64 size);
+    // A failed sync of the file, where the data may not have reached the disk.
+    void syncFailed(int error);
+    // Has the file's data made to stay on the disk up to `settled`, on the syncs' thread.
+    void syncOnTheWay(qint64 settled);
 
     static constexpr int FlushSize = 1 << 16;
     QTextStream &m_stream;
@@ -74,6 +83,10 @@ private:
     qint64 m_leftCache = 0;
     bool m_syncedOnTheWay = false;
     qint64 m_lastSynced = 0;
+    // The thread of the syncs on the way (null until the first; also where none could be had:
+    // then this thread syncs, fewer times).
+    std::unique_ptr<Syncs> m_syncs;
+    bool m_noSyncThread = false;
 };
 
 // Progress of the dataset writers: one report every 1000 rows, from 0 to 1.

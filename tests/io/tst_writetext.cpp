@@ -15,9 +15,13 @@
 
 #include "io/WriterBuffer.h"
 
+#include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTextCodec>
+
+#include <algorithm>
 
 #ifdef Q_OS_LINUX
 #include <linux/magic.h>
@@ -60,6 +64,8 @@ private slots:
     void byteOrderMark();
     void largeFileReplaced_data();
     void largeFileReplaced();
+    void syncedOnTheWay_data();
+    void syncedOnTheWay();
     void yamlValue_data();
     void yamlValue();
 };
@@ -730,6 +736,61 @@ void TstWriteText::largeFileReplaced()
     QVERIFY(writeTable(d, path, fileType, options).ok);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.size(), 2 * qint64(expected.size()) - (bom ? 3 : 0));
+}
+
+void TstWriteText::syncedOnTheWay_data()
+{
+    QTest::addColumn<qint64>("step");
+    QTest::addColumn<qint64>("piece"); // bytes handed on at a time
+    QTest::addColumn<bool>("commit");
+    QTest::newRow("small steps") << (qint64(1) << 20) << qint64(64 << 10) << true;
+    QTest::newRow("odd steps, pieces larger than a step") << (qint64(1) << 20) + 12345 << qint64(3 << 20) + 7 << true;
+    QTest::newRow("dropped before commit") << (qint64(1) << 20) << qint64(256 << 10) << false;
+}
+
+// A file of many steps, synced on the way while it is written, reads back whole once committed,
+// and the one before stays as it was until then (or for good, where the new one is dropped).
+void TstWriteText::syncedOnTheWay()
+{
+    QFETCH(qint64, step);
+    QFETCH(qint64, piece);
+    QFETCH(bool, commit);
+    const DiskStep steps(step);
+    QByteArray bytes;
+    for (int r = 0; bytes.size() < 24 << 20; ++r)
+        bytes += QByteArray::number(r) + ",value of row " + QByteArray::number(r * 7919) + "\n";
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("out.csv"));
+    const QByteArray earlier("an earlier file, longer than nothing\n");
+    const auto content = [&path]() {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    {
+        QFile before(path);
+        QVERIFY(before.open(QIODevice::WriteOnly));
+        before.write(earlier);
+    }
+    {
+        QSaveFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QTextStream stream(&file);
+        WriterBuffer out(stream, false, QStringLiteral("UTF-8"));
+        QVERIFY(out.directDevice());
+        out.setSyncedOnTheWay(true);
+        for (qint64 from = 0; from < bytes.size(); from += piece)
+            out.writeBytes(bytes.constData() + from, std::min<qint64>(piece, bytes.size() - from));
+        out.append(QStringLiteral("last row\n"));
+        QCOMPARE(content(), earlier);
+        if (commit) {
+            out.finish();
+            QCOMPARE(stream.status(), QTextStream::Ok);
+            QVERIFY(file.commit());
+        }
+    }
+    QVERIFY(content() == (commit ? bytes + "last row\n" : earlier));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("out.csv")});
 }
 
 void TstWriteText::yamlValue_data()
