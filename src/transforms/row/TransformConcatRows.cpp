@@ -13,6 +13,7 @@
 #include "transforms/format/FormatSupport.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -298,32 +299,68 @@ bool TransformConcatRows::concatByKey(const Dataset &in, Dataset &out)
     const int columnCount = in.columnCount();
     const int rowCount = in.rowCount();
 
-    // Pass 1, on the cores: whether each row's key equals the row's before, and the cells of the
-    // rows so far, which measure the groups.
-    std::vector<unsigned char> startsGroup(static_cast<size_t>(rowCount));
-    std::vector<qint64> cellsBefore(static_cast<size_t>(rowCount) + 1);
-    Parallel::forRanges(rowCount, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
-        auto keyOf = [&](qint64 r) { return cellOrEmpty(rowView(in, RowIndex(int(r))), keyColumn); };
+    // Pass 1, on the cores: whether each row's key differs from the row's before, each key read
+    // once (a range reads the key of the row before its first too), each row's cells, and how
+    // many groups start in each range. The arrays are first touched by the threads that fill them.
+    const int parts = Parallel::rangeCount(rowCount, Parallel::minimumRowsPerRange);
+    std::unique_ptr<unsigned char[]> startsGroup(new unsigned char[size_t(rowCount)]);
+    std::unique_ptr<int[]> rowCells(new int[size_t(rowCount)]);
+    std::vector<int> groupsBefore(size_t(parts) + 1, 0);
+    auto keyOf = [&](RowView row) { return cellOrEmpty(row, keyColumn); };
+    Parallel::forRanges(rowCount, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
+        CellView before = begin > 0 ? keyOf(rowView(in, RowIndex(int(begin - 1)))) : CellView();
+        int groups = 0;
         for (qint64 r = begin; r < end; ++r) {
-            startsGroup[size_t(r)] = r == 0 || keyOf(r - 1).compare(keyOf(r), cs) != 0;
-            cellsBefore[size_t(r) + 1] = rowView(in, RowIndex(int(r))).size();
+            const RowView row = rowView(in, RowIndex(int(r)));
+            const CellView key = keyOf(row);
+            const bool starts =
+                r == 0 || !(key == before || (cs == Qt::CaseInsensitive && key.compare(before, cs) == 0));
+            startsGroup[size_t(r)] = starts;
+            groups += starts;
+            rowCells[size_t(r)] = row.size();
+            before = key;
         }
+        groupsBefore[size_t(part) + 1] = groups;
     });
-    std::vector<int> starts;
-    for (int r = 0; r < rowCount; ++r) {
-        cellsBefore[size_t(r) + 1] += cellsBefore[size_t(r)];
-        if (startsGroup[size_t(r)])
-            starts.push_back(r);
-    }
-    starts.push_back(rowCount);
-    const int groupCount = int(starts.size()) - 1;
+    for (int part = 0; part < parts; ++part)
+        groupsBefore[size_t(part) + 1] += groupsBefore[size_t(part)];
+    const int groupCount = groupsBefore[size_t(parts)];
+
+    // Then, on the same ranges: the first row of each group, each range writing those of its own
+    // groups in their places, and the cells of the widest group starting in each range (its last
+    // group may run on past the range's end).
+    std::unique_ptr<int[]> starts(new int[size_t(groupCount) + 1]);
+    starts[size_t(groupCount)] = rowCount;
+    std::vector<qint64> widestOfPart(size_t(parts), 0);
+    Parallel::forRanges(rowCount, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
+        int at = groupsBefore[size_t(part)];
+        qint64 widest = 0;
+        qint64 cells = 0;
+        qint64 r = begin;
+        // The rows before the range's first group belong to a group of an earlier range.
+        while (r < end && !startsGroup[size_t(r)])
+            ++r;
+        if (r == end)
+            return;
+        for (; r < end; ++r) {
+            if (startsGroup[size_t(r)]) {
+                widest = std::max(widest, cells);
+                starts[size_t(at++)] = int(r);
+                cells = 0;
+            }
+            cells += rowCells[size_t(r)];
+        }
+        for (; r < rowCount && !startsGroup[size_t(r)]; ++r)
+            cells += rowCells[size_t(r)];
+        widestOfPart[size_t(part)] = std::max(widest, cells);
+    });
 
     // A group's row holds its rows' cells one after another, filled to the widest group's
     // width. Without repeated keys, the key's place in every block of columns after the first
     // is left out, whatever the cell there.
     qint64 widest = columnCount;
-    for (int g = 0; g < groupCount; ++g)
-        widest = std::max(widest, cellsBefore[size_t(starts[size_t(g) + 1])] - cellsBefore[size_t(starts[size_t(g)])]);
+    for (const qint64 cells : widestOfPart)
+        widest = std::max(widest, cells);
     const int width = int(widest);
     const bool dropKeys = !repeat && columnCount > 0;
     const int blocks = columnCount > 0 ? width / columnCount : 0;
@@ -339,7 +376,7 @@ bool TransformConcatRows::concatByKey(const Dataset &in, Dataset &out)
     };
     const int keptWidth = width - droppedBelow(width);
 
-    // Pass 2: the groups' rows, made on the cores by the ranges of rows they start in, with
+    // Pass 3: the groups' rows, made on the cores by the ranges of rows they start in, with
     // the progress of a row loop before each step.
     // Each row is taken at its width at once and a text made in each of its places: a row of a
     // single input row is mostly empty cells, which then cost a store each rather than an append.
@@ -349,12 +386,13 @@ bool TransformConcatRows::concatByKey(const Dataset &in, Dataset &out)
     FormatSupport::forRowRanges(
         *this, rowCount,
         [&](int begin, int end, int) {
-            for (auto g = std::lower_bound(starts.begin(), starts.end() - 1, begin);
-                 g != starts.end() - 1 && *g < end; ++g) {
+            const int *const firstStart = starts.get();
+            const int *const lastStart = firstStart + groupCount;
+            for (const int *g = std::lower_bound(firstStart, lastStart, begin); g != lastStart && *g < end; ++g) {
                 const int first = *g;
                 const int last = *(g + 1);
                 prefetchRows(in, first);
-                const int at = int(g - starts.begin());
+                const int at = int(g - firstStart);
                 if (last == first + 1 && keptWidth == width && rowView(in, RowIndex(first)).size() == width) {
                     places.set(at, sharedRow(in, RowIndex(first)));
                     continue;
@@ -379,7 +417,9 @@ bool TransformConcatRows::concatByKey(const Dataset &in, Dataset &out)
                     for (; r < last; ++r)
                         row.appendRow(rowView(in, RowIndex(r)));
                 } else {
-                    const int cells = int(cellsBefore[size_t(last)] - cellsBefore[size_t(first)]);
+                    int cells = 0;
+                    for (int member = first; member < last; ++member)
+                        cells += rowCells[size_t(member)];
                     const int kept = cells - droppedBelow(cells);
                     for (; r < last && row.size() < kept; ++r) {
                         for (const CellView cell : rowView(in, RowIndex(r))) {

@@ -1057,30 +1057,49 @@ void appendGroupRows(Transform &kind, const Dataset &in, const GroupRows &groups
     // table's store's sibling, which holds none of the changed rows' new texts, and every row
     // would be encoded again on the way in.
     const bool movedAfter = own && own->isCompact();
+    // A compact group row made anew is made in its place in the result's list: the first row's
+    // slots copied as they are, then only the combined cells and the count set. Built cell by
+    // cell, every cell kept from the first row became a view (a number's digits written out, a
+    // text found in its chunk) only to be encoded back into the same slot.
+    RowPlaces madePlaces;
+    bool editsMade = false;
+    // The cells of row that the columns' options do not keep from the group's first row: those
+    // combined from the members, and the count.
+    auto setCombined = [&](RowEditor &row, int g, RowIndex firstRow, QStringList &values, const NumberReader &reader) {
+        row.resize(columnCount);
+        for (int c = 0; c < columnCount; ++c) {
+            if (keepsFirst(c))
+                continue;
+            // A largest or smallest number found in this very row is the cell it holds: left
+            // as it is, without its text's count written twice.
+            if (extremeRows && (*extremeRows)[size_t(c)]
+                && (*extremeRows)[size_t(c)][size_t(g)] == firstRow.value())
+                continue;
+            if (const int extreme = extremeRowOf(g, c); extreme != noExtreme)
+                row.setText(c, extremeCell(extreme, c));
+            else
+                row.setText(c, combined(g, c, optionOfIndex[size_t(c)], values, reader));
+        }
+        if (addCount)
+            row.appendText(countText(g));
+    };
     auto groupRow = [&](int g, QStringList &values, const NumberReader &reader, RowBuilder &builder) {
         const RowIndex firstRow(groups.firstRow(size_t(g)));
+        if (editsMade) {
+            prefetchRows(in, firstRow.value());
+            const RowView first = rowView(in, firstRow);
+            RowEditor row = madePlaces.edit(g);
+            row.appendRow(first, std::max(0, out.columnCount() - first.size()));
+            setCombined(row, g, firstRow, values, reader);
+            return TableRow();
+        }
         if (own) {
             // The group's first row, fitted to the input's width, its combined cells replaced
             // one column at a time: a column's cell is combined from the members' cells of that
             // column alone, this row's among them, before it is replaced. No other group reads
             // this group's rows.
             RowEditor row = editRow(*own, firstRow);
-            row.resize(columnCount);
-            for (int c = 0; c < columnCount; ++c) {
-                if (keepsFirst(c))
-                    continue;
-                // A largest or smallest number found in this very row is the cell it holds: left
-                // as it is, without its text's count written twice.
-                if (extremeRows && (*extremeRows)[size_t(c)]
-                    && (*extremeRows)[size_t(c)][size_t(g)] == firstRow.value())
-                    continue;
-                if (const int extreme = extremeRowOf(g, c); extreme != noExtreme)
-                    row.setText(c, extremeCell(extreme, c));
-                else
-                    row.setText(c, combined(g, c, optionOfIndex[size_t(c)], values, reader));
-            }
-            if (addCount)
-                row.appendText(countText(g));
+            setCombined(row, g, firstRow, values, reader);
             if (movedAfter)
                 return TableRow();
             return takeTableRow(*own, firstRow);
@@ -1105,6 +1124,9 @@ void appendGroupRows(Transform &kind, const Dataset &in, const GroupRows &groups
     // step of groups is made by ranges on every core, after the progress a loop over the groups
     // reports.
     RowList made = movedAfter ? RowList() : RowList::ofEmptyRows(groupCount, in);
+    editsMade = !own && made.isCompact();
+    if (editsMade)
+        madePlaces = made.places();
     // The taken table's list of rows is its own before threads change rows of it, and so is the
     // store its new texts go into: made after the list above, whose store is layered on the
     // table's (a compact table's store takes no texts once another is layered on it).
@@ -1121,7 +1143,7 @@ void appendGroupRows(Transform &kind, const Dataset &in, const GroupRows &groups
             RowBuilder builder(made, out.columnCount());
             for (qint64 i = begin; i < end; ++i) {
                 TableRow row = groupRow(int(from + i), values, reader, builder);
-                if (!movedAfter)
+                if (!movedAfter && !editsMade)
                     made.set(int(from + i), std::move(row));
             }
         });

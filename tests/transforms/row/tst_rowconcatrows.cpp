@@ -230,6 +230,53 @@ private slots:
         QCOMPARE(single.progress.size(), 3);
     }
 
+    void byKeyGroupOverSeveralRanges_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<bool>("caseSensitive");
+        QTest::addColumn<int>("widestRows");
+
+        // The key's case changes at row from + 5: one group without case, three with it.
+        QTest::newRow("in the middle") << 20 << 280 << true << 254;
+        QTest::newRow("from the first row") << 0 << 260 << true << 254;
+        QTest::newRow("to the last row") << 40 << 300 << true << 254;
+        QTest::newRow("case off") << 20 << 280 << false << 260;
+    }
+
+    // The widest group runs over several ranges of rows, some of which start no group of their
+    // own: its width is counted past the end of the range it starts in, and every core gives the
+    // rows of one.
+    void byKeyGroupOverSeveralRanges()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(bool, caseSensitive);
+        QFETCH(int, widestRows);
+
+        Dataset data = makeTable({"k,v"});
+        for (int r = 0; r < 300; ++r) {
+            QString key = QStringLiteral("k%1").arg(r / 2);
+            if (r >= from && r < to)
+                key = r == from + 5 ? QStringLiteral("LONG") : QStringLiteral("long");
+            data.appendRow({key, QString::number(r)});
+        }
+        TableNode node(data);
+        auto kind = makeKind<TransformConcatRows>(node);
+        setValue(*kind, "Mode", QStringLiteral("By key"));
+        setColumn(*kind, "Key_Column", node, "k");
+        setValue(*kind, "Case_Sensitive", caseSensitive);
+        const RunOutcome single = runOnThreads(*kind, node, 1);
+        compareOutcomes(runOnThreads(*kind, node, 0), single);
+        QCOMPARE(single.header.size(), 2 * widestRows);
+        // The long group's row: its rows' cells in order, each row's key repeated.
+        const int longFirst = caseSensitive ? from + 6 : from;
+        QStringList cells;
+        for (int r = longFirst; r < longFirst + widestRows; ++r)
+            cells << (r == from + 5 ? QStringLiteral("LONG") : QStringLiteral("long")) << QString::number(r);
+        QVERIFY2(single.rows.contains(cells.join(QLatin1Char(','))), qPrintable(single.rows.join(QLatin1Char('\n')).left(400)));
+    }
+
     void distinctKeysChangeNothing()
     {
         TableNode node(makeTable({"k,v", "a,1", "b,2"}));

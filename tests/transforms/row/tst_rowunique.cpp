@@ -108,9 +108,12 @@ private slots:
         setOptions(*kind, node, {0, option});
         setValue(*kind, "Delim", delimiter);
         setValue(*kind, "Concat_Ignore_Empty", ignoreEmpty);
+        const QStringList input = rowTexts(node.dataset());
         const Dataset out = runKind(*kind, node);
         QCOMPARE(out.rowCount(), 1);
         QCOMPARE(cellCopy(out, 0, 1), expected);
+        // The group's row is made apart from its first row, which the input keeps as it was.
+        QCOMPARE(rowTexts(node.dataset()), input);
     }
 
     void maxAndMinOfDates()
