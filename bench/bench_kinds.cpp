@@ -26,15 +26,19 @@
 // it, which a busy machine moves less than the wall times. --repeat N runs each case N times (in N
 // processes with --alone) and shows the middle of each figure.
 //
-// --compact holds every table a case's kind reads as compact rows (converted before the case is
-// timed); --cells prints, after each case's line, a hash of every cell of its result ("cells" lines),
-// so that the results of the two forms can be compared: the case lines and the hashes of a run with
-// --compact are those of a run without it.
+// The file is read in the form an input reads it: compact rows, made as the file is parsed, unless
+// MIROVANE_COMPACT_TABLES=0 asks for lists of texts. --compact converts every table a case's kind
+// reads to compact rows before the case is timed (with lists asked for: rows read as lists and then
+// encoded, as a table is that reaches a kind in the list form); --cells prints, after each case's
+// line, a hash of every cell of its result ("cells" lines), so that the results of the forms can be
+// compared: the case lines and the hashes are the same in every form.
 
 #include "app/ProcessStart.h"
 #include "BenchNode.h"
 #include "BenchSupport.h"
+#include "data/CompactTables.h"
 #include "data/ReadTable.h"
+#include "data/TableTexts.h"
 #include "io/DelimitedReader.h"
 #include "io/ReadRows.h"
 #include "io/TextSource.h"
@@ -104,13 +108,19 @@ Dataset readAsInput(const QString &path, int room = 0)
     if (!file.open(QIODevice::ReadOnly))
         return table;
     ReadRows rows(false, false, true);
+    // In the form an input reads it: compact rows unless lists are asked for.
+    if (compactTablesRequested())
+        rows.makeCompact(std::make_shared<TableTexts>());
     rows.setRowRoom(room);
     {
         TextSource source(&file, nullptr, true);
         DelimitedReader::parseQuoted(source, DelimitedReader::Options(), rows);
     }
     rows.finish();
-    ReadTable::takeRows(table, rows.columnCount(), rows.takeRows());
+    if (rows.isCompact())
+        ReadTable::takeCompactRows(table, rows.columnCount(), rows.takeCompactRows(), rows.texts());
+    else
+        ReadTable::takeRows(table, rows.columnCount(), rows.takeRows());
     table.setHasHeader(true);
     return table;
 }
