@@ -799,6 +799,21 @@ void splitIntoColumns(Transform &kind, const Dataset &in, RowList *taken, int so
                 row.appendRow(rowView(in, RowIndex(int(r))));
             }
             own.store.clear();
+            if (places.isCompact()) {
+                // The pieces are the compact cell's own characters, valid while its view lives (to
+                // the end of the row's turn): each is encoded into the row before the next value is
+                // split, with no text made for it. The value is kept to the end too: the matcher
+                // may give it characters of its own (QString::utf16 of raw data), which its pieces
+                // then point into.
+                own.rawPieces = true;
+                const CellView cell = row.at(ColumnIndex(source));
+                const QStringView chars = cell.chars();
+                const QString value = QString::fromRawData(reinterpret_cast<const QChar *>(chars.data()), int(chars.size()));
+                own.addPieces(value);
+                const int pieces = own.store.size();
+                row.appendTexts(widest, [&](int i) { return i < pieces ? std::move(own.store[i]) : QString(); });
+                return;
+            }
             const int pieces = row.at(ColumnIndex(source)).withText([&](const QString &value) {
                 own.addPieces(value);
                 return own.store.size();

@@ -16,6 +16,7 @@
 
 #include <QDate>
 #include <QLocale>
+#include <QtAlgorithms>
 
 #include <algorithm>
 #include <functional>
@@ -54,6 +55,72 @@ const char *const parameterKeys[] = {key::HowName,
                                      key::Order,
                                      key::AsName,
                                      key::UserDefinedRowValue};
+
+// Puts the rows of a column of whole numbers in the order of their values, as the table's stable
+// sort by that column orders them (equal values in row order, ascending or descending): each
+// row goes to the place its value's rank among the values present gives (the bits of present, one
+// per value) and the rows of smaller (or greater) values before it. The parts hold the values of
+// every row, in row order from their first rows, and are taken on the cores; each row's handle is
+// copied where it goes. A value that repeats places its rows on this thread, in row order.
+template <typename Part>
+void putInOrderOfValues(const Dataset &in, const std::vector<const Part *> &parts, const std::vector<quint64> &present,
+                        qint64 distinct, bool ascending, Dataset &out)
+{
+    const int rowCount = in.rowCount();
+    // The values present in the words before each word of bits.
+    std::vector<qint64> before(present.size() + 1, 0);
+    for (size_t w = 0; w < present.size(); ++w)
+        before[w + 1] = before[w] + qPopulationCount(present[w]);
+    auto rankOf = [&](qint64 value) {
+        const size_t word = size_t(value) / 64;
+        return before[word] + qPopulationCount(present[word] & ((quint64(1) << (value % 64)) - 1));
+    };
+    // Per value, by rank: how many rows hold it, and the rows of smaller values.
+    const bool repeats = distinct != rowCount;
+    std::vector<quint32> count(repeats ? size_t(distinct) : 0, 0);
+    std::vector<qint64> first(repeats ? size_t(distinct) : 0, 0);
+    if (repeats) {
+        Parallel::forRanges(qint64(parts.size()), 1, [&](qint64 begin, qint64 end, int) {
+            for (qint64 i = begin; i < end; ++i) {
+                for (const qint64 value : parts[size_t(i)]->values)
+                    __atomic_fetch_add(&count[size_t(rankOf(value))], quint32(1), __ATOMIC_RELAXED);
+            }
+        });
+        qint64 rows = 0;
+        for (size_t v = 0; v < count.size(); ++v) {
+            first[v] = rows;
+            rows += count[v];
+        }
+    }
+    RowList rows = RowList::ofEmptyRows(rowCount, in);
+    const RowPlaces places = rows.places();
+    std::vector<std::vector<int>> repeatedRows(parts.size());
+    Parallel::forRanges(qint64(parts.size()), 1, [&](qint64 begin, qint64 end, int) {
+        for (qint64 i = begin; i < end; ++i) {
+            const Part &part = *parts[size_t(i)];
+            int r = part.begin;
+            for (const qint64 value : part.values) {
+                const qint64 rank = rankOf(value);
+                if (repeats && count[size_t(rank)] > 1) {
+                    repeatedRows[size_t(i)].push_back(r++);
+                    continue;
+                }
+                const qint64 smaller = repeats ? first[size_t(rank)] : rank;
+                places.set(ascending ? smaller : rowCount - 1 - smaller, sharedRow(in, RowIndex(r++)));
+            }
+        }
+    });
+    // The rows of repeated values in row order, each after those of its value placed before it.
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const Part &part = *parts[size_t(i)];
+        for (const int r : repeatedRows[i]) {
+            const size_t rank = size_t(rankOf(part.values[size_t(r - part.begin)]));
+            const qint64 place = ascending ? first[rank]++ : rowCount - first[rank] - count[rank]--;
+            places.set(place, sharedRow(in, RowIndex(r)));
+        }
+    }
+    setRowList(out, std::move(rows));
+}
 
 } // namespace
 
@@ -205,8 +272,11 @@ bool TransformSequence::addMissingRows(const Dataset &in, Dataset &out)
     struct Part
     {
         std::vector<qint64> values;
-        // Whether every cell of the range is a number the reader shares.
-        bool allShared = true;
+        // The range's first row: values[i] is row begin + i's while every cell is plain.
+        int begin = 0;
+        // Whether every cell of the range is a whole number written plainly (digits only, no
+        // leading zero), which the sort orders by its value.
+        bool allPlain = true;
         qint64 smallest = 0;
         qint64 largest = 0;
         FormatSupport::Examples invalid;
@@ -218,6 +288,7 @@ bool TransformSequence::addMissingRows(const Dataset &in, Dataset &out)
             rowCount, [&](int r) { emit processed(0.3 * r / rowCount); },
             [&](int begin, int end, int partIndex) {
                 Part &part = found.of(begin, partIndex);
+                part.begin = begin;
                 part.values.reserve(size_t(end - begin));
                 // A reader and locale of its own spare the thread the lock behind QLocale().
                 const NumberReader reader;
@@ -235,8 +306,9 @@ bool TransformSequence::addMissingRows(const Dataset &in, Dataset &out)
                             value = shared;
                             ok = true;
                         } else {
-                            part.allShared = false;
                             ok = reader.readInteger(cell, true, value);
+                            int plain = 0;
+                            part.allPlain = part.allPlain && ok && StaticTexts::wholeNumberAt(cell, plain) && plain == value;
                         }
                     }
                     if (!ok) {
@@ -262,9 +334,10 @@ bool TransformSequence::addMissingRows(const Dataset &in, Dataset &out)
     // values beyond them) or, for dates, from the first date.
     int updates = 0;
     FormatSupport::Examples invalid;
-    bool allShared = !dates;
+    // Plain digits the sort compares as numbers unless the locale writes digits of its own.
+    bool allPlain = !dates && QLocale().zeroDigit() == QLatin1Char('0');
     for (const Part &part : parts.inRowOrder())
-        allShared = allShared && part.allShared;
+        allPlain = allPlain && part.allPlain;
     // Whole numbers from 0 up to some more than the rows (the reader's shared numbers, ids past
     // them): a bit for each tells the distinct ones in order, without a sort.
     const qint64 bitLimit = StaticTexts::wholeNumberLimit(rowCount);
@@ -296,8 +369,8 @@ bool TransformSequence::addMissingRows(const Dataset &in, Dataset &out)
             ++updates;
         }
     }
+    std::vector<const Part *> withValues;
     if (byBits) {
-        std::vector<const Part *> withValues;
         for (const Part &part : parts.inRowOrder()) {
             if (!part.values.empty())
                 withValues.push_back(&part);
@@ -369,11 +442,18 @@ bool TransformSequence::addMissingRows(const Dataset &in, Dataset &out)
     const int key = ascending ? column + 1 : -(column + 1);
     const QStringList sortFormats = dates ? QStringList{format} : QStringList();
     if (missing.empty()) {
-        // Nothing to add: the rows are only put in order. A column of numbers the reader shares
-        // (plain digits, which the sort compares as numbers) that ascend from row to row is in
-        // that order already, and the sort would move no row.
-        if (!(ascending && allShared && presentInRowOrder))
-            out.sort({key}, sortFormats, false, 0, 0, false, true, true, nullptr);
+        // Nothing to add: the rows are only put in order. A column of plain whole numbers (which
+        // the sort compares as numbers) that ascend from row to row is in that order already, and
+        // the sort would move no row.
+        if (ascending && allPlain && presentInRowOrder)
+            return true;
+        // Plain whole numbers marked by their bits: each row's place follows from its value's rank
+        // among the values present, as the sort would find it, and the rows are put there directly.
+        if (byBits && allPlain) {
+            putInOrderOfValues(in, withValues, presentBits, qint64(present.size()), ascending, out);
+            return true;
+        }
+        out.sort({key}, sortFormats, false, 0, 0, false, true, true, nullptr);
         return true;
     }
 

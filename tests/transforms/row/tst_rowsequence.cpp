@@ -178,6 +178,61 @@ private slots:
             QCOMPARE(expected.rows.at(r).section(QLatin1Char(','), 0, 0), QString::number(ids[size_t(r)]));
     }
 
+    void distinctIdsOutOfOrder_data()
+    {
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<int>("base");      // the ids start after it
+        QTest::addColumn<QString>("change"); // "", "apart" (one id written "0..."), "twice" (one repeated)
+        const int crossing = StaticTexts::numberLimit - 1000;
+        QTest::newRow("ascending") << "Ascending" << 0 << "";
+        QTest::newRow("descending") << "Descending" << 0 << "";
+        QTest::newRow("past the shared numbers") << "Ascending" << crossing << "";
+        QTest::newRow("past the shared numbers, descending") << "Descending" << crossing << "";
+        QTest::newRow("one written with a leading zero") << "Ascending" << 0 << "apart";
+        QTest::newRow("one written with a leading zero, descending") << "Descending" << 0 << "apart";
+        QTest::newRow("one repeated") << "Ascending" << 0 << "twice";
+        QTest::newRow("one repeated, descending") << "Descending" << crossing << "twice";
+    }
+
+    // Ids with nothing missing, shuffled across ranges of rows, come out in the order the table's
+    // sort by that column gives, on every core as on one thread, whether each is distinct and
+    // written plainly or not.
+    void distinctIdsOutOfOrder()
+    {
+        QFETCH(QString, order);
+        QFETCH(int, base);
+        QFETCH(QString, change);
+        const int count = 3000;
+        std::vector<int> ids(count);
+        for (int i = 0; i < count; ++i)
+            ids[size_t(i)] = base + i + 1;
+        // A fixed shuffle: 7 steps apart modulo the count (coprime to it).
+        std::vector<int> shuffled(count);
+        for (int i = 0; i < count; ++i)
+            shuffled[size_t(i)] = ids[size_t((i * 7 + 11) % count)];
+        QStringList lines{QStringLiteral("n,v")};
+        for (int r = 0; r < count; ++r) {
+            QString id = QString::number(shuffled[size_t(r)]);
+            if (change == QStringLiteral("apart") && r == count / 2)
+                id.prepend(QLatin1Char('0'));
+            lines.append(QStringLiteral("%1,%2").arg(id).arg(r));
+        }
+        // The first row's id again, at the end: equal ids keep their rows' order.
+        if (change == QStringLiteral("twice"))
+            lines.append(QStringLiteral("%1,%2").arg(shuffled[0]).arg(count));
+        TableNode node(makeTable(lines));
+        auto kind = sequence(node, QStringLiteral("n"));
+        setValue(*kind, "Order", order);
+        const RunOutcome alone = runOnThreads(*kind, node, 1, 100);
+        compareOutcomes(runOnThreads(*kind, node, 0, 100), alone);
+
+        Dataset sorted = node.dataset();
+        const int key = order == QStringLiteral("Ascending") ? 1 : -1;
+        sorted.sort({key}, QStringList(), false, 0, 0, false, true, true, nullptr);
+        QCOMPARE(alone.result, QStringLiteral("No changes"));
+        QCOMPARE(alone.rows, rowTexts(sorted));
+    }
+
     void userBoundsLeaveOuterRowsBlank()
     {
         TableNode node(makeTable({"n,v", "2,a", "3,b"}));
