@@ -139,9 +139,10 @@ class RowChanges
 {
 public:
     // own: where the rows of a table whose rows are shared are made anew, unused when the table's
-    // own rows are changed in place. end: the end of the range.
-    RowChanges(Dataset &table, RowPlaces own, bool shared, int end)
-        : m_table(table), m_own(own), m_shared(shared), m_end(end)
+    // own rows are changed in place. end: the end of the range. store: where the new texts of a
+    // compact table's rows go (own's, or the table's writable store), null for a table of texts.
+    RowChanges(Dataset &table, RowPlaces own, bool shared, int end, TableTexts *store = nullptr)
+        : m_table(table), m_own(own), m_shared(shared), m_end(end), m_store(store)
     {
     }
     RowChanges(const RowChanges &) = delete;
@@ -156,6 +157,13 @@ public:
         m_ascending = m_ascending && (m_cells.isEmpty() || m_cells.last().first < column);
         m_cells.append(std::make_pair(column, std::move(text)));
     }
+    // Where the table is compact, the store the rows made or changed take their new texts into
+    // (null for a table of texts): a text encoded there once (CompactCells::encode) is set in
+    // any row of the range by its slot.
+    TableTexts *store() const { return m_store; }
+    // A new cell for the row at hand, by its slot in store() (a cell of another column, or of
+    // the input, keeps its meaning there). Not for a cell given a text through set() too.
+    void setSlot(int column, quint32 slot) { m_slots.append(std::make_pair(column, slot)); }
     // Ends the row at hand; the range's last is ended by whoever made this.
     inline void end();
 
@@ -166,7 +174,9 @@ private:
     const int m_end;
     int m_row = -1;
     bool m_ascending = true;
+    TableTexts *const m_store;
     QVarLengthArray<std::pair<int, QString>, 4> m_cells;
+    QVarLengthArray<std::pair<int, quint32>, 4> m_slots;
 };
 
 // Runs work(begin, end, part, changes) over the table's rows as forRowRanges does, changes a
@@ -198,6 +208,7 @@ void rewriteCellsCached(Transform &transform, Dataset &dataset, const QList<Colu
 #include "data/Dataset.h"
 #include "transform/DataNode.h"
 #include "transform/Transform.h"
+#include "data/CompactCells.h"
 #include "data/Parallel.h"
 #include "data/RowPrefetch.h"
 #include "data/CountedText.h"
@@ -357,35 +368,50 @@ inline void FormatSupport::RowChanges::end()
     const int r = m_row;
     m_row = -1;
     if (!m_shared) {
-        if (m_cells.isEmpty())
+        if (m_cells.isEmpty() && m_slots.isEmpty())
             return;
         RowEditor row = editRow(m_table, RowIndex(r));
-        for (auto &cell : m_cells)
-            row.setText(cell.first, std::move(cell.second));
-        m_cells.clear();
-        m_ascending = true;
+        if (!m_cells.isEmpty()) {
+            for (auto &cell : m_cells)
+                row.setText(cell.first, std::move(cell.second));
+            m_cells.clear();
+            m_ascending = true;
+        }
+        // A view of the slot in the store is taken by its slot.
+        if (!m_slots.isEmpty()) {
+            for (const auto &cell : m_slots)
+                row.setText(cell.first, CellView(m_store, cell.second));
+            m_slots.clear();
+        }
         return;
     }
-    if (m_cells.isEmpty()) {
+    if (m_cells.isEmpty() && m_slots.isEmpty()) {
         m_own.set(r, sharedRow(m_table, RowIndex(r)));
         return;
     }
     const RowView from = rowView(m_table, RowIndex(r));
     RowEditor to = m_own.edit(r);
-    if (!m_ascending) {
-        // Cells set out of order (or one twice): the copy, then each in turn.
+    if (!m_ascending || m_cells.isEmpty()) {
+        // Cells set out of order (or one twice), or by their slots alone: the copy, then each in
+        // turn.
         to.appendRow(from);
         for (auto &cell : m_cells)
             to.setText(cell.first, std::move(cell.second));
+    } else {
+        // The row made once at its size, each text put in its place: kept texts copied, new ones
+        // moved in, as a count written for every copy of a text many rows share is a wait on the
+        // other cores.
+        to.appendRowWith(from, m_cells);
+    }
+    if (!m_slots.isEmpty()) {
+        for (const auto &cell : m_slots)
+            to.setText(cell.first, CellView(m_store, cell.second));
+        m_slots.clear();
+    }
+    if (!m_cells.isEmpty()) {
         m_cells.clear();
         m_ascending = true;
-        return;
     }
-    // The row made once at its size, each text put in its place: kept texts copied, new ones
-    // moved in, as a count written for every copy of a text many rows share is a wait on the
-    // other cores.
-    to.appendRowWith(from, m_cells);
-    m_cells.clear();
 }
 
 namespace FormatSupport {
@@ -403,11 +429,19 @@ void changeRowsOfRanges(Dataset &dataset, ForRanges forRanges, Work &work)
     // thread: the table is made ready for that here, on the calling thread (a compact table whose
     // store of texts is sealed gets its writable store now, never on a range's thread).
     RowList own = shared ? RowList::ofEmptyRows(rows, dataset) : RowList();
-    if (!shared)
+    TableTexts *store = own.texts();
+    if (!shared) {
         RowCopies::makeOwn(dataset);
+        if (dataset.isCompact()) {
+            // The table's writable store, the rows handed back as they were.
+            RowList taken = takeRowList(dataset);
+            store = taken.texts();
+            setRowList(dataset, std::move(taken));
+        }
+    }
     const RowPlaces first = shared ? own.places() : RowPlaces();
     forRanges(rows, [&](int begin, int end, int part) {
-        RowChanges changes(dataset, first, shared, end);
+        RowChanges changes(dataset, first, shared, end, store);
         work(begin, end, part, changes);
         changes.end();
     });
@@ -434,10 +468,103 @@ void FormatSupport::changeRowsByRangesReporting(Dataset &dataset, Report report,
 namespace FormatSupport {
 namespace detail {
 
+// What the compact cells of a range of rows became, by their slots: a cell met again (the same
+// slot, in any of the selected columns) takes the slot its first rewrite was encoded to, neither
+// converted nor encoded again. The rows changed or made keep their texts in the input's store or
+// a child of it, so a cell left as it was keeps its slot and a new text's slot holds in every row
+// of the range. Columns of distinct texts (emails, codes) would only fill it: a range whose first
+// cells mostly miss goes on without it.
+class SlotRewrites
+{
+public:
+    SlotRewrites() = default;
+    SlotRewrites(const SlotRewrites &) = delete;
+    SlotRewrites &operator=(const SlotRewrites &) = delete;
+
+    bool caching() const { return m_caching; }
+    // The slot the cell held in slot became, or null where it is not known.
+    const quint32 *find(quint32 slot)
+    {
+        ++m_lookups;
+        if (m_entries.empty())
+            return nullptr;
+        const size_t mask = m_entries.size() - 1;
+        for (size_t at = place(slot, mask);; at = (at + 1) & mask) {
+            const Entry &entry = m_entries[at];
+            if (entry.slot == slot) {
+                ++m_hits;
+                return &entry.into;
+            }
+            if (entry.slot == unused)
+                return nullptr;
+        }
+    }
+    // What a cell looked up and not found became: kept while the cache pays and has room.
+    void insert(quint32 slot, quint32 into)
+    {
+        if (!m_caching)
+            return;
+        if (m_lookups >= trialLookups && m_hits < trialLookups / 16) {
+            m_caching = false;
+            std::vector<Entry>().swap(m_entries);
+            return;
+        }
+        if (m_count >= maxEntries)
+            return;
+        if (m_entries.empty())
+            m_entries.resize(1024);
+        else if ((m_count + 1) * 2 > m_entries.size())
+            grow();
+        const size_t mask = m_entries.size() - 1;
+        size_t at = place(slot, mask);
+        while (m_entries[at].slot != unused)
+            at = (at + 1) & mask;
+        m_entries[at] = {slot, into};
+        ++m_count;
+    }
+
+private:
+    // The fourth form, which no compact row holds, marks a free entry.
+    static constexpr quint32 unused = CellView::heldElsewhere;
+    static constexpr size_t maxEntries = 1 << 16;
+    static constexpr int trialLookups = 4096;
+
+    struct Entry
+    {
+        quint32 slot = unused;
+        quint32 into = 0;
+    };
+
+    static size_t place(quint32 slot, size_t mask) { return size_t((slot * 0x9E3779B1u) >> 12) & mask; }
+
+    void grow()
+    {
+        std::vector<Entry> old(m_entries.size() * 2);
+        old.swap(m_entries);
+        const size_t mask = m_entries.size() - 1;
+        for (const Entry &entry : old) {
+            if (entry.slot == unused)
+                continue;
+            size_t at = place(entry.slot, mask);
+            while (m_entries[at].slot != unused)
+                at = (at + 1) & mask;
+            m_entries[at] = entry;
+        }
+    }
+
+    std::vector<Entry> m_entries;
+    size_t m_count = 0;
+    int m_lookups = 0;
+    int m_hits = 0;
+    bool m_caching = true;
+};
+
 // What rewriteCells and rewriteCellsCached share: every selected cell of every row given to a
 // rewriter of each range's own, made by makeRewriter() on its thread, which tells whether the cell
-// changes and puts its new text in place (each part of the ranges counting changes and sharing
-// equal new texts).
+// changes and gives its new text. Each part of the ranges counts changes; in a table of texts
+// equal new texts share storage (the rewriter is handed the part's sharer), in a compact table a
+// new text is encoded into the rows' store once for each cell slot met (SlotRewrites), the
+// rewriter handed no sharer.
 template <typename MakeRewriter>
 void rewriteEachCell(Transform &transform, Dataset &dataset, const QList<ColumnIndex> &columns,
                      MakeRewriter makeRewriter, qint64 &changed, qint64 &unchanged, bool parallel)
@@ -458,19 +585,48 @@ void rewriteEachCell(Transform &transform, Dataset &dataset, const QList<ColumnI
             Part &part = parts[size_t(partIndex)];
             auto rewriter = makeRewriter();
             QString converted;
+            SlotRewrites known;
+            TableTexts *store = nullptr;
             for (int r = begin; r < end; ++r) {
                 const RowView row = changes.row(r);
+                if (r == begin)
+                    store = changes.store();
+                DerivedColumnSupport::CellSharer *sharer = store ? nullptr : &part.sharer;
                 for (const ColumnIndex column : columns) {
                     // The rewriters take the cell's own text (neither copied nor its count
                     // written), or its characters where they read a view.
                     const CellView cell = row.at(column);
+                    const quint32 slot = cell.slot();
+                    if (store && known.caching()) {
+                        if (const quint32 *into = known.find(slot)) {
+                            if (*into != slot) {
+                                changes.setSlot(column.value(), *into);
+                                ++part.changed;
+                            } else {
+                                ++part.unchanged;
+                            }
+                            continue;
+                        }
+                    }
                     bool rewritten;
                     if constexpr (std::is_invocable_v<decltype(rewriter) &, QStringView, QString &,
-                                                      DerivedColumnSupport::CellSharer &>)
-                        rewritten = rewriter(cell.chars(), converted, part.sharer);
+                                                      DerivedColumnSupport::CellSharer *>)
+                        rewritten = rewriter(cell.chars(), converted, sharer);
                     else
                         rewritten = cell.withText(
-                            [&](const QString &value) { return rewriter(value, converted, part.sharer); });
+                            [&](const QString &value) { return rewriter(value, converted, sharer); });
+                    if (store) {
+                        quint32 into = slot;
+                        if (rewritten) {
+                            into = CompactCells::encode(*store, column.value(), QStringView(converted));
+                            changes.setSlot(column.value(), into);
+                            ++part.changed;
+                        } else {
+                            ++part.unchanged;
+                        }
+                        known.insert(slot, into);
+                        continue;
+                    }
                     if (rewritten) {
                         changes.set(column.value(), std::move(converted));
                         ++part.changed;
@@ -490,9 +646,12 @@ void rewriteEachCell(Transform &transform, Dataset &dataset, const QList<ColumnI
 // A range's rewriter that remembers what it converted. Each range keeps its own caches: of what
 // a text's storage turned into (the table shares the storage of equal texts, so most repeats are
 // found by one pointer, and their new texts handed out through counts of the range's own), and
-// behind it of what the characters turned into. Columns of distinct values (codes, addresses)
-// would only fill them, and hashing each cell costs about what converting it does: a range whose
-// first cells mostly miss converts the rest without them.
+// behind it of what the characters turned into. Compact cells (no sharer given) are handed over
+// as texts made for the call, whose storage finds nothing: they are found by their slots before
+// they get here (SlotRewrites), and by their characters here (a text a table holds under several
+// ids). Columns of distinct values (codes, addresses) would only fill them, and hashing each cell
+// costs about what converting it does: a range whose first cells mostly miss converts the rest
+// without them.
 template <typename Convert>
 class CachedRewriter
 {
@@ -505,9 +664,10 @@ public:
             CountedText::giveBack(entry.text, entry.spare);
     }
 
-    bool operator()(const QString &value, QString &into, DerivedColumnSupport::CellSharer &sharer)
+    bool operator()(const QString &value, QString &into, DerivedColumnSupport::CellSharer *sharer)
     {
-        if (m_caching) {
+        const bool byStorage = m_caching && sharer;
+        if (byStorage) {
             ++m_lookups;
             if (const int *index = m_byStorage.find(value)) {
                 ++m_hits;
@@ -516,6 +676,8 @@ public:
                     into = CountedText::copy(entry.text, entry.spare);
                 return entry.changes;
             }
+        } else if (m_caching) {
+            ++m_lookups;
         }
         const auto found = m_caching ? m_byCharacters.constFind(value) : m_byCharacters.cend();
         if (found != m_byCharacters.cend()) {
@@ -525,8 +687,8 @@ public:
             into = m_convert(value);
         }
         const bool changes = into != value;
-        if (changes)
-            sharer.intern(into);
+        if (changes && sharer)
+            sharer->intern(into);
         if (m_caching) {
             if (m_lookups >= trialLookups && m_hits < trialLookups / 16) {
                 m_caching = false;
@@ -535,7 +697,7 @@ public:
             } else {
                 if (found == m_byCharacters.cend() && m_byCharacters.size() < maxCached)
                     m_byCharacters.insert(value, into);
-                if (m_byStorage.size() < maxCached) {
+                if (byStorage && m_byStorage.size() < maxCached) {
                     m_byStorage.insert(value, int(m_known.size()));
                     m_known.push_back({into, changes, 0});
                 }
@@ -578,20 +740,22 @@ void FormatSupport::rewriteCells(Transform &transform, Dataset &dataset,
             // A conversion that reads a view is handed the cell's characters where they are held.
             if constexpr (std::is_invocable_v<Convert &, QStringView>) {
                 return [local = convert](QStringView value, QString &into,
-                                         DerivedColumnSupport::CellSharer &sharer) mutable {
+                                         DerivedColumnSupport::CellSharer *sharer) mutable {
                     into = local(value);
                     if (QStringView(into) == value)
                         return false;
-                    sharer.intern(into);
+                    if (sharer)
+                        sharer->intern(into);
                     return true;
                 };
             } else {
                 return [local = convert](const QString &value, QString &into,
-                                         DerivedColumnSupport::CellSharer &sharer) mutable {
+                                         DerivedColumnSupport::CellSharer *sharer) mutable {
                     into = local(value);
                     if (into == value)
                         return false;
-                    sharer.intern(into);
+                    if (sharer)
+                        sharer->intern(into);
                     return true;
                 };
             }

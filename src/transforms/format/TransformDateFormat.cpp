@@ -1,6 +1,7 @@
 #include "transforms/format/TransformDateFormat.h"
 
 #include "data/Conversion.h"
+#include "data/CompactCells.h"
 #include "data/CountedText.h"
 #include "data/Dataset.h"
 #include "data/TableAccess.h"
@@ -244,11 +245,13 @@ Dataset TransformDateFormat::execute(const QList<DataNode *> &inputs)
             const QString empty;
             // What a text met before turned into, kept together so that a row that meets it again
             // reads this record alone: the new text's storage, handed out through counts raised a
-            // batch at a time (CountedText), is not read but every batch-th time.
+            // batch at a time (CountedText), is not read but every batch-th time; in a compact
+            // table the new text's slot, encoded once.
             struct Known
             {
                 const Conversion *conversion;
                 QStringData *data;
+                quint32 slot;
                 quint8 spare;
                 // Whether the text becomes another: a date written as it was stays.
                 bool changes;
@@ -258,8 +261,11 @@ Dataset TransformDateFormat::execute(const QList<DataNode *> &inputs)
             };
             std::vector<Known> known;
             TextIdentityCache<int> knownByStorage(maxKnownTexts);
+            TableTexts *store = nullptr;
             for (int r = begin; r < end; ++r) {
                 const RowView row = changes.row(r);
+                if (r == begin)
+                    store = changes.store();
                 for (const ColumnIndex column : columns) {
                     const CellView text = row.at(column);
                     if (text.isEmpty())
@@ -271,7 +277,10 @@ Dataset TransformDateFormat::execute(const QList<DataNode *> &inputs)
                     if (const int *index = knownByStorage.find(text)) {
                         Known &entry = known[size_t(*index)];
                         if (entry.isDate) {
-                            if (entry.changes) {
+                            if (entry.changes && store) {
+                                changes.setSlot(column.value(), entry.slot);
+                                ++part.changed;
+                            } else if (entry.changes) {
                                 if (entry.counted) {
                                     if (entry.spare == 0) {
                                         entry.data->ref.atomic.fetchAndAddRelaxed(CountedText::batch);
@@ -294,8 +303,17 @@ Dataset TransformDateFormat::execute(const QList<DataNode *> &inputs)
                         if (knownByStorage.size() < maxKnownTexts) {
                             knownByStorage.insert(text, int(known.size()));
                             QStringData *data = const_cast<QString &>(found->text).data_ptr();
-                            known.push_back({found, data, 0, changesText, found->isDate, !data->ref.isStatic()});
+                            const quint32 slot = store && found->isDate && changesText
+                                ? CompactCells::encode(*store, column.value(), QStringView(found->text))
+                                : 0;
+                            known.push_back(
+                                {found, data, slot, 0, changesText, found->isDate, !data->ref.isStatic()});
                             spare = &known.back().spare;
+                            if (store && found->isDate && changesText) {
+                                changes.setSlot(column.value(), slot);
+                                ++part.changed;
+                                continue;
+                            }
                         }
                     }
                     if (found->isDate) {

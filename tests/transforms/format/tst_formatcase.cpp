@@ -143,39 +143,58 @@ private slots:
     }
 
     // Ranges of rows whose first cells are all distinct convert the rest without their cache;
-    // every cell must still get its own conversion, whichever comes first.
+    // every cell must still get its own conversion, whichever comes first, in a kept table's copy
+    // and in a table taken over, a row's two columns each by its own cache entry.
     void distinctAndRepeatedTexts_data()
     {
         QTest::addColumn<bool>("distinctFirst");
-        QTest::newRow("distinct, then repeated") << true;
-        QTest::newRow("repeated, then distinct") << false;
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("distinct, then repeated") << true << false;
+        QTest::newRow("repeated, then distinct") << false << false;
+        QTest::newRow("distinct, then repeated, taken") << true << true;
+        QTest::newRow("repeated, then distinct, taken") << false << true;
     }
 
     void distinctAndRepeatedTexts()
     {
         QFETCH(bool, distinctFirst);
-        const QStringList repeated{"mcDONALD", "o'neil", "ANNA-maria", "", "\u00e9l\u00e8ve"};
+        QFETCH(bool, taken);
+        const QStringList repeated{"mcDONALD", "o'neil", "ANNA-maria", "", "\u00e9l\u00e8ve", "ab", "Ab", "12"};
         QStringList values;
+        QStringList others;
         const int half = 60000;
         for (int i = 0; i < 2 * half; ++i) {
             const bool distinct = (i < half) == distinctFirst;
             values.append(distinct ? QStringLiteral("nAME %1-x").arg(i) : repeated.at(i % repeated.size()));
+            others.append(repeated.at((i * 7 + 3) % repeated.size()));
         }
-        TableNode node(makeColumns({values}));
+        TableNode node(makeColumns({values, others}));
         auto kind = makeKind<TransformCase>(node);
+        selectColumns(*kind, node, {0, 1});
         setValue(*kind, "Case", QStringLiteral("Title case"));
+        const QStringList before = taken ? QStringList() : rowTexts(node.dataset());
+        node.setDatasetOffered(taken);
         const Dataset out = runKind(*kind, node);
         QCOMPARE(out.rowCount(), values.size());
         int unchanged = 0;
         for (int r = 0; r < values.size(); ++r) {
-            const QString expected = TransformCase::convert(values.at(r), 2, false);
-            unchanged += expected == values.at(r) ? 1 : 0;
-            if (cellCopy(out, r, 0) != expected)
-                QFAIL(qPrintable(QStringLiteral("row %1: '%2', not '%3'").arg(r).arg(cellCopy(out, r, 0), expected)));
+            for (int c = 0; c < 2; ++c) {
+                const QString &value = (c == 0 ? values : others).at(r);
+                const QString expected = TransformCase::convert(value, 2, false);
+                unchanged += expected == value ? 1 : 0;
+                if (cellCopy(out, r, c) != expected)
+                    QFAIL(qPrintable(QStringLiteral("row %1, column %2: '%3', not '%4'")
+                                         .arg(r)
+                                         .arg(c)
+                                         .arg(cellCopy(out, r, c), expected)));
+            }
         }
         QCOMPARE(kind->resultMessage(), QStringLiteral("%1 changed, %2 unchanged")
-                                            .arg(QLocale().toString(values.size() - unchanged))
+                                            .arg(QLocale().toString(2 * values.size() - unchanged))
                                             .arg(QLocale().toString(unchanged)));
+        // A kept input's table is left as it was.
+        if (!taken)
+            QCOMPARE(rowTexts(node.dataset()), before);
     }
 
 private:

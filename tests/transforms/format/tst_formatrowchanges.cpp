@@ -4,6 +4,7 @@
 #include "transforms/TransformTestSupport.h"
 #include "transforms/format/FormatSupport.h"
 #include "transforms/format/TransformCase.h"
+#include "data/CompactCells.h"
 
 #include <atomic>
 
@@ -82,6 +83,98 @@ private slots:
         }
         for (int r = 0; r < original.rowCount(); ++r)
             QCOMPARE(cellCopy(original, RowIndex(r), ColumnIndex(1)), QStringLiteral("c1r%1").arg(r));
+    }
+
+    // Cells set by their slots in the rows' store: a new text encoded once for the whole range,
+    // and a cell of another column taken as it is held, beside a text set in the same row. A
+    // table of texts has no store, and takes texts.
+    void cellsSetBySlot_data()
+    {
+        QTest::addColumn<bool>("compact");
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<int>("threads");
+        QTest::newRow("compact, kept, every core") << true << true << 0;
+        QTest::newRow("compact, own, every core") << true << false << 0;
+        QTest::newRow("compact, kept, one thread") << true << true << 1;
+        QTest::newRow("lists, kept, every core") << false << true << 0;
+    }
+
+    void cellsSetBySlot()
+    {
+        QFETCH(bool, compact);
+        QFETCH(bool, kept);
+        QFETCH(int, threads);
+        QList<QStringList> columns;
+        for (int c = 0; c < 3; ++c) {
+            QStringList texts;
+            for (int r = 0; r < 300; ++r)
+                texts.append(c == 2 ? QString::number(r) : QStringLiteral("c%1r%2").arg(c).arg(r));
+            columns.append(texts);
+        }
+        Dataset original = makeColumns(columns);
+        if (compact)
+            original.toCompact();
+        else
+            original.toLists();
+        TableNode node(original);
+        auto kind = makeKind<TransformCase>(node);
+        Dataset table = original;
+        if (!kept)
+            editRow(table, RowIndex(0));
+        const QString shared = QStringLiteral("one text for many rows");
+        std::atomic<int> wrongStores{0};
+        {
+            const ThreadLimit limit(threads, 7);
+            FormatSupport::changeRowsByRanges(*kind, table, [&](int begin, int end, int, FormatSupport::RowChanges &changes) {
+                quint32 slot = 0;
+                for (int r = begin; r < end; ++r) {
+                    const RowView row = changes.row(r);
+                    TableTexts *store = changes.store();
+                    if ((store != nullptr) != compact)
+                        ++wrongStores;
+                    if (r % 3 == 0)
+                        continue;
+                    if (!store) {
+                        changes.set(1, shared);
+                        changes.set(2, row.at(0).toString());
+                        continue;
+                    }
+                    if (r == begin || slot == 0)
+                        slot = CompactCells::encode(*store, 1, shared);
+                    changes.setSlot(1, slot);
+                    if (r % 3 == 2) {
+                        changes.set(0, QStringLiteral("text %1").arg(r));
+                        changes.setSlot(2, row.at(0).slot());
+                    }
+                }
+            });
+        }
+        QCOMPARE(wrongStores.load(), 0);
+        QCOMPARE(table.rowCount(), original.rowCount());
+        for (int r = 0; r < table.rowCount(); ++r) {
+            const QStringList row = rowTexts(table, RowIndex(r));
+            const QStringList before = rowTexts(original, RowIndex(r));
+            QCOMPARE(row.size(), 3);
+            if (r % 3 == 0) {
+                QCOMPARE(row, before);
+                continue;
+            }
+            QCOMPARE(row.at(1), shared);
+            if (compact && r % 3 == 1) {
+                QCOMPARE(row.at(0), before.at(0));
+                QCOMPARE(row.at(2), before.at(2));
+            } else if (compact) {
+                QCOMPARE(row.at(0), QStringLiteral("text %1").arg(r));
+                QCOMPARE(row.at(2), before.at(0));
+            } else {
+                QCOMPARE(row.at(2), before.at(0));
+            }
+        }
+        // The kept table is left as it was.
+        for (int r = 0; r < original.rowCount(); ++r) {
+            QCOMPARE(cellCopy(original, RowIndex(r), ColumnIndex(1)), QStringLiteral("c1r%1").arg(r));
+            QCOMPARE(cellCopy(original, RowIndex(r), ColumnIndex(2)), QString::number(r));
+        }
     }
 
 private:
