@@ -7,6 +7,27 @@
 #include <cstring>
 #include <stdexcept>
 
+namespace {
+
+// Takes a column's lock, which is held for one look-up in its index (and the store of a new
+// text): every reading thread whose own cache misses comes to it at once, the first values of a
+// read being new to every thread. A thread that finds it held tries again a little while before
+// it waits, rather than sleeping in the kernel and being woken for a wait shorter than the sleep.
+template <typename Lock>
+void lockBriefly(Lock &lock)
+{
+    for (int tries = 0; tries < 256; ++tries) {
+        if (lock.try_lock())
+            return;
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+    lock.lock();
+}
+
+} // namespace
+
 const char *TextsFull::what() const noexcept
 {
     return "the texts of one store passed the 4 GiB it can number";
@@ -276,7 +297,8 @@ void TextChunks::giveBackLocked(Run &run)
 
 quint32 TextChunks::lookupOrStore(Interning &interning, QStringView characters, uint hash)
 {
-    const Locker locker(interning.lock);
+    lockBriefly(interning.lock);
+    const Locker locker(interning.lock, std::adopt_lock);
     if (!interning.on.load(std::memory_order_relaxed)) // given up while this thread waited for the lock
         return store(characters);
     if (!interning.index)

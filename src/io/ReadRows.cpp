@@ -421,8 +421,10 @@ private:
 };
 
 // A thread's ids of the texts it stored or found last in a compact read's store, keyed by the
-// value's raw bytes: a value met again takes no column's lock and makes no text. One entry a set
-// of the hash's bits, the newest kept. Short keys are kept in the entry; a longer one is compared
+// value's raw bytes: a value met again takes no column's lock and makes no text. Two entries a set
+// of the hash's bits, side by side, the newer first: with one, two values that shared a set
+// (a few thousand dates and cities in a cache of some thousand sets) put each other out at every
+// turn, and every such miss queued at the column's lock. Short keys are kept in the entry; a longer one is compared
 // with the text of the id, which holds exactly its bytes widened when the text is as long as the
 // key is (a UTF-8 sequence of more than one byte makes one character, so only an ASCII key's
 // text is).
@@ -433,19 +435,8 @@ public:
 
     bool find(quint32 hash, const char *p, int n, const TableTexts &store, quint32 &id) const
     {
-        const Entry &entry = m_entries[hash & m_mask];
-        if (entry.hash != hash || entry.length != quint32(n))
-            return false;
-        if (n <= inlineBytes) {
-            if (std::memcmp(entry.key, p, size_t(n)) != 0)
-                return false;
-        } else {
-            const QStringView text = store.text(entry.id);
-            if (text.size() != n || text != QLatin1String(p, n))
-                return false;
-        }
-        id = entry.id;
-        return true;
+        const Entry *set = &m_entries[hash & m_mask & ~quint32(1)];
+        return holds(set[0], hash, p, n, store, id) || holds(set[1], hash, p, n, store, id);
     }
 
     // ascii: the key's bytes are all ASCII (a longer key is kept only then).
@@ -461,7 +452,10 @@ public:
         }
         if (n > inlineBytes && !ascii)
             return;
-        Entry &entry = m_entries[hash & m_mask];
+        Entry *set = &m_entries[hash & m_mask & ~quint32(1)];
+        if (set[0].length != 0)
+            set[1] = set[0];
+        Entry &entry = set[0];
         entry.hash = hash;
         entry.length = quint32(n);
         entry.id = id;
@@ -470,6 +464,23 @@ public:
     }
 
 private:
+    struct Entry;
+    static bool holds(const Entry &entry, quint32 hash, const char *p, int n, const TableTexts &store, quint32 &id)
+    {
+        if (entry.hash != hash || entry.length != quint32(n))
+            return false;
+        if (n <= inlineBytes) {
+            if (std::memcmp(entry.key, p, size_t(n)) != 0)
+                return false;
+        } else {
+            const QStringView text = store.text(entry.id);
+            if (text.size() != n || text != QLatin1String(p, n))
+                return false;
+        }
+        id = entry.id;
+        return true;
+    }
+
     static constexpr int bits = 12;
     static constexpr size_t mostEntries = size_t(1) << 16;
     static constexpr int inlineBytes = 20;
