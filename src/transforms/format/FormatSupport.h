@@ -586,12 +586,10 @@ void rewriteEachCell(Transform &transform, Dataset &dataset, const QList<ColumnI
             auto rewriter = makeRewriter();
             QString converted;
             SlotRewrites known;
-            TableTexts *store = nullptr;
+            TableTexts *const store = changes.store();
+            DerivedColumnSupport::CellSharer *const sharer = store ? nullptr : &part.sharer;
             for (int r = begin; r < end; ++r) {
                 const RowView row = changes.row(r);
-                if (r == begin)
-                    store = changes.store();
-                DerivedColumnSupport::CellSharer *sharer = store ? nullptr : &part.sharer;
                 for (const ColumnIndex column : columns) {
                     // The rewriters take the cell's own text (neither copied nor its count
                     // written), or its characters where they read a view.

@@ -261,11 +261,9 @@ Dataset TransformDateFormat::execute(const QList<DataNode *> &inputs)
             };
             std::vector<Known> known;
             TextIdentityCache<int> knownByStorage(maxKnownTexts);
-            TableTexts *store = nullptr;
+            TableTexts *const store = changes.store();
             for (int r = begin; r < end; ++r) {
                 const RowView row = changes.row(r);
-                if (r == begin)
-                    store = changes.store();
                 for (const ColumnIndex column : columns) {
                     const CellView text = row.at(column);
                     if (text.isEmpty())
