@@ -211,7 +211,7 @@ void TableTexts::releaseIndex(int column)
 
 void TableTexts::releaseIndexes()
 {
-    // Without the store's lock: a column's lock is never taken while holding it.
+    // Without the store's lock: a shard's lock is never taken while holding it.
     if (const ColumnList *list = m_columnList.load(std::memory_order_acquire)) {
         for (Interning *interning : *list)
             release(*interning);
@@ -273,10 +273,12 @@ TableTexts::Memory TableTexts::memory() const
             memory.overhead += sizeof(ColumnList) + columnList->capacity() * sizeof(Interning *);
         list = m_columnList.load(std::memory_order_relaxed);
     }
-    // The indexes under their columns' locks, the store's let go (see lookupOrStore).
+    // The indexes under their shards' locks, the store's let go (see lookupOrStore).
     if (list) {
-        for (Interning *interning : *list)
+        for (Interning *interning : *list) {
             memory.index += indexBytes(*interning);
+            memory.overhead += shardBytes(*interning);
+        }
     }
     return memory;
 }

@@ -34,8 +34,9 @@
 // threads that store texts known to be new (a kind's output), append through runs instead. A
 // row editor's or builder's texts (write) are interned by each thread's writer on its own.
 //
-// Threads: each column's index has a lock of its own, so that a text found there takes no lock
-// another column takes; the store's lock is taken only to place a new text (or a run) in the
+// Threads: each column's index is cut into shards by hash, each with a lock of its own, so that
+// a text found there takes no lock another column takes and seldom one another thread of the
+// same column waits on; the store's lock is taken only to place a new text (or a run) in the
 // chunks. A writer's indexes take no lock at all. A sealed store refuses an add before it looks, and again where it would place a text:
 // an add racing the seal either comes before it (found, or stored whole) or is refused.
 class TableTexts : public TextChunks, public std::enable_shared_from_this<TableTexts>

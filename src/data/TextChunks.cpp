@@ -42,13 +42,13 @@ struct TextChunks::Index
     };
     static constexpr quint32 freeId = ~quint32(0);
     std::vector<Entry> entries;
-    quint32 count = 0;
-    quint32 lookups = 0;
-    quint32 added = 0;
 
-    Index() : entries(64, Entry{0, freeId}) {}
+    // A shard's index starts small: a column of a few texts spreads them over every shard.
+    explicit Index(size_t slots) : entries(slots, Entry{0, freeId}) {}
 
     // The id of a text equal to the characters, else null and the free slot to insert it at.
+    // The shard's bits of the hash are the same in all its entries, so the slot is taken below
+    // them.
     const quint32 *find(QStringView characters, uint hash, size_t &slot, const TextChunks &texts) const
     {
         const size_t mask = entries.size() - 1;
@@ -62,12 +62,14 @@ struct TextChunks::Index
             slot = (slot + 1) & mask;
         }
     }
-    void insert(size_t slot, uint hash, quint32 id)
+    // Whether the index grew.
+    bool insert(size_t slot, uint hash, quint32 id, quint32 count)
     {
         entries[slot] = Entry{hash, id};
-        ++added;
-        if (++count * 4 > entries.size() * 3)
-            grow();
+        if (size_t(count) * 4 <= entries.size() * 3)
+            return false;
+        grow();
+        return true;
     }
 
     void grow()
@@ -84,11 +86,17 @@ struct TextChunks::Index
         }
         entries.swap(larger);
     }
+    size_t bytes() const { return sizeof(Index) + entries.capacity() * sizeof(Entry); }
 };
+
+TextChunks::Shard::~Shard()
+{
+    delete index;
+}
 
 TextChunks::Interning::~Interning()
 {
-    delete index;
+    delete[] shards.load(std::memory_order_relaxed);
 }
 
 TextChunks::TextChunks(quint32 limit) : m_limit(std::min(limit, unitLimit)) {}
@@ -295,24 +303,76 @@ void TextChunks::giveBackLocked(Run &run)
     run.room = room;
 }
 
+namespace {
+
+// The column's shards, made by the first look-up through it (the thread that loses the race to
+// make them takes the winner's).
+template <typename Shard>
+Shard *shardsOf(std::atomic<Shard *> &shards, int count)
+{
+    Shard *made = shards.load(std::memory_order_acquire);
+    if (Q_LIKELY(made))
+        return made;
+    Shard *fresh = new Shard[size_t(count)];
+    if (shards.compare_exchange_strong(made, fresh, std::memory_order_acq_rel, std::memory_order_acquire))
+        return fresh;
+    delete[] fresh;
+    return made;
+}
+
+} // namespace
+
 quint32 TextChunks::lookupOrStore(Interning &interning, QStringView characters, uint hash)
 {
-    lockBriefly(interning.lock);
-    const Locker locker(interning.lock, std::adopt_lock);
-    if (!interning.on.load(std::memory_order_relaxed)) // given up while this thread waited for the lock
-        return store(characters);
-    if (!interning.index)
-        interning.index = new Index;
-    Index &index = *interning.index;
-    const quint32 lookups = ++index.lookups;
-    size_t slot;
-    if (const quint32 *found = index.find(characters, hash, slot, *this))
-        return *found;
-    // Refused or full, it leaves the index as it was: an add is stored whole or not at all.
-    const quint32 id = store(characters);
-    index.insert(slot, hash, id);
-    if (lookups >= 256 && (lookups & (lookups - 1)) == 0 && worthGivingUp(lookups, index.added, index.count))
-        releaseLocked(interning);
+    Shard &shard = shardsOf(interning.shards, shardCount)[hash >> (32 - shardBits)];
+    bool givingUp = false;
+    quint32 id;
+    {
+        lockBriefly(shard.lock);
+        const Locker locker(shard.lock, std::adopt_lock);
+        if (!interning.on.load(std::memory_order_relaxed)) {
+            // Given up by another shard's look-up while this thread waited: this shard's index
+            // goes too, if that look-up has not let it go yet.
+            delete shard.index;
+            shard.index = nullptr;
+            return store(characters);
+        }
+        if (!shard.index)
+            shard.index = new Index(16);
+        Index &index = *shard.index;
+        // Written only under the shard's lock: a plain increment, read by other shards' judges.
+        const quint32 lookups = shard.lookups.load(std::memory_order_relaxed) + 1;
+        shard.lookups.store(lookups, std::memory_order_relaxed);
+        size_t slot;
+        if (const quint32 *found = index.find(characters, hash, slot, *this))
+            return *found;
+        // Refused or full, it leaves the index as it was: an add is stored whole or not at all.
+        id = store(characters);
+        const quint32 count = shard.count.load(std::memory_order_relaxed) + 1;
+        shard.count.store(count, std::memory_order_relaxed);
+        shard.added.store(shard.added.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        index.insert(slot, hash, id, count);
+        // The column is judged on the counts of all its shards, each time a shard's own
+        // look-ups pass a power of two: about every doubling of the column's from 256 on.
+        if (lookups >= 256 / shardCount && (lookups & (lookups - 1)) == 0) {
+            quint64 allLookups = 0, allAdded = 0, allCount = 0;
+            const Shard *shards = interning.shards.load(std::memory_order_relaxed);
+            for (int s = 0; s < shardCount; ++s) {
+                allLookups += shards[s].lookups.load(std::memory_order_relaxed);
+                allAdded += shards[s].added.load(std::memory_order_relaxed);
+                allCount += shards[s].count.load(std::memory_order_relaxed);
+            }
+            if (allLookups >= 256 && worthGivingUp(allLookups, allAdded, size_t(allCount))) {
+                interning.on.store(false, std::memory_order_relaxed);
+                delete shard.index;
+                shard.index = nullptr;
+                givingUp = true;
+            }
+        }
+    }
+    // The other shards' indexes, one lock at a time, this shard's let go first.
+    if (givingUp)
+        release(interning);
     return id;
 }
 
@@ -321,14 +381,15 @@ quint32 TextChunks::lookupOrAppend(OwnInterning &own, QStringView characters, ui
     if (!own.on)
         return appendToRun(run, characters);
     if (!own.index)
-        own.index = new Index;
+        own.index = new Index(64);
     Index &index = *own.index;
-    const quint32 lookups = ++index.lookups;
+    const quint32 lookups = ++own.lookups;
     size_t slot;
     if (const quint32 *found = index.find(characters, hash, slot, *this))
         return *found;
     const quint32 id = appendToRun(run, characters);
-    index.insert(slot, hash, id);
+    ++own.added;
+    index.insert(slot, hash, id, ++own.count);
     // Judged when the count of lookups passed a power of two since the last judgement (found
     // ones pass it without a judgement: too few new texts to give up).
     // Judged as the column's index is, on the writer's own lookups: fewer lookups would judge a
@@ -336,7 +397,7 @@ quint32 TextChunks::lookupOrAppend(OwnInterning &own, QStringView characters, ui
     if (lookups >= own.judgedAt) {
         while (own.judgedAt <= lookups && own.judgedAt < (quint32(1) << 31))
             own.judgedAt *= 2;
-        if (worthGivingUp(lookups, index.added, index.count))
+        if (worthGivingUp(lookups, own.added, own.count))
             releaseOwn(own);
     }
     return id;
@@ -351,26 +412,34 @@ void TextChunks::releaseOwn(OwnInterning &own)
 
 size_t TextChunks::indexBytes(const OwnInterning &own)
 {
-    return own.index ? sizeof(Index) + own.index->entries.capacity() * sizeof(Index::Entry) : 0;
+    return own.index ? own.index->bytes() : 0;
 }
 
 void TextChunks::release(Interning &interning)
 {
-    const Locker locker(interning.lock);
-    releaseLocked(interning);
-}
-
-void TextChunks::releaseLocked(Interning &interning)
-{
-    delete interning.index;
-    interning.index = nullptr;
     interning.on.store(false, std::memory_order_relaxed);
+    Shard *shards = interning.shards.load(std::memory_order_acquire);
+    if (!shards)
+        return;
+    for (int s = 0; s < shardCount; ++s) {
+        const Locker locker(shards[s].lock);
+        delete shards[s].index;
+        shards[s].index = nullptr;
+    }
 }
 
 size_t TextChunks::indexBytes(Interning &interning)
 {
-    const Locker locker(interning.lock);
-    return interning.index ? sizeof(Index) + interning.index->entries.capacity() * sizeof(Index::Entry) : 0;
+    Shard *shards = interning.shards.load(std::memory_order_acquire);
+    if (!shards)
+        return 0;
+    size_t bytes = 0;
+    for (int s = 0; s < shardCount; ++s) {
+        const Locker locker(shards[s].lock);
+        if (shards[s].index)
+            bytes += shards[s].index->bytes();
+    }
+    return bytes;
 }
 
 TextChunks::Memory TextChunks::chunkMemory() const

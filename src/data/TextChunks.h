@@ -39,8 +39,8 @@ public:
 // id decodes with the same two loads, but never writes, allocates nor frees them.
 //
 // Placing a text (taking its units from the end of the chunks) takes the store's lock; an
-// interning column's index has a lock of its own, so that finding a text takes no lock the other
-// columns share. Reading takes none: a reader has the id of a text written before it got the id,
+// interning column's index has locks of its own, one a shard of its hashes, so that finding a
+// text takes no lock the other columns share and seldom one another thread holds. Reading takes none: a reader has the id of a text written before it got the id,
 // which the locks' releases and whatever handed the id over order before the read.
 class TextChunks
 {
@@ -149,23 +149,39 @@ protected:
 
     // An index of the texts added through it, to find an equal one before storing: open
     // addressing over the stored texts, the hash beside the id, so that a probe reads the text
-    // only when the hashes agree, and growing needs no text read. One per interning column,
-    // with the column's lock: the index, its counters and its giving up are the column's own.
+    // only when the hashes agree, and growing needs no text read.
     struct Index;
-    // A cache line of its own, so that threads adding through different columns do not take
-    // each other's lines.
-    struct alignas(64) Interning
+    // A column's index is cut into shards by the hash's top bits, each with a lock and an index
+    // of its own on a cache line of its own: the threads of a read all meet a column's first
+    // values at once, and with one lock a column they queued behind each other at every value
+    // new to their own caches. Made with the column's first look-up.
+    static constexpr int shardBits = 4;
+    static constexpr int shardCount = 1 << shardBits;
+    struct alignas(64) Shard
     {
         Lock lock;
         Index *index = nullptr;
-        // Cleared once, under the lock, when the index is given up; read without it as a hint.
+        // The shard's counts, written under its lock and read without it by whoever judges the
+        // column (the sum of every shard's).
+        std::atomic<quint32> lookups{0};
+        std::atomic<quint32> added{0};
+        std::atomic<quint32> count{0};
+        ~Shard();
+    };
+    // One per interning column: whether it still interns, read by every add, on a line of its
+    // own apart from the shards' locks, which every look-up writes.
+    struct alignas(64) Interning
+    {
+        // Cleared once, when the index is given up; read without a lock as a hint.
         std::atomic<bool> on{true};
+        std::atomic<Shard *> shards{nullptr};
         ~Interning();
     };
     // The id of an equal text added through the column, else of the characters stored (under
     // the store's lock, taken only then); the characters stored when the column no longer
-    // interns. Takes the column's lock, never while holding the store's. Gives the index up when
-    // it finds too few equal texts (StringPool's worthGivingUp).
+    // interns. Takes the lock of the hash's shard of the column, never while holding the
+    // store's. Gives the column's index up when its shards together find too few equal texts
+    // (StringPool's worthGivingUp).
     quint32 lookupOrStore(Interning &interning, QStringView characters, uint hash);
 
     // One thread's own interning of a column (a writer's, TableTexts::write): an index of the
@@ -179,6 +195,9 @@ protected:
         bool on = true;
         // The count of lookups at which the index is judged next (the next power of two).
         quint32 judgedAt = 256;
+        quint32 lookups = 0;
+        quint32 added = 0;
+        quint32 count = 0;
     };
     // The id of an equal text stored through own, else of the characters appended to the run
     // (the store's lock taken only for a run). Gives own's index up when it finds too few
@@ -186,11 +205,15 @@ protected:
     quint32 lookupOrAppend(OwnInterning &own, QStringView characters, uint hash, Run &run);
     static void releaseOwn(OwnInterning &own);
     static size_t indexBytes(const OwnInterning &own);
-    // Gives the column's index up (taking the column's lock).
+    // Gives the column's index up (taking each shard's lock in turn, none held before).
     static void release(Interning &interning);
-    static void releaseLocked(Interning &interning);
-    // The bytes of the column's index (taking the column's lock).
+    // The bytes of the column's index (taking each shard's lock in turn).
     static size_t indexBytes(Interning &interning);
+    // The bytes of the column's shards, made or not (their indexes apart).
+    static size_t shardBytes(const Interning &interning)
+    {
+        return interning.shards.load(std::memory_order_relaxed) ? sizeof(Shard) * shardCount : 0;
+    }
     // The chunks' part of memory(), with the store's lock held: texts, used, unused and the
     // tables of chunks.
     Memory chunkMemory() const;
@@ -199,7 +222,7 @@ protected:
     // placing a text or a run refuses them from then on. Read by every add: it lies apart from
     // the lock and the counts that placing writes.
     mutable std::atomic<bool> m_sealed{false};
-    // Taken after a column's lock where both are (never the other way round). A cache line of
+    // Taken after a shard's lock where both are (never the other way round). A cache line of
     // its own with the counts placing writes, apart from what every add and read loads.
     alignas(64) mutable Lock m_lock;
     [[noreturn]] static void refuseSealed();
