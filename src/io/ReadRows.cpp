@@ -420,21 +420,27 @@ private:
     bool m_inUse = true;
 };
 
-// A thread's ids of the texts it stored or found last in a compact read's store, keyed by the
-// value's raw bytes: a value met again takes no column's lock and makes no text. Two entries a set
-// of the hash's bits, side by side, the newer first: with one, two values that shared a set
-// (a few thousand dates and cities in a cache of some thousand sets) put each other out at every
-// turn, and every such miss queued at the column's lock. Short keys are kept in the entry; a longer one is compared
-// with the text of the id, which holds exactly its bytes widened when the text is as long as the
-// key is (a UTF-8 sequence of more than one byte makes one character, so only an ASCII key's
-// text is).
+// A thread's ids of the texts it stored or found last through one column of a compact read's
+// store, keyed by the value's raw bytes: a value met again takes no lock and makes no text. One a
+// column, so that a column of a few dozen names stays in the core's nearest cache beside a column
+// of thousands of dates (one cache for all columns spread every look-up over two megabytes). Two
+// entries a set of the hash's bits, side by side, the newer first: with one, two values that
+// shared a set put each other out at every turn. Short keys are kept in the entry; a longer one is
+// compared with the text of the id, which holds exactly its bytes widened when the text is as long
+// as the key is (a UTF-8 sequence of more than one byte makes one character, so only an ASCII
+// key's text is).
 class SlotCache
 {
 public:
-    SlotCache() : m_entries(size_t(1) << bits) {}
+    // Its entries are made with its first value kept: most columns of a wide read never look up.
+    SlotCache() = default;
+    SlotCache(SlotCache &&) = default;
+    SlotCache &operator=(SlotCache &&) = default;
 
     bool find(quint32 hash, const char *p, int n, const TableTexts &store, quint32 &id) const
     {
+        if (Q_UNLIKELY(m_entries.empty()))
+            return false;
         const Entry *set = &m_entries[hash & m_mask & ~quint32(1)];
         return holds(set[0], hash, p, n, store, id) || holds(set[1], hash, p, n, store, id);
     }
@@ -442,29 +448,47 @@ public:
     // ascii: the key's bytes are all ASCII (a longer key is kept only then).
     void keep(quint32 hash, const char *p, int n, bool ascii, quint32 id)
     {
-        // A cache that missed more often than it has entries is too small for the values that
-        // repeat (a read of many columns of a few thousand values each): it grows, up to 2 MiB,
-        // so that those values are found here rather than through their column's lock.
-        if (++m_misses > m_entries.size() && m_entries.size() < mostEntries) {
-            m_entries.assign(m_entries.size() * 4, Entry());
-            m_mask = quint32(m_entries.size() - 1);
-            m_misses = 0;
-        }
+        // A cache that missed more often than it has entries is too small for the values of its
+        // column that repeat: it grows, up to 2 MiB, keeping what it holds, so that those values
+        // are found here rather than through their column's shared index.
+        if (Q_UNLIKELY(m_entries.empty()))
+            m_entries.resize(size_t(1) << bits);
+        else if (++m_misses > m_entries.size() && m_entries.size() < mostEntries)
+            grow();
         if (n > inlineBytes && !ascii)
             return;
-        Entry *set = &m_entries[hash & m_mask & ~quint32(1)];
-        if (set[0].length != 0)
-            set[1] = set[0];
-        Entry &entry = set[0];
+        Entry entry;
         entry.hash = hash;
         entry.length = quint32(n);
         entry.id = id;
         if (n <= inlineBytes)
             std::memcpy(entry.key, p, size_t(n));
+        put(entry);
     }
 
 private:
     struct Entry;
+    void put(const Entry &entry)
+    {
+        Entry *set = &m_entries[entry.hash & m_mask & ~quint32(1)];
+        if (set[0].length != 0)
+            set[1] = set[0];
+        set[0] = entry;
+    }
+    void grow()
+    {
+        std::vector<Entry> held(m_entries.size() * 4);
+        held.swap(m_entries);
+        m_mask = quint32(m_entries.size() - 1);
+        m_misses = 0;
+        // The older of each set first, so that the newer stays first where both land together.
+        for (size_t set = 0; set < held.size(); set += 2) {
+            for (size_t way = 2; way-- > 0;) {
+                if (held[set + way].length != 0)
+                    put(held[set + way]);
+            }
+        }
+    }
     static bool holds(const Entry &entry, quint32 hash, const char *p, int n, const TableTexts &store, quint32 &id)
     {
         if (entry.hash != hash || entry.length != quint32(n))
@@ -481,7 +505,9 @@ private:
         return true;
     }
 
-    static constexpr int bits = 12;
+    // 2 KiB a column at first: a read of hundreds of columns takes little before it knows which
+    // repeat.
+    static constexpr int bits = 6;
     static constexpr size_t mostEntries = size_t(1) << 16;
     static constexpr int inlineBytes = 20;
     quint32 m_mask = (quint32(1) << bits) - 1;
@@ -777,12 +803,13 @@ public:
 
     bool isShared() const { return m_shared != nullptr; }
 
-    // The ids a compact read's values found last on this thread (one part at a time).
-    SlotCache &slotCache()
+    // The ids a compact read's values of the column found last on this thread (one part at a
+    // time).
+    SlotCache &slotCache(int column)
     {
-        if (!m_slotCache)
-            m_slotCache = std::make_unique<SlotCache>();
-        return *m_slotCache;
+        if (Q_UNLIKELY(size_t(column) >= m_slotCaches.size()))
+            m_slotCaches.resize(size_t(column) + 1);
+        return m_slotCaches[size_t(column)];
     }
 
     // Values put off are looked up once this many wait, rather than only at the end of the part:
@@ -897,7 +924,7 @@ private:
     std::shared_ptr<SharedTexts> m_shared;
     std::vector<Deferred> m_deferred;
     std::vector<char> m_deferredBytes;
-    std::unique_ptr<SlotCache> m_slotCache;
+    std::vector<SlotCache> m_slotCaches; // by column
 };
 
 // A row held for the test: views of its values where their bytes stay put to the row's end,
@@ -993,7 +1020,7 @@ public:
     SlotWriter &operator=(const SlotWriter &) = delete;
 
     // A value of UTF-8 bytes, cleaned already and not empty.
-    quint32 ofBytes(int column, const char *p, int n, SlotCache &cache)
+    quint32 ofBytes(int column, const char *p, int n, Tables &tables)
     {
         // Widened as ASCII while looking for other bytes: most values are ASCII, and a short one
         // is then tried for a slot of its own.
@@ -1026,6 +1053,7 @@ public:
         if (!handle.interning())
             return CompactSlot::ofId(m_store.append(m_run, text));
         const quint32 hash = valueHash(p, size_t(n));
+        SlotCache &cache = tables.slotCache(column);
         quint32 id;
         if (cache.find(hash, p, n, m_store, id))
             return CompactSlot::ofId(id);
@@ -1316,7 +1344,7 @@ void ReadRows::appendCompactText(const QString &text)
 
 void ReadRows::appendCompactBytes(const char *p, int n)
 {
-    m_cells.push_back(m_writer->ofBytes(rowSize(), p, n, m_tables->slotCache()));
+    m_cells.push_back(m_writer->ofBytes(rowSize(), p, n, *m_tables));
 }
 
 void ReadRows::appendCompactChars(int column, const char16_t *p, int n)
