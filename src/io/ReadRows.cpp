@@ -432,10 +432,23 @@ private:
 class SlotCache
 {
 public:
+    // The most entries one thread's caches take together: 2 MiB.
+    static constexpr size_t mostEntries = size_t(1) << 16;
+
     // Its entries are made with its first value kept: most columns of a wide read never look up.
     SlotCache() = default;
     SlotCache(SlotCache &&) = default;
     SlotCache &operator=(SlotCache &&) = default;
+
+    // Lets the entries go (the column stopped interning) and gives back their room.
+    void release(size_t &room)
+    {
+        room += m_entries.size();
+        std::vector<Entry>().swap(m_entries);
+        m_mask = 0;
+        m_misses = 0;
+    }
+    bool held() const { return !m_entries.empty(); }
 
     bool find(quint32 hash, const char *p, int n, const TableTexts &store, quint32 &id) const
     {
@@ -446,15 +459,24 @@ public:
     }
 
     // ascii: the key's bytes are all ASCII (a longer key is kept only then).
-    void keep(quint32 hash, const char *p, int n, bool ascii, quint32 id)
+    // room: the entries the thread's caches may still take together, less what this one takes
+    // when it is made or grows.
+    void keep(quint32 hash, const char *p, int n, bool ascii, quint32 id, size_t &room)
     {
         // A cache that missed more often than it has entries is too small for the values of its
-        // column that repeat: it grows, up to 2 MiB, keeping what it holds, so that those values
-        // are found here rather than through their column's shared index.
-        if (Q_UNLIKELY(m_entries.empty()))
-            m_entries.resize(size_t(1) << bits);
-        else if (++m_misses > m_entries.size() && m_entries.size() < mostEntries)
+        // column that repeat: it grows fourfold, keeping what it holds, while the thread's caches
+        // together stay within mostEntries, so that those values are found here rather than
+        // through their column's shared index.
+        if (Q_UNLIKELY(m_entries.empty())) {
+            if (room < firstEntries)
+                return;
+            room -= firstEntries;
+            m_entries.resize(firstEntries);
+            m_mask = quint32(firstEntries - 1);
+        } else if (++m_misses > m_entries.size() && m_entries.size() * 3 <= room) {
+            room -= m_entries.size() * 3;
             grow();
+        }
         if (n > inlineBytes && !ascii)
             return;
         Entry entry;
@@ -507,10 +529,9 @@ private:
 
     // 2 KiB a column at first: a read of hundreds of columns takes little before it knows which
     // repeat.
-    static constexpr int bits = 6;
-    static constexpr size_t mostEntries = size_t(1) << 16;
+    static constexpr size_t firstEntries = 64;
     static constexpr int inlineBytes = 20;
-    quint32 m_mask = (quint32(1) << bits) - 1;
+    quint32 m_mask = 0;
     size_t m_misses = 0;
     struct Entry
     {
@@ -811,6 +832,14 @@ public:
             m_slotCaches.resize(size_t(column) + 1);
         return m_slotCaches[size_t(column)];
     }
+    // The entries this thread's caches may still take.
+    size_t &slotCacheRoom() { return m_slotCacheRoom; }
+    // The column no longer interns: its cache goes, leaving its room to the others.
+    void releaseSlotCache(int column)
+    {
+        if (size_t(column) < m_slotCaches.size() && Q_UNLIKELY(m_slotCaches[size_t(column)].held()))
+            m_slotCaches[size_t(column)].release(m_slotCacheRoom);
+    }
 
     // Values put off are looked up once this many wait, rather than only at the end of the part:
     // a column's lookups are then counted early enough for a column of new values to be given
@@ -925,6 +954,7 @@ private:
     std::vector<Deferred> m_deferred;
     std::vector<char> m_deferredBytes;
     std::vector<SlotCache> m_slotCaches; // by column
+    size_t m_slotCacheRoom = SlotCache::mostEntries;
 };
 
 // A row held for the test: views of its values where their bytes stay put to the row's end,
@@ -1050,15 +1080,17 @@ public:
         if (column >= firstRowLookedUpColumns || n > longestLookedUp)
             return CompactSlot::ofId(m_store.append(m_run, text));
         const TableTexts::Column handle = columnOf(column);
-        if (!handle.interning())
+        if (!handle.interning()) {
+            tables.releaseSlotCache(column);
             return CompactSlot::ofId(m_store.append(m_run, text));
+        }
         const quint32 hash = valueHash(p, size_t(n));
         SlotCache &cache = tables.slotCache(column);
         quint32 id;
         if (cache.find(hash, p, n, m_store, id))
             return CompactSlot::ofId(id);
         id = m_store.add(handle, text);
-        cache.keep(hash, p, n, ascii, id);
+        cache.keep(hash, p, n, ascii, id, tables.slotCacheRoom());
         return CompactSlot::ofId(id);
     }
 
