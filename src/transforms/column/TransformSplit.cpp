@@ -777,12 +777,9 @@ void splitIntoRows(Transform &kind, const Dataset &in, RowList *taken, int sourc
                 int piece = firstOfRow + int(copiedFrom - firstRow);
                 // Each copy made at its size at once, its piece moved into the source column (a moved
                 // text leaves a null one in the store), or encoded from the value's characters.
-                if (spanPieces) {
-                    for (qint64 at = copiedFrom; at < lastRow; ++at, ++piece)
-                        newRows.edit(at).appendRowWith(row, source, own.rawPiece(rawValue, own.spans[size_t(piece)]));
-                } else {
-                    for (qint64 at = copiedFrom; at < lastRow; ++at, ++piece)
-                        newRows.edit(at).appendRowWith(row, source, std::move(store[piece]));
+                for (qint64 at = copiedFrom; at < lastRow; ++at, ++piece) {
+                    newRows.edit(at).appendRowWith(row, source, spanPieces ? QString(own.rawPiece(rawValue, own.spans[size_t(piece)]))
+                                                                           : std::move(store[piece]));
                 }
                 if (copiedFrom != firstRow) {
                     newRows.set(firstRow, takenRows.take(int(first + i)));
