@@ -195,10 +195,10 @@ SplitLengths TransformSplit::parseLengths(const QString &text, QString *errorTex
 
 namespace {
 
-// Appends the value's pieces by lengths to pieces (a QStringList or QVector<QString>), each made
-// by make(begin, length) from its place in the value.
-template <typename Pieces, typename Make>
-void appendPiecesByLengths(const QString &value, const SplitLengths &lengths, Pieces &pieces, Make make)
+// The value's pieces by lengths, in order, each given to add(begin, length) by its place in the
+// value.
+template <typename Add>
+void addPiecesByLengths(const QString &value, const SplitLengths &lengths, Add add)
 {
     // Positions into the value instead of a shrinking copy; 64 bits so that the most negative
     // length can be negated.
@@ -207,7 +207,7 @@ void appendPiecesByLengths(const QString &value, const SplitLengths &lengths, Pi
     for (int n : lengths.leading) {
         const qint64 step = std::min<qint64>(std::abs(qint64(n)), end - begin);
         if (n > 0)
-            pieces.append(make(int(begin), int(step)));
+            add(int(begin), int(step));
         begin += step;
     }
     // Taken from the back, last-written first: kept as positions until the rest is placed.
@@ -219,9 +219,9 @@ void appendPiecesByLengths(const QString &value, const SplitLengths &lengths, Pi
         end -= step;
     }
     if (lengths.keepRest)
-        pieces.append(make(int(begin), int(end - begin)));
+        add(int(begin), int(end - begin));
     for (int i = tail.size() - 1; i >= 0; --i)
-        pieces.append(make(int(tail[i].first), int(tail[i].second)));
+        add(int(tail[i].first), int(tail[i].second));
 }
 
 } // namespace
@@ -229,7 +229,7 @@ void appendPiecesByLengths(const QString &value, const SplitLengths &lengths, Pi
 QStringList TransformSplit::splitByLengths(const QString &value, const SplitLengths &lengths)
 {
     QStringList pieces;
-    appendPiecesByLengths(value, lengths, pieces, [&value](int begin, int length) { return value.mid(begin, length); });
+    addPiecesByLengths(value, lengths, [&](int begin, int length) { pieces.append(value.mid(begin, length)); });
     return pieces;
 }
 
@@ -335,10 +335,9 @@ struct ValueSplitter
     QRegularExpression expression;
     bool validExpression = true;
     std::optional<RegexMatcher> matcher;
-    // A pattern of plain characters: those characters (all ASCII, one bit each), one at a time or
-    // in runs.
+    // A pattern of plain characters: those characters (all ASCII, in plainTable), one at a time
+    // or in runs.
     bool plainPattern = false;
-    quint64 plainCharacters[2] = {0, 0};
     bool plainRuns = false;
 
     // A look-ahead after the plain character: 1 the next character must be one of
@@ -346,21 +345,44 @@ struct ValueSplitter
     int lookAhead = 0;
     quint64 aheadCharacters[2] = {0, 0};
 
+    // The plain characters, a byte each: 1 for those of the pattern.
+    unsigned char plainTable[128] = {};
+
     bool isPlainCharacter(QChar c) const
     {
         const ushort code = c.unicode();
-        return code < 128 && (plainCharacters[code >> 6] >> (code & 63)) & 1;
+        return code < 128 && plainTable[code];
     }
-    // Whether the pattern matches the plain character at `at` of a text of size units.
-    bool cutsAt(const QChar *text, int at, int size) const
+    // Whether the look-ahead lets the plain character at `at` of a text of size units cut.
+    bool aheadPasses(const QChar *text, int at, int size) const
     {
-        if (!isPlainCharacter(text[at]))
-            return false;
-        if (lookAhead == 0)
-            return true;
         const ushort next = at + 1 < size ? text[at + 1].unicode() : 0xffff;
         const bool isAhead = next < 128 && (aheadCharacters[next >> 6] >> (next & 63)) & 1;
         return isAhead == (lookAhead > 0);
+    }
+    // Where the pattern next matches a plain character, from `at` on in a text of size units: size
+    // where it does not, -1 at a surrogate before that (a text that is not valid UTF-16, which the
+    // engine matches nowhere).
+    int nextCut(const QChar *text, int at, int size) const
+    {
+        for (; at < size; ++at) {
+            const ushort code = text[at].unicode();
+            if (code < 128) {
+                if (plainTable[code] && (lookAhead == 0 || aheadPasses(text, at, size)))
+                    return at;
+            } else if (QChar::isSurrogate(code)) {
+                return -1;
+            }
+        }
+        return size;
+    }
+    // Past the plain characters that follow a cut at `at` where the pattern takes runs of them.
+    int cutEnd(const QChar *text, int at, int size) const
+    {
+        int end = at + 1;
+        while (plainRuns && end < size && isPlainCharacter(text[end]))
+            ++end;
+        return end;
     }
     SplitLengths lengths;
     bool keepEmpty = false;
@@ -379,18 +401,61 @@ struct ValueSplitter
     std::vector<DerivedColumnSupport::CellSharer> sharers;
     // Pieces only counted: each is a null text, and the values' pieces are not ordered.
     bool countOnly = false;
-    // Pieces that are the value's own characters (QString::fromRawData), for pieces encoded into
-    // a compact table's store while the value is still at hand: no copy of the characters, and no
-    // storage shared between equal pieces, since the store keeps each text once anyway.
-    bool rawPieces = false;
+    // Pieces kept as their places in the value (spans) rather than texts, for pieces encoded into
+    // a compact table's store while the value is still at hand: no text made for a piece, and no
+    // storage shared between equal pieces, since the store keeps each text once anyway. A padding
+    // piece is an empty span.
+    struct Span
+    {
+        int from;
+        int length;
+    };
+    bool spanPieces = false;
+    std::vector<Span> spans;
+
+    int pieceTotal() const { return spanPieces ? int(spans.size()) : store.size(); }
+    void cutPieces(int total)
+    {
+        if (spanPieces)
+            spans.resize(size_t(total), Span{0, 0});
+        else
+            store.resize(total);
+    }
+    void clearPieces()
+    {
+        spans.clear();
+        store.clear();
+    }
+    // The characters of a span piece of the value.
+    static QStringView charsOf(const QString &value, const Span &span)
+    {
+        return span.length <= 0 ? QStringView() : QStringView(value.constData() + span.from, span.length);
+    }
+    // A span piece of the value as a text of the value's own characters, for a compact row to
+    // encode at once: the one text header is reused from piece to piece (QString::setRawData)
+    // rather than one allocated for each, as long as the text handed out is let go before the next
+    // piece is asked for.
+    QString rawHolder;
+    const QString &rawPiece(const QString &value, const Span &span)
+    {
+        static const QString none;
+        if (span.length <= 0)
+            return none;
+        return rawHolder.setRawData(value.constData() + span.from, span.length);
+    }
+    void addPiece(const QString &value, int from, int length)
+    {
+        if (spanPieces)
+            spans.push_back(Span{from, length});
+        else
+            store.append(piece(value, from, length));
+    }
 
     // The piece of the value from `from`, `length` characters long, as value.mid gives it.
     QString piece(const QString &value, int from, int length)
     {
         if (countOnly)
             return QString();
-        if (rawPieces)
-            return length <= 0 ? QString() : QString::fromRawData(value.constData() + from, length);
         const int place = store.size() - valueBegin;
         if (length <= 0 || place >= sharedPlaces || (from == 0 && length == value.size()))
             return value.mid(from, length);
@@ -412,22 +477,22 @@ struct ValueSplitter
     // engine reported an error, for Qt's expression to cut the text.
     bool addMatchedPieces(const QString &value)
     {
-        const int begin = store.size();
+        const int begin = pieceTotal();
         int from = 0;
         RegexMatcher::Result found = matcher->match(value, 0, true);
         while (found == RegexMatcher::Matched) {
             const int at = matcher->start(0);
             if (at != from || keepEmpty)
-                store.append(piece(value, from, at - from));
+                addPiece(value, from, at - from);
             from = matcher->end(0);
             found = matcher->matchAfter(value, at, from);
         }
         if (found == RegexMatcher::Failed) {
-            store.resize(begin);
+            cutPieces(begin);
             return false;
         }
         if (from != value.size() || keepEmpty)
-            store.append(piece(value, from, value.size() - from));
+            addPiece(value, from, value.size() - from);
         return true;
     }
 
@@ -435,28 +500,21 @@ struct ValueSplitter
     // pieces) for a text that is not valid UTF-16, which the engine matches nowhere.
     bool addPlainPieces(const QString &value)
     {
-        const int begin = store.size();
+        const int begin = pieceTotal();
         const QChar *text = value.constData();
         const int size = value.size();
         int from = 0;
-        for (int at = 0; at < size; ++at) {
-            const QChar c = text[at];
-            if (c.isSurrogate()) {
-                store.resize(begin);
+        for (int at = nextCut(text, 0, size); at != size; at = nextCut(text, from, size)) {
+            if (at < 0) {
+                cutPieces(begin);
                 return false;
             }
-            if (!cutsAt(text, at, size))
-                continue;
             if (at != from || keepEmpty)
-                store.append(piece(value, from, at - from));
-            int end = at + 1;
-            while (plainRuns && end < size && isPlainCharacter(text[end]))
-                ++end;
-            from = end;
-            at = end - 1;
+                addPiece(value, from, at - from);
+            from = cutEnd(text, at, size);
         }
         if (from != size || keepEmpty)
-            store.append(piece(value, from, size - from));
+            addPiece(value, from, size - from);
         return true;
     }
 
@@ -488,19 +546,12 @@ struct ValueSplitter
                 from = at + step;
             }
         } else if (type == 1 && plainPattern) {
-            for (int at = 0; at < size; ++at) {
-                const QChar c = text[at];
-                if (c.isSurrogate())
+            for (int at = nextCut(text, 0, size); at != size; at = nextCut(text, from, size)) {
+                if (at < 0)
                     return -1;
-                if (!cutsAt(text, at, size))
-                    continue;
                 if (at != from || keepEmpty)
                     ++count;
-                int end = at + 1;
-                while (plainRuns && end < size && isPlainCharacter(text[end]))
-                    ++end;
-                from = end;
-                at = end - 1;
+                from = cutEnd(text, at, size);
             }
         } else {
             return -1;
@@ -525,19 +576,18 @@ struct ValueSplitter
         const int counted = countPieces(cell.chars());
         if (counted >= 0)
             return counted;
-        store.clear();
+        clearPieces();
         cell.withText([&](const QString &value) { addPieces(value); });
-        return store.size();
+        return pieceTotal();
     }
 
     // Appends the value's pieces to the store; returns where they begin.
     int addPieces(const QString &value)
     {
-        const int begin = store.size();
+        const int begin = pieceTotal();
         valueBegin = begin;
         if (type == 2) {
-            appendPiecesByLengths(value, lengths, store,
-                                  [&](int from, int length) { return piece(value, from, length); });
+            addPiecesByLengths(value, lengths, [&](int from, int length) { addPiece(value, from, length); });
         } else {
             if (type == 1) {
                 // As QString::split with a pattern does, without building a list.
@@ -552,11 +602,11 @@ struct ValueSplitter
                         const QRegularExpressionMatch match = matches.next();
                         const int at = match.capturedStart();
                         if (at != from || keepEmpty)
-                            store.append(piece(value, from, at - from));
+                            addPiece(value, from, at - from);
                         from = match.capturedEnd();
                     }
                     if (from != value.size() || keepEmpty)
-                        store.append(piece(value, from, value.size() - from));
+                        addPiece(value, from, value.size() - from);
                 }
             } else {
                 // As QString::split does, without building a list.
@@ -566,27 +616,37 @@ struct ValueSplitter
                 while ((at = step == 1 ? value.indexOf(delimiter.at(0), from)
                                        : value.indexOf(delimiter, from)) != -1) {
                     if (at != from || keepEmpty)
-                        store.append(piece(value, from, at - from));
+                        addPiece(value, from, at - from);
                     from = at + step;
                 }
                 if (from != value.size() || keepEmpty)
-                    store.append(piece(value, from, value.size() - from));
+                    addPiece(value, from, value.size() - from);
             }
-            const int count = store.size() - begin;
+            const int count = pieceTotal() - begin;
             if (count < minimum) {
-                store.resize(begin + minimum);
+                cutPieces(begin + minimum);
                 ++padded;
             } else if (count > maximum) {
-                store.resize(begin + maximum);
+                cutPieces(begin + maximum);
                 ++truncated;
             }
         }
         if (countOnly)
             return begin;
-        if (order == 1)
+        if (spanPieces) {
+            // Spans ordered by their characters, as the texts they stand for would be.
+            if (order == 1) {
+                std::sort(spans.begin() + begin, spans.end(), [&value](const Span &a, const Span &b) {
+                    return charsOf(value, a).compare(charsOf(value, b)) < 0;
+                });
+            } else if (order == 2) {
+                std::reverse(spans.begin() + begin, spans.end());
+            }
+        } else if (order == 1) {
             std::sort(store.begin() + begin, store.end());
-        else if (order == 2)
+        } else if (order == 2) {
             std::reverse(store.begin() + begin, store.end());
+        }
         return begin;
     }
 };
@@ -634,9 +694,9 @@ void splitIntoRows(Transform &kind, const Dataset &in, RowList *taken, int sourc
     FilledVector<int> firstPiece(inPlace ? 0 : stepRows);
     FilledVector<qint64> firstNewRow(stepRows + 1);
     RowList rows = RowList::madeFrom(in);
-    // Pieces split where their rows are made go into a compact list's store as the value's own
+    // Pieces split where their rows are made go into a compact list's store from the value's own
     // characters.
-    const bool rawPieces = inPlace && rows.isCompact();
+    const bool spanPieces = inPlace && rows.isCompact();
     for (qint64 first = 0; first < rowCount; first += step) {
         const qint64 count = std::min<qint64>(rowCount, first + step) - first;
         for (qint64 r = (first + 999) / 1000 * 1000; r < first + count; r += 1000)
@@ -681,7 +741,7 @@ void splitIntoRows(Transform &kind, const Dataset &in, RowList *taken, int sourc
         Parallel::forRanges(count, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
             ValueSplitter &own = parts[size_t(part)];
             QVector<QString> &store = own.store;
-            own.rawPieces = rawPieces;
+            own.spanPieces = spanPieces;
             for (qint64 i = begin; i < end; ++i) {
                 // Rows past the range are other threads' to take apart when the table is taken:
                 // a taken row's texts are asked for early only while the rows looked at are the
@@ -697,8 +757,10 @@ void splitIntoRows(Transform &kind, const Dataset &in, RowList *taken, int sourc
                 const CellView cell = row.at(source);
                 QString rawValue;
                 if (inPlace) {
-                    store.clear();
-                    if (rawPieces) {
+                    own.clearPieces();
+                    if (spanPieces) {
+                        // The matcher may give the value characters of its own (QString::utf16 of
+                        // raw data): the spans are read from the value as it is after the split.
                         const QStringView chars = cell.chars();
                         rawValue = QString::fromRawData(reinterpret_cast<const QChar *>(chars.data()), int(chars.size()));
                         own.addPieces(rawValue);
@@ -714,13 +776,16 @@ void splitIntoRows(Transform &kind, const Dataset &in, RowList *taken, int sourc
                 const qint64 copiedFrom = taken && lastRow > firstRow ? firstRow + 1 : firstRow;
                 int piece = firstOfRow + int(copiedFrom - firstRow);
                 // Each copy made at its size at once, its piece moved into the source column (a moved
-                // text leaves a null one in the store).
+                // text leaves a null one in the store), or encoded from the value's characters.
                 for (qint64 at = copiedFrom; at < lastRow; ++at, ++piece) {
-                    newRows.edit(at).appendRowWith(row, source, std::move(store[piece]));
+                    newRows.edit(at).appendRowWith(row, source, spanPieces ? QString(own.rawPiece(rawValue, own.spans[size_t(piece)]))
+                                                                           : std::move(store[piece]));
                 }
                 if (copiedFrom != firstRow) {
                     newRows.set(firstRow, takenRows.take(int(first + i)));
-                    movePiece(newRows.edit(firstRow), source, store[firstOfRow]);
+                    QString pieceText = spanPieces ? ValueSplitter::charsOf(rawValue, own.spans[size_t(firstOfRow)]).toString()
+                                                   : std::move(store[firstOfRow]);
+                    movePiece(newRows.edit(firstRow), source, pieceText);
                 }
             }
         });
@@ -798,20 +863,22 @@ void splitIntoColumns(Transform &kind, const Dataset &in, RowList *taken, int so
                 prefetchRows(in, int(r));
                 row.appendRow(rowView(in, RowIndex(int(r))));
             }
-            own.store.clear();
+            own.clearPieces();
             if (places.isCompact()) {
-                // The pieces are the compact cell's own characters, valid while its view lives (to
-                // the end of the row's turn): each is encoded into the row before the next value is
-                // split, with no text made for it. The value is kept to the end too: the matcher
-                // may give it characters of its own (QString::utf16 of raw data), which its pieces
-                // then point into.
-                own.rawPieces = true;
+                // The pieces are spans of the compact cell's own characters, valid while its view
+                // lives (to the end of the row's turn): each is encoded into the row before the next
+                // value is split, with no text made for it. The value is kept to the end too: the
+                // matcher may give it characters of its own (QString::utf16 of raw data), which the
+                // spans are then read from.
+                own.spanPieces = true;
                 const CellView cell = row.at(ColumnIndex(source));
                 const QStringView chars = cell.chars();
                 const QString value = QString::fromRawData(reinterpret_cast<const QChar *>(chars.data()), int(chars.size()));
                 own.addPieces(value);
-                const int pieces = own.store.size();
-                row.appendTexts(widest, [&](int i) { return i < pieces ? std::move(own.store[i]) : QString(); });
+                const int pieces = int(own.spans.size());
+                row.appendTexts(widest, [&](int i) {
+                    return i < pieces ? own.rawPiece(value, own.spans[size_t(i)]) : QString();
+                });
                 return;
             }
             const int pieces = row.at(ColumnIndex(source)).withText([&](const QString &value) {
@@ -1061,7 +1128,7 @@ Dataset TransformSplit::execute(const QList<DataNode *> &inputs)
     splitter.plainPattern = type == 1 && plainCharacterPattern(delimiter, plainCharacters, splitter.plainRuns,
                                                                aheadCharacters, splitter.lookAhead);
     for (const QChar c : qAsConst(plainCharacters))
-        splitter.plainCharacters[c.unicode() >> 6] |= quint64(1) << (c.unicode() & 63);
+        splitter.plainTable[c.unicode() & 127] = 1;
     for (const QChar c : qAsConst(aheadCharacters))
         splitter.aheadCharacters[c.unicode() >> 6] |= quint64(1) << (c.unicode() & 63);
     splitter.keepEmpty = keepEmpty;

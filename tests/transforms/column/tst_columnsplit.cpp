@@ -202,23 +202,55 @@ private slots:
 
     void splitOrdersPieces_data()
     {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("delimiter");
+        QTest::addColumn<int>("minimum");
+        QTest::addColumn<int>("maximum");
         QTest::addColumn<QString>("order");
         QTest::addColumn<QString>("cells");
 
-        QTest::newRow("current") << "Current" << "c|a|B|b";
-        QTest::newRow("alphabetic") << "Alphabetic" << "B|a|b|c";
-        QTest::newRow("reverse") << "Reverse" << "b|B|a|c";
+        QTest::newRow("current") << "c,a,B,b" << "," << 0 << 100 << "Current" << "c|a|B|b";
+        QTest::newRow("alphabetic") << "c,a,B,b" << "," << 0 << 100 << "Alphabetic" << "B|a|b|c";
+        QTest::newRow("reverse") << "c,a,B,b" << "," << 0 << 100 << "Reverse" << "b|B|a|c";
+        // Empty pieces and the padding go first in order, a piece that starts another before it.
+        QTest::newRow("alphabetic, empty and padded") << "ab,,a,b,a" << "," << 7 << 100 << "Alphabetic"
+                                                      << "|||a|a|ab|b";
+        QTest::newRow("reverse, empty and padded") << "ab,,a" << "," << 5 << 100 << "Reverse" << "||a||ab";
+        QTest::newRow("alphabetic at plain characters") << "b.a@a.b" << "[.@]" << 0 << 100 << "Alphabetic"
+                                                        << "a|a|b|b";
+        // Through the pattern engine, every value cut to the same count: split as its row is made.
+        QTest::newRow("alphabetic through the engine, a fixed count")
+            << "b.c@a.d.a" << "[.@]+(?=[a-c])" << 3 << 3 << "Alphabetic" << "a.d|b|c";
+        QTest::newRow("alphabetic through the engine, padded")
+            << "b.c@a.d" << "[.@]+(?=[a-c])" << 4 << 4 << "Alphabetic" << "|a.d|b|c";
     }
 
+    // Each value's pieces are ordered as asked, compact cells split from their characters as
+    // texts are.
     void splitOrdersPieces()
     {
+        QFETCH(QString, value);
+        QFETCH(QString, delimiter);
+        QFETCH(int, minimum);
+        QFETCH(int, maximum);
         QFETCH(QString, order);
         QFETCH(QString, cells);
 
-        TableNode node(addresses({"c,a,B,b"}));
-        auto kind = splitter(node, ",");
+        TableNode node(addresses({value}));
+        auto kind = splitter(node, delimiter);
+        if (delimiter.size() > 1)
+            setValue(*kind, "Delimiter_Type", "Regex delimiter");
+        setValue(*kind, "Keep_Empty", true);
+        setValue(*kind, "Min_New_Cols", minimum);
+        setValue(*kind, "Max_New_Cols", maximum);
         setValue(*kind, "Order", order);
         QCOMPARE(newCells(runKind(*kind, node), 2), QStringList{cells});
+        // Into rows, the same pieces in the same order, one a row.
+        setValue(*kind, "Into", "Rows");
+        QStringList rows;
+        for (const QString &piece : cells.split(QLatin1Char('|')))
+            rows.append(QStringLiteral("1,") + piece);
+        QCOMPARE(rowTexts(runKind(*kind, node)), rows);
     }
 
     void splitIntoRows()
