@@ -1,5 +1,6 @@
 #include "transforms/format/TransformNumberFormat.h"
 
+#include "data/CompactCells.h"
 #include "data/CompactSlot.h"
 #include "data/Conversion.h"
 #include "data/Dataset.h"
@@ -9,9 +10,11 @@
 #include "transform/Parameter.h"
 #include "transforms/format/FormatSupport.h"
 #include "data/Parallel.h"
+#include "data/RowCopies.h"
 #include "transforms/column/DerivedColumnSupport.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -115,6 +118,7 @@ public:
         }
     }
 
+    bool usable() const { return m_usable; }
     // The most characters write() gives: a sign, ten digits, nine separators, the point and zeros.
     int maxLength() const { return 1 + 10 + 9 + 1 + m_zeros; }
 
@@ -186,33 +190,113 @@ private:
     int m_zeros = 0;
 };
 
+// The slots a range of a compact table's rows gave the new texts of the whole numbers it met, by
+// the cells' own slots (a number held in the slot): a value met again takes the slot its text was
+// encoded to, neither written nor encoded again. Half full at most, for a range's first 65,536
+// values; a value not kept is written each time it comes.
+class KnownSlots
+{
+public:
+    explicit KnownSlots(qint64 rows)
+    {
+        size_t capacity = 64;
+        while (capacity < size_t(std::min<qint64>(rows, 65536)) * 2)
+            capacity *= 2;
+        m_entries.resize(capacity);
+    }
+
+    // The slot the cell held in slot became, or null where it is not known.
+    const quint32 *find(quint32 slot) const
+    {
+        const size_t mask = m_entries.size() - 1;
+        for (size_t at = place(slot, mask);; at = (at + 1) & mask) {
+            const Entry &entry = m_entries[at];
+            if (entry.slot == slot)
+                return &entry.into;
+            if (entry.slot == unused)
+                return nullptr;
+        }
+    }
+    void insert(quint32 slot, quint32 into)
+    {
+        if ((m_count + 1) * 2 > m_entries.size())
+            return;
+        const size_t mask = m_entries.size() - 1;
+        size_t at = place(slot, mask);
+        while (m_entries[at].slot != unused)
+            at = (at + 1) & mask;
+        m_entries[at] = {slot, into};
+        ++m_count;
+    }
+
+private:
+    // The empty cell's slot, never a number's.
+    static constexpr quint32 unused = CompactSlot::Empty;
+
+    struct Entry
+    {
+        quint32 slot = unused;
+        quint32 into = 0;
+    };
+
+    static size_t place(quint32 slot, size_t mask) { return size_t((slot * 0x9E3779B1u) >> 12) & mask; }
+
+    std::vector<Entry> m_entries;
+    size_t m_count = 0;
+};
+
 // Rewrites one column in place: ranges of rows on the cores, each with its own counts and first
 // examples, joined in row order.
 FormatCounts reformatColumn(Dataset &out, ColumnIndex column, const NumberFormatOptions &o, QChar separator)
 {
     const int rows = out.rowCount();
     const QString columnName = out.columnName(column);
-    const bool compact = out.isCompact();
     const WholeNumberFormat whole(o);
+    // A compact table's new texts of whole numbers are encoded into its writable store (made
+    // ready here, on the calling thread) and set by their slots.
+    TableTexts *store = nullptr;
+    if (out.isCompact()) {
+        RowCopies::makeOwn(out);
+        RowList taken = takeRowList(out);
+        store = taken.texts();
+        setRowList(out, std::move(taken));
+    }
     const std::vector<FormatCounts> parts =
         FormatSupport::partsOverRows<FormatCounts>(out, rows, [&](qint64 begin, qint64 end, FormatCounts &part) {
             DerivedColumnSupport::CellSharer sharer;
             std::vector<char16_t> buffer(static_cast<size_t>(whole.maxLength()));
-            // A compact row encodes a new text from its characters: one text of the range's own
-            // carries them, written in place while nothing else holds it.
-            QString scratch;
+            std::unique_ptr<KnownSlots> known;
+            if (store && whole.usable())
+                known = std::make_unique<KnownSlots>(end - begin);
             for (int r = int(begin); r < int(end); ++r) {
                 const CellView former = cellView(out, RowIndex(r), column);
+                if (known && CompactSlot::isNumber(former.slot())) {
+                    const quint32 slot = former.slot();
+                    const quint32 *found = known->find(slot);
+                    quint32 into = 0;
+                    if (found) {
+                        into = *found;
+                    } else {
+                        // A text equal to the cell's has the cell's slot: one form for each text.
+                        into = CompactCells::encode(*store, column.value(), whole.write(former, buffer));
+                        known->insert(slot, into);
+                    }
+                    if (into == slot) {
+                        ++part.unchanged;
+                    } else {
+                        editRow(out, RowIndex(r)).setText(column, CellView(store, into));
+                        ++part.changed;
+                    }
+                    continue;
+                }
                 const QStringView written = whole.write(former, buffer);
                 if (!written.isNull()) {
                     if (written == former.chars()) {
                         ++part.unchanged;
                         continue;
                     }
-                    if (compact) {
-                        scratch.resize(int(written.size()));
-                        std::copy(written.begin(), written.end(), scratch.begin());
-                        editRow(out, RowIndex(r)).setText(column, scratch);
+                    if (store) {
+                        editRow(out, RowIndex(r)).setText(column, written.toString());
                     } else {
                         QString text = written.toString();
                         sharer.intern(text);

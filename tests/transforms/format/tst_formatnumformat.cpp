@@ -1,3 +1,4 @@
+#include "data/Conversion.h"
 #include "settings/Settings.h"
 #include "TableRows.h"
 #include "testmain.h"
@@ -207,6 +208,47 @@ private slots:
                                                                     format.precision, format.groups));
             QCOMPARE(columnTexts(out, 0), expected);
         }
+    }
+
+    // Whole numbers repeated over many rows and ranges, some written as they were (a short number
+    // in the shortest format) and some not: a number met again is written as it was the first
+    // time, counted as changed or not as then, on every core as on one.
+    void repeatedWholeNumbers_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<bool>("groups");
+        QTest::newRow("fixed 2, grouped") << "f" << true;
+        QTest::newRow("shortest, grouped") << "s" << true;
+    }
+
+    void repeatedWholeNumbers()
+    {
+        QFETCH(QString, format);
+        QFETCH(bool, groups);
+        QStringList values;
+        for (int r = 0; r < 3000; ++r)
+            values.append(r % 11 == 0 ? QStringLiteral("w%1").arg(r % 3) : QString::number((r % 53) * 97 - 1500));
+        TableNode node(makeColumns({values}));
+        auto kind = makeKind<TransformNumberFormat>(node);
+        setValue(*kind, "Decimal_From", QStringLiteral("US/UK . (dot)"));
+        setValue(*kind, "Format", format);
+        setValue(*kind, "Precision", 2);
+        setValue(*kind, "Group_Separator", groups);
+        Dataset out;
+        const RunOutcome single = runOnThreads(*kind, {&node}, 1, 3, &out);
+        compareOutcomes(runOnThreads(*kind, node, 0, 16), single);
+        QStringList expected;
+        int changed = 0;
+        for (const QString &value : values) {
+            bool ok = false;
+            const int number = value.toInt(&ok);
+            expected.append(ok ? TransformNumberFormat::formatNumber(QLocale(), number, format.at(0).toLatin1(), 2, groups)
+                               : value);
+            changed += expected.last() != value ? 1 : 0;
+        }
+        QCOMPARE(columnTexts(out, 0), expected);
+        QCOMPARE(single.result, QStringLiteral("%1 changed, %2 unchanged")
+                                    .arg(formatInteger(changed, true), formatInteger(values.size() - changed, true)));
     }
 
     void guess_data()
