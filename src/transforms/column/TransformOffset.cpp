@@ -10,6 +10,7 @@
 #include "transforms/column/ColumnShapeSupport.h"
 #include "transforms/column/DerivedColumnSupport.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -22,6 +23,61 @@ constexpr char OffsetAmount[] = "Offset_Amount";
 constexpr char OffsetDirection[] = "Offset_Direction";
 constexpr char NewValue[] = "New_Value";
 } // namespace key
+
+// Moves the cells of a compact table's columns by shift rows (the cell of row r takes that of row
+// r + shift), by their slots: the table's store holds every text its rows and its input's hold
+// (its own, or the input's as a layer under it), so a slot names the same text in any row, and no
+// text is made or stored again. Every cell is read as it was before the move: from source, which
+// no range writes, or, for a table taken over (source null), from its slots set aside first.
+// Cells with no row to come from take fill. The count of cells whose text changed.
+qint64 moveCompactCells(Dataset &out, const Dataset *source, const QList<int> &columns, qint64 shift, bool wrap,
+                        const QString &fill)
+{
+    const qint64 n = out.rowCount();
+    const size_t count = size_t(columns.size());
+    RowList list = takeRowList(out);
+    const TableTexts *const store = list.texts();
+    setRowList(out, std::move(list));
+    std::vector<quint32> aside(source ? 0 : count * size_t(n));
+    if (!source) {
+        Parallel::forRanges(n, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+            for (qint64 r = begin; r < end; ++r) {
+                for (size_t c = 0; c < count; ++c)
+                    aside[c * size_t(n) + size_t(r)] = cellView(out, RowIndex(int(r)), ColumnIndex(columns.at(int(c)))).slot();
+            }
+        });
+    }
+    auto before = [&](qint64 row, size_t c) {
+        return source ? cellView(*source, RowIndex(int(row)), ColumnIndex(columns.at(int(c))))
+                      : CellView(store, aside[c * size_t(n) + size_t(row)]);
+    };
+    std::vector<qint64> changedByPart(size_t(Parallel::rangeCount(n, Parallel::minimumRowsPerRange)), 0);
+    Parallel::forRanges(n, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
+        // A copy of its own, so that the threads share no count of references.
+        const QString ownFill = DerivedColumnSupport::ownCopy(fill);
+        qint64 &changed = changedByPart[size_t(part)];
+        for (qint64 r = begin; r < end; ++r) {
+            for (size_t c = 0; c < count; ++c) {
+                qint64 from = r + shift;
+                if (wrap) {
+                    from %= n;
+                    if (from < 0)
+                        from += n;
+                }
+                const CellView former = before(r, c);
+                const CellView value = from >= 0 && from < n ? before(from, c) : CellView::of(ownFill);
+                if (value != former) {
+                    editRow(out, RowIndex(int(r))).setText(ColumnIndex(columns.at(int(c))), value);
+                    ++changed;
+                }
+            }
+        }
+    });
+    qint64 changed = 0;
+    for (const qint64 part : changedByPart)
+        changed += part;
+    return changed;
+}
 
 } // namespace
 
@@ -111,10 +167,23 @@ Dataset TransformOffset::execute(const QList<DataNode *> &inputs)
     const bool wrap = wrapParameter->boolValue();
     const QString newValue = newValueParameter->stringValue();
 
+    RowCopies::makeOwn(out);
+    QList<int> distinct = columns;
+    std::sort(distinct.begin(), distinct.end());
+    if (out.isCompact() && std::adjacent_find(distinct.begin(), distinct.end()) == distinct.end()) {
+        const qint64 changed = moveCompactCells(out, taken ? nullptr : &source, columns, shift, wrap, newValue);
+        if (changed == 0)
+            setResultMessage(QStringLiteral("No changes"));
+        else
+            setResultMessage(QStringLiteral("%1 changed, %2 unchanged")
+                                 .arg(formatInteger(changed, true),
+                                      formatInteger(qint64(columns.size()) * n - changed, true)));
+        return out;
+    }
+
     // Ranges of rows on the cores, each writing only its own rows of the result; every value is
     // read from the input, which no thread writes, or, from a table taken over, from its
     // selected cells moved aside first (column after column).
-    RowCopies::makeOwn(out);
     std::vector<QString> aside;
     if (taken) {
         aside.resize(size_t(columns.size()) * size_t(n));

@@ -1,5 +1,7 @@
 #include "transforms/format/TransformNumberFormat.h"
 
+#include "data/CompactCells.h"
+#include "data/CompactSlot.h"
 #include "data/Conversion.h"
 #include "data/Dataset.h"
 #include "data/TableAccess.h"
@@ -8,8 +10,11 @@
 #include "transform/Parameter.h"
 #include "transforms/format/FormatSupport.h"
 #include "data/Parallel.h"
+#include "data/RowCopies.h"
 #include "transforms/column/DerivedColumnSupport.h"
 
+#include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -81,17 +86,225 @@ struct FormatCounts
     }
 };
 
+// Whole numbers written as the run writes them, from their values: no text made, cleaned, parsed
+// or formatted by the locale. A cell whose text is a plain whole number (as a compact slot holds
+// one: digits with no leading zero, a minus before a non-zero value) cleans to itself and reads as
+// its value in a locale of ASCII digits and minus; in the fixed and shortest formats its new text
+// is then a sign, the digits, perhaps grouped in threes, and for the fixed one a decimal point and
+// zeros. The locale's writing is checked against that form for every count of digits and either
+// sign before the form is used: a locale that writes them otherwise keeps the locale's path.
+class WholeNumberFormat
+{
+public:
+    WholeNumberFormat(const NumberFormatOptions &o)
+    {
+        const QLocale &in = o.parseLocale;
+        const QLocale &out = o.outputLocale;
+        if (in.zeroDigit() != QLatin1Char('0') || in.negativeSign() != QLatin1Char('-')
+            || out.zeroDigit() != QLatin1Char('0') || (o.format != 'f' && o.format != 's')
+            || (o.format == 'f' && (o.precision < 0 || o.precision > TransformNumberFormat::maxPrecision)))
+            return;
+        m_minus = out.negativeSign().unicode();
+        m_group = out.groupSeparator().unicode();
+        m_point = out.decimalPoint().unicode();
+        m_zeros = o.format == 'f' ? o.precision : 0;
+        // Grouped or not, whichever the locale writes (a locale may omit its separator).
+        for (const bool grouped : {false, true}) {
+            m_grouped = grouped;
+            if (writesAsLocale(o)) {
+                m_usable = true;
+                return;
+            }
+        }
+    }
+
+    bool usable() const { return m_usable; }
+    // The most characters write() gives: a sign, ten digits, nine separators, the point and zeros.
+    int maxLength() const { return 1 + 10 + 9 + 1 + m_zeros; }
+
+    // The characters of a cell whose text is a plain whole number, as the run writes them, in
+    // buffer (of maxLength()), or a null view where the cell is not one or the form is not used.
+    QStringView write(const CellView &cell, std::vector<char16_t> &buffer) const
+    {
+        qint32 value = 0;
+        if (!m_usable)
+            return QStringView();
+        if (!cell.number(value)) {
+            if (cell.slot() != CellView::heldElsewhere || !CompactSlot::plainNumber(cell.chars(), value))
+                return QStringView();
+        }
+        return QStringView(buffer.data(), write(value, buffer.data()));
+    }
+
+private:
+    int write(qint32 value, char16_t *out) const
+    {
+        char16_t digits[CompactSlot::charactersMaximum];
+        quint32 magnitude = value < 0 ? quint32(0) - quint32(value) : quint32(value);
+        int count = 0;
+        do {
+            digits[count++] = char16_t(u'0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude != 0);
+        int at = 0;
+        if (value < 0)
+            out[at++] = m_minus;
+        for (int i = count - 1; i >= 0; --i) {
+            out[at++] = digits[i];
+            if (m_grouped && i > 0 && i % 3 == 0)
+                out[at++] = m_group;
+        }
+        if (m_zeros > 0) {
+            out[at++] = m_point;
+            std::fill(out + at, out + at + m_zeros, u'0');
+            at += m_zeros;
+        }
+        return at;
+    }
+
+    // Whether the form writes values of every count of digits, either sign, as the locale does.
+    bool writesAsLocale(const NumberFormatOptions &o) const
+    {
+        std::vector<qint32> probes = {0, CompactSlot::numberMaximum, CompactSlot::numberMinimum, 100000000, -1000};
+        qint32 value = 0;
+        for (int digits = 1; digits <= 9; ++digits) {
+            value = value * 10 + digits;
+            probes.push_back(value);
+            probes.push_back(-value);
+        }
+        std::vector<char16_t> text(static_cast<size_t>(maxLength()));
+        for (const qint32 probe : probes) {
+            const QString expected =
+                TransformNumberFormat::formatNumber(o.outputLocale, double(probe), o.format, o.precision, o.useGroups);
+            if (QStringView(text.data(), write(probe, text.data())) != expected)
+                return false;
+        }
+        return true;
+    }
+
+    bool m_usable = false;
+    bool m_grouped = false;
+    char16_t m_minus = 0;
+    char16_t m_group = 0;
+    char16_t m_point = 0;
+    int m_zeros = 0;
+};
+
+// The slots a range of a compact table's rows gave the new texts of the whole numbers it met, by
+// the cells' own slots (a number held in the slot): a value met again takes the slot its text was
+// encoded to, neither written nor encoded again. Half full at most, for a range's first 65,536
+// values; a value not kept is written each time it comes.
+class KnownSlots
+{
+public:
+    explicit KnownSlots(qint64 rows)
+    {
+        size_t capacity = 64;
+        while (capacity < size_t(std::min<qint64>(rows, 65536)) * 2)
+            capacity *= 2;
+        m_entries.resize(capacity);
+    }
+
+    // The slot the cell held in slot became, or null where it is not known.
+    const quint32 *find(quint32 slot) const
+    {
+        const size_t mask = m_entries.size() - 1;
+        for (size_t at = place(slot, mask);; at = (at + 1) & mask) {
+            const Entry &entry = m_entries[at];
+            if (entry.slot == slot)
+                return &entry.into;
+            if (entry.slot == unused)
+                return nullptr;
+        }
+    }
+    void insert(quint32 slot, quint32 into)
+    {
+        if ((m_count + 1) * 2 > m_entries.size())
+            return;
+        const size_t mask = m_entries.size() - 1;
+        size_t at = place(slot, mask);
+        while (m_entries[at].slot != unused)
+            at = (at + 1) & mask;
+        m_entries[at] = {slot, into};
+        ++m_count;
+    }
+
+private:
+    // The empty cell's slot, never a number's.
+    static constexpr quint32 unused = CompactSlot::Empty;
+
+    struct Entry
+    {
+        quint32 slot = unused;
+        quint32 into = 0;
+    };
+
+    static size_t place(quint32 slot, size_t mask) { return size_t((slot * 0x9E3779B1u) >> 12) & mask; }
+
+    std::vector<Entry> m_entries;
+    size_t m_count = 0;
+};
+
 // Rewrites one column in place: ranges of rows on the cores, each with its own counts and first
 // examples, joined in row order.
 FormatCounts reformatColumn(Dataset &out, ColumnIndex column, const NumberFormatOptions &o, QChar separator)
 {
     const int rows = out.rowCount();
     const QString columnName = out.columnName(column);
+    const WholeNumberFormat whole(o);
+    // A compact table's new texts of whole numbers are encoded into its writable store (made
+    // ready here, on the calling thread) and set by their slots.
+    TableTexts *store = nullptr;
+    if (out.isCompact()) {
+        RowCopies::makeOwn(out);
+        RowList taken = takeRowList(out);
+        store = taken.texts();
+        setRowList(out, std::move(taken));
+    }
     const std::vector<FormatCounts> parts =
         FormatSupport::partsOverRows<FormatCounts>(out, rows, [&](qint64 begin, qint64 end, FormatCounts &part) {
             DerivedColumnSupport::CellSharer sharer;
+            std::vector<char16_t> buffer(static_cast<size_t>(whole.maxLength()));
+            std::unique_ptr<KnownSlots> known;
+            if (store && whole.usable())
+                known = std::make_unique<KnownSlots>(end - begin);
             for (int r = int(begin); r < int(end); ++r) {
                 const CellView former = cellView(out, RowIndex(r), column);
+                if (known && CompactSlot::isNumber(former.slot())) {
+                    const quint32 slot = former.slot();
+                    const quint32 *found = known->find(slot);
+                    quint32 into = 0;
+                    if (found) {
+                        into = *found;
+                    } else {
+                        // A text equal to the cell's has the cell's slot: one form for each text.
+                        into = CompactCells::encode(*store, column.value(), whole.write(former, buffer));
+                        known->insert(slot, into);
+                    }
+                    if (into == slot) {
+                        ++part.unchanged;
+                    } else {
+                        editRow(out, RowIndex(r)).setText(column, CellView(store, into));
+                        ++part.changed;
+                    }
+                    continue;
+                }
+                const QStringView written = whole.write(former, buffer);
+                if (!written.isNull()) {
+                    if (written == former.chars()) {
+                        ++part.unchanged;
+                        continue;
+                    }
+                    if (store) {
+                        editRow(out, RowIndex(r)).setText(column, written.toString());
+                    } else {
+                        QString text = written.toString();
+                        sharer.intern(text);
+                        editRow(out, RowIndex(r)).setText(column, std::move(text));
+                    }
+                    ++part.changed;
+                    continue;
+                }
                 const QString copy =
                     o.clean ? former.withText([&](const QString &text) {
                         return cleanNumberText(text, separator, o.decimalPoint);

@@ -12,6 +12,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -20,6 +21,81 @@ namespace key {
 constexpr char Dimension[] = "Dimension";
 constexpr char Columns[] = "Columns";
 } // namespace key
+
+// The characters formatDoubleWithLocale(locale, value) writes for a positive value, made from the
+// value's exact binary form, for a locale of ASCII digits whose group separator is neither a digit
+// nor its decimal point. The decimals the automatic precision asks for are rounded to the nearest,
+// as the locale rounds (value * 10^p, an integer times 10^p over a power of two, is exact in 128
+// bits), and trailing zeros cut. False for the values left to the general path: zero, negatives
+// (whose sign may go), values not finite or of 1e15 or more, an exact tie at the last decimal, and
+// magnitudes whose scaled form does not fit.
+class AutomaticDecimals
+{
+public:
+    explicit AutomaticDecimals(const QLocale &locale)
+        : m_point(locale.decimalPoint().unicode())
+    {
+        const QChar group = locale.groupSeparator();
+        m_usable = locale.zeroDigit() == QLatin1Char('0') && group != locale.decimalPoint()
+            && !(group >= QLatin1Char('0') && group <= QLatin1Char('9'));
+    }
+
+    // Room for the most characters write() gives.
+    static constexpr int maxLength = 40;
+
+    bool write(double value, char16_t *out, int &length) const
+    {
+        if (!m_usable || !(value > 0) || !(value < 1e15))
+            return false;
+        const int precision = automaticDecimals(value);
+        if (precision < 0 || precision > 15)
+            return false;
+        int exponent = 0;
+        const double fraction = std::frexp(value, &exponent);
+        const quint64 mantissa = quint64(std::ldexp(fraction, 53));
+        // value = mantissa / 2^shift exactly.
+        const int shift = 53 - exponent;
+        if (shift <= 0 || shift > 127)
+            return false;
+        using Wide = unsigned __int128;
+        quint64 power = 1;
+        for (int i = 0; i < precision; ++i)
+            power *= 10;
+        const Wide scaled = Wide(mantissa) * power;
+        Wide whole = scaled >> shift;
+        const Wide rest = scaled - (whole << shift);
+        const Wide half = Wide(1) << (shift - 1);
+        if (rest == half)
+            return false;
+        if (rest > half)
+            ++whole;
+        if (whole >> 64)
+            return false;
+        // The digits, at least one before the point, from the last.
+        quint64 digits = quint64(whole);
+        char16_t reversed[maxLength];
+        int count = 0;
+        do {
+            reversed[count++] = char16_t(u'0' + digits % 10);
+            digits /= 10;
+        } while (digits != 0 || count <= precision);
+        // Trailing zeros of the decimals go, and the point with them when no decimal is left.
+        int first = 0;
+        while (first < precision && reversed[first] == u'0')
+            ++first;
+        length = 0;
+        for (int i = count - 1; i >= first; --i) {
+            if (i == precision - 1)
+                out[length++] = m_point;
+            out[length++] = reversed[i];
+        }
+        return true;
+    }
+
+private:
+    char16_t m_point;
+    bool m_usable = false;
+};
 
 } // namespace
 
@@ -129,17 +205,32 @@ Dataset TransformUnits::execute(const QList<DataNode *> &inputs)
         qint64 unchanged = 0;
         FormatSupport::Examples nonNumeric;
     };
+    const bool compact = out.isCompact();
     const std::vector<Part> parts = FormatSupport::partsOverRowSteps<Part>(
         *this, out, [&](int begin, int end, Part &part) {
             DerivedColumnSupport::CellSharer sharer;
             // One locale per range: making one takes a lock that every thread would wait on.
             const QLocale locale;
+            // A compact cell's value held in its slot reads as the locale would read its digits.
+            const bool slotNumbers =
+                locale.zeroDigit() == QLatin1Char('0') && locale.negativeSign() == QLatin1Char('-');
+            const AutomaticDecimals decimals(locale);
+            char16_t written[AutomaticDecimals::maxLength];
+            // The new texts of a compact table's cells are set from here.
+            QString scratch;
             for (int r = begin; r < end; ++r) {
                 for (const ColumnIndex column : columns) {
                     // The cell's characters where they are, neither copied nor its count written.
                     const CellView text = cellView(out, RowIndex(r), column);
                     bool ok = false;
-                    const double value = parseDoubleWithLocale(locale, text.chars(), false, false, &ok);
+                    qint32 whole = 0;
+                    double value = 0;
+                    if (slotNumbers && text.number(whole)) {
+                        value = double(whole);
+                        ok = true;
+                    } else {
+                        value = parseDoubleWithLocale(locale, text.chars(), false, false, &ok);
+                    }
                     if (!ok) {
                         if (part.nonNumeric.counts())
                             part.nonNumeric.lines.append(
@@ -147,8 +238,21 @@ Dataset TransformUnits::execute(const QList<DataNode *> &inputs)
                                     .arg(text.toString(), out.columnName(column), QString::number(r + 1)));
                         continue;
                     }
-                    QString converted = formatDoubleWithLocale(
-                        locale, to.factor * ((value - from.offset) / from.factor) + to.offset);
+                    const double result = to.factor * ((value - from.offset) / from.factor) + to.offset;
+                    int length = 0;
+                    if (compact && decimals.write(result, written, length)) {
+                        const QStringView converted(written, length);
+                        if (converted == text.chars()) {
+                            ++part.unchanged;
+                        } else {
+                            scratch.resize(length);
+                            std::copy(converted.begin(), converted.end(), scratch.begin());
+                            editRow(out, RowIndex(r)).setText(column, scratch);
+                            ++part.changed;
+                        }
+                        continue;
+                    }
+                    QString converted = formatDoubleWithLocale(locale, result);
                     if (converted == text) {
                         ++part.unchanged;
                     } else {

@@ -288,6 +288,88 @@ private slots:
         QCOMPARE(kind->resultMessage(), message);
     }
 
+    // Cells of every form a compact row holds (numbers at the edges of those it holds in its slot
+    // and past them, short texts, longer ones of the table's store, empty cells, repeats) moved
+    // within a table taken over, with its rows its own or shared with a copy kept as it was, on
+    // many small ranges: the cells of the input moved, no cell moved twice, the copy untouched, and
+    // the counts those of a copied table's run.
+    void offsetFromATakenTable_data()
+    {
+        QTest::addColumn<int>("amount");
+        QTest::addColumn<QString>("direction");
+        QTest::addColumn<bool>("wrap");
+        QTest::addColumn<QString>("newValue");
+        QTest::addColumn<bool>("sharedWithCopy");
+
+        for (const bool shared : {false, true}) {
+            const char *rows = shared ? ", rows shared with a kept copy" : "";
+            QTest::addRow("down 1%s", rows) << 1 << "Down" << false << "" << shared;
+            QTest::addRow("up 3, wrapped%s", rows) << 3 << "Up" << true << "" << shared;
+            QTest::addRow("down 2, new value%s", rows) << 2 << "Down" << false << "n" << shared;
+            QTest::addRow("up 1, new value a repeated text%s", rows) << 1 << "Up" << false << "same" << shared;
+            QTest::addRow("down past the end%s", rows) << 100 << "Down" << false << "536870911" << shared;
+        }
+    }
+
+    void offsetFromATakenTable()
+    {
+        QFETCH(int, amount);
+        QFETCH(QString, direction);
+        QFETCH(bool, wrap);
+        QFETCH(QString, newValue);
+        QFETCH(bool, sharedWithCopy);
+
+        const QStringList numbers = {"536870911", "536870912", "-536870912", "-536870913", "0", "-0", "0123", "7"};
+        QStringList lines{QStringLiteral("A,B,C")};
+        for (int i = 0; i < 61; ++i) {
+            const QString b = i % 7 == 3 ? QString() : i % 3 == 0 ? QStringLiteral("a longer text %1").arg(i % 4)
+                                                     : i % 3 == 1 ? QStringLiteral("same")
+                                                                  : QStringLiteral("ab");
+            lines.append(QStringLiteral("%1,%2,c%3").arg(i % 2 ? numbers.at(i % numbers.size()) : QString::number(i / 2), b).arg(i));
+        }
+        const Dataset table = makeTable(lines);
+        auto configure = [&](Transform &kind, TableNode &node) {
+            setValue(kind, "Columns", columnIdList(node, {"A", "B"}));
+            setValue(kind, "Offset_Amount", amount);
+            setValue(kind, "Offset_Direction", direction);
+            setValue(kind, "Wraparound", wrap);
+            setValue(kind, "New_Value", newValue);
+        };
+
+        TableNode copiedNode(table);
+        auto copiedKind = makeKind<TransformOffset>(copiedNode);
+        configure(*copiedKind, copiedNode);
+        Dataset copiedOut;
+        const RunOutcome copied = runOnThreads(*copiedKind, {&copiedNode}, 1, 3, &copiedOut);
+
+        TableNode takenNode(makeTable(lines));
+        const Dataset kept = sharedWithCopy ? takenNode.dataset() : Dataset();
+        auto takenKind = makeKind<TransformOffset>(takenNode);
+        configure(*takenKind, takenNode);
+        takenNode.setDatasetOffered(true);
+        const RunOutcome taken = runOnThreads(*takenKind, takenNode, 0, 2);
+        compareOutcomes(taken, copied);
+        if (sharedWithCopy)
+            QCOMPARE(rowTexts(kept), rowTexts(table));
+
+        // Each selected cell is the input's from amount rows away, or the new value.
+        const int shift = direction == QLatin1String("Up") ? amount : -amount;
+        int changed = 0;
+        for (int c = 0; c < 3; ++c) {
+            const QStringList before = columnTexts(table, c);
+            QStringList expected = before;
+            for (int r = 0; c < 2 && r < before.size(); ++r) {
+                int from = r + shift;
+                if (wrap)
+                    from = ((from % before.size()) + before.size()) % before.size();
+                expected[r] = from >= 0 && from < before.size() ? before.at(from) : newValue;
+                changed += expected.at(r) != before.at(r) ? 1 : 0;
+            }
+            QCOMPARE(columnTexts(copiedOut, c), expected);
+        }
+        QCOMPARE(copied.result, QStringLiteral("%1 changed, %2 unchanged").arg(changed).arg(2 * 61 - changed));
+    }
+
     void parallelMatchesOneThread_data()
     {
         QTest::addColumn<QString>("kind");

@@ -1,3 +1,4 @@
+#include "data/Conversion.h"
 #include "settings/Settings.h"
 #include "TableRows.h"
 #include "testmain.h"
@@ -93,6 +94,161 @@ private slots:
         QCOMPARE(columnTexts(out, 0), expected);
         QCOMPARE(kind->resultMessage(), message);
         QVERIFY(kind->warnings().isEmpty());
+    }
+
+    // Cells of plain whole numbers are written from their values, the rest read by the locale:
+    // the edges of that form (the numbers a compact row holds in its slot and the first past
+    // them, texts that read as whole numbers but are not written as one, halves at the last
+    // decimal, groups of four to nine digits) in a few output locales, read with a dot.
+    void wholeNumbers_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<int>("precision");
+        QTest::addColumn<bool>("groups");
+        QTest::addColumn<QStringList>("expected");
+
+        QTest::newRow("fixed 2, grouped")
+            << "en_US" << "f" << 2 << true
+            << QStringList{"0.00", "7.00", "-7.00", "999.00", "1,000.00", "-1,000.00", "12,345.00",
+                           "123,456.00", "1,234,567.00", "-1,234,567.00", "536,870,911.00",
+                           "536,870,912.00", "-536,870,912.00", "-536,870,913.00", "123.00", "0.00",
+                           "5.00", "1,000.00", "2.67", "0.13", "0.00", "1.50", "x", ""};
+        QTest::newRow("fixed 2, plain")
+            << "en_US" << "f" << 2 << false
+            << QStringList{"0.00", "7.00", "-7.00", "999.00", "1000.00", "-1000.00", "12345.00",
+                           "123456.00", "1234567.00", "-1234567.00", "536870911.00", "536870912.00",
+                           "-536870912.00", "-536870913.00", "123.00", "0.00", "5.00", "1000.00",
+                           "2.67", "0.13", "0.00", "1.50", "x", ""};
+        QTest::newRow("fixed 0, grouped")
+            << "en_US" << "f" << 0 << true
+            << QStringList{"0", "7", "-7", "999", "1,000", "-1,000", "12,345", "123,456", "1,234,567",
+                           "-1,234,567", "536,870,911", "536,870,912", "-536,870,912", "-536,870,913", "123",
+                           "0", "5", "1,000", "3", "0", "0", "2", "x", ""};
+        QTest::newRow("shortest, plain")
+            << "en_US" << "s" << 3 << false
+            << QStringList{"0", "7", "-7", "999", "1000", "-1000", "12345", "123456", "1234567", "-1234567",
+                           "536870911", "536870912", "-536870912", "-536870913", "123", "0", "5", "1000",
+                           "2.675", "0.125", "-0.001", "1.5", "x", ""};
+        QTest::newRow("german fixed 2, grouped")
+            << "de_DE" << "f" << 2 << true
+            << QStringList{"0,00", "7,00", "-7,00", "999,00", "1.000,00", "-1.000,00", "12.345,00",
+                           "123.456,00", "1.234.567,00", "-1.234.567,00", "536.870.911,00",
+                           "536.870.912,00", "-536.870.912,00", "-536.870.913,00", "123,00", "0,00",
+                           "5,00", "1.000,00", "2,67", "0,13", "0,00", "1,50", "x", ""};
+    }
+
+    void wholeNumbers()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, format);
+        QFETCH(int, precision);
+        QFETCH(bool, groups);
+        QFETCH(QStringList, expected);
+        const QStringList values = {"0",     "7",     "-7",         "999",       "1000",       "-1000",
+                                    "12345", "123456", "1234567",   "-1234567",  "536870911",  "536870912",
+                                    "-536870912", "-536870913", "0123", "-0",    "+5",         "1e3",
+                                    "2.675", "0.125", "-0.001",     "1.50",      "x",          ""};
+        TableNode node(makeColumns({values}));
+        auto kind = makeKind<TransformNumberFormat>(node);
+        setValue(*kind, "Decimal_From", QStringLiteral("US/UK . (dot)"));
+        setValue(*kind, "Format", format);
+        setValue(*kind, "Precision", precision);
+        setValue(*kind, "Output_Locale", QLocale(locale));
+        setValue(*kind, "Group_Separator", groups);
+        const Dataset out = runKind(*kind, node);
+        QCOMPARE(columnTexts(out, 0), expected);
+        int changed = 0;
+        for (int i = 0; i < values.size(); ++i)
+            changed += values.at(i) != expected.at(i) ? 1 : 0;
+        QCOMPARE(kind->resultMessage(), QStringLiteral("%1 changed, %2 unchanged").arg(changed).arg(values.size() - changed));
+        QCOMPARE(kind->warnings().first(), QStringLiteral("2 non-numeric values:"));
+    }
+
+    // Every count of digits of either sign, in locales that write digits, signs and groups their
+    // own ways (some not with ASCII digits, some grouping with spaces or apostrophes, one leaving
+    // groups out): each cell as the locale writes its value.
+    void wholeNumbersAsTheLocaleWrites_data()
+    {
+        QTest::addColumn<QString>("locale");
+        for (const char *name : {"en_US", "de_DE", "fr_FR", "de_CH", "hi_IN", "ar_EG", "fa_IR", "sv_SE", "C"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+
+    void wholeNumbersAsTheLocaleWrites()
+    {
+        QFETCH(QString, locale);
+        QList<qint64> numbers = {0, 536870911, -536870912, 536870912, -536870913, 100000000, -1000};
+        qint64 value = 0;
+        for (int digits = 1; digits <= 10; ++digits) {
+            value = value * 10 + (10 - digits);
+            numbers << value << -value << value + 1;
+        }
+        QStringList values;
+        for (const qint64 number : numbers)
+            values.append(QString::number(number));
+        struct Format
+        {
+            char letter;
+            int precision;
+            bool groups;
+        };
+        for (const Format format : {Format{'f', 2, true}, Format{'f', 2, false}, Format{'f', 0, true}, Format{'s', 3, true}}) {
+            TableNode node(makeColumns({values}));
+            auto kind = makeKind<TransformNumberFormat>(node);
+            setValue(*kind, "Decimal_From", QStringLiteral("US/UK . (dot)"));
+            setValue(*kind, "Format", QString(QLatin1Char(format.letter)));
+            setValue(*kind, "Precision", format.precision);
+            setValue(*kind, "Output_Locale", QLocale(locale));
+            setValue(*kind, "Group_Separator", format.groups);
+            const Dataset out = runKind(*kind, node);
+            QStringList expected;
+            for (const qint64 number : numbers)
+                expected.append(TransformNumberFormat::formatNumber(QLocale(locale), double(number), format.letter,
+                                                                    format.precision, format.groups));
+            QCOMPARE(columnTexts(out, 0), expected);
+        }
+    }
+
+    // Whole numbers repeated over many rows and ranges, some written as they were (a short number
+    // in the shortest format) and some not: a number met again is written as it was the first
+    // time, counted as changed or not as then, on every core as on one.
+    void repeatedWholeNumbers_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<bool>("groups");
+        QTest::newRow("fixed 2, grouped") << "f" << true;
+        QTest::newRow("shortest, grouped") << "s" << true;
+    }
+
+    void repeatedWholeNumbers()
+    {
+        QFETCH(QString, format);
+        QFETCH(bool, groups);
+        QStringList values;
+        for (int r = 0; r < 3000; ++r)
+            values.append(r % 11 == 0 ? QStringLiteral("w%1").arg(r % 3) : QString::number((r % 53) * 97 - 1500));
+        TableNode node(makeColumns({values}));
+        auto kind = makeKind<TransformNumberFormat>(node);
+        setValue(*kind, "Decimal_From", QStringLiteral("US/UK . (dot)"));
+        setValue(*kind, "Format", format);
+        setValue(*kind, "Precision", 2);
+        setValue(*kind, "Group_Separator", groups);
+        Dataset out;
+        const RunOutcome single = runOnThreads(*kind, {&node}, 1, 3, &out);
+        compareOutcomes(runOnThreads(*kind, node, 0, 16), single);
+        QStringList expected;
+        int changed = 0;
+        for (const QString &value : values) {
+            bool ok = false;
+            const int number = value.toInt(&ok);
+            expected.append(ok ? TransformNumberFormat::formatNumber(QLocale(), number, format.at(0).toLatin1(), 2, groups)
+                               : value);
+            changed += expected.last() != value ? 1 : 0;
+        }
+        QCOMPARE(columnTexts(out, 0), expected);
+        QCOMPARE(single.result, QStringLiteral("%1 changed, %2 unchanged")
+                                    .arg(formatInteger(changed, true), formatInteger(values.size() - changed, true)));
     }
 
     void guess_data()

@@ -1,4 +1,5 @@
 #include "TableRows.h"
+#include "data/Conversion.h"
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
 #include "transforms/other/TransformUnits.h"
@@ -121,6 +122,12 @@ private slots:
         QTest::newRow("blanks dropped") << "Length" << "Meters" << "Feet" << " 0 " << "0";
         QTest::newRow("centimeters") << "Length" << "Meters" << "Centimeters" << "1.50" << "150";
         QTest::newRow("radians") << "Angle" << "Degrees" << "Radians" << "90" << "1.570797";
+        QTest::newRow("pounds, largest slot number") << "Mass" << "Pounds" << "Kilograms" << "536870911" << "243520838.511852";
+        QTest::newRow("pounds, past the slot numbers") << "Mass" << "Pounds" << "Kilograms" << "536870912" << "243520838.965445";
+        QTest::newRow("pounds, smallest slot number") << "Mass" << "Pounds" << "Kilograms" << "-536870912" << "-243520838.965445";
+        QTest::newRow("pounds, leading zero") << "Mass" << "Pounds" << "Kilograms" << "0123" << "55.7919278605837";
+        QTest::newRow("pounds, negative zero") << "Mass" << "Pounds" << "Kilograms" << "-0" << "0";
+        QTest::newRow("pounds, tiny negative") << "Mass" << "Pounds" << "Kilograms" << "-0.0000000000001" << "-0.000000000000045";
     }
 
     void conversions()
@@ -139,6 +146,75 @@ private slots:
         QCOMPARE(units->resultMessage(), expected == value ? QStringLiteral("No changes")
                                                            : QStringLiteral("1 changed, 0 unchanged, 0 non-numeric"));
         QVERIFY(units->warnings().isEmpty());
+    }
+
+    // Whole numbers of every count of digits, either sign, and the edges of the numbers a compact
+    // row holds in its slot, through conversions that scale, shift and shrink them: each cell as
+    // the locale's automatic precision writes the converted value (trailing zeros cut, no group
+    // separator, no sign on a value written as zero), in locales of either decimal point.
+    void wholeNumbersAsTheLocaleWrites_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("dimension");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+
+        for (const char *locale : {"en_US", "de_DE"}) {
+            QTest::addRow("%s pounds to kg", locale) << locale << "Mass" << "Pounds" << "Kilograms";
+            QTest::addRow("%s kg to grams", locale) << locale << "Mass" << "Kilograms" << "Grams";
+            QTest::addRow("%s fahrenheit to celsius", locale)
+                << locale << "Temperature" << "Fahrenheit" << "Celsius/Centigrade";
+            QTest::addRow("%s degrees to radians", locale) << locale << "Angle" << "Degrees" << "Radians";
+            QTest::addRow("%s seconds to days", locale) << locale << "Time" << "Seconds" << "Days";
+            QTest::addRow("%s kg to milligrams", locale) << locale << "Mass" << "Kilograms" << "Milligrams";
+            QTest::addRow("%s pascals to bars", locale) << locale << "Pressure" << "Pascals" << "Bars";
+        }
+    }
+
+    void wholeNumbersAsTheLocaleWrites()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, dimension);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QLocale::setDefault(QLocale(locale));
+        struct DefaultLocaleBack
+        {
+            ~DefaultLocaleBack() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+        } back;
+        QList<qint64> numbers = {0, 1, -1, 32, 536870911, -536870912, 536870912, -536870913};
+        qint64 value = 0;
+        for (int digits = 1; digits <= 10; ++digits) {
+            value = value * 10 + (10 - digits);
+            numbers << value << -value << value + 1;
+        }
+        for (qint64 number = 2; number < 3000; number += 7)
+            numbers << number << -number;
+        // And spread over the whole range of the numbers a slot holds.
+        quint32 state = 12345;
+        for (int i = 0; i < 3000; ++i) {
+            state = state * 1103515245u + 12345u;
+            numbers << qint64(state >> 3) - (qint64(1) << 28) * (i % 3);
+        }
+        QStringList values;
+        for (const qint64 number : numbers)
+            values.append(QString::number(number));
+        TableNode node(makeColumns({values}));
+        auto units = makeUnits(node, dimension, from, to);
+        const Dataset out = runKind(*units, node);
+        buildUnitMap();
+        const UnitConversion a = unitByName(from);
+        const UnitConversion b = unitByName(to);
+        QStringList expected;
+        int changed = 0;
+        for (const qint64 number : numbers) {
+            expected.append(formatDoubleWithLocale(QLocale(locale),
+                                                   b.factor * ((double(number) - a.offset) / a.factor) + b.offset));
+            changed += expected.last() != QString::number(number) ? 1 : 0;
+        }
+        QCOMPARE(columnTexts(out, 0), expected);
+        QCOMPARE(units->resultMessage(), QStringLiteral("%1 changed, %2 unchanged, 0 non-numeric")
+                                             .arg(formatInteger(changed, true), formatInteger(numbers.size() - changed, true)));
     }
 
     void newItemChangesNothing()
