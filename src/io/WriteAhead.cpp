@@ -273,7 +273,6 @@ WriteAhead::WriteAhead(const QString &path, const WriteOptions &options, HeaderR
         return;
     try {
         m_fileThread = std::make_unique<FileThread>(*m_out, [this](QByteArray &&memory) { keepSpare(std::move(memory)); });
-        m_out->setSyncedOnTheWay(true);
     } catch (const std::system_error &) {
         // No thread to be had: the reading thread writes the file.
     }

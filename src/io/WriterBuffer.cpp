@@ -1,5 +1,7 @@
 #include "io/WriterBuffer.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QSaveFile>
 #include <QTextCodec>
@@ -31,6 +33,45 @@ constexpr qint64 mostUnsent = qint64(4) << 20;
 // A file synced on the way by the thread that writes it (where the syncs could have no thread of
 // their own) is synced every this many steps.
 constexpr qint64 syncedSteps = 4;
+
+// The error every sync fails with, for tests (0: the system's own outcome).
+std::atomic<int> failingSyncs{0};
+
+// Makes the file's data stay on the disk; gives the error number of a failure (0: none).
+int syncData(int handle)
+{
+    if (const int error = failingSyncs.load(std::memory_order_relaxed))
+        return error;
+#ifdef Q_OS_LINUX
+    if (::fdatasync(handle) != 0)
+        return errno;
+#else
+    Q_UNUSED(handle)
+#endif
+    return 0;
+}
+
+#ifdef Q_OS_LINUX
+// Waits until the range is on the disk, having it written first where it is not; gives the error
+// number of a failure (0: none).
+int waitForRange(int handle, qint64 from, qint64 bytes)
+{
+    if (const int error = failingSyncs.load(std::memory_order_relaxed))
+        return error;
+    if (::sync_file_range(handle, from, bytes,
+                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER)
+        != 0)
+        return errno;
+    return 0;
+}
+#endif
+
+// The error text of a device, which its class sets only for itself.
+class ErrorText : public QIODevice
+{
+public:
+    static void set(QIODevice &device, const QString &text) { (device.*(&ErrorText::setErrorString))(text); }
+};
 
 } // namespace
 
@@ -78,11 +119,7 @@ private:
                 return;
             m_asked = false;
             lock.unlock();
-            int error = 0;
-#ifdef Q_OS_LINUX
-            if (::fdatasync(m_handle) != 0)
-                error = errno;
-#endif
+            const int error = syncData(m_handle);
             lock.lock();
             if (error != 0 && m_error == 0)
                 m_error = error;
@@ -109,6 +146,11 @@ void WriterBuffer::setDiskStep(qint64 bytes)
     stepToDisk.store(bytes, std::memory_order_relaxed);
 }
 
+void WriterBuffer::setFailingSyncs(int error)
+{
+    failingSyncs.store(error, std::memory_order_relaxed);
+}
+
 WriterBuffer::WriterBuffer(QTextStream &stream, bool bom, const QString &codecName)
     : m_stream(stream)
 {
@@ -116,11 +158,12 @@ WriterBuffer::WriterBuffer(QTextStream &stream, bool bom, const QString &codecNa
     if (QTextCodec *codec = QTextCodec::codecForName(codecName.toLatin1()))
         m_stream.setCodec(codec);
     m_text.reserve(FlushSize + 4096);
+    m_replaced = qobject_cast<QSaveFile *>(m_stream.device());
     if (m_stream.device() && m_stream.codec() && m_stream.codec()->mibEnum() == 106) {
         m_stream.flush();
         m_device = m_stream.device();
-        if (auto *saveFile = qobject_cast<QSaveFile *>(m_device))
-            m_syncedHandle = saveFile->handle();
+        if (m_replaced)
+            m_syncedHandle = m_replaced->handle();
         if (bom)
             writeToDevice("\xEF\xBB\xBF", 3);
         return;
@@ -130,7 +173,9 @@ WriterBuffer::WriterBuffer(QTextStream &stream, bool bom, const QString &codecNa
 
 WriterBuffer::~WriterBuffer()
 {
-    finish();
+    // Not made to stay on the disk: a writer that went without finishing, ended by a stop or the
+    // memory limit, leaves its file to be dropped, and should end at once.
+    finish(false);
 }
 
 void WriterBuffer::appendSpaces(int n)
@@ -143,6 +188,7 @@ void WriterBuffer::flush()
 {
     if (m_text.isEmpty())
         return;
+    m_durable = false;
     if (m_device) {
         const QByteArray bytes = m_text.toUtf8();
         writeToDevice(bytes.constData(), bytes.size());
@@ -163,6 +209,7 @@ void WriterBuffer::writeToDevice(const char *data, qint64 size)
 {
     if (m_device->write(data, size) != size)
         m_failed = true;
+    m_durable = false;
     m_writtenBytes += size;
 #ifdef Q_OS_LINUX
     // Only starts the writing to the disk; the sync at the end still waits for all of it. The
@@ -180,16 +227,14 @@ void WriterBuffer::writeToDevice(const char *data, qint64 size)
         if (settled > m_leftCache) {
             // The file's data is written to the disk now or never: an error shows here once, and
             // no more in the sync at the end.
-            if (::sync_file_range(m_syncedHandle, m_leftCache, settled - m_leftCache,
-                                  SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER)
-                != 0)
-                syncFailed(errno);
+            if (const int error = waitForRange(m_syncedHandle, m_leftCache, settled - m_leftCache))
+                syncFailed(error);
             ::posix_fadvise(m_syncedHandle, m_leftCache, settled - m_leftCache, POSIX_FADV_DONTNEED);
             m_leftCache = settled;
             // The blocks the file system gave the bytes written are recorded now, and the disk's
             // cache emptied, a step at a time, rather than all in the sync at the end (some tenths
             // of a second for a gigabyte, on the run's last stretch).
-            if (m_syncedOnTheWay && settled - m_lastSynced >= step)
+            if (settled - m_lastSynced >= step)
                 syncOnTheWay(settled);
         }
     }
@@ -210,8 +255,8 @@ void WriterBuffer::syncOnTheWay(qint64 settled)
         m_syncs->ask();
         m_lastSynced = settled;
     } else if (settled - m_lastSynced >= syncedSteps * diskStep()) {
-        if (::fdatasync(m_syncedHandle) != 0)
-            syncFailed(errno);
+        // No thread to be had: this one syncs, fewer times, and waits for it.
+        syncFailed(syncData(m_syncedHandle));
         m_lastSynced = settled;
     }
 #else
@@ -223,17 +268,41 @@ void WriterBuffer::syncFailed(int error)
 {
     // Only the disk's own errors: a file that cannot be synced at all (not a file on a disk) is
     // written as before.
-    if (error == EIO || error == ENOSPC || error == EDQUOT)
-        m_failed = true;
+    if (error != EIO && error != ENOSPC && error != EDQUOT)
+        return;
+    m_failed = true;
+    if (m_syncError == 0)
+        m_syncError = error;
 }
 
 void WriterBuffer::finish()
+{
+    finish(true);
+}
+
+void WriterBuffer::finish(bool durable)
 {
     flush();
     m_stream.flush();
     if (m_syncs) {
         syncFailed(m_syncs->stop());
         m_syncs.reset();
+    }
+    // The sync of the file before it takes the old one's place is this one: the file's own sync
+    // at its commit reports no failure, and the file would replace the old one though its end
+    // never reached the disk. The bytes the device still holds go first.
+    if (durable && m_replaced && m_replaced->isOpen() && !m_failed && !m_durable) {
+        if (!m_replaced->flush())
+            m_failed = true;
+        else
+            syncFailed(syncData(m_replaced->handle()));
+        m_durable = !m_failed;
+    }
+    if (m_syncError != 0 && m_replaced) {
+        const QString name = QDir::toNativeSeparators(QFileInfo(m_replaced->fileName()).absoluteFilePath());
+        ErrorText::set(
+            *m_replaced,
+            QStringLiteral("Could not write '%1' to the disk: %2").arg(name, qt_error_string(m_syncError)));
     }
     // A failed device write shows in the stream's status, as it would for the stream's own writes.
     if (m_failed)

@@ -11,6 +11,7 @@
 #include <memory>
 
 class QIODevice;
+class QSaveFile;
 class QTextStream;
 
 // Collects the text of many rows and hands it to the stream in large pieces, so that the
@@ -35,7 +36,9 @@ public:
         if (m_text.size() >= FlushSize)
             flush();
     }
-    // Hands everything on and flushes the stream.
+    // Hands everything on and flushes the stream. A file replaced whole (a QSaveFile) is then made
+    // to stay on the disk: its sync's failure fails the stream (the old file is to stay), and the
+    // file's error text names it and gives the system's reason.
     void finish();
 
     // The device that UTF-8 goes to directly (the byte-order mark already written), or null when the
@@ -44,18 +47,18 @@ public:
     QIODevice *directDevice() const { return m_device; }
     void writeBytes(const char *data, qint64 size);
 
-    // A file replaced whole is sent to the disk in steps of this many bytes while it is written
-    // (tests set a smaller step).
+    // A file replaced whole (written directly) is sent to the disk in steps of this many bytes
+    // while it is written (tests set a smaller step). After every step that reached the disk, what
+    // is there is also made to stay there (its data and what the file system records of where it
+    // lies), so that the sync before the file takes the old one's place has little left to do.
+    // These syncs run on a thread of their own, one after the other, while the writing goes on: a
+    // sync waits for the disk to empty its cache, and the writing waiting with it would leave the
+    // disk idle once it is done.
     static qint64 diskStep();
     static void setDiskStep(qint64 bytes);
-    // A file replaced whole and written on a thread that nothing waits for row by row: after every
-    // step that reached the disk, what is there is also made to stay there (its data and what the
-    // file system records of where it lies), so that the sync before the file takes the old one's
-    // place has little left to do. The syncs run on a thread of their own, one after the other,
-    // while the writing goes on: a sync waits for the disk to empty its cache, and the writing
-    // waiting with it would leave the disk idle once it is done. Off by default: a writer on the
-    // thread that makes the rows would wait for each of these syncs where no thread can be had.
-    void setSyncedOnTheWay(bool synced) { m_syncedOnTheWay = synced; }
+    // From now on every sync of a file replaced whole fails with this error number (0: none
+    // does), as the disk would report it: for tests, where a disk's failure cannot be had.
+    static void setFailingSyncs(int error);
 
 private:
     class Syncs;
@@ -63,6 +66,7 @@ private:
     void writeToDevice(const char *data, qint64 size);
     // A failed sync of the file, where the data may not have reached the disk.
     void syncFailed(int error);
+    void finish(bool durable);
     // Has the file's data made to stay on the disk up to `settled`, on the syncs' thread.
     void syncOnTheWay(qint64 settled);
 
@@ -81,8 +85,13 @@ private:
     qint64 m_sentToDisk = 0;
     qint64 m_writtenBytes = 0;
     qint64 m_leftCache = 0;
-    bool m_syncedOnTheWay = false;
     qint64 m_lastSynced = 0;
+    // The file replaced whole that the text goes to (by the stream or directly), null for any
+    // other device; whether it is on the disk as written so far, and the error of the first of its
+    // syncs that failed (0: none).
+    QSaveFile *m_replaced = nullptr;
+    bool m_durable = false;
+    int m_syncError = 0;
     // The thread of the syncs on the way (null until the first; also where none could be had:
     // then this thread syncs, fewer times).
     std::unique_ptr<Syncs> m_syncs;

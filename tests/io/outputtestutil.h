@@ -2,6 +2,7 @@
 
 #include "data/Dataset.h"
 #include "io/WriteOptions.h"
+#include "io/WriterBuffer.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -72,5 +73,16 @@ inline QByteArray fileBytes(const QString &path)
         return QByteArray();
     return f.readAll();
 }
+
+// While it lives, every sync of a file replaced whole fails with the given error number, as a
+// disk that could not keep the data would make it fail.
+class FailingSyncs
+{
+public:
+    explicit FailingSyncs(int error) { WriterBuffer::setFailingSyncs(error); }
+    ~FailingSyncs() { WriterBuffer::setFailingSyncs(0); }
+    FailingSyncs(const FailingSyncs &) = delete;
+    FailingSyncs &operator=(const FailingSyncs &) = delete;
+};
 
 } // namespace outputtest

@@ -7,9 +7,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <csignal>
 #include <sys/resource.h>
 
+using outputtest::FailingSyncs;
 using outputtest::fileBytes;
 using outputtest::OutputFixture;
 using outputtest::SourceNode;
@@ -82,6 +84,7 @@ private slots:
     void failedWritesEndInError();
     void fullDiskKeepsTheOldFile_data();
     void fullDiskKeepsTheOldFile();
+    void failedSyncKeepsTheOldFile();
     void noInput();
     void disabled();
     void blockedExtension_data();
@@ -328,6 +331,35 @@ void TstOutputNode::fullDiskKeepsTheOldFile()
     QStringList left = QDir(f.dir.path()).entryList(QDir::Files | QDir::Hidden);
     left.removeAll("settings.ini");
     QCOMPARE(left, before.isEmpty() ? QStringList() : QStringList{fileName});
+}
+
+// A file the disk could not keep is not put in place of the old one; the output says which file
+// and why, in the system's words.
+void TstOutputNode::failedSyncKeepsTheOldFile()
+{
+    OutputFixture f(people());
+    const QString file = f.path("out.csv");
+    writeBytes(file, "old");
+    {
+        const FailingSyncs failing(ENOSPC);
+        f.run();
+    }
+    QCOMPARE(f.output->status(), NodeStatus::Error);
+    const QStringList warnings = f.output->warnings();
+    QVERIFY2(warnings.contains(QString("Unable to write '%1'").arg(native(file))),
+             qPrintable(warnings.join('\n')));
+    QVERIFY2(warnings.contains(
+                 QString("Could not write '%1' to the disk: No space left on device").arg(native(file))),
+             qPrintable(warnings.join('\n')));
+    QCOMPARE(fileBytes(file), QByteArray("old"));
+    QStringList left = QDir(f.dir.path()).entryList(QDir::Files | QDir::Hidden);
+    left.removeAll("settings.ini");
+    QCOMPARE(left, QStringList{"out.csv"});
+
+    // The disk keeping the data again, the same output replaces the file.
+    f.run();
+    QCOMPARE(f.output->status(), NodeStatus::UpToDate);
+    QCOMPARE(fileBytes(file), Bom + "id,name\r\n1,Ann\r\n2,Bo\r\n");
 }
 
 void TstOutputNode::noInput()

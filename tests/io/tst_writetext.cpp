@@ -17,11 +17,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTextCodec>
 
 #include <algorithm>
+#include <cerrno>
 
 #ifdef Q_OS_LINUX
 #include <linux/magic.h>
@@ -32,6 +34,7 @@
 
 #include <vector>
 
+using outputtest::FailingSyncs;
 using outputtest::fixture;
 using outputtest::streamOptions;
 using outputtest::table;
@@ -66,6 +69,9 @@ private slots:
     void largeFileReplaced();
     void syncedOnTheWay_data();
     void syncedOnTheWay();
+    void failedSync_data();
+    void failedSync();
+    void stoppedWriteLeavesOldFile();
     void yamlValue_data();
     void yamlValue();
 };
@@ -778,7 +784,6 @@ void TstWriteText::syncedOnTheWay()
         QTextStream stream(&file);
         WriterBuffer out(stream, false, QStringLiteral("UTF-8"));
         QVERIFY(out.directDevice());
-        out.setSyncedOnTheWay(true);
         for (qint64 from = 0; from < bytes.size(); from += piece)
             out.writeBytes(bytes.constData() + from, std::min<qint64>(piece, bytes.size() - from));
         out.append(QStringLiteral("last row\n"));
@@ -790,6 +795,122 @@ void TstWriteText::syncedOnTheWay()
         }
     }
     QVERIFY(content() == (commit ? bytes + "last row\n" : earlier));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("out.csv")});
+}
+
+void TstWriteText::failedSync_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("codec");
+    QTest::addColumn<QString>("reason"); // empty: the file is written
+    // The whole file is synced only before it takes the old one's place.
+    QTest::newRow("full disk at the last sync") << ENOSPC << 50 << "UTF-8" << "No space left on device";
+    QTest::newRow("through the stream") << EDQUOT << 50 << "ISO-8859-1" << "Disk quota exceeded";
+    // Steps of a megabyte: the first syncs fail on the way.
+    QTest::newRow("disk error on the way") << EIO << 200000 << "UTF-8" << "Input/output error";
+    // A file that cannot be synced at all (not one on a disk) is written as before.
+    QTest::newRow("no disk to sync") << EINVAL << 200000 << "UTF-8" << "";
+}
+
+// A sync that fails leaves the old file as it was and no other beside it, and the write's error
+// names the file and gives the system's reason, the syncs on the way as the last.
+void TstWriteText::failedSync()
+{
+    QFETCH(int, error);
+    QFETCH(int, rows);
+    QFETCH(QString, codec);
+    QFETCH(QString, reason);
+    const DiskStep steps(qint64(1) << 20);
+    Dataset d = table({"id", "text"}, {});
+    ReadTable::Rows cells;
+    for (int r = 0; r < rows; ++r)
+        cells.append(QStringList{QString::number(r), QStringLiteral("text of row %1").arg(qint64(r) * 7919)});
+    ReadTable::takeRows(d, d.columnCount(), std::move(cells));
+    WriteOptions options = streamOptions();
+    options.codecName = codec;
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("out.csv"));
+    const QByteArray earlier("an earlier file\n");
+    {
+        QFile before(path);
+        QVERIFY(before.open(QIODevice::WriteOnly));
+        before.write(earlier);
+    }
+    WriteResult result;
+    {
+        const FailingSyncs failing(error);
+        result = writeTable(d, path, FileType::DelimitedText, options);
+    }
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    if (reason.isEmpty()) {
+        QVERIFY2(result.ok, qPrintable(result.error));
+        QVERIFY(file.readAll() == written([&](QTextStream &s) { writeDelimited(s, d, options); }));
+    } else {
+        QVERIFY(!result.ok);
+        QCOMPARE(result.error, QStringLiteral("Could not write '%1' to the disk: %2")
+                                   .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()), reason));
+        QCOMPARE(file.readAll(), earlier);
+    }
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("out.csv")});
+}
+
+// The memory limit, met while a file replaced whole is synced on the way, ends the write at once:
+// the old file stays, with no other beside it, and the syncs' thread is gone.
+void TstWriteText::stoppedWriteLeavesOldFile()
+{
+    const auto threadsNow = []() {
+        return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+    };
+    if (!QFileInfo::exists(QStringLiteral("/proc/self/task")))
+        QSKIP("the process's threads are not shown here");
+    const DiskStep steps(qint64(1) << 20);
+    // Progress, and so the limit's check, every thousand rows.
+    ThreadLimit limit(1, 1000);
+    Dataset d = table({"id", "text"}, {});
+    ReadTable::Rows cells;
+    for (int r = 0; r < 400000; ++r)
+        cells.append(QStringList{QString::number(r), QStringLiteral("text of row %1").arg(qint64(r) * 7919)});
+    ReadTable::takeRows(d, d.columnCount(), std::move(cells));
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("out.csv"));
+    const QByteArray earlier("an earlier file\n");
+    {
+        QFile before(path);
+        QVERIFY(before.open(QIODevice::WriteOnly));
+        before.write(earlier);
+    }
+    Settings::current()->setMaxMemoryUsage(4.0);
+    RefusingPrompter prompter;
+    Prompter::setCurrent(&prompter);
+    int checks = 0;
+    // Three quarters of the rows, some megabytes, are written before the limit is met.
+    setProcessMemoryProvider([&checks] { return ++checks > 300 ? 100.0 : 0.5; });
+    FakeNode node("out");
+    const int threadsBefore = threadsNow();
+    int mostThreads = 0;
+    WriteOptions options = streamOptions();
+    options.progress = [&](int row, int rows) {
+        mostThreads = std::max(mostThreads, threadsNow());
+        node.reportProgress(row, rows, 1, 0.0, 1.0);
+    };
+    bool stopped = false;
+    try {
+        writeTable(d, path, FileType::DelimitedText, options);
+    } catch (const MaxMemoryException &) {
+        stopped = true;
+    }
+    setProcessMemoryProvider([] { return 0.5; });
+    Prompter::setCurrent(nullptr);
+    QVERIFY(stopped);
+    QVERIFY(mostThreads > threadsBefore);
+    QCOMPARE(threadsNow(), threadsBefore);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), earlier);
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("out.csv")});
 }
 
