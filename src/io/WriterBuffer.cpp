@@ -1,6 +1,7 @@
 #include "io/WriterBuffer.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QSaveFile>
@@ -264,11 +265,48 @@ void WriterBuffer::syncOnTheWay(qint64 settled)
 #endif
 }
 
+namespace {
+
+// Only the disk's own errors fail a write: a file that cannot be synced at all (not a file on a
+// disk) is written as before.
+bool isDiskError(int error)
+{
+    return error == EIO || error == ENOSPC || error == EDQUOT;
+}
+
+QString diskErrorText(const QString &path, int error)
+{
+    return QStringLiteral("Could not write '%1' to the disk: %2")
+        .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()), qt_error_string(error));
+}
+
+} // namespace
+
+QString WriterBuffer::syncWholeFile(int handle, const QString &path)
+{
+    const int error = syncData(handle);
+    return isDiskError(error) ? diskErrorText(path, error) : QString();
+}
+
+QString WriterBuffer::syncWholeFile(const QString &path, const QString &target)
+{
+#ifdef Q_OS_LINUX
+    const int handle = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (handle < 0)
+        return QString(); // nothing to sync where it cannot be opened: the rename will tell
+    const QString error = syncWholeFile(handle, target);
+    ::close(handle);
+    return error;
+#else
+    Q_UNUSED(path)
+    Q_UNUSED(target)
+    return QString();
+#endif
+}
+
 void WriterBuffer::syncFailed(int error)
 {
-    // Only the disk's own errors: a file that cannot be synced at all (not a file on a disk) is
-    // written as before.
-    if (error != EIO && error != ENOSPC && error != EDQUOT)
+    if (!isDiskError(error))
         return;
     m_failed = true;
     if (m_syncError == 0)
@@ -298,12 +336,8 @@ void WriterBuffer::finish(bool durable)
             syncFailed(syncData(m_replaced->handle()));
         m_durable = !m_failed;
     }
-    if (m_syncError != 0 && m_replaced) {
-        const QString name = QDir::toNativeSeparators(QFileInfo(m_replaced->fileName()).absoluteFilePath());
-        ErrorText::set(
-            *m_replaced,
-            QStringLiteral("Could not write '%1' to the disk: %2").arg(name, qt_error_string(m_syncError)));
-    }
+    if (m_syncError != 0 && m_replaced)
+        ErrorText::set(*m_replaced, diskErrorText(m_replaced->fileName(), m_syncError));
     // A failed device write shows in the stream's status, as it would for the stream's own writes.
     if (m_failed)
         m_stream.setStatus(QTextStream::WriteFailed);

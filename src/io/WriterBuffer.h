@@ -60,6 +60,16 @@ public:
     // does), as the disk would report it: for tests, where a disk's failure cannot be had.
     static void setFailingSyncs(int error);
 
+    // Makes a whole file about to take another's place stay on the disk first (its handle open,
+    // its bytes written to it), for the writers that write a file whole on their own. Gives the
+    // error text of a failure of the disk's own (EIO, ENOSPC, EDQUOT), naming the file and the
+    // system's reason; empty where the file is on the disk, or where it cannot be synced at all
+    // (not a file on a disk), as the text writers do.
+    static QString syncWholeFile(int handle, const QString &path);
+    // The same for a file closed already, opened again by its path for the sync; the error text
+    // names target, the file it is to replace.
+    static QString syncWholeFile(const QString &path, const QString &target);
+
 private:
     class Syncs;
     void flush();

@@ -6,7 +6,11 @@
 #include "outputtestutil.h"
 #include "testmain.h"
 
+#include <QDir>
 #include <QTemporaryDir>
+
+#include <cerrno>
+#include <cstring>
 
 Q_DECLARE_METATYPE(FileType)
 
@@ -76,6 +80,8 @@ private slots:
     void styleTemplateRefusals();
     void sheetHasColumns_data() { addFormatRows(); }
     void sheetHasColumns();
+    void failedSyncKeepsTheOldWorkbook_data();
+    void failedSyncKeepsTheOldWorkbook();
     void otherProgramsWorkbookSurvivesWriteToAnotherSheet_data();
     void otherProgramsWorkbookSurvivesWriteToAnotherSheet();
 
@@ -252,6 +258,59 @@ void TstWriteExcel::unreadableWorkbookIsKept()
     // Without keeping the workbook, a new one replaces the file as asked.
     QVERIFY(write(path, "S", table({"a"}, {{"1"}}), false, false, {}, true, nullptr, {}, type));
     QVERIFY(load(path, type));
+}
+
+// A workbook that does not reach the disk never takes the old one's place: the disk's own
+// errors fail the write with the file's name and the system's reason, and leave the old file and
+// nothing beside it; a file that cannot be synced at all (not on a disk) is written as before.
+void TstWriteExcel::failedSyncKeepsTheOldWorkbook_data()
+{
+    QTest::addColumn<FileType>("type");
+    QTest::addColumn<int>("error");
+    QTest::newRow("xlsx, disk full") << FileType::ExcelXlsx << ENOSPC;
+    QTest::newRow("xlsx, input/output error") << FileType::ExcelXlsx << EIO;
+    QTest::newRow("xlsx, not a disk") << FileType::ExcelXlsx << EINVAL;
+    QTest::newRow("xls, quota") << FileType::ExcelXls << EDQUOT;
+    QTest::newRow("xls, not a disk") << FileType::ExcelXls << EINVAL;
+}
+
+void TstWriteExcel::failedSyncKeepsTheOldWorkbook()
+{
+    QFETCH(FileType, type);
+    QFETCH(int, error);
+    // Named apart from every other row's, its temporary files' names included.
+    const QString name = QStringLiteral("synced-%1-%2").arg(error).arg(suffix(type).mid(1)) + suffix(type);
+    const QString path = m_dir.filePath(name);
+    QVERIFY(write(path, "A", table({"a"}, {{"old"}}), false, false, {}, true, nullptr, {}, type));
+    const QByteArray old = fileBytes(path);
+
+    // The book's own account of the failure, then the output's.
+    std::unique_ptr<Workbook> book = type == FileType::ExcelXls ? xlCreateBookW() : xlCreateXMLBookW();
+    QVERIFY(book->appendSheet(QStringLiteral("A"))->writeText(0, 0, QStringLiteral("new")));
+    QString message;
+    bool saved, written;
+    {
+        const outputtest::FailingSyncs failing(error);
+        saved = book->save(path);
+        written = write(path, "A", table({"a"}, {{"new"}}), false, false, {}, true, &message, {}, type);
+    }
+    const QStringList beside = QDir(m_dir.path()).entryList(QStringList{QStringLiteral("*%1*").arg(name)},
+                                                            QDir::Files | QDir::Hidden | QDir::System);
+    QVERIFY2(beside == QStringList{name}, qPrintable(beside.join(QLatin1Char(' '))));
+    if (error == EINVAL) {
+        QVERIFY2(saved && written, qPrintable(message));
+        auto loaded = load(path, type);
+        QVERIFY(loaded);
+        QCOMPARE(sheetNamed(*loaded, "A")->readText(1, 0), QString("new"));
+        return;
+    }
+    QVERIFY(!saved);
+    const QString reason = QStringLiteral("Could not write '%1' to the disk: %2")
+                               .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(error)));
+    QVERIFY2(QString::fromUtf8(book->lastErrorText()).contains(reason), book->lastErrorText().constData());
+    QVERIFY(!written);
+    QVERIFY2(message.startsWith(QStringLiteral("Unable to save to '%1'.").arg(path)), qPrintable(message));
+    QCOMPARE(fileBytes(path), old);
 }
 
 void TstWriteExcel::styleTemplate_data()

@@ -1,5 +1,6 @@
 #include "io/workbook/XlsWriter.h"
 
+#include "io/WriterBuffer.h"
 #include "io/workbook/BiffFormula.h"
 #include "io/workbook/BiffRecords.h"
 #include "io/workbook/CompoundFile.h"
@@ -848,7 +849,19 @@ bool XlsWriter::save(const QString &path)
         m_book->setError(QStringLiteral("Cannot write '%1': %2").arg(path, file.errorString()));
         return false;
     }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        m_book->setError(QStringLiteral("Cannot write '%1': %2").arg(path, file.errorString()));
+        return false;
+    }
+    // On the disk before it takes the old file's place: the save file's own sync at its commit
+    // reports no failure.
+    const QString notOnDisk = WriterBuffer::syncWholeFile(file.handle(), path);
+    if (!notOnDisk.isEmpty()) {
+        file.cancelWriting();
+        m_book->setError(QStringLiteral("Cannot write '%1': %2").arg(path, notOnDisk));
+        return false;
+    }
+    if (!file.commit()) {
         m_book->setError(QStringLiteral("Cannot write '%1': %2").arg(path, file.errorString()));
         return false;
     }

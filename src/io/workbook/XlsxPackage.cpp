@@ -1,5 +1,6 @@
 #include "io/workbook/XlsxPackage.h"
 
+#include "io/WriterBuffer.h"
 #include "io/workbook/PlainRelationships.h"
 #include "io/workbook/PlainXmlScanner.h"
 #include "io/workbook/SheetDataScanner.h"
@@ -2818,6 +2819,13 @@ bool XlsxPackage::save(const QString &path)
     if (info.exists())
         permissions = QFile::permissions(path);
     QFile::setPermissions(tempPath, permissions);
+    // On the disk before it takes the old file's place, so that a crash never leaves a workbook
+    // whose end was still in memory where the old one was.
+    const QString notOnDisk = WriterBuffer::syncWholeFile(tempPath, path);
+    if (!notOnDisk.isEmpty()) {
+        QFile::remove(tempPath);
+        return fail(QStringLiteral("Cannot write '%1': %2").arg(QDir::toNativeSeparators(path), notOnDisk));
+    }
     if (std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(path).constData()) != 0) {
         const QString reason = QString::fromLocal8Bit(strerror(errno));
         QFile::remove(tempPath);
