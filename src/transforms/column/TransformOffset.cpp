@@ -171,13 +171,8 @@ Dataset TransformOffset::execute(const QList<DataNode *> &inputs)
     QList<int> distinct = columns;
     std::sort(distinct.begin(), distinct.end());
     if (out.isCompact() && std::adjacent_find(distinct.begin(), distinct.end()) == distinct.end()) {
-        const qint64 changed = moveCompactCells(out, taken ? nullptr : &source, columns, shift, wrap, newValue);
-        if (changed == 0)
-            setResultMessage(QStringLiteral("No changes"));
-        else
-            setResultMessage(QStringLiteral("%1 changed, %2 unchanged")
-                                 .arg(formatInteger(changed, true),
-                                      formatInteger(qint64(columns.size()) * n - changed, true)));
+        reportChanges(moveCompactCells(out, taken ? nullptr : &source, columns, shift, wrap, newValue),
+                      qint64(columns.size()) * n);
         return out;
     }
 
@@ -237,11 +232,15 @@ Dataset TransformOffset::execute(const QList<DataNode *> &inputs)
     qint64 changed = 0;
     for (const qint64 part : changedByPart)
         changed += part;
+    reportChanges(changed, qint64(columns.size()) * n);
+    return out;
+}
+
+void TransformOffset::reportChanges(qint64 changed, qint64 cells)
+{
     if (changed == 0)
         setResultMessage(QStringLiteral("No changes"));
     else
         setResultMessage(QStringLiteral("%1 changed, %2 unchanged")
-                             .arg(formatInteger(changed, true),
-                                  formatInteger(qint64(columns.size()) * n - changed, true)));
-    return out;
+                             .arg(formatInteger(changed, true), formatInteger(cells - changed, true)));
 }

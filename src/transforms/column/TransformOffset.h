@@ -20,4 +20,8 @@ public:
         return QStringLiteral("Offset values up or down in the selected column(s).");
     }
     QList<EnabledOption> parameterEnabledStates() const override;
+
+private:
+    // The run's message: the cells changed of the cells moved.
+    void reportChanges(qint64 changed, qint64 cells);
 };

@@ -466,7 +466,6 @@ void FormatSupport::changeRowsByRangesReporting(Dataset &dataset, Report report,
 }
 
 namespace FormatSupport {
-namespace detail {
 
 // What the compact cells of a range of rows became, by their slots: a cell met again (the same
 // slot, in any of the selected columns) takes the slot its first rewrite was encoded to, neither
@@ -477,7 +476,10 @@ namespace detail {
 class SlotRewrites
 {
 public:
-    SlotRewrites() = default;
+    // judged: whether a range whose first cells mostly miss goes on without the cache. A column
+    // of numbers repeats only later in a range (a few in every thousand at first): its rewrites
+    // keep the cache whatever its first hits.
+    explicit SlotRewrites(bool judged = true) : m_judged(judged) {}
     SlotRewrites(const SlotRewrites &) = delete;
     SlotRewrites &operator=(const SlotRewrites &) = delete;
 
@@ -504,7 +506,7 @@ public:
     {
         if (!m_caching)
             return;
-        if (m_lookups >= trialLookups && m_hits < trialLookups / 16) {
+        if (m_judged && m_lookups >= trialLookups && m_hits < trialLookups / 16) {
             m_caching = false;
             std::vector<Entry>().swap(m_entries);
             return;
@@ -557,7 +559,10 @@ private:
     int m_lookups = 0;
     int m_hits = 0;
     bool m_caching = true;
+    bool m_judged = true;
 };
+
+namespace detail {
 
 // What rewriteCells and rewriteCellsCached share: every selected cell of every row given to a
 // rewriter of each range's own, made by makeRewriter() on its thread, which tells whether the cell

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -190,61 +191,6 @@ private:
     int m_zeros = 0;
 };
 
-// The slots a range of a compact table's rows gave the new texts of the whole numbers it met, by
-// the cells' own slots (a number held in the slot): a value met again takes the slot its text was
-// encoded to, neither written nor encoded again. Half full at most, for a range's first 65,536
-// values; a value not kept is written each time it comes.
-class KnownSlots
-{
-public:
-    explicit KnownSlots(qint64 rows)
-    {
-        size_t capacity = 64;
-        while (capacity < size_t(std::min<qint64>(rows, 65536)) * 2)
-            capacity *= 2;
-        m_entries.resize(capacity);
-    }
-
-    // The slot the cell held in slot became, or null where it is not known.
-    const quint32 *find(quint32 slot) const
-    {
-        const size_t mask = m_entries.size() - 1;
-        for (size_t at = place(slot, mask);; at = (at + 1) & mask) {
-            const Entry &entry = m_entries[at];
-            if (entry.slot == slot)
-                return &entry.into;
-            if (entry.slot == unused)
-                return nullptr;
-        }
-    }
-    void insert(quint32 slot, quint32 into)
-    {
-        if ((m_count + 1) * 2 > m_entries.size())
-            return;
-        const size_t mask = m_entries.size() - 1;
-        size_t at = place(slot, mask);
-        while (m_entries[at].slot != unused)
-            at = (at + 1) & mask;
-        m_entries[at] = {slot, into};
-        ++m_count;
-    }
-
-private:
-    // The empty cell's slot, never a number's.
-    static constexpr quint32 unused = CompactSlot::Empty;
-
-    struct Entry
-    {
-        quint32 slot = unused;
-        quint32 into = 0;
-    };
-
-    static size_t place(quint32 slot, size_t mask) { return size_t((slot * 0x9E3779B1u) >> 12) & mask; }
-
-    std::vector<Entry> m_entries;
-    size_t m_count = 0;
-};
-
 // Rewrites one column in place: ranges of rows on the cores, each with its own counts and first
 // examples, joined in row order.
 FormatCounts reformatColumn(Dataset &out, ColumnIndex column, const NumberFormatOptions &o, QChar separator)
@@ -265,9 +211,10 @@ FormatCounts reformatColumn(Dataset &out, ColumnIndex column, const NumberFormat
         FormatSupport::partsOverRows<FormatCounts>(out, rows, [&](qint64 begin, qint64 end, FormatCounts &part) {
             DerivedColumnSupport::CellSharer sharer;
             std::vector<char16_t> buffer(static_cast<size_t>(whole.maxLength()));
-            std::unique_ptr<KnownSlots> known;
+            // The slots the range's whole numbers' new texts took, by the numbers' own slots.
+            std::optional<FormatSupport::SlotRewrites> known;
             if (store && whole.usable())
-                known = std::make_unique<KnownSlots>(end - begin);
+                known.emplace(false);
             for (int r = int(begin); r < int(end); ++r) {
                 const CellView former = cellView(out, RowIndex(r), column);
                 if (known && CompactSlot::isNumber(former.slot())) {
