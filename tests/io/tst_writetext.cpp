@@ -675,6 +675,24 @@ qint64 pagesHeld(const QString &path, qint64 bytes, qint64 &pages)
 #endif
 }
 
+// A table of an id and a text a row, rows long.
+Dataset numberedRows(int rows)
+{
+    Dataset d = table({"id", "text"}, {});
+    ReadTable::Rows cells;
+    for (int r = 0; r < rows; ++r)
+        cells.append(QStringList{QString::number(r), QStringLiteral("text of row %1").arg(qint64(r) * 7919)});
+    ReadTable::takeRows(d, d.columnCount(), std::move(cells));
+    return d;
+}
+
+// Writes the bytes as the file a write is to replace.
+bool writeEarlier(const QString &path, const QByteArray &bytes)
+{
+    QFile before(path);
+    return before.open(QIODevice::WriteOnly) && before.write(bytes) == bytes.size();
+}
+
 } // namespace
 
 void TstWriteText::largeFileReplaced_data()
@@ -822,22 +840,14 @@ void TstWriteText::failedSync()
     QFETCH(QString, codec);
     QFETCH(QString, reason);
     const DiskStep steps(qint64(1) << 20);
-    Dataset d = table({"id", "text"}, {});
-    ReadTable::Rows cells;
-    for (int r = 0; r < rows; ++r)
-        cells.append(QStringList{QString::number(r), QStringLiteral("text of row %1").arg(qint64(r) * 7919)});
-    ReadTable::takeRows(d, d.columnCount(), std::move(cells));
+    const Dataset d = numberedRows(rows);
     WriteOptions options = streamOptions();
     options.codecName = codec;
 
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("out.csv"));
     const QByteArray earlier("an earlier file\n");
-    {
-        QFile before(path);
-        QVERIFY(before.open(QIODevice::WriteOnly));
-        before.write(earlier);
-    }
+    QVERIFY(writeEarlier(path, earlier));
     WriteResult result;
     {
         const FailingSyncs failing(error);
@@ -869,20 +879,12 @@ void TstWriteText::stoppedWriteLeavesOldFile()
     const DiskStep steps(qint64(1) << 20);
     // Progress, and so the limit's check, every thousand rows.
     ThreadLimit limit(1, 1000);
-    Dataset d = table({"id", "text"}, {});
-    ReadTable::Rows cells;
-    for (int r = 0; r < 400000; ++r)
-        cells.append(QStringList{QString::number(r), QStringLiteral("text of row %1").arg(qint64(r) * 7919)});
-    ReadTable::takeRows(d, d.columnCount(), std::move(cells));
+    const Dataset d = numberedRows(400000);
 
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("out.csv"));
     const QByteArray earlier("an earlier file\n");
-    {
-        QFile before(path);
-        QVERIFY(before.open(QIODevice::WriteOnly));
-        before.write(earlier);
-    }
+    QVERIFY(writeEarlier(path, earlier));
     Settings::current()->setMaxMemoryUsage(4.0);
     RefusingPrompter prompter;
     Prompter::setCurrent(&prompter);

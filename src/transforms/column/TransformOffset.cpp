@@ -24,12 +24,53 @@ constexpr char OffsetDirection[] = "Offset_Direction";
 constexpr char NewValue[] = "New_Value";
 } // namespace key
 
-// Moves the cells of a compact table's columns by shift rows (the cell of row r takes that of row
-// r + shift), by their slots: the table's store holds every text its rows and its input's hold
-// (its own, or the input's as a layer under it), so a slot names the same text in any row, and no
-// text is made or stored again. Every cell is read as it was before the move: from source, which
-// no range writes, or, for a table taken over (source null), from its slots set aside first.
-// Cells with no row to come from take fill. The count of cells whose text changed.
+// Sets each selected cell of out to the cell shift rows on, read through before(row, column's
+// place) as it was before the move, on the cores, each range writing only its own rows; cells
+// with no row to come from take fill. restore: a cell left as it was is set again to its former
+// text (a table of texts taken over, whose cells were taken out of it). The count of cells whose
+// text changed.
+template <typename Before>
+qint64 moveCells(Dataset &out, const QList<int> &columns, qint64 shift, bool wrap, const QString &fill, Before before,
+                 bool restore)
+{
+    const qint64 n = out.rowCount();
+    std::vector<qint64> changedByPart(size_t(Parallel::rangeCount(n, Parallel::minimumRowsPerRange)), 0);
+    Parallel::forRanges(n, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
+        // A copy of its own, so that the threads share no count of references.
+        const QString ownFill = DerivedColumnSupport::ownCopy(fill);
+        qint64 &changed = changedByPart[size_t(part)];
+        for (qint64 r = begin; r < end; ++r) {
+            for (int c = 0; c < columns.size(); ++c) {
+                qint64 from = r + shift;
+                if (wrap) {
+                    // The non-negative remainder: stepping by n at a time could take a billion
+                    // steps per cell for a large offset.
+                    from %= n;
+                    if (from < 0)
+                        from += n;
+                }
+                const CellView former = before(r, c);
+                const CellView value = from >= 0 && from < n ? before(from, c) : CellView::of(ownFill);
+                if (value != former) {
+                    editRow(out, RowIndex(int(r))).setText(ColumnIndex(columns.at(c)), value);
+                    ++changed;
+                } else if (restore) {
+                    editRow(out, RowIndex(int(r))).setText(ColumnIndex(columns.at(c)), former);
+                }
+            }
+        }
+    });
+    qint64 changed = 0;
+    for (const qint64 part : changedByPart)
+        changed += part;
+    return changed;
+}
+
+// Moves the cells of a compact table's columns by their slots: the table's store holds every text
+// its rows and its input's hold (its own, or the input's as a layer under it), so a slot names
+// the same text in any row, and no text is made or stored again. Every cell is read as it was
+// before the move: from source, which no range writes, or, for a table taken over (source null),
+// from its slots set aside first.
 qint64 moveCompactCells(Dataset &out, const Dataset *source, const QList<int> &columns, qint64 shift, bool wrap,
                         const QString &fill)
 {
@@ -47,36 +88,13 @@ qint64 moveCompactCells(Dataset &out, const Dataset *source, const QList<int> &c
             }
         });
     }
-    auto before = [&](qint64 row, size_t c) {
-        return source ? cellView(*source, RowIndex(int(row)), ColumnIndex(columns.at(int(c))))
-                      : CellView(store, aside[c * size_t(n) + size_t(row)]);
-    };
-    std::vector<qint64> changedByPart(size_t(Parallel::rangeCount(n, Parallel::minimumRowsPerRange)), 0);
-    Parallel::forRanges(n, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
-        // A copy of its own, so that the threads share no count of references.
-        const QString ownFill = DerivedColumnSupport::ownCopy(fill);
-        qint64 &changed = changedByPart[size_t(part)];
-        for (qint64 r = begin; r < end; ++r) {
-            for (size_t c = 0; c < count; ++c) {
-                qint64 from = r + shift;
-                if (wrap) {
-                    from %= n;
-                    if (from < 0)
-                        from += n;
-                }
-                const CellView former = before(r, c);
-                const CellView value = from >= 0 && from < n ? before(from, c) : CellView::of(ownFill);
-                if (value != former) {
-                    editRow(out, RowIndex(int(r))).setText(ColumnIndex(columns.at(int(c))), value);
-                    ++changed;
-                }
-            }
-        }
-    });
-    qint64 changed = 0;
-    for (const qint64 part : changedByPart)
-        changed += part;
-    return changed;
+    return moveCells(
+        out, columns, shift, wrap, fill,
+        [&](qint64 row, int c) {
+            return source ? cellView(*source, RowIndex(int(row)), ColumnIndex(columns.at(c)))
+                          : CellView(store, aside[size_t(c) * size_t(n) + size_t(row)]);
+        },
+        false);
 }
 
 } // namespace
@@ -190,48 +208,18 @@ Dataset TransformOffset::execute(const QList<DataNode *> &inputs)
             }
         });
     }
-    auto before = [&](qint64 row, int c) {
-        return taken ? CellView::of(aside[size_t(c) * size_t(n) + size_t(row)])
-                     : cellView(source, RowIndex(int(row)), columns.at(c));
-    };
-    std::vector<qint64> changedByPart(size_t(Parallel::rangeCount(n, Parallel::minimumRowsPerRange)), 0);
-    Parallel::forRanges(n, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
-        // A copy of its own, so that the threads share no count of references.
-        const QString fill = DerivedColumnSupport::ownCopy(newValue);
-        qint64 &changed = changedByPart[size_t(part)];
-        for (qint64 r = begin; r < end; ++r) {
-            for (int c = 0; c < columns.size(); ++c) {
-                qint64 from = r + shift;
-                CellView value = CellView::of(fill);
-                if (wrap) {
-                    // The non-negative remainder: stepping by n at a time could take a billion
-                    // steps per cell for a large offset.
-                    from %= n;
-                    if (from < 0)
-                        from += n;
-                    value = before(from, c);
-                } else if (from >= 0 && from < n) {
-                    value = before(from, c);
-                }
-                const CellView former = before(r, c);
-                if (value != former) {
-                    editRow(out, RowIndex(int(r))).setText(columns.at(c), value);
-                    ++changed;
-                } else if (taken) {
-                    // The cell keeps its own text.
-                    editRow(out, RowIndex(int(r))).setText(columns.at(c), former);
-                }
-            }
-        }
-    });
+    const qint64 changed = moveCells(
+        out, columns, shift, wrap, newValue,
+        [&](qint64 row, int c) {
+            return taken ? CellView::of(aside[size_t(c) * size_t(n) + size_t(row)])
+                         : cellView(source, RowIndex(int(row)), columns.at(c));
+        },
+        taken);
     // The texts set aside are let go on the cores too.
     Parallel::forRanges(qint64(aside.size()), Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
         for (qint64 i = begin; i < end; ++i)
             aside[size_t(i)] = QString();
     });
-    qint64 changed = 0;
-    for (const qint64 part : changedByPart)
-        changed += part;
     reportChanges(changed, qint64(columns.size()) * n);
     return out;
 }
