@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "app/CommandLineDialog.h"
+#include "charts/ChartNode.h"
 #include "graph/GraphScene.h"
 #include "graph/Node.h"
 #include "io/InputNode.h"
@@ -25,13 +26,17 @@ QList<T *> sortedById(QList<T *> nodes)
     return nodes;
 }
 
-QList<OutputNode *> outputNodesOf(const GraphScene *scene)
+// The scene's items of one kind, in the scene's order.
+template<typename T>
+QList<T *> nodesOf(const GraphScene *scene, int type)
 {
-    QList<OutputNode *> outputs;
-    const QList<Node *> nodes = scene->nodesOfType(Node::OutputType);
-    for (Node *node : nodes)
-        outputs.append(static_cast<OutputNode *>(node));
-    return sortedById(outputs);
+    QList<T *> found;
+    const QList<Node *> nodes = scene->nodesOfType(type);
+    for (Node *node : nodes) {
+        if (auto *typed = qobject_cast<T *>(node))
+            found.append(typed);
+    }
+    return sortedById(found);
 }
 
 // A multi-file output whose files column exists in its input's table: its file names come from
@@ -98,7 +103,7 @@ void CommandLineCommands::buildCommandLine(QString *command, QString *warnings) 
     if (inputAliases.isEmpty())
         warningLines << tr("No input aliases that can be used.");
 
-    const QList<OutputNode *> outputs = outputNodesOf(m_window->scene());
+    const QList<OutputNode *> outputs = nodesOf<OutputNode>(m_window->scene(), Node::OutputType);
     for (const OutputNode *output : outputs) {
         const QString alias = output->alias();
         if (output->upstreamNodesOfType(Node::InputType, false).isEmpty()) {
@@ -120,6 +125,28 @@ void CommandLineCommands::buildCommandLine(QString *command, QString *warnings) 
         } else {
             arguments << fileOption << fileValue(alias, output->displayPath(true));
             outputAliases.insert(alias);
+            ++written;
+        }
+    }
+
+    // Output aliases and chart aliases are not compared: a chart may share its alias with an output.
+    QSet<QString> chartAliases;
+    const QList<ChartNode *> charts = nodesOf<ChartNode>(m_window->scene(), Node::ChartType);
+    for (const ChartNode *chart : charts) {
+        if (!chart->isWritingToFile())
+            continue;
+        const QString alias = chart->alias();
+        if (chart->upstreamNodesOfType(Node::InputType, false).isEmpty()) {
+            warningLines << tr("Chart with alias '%1' is not connected to an Input item and will be ignored.").arg(alias);
+        } else if (inputAliases.contains(alias)) {
+            warningLines << tr("Alias '%1' occurs for both Input and Chart items.").arg(alias);
+        } else if (alias.isEmpty()) {
+            warningLines << tr("Empty chart alias");
+        } else if (chartAliases.contains(alias)) {
+            warningLines << tr("Chart alias '%1' occurs more than once.").arg(alias);
+        } else {
+            arguments << fileOption << fileValue(alias, chart->path());
+            chartAliases.insert(alias);
             ++written;
         }
     }

@@ -32,15 +32,15 @@ ImageType effectiveImageType(ImageType type)
     return type == ImageType::Jpeg || type == ImageType::Pdf ? type : ImageType::Png;
 }
 
-// A grid of the item's chart that is never shown on screen, built and laid out at the size.
-std::unique_ptr<ChartWidget> offscreenGrid(ChartNode *node, const QSize &size)
+// A grid of the item's chart for a file, never shown on screen. The panel's grid is not used: its
+// look follows the screen, the interface font and the theme, and a file must come out the same
+// from a window and from a console run.
+std::unique_ptr<ChartWidget> fileGrid(ChartNode *node)
 {
-    auto grid = std::make_unique<ChartWidget>(node);
+    auto grid = std::make_unique<ChartWidget>(node, nullptr, true);
     grid->setAttribute(Qt::WA_DontShowOnScreen);
-    grid->resize(size);
     // Its messages repeat those of the item's own build; the caller removes the repeats.
     grid->build();
-    grid->prepareOffscreenRendering();
     return grid;
 }
 
@@ -70,12 +70,12 @@ QImage ChartNode::renderImage()
 {
     if (!isImageSizeSupported(m_imageSize) || !qobject_cast<QApplication *>(QCoreApplication::instance()))
         return QImage();
-    std::unique_ptr<ChartWidget> grid = offscreenGrid(this, m_imageSize);
+    std::unique_ptr<ChartWidget> grid = fileGrid(this);
     QImage image(m_imageSize, QImage::Format_ARGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
-    grid->render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    grid->paintFile(&painter, m_imageSize);
     painter.end();
     return image;
 }
@@ -134,16 +134,16 @@ QString ChartNode::writePdf(const QString &path)
             layoutSize = page * (maxImageSide() / longest);
         const QSize gridSize(std::max(1, int(std::ceil(layoutSize.width()))),
                              std::max(1, int(std::ceil(layoutSize.height()))));
-        std::unique_ptr<ChartWidget> grid = offscreenGrid(this, gridSize);
+        std::unique_ptr<ChartWidget> grid = fileGrid(this);
         QPainter painter;
         if (painter.begin(&writer)) {
             painted = true;
-            const double gridWidth = grid->geometry().width();
-            const double gridHeight = grid->geometry().height();
-            const double scale = std::min(page.width() / gridWidth, page.height() / gridHeight);
-            painter.translate((page.width() - gridWidth * scale) * 0.5, (page.height() - gridHeight * scale) * 0.5);
+            const double scale = std::min(page.width() / gridSize.width(), page.height() / gridSize.height());
+            painter.translate((page.width() - gridSize.width() * scale) * 0.5,
+                              (page.height() - gridSize.height() * scale) * 0.5);
             painter.scale(scale, scale);
-            grid->render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+            painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+            grid->paintFile(&painter, gridSize);
             grid.reset();
             painter.end();
         }

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QFont>
+#include <QGraphicsLayout>
 #include <QGraphicsObject>
 #include <QGraphicsScene>
 #include <QLocale>
@@ -20,6 +21,7 @@
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QLogValueAxis>
 #include <QtCharts/QPieSeries>
+#include <QtCharts/QPieSlice>
 #include <QtCharts/QScatterSeries>
 #include <QtCharts/QValueAxis>
 
@@ -100,24 +102,39 @@ void setAxisRange(QAbstractAxis *axis, double min, double max)
         log->setRange(min, max);
 }
 
-// The view's text over the chart: centred, word-wrapped, inside the viewport less a tenth of its
-// size on each side.
-void paintCenteredText(QWidget *widget, const QString &text)
+// The text over a chart that has nothing to show: centred, word-wrapped, inside the rectangle less
+// a tenth of its size on each side.
+void paintCenteredText(QPainter &painter, const QRect &rect, const QString &text, const QFont &font)
 {
     if (text.isEmpty())
         return;
-    QPainter painter(widget);
+    painter.save();
     painter.setRenderHint(QPainter::TextAntialiasing);
-    QFont font = widget->font();
-    if (font.pointSizeF() > 0 && font.pointSizeF() < 12)
-        font.setPointSizeF(12);
     painter.setFont(font);
     painter.setPen(QColor(Qt::darkGray));
-    const QRect rect = widget->rect();
     const QRect textRect = rect.adjusted(int(0.1 * rect.width()), int(0.1 * rect.height()), -int(0.1 * rect.width()),
                                          -int(0.1 * rect.height()));
     painter.drawText(textRect, Qt::AlignCenter | Qt::TextWordWrap, text);
+    painter.restore();
 }
+
+// Texts of a chart drawn into a file. Sizes are in pixels and hinting and subpixel smoothing are
+// fixed, so that neither the screen's resolution, the desktop's font settings nor the interface
+// font change the file.
+QFont fileFont(int pixelSize, bool bold)
+{
+    QFont font(QStringLiteral("Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setStyleStrategy(QFont::StyleStrategy(QFont::PreferAntialias | QFont::NoSubpixelAntialias));
+    return font;
+}
+
+// About 10 points on a screen of 96 dots per inch; the text over an empty chart is larger.
+const int fileTextPixels = 13;
+const int filePlaceholderPixels = 16;
 
 } // namespace
 
@@ -128,9 +145,10 @@ bool isLogScale(AxisScale scale)
 
 // The view is made with its chart: a view made without one makes a default chart, which a later
 // chart would replace without deleting.
-ChartView::ChartView(QWidget *parent, ChartNode *node)
+ChartView::ChartView(QWidget *parent, ChartNode *node, bool forFile)
     : QChartView(new QChart, parent)
     , m_node(node)
+    , m_forFile(forFile)
     , m_chart(chart())
     , m_lineOwner(new QObject(this))
 {
@@ -247,9 +265,52 @@ void ChartView::configure(int facet)
     applyAxisOptions(xAxis(), m_node->xAxisSettings(), m_node->xAxisTitle(), QStringLiteral("X"), false);
     applyAxisOptions(yAxis(), m_node->yAxisSettings(), m_node->yAxisTitle(facet), QStringLiteral("Y"), true);
     applyLineStyling();
+    if (m_forFile)
+        applyFileFonts();
     m_chart->setDropShadowEnabled(false);
     m_chart->setVisible(true);
     viewport()->update();
+}
+
+void ChartView::applyFileFonts()
+{
+    // The theme gives every text the interface font; a file has its own.
+    const QFont text = fileFont(fileTextPixels, false);
+    m_chart->setTitleFont(text);
+    if (QLegend *legend = m_chart->legend())
+        legend->setFont(text);
+    const QList<QAbstractAxis *> axes = m_chart->axes();
+    for (QAbstractAxis *axis : axes) {
+        axis->setLabelsFont(text);
+        axis->setTitleFont(fileFont(fileTextPixels, true));
+    }
+    const QList<QAbstractSeries *> series = m_chart->series();
+    for (QAbstractSeries *one : series) {
+        if (auto *bars = qobject_cast<QAbstractBarSeries *>(one)) {
+            for (QBarSet *set : bars->barSets())
+                set->setLabelFont(text);
+        } else if (auto *pie = qobject_cast<QPieSeries *>(one)) {
+            for (QPieSlice *slice : pie->slices())
+                slice->setLabelFont(text);
+        } else if (auto *xy = qobject_cast<QXYSeries *>(one)) {
+            xy->setPointLabelsFont(text);
+        } else if (auto *area = qobject_cast<QAreaSeries *>(one)) {
+            area->setPointLabelsFont(text);
+        }
+    }
+}
+
+void ChartView::paintForFile(QPainter *painter, const QRectF &target)
+{
+    m_chart->resize(target.size());
+    // The chart lays out its title, legend and axes on a posted request, which a chart drawn
+    // without the event loop never sees.
+    QCoreApplication::sendPostedEvents(m_chart, QEvent::LayoutRequest);
+    if (QGraphicsLayout *layout = m_chart->layout())
+        layout->activate();
+    if (m_chart->isVisible())
+        scene()->render(painter, target, QRectF(m_chart->pos(), target.size()), Qt::IgnoreAspectRatio);
+    paintCenteredText(*painter, target.toRect(), placeholderText(), fileFont(filePlaceholderPixels, false));
 }
 
 void ChartView::applyTheme()
@@ -631,7 +692,14 @@ QString ChartView::placeholderText() const
 void ChartView::paintEvent(QPaintEvent *event)
 {
     QChartView::paintEvent(event);
-    paintCenteredText(viewport(), placeholderText());
+    const QString text = placeholderText();
+    if (text.isEmpty())
+        return;
+    QFont font = viewport()->font();
+    if (font.pointSizeF() > 0 && font.pointSizeF() < 12)
+        font.setPointSizeF(12);
+    QPainter painter(viewport());
+    paintCenteredText(painter, viewport()->rect(), text, font);
 }
 
 bool ticksAreWhole(const QValueAxis *axis)

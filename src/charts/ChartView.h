@@ -29,7 +29,9 @@ class ChartView : public QtCharts::QChartView
     Q_OBJECT
 
 public:
-    ChartView(QWidget *parent, ChartNode *node);
+    // A view for a file (forFile) draws its texts in fixed fonts of its own rather than the
+    // interface font, and is drawn by paintForFile.
+    ChartView(QWidget *parent, ChartNode *node, bool forFile = false);
     ~ChartView() override;
 
     // Rebuilds the chart: facet -1 draws every Y column, 0 or more the Y column at that position
@@ -75,6 +77,9 @@ public:
 
     // The text painted over the chart now; empty when the chart speaks for itself.
     QString placeholderText() const;
+    // Draws the chart alone into the target rectangle, as large as that: no frame, background or
+    // style of the widget, only the chart's own drawing and the text over an empty chart.
+    void paintForFile(QPainter *painter, const QRectF &target);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -94,9 +99,11 @@ private:
     void applyAxisOptions(QtCharts::QAbstractAxis *axis, const ChartAxisSettings &options, const QString &title,
                           const QString &axisName, bool isY);
     void applyLineStyling();
+    void applyFileFonts();
     void widenSmoothLineAxis();
 
     ChartNode *m_node;
+    bool m_forFile;
     QtCharts::QChart *m_chart;
     // Parent of the lines that area series span between.
     QObject *m_lineOwner;

@@ -6,18 +6,19 @@
 #include "data/UpdateBlocker.h"
 #include "data/WaitCursor.h"
 
-#include <QCoreApplication>
-#include <QGraphicsLayout>
 #include <QGridLayout>
-#include <QResizeEvent>
+#include <QPainter>
 #include <QtCharts/QChart>
+
+#include <algorithm>
 
 #include <cmath>
 #include <limits>
 
-ChartWidget::ChartWidget(ChartNode *node, QWidget *parent)
+ChartWidget::ChartWidget(ChartNode *node, QWidget *parent, bool forFile)
     : QWidget(parent)
     , m_node(node)
+    , m_forFile(forFile)
     , m_grid(new QGridLayout(this))
 {
 }
@@ -81,7 +82,7 @@ void ChartWidget::placeViews(int count)
     while (m_views.size() > count)
         delete m_views.takeLast();
     while (m_views.size() < count)
-        m_views.append(new ChartView(this, m_node));
+        m_views.append(new ChartView(this, m_node, m_forFile));
 
     delete m_grid;
     m_grid = new QGridLayout(this);
@@ -176,18 +177,28 @@ bool ChartWidget::allViewsEmpty() const
     return true;
 }
 
-void ChartWidget::prepareOffscreenRendering()
+void ChartWidget::paintFile(QPainter *painter, const QSize &size)
 {
-    // Laid out without being shown: showing would make a window the platform may not have.
-    m_grid->activate();
-    for (ChartView *view : qAsConst(m_views)) {
-        // A hidden view hears of its new size only when shown; the chart takes its size from it.
-        QResizeEvent resize(view->size(), QSize());
-        QCoreApplication::sendEvent(view, &resize);
-        // The chart lays out its title, legend and axes on a posted request; a grid that is only
-        // painted never sees the event loop.
-        QCoreApplication::sendPostedEvents(view->chart(), QEvent::LayoutRequest);
-        if (QGraphicsLayout *layout = view->chart()->layout())
-            layout->activate();
+    // The grid's look on a screen of 96 dots per inch, whatever the screen of this process.
+    const double margin = 9;
+    const double spacing = 6;
+    const QColor background(0xEF, 0xEF, 0xEF);
+    painter->fillRect(QRect(QPoint(), size), background);
+    const int count = m_views.size();
+    if (count == 0 || !m_node)
+        return;
+    // As placeViews lays them out: across per row, never more columns than views.
+    const int columns = std::min(std::max(1, m_node->facetsAcrossForLayout()), count);
+    const int rows = (count + columns - 1) / columns;
+    const double cellWidth = (size.width() - 2 * margin - (columns - 1) * spacing) / columns;
+    const double cellHeight = (size.height() - 2 * margin - (rows - 1) * spacing) / rows;
+    if (cellWidth < 1 || cellHeight < 1)
+        return;
+    for (int i = 0; i < count; ++i) {
+        const int row = i / columns;
+        const int column = i % columns;
+        const QRectF cell(margin + column * (cellWidth + spacing), margin + row * (cellHeight + spacing), cellWidth,
+                          cellHeight);
+        m_views.at(i)->paintForFile(painter, cell);
     }
 }

@@ -63,6 +63,17 @@ QWidget *rowContainer(QWidget *parent)
     return row;
 }
 
+// The image type that the path's extension names; false for an extension that names none (".txt",
+// none at all), which leaves type and path alone.
+bool imageTypeOfPath(const QString &path, ImageType *type)
+{
+    const int named = imageTypeFromExtension(fileSuffixLower(path));
+    if (!imageTypes().contains(ImageType(named)))
+        return false;
+    *type = ImageType(named);
+    return true;
+}
+
 void showTip(QWidget *target, const char *key, const QString &title, const QString &text)
 {
     showBalloonTipOnce(target, nullptr, QLatin1String(key), title, text, QString(), 20000, true, true, false);
@@ -784,20 +795,18 @@ void ChartItemWidget::onPathChanged()
     const QString path = m_fileField->path();
     if (!path.isEmpty()) {
         setLastOutputDir(path);
-        // An extension that names no image type (".txt", none) leaves the type alone.
-        const int type = imageTypeFromExtension(fileSuffixLower(path));
-        const bool namesImageType = imageTypes().contains(ImageType(type));
-        if (namesImageType && type != int(m_chartNode->imageType())) {
+        ImageType type = ImageType::Png;
+        if (imageTypeOfPath(path, &type) && type != m_chartNode->imageType()) {
             const bool change =
                 old.isEmpty() ||
-                showInformationBox(this, tr("Change file type to '%1'?").arg(imageTypeName(ImageType(type))),
+                showInformationBox(this, tr("Change file type to '%1'?").arg(imageTypeName(type)),
                                    QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
             if (change) {
                 {
                     const QSignalBlocker blocker(m_imageTypeCombo);
-                    selectComboData(m_imageTypeCombo, type);
+                    selectComboData(m_imageTypeCombo, int(type));
                 }
-                m_chartNode->setImageType(ImageType(type));
+                m_chartNode->setImageType(type);
                 updateOptionStates(true);
             }
         }
@@ -819,9 +828,8 @@ void ChartItemWidget::onImageTypeChanged()
     const ImageType type = comboValue<ImageType>(m_imageTypeCombo);
     m_chartNode->setImageType(type);
     const QString path = m_fileField->path();
-    const QString extension = fileSuffixLower(path);
-    const int pathType = imageTypeFromExtension(extension);
-    if (!extension.isEmpty() && pathType >= 0 && pathType != int(type)) {
+    ImageType pathType = type;
+    if (imageTypeOfPath(path, &pathType) && pathType != type) {
         const QString newExtension = imageTypeExtension(type);
         if (showInformationBox(this, tr("Change file extension to '%1'?").arg(newExtension),
                                QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {

@@ -1,3 +1,4 @@
+#include "app/HelpContents.h"
 #include "app/HelpViewer.h"
 #include "app/HowDoIButton.h"
 #include "charts/ChartNode.h"
@@ -6,7 +7,9 @@
 #include "io/OutputNode.h"
 #include "settings/ChartOptions.h"
 #include "settings/Settings.h"
+#include "transform/Parameter.h"
 #include "transform/Transform.h"
+#include "transform/TransformCategory.h"
 #include "transforms/AllTransforms.h"
 #include "widgets/HelpRequest.h"
 
@@ -17,7 +20,12 @@
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QTextBrowser>
+#include <QTextDocumentFragment>
 #include <QTimer>
+
+#ifndef MIROVANE_HELP_STAND_IN_PAGES
+#define MIROVANE_HELP_STAND_IN_PAGES 0
+#endif
 
 namespace {
 
@@ -50,6 +58,32 @@ QString pageText(const QString &file)
     return QString::fromUtf8(page.readAll());
 }
 
+// The hand-written pages as they stand in the sources.
+QString handWrittenPagePath(const QString &topic)
+{
+    return QStringLiteral(MIROVANE_FIXTURES "/../../resources/help/%1.html").arg(topic);
+}
+
+// The terms of the page's definition lists, as a reader sees them.
+QStringList definedTerms(const QString &html)
+{
+    static const QRegularExpression term(QStringLiteral("<dt[^>]*>(.*?)</dt>"),
+                                         QRegularExpression::CaseInsensitiveOption
+                                             | QRegularExpression::DotMatchesEverythingOption);
+    QStringList terms;
+    for (auto match = term.globalMatch(html); match.hasNext();)
+        terms << QTextDocumentFragment::fromHtml(match.next().captured(1)).toPlainText().simplified();
+    return terms;
+}
+
+QStringList titles(const QList<HelpContentsEntry> &entries)
+{
+    QStringList texts;
+    for (const HelpContentsEntry &entry : entries)
+        texts << entry.title;
+    return texts;
+}
+
 } // namespace
 
 class TstHelp : public QObject
@@ -59,6 +93,11 @@ class TstHelp : public QObject
 private slots:
     void everyTopicHasAPage_data();
     void everyTopicHasAPage();
+    void everyKindsPageNamesItsOptions_data();
+    void everyKindsPageNamesItsOptions();
+    void contentsHoldEveryPage();
+    void searchFindsPages_data();
+    void searchFindsPages();
     void everyQuestionLeadsToAPage();
     void linksBetweenPagesResolve();
     void badTopicsGiveTheMessage_data();
@@ -98,7 +137,7 @@ void TstHelp::everyTopicHasAPage_data()
     }
     const TransformRegistry registry = allTransformKinds();
     for (const auto &prototype : registry.prototypes())
-        QTest::newRow(qPrintable(QStringLiteral("transform ") + prototype->typeName())) << prototype->typeName();
+        QTest::newRow(qPrintable(QStringLiteral("transform ") + prototype->typeName())) << prototype->helpTopic();
 }
 
 void TstHelp::everyTopicHasAPage()
@@ -107,6 +146,128 @@ void TstHelp::everyTopicHasAPage()
     QVERIFY2(helpTopicExists(topic), qPrintable(topic));
     const QString text = pageText(QStringLiteral(":/help/%1.html").arg(topic));
     QVERIFY(text.contains(QStringLiteral("<h1>")));
+}
+
+void TstHelp::everyKindsPageNamesItsOptions_data()
+{
+    QTest::addColumn<QString>("typeName");
+    const TransformRegistry registry = allTransformKinds();
+    for (const auto &prototype : registry.prototypes())
+        QTest::newRow(qPrintable(prototype->typeName())) << prototype->typeName();
+}
+
+// Each kind has its own page, which names every option as the kind's panel labels it. While the
+// build lets generated pages stand in for kinds whose page is not written yet, those kinds are
+// named and passed over.
+void TstHelp::everyKindsPageNamesItsOptions()
+{
+    QFETCH(QString, typeName);
+    const TransformRegistry registry = allTransformKinds();
+    const Transform *prototype = registry.find(typeName);
+    QVERIFY(prototype);
+    const QString topic = prototype->helpTopic();
+    QVERIFY2(helpTopicExists(topic), qPrintable(topic));
+    if (!QFileInfo::exists(handWrittenPagePath(topic))) {
+        if (MIROVANE_HELP_STAND_IN_PAGES)
+            QSKIP(qPrintable(QStringLiteral("no hand-written page yet: %1.html").arg(topic)));
+        QFAIL(qPrintable(QStringLiteral("no page %1.html for %2").arg(topic, typeName)));
+    }
+    const QString html = pageText(QStringLiteral(":/help/%1.html").arg(topic));
+    QCOMPARE(html, pageText(handWrittenPagePath(topic)));
+    QVERIFY2(html.contains(QStringLiteral("<h1>%1</h1>").arg(prototype->displayName().toHtmlEscaped())),
+             qPrintable(topic));
+    const QStringList terms = definedTerms(html);
+    std::unique_ptr<Transform> kind = prototype->clone();
+    kind->createParameters({}, false);
+    QStringList missing;
+    for (const Parameter *option : kind->parameters()) {
+        if (!option->label().isEmpty() && !terms.contains(option->label()))
+            missing << option->label();
+    }
+    QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("%1.html has no <dt> for: %2")
+                                               .arg(topic, missing.join(QStringLiteral(", ")))));
+}
+
+// The contents list every page: the general ones first, the index of transforms among them, then
+// each category as the left pane names it, holding its kinds.
+void TstHelp::contentsHoldEveryPage()
+{
+    const QList<HelpContentsEntry> contents = helpContents();
+    const TransformRegistry registry = allTransformKinds();
+    QStringList categoryNames;
+    for (int category = int(TransformCategory::Merge); category <= int(TransformCategory::Other); ++category)
+        categoryNames << QStringLiteral("%1 transforms").arg(transformCategoryName(category, false));
+    QCOMPARE(contents.size() > categoryNames.size(), true);
+    const QList<HelpContentsEntry> general = contents.mid(0, contents.size() - categoryNames.size());
+    const QList<HelpContentsEntry> categories = contents.mid(general.size());
+    QCOMPARE(titles(categories), categoryNames);
+
+    QSet<QString> kindTopics;
+    for (int i = 0; i < categories.size(); ++i) {
+        const HelpContentsEntry &group = categories.at(i);
+        QCOMPARE(group.topic, QStringLiteral("Transforms"));
+        QVERIFY(pageText(QStringLiteral(":/help/Transforms.html"))
+                    .contains(QStringLiteral("<a name=\"%1\">").arg(group.anchor)));
+        QStringList expected;
+        for (const auto &prototype : registry.prototypes()) {
+            if (int(prototype->category()) == i + int(TransformCategory::Merge))
+                expected << prototype->displayName();
+        }
+        QCOMPARE(titles(group.children), expected);
+        for (const HelpContentsEntry &kind : group.children) {
+            QVERIFY2(helpTopicExists(kind.topic), qPrintable(kind.topic));
+            kindTopics.insert(kind.topic);
+        }
+    }
+    QCOMPARE(kindTopics.size(), registry.count());
+
+    // Every other page is a general one, once, titled as the page is; the introduction leads.
+    QStringList generalTopics;
+    for (const HelpContentsEntry &entry : general) {
+        generalTopics << entry.topic;
+        QVERIFY2(pageText(QStringLiteral(":/help/%1.html").arg(entry.topic))
+                     .contains(QStringLiteral("<title>%1</title>").arg(entry.title)),
+                 qPrintable(entry.topic));
+    }
+    QCOMPARE(generalTopics.first(), QStringLiteral("Introduction"));
+    QVERIFY(generalTopics.contains(QStringLiteral("Transforms")));
+    QStringList pages = QDir(helpFilePath()).entryList({QStringLiteral("*.html")}, QDir::Files);
+    for (QString &page : pages)
+        page.chop(5);
+    QSet<QString> listed(generalTopics.cbegin(), generalTopics.cend());
+    QCOMPARE(listed.size(), generalTopics.size());
+    listed.unite(kindTopics);
+    QCOMPARE(listed, QSet<QString>(pages.cbegin(), pages.cend()));
+}
+
+void TstHelp::searchFindsPages_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("among");
+    // A page whose title holds the words comes before pages that only mention them.
+    QTest::newRow("title words, any case") << "QUICK start" << "Quick_start_guide" << "";
+    QTest::newRow("two words in the text") << "alias batch" << "" << "Batch_processing";
+    QTest::newRow("a word of one page only") << "-verbose" << "Command_line_arguments" << "";
+    QTest::newRow("words found nowhere together") << "pie zzqx" << "" << "";
+    QTest::newRow("blanks only") << "   " << "" << "";
+}
+
+void TstHelp::searchFindsPages()
+{
+    QFETCH(QString, query);
+    QFETCH(QString, first);
+    QFETCH(QString, among);
+    const QList<HelpSearch::Hit> hits = HelpSearch().find(query);
+    QStringList topics;
+    for (const HelpSearch::Hit &hit : hits)
+        topics << hit.topic;
+    if (!first.isEmpty())
+        QCOMPARE(topics.value(0), first);
+    if (!among.isEmpty())
+        QVERIFY2(topics.contains(among), qPrintable(topics.join(QLatin1Char(' '))));
+    if (first.isEmpty() && among.isEmpty())
+        QCOMPARE(topics, QStringList());
 }
 
 // The questions of the "How Do I?" button, as the program carries them.

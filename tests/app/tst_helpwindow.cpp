@@ -1,0 +1,258 @@
+#include "app/CommandLineDialog.h"
+#include "app/HelpViewer.h"
+#include "settings/Settings.h"
+#include "widgets/HelpRequest.h"
+#include "transform/Transform.h"
+#include "transforms/AllTransforms.h"
+
+#include "testmain.h"
+
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QListWidget>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QToolButton>
+#include <QTreeWidget>
+
+// The help window as a reader uses it: links followed by a click, Back, Forward and Home by button
+// and key, the contents tree and the search field beside the page.
+class TstHelpWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void backAndForwardRetraceTheLinksFollowed();
+    void contentsEntriesShowTheirPages();
+    void searchShowsTheChosenPage();
+    void usableOverTheModalDialogThatAskedForIt();
+
+private:
+    HelpWindow *m_window = nullptr;
+
+    QTextBrowser *browser() const { return m_window->browser(); }
+    QToolButton *button(const char *name) const { return m_window->findChild<QToolButton *>(QLatin1String(name)); }
+    QTreeWidget *tree() const { return m_window->findChild<QTreeWidget *>(QStringLiteral("m_contentsTree")); }
+    void clickLink(const QString &text);
+    void clickTab(const QString &text);
+    QTreeWidgetItem *contentsEntry(const QString &title, QTreeWidgetItem *parent = nullptr) const;
+    void clickEntry(QTreeWidgetItem *item);
+    QString selectedEntry() const;
+};
+
+void TstHelpWindow::init()
+{
+    Settings::current()->setFirstHelpShow(false);
+    QVERIFY(showHelpTopic(QStringLiteral("Introduction"), nullptr));
+    m_window = HelpWindow::existing();
+    QVERIFY(m_window);
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+}
+
+void TstHelpWindow::cleanup()
+{
+    // Each test starts from a window of its own, with no history.
+    delete HelpWindow::existing();
+    m_window = nullptr;
+}
+
+// Clicks the first link whose text is the given one, where the page shows it.
+void TstHelpWindow::clickLink(const QString &text)
+{
+    QTextDocument *document = browser()->document();
+    const QTextCursor found = document->find(text);
+    QVERIFY2(!found.isNull(), qPrintable(text));
+    QTextCursor inside(document);
+    inside.setPosition(found.selectionStart() + 1);
+    QVERIFY2(inside.charFormat().isAnchor(), qPrintable(text));
+    const QPoint point = browser()->cursorRect(inside).center();
+    QVERIFY2(browser()->viewport()->rect().contains(point), qPrintable(text));
+    QTest::mouseClick(browser()->viewport(), Qt::LeftButton, Qt::NoModifier, point);
+}
+
+void TstHelpWindow::clickTab(const QString &text)
+{
+    auto *tabs = m_window->findChild<QTabWidget *>(QStringLiteral("m_sideTabs"));
+    QVERIFY(tabs);
+    QTabBar *bar = tabs->tabBar();
+    for (int i = 0; i < bar->count(); ++i) {
+        if (bar->tabText(i) == text) {
+            QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(i).center());
+            QCOMPARE(tabs->currentIndex(), i);
+            return;
+        }
+    }
+    QFAIL(qPrintable(text));
+}
+
+QTreeWidgetItem *TstHelpWindow::contentsEntry(const QString &title, QTreeWidgetItem *parent) const
+{
+    const int count = parent ? parent->childCount() : tree()->topLevelItemCount();
+    for (int i = 0; i < count; ++i) {
+        QTreeWidgetItem *item = parent ? parent->child(i) : tree()->topLevelItem(i);
+        if (item->text(0) == title)
+            return item;
+    }
+    return nullptr;
+}
+
+void TstHelpWindow::clickEntry(QTreeWidgetItem *item)
+{
+    QVERIFY(item);
+    tree()->scrollToItem(item);
+    const QRect rect = tree()->visualItemRect(item);
+    QVERIFY(rect.isValid());
+    QTest::mouseClick(tree()->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+}
+
+QString TstHelpWindow::selectedEntry() const
+{
+    QTreeWidgetItem *item = tree()->currentItem();
+    return item && item->isSelected() ? item->text(0) : QString();
+}
+
+void TstHelpWindow::backAndForwardRetraceTheLinksFollowed()
+{
+    QToolButton *back = button("m_backButton");
+    QToolButton *forward = button("m_forwardButton");
+    QToolButton *home = button("m_homeButton");
+    QVERIFY(back && forward && home);
+    QVERIFY(!back->isEnabled());
+    QVERIFY(!forward->isEnabled());
+
+    clickLink(QStringLiteral("Quick start guide"));
+    QTRY_COMPARE(m_window->currentTopic(), QStringLiteral("Quick_start_guide"));
+    clickLink(QStringLiteral("Output data"));
+    QTRY_COMPARE(m_window->currentTopic(), QStringLiteral("Output_data"));
+    QCOMPARE(selectedEntry(), QStringLiteral("Output data"));
+
+    QVERIFY(back->isEnabled());
+    QTest::mouseClick(back, Qt::LeftButton);
+    QCOMPARE(m_window->currentTopic(), QStringLiteral("Quick_start_guide"));
+    QCOMPARE(selectedEntry(), QStringLiteral("Quick start guide"));
+    QTest::mouseClick(back, Qt::LeftButton);
+    QCOMPARE(m_window->currentTopic(), QStringLiteral("Introduction"));
+    QVERIFY(!back->isEnabled());
+    QVERIFY(forward->isEnabled());
+    QTest::mouseClick(forward, Qt::LeftButton);
+    QCOMPARE(m_window->currentTopic(), QStringLiteral("Quick_start_guide"));
+
+    // The keys work wherever the focus is in the window, the page included.
+    browser()->setFocus();
+    QTest::keyClick(browser(), Qt::Key_Right, Qt::AltModifier);
+    QCOMPARE(m_window->currentTopic(), QStringLiteral("Output_data"));
+    QVERIFY(!forward->isEnabled());
+    tree()->setFocus();
+    QTest::keyClick(tree(), Qt::Key_Left, Qt::AltModifier);
+    QCOMPARE(m_window->currentTopic(), QStringLiteral("Quick_start_guide"));
+
+    // Home goes to the introduction, as a new step that Back can undo.
+    QTest::mouseClick(home, Qt::LeftButton);
+    QCOMPARE(m_window->currentTopic(), QStringLiteral("Introduction"));
+    QTest::mouseClick(back, Qt::LeftButton);
+    QCOMPARE(m_window->currentTopic(), QStringLiteral("Quick_start_guide"));
+    QCOMPARE(back->toolTip(), QStringLiteral("Back (Alt+Left)"));
+    QCOMPARE(forward->toolTip(), QStringLiteral("Forward (Alt+Right)"));
+}
+
+void TstHelpWindow::contentsEntriesShowTheirPages()
+{
+    clickTab(QStringLiteral("Contents"));
+    QCOMPARE(selectedEntry(), QStringLiteral("Introduction"));
+    clickEntry(contentsEntry(QStringLiteral("Batch processing")));
+    QCOMPARE(m_window->currentTopic(), QStringLiteral("Batch_processing"));
+    QVERIFY(browser()->toPlainText().startsWith(QStringLiteral("Batch processing")));
+
+    // A category shows its part of the index of transforms; its kinds open under it.
+    QTreeWidgetItem *rows = contentsEntry(QStringLiteral("Row transforms"));
+    QVERIFY(rows);
+    QVERIFY(!rows->isExpanded());
+    clickEntry(rows);
+    QCOMPARE(m_window->currentTopic(), QStringLiteral("Transforms"));
+    QCOMPARE(browser()->source().fragment(), QStringLiteral("Row"));
+    QCOMPARE(selectedEntry(), QStringLiteral("Row transforms"));
+    QTest::keyClick(tree(), Qt::Key_Right);
+    QVERIFY(rows->isExpanded());
+    const TransformRegistry registry = allTransformKinds();
+    const Transform *dedupe = registry.find(QStringLiteral("Dedupe"));
+    QVERIFY(dedupe);
+    clickEntry(contentsEntry(dedupe->displayName(), rows));
+    QCOMPARE(m_window->currentTopic(), dedupe->helpTopic());
+    QVERIFY(browser()->toPlainText().startsWith(dedupe->displayName()));
+
+    // Back returns to the category's place in the index, and the tree follows.
+    QTest::mouseClick(button("m_backButton"), Qt::LeftButton);
+    QCOMPARE(m_window->currentTopic(), QStringLiteral("Transforms"));
+    QCOMPARE(selectedEntry(), QStringLiteral("Row transforms"));
+}
+
+void TstHelpWindow::searchShowsTheChosenPage()
+{
+    clickTab(QStringLiteral("Search"));
+    auto *field = m_window->findChild<QLineEdit *>(QStringLiteral("m_searchEdit"));
+    auto *results = m_window->findChild<QListWidget *>(QStringLiteral("m_searchResults"));
+    QVERIFY(field && results);
+    QVERIFY(field->isVisible());
+    QTest::mouseClick(field, Qt::LeftButton);
+    QTest::keyClicks(field, QStringLiteral("locale"));
+    QVERIFY(results->count() > 0);
+    // The page named after the word comes first.
+    QCOMPARE(results->item(0)->text(), QStringLiteral("Locale"));
+    QListWidgetItem *batch = nullptr;
+    for (int i = 0; i < results->count() && !batch; ++i) {
+        if (results->item(i)->text() == QLatin1String("Input data"))
+            batch = results->item(i);
+    }
+    QVERIFY(batch);
+    QTest::mouseClick(results->viewport(), Qt::LeftButton, Qt::NoModifier, results->visualItemRect(batch).center());
+    QCOMPARE(m_window->currentTopic(), QStringLiteral("Input_data"));
+    // The word is marked where it first stands in the page.
+    QCOMPARE(browser()->textCursor().selectedText().toLower(), QStringLiteral("locale"));
+
+    // More words narrow the list; Enter shows the best page.
+    QTest::keyClicks(field, QStringLiteral(" zzqx"));
+    QCOMPARE(results->count(), 0);
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, QStringLiteral("keyboard shortcuts"));
+    QVERIFY(results->count() > 0);
+    QTest::keyClick(field, Qt::Key_Return);
+    QCOMPARE(m_window->currentTopic(), QStringLiteral("Keyboard_shortcuts"));
+}
+
+// A dialog's Help button opens the help while the dialog is up; the help window must take clicks then,
+// though the dialog blocks every other window.
+void TstHelpWindow::usableOverTheModalDialogThatAskedForIt()
+{
+    installHelpViewer();
+    CommandLineDialog dialog(nullptr, QStringLiteral("'prog' 'doc' -cli -verbose"), QString());
+    QString shownByHelp;
+    QString shownAfterHome;
+    QTimer::singleShot(0, &dialog, [&] {
+        QPushButton *help = dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Help);
+        QTest::mouseClick(help, Qt::LeftButton);
+        shownByHelp = m_window->currentTopic();
+        // Clicked as the window system hands a click over, where a modal dialog would stop it.
+        QToolButton *home = button("m_homeButton");
+        QTest::mouseClick(m_window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          home->mapTo(m_window, home->rect().center()));
+        shownAfterHome = m_window->currentTopic();
+        dialog.reject();
+    });
+    dialog.exec();
+    setHelpTopicViewer(HelpTopicViewer());
+    QCOMPARE(shownByHelp, QStringLiteral("Command_line_arguments"));
+    QCOMPARE(shownAfterHome, QStringLiteral("Introduction"));
+}
+
+MIROVANE_TEST_MAIN(TstHelpWindow)
+#include "tst_helpwindow.moc"
