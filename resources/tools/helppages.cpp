@@ -4,8 +4,7 @@
 // hand-written pages of resources/help.
 //
 // Every registered kind needs its own hand-written page, named after its help topic; the build
-// fails naming the kinds without one. With --stand-ins a kind without one gets a short generated
-// page instead, so that pages can be written a few at a time.
+// fails naming the kinds without one.
 
 #include "transforms/AllTransforms.h"
 #include "transform/Transform.h"
@@ -78,33 +77,6 @@ QString categoryName(int category)
 QString categoryAnchor(int category)
 {
     return transformCategoryName(category, false);
-}
-
-// The short page that stands in for a kind whose own page is not written yet.
-QString standInPage(const Transform &prototype)
-{
-    QString body;
-    body += QStringLiteral("<p>%1</p>\n").arg(prototype.description().toHtmlEscaped());
-    const int minInputs = prototype.minInputs();
-    const int maxInputs = prototype.maxInputs();
-    QString inputs;
-    if (minInputs == maxInputs)
-        inputs = minInputs == 1 ? QStringLiteral("one dataset") : QStringLiteral("%1 datasets").arg(minInputs);
-    else if (maxInputs < 0 || maxInputs > 1000)
-        inputs = QStringLiteral("%1 or more datasets").arg(minInputs);
-    else
-        inputs = QStringLiteral("%1 to %2 datasets").arg(minInputs).arg(maxInputs);
-    const QString select = maxInputs == 1 ? QStringLiteral("Select it") : QStringLiteral("Select them");
-    body += QStringLiteral("<p>Inputs: %1. %3 on the canvas, then click the '%2' button in the "
-                           "left pane. Its options are set in the right pane; the result is a new "
-                           "dataset to the right of the inputs.</p>\n")
-                .arg(inputs, prototype.displayName().toHtmlEscaped(), select);
-    if (prototype.isAdvanced())
-        body += QStringLiteral("<p>This transform is shown in the left pane when 'show advanced' is "
-                               "checked.</p>\n");
-    body += QStringLiteral("<p>See also: <a href=\"Transforms.html\">all transforms</a>, "
-                           "<a href=\"Introduction.html\">Introduction</a>.</p>\n");
-    return page(prototype.displayName(), body);
 }
 
 QString indexPageText(const TransformRegistry &registry)
@@ -194,13 +166,10 @@ int main(int argc, char *argv[])
     parser.addOption({QStringLiteral("pages"), QStringLiteral("Hand-written pages."), QStringLiteral("folder")});
     parser.addOption({QStringLiteral("out"), QStringLiteral("Folder for generated pages."), QStringLiteral("folder")});
     parser.addOption({QStringLiteral("qrc"), QStringLiteral("Resource collection to write."), QStringLiteral("file")});
-    parser.addOption({QStringLiteral("stand-ins"),
-                      QStringLiteral("Generate a short page for each kind without a hand-written one.")});
     parser.process(application);
     const QString pagesDir = parser.value(QStringLiteral("pages"));
     const QString outDir = parser.value(QStringLiteral("out"));
     const QString qrcPath = parser.value(QStringLiteral("qrc"));
-    const bool standIns = parser.isSet(QStringLiteral("stand-ins"));
     if (pagesDir.isEmpty() || outDir.isEmpty() || qrcPath.isEmpty())
         fail(QStringLiteral("--pages, --out and --qrc are needed"));
     if (!QDir().mkpath(outDir))
@@ -226,20 +195,12 @@ int main(int argc, char *argv[])
         if (files.contains(name))
             continue;
         missing << QStringLiteral("%1 (%2)").arg(prototype->typeName(), name);
-        if (!standIns)
-            continue;
-        const QString path = out.absoluteFilePath(name);
-        writeFile(path, standInPage(*prototype).toUtf8());
-        files.insert(name, path);
     }
-    if (!missing.isEmpty() && !standIns)
+    if (!missing.isEmpty())
         fail(QStringLiteral("no help page in %1 for %2 of the transform kinds: %3")
                  .arg(pagesDir)
                  .arg(missing.size())
                  .arg(missing.join(QStringLiteral(", "))));
-    if (!missing.isEmpty())
-        std::printf("helppages: generated stand-in pages for %d kinds without their own page: %s\n",
-                    int(missing.size()), qPrintable(missing.join(QStringLiteral(", "))));
 
     const QString indexName = QLatin1String(indexPage) + QStringLiteral(".html");
     if (files.contains(indexName))

@@ -23,10 +23,6 @@
 #include <QTextDocumentFragment>
 #include <QTimer>
 
-#ifndef MIROVANE_HELP_STAND_IN_PAGES
-#define MIROVANE_HELP_STAND_IN_PAGES 0
-#endif
-
 namespace {
 
 // Presses OK on every message box that opens while it lives, and keeps the texts.
@@ -156,9 +152,7 @@ void TstHelp::everyKindsPageNamesItsOptions_data()
         QTest::newRow(qPrintable(prototype->typeName())) << prototype->typeName();
 }
 
-// Each kind has its own page, which names every option as the kind's panel labels it. While the
-// build lets generated pages stand in for kinds whose page is not written yet, those kinds are
-// named and passed over.
+// Each kind has its own page, which names every option as the kind's panel labels it.
 void TstHelp::everyKindsPageNamesItsOptions()
 {
     QFETCH(QString, typeName);
@@ -167,11 +161,8 @@ void TstHelp::everyKindsPageNamesItsOptions()
     QVERIFY(prototype);
     const QString topic = prototype->helpTopic();
     QVERIFY2(helpTopicExists(topic), qPrintable(topic));
-    if (!QFileInfo::exists(handWrittenPagePath(topic))) {
-        if (MIROVANE_HELP_STAND_IN_PAGES)
-            QSKIP(qPrintable(QStringLiteral("no hand-written page yet: %1.html").arg(topic)));
-        QFAIL(qPrintable(QStringLiteral("no page %1.html for %2").arg(topic, typeName)));
-    }
+    QVERIFY2(QFileInfo::exists(handWrittenPagePath(topic)),
+             qPrintable(QStringLiteral("no page %1.html for %2").arg(topic, typeName)));
     const QString html = pageText(QStringLiteral(":/help/%1.html").arg(topic));
     QCOMPARE(html, pageText(handWrittenPagePath(topic)));
     QVERIFY2(html.contains(QStringLiteral("<h1>%1</h1>").arg(prototype->displayName().toHtmlEscaped())),
@@ -181,8 +172,10 @@ void TstHelp::everyKindsPageNamesItsOptions()
     kind->createParameters({}, false);
     QStringList missing;
     for (const Parameter *option : kind->parameters()) {
-        if (!option->label().isEmpty() && !terms.contains(option->label()))
-            missing << option->label();
+        // The panel shows a label as a person reads it: spaces around it are not seen.
+        const QString label = option->label().simplified();
+        if (!label.isEmpty() && !terms.contains(label))
+            missing << label;
     }
     QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("%1.html has no <dt> for: %2")
                                                .arg(topic, missing.join(QStringLiteral(", ")))));
