@@ -139,6 +139,8 @@ private:
     // Puts the run controls of the Run menu and tool bar into the auto-run or manual layout.
     void applyRunLayout(bool autoRun);
     void runFromMenu(int mode);
+    // Every item's move is handled: the next position change of a selected item begins a new move.
+    void endMoves();
 
     QSplitter *m_hSplitter = nullptr;
     QSplitter *m_vSplitter = nullptr;

@@ -296,6 +296,8 @@ void MainWindow::onNodeParameterChanged(TransformNode *node)
 
 void MainWindow::onNodesChanged()
 {
+    // Placing new items moved them: that move is over, so the next drag starts a move of its own.
+    endMoves();
     refreshAfterGraphChange();
     setWindowModified(true);
 }
@@ -303,10 +305,15 @@ void MainWindow::onNodesChanged()
 void MainWindow::onNodesPosChanged()
 {
     m_graphPane->onAutoZoom();
+    endMoves();
+    setWindowModified(true);
+}
+
+void MainWindow::endMoves()
+{
     const QList<Node *> nodes = m_scene->nodes();
     for (Node *node : nodes)
         node->setMoving(false);
-    setWindowModified(true);
 }
 
 void MainWindow::onNodeCommentChange(Node *node)
