@@ -135,6 +135,10 @@ protected:
 private:
     void connectActions();
     void createPanes();
+    // The folders the file dialogs start in, as the last run left them.
+    void loadRememberedFolders();
+    // The right pane shown on a screen of its own (Two Screen Mode).
+    bool isItemPaneDetached() const;
     void restoreWindowGeometry();
     // Puts the run controls of the Run menu and tool bar into the auto-run or manual layout.
     void applyRunLayout(bool autoRun);
