@@ -10,9 +10,12 @@
 #include "app/Application.h"
 #include "app/CommandLine.h"
 #include "app/ConsoleReport.h"
+#include "app/FileCommands.h"
+#include "app/LogPane.h"
 #include "app/OutputFileCheck.h"
 #include "app/StatusBar.h"
 #include "canvas/ActionPane.h"
+#include "canvas/GraphPane.h"
 #include "charts/ChartNode.h"
 #include "data/FileLocations.h"
 #include "data/WaitCursor.h"
@@ -21,6 +24,7 @@
 #include "document/DocumentSession.h"
 #include "graph/GraphScene.h"
 #include "graph/IONode.h"
+#include "io/ExcelSheetChooser.h"
 #include "io/InputNode.h"
 #include "io/OutputNode.h"
 #include "settings/Prompter.h"
@@ -121,6 +125,8 @@ bool DocumentCommands::openDocument(const QString &givenPath)
         const QSignalBlocker blocker(m_window->actions()->snapToGridAction());
         m_window->actions()->snapToGridAction()->setChecked(result.snapToGrid);
     }
+    // A document opens fitted in the view, whatever zoom the user chose for the one before.
+    m_window->graphPane()->onZoomToFit();
 
     bool autoRun = result.autoRun;
     bool changed = result.relocated;
@@ -160,6 +166,7 @@ bool DocumentCommands::openDocument(const QString &givenPath)
         if (answer == QMessageBox::Save)
             saveAs();
     }
+    m_window->actions()->zoomFitAction()->setChecked(true);
     return true;
 }
 
@@ -223,12 +230,24 @@ bool DocumentCommands::askMissingInputFiles()
         const FileType type = settings->inputFormatForExtension(m_window, file, FileType(input->fileType()), true);
         if (int(type) < 0)
             continue;
+        if (!answered.contains(key) && isExcelFileType(type))
+            sheet = chooseReplacementSheet(input, type, file);
         input->setFileType(int(type));
         input->setPathAndSheet(file, sheet);
         answered.insert(key, qMakePair(file, sheet));
         changed = true;
     }
     return changed;
+}
+
+QString DocumentCommands::chooseReplacementSheet(const InputNode *input, FileType type, const QString &file)
+{
+    // The sheet read before is offered first, and named, since the new workbook may order its sheets
+    // differently.
+    const QString previous = input->worksheet();
+    const QStringList sheets = ExcelSheetChooser::chooseExcelSheets(
+        m_window, int(type), file, true, QStringLiteral(" (previously '%1')").arg(previous), previous);
+    return sheets.value(0);
 }
 
 bool DocumentCommands::applyOpenAutoRunPolicy(const QString &path, bool *autoRun)
@@ -318,10 +337,18 @@ bool DocumentCommands::saveAs()
 void DocumentCommands::resetForNewDocument()
 {
     m_window->itemPane()->clear();
+    // The log of the document before says nothing about the one being read.
+    m_window->logPane()->clear();
     m_window->session()->clear();
     m_window->actionPane()->resetFilters();
     m_window->actionPane()->updateForNodes({});
     m_window->statusBarWidget()->clearItemStatusCounts();
+    m_window->refreshAfterGraphChange();
+    m_window->setWindowModified(true);
+    m_window->onGraphSelectionChanged();
+    m_window->file()->updateWindowTitle();
+    m_window->statusBarWidget()->updateLocale();
+    m_window->statusBarWidget()->updateMemoryUsage();
 }
 
 void DocumentCommands::clearAllData()

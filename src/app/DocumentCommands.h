@@ -4,6 +4,9 @@
 #include <QString>
 #include <QStringList>
 
+#include "settings/FileType.h"
+
+class InputNode;
 class MainWindow;
 
 // Opening and saving the window's document: the lock and the questions around it, missing inputs, the
@@ -46,5 +49,9 @@ public:
     QStringList writtenFileList(int maxLines) const;
 
 private:
+    // The worksheet of the workbook that replaces a missing input's file (one sheet; empty when the
+    // user chose none).
+    QString chooseReplacementSheet(const InputNode *input, FileType type, const QString &file);
+
     MainWindow *m_window;
 };

@@ -32,12 +32,15 @@
 #include "app/LogPane.h"
 #include "app/Startup.h"
 #include "app/StatusBar.h"
+#include "app/UpdateCheck.h"
 #include "app/ViewCommands.h"
 #include "canvas/ActionPane.h"
 #include "canvas/FindItemsDialog.h"
 #include "canvas/GraphPane.h"
 #include "canvas/ItemPane.h"
 #include "data/Dataset.h"
+#include "data/FileLocations.h"
+#include "data/SystemInfo.h"
 #include "data/PathUtils.h"
 #include "document/AutoRecovery.h"
 #include "document/AutoRunScheduler.h"
@@ -54,6 +57,28 @@ namespace {
 
 const int defaultWidth = 1400;
 const int defaultHeight = 900;
+
+// The folders the file dialogs start in, kept from one run of the program to the next.
+struct RememberedFolder
+{
+    const char *key;
+    QString (*get)();
+    void (*set)(const QString &path);
+};
+
+const RememberedFolder rememberedFolders[] = {
+    {"last_doc_dir", &lastDocDir, &setLastDocDir},
+    {"last_data_dir", &lastDataDir, &setLastDataDir},
+    {"last_output_data_dir", &lastOutputDir, &setLastOutputDir},
+};
+
+void openInstallPage()
+{
+    // Only a page on the update service's own domain, over https, ever goes to the browser.
+    const QUrl page(UpdateCheck::installPageAddress());
+    if (UpdateCheck::isAllowedDownloadPage(page, QUrl(UpdateCheck::serviceAddress(), QUrl::TolerantMode)))
+        openWebPage(page.toString(QUrl::FullyEncoded));
+}
 
 } // namespace
 
@@ -146,6 +171,7 @@ void MainWindow::build(const CommandLineArgs &args)
     m_help->connectCommands();
     initUndoAndEditCommands();
 
+    loadRememberedFolders();
     m_file->loadRecentDocumentLists();
     connectDocumentAndViewCommands();
     m_theme->connectCommands();
@@ -208,6 +234,11 @@ MainWindow::~MainWindow()
         delete m_view->findItemsDialog();
     Settings *settings = Settings::current();
     settings->incrementSessions();
+    // The program's first run after an installation or update shows the maker's page about it.
+    if (isProgramWindow() && settings->showInstallPage())
+        openInstallPage();
+    for (const RememberedFolder &folder : rememberedFolders)
+        settings->setValue(QLatin1String(folder.key), folder.get());
     if (m_hSplitter) {
         // A hidden pane counts as width 0, which would make the next start forget all three widths.
         const bool emptyCanvasHidPane = m_itemPane && m_itemPane->parentWidget() == m_hSplitter && m_itemPane->isHidden()
@@ -225,6 +256,11 @@ MainWindow::~MainWindow()
         delete m_session;
         m_session = nullptr;
         m_scene = nullptr;
+    }
+    // A right pane on a screen of its own has no parent to take it along.
+    if (isItemPaneDetached()) {
+        delete m_itemPane;
+        m_itemPane = nullptr;
     }
 }
 
@@ -263,6 +299,16 @@ void MainWindow::createPanes()
     m_statusBar = new StatusBar(this);
     m_statusBar->setObjectName(QStringLiteral("statusBar"));
     setStatusBar(m_statusBar);
+}
+
+void MainWindow::loadRememberedFolders()
+{
+    const Settings *settings = Settings::current();
+    for (const RememberedFolder &folder : rememberedFolders) {
+        const QString stored = settings->value(QLatin1String(folder.key)).toString();
+        // The setters keep the folder of a file path: a folder is handed over as a path inside it.
+        folder.set(stored.isEmpty() ? userFolder() : QDir(stored).filePath(QStringLiteral("_")));
+    }
 }
 
 bool MainWindow::defaultGeometry(const QRect &available, QRect *geometry)
@@ -366,6 +412,13 @@ void MainWindow::closeEvent(QCloseEvent *event)
         return;
     }
     event->accept();
+    // The right pane on a screen of its own is a window of its own: it goes with this one, back
+    // into the window (which the panes' code expects to hold it as long as the window exists).
+    if (isItemPaneDetached()) {
+        const QSignalBlocker blocker(m_actions->twoScreensAction());
+        m_actions->twoScreensAction()->setChecked(false);
+        m_panes->onTwoScreenModeToggled(false);
+    }
     // Only a close that goes ahead may take the copy: after a cancelled close the edits go on.
     removeAutoRecoveryFile();
     Settings *settings = Settings::current();
@@ -379,8 +432,17 @@ void MainWindow::closeEvent(QCloseEvent *event)
     }
 }
 
+bool MainWindow::isItemPaneDetached() const
+{
+    return m_itemPane && !m_itemPane->parentWidget();
+}
+
 void MainWindow::changeEvent(QEvent *event)
 {
+    // Coming back to the window brings the right pane on the other screen back into view as well.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && isItemPaneDetached()
+        && m_actions->twoScreensAction()->isChecked())
+        m_itemPane->raise();
     QMainWindow::changeEvent(event);
     // The title's mark and the session's flag are one state, whichever side set it.
     if (event->type() == QEvent::ModifiedChange && m_session)

@@ -135,10 +135,20 @@ protected:
 private:
     void connectActions();
     void createPanes();
+    // The folders the file dialogs start in, as the last run left them.
+    void loadRememberedFolders();
+    // The right pane shown on a screen of its own (Two Screen Mode).
+    bool isItemPaneDetached() const;
     void restoreWindowGeometry();
     // Puts the run controls of the Run menu and tool bar into the auto-run or manual layout.
     void applyRunLayout(bool autoRun);
     void runFromMenu(int mode);
+    // After a run: once the rows transformed so far pass the next power of ten, a balloon says so.
+    void announceRowsMilestone();
+    // The text of that balloon for 10 to the power.
+    static QString rowsMilestoneText(int power);
+    // Every item's move is handled: the next position change of a selected item begins a new move.
+    void endMoves();
 
     QSplitter *m_hSplitter = nullptr;
     QSplitter *m_vSplitter = nullptr;

@@ -3,17 +3,19 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLayout>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QSplitter>
 #include <QToolBar>
 
-#include <cmath>
 
 #include "app/Application.h"
 #include "app/LogPane.h"
 #include "app/StatusBar.h"
+#include "app/UpdateCheck.h"
 #include "app/ViewCommands.h"
 #include "canvas/ActionPane.h"
 #include "canvas/GraphPane.h"
@@ -23,9 +25,13 @@
 #include "graph/Node.h"
 #include "graph/TransformNode.h"
 #include "settings/Settings.h"
+#include "widgets/BalloonTip.h"
 #include "widgets/InterfaceHelpers.h"
 
 namespace {
+
+const int runTipMs = 4000;
+const int milestoneTipMs = 20000;
 
 // Shown while the icon resource is missing, so that progress still shows.
 QPixmap plainApplicationIcon()
@@ -93,8 +99,14 @@ void MainWindow::onRunStopAction()
 {
     m_statusBar->showMessage(tr("Run stopped by user"), 2000);
     m_scene->requestStop();
-    if (m_actions->autoRunAction()->isChecked())
+    if (m_actions->autoRunAction()->isChecked()) {
         m_actions->autoRunAction()->setChecked(false);
+        // The button is disabled while the run winds down; the tip says what it is for afterwards.
+        showBalloonTipOnce(m_actions->mainToolBar()->widgetForAction(m_actions->autoRunAction()), nullptr,
+                           QStringLiteral("tip_restart_auto_run"), tr("Auto run"),
+                           tr("Click here to go back to auto running changes."), QString(), runTipMs, true, false,
+                           true);
+    }
 }
 
 void MainWindow::applyRunLayout(bool autoRun)
@@ -163,6 +175,13 @@ void MainWindow::onUpdateRunStatus()
     m_graphPane->resetToolTip();
     m_actions->runSelectedAction()->setEnabled(manual && !m_scene->nodes(true).isEmpty());
     m_itemPane->updateRunButton();
+    if (m_actions->runChangesAction()->isEnabled()) {
+        // The button may just have been put on the tool bar: it shows once the bar is laid out.
+        m_actions->mainToolBar()->layout()->activate();
+        showBalloonTipOnce(m_actions->mainToolBar()->widgetForAction(m_actions->runChangesAction()), nullptr,
+                           QStringLiteral("tip_run_unprocessed"), tr("Run unprocessed"),
+                           tr("Click here to run unprocessed changes."), QString(), runTipMs, true, false, true);
+    }
 }
 
 void MainWindow::onAllowUserInteraction(bool allow)
@@ -261,20 +280,51 @@ void MainWindow::onCompletedTransforms()
     if (m_actions->timingProfileAction()->isChecked())
         m_view->updateTimingProfile();
 
-    Settings *settings = Settings::current();
-    const quint64 total = settings->totalRowsProcessed();
-    if (total > 999999) {
-        const int power = static_cast<int>(std::floor(std::log10(static_cast<double>(total))));
-        if (power >= settings->totalNextExpRowsToNotify()) {
-            // The balloon that announces the milestone comes with the shared balloon tips; the
-            // count is kept so that each power of ten is announced once.
-            settings->setTotalNextExpRowsToNotify(power + 1);
-        }
-    }
+    // The run adds the rows of its transforms to the total once it has reported completion.
+    QMetaObject::invokeMethod(this, &MainWindow::announceRowsMilestone, Qt::QueuedConnection);
 
     const QList<Node *> selected = m_scene->nodes(true);
     m_actions->compareHeadersAction()->setEnabled(selected.size() > 1 && m_scene->hasUpToDateSelection());
     m_actions->compareDataAction()->setEnabled(m_scene->hasTwoUpToDateSelected());
+}
+
+QString MainWindow::rowsMilestoneText(int power)
+{
+    quint64 rows = 1;
+    for (int i = 0; i < power; ++i)
+        rows *= 10;
+    QString sentence;
+    switch (power) {
+    case 6: sentence = tr("Take that, Excel!"); break;
+    case 7: sentence = tr("Maybe have a lie down?"); break;
+    case 8: sentence = tr("We're glad to see you're getting value for money."); break;
+    case 9: sentence = tr("Welcome to the billion rows club."); break;
+    case 10: sentence = tr("We think your boss should give you a raise!"); break;
+    case 11: sentence = tr("To infinity, and beyond!"); break;
+    case 12:
+        sentence = tr("Why not post a screenshot of your work on our forum at %1?").arg(makerForumSite());
+        break;
+    default: sentence = tr("Awesome!!"); break;
+    }
+    return tr("You have now transformed more than %1 rows of data in Mirovane.\n%2")
+        .arg(QLocale().toString(rows), sentence);
+}
+
+void MainWindow::announceRowsMilestone()
+{
+    Settings *settings = Settings::current();
+    const quint64 total = settings->totalRowsProcessed();
+    if (total <= 999999)
+        return;
+    // Counted in whole digits: the floating-point logarithm may round 999,999,999,999,999,999 up.
+    int power = 0;
+    for (quint64 rest = total; rest >= 10; rest /= 10)
+        ++power;
+    if (power < settings->totalNextExpRowsToNotify())
+        return;
+    // Each power of ten is announced once.
+    settings->setTotalNextExpRowsToNotify(power + 1);
+    BalloonTip::showBalloon(this, tr("Achievement"), rowsMilestoneText(power), milestoneTipMs, false);
 }
 
 void MainWindow::onNodeDataChanged(Node *node)
@@ -296,6 +346,8 @@ void MainWindow::onNodeParameterChanged(TransformNode *node)
 
 void MainWindow::onNodesChanged()
 {
+    // Placing new items moved them: that move is over, so the next drag starts a move of its own.
+    endMoves();
     refreshAfterGraphChange();
     setWindowModified(true);
 }
@@ -303,10 +355,15 @@ void MainWindow::onNodesChanged()
 void MainWindow::onNodesPosChanged()
 {
     m_graphPane->onAutoZoom();
+    endMoves();
+    setWindowModified(true);
+}
+
+void MainWindow::endMoves()
+{
     const QList<Node *> nodes = m_scene->nodes();
     for (Node *node : nodes)
         node->setMoving(false);
-    setWindowModified(true);
 }
 
 void MainWindow::onNodeCommentChange(Node *node)

@@ -79,6 +79,11 @@ QString defaultAddress()
     return makerWebSite() + QStringLiteral("/updates.php");
 }
 
+QString installPageAddress()
+{
+    return makerWebSite() + QStringLiteral("/installed.html");
+}
+
 QString serviceAddress()
 {
     const QString address = Settings::current()->value(QLatin1String(addressKey)).toString().trimmed();

@@ -26,6 +26,8 @@ namespace UpdateCheck {
 
 extern const char *const addressKey;
 QString defaultAddress();
+// The maker's page shown once after the program was installed or updated.
+QString installPageAddress();
 // The address in the settings (the default while none is stored).
 QString serviceAddress();
 // https, or http to a loopback host.

@@ -28,16 +28,19 @@ Folders &folders()
     return value;
 }
 
-// The folder of the path, or the Documents folder when it does not exist, with a closing separator.
-QString folderToRemember(const QString &path)
+QString withClosingSeparator(QString folder)
 {
-    QString folder = QFileInfo(path).absolutePath();
-    if (!QFileInfo(folder).isDir())
-        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     folder = QDir::toNativeSeparators(folder);
     if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
         folder += QDir::separator();
     return folder;
+}
+
+// The folder of the path, or the user's own folder when it does not exist, with a closing separator.
+QString folderToRemember(const QString &path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    return QFileInfo(folder).isDir() ? withClosingSeparator(folder) : userFolder();
 }
 
 QStringList &temporaryFiles()
@@ -71,6 +74,15 @@ QString programFolder()
     if (!folder.endsWith(QDir::separator()))
         folder += QDir::separator();
     return folder;
+}
+
+QString userFolder()
+{
+    // Many systems name a Documents folder that was never made; a dialog there would open anywhere.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return withClosingSeparator(documents);
+    return withClosingSeparator(QDir::homePath());
 }
 
 QString lastDocDir()

@@ -9,9 +9,13 @@
 // The program's folder, absolute with native separators and a closing separator.
 QString programFolder();
 
+// The user's Documents folder, or the home folder when there is no Documents folder; native
+// separators and a closing separator.
+QString userFolder();
+
 // Folders of the last document, input file and output file, with native separators and a closing
-// separator; empty until set. The setters take a file path and keep its folder (the Documents folder
-// when that folder does not exist).
+// separator; empty until set. The setters take a file path and keep its folder (userFolder() when
+// that folder does not exist).
 QString lastDocDir();
 QString lastDataDir();
 QString lastOutputDir();

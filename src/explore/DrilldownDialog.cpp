@@ -3,6 +3,8 @@
 #include "data/Conversion.h"
 #include "data/TableAccess.h"
 #include "data/WaitCursor.h"
+#include "panels/DataTableModel.h"
+#include "panels/DataTableView.h"
 #include "settings/Settings.h"
 #include "widgets/InterfaceHelpers.h"
 #include "widgets/PlainToolTip.h"
@@ -12,32 +14,11 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMimeData>
-#include <QPainter>
-#include <QTableView>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
-
-// Shows a hint in the empty view.
-class PlaceholderTableView : public QTableView
-{
-public:
-    using QTableView::QTableView;
-    QString placeholderText;
-
-protected:
-    void paintEvent(QPaintEvent *event) override
-    {
-        QTableView::paintEvent(event);
-        if (placeholderText.isEmpty() || !model() || model()->rowCount() > 0)
-            return;
-        QPainter painter(viewport());
-        painter.setPen(palette().color(QPalette::Disabled, QPalette::Text));
-        painter.drawText(viewport()->rect(), Qt::AlignCenter, placeholderText);
-    }
-};
 
 QToolButton *clipboardButton(QWidget *parent)
 {
@@ -74,63 +55,28 @@ public:
     }
 };
 
+// The table of a drill-down window: the data table view, without the actions that filter it.
+DataTableView *drilldownView(QWidget *parent)
+{
+    auto *view = new DataTableView(parent, false);
+    view->setObjectName(QStringLiteral("m_tableView"));
+    return view;
+}
+
+// Shows the table (held by the caller for as long as the view shows it) with its source row
+// numbers in the vertical header.
+void showTable(DataTableView *view, const Dataset &table, const QStringList &rowLabels)
+{
+    if (!view->dataModel() || view->dataModel()->dataset() != &table)
+        view->setDataset(&table, nullptr, nullptr);
+    view->dataModel()->setRowLabels(rowLabels);
+    view->refresh();
+}
+
 constexpr Qt::WindowFlags dialogFlags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                         Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint;
 
 } // namespace
-
-void DrilldownTableModel::setTable(const Dataset &table, const QStringList &rowLabels)
-{
-    beginResetModel();
-    m_table = table;
-    m_rowLabels = rowLabels;
-    m_highlighted.clear();
-    endResetModel();
-}
-
-void DrilldownTableModel::setHighlightedRows(const QSet<int> &rows)
-{
-    m_highlighted = rows;
-    if (rowCount() > 0)
-        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
-}
-
-int DrilldownTableModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : m_table.rowCount();
-}
-
-int DrilldownTableModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : m_table.columnCount();
-}
-
-QVariant DrilldownTableModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid())
-        return QVariant();
-    if (role == Qt::BackgroundRole || role == Qt::ForegroundRole) {
-        if (!m_highlighted.contains(index.row()))
-            return QVariant();
-        return role == Qt::BackgroundRole ? QColor(0xFF, 0xC6, 0xC6) : QColor(Qt::black);
-    }
-    if (role == Qt::ToolTipRole)
-        return plainToolTip(cellCopy(m_table, RowIndex(index.row()), ColumnIndex(index.column())));
-    if (role != Qt::DisplayRole)
-        return QVariant();
-    return cellCopy(m_table, RowIndex(index.row()), ColumnIndex(index.column()));
-}
-
-QVariant DrilldownTableModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (role != Qt::DisplayRole)
-        return QVariant();
-    if (orientation == Qt::Vertical)
-        return m_rowLabels.value(section, QString::number(section + 1));
-    if (m_table.hasHeader())
-        return m_table.header().value(section);
-    return Dataset::columnReference(ColumnIndex(section));
-}
 
 Dataset Drilldown::buildTable(const Dataset &source, const QList<RowIndex> &rows, bool alwaysCopyHeader,
                               QStringList *rowLabels)
@@ -177,13 +123,11 @@ DrilldownDialog::DrilldownDialog(QWidget *parent, const Dataset &source, const Q
     layout->setSpacing(0);
     m_clipboardButton = clipboardButton(this);
     layout->addLayout(buttonRow(m_clipboardButton));
-    m_tableView = new QTableView(this);
-    m_tableView->setObjectName(QStringLiteral("m_tableView"));
+    m_tableView = drilldownView(this);
     layout->addWidget(m_tableView);
-    m_model = new DrilldownTableModel(this);
     QStringList labels;
-    m_model->setTable(Drilldown::buildTable(source, rows, false, &labels), labels);
-    m_tableView->setModel(m_model);
+    m_table = Drilldown::buildTable(source, rows, false, &labels);
+    showTable(m_tableView, m_table, labels);
     connect(m_clipboardButton, &QToolButton::clicked, this, &DrilldownDialog::onClickedClipboard);
     restoreWidgetGeometry(this, QStringLiteral("drilldown_window_geometry"));
 }
@@ -191,6 +135,8 @@ DrilldownDialog::DrilldownDialog(QWidget *parent, const Dataset &source, const Q
 DrilldownDialog::~DrilldownDialog()
 {
     saveWidgetGeometry(this, QStringLiteral("drilldown_window_geometry"));
+    // The view reads the table in place: it goes before the table does.
+    delete m_tableView;
 }
 
 void DrilldownDialog::open(QWidget *parent, const Dataset &source, const QList<RowIndex> &rows)
@@ -202,13 +148,12 @@ void DrilldownDialog::open(QWidget *parent, const Dataset &source, const QList<R
 void DrilldownDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (m_model->rowCount() <= 1000)
-        m_tableView->resizeColumnsToContents();
+    m_tableView->resizeColumnsToContents();
 }
 
 void DrilldownDialog::onClickedClipboard()
 {
-    Drilldown::copyToClipboard(this, m_model->table());
+    Drilldown::copyToClipboard(this, m_table);
 }
 
 DrilldownDuplicatesDialog::DrilldownDuplicatesDialog(QWidget *parent, const Dataset &source,
@@ -236,13 +181,10 @@ DrilldownDuplicatesDialog::DrilldownDuplicatesDialog(QWidget *parent, const Data
     layout->addWidget(m_treeWidget);
     m_clipboardButton = clipboardButton(this);
     layout->addLayout(buttonRow(m_clipboardButton));
-    auto *view = new PlaceholderTableView(this);
-    view->placeholderText = tr("Select a duplicate value");
-    m_tableView = view;
-    m_tableView->setObjectName(QStringLiteral("m_tableView"));
+    m_tableView = drilldownView(this);
+    m_tableView->setPlaceholderText(tr("Select a duplicate value"));
     layout->addWidget(m_tableView);
-    m_model = new DrilldownTableModel(this);
-    m_tableView->setModel(m_model);
+    showTable(m_tableView, m_table, QStringList());
 
     QList<QTreeWidgetItem *> items;
     items.reserve(m_duplicates.size());
@@ -269,6 +211,8 @@ DrilldownDuplicatesDialog::DrilldownDuplicatesDialog(QWidget *parent, const Data
 DrilldownDuplicatesDialog::~DrilldownDuplicatesDialog()
 {
     saveWidgetGeometry(this, QStringLiteral("drilldown_duplicates_window_geometry"));
+    // The view reads the table in place: it goes before the table does.
+    delete m_tableView;
 }
 
 void DrilldownDuplicatesDialog::open(QWidget *parent, const Dataset &source,
@@ -283,19 +227,14 @@ void DrilldownDuplicatesDialog::onItemSelectionChanged()
     WaitCursor wait;
     const QList<QTreeWidgetItem *> selected = m_treeWidget->selectedItems();
     QStringList labels;
-    Dataset table;
-    if (!selected.isEmpty()) {
-        table = Drilldown::buildTable(m_source, m_duplicates.value(selected.first()->text(0)), true, &labels);
-    } else {
-        table.setColumnCount(m_source.columnCount());
-        if (m_source.hasHeader())
-            table.setHeader(m_source.header());
-    }
-    m_model->setTable(table, labels);
-    m_tableView->resizeColumnsToContents();
+    // Without a value the table has no columns, so the view shows its placeholder.
+    m_table = selected.isEmpty()
+                  ? Dataset()
+                  : Drilldown::buildTable(m_source, m_duplicates.value(selected.first()->text(0)), true, &labels);
+    showTable(m_tableView, m_table, labels);
 }
 
 void DrilldownDuplicatesDialog::onClickedClipboard()
 {
-    Drilldown::copyToClipboard(this, m_model->table());
+    Drilldown::copyToClipboard(this, m_table);
 }

@@ -2,34 +2,13 @@
 
 #include "data/Dataset.h"
 
-#include <QAbstractTableModel>
 #include <QDialog>
 #include <QMap>
-#include <QSet>
+#include <QStringList>
 
-class QTableView;
+class DataTableView;
 class QToolButton;
 class QTreeWidget;
-
-// A read-only view of a table whose vertical header names the source rows shown.
-class DrilldownTableModel : public QAbstractTableModel
-{
-public:
-    explicit DrilldownTableModel(QObject *parent = nullptr) : QAbstractTableModel(parent) {}
-    void setTable(const Dataset &table, const QStringList &rowLabels);
-    // Rows drawn black on a warm background.
-    void setHighlightedRows(const QSet<int> &rows);
-    const Dataset &table() const { return m_table; }
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-
-private:
-    Dataset m_table;
-    QStringList m_rowLabels;
-    QSet<int> m_highlighted;
-};
 
 namespace Drilldown {
 // The listed rows of the source, in list order (repeats kept, indexes outside skipped), and
@@ -50,8 +29,8 @@ public:
     ~DrilldownDialog() override;
     static void open(QWidget *parent, const Dataset &source, const QList<RowIndex> &rows);
 
-    const Dataset &table() const { return m_model->table(); }
-    QTableView *tableView() const { return m_tableView; }
+    const Dataset &table() const { return m_table; }
+    DataTableView *tableView() const { return m_tableView; }
 
 public slots:
     void onClickedClipboard();
@@ -60,9 +39,10 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The view reads it in place: it lives as long as the dialog.
+    Dataset m_table;
     QToolButton *m_clipboardButton = nullptr;
-    QTableView *m_tableView = nullptr;
-    DrilldownTableModel *m_model = nullptr;
+    DataTableView *m_tableView = nullptr;
 };
 
 // Values that occur in several rows, with the rows of the one selected.
@@ -75,8 +55,9 @@ public:
     ~DrilldownDuplicatesDialog() override;
     static void open(QWidget *parent, const Dataset &source, const QMap<QString, QList<RowIndex>> &duplicates);
 
-    const Dataset &table() const { return m_model->table(); }
+    const Dataset &table() const { return m_table; }
     QTreeWidget *treeWidget() const { return m_treeWidget; }
+    DataTableView *tableView() const { return m_tableView; }
 
 public slots:
     void onClickedClipboard();
@@ -85,8 +66,9 @@ public slots:
 private:
     Dataset m_source; // an implicitly shared copy: the caller's table may be replaced meanwhile
     QMap<QString, QList<RowIndex>> m_duplicates;
+    // The rows of the value selected, read in place by the view.
+    Dataset m_table;
     QTreeWidget *m_treeWidget = nullptr;
     QToolButton *m_clipboardButton = nullptr;
-    QTableView *m_tableView = nullptr;
-    DrilldownTableModel *m_model = nullptr;
+    DataTableView *m_tableView = nullptr;
 };

@@ -9,6 +9,7 @@
 #include "graph/GraphScene.h"
 #include "graph/ItemRepaint.h"
 #include "graph/NoteNode.h"
+#include "graph/UndoScope.h"
 #include "settings/Colors.h"
 #include "settings/Fonts.h"
 #include "settings/Settings.h"
@@ -422,6 +423,9 @@ void Node::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
 {
     QGraphicsObject::mouseReleaseEvent(event);
     if (m_moving) {
+        // The drag is over: its one step ends here, before the scene snaps and re-lays the items.
+        if (UndoScope::isOpen())
+            UndoScope::finish();
         GraphScene *graph = scene();
         const QList<Node *> moved = graph ? graph->nodes(true) : QList<Node *>();
         if (GraphScene *listening = listeningScene())
@@ -433,8 +437,15 @@ void Node::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
 QVariant Node::itemChange(GraphicsItemChange change, const QVariant &value)
 {
     if (change == ItemPositionChange && QGraphicsItem::scene()) {
-        if (!m_moving && isSelected())
+        if (!m_moving && isSelected()) {
+            // The first step of a move. A drag by the user (the mouse holds an item) is one undo
+            // step for every selected item and the notes that travel with them, taken before
+            // anything has moved; items placed and snapped in code move inside the step of the edit
+            // that moves them.
+            if (QGraphicsItem::scene()->mouseGrabberItem())
+                UndoScope::start(QStringLiteral("move item(s)"));
             captureAttachedNotes();
+        }
         // Notes follow to where the item is going, so they keep their offset exactly.
         const QPointF target = value.toPointF();
         const auto attachedNotes = m_extras ? m_extras->attachedNotes : decltype(Extras::attachedNotes)();

@@ -88,12 +88,13 @@ private slots:
         setLastDocDir(file);
         QCOMPARE(lastDocDir(), QDir::toNativeSeparators(dir.path()) + QLatin1Char('/'));
 
-        // A folder that no longer exists gives the Documents folder.
+        // A folder that no longer exists gives the Documents folder, or the home folder when there is
+        // no Documents folder.
         setLastDataDir(dir.filePath(QStringLiteral("gone/in.csv")));
-        QString documents = QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-        if (!documents.endsWith(QLatin1Char('/')))
-            documents += QLatin1Char('/');
-        QCOMPARE(lastDataDir(), documents);
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        const QString user = QFileInfo(documents).isDir() ? documents : QDir::homePath();
+        QCOMPARE(lastDataDir(), QDir::toNativeSeparators(user) + QLatin1Char('/'));
+        QCOMPARE(userFolder(), lastDataDir());
 
         QVERIFY(programFolder().endsWith(QLatin1Char('/')));
         QVERIFY(QFileInfo(programFolder()).isAbsolute());

@@ -1,6 +1,10 @@
 #include "app/Application.h"
 #include "app/DocumentCommands.h"
+#include "app/LogPane.h"
+#include "app/LogTextEdit.h"
+#include "app/MainActions.h"
 #include "app/MainWindow.h"
+#include "canvas/GraphPane.h"
 #include "data/FileLocations.h"
 #include "document/DocumentSession.h"
 #include "e2e/CliRun.h"
@@ -55,6 +59,14 @@ public:
         proposed = proposedPath;
         return savePath;
     }
+    QStringList chooseWorksheets(QWidget *, const QStringList &entries, const QString &labelSuffix, bool single,
+                                 int preselected) override
+    {
+        asked.append(QStringLiteral("worksheet%1 from %2, %3, %4 at first").arg(labelSuffix, entries.join(QStringLiteral("; ")))
+                         .arg(single ? QStringLiteral("one") : QStringLiteral("several"))
+                         .arg(preselected));
+        return entries.mid(sheetChosen, 1);
+    }
 
     QStringList asked;
     QStringList shownLines;
@@ -63,6 +75,7 @@ public:
     bool openWithoutLock = false;
     bool disableAutoRun = false;
     bool disableOutputs = false;
+    int sheetChosen = 0;
 };
 
 // Answers file dialogs in turn from a list (an empty answer cancels) and counts them; message boxes
@@ -270,6 +283,68 @@ private slots:
         QCOMPARE(boxes.texts.first(), QStringLiteral("The following 8 input files cannot be found:\n\n%1\n+ 3 more\n\nDo you "
                                                      "wish to choose new input files?")
                                           .arg(listed.join(QLatin1Char('\n'))));
+    }
+
+    // A missing workbook replaced by another one: the sheet to read is asked for, the one read before
+    // named and offered first, and the input reads the sheet chosen.
+    void missingWorkbookAsksForTheSheet()
+    {
+        const QString workbook = path(QStringLiteral("replacement.xlsx"));
+        QFile::remove(workbook);
+        QVERIFY(QFile::copy(QStringLiteral(MIROVANE_FIXTURES "/workbook/two_sheets.xlsx"), workbook));
+        const QString doc = writeDocument(QStringLiteral("workbook.transform"), false, {QStringLiteral("out.csv")},
+                                          {QStringLiteral("gone.xlsx")});
+        QByteArray text = readFile(doc);
+        // The input, the first item written, becomes a workbook's sheet.
+        const QByteArray delimited = "file_type=\"0\"";
+        text.replace(text.indexOf(delimited), delimited.size(), "file_type=\"1\" worksheet=\"Other\"");
+        QVERIFY(writeFile(doc, text));
+        m_prompter.sheetChosen = 1;
+        MainWindow window;
+        FileDialogAnswers answers({workbook});
+        QVERIFY(window.documents()->openDocument(doc));
+        QCOMPARE(answers.titles, QStringList{QStringLiteral("Input alias=in0")});
+        QCOMPARE(m_prompter.asked,
+                 QStringList{QStringLiteral("worksheet (previously 'Other') from Sales (6 cols x 7 rows); Other (2 cols x "
+                                            "3 rows), one, 1 at first")});
+        const QList<InputNode *> inputs = InputNode::inScene(window.scene());
+        QCOMPARE(inputs.size(), 1);
+        QCOMPARE(inputs.first()->displayPath(false), workbook);
+        QCOMPARE(inputs.first()->worksheet(), QStringLiteral("Other"));
+        QCOMPARE(inputs.first()->fileType(), int(FileType::ExcelXlsx));
+    }
+
+    // File > Open after a run and a zoom by hand: the document opened starts with an empty log and
+    // fitted in the view.
+    void openingClearsTheLogAndFitsTheView()
+    {
+        const QString first = writeDocument(QStringLiteral("logged.transform"), false);
+        const QString second = writeDocument(QStringLiteral("next.transform"), false);
+        MainWindow window;
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        {
+            FileDialogAnswers answers({first});
+            window.actions()->openAction()->trigger();
+            QCOMPARE(answers.titles, QStringList{QStringLiteral("Open")});
+        }
+        QCOMPARE(window.session()->path(), first);
+        window.actions()->runEverythingAction()->trigger();
+        QVERIFY(!window.logPane()->textEdit()->toPlainText().isEmpty());
+        window.actions()->zoomInAction()->trigger();
+        window.actions()->zoomInAction()->trigger();
+        QVERIFY(!window.graphPane()->isAutoZoom());
+        QVERIFY(!window.actions()->zoomFitAction()->isChecked());
+        const double zoomed = window.graphPane()->currentScale();
+
+        {
+            FileDialogAnswers answers({second});
+            window.actions()->openAction()->trigger();
+        }
+        QCOMPARE(window.session()->path(), second);
+        QCOMPARE(window.logPane()->textEdit()->toPlainText(), QString());
+        QVERIFY(window.graphPane()->isAutoZoom());
+        QVERIFY(window.actions()->zoomFitAction()->isChecked());
+        QVERIFY(window.graphPane()->currentScale() < zoomed);
     }
 
     void missingInputsAreAskedForOncePerFile()

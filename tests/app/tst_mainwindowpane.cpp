@@ -20,11 +20,14 @@
 #include "transform/Transform.h"
 #include "widgets/DelayedEditPlainTextEdit.h"
 
+#include "BoxCatcher.h"
 #include "ExampleWindow.h"
 #include "graph/FakeNode.h"
 #include "testmain.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QSignalBlocker>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -113,6 +116,7 @@ private slots:
     void editsRunNoOtherWorkInTheirMiddle_data();
     void editsRunNoOtherWorkInTheirMiddle();
     void optionEditRunsAfterTheDelay();
+    void rightPaneOnItsOwnScreenFollowsTheWindow();
 };
 
 void TstMainWindowPane::init()
@@ -417,6 +421,64 @@ void TstMainWindowPane::optionEditRunsAfterTheDelay()
     QCOMPARE(filter->status(), NodeStatus::UpToDate);
     QCOMPARE(window.itemPane()->shownNode(), filter);
     QCOMPARE(window.itemPane()->panelWidget(), panel);
+}
+
+// Counts how often a widget is raised above the windows around it.
+class RaiseCounter : public QObject
+{
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ZOrderChange)
+            ++count;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// The right pane on a screen of its own (Two Screen Mode): coming back to the window from elsewhere
+// raises it too, and File > Exit closes it with the window.
+void TstMainWindowPane::rightPaneOnItsOwnScreenFollowsTheWindow()
+{
+    MainWindow window;
+    window.actions()->autoRunAction()->setChecked(false);
+    ItemPane *pane = window.itemPane();
+    // The mode asks for two screens, which the test's display lacks: the pane is put where the mode
+    // puts it, on its own.
+    pane->setParent(nullptr);
+    pane->setWindowFlags(Qt::Window);
+    pane->show();
+    {
+        const QSignalBlocker blocker(window.actions()->twoScreensAction());
+        window.actions()->twoScreensAction()->setChecked(true);
+    }
+    QVERIFY(QTest::qWaitForWindowExposed(pane));
+    RaiseCounter raises;
+    pane->installEventFilter(&raises);
+    pane->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(pane));
+    QCOMPARE(raises.count, 0);
+
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(raises.count >= 1);
+
+    BoxCatcher saveChanges(QMessageBox::Discard);
+    window.actions()->exitAction()->trigger();
+    QVERIFY(!window.isVisible());
+    QVERIFY(!pane->isVisible());
+    // Nothing of the program is left on screen (a balloon goes once it sees its target hidden).
+    const auto shownWindows = [] {
+        QStringList shown;
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (top->isVisible())
+                shown << QString::fromLatin1(top->metaObject()->className());
+        }
+        return shown;
+    };
+    QTRY_COMPARE(shownWindows(), QStringList());
 }
 
 MIROVANE_TEST_MAIN(TstMainWindowPane)

@@ -1,3 +1,4 @@
+#include "app/DocumentCommands.h"
 #include "app/LogPane.h"
 #include "app/MainActions.h"
 #include "app/MainWindow.h"
@@ -5,11 +6,16 @@
 #include "canvas/GraphPane.h"
 #include "graph/GraphScene.h"
 #include "graph/RunMode.h"
+#include "settings/Settings.h"
+#include "widgets/BalloonTip.h"
 
+#include "e2e/CliRun.h"
 #include "graph/FakeNode.h"
 #include "testmain.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QTemporaryDir>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -42,13 +48,42 @@ QList<QAction *> topMenuActions(MainWindow &window)
     return window.menuBar()->actions();
 }
 
+// The balloons a person sees: "title: text", each with what it points at.
+struct ShownBalloon
+{
+    QString words;
+    QWidget *target = nullptr;
+};
+
+QList<ShownBalloon> shownBalloons()
+{
+    QList<ShownBalloon> shown;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        auto *balloon = qobject_cast<BalloonTip *>(top);
+        if (balloon && balloon->isVisible())
+            shown.append({balloon->title() + QStringLiteral(": ") + balloon->text(), balloon->parentWidget()});
+    }
+    return shown;
+}
+
+QStringList shownBalloonWords()
+{
+    QStringList words;
+    for (const ShownBalloon &balloon : shownBalloons())
+        words << balloon.words;
+    return words;
+}
+
 } // namespace
 
 class TstMainWindowRun : public QObject
 {
     Q_OBJECT
 
+    QTemporaryDir m_dir;
+
 private slots:
+    void init();
     void runMenuLayoutsFollowAutoRun();
     void autoRunOnRunsWhatNeedsUpdating();
     void runUnprocessedFollowsStatus_data();
@@ -58,7 +93,18 @@ private slots:
     void progressPaintsWindowIcon();
     void logPaneFollowsSceneAndViewMenu();
     void nodeDataChangeShowsUpdatedMessage();
+    void stopRunPointsAtAutoRun();
+    void runUnprocessedTipShowsOnce();
+    void rowsMilestoneIsAnnouncedOnce();
 };
+
+void TstMainWindowRun::init()
+{
+    // A store of its own for each case: the one-time tips have not been shown yet.
+    static int count = 0;
+    Settings::setCurrent(new Settings(m_dir.filePath(QStringLiteral("run%1.ini").arg(++count))));
+    BalloonTip::hideCurrent();
+}
 
 void TstMainWindowRun::runMenuLayoutsFollowAutoRun()
 {
@@ -306,6 +352,97 @@ void TstMainWindowRun::nodeDataChangeShowsUpdatedMessage()
     window.onNodeDataChanged(node);
     QCOMPARE(window.statusBarWidget()->currentMessage(), QStringLiteral("%1 updated").arg(node->caption()));
     window.onNodeDataChanged(nullptr);
+}
+
+// Stop Run while auto run runs the changes: Auto Run goes off, and a balloon at its button says
+// that a click there goes back to auto running, once.
+void TstMainWindowRun::stopRunPointsAtAutoRun()
+{
+    MainWindow window;
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.actions()->autoRunAction()->trigger();
+    QVERIFY(!window.isAutoRun());
+    BalloonTip::hideCurrent();
+    FakeNode *first = addSource(window, QStringLiteral("a"), QPointF(0, 0));
+    addSource(window, QStringLiteral("b"), QPointF(0, 300));
+    first->whileWorking = [&window](FakeNode *) { window.actions()->runStopAction()->trigger(); };
+
+    window.actions()->autoRunAction()->trigger(); // runs both, stopped during the first
+    QVERIFY(!window.isAutoRun());
+    const QList<ShownBalloon> shown = shownBalloons();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.first().words, QStringLiteral("Auto run: Click here to go back to auto running changes."));
+    QCOMPARE(shown.first().target, window.actions()->mainToolBar()->widgetForAction(window.actions()->autoRunAction()));
+
+    BalloonTip::hideCurrent();
+    first->whileWorking = [&window](FakeNode *) { window.actions()->runStopAction()->trigger(); };
+    first->setStatus(NodeStatus::NeedsUpdating, true);
+    window.actions()->autoRunAction()->trigger();
+    QVERIFY(!window.isAutoRun());
+    QVERIFY(!shownBalloonWords().contains(QStringLiteral("Auto run: Click here to go back to auto running changes.")));
+}
+
+// Auto Run switched off while an item waits to run: the Run Unprocessed button comes onto the tool
+// bar with a balloon that says what it does, the first time only.
+void TstMainWindowRun::runUnprocessedTipShowsOnce()
+{
+    MainWindow window;
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    addSource(window, QStringLiteral("a"), QPointF(0, 0));
+    // The window's own first tip (at the input buttons) is closed.
+    BalloonTip::hideCurrent();
+
+    window.actions()->autoRunAction()->trigger();
+    const QList<ShownBalloon> shown = shownBalloons();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.first().words, QStringLiteral("Run unprocessed: Click here to run unprocessed changes."));
+    QCOMPARE(shown.first().target, window.actions()->mainToolBar()->widgetForAction(window.actions()->runChangesAction()));
+    QVERIFY(shown.first().target->isVisible());
+
+    BalloonTip::hideCurrent();
+    window.actions()->autoRunAction()->trigger(); // runs the item
+    window.scene()->nodes().first()->setStatus(NodeStatus::NeedsUpdating, true);
+    window.actions()->autoRunAction()->trigger();
+    QVERIFY(window.actions()->runChangesAction()->isEnabled());
+    QCOMPARE(shownBalloonWords(), QStringList());
+}
+
+// The run that takes the rows transformed so far past a million says so in a balloon over the
+// window; the next run, still short of ten million, says nothing.
+void TstMainWindowRun::rowsMilestoneIsAnnouncedOnce()
+{
+    QString rows = QStringLiteral("name\n");
+    for (int i = 0; i < 20; ++i)
+        rows += QStringLiteral("n%1\n").arg(i);
+    QVERIFY(writeFile(m_dir.filePath(QStringLiteral("twenty.csv")), rows.toUtf8()));
+    DocumentBuilder doc;
+    const int input = doc.input(QStringLiteral("in"), m_dir.filePath(QStringLiteral("twenty.csv")));
+    doc.connect(input, doc.transform(QStringLiteral("Sort"), {{QStringLiteral("Columns"), QStringLiteral("1")}}));
+    QByteArray text = doc.text();
+    text.replace("<auto_run_on value=\"1\"/>", "<auto_run_on value=\"0\"/>");
+    QVERIFY(writeFile(m_dir.filePath(QStringLiteral("twenty.transform")), text));
+
+    Settings *settings = Settings::current();
+    settings->setLocale(QLocale(QStringLiteral("en_US")));
+    settings->setTotalRowsProcessed(999990);
+    MainWindow window;
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(window.documents()->openDocument(m_dir.filePath(QStringLiteral("twenty.transform"))));
+    QVERIFY(!window.isAutoRun());
+    BalloonTip::hideCurrent();
+
+    window.actions()->runEverythingAction()->trigger();
+    QCOMPARE(settings->totalRowsProcessed(), quint64(1000010));
+    QTRY_COMPARE(shownBalloonWords(),
+                 QStringList{"Achievement: You have now transformed more than 1,000,000 rows of data in Mirovane.\n"
+                             "Take that, Excel!"});
+    QCOMPARE(shownBalloons().first().target, static_cast<QWidget *>(&window));
+
+    BalloonTip::hideCurrent();
+    window.actions()->runEverythingAction()->trigger();
+    QCOMPARE(settings->totalRowsProcessed(), quint64(1000030));
+    QCoreApplication::processEvents();
+    QCOMPARE(shownBalloonWords(), QStringList());
 }
 
 MIROVANE_TEST_MAIN(TstMainWindowRun)

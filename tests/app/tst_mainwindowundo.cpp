@@ -1,23 +1,37 @@
+#include "app/AddCommands.h"
 #include "app/EditCommands.h"
 #include "app/MainActions.h"
 #include "app/MainWindow.h"
 #include "app/ViewCommands.h"
+#include "canvas/ActionPane.h"
 #include "canvas/GraphPane.h"
+#include "document/AutoRecovery.h"
 #include "document/DocumentSession.h"
 #include "graph/Connection.h"
 #include "graph/GraphScene.h"
 #include "graph/NoteNode.h"
 #include "graph/TransformNode.h"
 #include "graph/UndoScope.h"
+#include "io/InputNode.h"
+#include "settings/CommandLinePrompter.h"
 #include "settings/Prompter.h"
+#include "settings/Settings.h"
 #include "transform/Parameter.h"
 #include "transform/Transform.h"
+#include "widgets/HoverButton.h"
 
+#include "ExampleDocuments.h"
 #include "document/DocumentTestSupport.h"
 #include "graph/FakeNode.h"
 #include "testmain.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDateTime>
+#include <QMenu>
+#include <QTimer>
+#include <QTemporaryDir>
+#include <QWindow>
 
 namespace {
 
@@ -64,6 +78,90 @@ public:
     QStringList questions;
 };
 
+// Answers the file question of From File with the files it was given.
+class OpeningPrompter : public CommandLinePrompter
+{
+public:
+    QStringList askOpenFilePaths(QWidget *, const QString &, const QString &, const QString &) override
+    {
+        return openPaths;
+    }
+    QStringList openPaths;
+};
+
+// Where the item shows on the canvas, in the viewport's coordinates.
+QPoint onCanvas(MainWindow &window, const Node *node)
+{
+    return window.graphPane()->mapFromScene(node->sceneBoundingRect().center());
+}
+
+// A left-button drag on the canvas as a person makes it: a press, a few moves with the button held,
+// a release. The events go to the window, as the system sends them, so that the view's mouse grab
+// and button state are the real ones.
+void dragOnCanvas(MainWindow &window, QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget *viewport = window.graphPane()->viewport();
+    // A person lets go inside the canvas.
+    const QRect inside = viewport->rect().adjusted(10, 10, -10, -10);
+    to = QPoint(qBound(inside.left(), to.x(), inside.right()), qBound(inside.top(), to.y(), inside.bottom()));
+    QWindow *handle = window.windowHandle();
+    const auto at = [&](QPoint point) { return viewport->mapTo(&window, point); };
+    QTest::mousePress(handle, Qt::LeftButton, modifiers, at(from));
+    for (int step = 1; step <= 4; ++step)
+        QTest::mouseMove(handle, at(from + (to - from) * step / 4));
+    QTest::mouseRelease(handle, Qt::LeftButton, modifiers, at(to));
+}
+
+void clickOnCanvas(MainWindow &window, QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, modifiers,
+                      window.graphPane()->viewport()->mapTo(&window, at));
+}
+
+// Right-clicks the canvas at the point and picks Note > the entry (accelerator marks left out) from
+// the menu that opens there.
+void addNoteFromCanvasMenu(MainWindow &window, QPoint at, const QString &entry)
+{
+    auto *timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, entry] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        for (QAction *item : menu->actions()) {
+            if (item->menu() && item->text().remove(QLatin1Char('&')) == QLatin1String("Note")) {
+                for (QAction *side : item->menu()->actions()) {
+                    if (side->text().remove(QLatin1Char('&')) == entry)
+                        side->trigger();
+                }
+            }
+        }
+        menu->close();
+    });
+    timer->start(10);
+    QTest::mouseClick(window.windowHandle(), Qt::RightButton, Qt::NoModifier,
+                      window.graphPane()->viewport()->mapTo(&window, at));
+}
+
+// The live item with that id (Undo and Redo put copies in place of the items).
+Node *nodeWithId(MainWindow &window, int id)
+{
+    for (Node *node : window.scene()->nodes()) {
+        if (node->id() == id)
+            return node;
+    }
+    return nullptr;
+}
+
+bool showWindow(MainWindow &window)
+{
+    window.resize(1400, 900);
+    window.show();
+    window.activateWindow();
+    return QTest::qWaitForWindowExposed(&window) && QTest::qWaitForWindowActive(&window);
+}
+
 QStringList commandTexts(MainWindow &window)
 {
     QStringList texts;
@@ -78,9 +176,23 @@ class TstMainWindowUndo : public QObject
 {
     Q_OBJECT
 
+    QTemporaryDir m_dir;
+    OpeningPrompter m_opener;
+
+    // File > New, From File with the example sales table, auto run off: the input the person added.
+    InputNode *newDocumentWithSales(MainWindow &window);
+    // The Sort button of the left pane, clicked with the selected item: the Sort added below it.
+    Node *addSortFromLeftPane(MainWindow &window);
+
 private slots:
+    void initTestCase();
     void init();
     void undoAndRedoSwapScenes();
+    void dragOfAnAddedSortIsOneUndoStep();
+    void dragOfSeveralSelectedItemsIsOneStep();
+    void notesTravelWithTheDraggedItem_data();
+    void notesTravelWithTheDraggedItem();
+    void clickWithoutMovementMakesNoStep();
     void deleteIsOneStep();
     void snapToggleSteps();
     void disconnectAsksWhenOptionsAtRisk_data();
@@ -89,25 +201,66 @@ private slots:
     void undoWaitsForRuns();
 };
 
+void TstMainWindowUndo::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QVERIFY(copyExamples(m_dir.path()));
+}
+
 void TstMainWindowUndo::init()
 {
     Prompter::setCurrent(nullptr);
+    Settings::current()->setAutoMoveNotes(true);
+}
+
+InputNode *TstMainWindowUndo::newDocumentWithSales(MainWindow &window)
+{
+    window.actions()->newAction()->trigger();
+    window.actions()->autoRunAction()->setChecked(false);
+    m_opener.openPaths = QStringList{QDir(m_dir.path()).filePath(QStringLiteral("sales.csv"))};
+    Prompter::setCurrent(&m_opener);
+    QTest::mouseClick(window.actionPane()->widgets()->fromFileButton()->mainButton(), Qt::LeftButton);
+    Prompter::setCurrent(nullptr);
+    const QList<InputNode *> inputs = InputNode::inScene(window.scene());
+    return inputs.size() == 1 ? inputs.first() : nullptr;
+}
+
+Node *TstMainWindowUndo::addSortFromLeftPane(MainWindow &window)
+{
+    const QList<Node *> before = window.scene()->nodes();
+    for (TransformButton *button : window.actionPane()->widgets()->transformButtons()) {
+        if (button->transform()->typeName() == QLatin1String("Sort")) {
+            QTest::mouseClick(button->mainButton(), Qt::LeftButton);
+            break;
+        }
+    }
+    for (Node *node : window.scene()->nodes()) {
+        if (!before.contains(node))
+            return node;
+    }
+    return nullptr;
 }
 
 void TstMainWindowUndo::undoAndRedoSwapScenes()
 {
     MainWindow window;
+    QVERIFY(showWindow(window));
     window.actions()->autoRunAction()->setChecked(false);
     QCOMPARE(commandTexts(window), (QStringList{"&Undo (off)", "&Redo (off)"}));
-    NoteNode *note = addNoteStep(window.scene(), "a", {0, 0});
+    addNoteFromCanvasMenu(window, window.graphPane()->viewport()->rect().center(), QStringLiteral("Auto"));
     QCOMPARE(commandTexts(window), (QStringList{"&Undo add note", "&Redo (off)"}));
-    moveNoteStep(note, {100, 0});
+    const QString added = notePlaces(window.scene()).value(0);
+    Node *note = window.scene()->nodes().value(0);
+    QVERIFY(note);
+    dragOnCanvas(window, onCanvas(window, note), onCanvas(window, note) + QPoint(-150, 0));
     QCOMPARE(commandTexts(window), (QStringList{"&Undo move item(s)", "&Redo (off)"}));
+    const QString moved = notePlaces(window.scene()).value(0);
+    QVERIFY2(moved != added, qPrintable(moved));
     GraphScene *edited = window.scene();
 
     window.actions()->undoAction()->trigger();
     QVERIFY(window.scene() != edited);
-    QCOMPARE(notePlaces(window.scene()), QStringList{"a@0,0"});
+    QCOMPARE(notePlaces(window.scene()), QStringList{added});
     QCOMPARE(commandTexts(window), (QStringList{"&Undo add note", "&Redo move item(s)"}));
     QCOMPARE(window.graphPane()->scene(), window.scene());
 
@@ -116,9 +269,9 @@ void TstMainWindowUndo::undoAndRedoSwapScenes()
     QCOMPARE(commandTexts(window), (QStringList{"&Undo (off)", "&Redo add note"}));
 
     window.actions()->redoAction()->trigger();
-    QCOMPARE(notePlaces(window.scene()), QStringList{"a@0,0"});
+    QCOMPARE(notePlaces(window.scene()), QStringList{added});
     window.actions()->redoAction()->trigger();
-    QCOMPARE(notePlaces(window.scene()), QStringList{"a@100,0"});
+    QCOMPARE(notePlaces(window.scene()), QStringList{moved});
     QCOMPARE(commandTexts(window), (QStringList{"&Undo move item(s)", "&Redo (off)"}));
     // The swapped-in scene is wired to the window like the first one.
     QVERIFY(window.isUndoTimerActive());
@@ -133,6 +286,130 @@ void TstMainWindowUndo::undoAndRedoSwapScenes()
 
 
 
+
+// New, From File, a Sort from the left pane, then the Sort dragged elsewhere: the drag is the step
+// that Undo takes back (with Ctrl+Z), not the adding of the Sort; Redo (Ctrl+Y) moves it again. The
+// recovery copy, when due, is written before the drag as before any other edit.
+void TstMainWindowUndo::dragOfAnAddedSortIsOneUndoStep()
+{
+    MainWindow window;
+    QVERIFY(showWindow(window));
+    InputNode *input = newDocumentWithSales(window);
+    QVERIFY(input);
+    Node *sort = addSortFromLeftPane(window);
+    QVERIFY(sort);
+    QCOMPARE(commandTexts(window), (QStringList{"&Undo add 'Sort'", "&Redo (off)"}));
+    const int id = sort->id();
+    const QPointF before = sort->pos();
+    // The copy was written by the first edits; it is due again a minute later.
+    QVERIFY(QFile::exists(autoRecoveryPath()));
+    QFile copy(autoRecoveryPath());
+    QVERIFY(copy.open(QIODevice::ReadWrite));
+    QVERIFY(copy.setFileTime(QDateTime::currentDateTime().addSecs(-61), QFileDevice::FileModificationTime));
+    copy.close();
+
+    dragOnCanvas(window, onCanvas(window, sort), onCanvas(window, sort) + QPoint(0, 150));
+    const QPointF after = nodeWithId(window, id)->pos();
+    QVERIFY(after != before);
+    QCOMPARE(commandTexts(window), (QStringList{"&Undo move item(s)", "&Redo (off)"}));
+    QVERIFY(secondsSinceAutoRecoverySave() < 60);
+
+    QTest::keyClick(window.graphPane()->viewport(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(window.scene()->nodes().size(), 2);
+    QVERIFY(nodeWithId(window, id));
+    QCOMPARE(nodeWithId(window, id)->pos(), before);
+    QCOMPARE(commandTexts(window), (QStringList{"&Undo add 'Sort'", "&Redo move item(s)"}));
+
+    QTest::keyClick(window.graphPane()->viewport(), Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(nodeWithId(window, id)->pos(), after);
+    QCOMPARE(commandTexts(window), (QStringList{"&Undo move item(s)", "&Redo (off)"}));
+}
+
+// Two selected items dragged by one of them move together, and one Undo puts both back.
+void TstMainWindowUndo::dragOfSeveralSelectedItemsIsOneStep()
+{
+    MainWindow window;
+    QVERIFY(showWindow(window));
+    InputNode *input = newDocumentWithSales(window);
+    QVERIFY(input);
+    Node *sort = addSortFromLeftPane(window);
+    QVERIFY(sort);
+    const int inputId = input->id();
+    const int sortId = sort->id();
+    const QPointF inputBefore = input->pos();
+    const QPointF sortBefore = sort->pos();
+    clickOnCanvas(window, onCanvas(window, input));
+    clickOnCanvas(window, onCanvas(window, sort), Qt::ControlModifier);
+    QCOMPARE(window.scene()->nodes(true).size(), 2);
+
+    dragOnCanvas(window, onCanvas(window, sort), onCanvas(window, sort) + QPoint(0, 150));
+    const QPointF shift = nodeWithId(window, sortId)->pos() - sortBefore;
+    QVERIFY(shift.y() > 0);
+    QCOMPARE(nodeWithId(window, inputId)->pos() - inputBefore, shift);
+    QCOMPARE(commandTexts(window), (QStringList{"&Undo move item(s)", "&Redo (off)"}));
+
+    window.actions()->undoAction()->trigger();
+    QCOMPARE(nodeWithId(window, inputId)->pos(), inputBefore);
+    QCOMPARE(nodeWithId(window, sortId)->pos(), sortBefore);
+    QCOMPARE(commandTexts(window), (QStringList{"&Undo add 'Sort'", "&Redo move item(s)"}));
+}
+
+void TstMainWindowUndo::notesTravelWithTheDraggedItem_data()
+{
+    QTest::addColumn<bool>("autoMoveNotes");
+    QTest::newRow("notes follow") << true;
+    QTest::newRow("notes stay") << false;
+}
+
+// A note to the left of an input, pointing at it, goes where the input is dragged, in the same
+// step; with notes set not to follow, it stays. Undo puts everything back.
+void TstMainWindowUndo::notesTravelWithTheDraggedItem()
+{
+    QFETCH(bool, autoMoveNotes);
+    Settings::current()->setAutoMoveNotes(autoMoveNotes);
+    MainWindow window;
+    QVERIFY(showWindow(window));
+    InputNode *input = newDocumentWithSales(window);
+    QVERIFY(input);
+    addNoteFromCanvasMenu(window, onCanvas(window, input), QStringLiteral("Left"));
+    const QList<Node *> notes = window.scene()->nodesOfType(Node::NoteType);
+    QCOMPARE(notes.size(), 1);
+    QVERIFY(notes.first()->center().x() < input->center().x());
+    const int noteId = notes.first()->id();
+    const int inputId = input->id();
+    const QPointF noteBefore = notes.first()->pos();
+    const QPointF inputBefore = input->pos();
+
+    dragOnCanvas(window, onCanvas(window, input), onCanvas(window, input) + QPoint(150, 100));
+    const QPointF shift = nodeWithId(window, inputId)->pos() - inputBefore;
+    QVERIFY(!shift.isNull());
+    QCOMPARE(nodeWithId(window, noteId)->pos() - noteBefore, autoMoveNotes ? shift : QPointF());
+    QCOMPARE(commandTexts(window).first(), QStringLiteral("&Undo move item(s)"));
+
+    window.actions()->undoAction()->trigger();
+    QCOMPARE(nodeWithId(window, inputId)->pos(), inputBefore);
+    QCOMPARE(nodeWithId(window, noteId)->pos(), noteBefore);
+    QCOMPARE(commandTexts(window).first(), QStringLiteral("&Undo add note"));
+}
+
+// Pressing and releasing on an item without moving selects it and makes no step.
+void TstMainWindowUndo::clickWithoutMovementMakesNoStep()
+{
+    MainWindow window;
+    QVERIFY(showWindow(window));
+    InputNode *input = newDocumentWithSales(window);
+    QVERIFY(input);
+    Node *sort = addSortFromLeftPane(window);
+    QVERIFY(sort);
+    const int steps = window.session()->undoScenes().size();
+    const QPointF before = input->pos();
+    clickOnCanvas(window, onCanvas(window, input));
+    QCOMPARE(window.scene()->nodes(true), QList<Node *>{input});
+    QCOMPARE(input->pos(), before);
+    QCOMPARE(window.session()->undoScenes().size(), steps);
+    QCOMPARE(commandTexts(window), (QStringList{"&Undo add 'Sort'", "&Redo (off)"}));
+    QVERIFY(!UndoScope::isOpen());
+}
 
 void TstMainWindowUndo::deleteIsOneStep()
 {

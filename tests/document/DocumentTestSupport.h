@@ -33,12 +33,6 @@ inline NoteNode *addNoteStep(GraphScene *scene, const QString &text, QPointF pos
     return note;
 }
 
-inline void moveNoteStep(NoteNode *note, QPointF position)
-{
-    UndoScope undo(QStringLiteral("move item(s)"));
-    note->setPos(position);
-}
-
 // The scene's notes as "comment@x,y", top to bottom.
 inline QStringList notePlaces(const GraphScene *scene)
 {

@@ -127,10 +127,13 @@ private slots:
         DocumentSession session;
         session.receiveUndoSteps();
         QCOMPARE(hints(session), (QStringList{"-", "-"}));
-        NoteNode *note = addNoteStep(session.scene(), "a", {0, 0});
+        addNoteStep(session.scene(), "a", {0, 0});
         QCOMPARE(hints(session), (QStringList{"add note", "-"}));
-        moveNoteStep(note, {100, 0});
-        QCOMPARE(hints(session), (QStringList{"move item(s)", "-"}));
+        {
+            UndoScope undo(QStringLiteral("comment changed"));
+            session.scene()->nodes().first()->setComment(QStringLiteral("b"));
+        }
+        QCOMPARE(hints(session), (QStringList{"comment changed", "-"}));
         GraphScene *edited = session.scene();
         // The leaving scene is deleted after the signal: only its address is kept.
         QList<QPair<const void *, const void *>> replaced;
@@ -145,7 +148,7 @@ private slots:
         QCOMPARE(replaced.first().first, static_cast<const void *>(edited));
         QCOMPARE(replaced.first().second, static_cast<const void *>(session.scene()));
         QCOMPARE(notePlaces(session.scene()), QStringList{"a@0,0"});
-        QCOMPARE(hints(session), (QStringList{"add note", "move item(s)"}));
+        QCOMPARE(hints(session), (QStringList{"add note", "comment changed"}));
 
         QVERIFY(session.undo());
         QCOMPARE(notePlaces(session.scene()), QStringList{});
@@ -156,8 +159,8 @@ private slots:
         QVERIFY(session.redo());
         QCOMPARE(notePlaces(session.scene()), QStringList{"a@0,0"});
         QVERIFY(session.redo());
-        QCOMPARE(notePlaces(session.scene()), QStringList{"a@100,0"});
-        QCOMPARE(hints(session), (QStringList{"move item(s)", "-"}));
+        QCOMPARE(notePlaces(session.scene()), QStringList{"b@0,0"});
+        QCOMPARE(hints(session), (QStringList{"comment changed", "-"}));
         QVERIFY(!session.redo());
     }
 
@@ -182,24 +185,24 @@ private slots:
         QCOMPARE(session.undoHint(), QStringLiteral("delete"));
     }
 
+    // Twelve notes added one by one: the steps of the last ten are kept.
     void atMostTenSnapshots()
     {
         DocumentSession session;
         session.receiveUndoSteps();
-        NoteNode *note = addNoteStep(session.scene(), "a", {0, 0});
-        for (int i = 1; i <= 11; ++i)
-            moveNoteStep(note, {10.0 * i, 0});
+        for (int i = 1; i <= 12; ++i)
+            addNoteStep(session.scene(), QString::number(i), {0, 150.0 * i});
         QCOMPARE(session.undoScenes().size(), 10);
         QCOMPARE(session.undoIndex(), -1);
         // The first undo keeps the present state and drops the oldest snapshot.
         session.undo();
         QCOMPARE(session.undoScenes().size(), 10);
         QCOMPARE(session.undoIndex(), 1);
-        QCOMPARE(notePlaces(session.scene()), QStringList{"a@100,0"});
+        QCOMPARE(session.scene()->nodes().size(), 11);
         for (int i = 0; i < 20; ++i)
             session.undo();
         QCOMPARE(session.undoIndex(), 9);
-        QCOMPARE(notePlaces(session.scene()), QStringList{"a@20,0"});
+        QCOMPARE(session.scene()->nodes().size(), 3);
         QVERIFY(!session.canUndo());
     }
 
@@ -207,14 +210,14 @@ private slots:
     {
         DocumentSession session;
         session.receiveUndoSteps();
-        NoteNode *note = addNoteStep(session.scene(), "a", {0, 0});
-        moveNoteStep(note, {50, 0});
+        addNoteStep(session.scene(), "a", {0, 0});
+        addNoteStep(session.scene(), "b", {0, 150});
         session.undo();
         QVERIFY(session.canRedo());
-        auto *live = static_cast<NoteNode *>(session.scene()->nodes().first());
-        moveNoteStep(live, {0, 70});
+        addNoteStep(session.scene(), "c", {0, 300});
         QCOMPARE(session.undoIndex(), -1);
-        QCOMPARE(hints(session), (QStringList{"move item(s)", "-"}));
+        QCOMPARE(hints(session), (QStringList{"add note", "-"}));
+        QVERIFY(!session.canRedo());
         session.undo();
         QCOMPARE(notePlaces(session.scene()), QStringList{"a@0,0"});
     }

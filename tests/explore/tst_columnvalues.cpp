@@ -4,6 +4,7 @@
 #include "explore/DrilldownDialog.h"
 #include "explore/RowValuesDialog.h"
 #include "explore/SamplingComboBox.h"
+#include "panels/DataTableView.h"
 #include "settings/Settings.h"
 #include "widgets/DelayedFilterEdit.h"
 #include "widgets/ValuesTableWidget.h"
@@ -16,11 +17,13 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QSpinBox>
-#include <QToolButton>
 #include <QHeaderView>
+#include <QMenu>
+#include <QSpinBox>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 
 namespace {
@@ -92,6 +95,8 @@ private slots:
     void charactersFilteredCopyKeepsColumns();
     void drilldownRowsAndLabels();
     void drilldownAsksBeforeLargeCopy();
+    void drilldownTableCopiesSelectedRows();
+    void drilldownTableOffersItsMenus();
     void duplicatesDrilldownSortsByCount();
     void rowValuesStepThroughRows();
 
@@ -525,6 +530,75 @@ void TestColumnValues::drilldownAsksBeforeLargeCopy()
     }
 }
 
+// Rows selected on the drill-down table by their row headers (a click, then a shift-click) and
+// Ctrl+C: the clipboard holds those rows with the header, as the item's own data table copies them.
+// Ctrl+Shift+C leaves the header out.
+void TestColumnValues::drilldownTableCopiesSelectedRows()
+{
+    const Dataset source = table({"name", "city"}, {{"r0", "Oslo"}, {"r1", "Rome"}, {"r2", "Lima"}, {"r3", "Kyiv"}});
+    DrilldownDialog dialog(nullptr, source, {RowIndex(3), RowIndex(0), RowIndex(2)});
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    DataTableView *view = dialog.tableView();
+    QHeaderView *rows = view->verticalHeader();
+    // Through the window, as the system delivers clicks: the header reads the shift key from there.
+    const auto clickRowHeader = [&dialog, rows](int row, Qt::KeyboardModifiers modifiers) {
+        const QPoint at(rows->width() / 2, rows->sectionViewportPosition(row) + rows->sectionSize(row) / 2);
+        QTest::mouseClick(dialog.windowHandle(), Qt::LeftButton, modifiers, rows->viewport()->mapTo(&dialog, at));
+    };
+    clickRowHeader(0, Qt::NoModifier);
+    clickRowHeader(1, Qt::ShiftModifier);
+    QCOMPARE(view->selectionModel()->selectedRows().size(), 2);
+
+    QApplication::clipboard()->clear();
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("name,city\r\nr3,Kyiv\r\nr0,Oslo"));
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("r3,Kyiv\r\nr0,Oslo"));
+}
+
+// A right-click on a cell of the drill-down table opens the data table's cell menu, without the
+// filter entries of an item's table; a right-click on a row header opens the row menu.
+void TestColumnValues::drilldownTableOffersItsMenus()
+{
+    const Dataset source = table({"name", "city"}, {{"r0", "Oslo"}, {"r1", "Rome"}});
+    DrilldownDialog dialog(nullptr, source, {RowIndex(1), RowIndex(0)});
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    DataTableView *view = dialog.tableView();
+    const auto menuTexts = [&dialog](QWidget *target, QPoint at) {
+        QStringList texts;
+        auto *timer = new QTimer;
+        QObject::connect(timer, &QTimer::timeout, [timer, &texts] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            timer->stop();
+            timer->deleteLater();
+            for (QAction *action : menu->actions()) {
+                if (!action->isSeparator())
+                    texts << action->text() + (action->isEnabled() ? QString() : QStringLiteral(" (off)"));
+            }
+            menu->close();
+        });
+        timer->start(10);
+        // Through the window, as the system delivers a right-click, so that menus asked for by the
+        // context-menu event open too.
+        const QPoint inWindow = target->mapTo(&dialog, at);
+        QTest::mouseClick(dialog.windowHandle(), Qt::RightButton, Qt::NoModifier, inWindow);
+        return texts;
+    };
+
+    const QRect cell = view->visualRect(view->model()->index(0, 1));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    QCOMPARE(menuTexts(view->viewport(), cell.center()),
+             (QStringList{"&Copy Selected With Header", "Copy Selected &Without Header", "Show &Value..."}));
+    QHeaderView *rows = view->verticalHeader();
+    QCOMPARE(menuTexts(rows->viewport(), QPoint(rows->width() / 2, rows->sectionViewportPosition(1) + 2)),
+             (QStringList{"Show &Row Data", "&Copy Selected With Header", "Copy Selected &Without Header",
+                          "Copy Selected &Header Only"}));
+}
+
 void TestColumnValues::duplicatesDrilldownSortsByCount()
 {
     Dataset source = table({"v"}, {});
@@ -542,11 +616,14 @@ void TestColumnValues::duplicatesDrilldownSortsByCount()
     QCOMPARE(tree->topLevelItem(1)->text(1), QStringLiteral("10"));
     QCOMPARE(tree->topLevelItem(2)->text(1), QStringLiteral("9"));
     QCOMPARE(dialog.table().rowCount(), 0);
+    QCOMPARE(dialog.tableView()->emptyStateText(), QStringLiteral("Select a duplicate value"));
     tree->topLevelItem(1)->setSelected(true);
     QCOMPARE(dialog.table().rowCount(), 10);
     QCOMPARE(cellCopy(dialog.table(), RowIndex(0), ColumnIndex(0)), QStringLiteral("b"));
+    QCOMPARE(dialog.tableView()->model()->headerData(0, Qt::Vertical).toString(), QStringLiteral("10"));
     tree->clearSelection();
     QCOMPARE(dialog.table().rowCount(), 0);
+    QCOMPARE(dialog.tableView()->emptyStateText(), QStringLiteral("Select a duplicate value"));
 }
 
 void TestColumnValues::rowValuesStepThroughRows()
