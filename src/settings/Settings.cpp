@@ -343,7 +343,11 @@ void Settings::setDataFontVerticalPadding(int pixels)
 
 QLocale Settings::locale() const
 {
-    return directValue("locale", QVariant::fromValue(QLocale::system())).value<QLocale>();
+    // The store keeps a locale by its name, and a locale made from its name writes numbers its own
+    // way (the "C" locale leaves out group separators, the system's "C" does not): the first start
+    // takes the system's locale as its name gives it, so that it writes numbers as every later start
+    // and every document of that locale do.
+    return directValue("locale", QVariant::fromValue(QLocale(QLocale::system().name()))).value<QLocale>();
 }
 
 void Settings::setLocale(const QLocale &locale)

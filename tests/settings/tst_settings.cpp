@@ -40,6 +40,7 @@ private slots:
     void rowCounterIs64Bit();
     void lastUpdatedCheckIsIsoText();
     void fontsAndLocaleRoundTrip();
+    void firstStartLocaleWritesNumbersAsLaterStarts();
     void defaultBlockedExtensions();
     void legacyFileReadsWithoutCrashing();
     void withoutApplicationAScratchStoreIsUsed();
@@ -401,6 +402,19 @@ void TstSettings::fontsAndLocaleRoundTrip()
     QCOMPARE(reopened.locale().name(), QStringLiteral("de_DE"));
     QCOMPARE(reopened.dataFont().family(), QStringLiteral("Serif"));
     QCOMPARE(reopened.dataFont().pointSize(), 13);
+}
+
+// The locale of the first start is stored by its name, and every later start reads it back from
+// that name: the first start must write numbers as the locale of its name does, or a chart or a
+// table written at the first start differs from later ones. (Within one process the store hands
+// back the value it was given, so a reopened store would not show the difference.)
+void TstSettings::firstStartLocaleWritesNumbersAsLaterStarts()
+{
+    Settings settings(m_ini);
+    const QLocale firstStart = settings.locale();
+    QCOMPARE(firstStart.name(), QLocale::system().name());
+    QCOMPARE(firstStart.toString(60000), QLocale(firstStart.name()).toString(60000));
+    QCOMPARE(firstStart.toString(1234.5, 'f', 1), QLocale(firstStart.name()).toString(1234.5, 'f', 1));
 }
 
 void TstSettings::defaultBlockedExtensions()
