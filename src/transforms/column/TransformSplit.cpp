@@ -10,8 +10,8 @@
 #include "data/RowPrefetch.h"
 #include "data/UninitialisedAllocator.h"
 #include "transforms/column/ColumnShapeSupport.h"
-#include "transforms/column/DerivedColumnSupport.h"
-#include "transforms/format/FormatSupport.h"
+#include "transforms/support/DerivedColumnSupport.h"
+#include "transforms/support/FormatSupport.h"
 
 #include <QRegularExpression>
 #include <QVarLengthArray>

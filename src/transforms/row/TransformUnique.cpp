@@ -19,10 +19,10 @@
 #include "transform/ParameterValues.h"
 #include "transform/UniqueColumnOption.h"
 #include "transforms/ColumnsOfInput.h"
-#include "transforms/column/DerivedColumnSupport.h"
+#include "transforms/support/DerivedColumnSupport.h"
 #include "transforms/row/ExpectedGroups.h"
 #include "transforms/row/KeptRows.h"
-#include "transforms/row/NumberReader.h"
+#include "transforms/support/NumberReader.h"
 
 #include <QHash>
 #include <QLocale>
