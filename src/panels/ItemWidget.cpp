@@ -7,7 +7,7 @@
 #include "graph/GraphScene.h"
 #include "graph/Node.h"
 #include "graph/UndoScope.h"
-#include "io/DataTableFile.h"
+#include "panels/DataTableExport.h"
 #include "panels/DataTableView.h"
 #include "panels/PanelDialogs.h"
 #include "panels/editors/ParameterWidget.h"
