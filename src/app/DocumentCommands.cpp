@@ -15,7 +15,6 @@
 #include "canvas/ActionPane.h"
 #include "charts/ChartNode.h"
 #include "data/FileLocations.h"
-#include "data/WaitCursor.h"
 #include "document/AutoRecovery.h"
 #include "document/DocumentReader.h"
 #include "document/DocumentSession.h"
@@ -26,6 +25,7 @@
 #include "settings/Prompter.h"
 #include "settings/Settings.h"
 #include "widgets/InterfaceHelpers.h"
+#include "widgets/WaitCursor.h"
 
 #include <QAction>
 #include <QCoreApplication>

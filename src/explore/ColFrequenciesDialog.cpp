@@ -1,8 +1,6 @@
 #include "explore/ColFrequenciesDialog.h"
 
 #include "data/TextHelpers.h"
-#include "data/UpdateBlocker.h"
-#include "data/WaitCursor.h"
 #include "explore/ColumnValues.h"
 #include "explore/DrilldownDialog.h"
 #include "explore/SamplingComboBox.h"
@@ -12,7 +10,9 @@
 #include "widgets/InterfaceHelpers.h"
 #include "widgets/PlainToolTip.h"
 #include "widgets/SingleColumnFilteredWidget.h"
+#include "widgets/UpdateBlocker.h"
 #include "widgets/ValuesTableWidget.h"
+#include "widgets/WaitCursor.h"
 
 #include <QCheckBox>
 #include <QComboBox>

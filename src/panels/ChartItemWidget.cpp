@@ -5,7 +5,6 @@
 #include "data/Dataset.h"
 #include "data/FileLocations.h"
 #include "data/PathUtils.h"
-#include "data/WaitCursor.h"
 #include "graph/GraphScene.h"
 #include "graph/RunMode.h"
 #include "graph/UndoScope.h"
@@ -19,6 +18,7 @@
 #include "widgets/InterfaceHelpers.h"
 #include "widgets/MultipleColumnsWidget.h"
 #include "widgets/SingleColumnFilteredWidget.h"
+#include "widgets/WaitCursor.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -2,8 +2,6 @@
 
 #include "data/FileLocations.h"
 #include "data/TextHelpers.h"
-#include "data/UpdateBlocker.h"
-#include "data/WaitCursor.h"
 #include "graph/GraphScene.h"
 #include "graph/Node.h"
 #include "graph/UndoScope.h"
@@ -20,6 +18,8 @@
 #include "widgets/HelpButton.h"
 #include "widgets/InterfaceHelpers.h"
 #include "widgets/LabelWithEllipsis.h"
+#include "widgets/UpdateBlocker.h"
+#include "widgets/WaitCursor.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
