@@ -1,3 +1,8 @@
+// ChartItemWidget: the panel of a chart, its options on pages beside the chart.
+//
+// The pages are built first (configure, general, axes, series, output), then the states of the
+// options that hang on others; the handlers of the changes follow, those of the axes and of the
+// chart's looks last.
 #include "panels/ChartItemWidget.h"
 
 #include "charts/ChartNode.h"

@@ -1,3 +1,9 @@
+// ItemWidget: the frame that every item's panel shares, its options and its table.
+//
+// In order: building the frame and its option rows; busy and focus state; running (the run button,
+// the scheduler's calls) and the window's events; showing options, data or both, and full screen;
+// the message tabs, status row, tool buttons and table view; bringing those up to date after a
+// run; and last the clipboard and the export of the table to a file.
 #include "panels/ItemWidget.h"
 
 #include "data/FileLocations.h"

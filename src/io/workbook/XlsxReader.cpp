@@ -1,3 +1,10 @@
+// XlsxReader: the parts of an xlsx package read into its workbook.
+//
+// First the tools that only reading uses (a part split around its children, attribute values,
+// RelationshipIndex and PackedTexts for a sheet's many links, RestCutter for the rest of a sheet
+// read in pieces), then the book read on load (workbook, styles, shared strings) and a sheet read
+// when first asked for: a piece at a time where it can, else whole, its cells through the fast
+// scanner and the rest through the plain scanner or the XML reader.
 #include "io/workbook/XlsxReader.h"
 
 #include "io/workbook/PlainXmlScanner.h"

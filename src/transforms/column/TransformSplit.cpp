@@ -1,3 +1,8 @@
+// TransformSplit: a column's values split into new columns or new rows.
+//
+// First the options and the splitting of a value by fixed lengths, then ValueSplitter, which
+// splits values by a delimiter, by characters or by a pattern into one flat store of pieces;
+// splitIntoRows and splitIntoColumns write the pieces out, and execute() comes last.
 #include "transforms/column/TransformSplit.h"
 
 #include "data/Conversion.h"
