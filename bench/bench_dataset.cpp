@@ -615,8 +615,13 @@ void timeSummary(const Dataset &people, int column, const QString &name)
     timer.start();
     const double cpu = cpuSeconds();
     ColumnSummary summary;
-    people.columnSummary(summary, column, people.rowIndexes(), 10, true, true, true, true,
-                         {QStringLiteral("yyyy-MM-dd")}, 0);
+    ColumnSummaryOptions options;
+    options.topCount = 10;
+    options.makeMostFrequentText = true;
+    options.checkDates = true;
+    options.dateFormats = QStringList{QStringLiteral("yyyy-MM-dd")};
+    options.computeStatistics = true;
+    people.columnSummary(summary, column, people.rowIndexes(), options);
     std::printf("summary of %s over %d rows: %.2f s processor, %.2f s wall (distinct %d, most frequent %s)\n",
                 qPrintable(name), people.rowCount(), cpuSeconds() - cpu, timer.elapsed() / 1000.0,
                 summary.distinctCount, qPrintable(summary.mostFrequentText));

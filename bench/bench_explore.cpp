@@ -116,7 +116,11 @@ int main(int argc, char *argv[])
         const QList<RowIndex> rows = SamplingComboBox::sampleRows(table.rowCount(), 10000);
         Timed t;
         ColumnSummary summary;
-        table.columnSummary(summary, ColumnIndex(income), rows, 20, true, false, false, false, dateFormats, -1);
+        ColumnSummaryOptions options;
+        options.topCount = 20;
+        options.dateFormats = dateFormats;
+        options.maxRowsPerMetric = -1;
+        table.columnSummary(summary, ColumnIndex(income), rows, options);
         ColumnValues::frequencyLines(summary, rows.size(), true);
         ColumnValues::metricLines(summary, table, ColumnIndex(income), rows.size(), false, false);
         t.print("column values, income, 10,000-row sample");
@@ -127,7 +131,13 @@ int main(int argc, char *argv[])
         const QList<RowIndex> rows = SamplingComboBox::sampleRows(table.rowCount(), table.rowCount());
         Timed t;
         ColumnSummary summary;
-        table.columnSummary(summary, ColumnIndex(column), rows, 20, true, false, true, true, dateFormats, -1);
+        ColumnSummaryOptions options;
+        options.topCount = 20;
+        options.checkDates = true;
+        options.dateFormats = dateFormats;
+        options.computeStatistics = true;
+        options.maxRowsPerMetric = -1;
+        table.columnSummary(summary, ColumnIndex(column), rows, options);
         ColumnValues::frequencyLines(summary, rows.size(), true);
         ColumnValues::metricLines(summary, table, ColumnIndex(column), rows.size(), true, true);
         t.print(column == income ? "column values, income, all rows, dates+stats"

@@ -9,7 +9,6 @@
 #include "canvas/ActionPane.h"
 #include "data/FileLocations.h"
 #include "data/PathUtils.h"
-#include "data/WaitCursor.h"
 #include "graph/GraphScene.h"
 #include "graph/Node.h"
 #include "graph/UndoScope.h"
@@ -17,6 +16,7 @@
 #include "settings/Settings.h"
 #include "transform/Transform.h"
 #include "widgets/InterfaceHelpers.h"
+#include "widgets/WaitCursor.h"
 
 #include <QAction>
 #include <QApplication>

@@ -14,7 +14,6 @@
 
 #include "app/DocumentCommands.h"
 #include "app/MainWindow.h"
-#include "data/WaitCursor.h"
 #include "document/DocumentSession.h"
 #include "graph/MaxMemoryException.h"
 #include "settings/Colors.h"
@@ -24,6 +23,7 @@
 #include "transforms/AllTransforms.h"
 #include "transforms/other/UnitTables.h"
 #include "widgets/InterfaceHelpers.h"
+#include "widgets/WaitCursor.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>

@@ -18,7 +18,6 @@
 #include "canvas/GraphPane.h"
 #include "charts/ChartNode.h"
 #include "data/FileLocations.h"
-#include "data/WaitCursor.h"
 #include "document/AutoRecovery.h"
 #include "document/DocumentReader.h"
 #include "document/DocumentSession.h"
@@ -30,6 +29,7 @@
 #include "settings/Prompter.h"
 #include "settings/Settings.h"
 #include "widgets/InterfaceHelpers.h"
+#include "widgets/WaitCursor.h"
 
 #include <QAction>
 #include <QCoreApplication>

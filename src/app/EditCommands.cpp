@@ -6,12 +6,12 @@
 
 #include "canvas/ActionPane.h"
 #include "canvas/ItemPane.h"
-#include "data/UpdateBlocker.h"
-#include "data/WaitCursor.h"
 #include "graph/GraphScene.h"
 #include "graph/Node.h"
 #include "graph/UndoScope.h"
 #include "settings/Prompter.h"
+#include "widgets/UpdateBlocker.h"
+#include "widgets/WaitCursor.h"
 
 #include <QAction>
 #include <QKeySequence>

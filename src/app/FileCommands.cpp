@@ -15,7 +15,6 @@
 #include "data/FileLocations.h"
 #include "data/PathUtils.h"
 #include "data/SystemInfo.h"
-#include "data/WaitCursor.h"
 #include "document/AutoRecovery.h"
 #include "document/AutoRunScheduler.h"
 #include "document/DocumentSession.h"
@@ -23,6 +22,7 @@
 #include "settings/Settings.h"
 #include "widgets/InterfaceHelpers.h"
 #include "widgets/TextEditDlg.h"
+#include "widgets/WaitCursor.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -1,10 +1,10 @@
 #include "app/HelpViewer.h"
 
 #include "app/HelpContents.h"
-#include "data/WaitCursor.h"
 #include "settings/Settings.h"
 #include "widgets/HelpRequest.h"
 #include "widgets/InterfaceHelpers.h"
+#include "widgets/WaitCursor.h"
 
 #include <QAction>
 #include <QApplication>

@@ -3,10 +3,10 @@
 #include "app/MainWindow.h"
 
 #include "app/Application.h"
-#include "data/WaitCursor.h"
 #include "document/AutoRecovery.h"
 #include "graph/GraphScene.h"
 #include "widgets/InterfaceHelpers.h"
+#include "widgets/WaitCursor.h"
 
 #include <QStatusBar>
 

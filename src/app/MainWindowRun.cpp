@@ -20,13 +20,13 @@
 #include "canvas/ActionPane.h"
 #include "canvas/GraphPane.h"
 #include "canvas/ItemPane.h"
-#include "data/UpdateBlocker.h"
 #include "graph/GraphScene.h"
 #include "graph/Node.h"
 #include "graph/TransformNode.h"
 #include "settings/Settings.h"
 #include "widgets/BalloonTip.h"
 #include "widgets/InterfaceHelpers.h"
+#include "widgets/UpdateBlocker.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "app/GuiPrompter.h"
 #include "app/HelpViewer.h"
 #include "explore/CompareDialogs.h"
+#include "graph/BusyIndicator.h"
 #include "graph/CompareService.h"
 #include "graph/UndoScope.h"
 #include "panels/PanelDialogs.h"
@@ -16,9 +17,12 @@
 #include "settings/Prompter.h"
 #include "settings/Settings.h"
 #include "widgets/HelpRequest.h"
+#include "widgets/WaitCursor.h"
 
 #include <QFile>
 #include <QFileInfo>
+
+#include <vector>
 
 namespace {
 
@@ -39,6 +43,21 @@ bool isA(Interface *current)
     return dynamic_cast<Own *>(current) != nullptr;
 }
 
+// Long work below the windows shows the wait cursor: a guard for each scope of it.
+class WaitCursorIndicator : public BusyIndicator
+{
+public:
+    void begin() override { m_guards.push_back(std::make_unique<WaitCursor>()); }
+    void end() override
+    {
+        if (!m_guards.empty())
+            m_guards.pop_back();
+    }
+
+private:
+    std::vector<std::unique_ptr<WaitCursor>> m_guards;
+};
+
 } // namespace
 
 ProgramSeams::ProgramSeams()
@@ -47,6 +66,7 @@ ProgramSeams::ProgramSeams()
     , m_compareService(std::make_unique<CompareDialogs>())
     , m_panelDialogs(std::make_unique<ExplorePanelDialogs>())
     , m_tableWindows(std::make_unique<ExploreTableWindows>())
+    , m_busyIndicator(std::make_unique<WaitCursorIndicator>())
 {
     // Portable mode is chosen by placing the ini file beside the program; it is never created here.
     const QString iniPath = Application::portableIniPath();
@@ -57,12 +77,15 @@ ProgramSeams::ProgramSeams()
     CompareService::setCurrent(m_compareService.get());
     PanelDialogs::setCurrent(m_panelDialogs.get());
     TableWindows::setCurrent(m_tableWindows.get());
+    BusyIndicator::setCurrent(m_busyIndicator.get());
     installHelpViewer();
     // The undo handlers belong to the main window, which installs them when it is built.
 }
 
 ProgramSeams::~ProgramSeams()
 {
+    if (BusyIndicator::current() == m_busyIndicator.get())
+        BusyIndicator::setCurrent(nullptr);
     if (TableWindows::current() == m_tableWindows.get())
         TableWindows::setCurrent(nullptr);
     if (PanelDialogs::current() == m_panelDialogs.get())
@@ -90,6 +113,7 @@ QVector<ProgramSeams::Seam> ProgramSeams::seams()
         {QStringLiteral("CompareService"), [] { return isA<CompareDialogs>(CompareService::current()); }},
         {QStringLiteral("PanelDialogs"), [] { return isA<ExplorePanelDialogs>(PanelDialogs::current()); }},
         {QStringLiteral("TableWindows"), [] { return isA<ExploreTableWindows>(TableWindows::current()); }},
+        {QStringLiteral("BusyIndicator"), [] { return isA<WaitCursorIndicator>(BusyIndicator::current()); }},
         {QStringLiteral("HelpTopicViewer"), [] { return hasHelpTopicViewer(); }},
         {QStringLiteral("UndoScope"), [] { return UndoScope::hasHandlers(); }},
     };

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+class BusyIndicator;
 class Colors;
 class CompareService;
 class PanelDialogs;
@@ -43,4 +44,5 @@ private:
     std::unique_ptr<CompareService> m_compareService;
     std::unique_ptr<PanelDialogs> m_panelDialogs;
     std::unique_ptr<TableWindows> m_tableWindows;
+    std::unique_ptr<BusyIndicator> m_busyIndicator;
 };

@@ -18,11 +18,11 @@
 #include "canvas/GraphPane.h"
 #include "canvas/ItemPane.h"
 #include "data/ColorText.h"
-#include "data/UpdateBlocker.h"
 #include "graph/GraphScene.h"
 #include "settings/Settings.h"
 #include "widgets/BalloonTip.h"
 #include "widgets/InterfaceHelpers.h"
+#include "widgets/UpdateBlocker.h"
 
 namespace {
 

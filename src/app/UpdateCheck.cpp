@@ -1,10 +1,10 @@
 #include "app/UpdateCheck.h"
 
 #include "data/SystemInfo.h"
-#include "data/WaitCursor.h"
 #include "graph/DocumentValues.h"
 #include "settings/Settings.h"
 #include "widgets/InterfaceHelpers.h"
+#include "widgets/WaitCursor.h"
 
 #include <QCryptographicHash>
 #include <QDomDocument>

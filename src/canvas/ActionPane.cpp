@@ -2,8 +2,6 @@
 
 #include "canvas/SelectionCounts.h"
 #include "data/SignalsBlocker.h"
-#include "data/UpdateBlocker.h"
-#include "data/WaitCursor.h"
 #include "graph/Node.h"
 #include "settings/Colors.h"
 #include "settings/Settings.h"
@@ -15,6 +13,8 @@
 #include "widgets/HeaderLabel.h"
 #include "widgets/HighlightUncheckedCheckBox.h"
 #include "widgets/InterfaceHelpers.h"
+#include "widgets/UpdateBlocker.h"
+#include "widgets/WaitCursor.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

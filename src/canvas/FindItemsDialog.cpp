@@ -1,12 +1,12 @@
 #include "canvas/FindItemsDialog.h"
 
 #include "canvas/GraphPane.h"
-#include "data/WaitCursor.h"
 #include "graph/GraphScene.h"
 #include "graph/Node.h"
 #include "settings/Settings.h"
 #include "widgets/FilterEdit.h"
 #include "widgets/InterfaceHelpers.h"
+#include "widgets/WaitCursor.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,10 +1,10 @@
 #include "canvas/ItemPane.h"
 
-#include "data/UpdateBlocker.h"
-#include "data/WaitCursor.h"
 #include "document/AutoRunScheduler.h"
 #include "graph/Node.h"
 #include "widgets/InterfaceHelpers.h"
+#include "widgets/UpdateBlocker.h"
+#include "widgets/WaitCursor.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -4,8 +4,6 @@
 #include "data/Conversion.h"
 #include "data/FileLocations.h"
 #include "data/TextHelpers.h"
-#include "data/UpdateBlocker.h"
-#include "data/WaitCursor.h"
 #include "graph/Connection.h"
 #include "graph/GraphScene.h"
 #include "graph/Node.h"
@@ -16,6 +14,8 @@
 #include "widgets/BalloonTip.h"
 #include "widgets/InterfaceHelpers.h"
 #include "widgets/PlainToolTip.h"
+#include "widgets/UpdateBlocker.h"
+#include "widgets/WaitCursor.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -3,11 +3,11 @@
 #include "charts/ChartNode.h"
 #include "charts/ChartView.h"
 #include "data/Conversion.h"
-#include "data/UpdateBlocker.h"
-#include "data/WaitCursor.h"
+#include "graph/BusyIndicator.h"
 
 #include <QGridLayout>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QtCharts/QChart>
 
 #include <algorithm>
@@ -28,9 +28,17 @@ ChartWidget::~ChartWidget() = default;
 
 bool ChartWidget::build()
 {
-    WaitCursor waitCursor;
-    // One repaint at the end rather than one per view.
-    UpdateBlocker updateBlocker(this);
+    BusyIndicator::Scope busy;
+    // One repaint at the end rather than one per view. Updates already off (through a parent, say)
+    // are left as they are: switching them off here too would keep them off once the parent's
+    // come back on.
+    const bool blocksUpdates = updatesEnabled();
+    if (blocksUpdates)
+        setUpdatesEnabled(false);
+    const auto repaintOnce = qScopeGuard([this, blocksUpdates] {
+        if (blocksUpdates)
+            setUpdatesEnabled(true);
+    });
     if (!m_node)
         return false;
     ChartNode *node = m_node;

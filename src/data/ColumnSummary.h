@@ -36,6 +36,26 @@ enum SummaryMetric
     SummaryUnique = 23
 };
 
+// What a column summary works out besides its counts, and which rows it keeps.
+struct ColumnSummaryOptions
+{
+    // How many of the most frequent values are listed (the least frequent first, when
+    // mostFrequentFirst is false); none at 0.
+    int topCount = 0;
+    bool mostFrequentFirst = true;
+    // The text of the values that occur most often ("N/A" when none repeats).
+    bool makeMostFrequentText = false;
+    // Dates read in the format found among dateFormats: their range and the days missing.
+    bool checkDates = false;
+    QStringList dateFormats;
+    // Sum, mean, median, modes, deviation, quartiles and skew of the numbers.
+    bool computeStatistics = false;
+    // The rows recorded per metric: every row when negative, none at 0.
+    int maxRowsPerMetric = 0;
+    // False leaves the duplicated values and their rows out (their count stays).
+    bool listDuplicates = true;
+};
+
 // What Dataset::columnSummary finds in one column over a set of its rows.
 struct ColumnSummary
 {

@@ -1,3 +1,9 @@
+// Dataset: the table's rows and columns, and their editing.
+//
+// In order: rows as lists or compact; the size and the cells; rows (append, insert, remove, the
+// empty ones); columns; the header and the names of the columns; column ids; finding text and
+// walking the cells; drill-down rows; interning texts; and a few comparisons. Sorting, summaries
+// and the table's other questions are in the Dataset*.cpp files beside this one.
 #include "data/Dataset.h"
 
 #include "data/CompactCells.h"

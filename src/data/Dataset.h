@@ -215,12 +215,9 @@ public:
     bool columnContainsText(ColumnIndex column, const QString &text, Qt::CaseSensitivity cs) const;
     QList<ColumnIndex> numericColumns(int maximum, bool dropCurrency) const;
 
-    // Column summary over the given rows; maxRowsPerMetric < 0 records every row, 0 none.
-    // listDuplicates false leaves the duplicated values and their rows out (their count stays).
-    void columnSummary(ColumnSummary &summary, ColumnIndex column, const QList<RowIndex> &rows, int topCount,
-                       bool mostFrequentFirst, bool makeMostFrequentText, bool checkDates,
-                       bool computeStatistics, const QStringList &dateFormats, int maxRowsPerMetric,
-                       bool listDuplicates = true) const;
+    // Column summary over the given rows, with what the options ask for.
+    void columnSummary(ColumnSummary &summary, ColumnIndex column, const QList<RowIndex> &rows,
+                       const ColumnSummaryOptions &options) const;
 
     // Character classes of every column over the given rows, three example rows per class.
     CharacterClassCounts characterClassCounts(const QList<RowIndex> &rows) const;

@@ -200,38 +200,81 @@ bool isWhole(double x)
     return int(std::floor(x)) == int(std::ceil(x));
 }
 
-// The summary of the column over `given` rows, position p being row rowAt(p).
+// The summary of a column over `given` rows, position p being row rowAt(p), in four steps over its
+// distinct values (entries): number the positions by their entries, count each entry's rows, add
+// up the figures position by position, and then work out what the options ask for from the
+// entries and the figures.
 template <typename RowAt>
-void summariseColumn(const Dataset &table, ColumnSummary &summary, ColumnIndex column, int given, RowAt rowAt,
-                     int topCount, bool mostFrequentFirst, bool makeMostFrequentText, bool checkDates,
-                     bool computeStatistics, const QStringList &dateFormats, int maxRowsPerMetric,
-                     bool listDuplicates)
+class ColumnSummariser
 {
-    summary = ColumnSummary();
-    summary.sampled = given < table.rowCount();
-    if (checkDates)
-        table.detectDateFormat(column, dateFormats, &summary.dateFormat, 50);
-    const bool readDates = checkDates && !summary.dateFormat.isEmpty();
+public:
+    ColumnSummariser(const Dataset &table, ColumnIndex column, int given, RowAt rowAt,
+                     const ColumnSummaryOptions &options)
+        : m_table(table)
+        , m_column(column)
+        , m_given(given)
+        , m_rowAt(rowAt)
+        , m_options(options)
+        , m_parts(Parallel::rangeCount(given, Parallel::minimumRowsPerRange))
+        , m_nextPosition(options.listDuplicates ? static_cast<size_t>(given) : 0, -1)
+        , m_entryOf(static_cast<size_t>(given))
+    {
+    }
 
-    // Rows per metric gathered in plain arrays (a table lookup per cell and metric would cost more
-    // than the rest of the pass) and handed to the summary at the end.
-    constexpr int metricCount = SummaryUnique + 1;
-    std::array<std::vector<int>, metricCount> metricRows;
-    auto record = [&metricRows, maxRowsPerMetric](int metric, int row, bool restart) {
-        if (maxRowsPerMetric == 0)
+    void summarise(ColumnSummary &summary)
+    {
+        summary = ColumnSummary();
+        summary.sampled = m_given < m_table.rowCount();
+        if (m_options.checkDates)
+            m_table.detectDateFormat(m_column, m_options.dateFormats, &summary.dateFormat, 50);
+        const bool readDates = m_options.checkDates && !summary.dateFormat.isEmpty();
+        numberEntries(readDates ? summary.dateFormat : QString());
+        countEntries();
+        Figures figures = addUpFigures(std::move(summary));
+        summary = std::move(figures.summary);
+        listTopValues(summary);
+        countUniquesAndMostFrequent(summary);
+        handOverMetricRows(summary);
+        summary.numericCount = figures.numberCount;
+        summary.distinctCount = int(m_entries.size());
+        if (summary.numericCount > 0)
+            summary.numberRange = summary.maxNumber - summary.minNumber;
+        if (m_options.checkDates && summary.dateCount > 0)
+            summariseDates(summary, figures.dates);
+        if (summary.nonEmptyCount > 0)
+            summary.averageLengthExcludingEmpty = double(figures.totalLength) / summary.nonEmptyCount;
+        if (m_given > 0)
+            summary.averageLengthIncludingEmpty = double(figures.totalLength) / m_given;
+        if (m_options.computeStatistics)
+            summariseNumbers(summary, figures.numbers);
+    }
+
+private:
+    // Rows per metric are gathered in plain arrays (a table lookup per cell and metric would cost
+    // more than the rest of the pass) and handed to the summary at the end.
+    static constexpr int metricCount = SummaryUnique + 1;
+    static constexpr int addressTrial = 16384;
+
+    CellView cellAt(int p) const { return cellView(m_table, RowIndex(m_rowAt(p)), m_column); }
+    // For a walk over the rows in turn: the list of a row ahead is asked for.
+    CellView cellAhead(int p) const
+    {
+        if (p + 8 < m_given)
+            prefetchRow(m_table, m_rowAt(p + 8));
+        return cellAt(p);
+    }
+
+    void record(int metric, int row, bool restart)
+    {
+        const int most = m_options.maxRowsPerMetric;
+        if (most == 0)
             return;
-        std::vector<int> &list = metricRows[size_t(metric)];
+        std::vector<int> &list = m_metricRows[size_t(metric)];
         if (restart)
             list.clear();
-        if (maxRowsPerMetric < 0 || int(list.size()) < maxRowsPerMetric)
+        if (most < 0 || int(list.size()) < most)
             list.push_back(row);
-    };
-
-    std::vector<Entry, UninitialisedAllocator<Entry>> entries;
-    // The rows of each value, for listing the duplicates, linked through the positions.
-    std::vector<int> nextPosition(listDuplicates ? static_cast<size_t>(given) : 0, -1);
-    constexpr int addressTrial = 16384;
-    const int parts = Parallel::rangeCount(given, Parallel::minimumRowsPerRange);
+    }
 
     // Pass 1: each position's value as an entry, the entries in the order their values first
     // come. A large column of whole numbers written plainly (ids, also past the shared numbers)
@@ -240,23 +283,26 @@ void summariseColumn(const Dataset &table, ColumnSummary &summary, ColumnIndex c
     // their characters; other columns are numbered by ranges of positions on every core, by
     // storage where the cells share it.
     // Every position is given its entry by whichever pass numbers it.
-    FilledVector<int> entryOf(static_cast<size_t>(given));
-    const QString readDateFormat = readDates ? summary.dateFormat : QString();
-    auto cellAt = [&](int p) { return cellView(table, RowIndex(rowAt(p)), column); };
-    // For a walk over the rows in turn: the list of a row ahead is asked for.
-    auto listAhead = [&](int p) {
-        if (p + 8 < given)
-            prefetchRow(table, rowAt(p + 8));
-    };
-    auto cellAhead = [&](int p) {
-        listAhead(p);
-        return cellAt(p);
-    };
-    // Where the locale reads plain digits as they are written, a shared number's text is a
-    // number of its value.
-    const bool plainDigits = QLocale().zeroDigit() == QLatin1Char('0');
-    auto mostlySharedNumbers = [&] {
-        if (!plainDigits || given < addressTrial)
+    void numberEntries(const QString &readDateFormat)
+    {
+        // Where the locale reads plain digits as they are written, a shared number's text is a
+        // number of its value.
+        const bool plainDigits = QLocale().zeroDigit() == QLatin1Char('0');
+        std::vector<int> firstPositions;
+        if (plainDigits && mostlySharedNumbers())
+            numberSharedNumbers(readDateFormat);
+        else if (plainDigits && sampledWholeNumbers()
+                 && numberByWholeNumbers(m_given, [this](int p) { return cellAt(p); }, m_entryOf, firstPositions))
+            makeWholeNumberEntries(firstPositions);
+        else if (m_parts > 1 && DistinctTexts::mostlyApart(m_given, addressTrial, [this](int p) { return cellAt(p); }))
+            numberTextsApart(readDateFormat);
+        else
+            numberDistinctTexts(readDateFormat);
+    }
+
+    bool mostlySharedNumbers() const
+    {
+        if (m_given < addressTrial)
             return false;
         // Cells from all over the column: ids that count up pass the limit of the shared numbers
         // after the first million rows, and every text beyond it would go through the pass's
@@ -264,28 +310,31 @@ void summariseColumn(const Dataset &table, ColumnSummary &summary, ColumnIndex c
         int shared = 0;
         int value = 0;
         for (int i = 0; i < addressTrial; ++i)
-            shared += StaticTexts::numberAt(cellAt(int(qint64(i) * given / addressTrial)), value) ? 1 : 0;
+            shared += StaticTexts::numberAt(cellAt(int(qint64(i) * m_given / addressTrial)), value) ? 1 : 0;
         return shared > addressTrial / 2;
-    };
+    }
+
     // Whether cells from all over the column are all whole numbers written plainly, shared or not
     // (ids past the shared numbers), so that numbering them by value is likely to take them all.
-    auto sampledWholeNumbers = [&] {
-        if (!plainDigits || parts <= 1)
+    bool sampledWholeNumbers() const
+    {
+        if (m_parts <= 1)
             return false;
-        const int trial = std::min(given, addressTrial);
+        const int trial = std::min(m_given, addressTrial);
         int value = 0;
         for (int i = 0; i < trial; ++i) {
-            if (!StaticTexts::wholeNumberAt(cellAt(int(qint64(i) * given / trial)), value))
+            if (!StaticTexts::wholeNumberAt(cellAt(int(qint64(i) * m_given / trial)), value))
                 return false;
         }
         return true;
-    };
-    std::vector<int> firstPositions;
-    if (mostlySharedNumbers()) {
-        // Mostly the reader's shared texts of whole numbers: numbered by their values in a slot
-        // each, in one pass that reads none of their texts, the numbers known without parsing
-        // (while the other columns keep the cores busy). A text of the same characters stored
-        // elsewhere takes the same slot; any other text is found by its characters.
+    }
+
+    // Mostly the reader's shared texts of whole numbers: numbered by their values in a slot each,
+    // in one pass that reads none of their texts, the numbers known without parsing (while the
+    // other columns keep the cores busy). A text of the same characters stored elsewhere takes
+    // the same slot; any other text is found by its characters.
+    void numberSharedNumbers(const QString &readDateFormat)
+    {
         // Each value's entry, once a bit tells that the value has come: only the values met are
         // written, so that a column of small numbers touches a page or two of the array.
         std::unique_ptr<int[]> entryOfValue(new int[size_t(StaticTexts::numberLimit)]);
@@ -293,9 +342,9 @@ void summariseColumn(const Dataset &table, ColumnSummary &summary, ColumnIndex c
         QHash<QString, int> entryOfText;
         // Room for an entry per row, which takes memory only as far as entries are made: a
         // column of distinct numbers would otherwise copy its entries as they grow.
-        entries.reserve(size_t(given));
+        m_entries.reserve(size_t(m_given));
         const QLocale locale;
-        for (int p = 0; p < given; ++p) {
+        for (int p = 0; p < m_given; ++p) {
             const CellView cell = cellAhead(p);
             int value = 0;
             const bool shared = StaticTexts::numberAt(cell, value);
@@ -317,65 +366,77 @@ void summariseColumn(const Dataset &table, ColumnSummary &summary, ColumnIndex c
                 });
             }
             if (*entry < 0) {
-                *entry = int(entries.size());
+                *entry = int(m_entries.size());
                 if (shared) {
-                    entries.push_back(Entry{{double(value)}, digitCount(value), 0, p, NumberValue});
+                    m_entries.push_back(Entry{{double(value)}, digitCount(value), 0, p, NumberValue});
                 } else {
-                    entries.push_back(newEntry(cell, p));
-                    typeEntry(entries.back(), cell, locale, readDateFormat);
+                    m_entries.push_back(newEntry(cell, p));
+                    typeEntry(m_entries.back(), cell, locale, readDateFormat);
                 }
             }
-            entryOf[size_t(p)] = *entry;
+            m_entryOf[size_t(p)] = *entry;
         }
-    } else if (sampledWholeNumbers() && numberByWholeNumbers(given, cellAt, entryOf, firstPositions)) {
-        // Whole numbers past the shared ones: numbered by their values on every core, each
-        // entry made from its number, as the pass above makes those of shared numbers.
-        entries.resize(firstPositions.size());
-        Parallel::forRanges(qint64(entries.size()), Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+    }
+
+    // Whole numbers past the shared ones, numbered by their values on every core: each entry made
+    // from its number, as numberSharedNumbers makes those of shared numbers.
+    void makeWholeNumberEntries(const std::vector<int> &firstPositions)
+    {
+        m_entries.resize(firstPositions.size());
+        Parallel::forRanges(qint64(m_entries.size()), Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
             for (qint64 e = begin; e < end; ++e) {
                 const int p = firstPositions[size_t(e)];
                 const CellView cell = cellAt(p);
                 int value = 0;
                 StaticTexts::wholeNumberAt(cell, value);
-                entries[size_t(e)] = Entry{{double(value)}, digitCount(value), 0, p, NumberValue};
+                m_entries[size_t(e)] = Entry{{double(value)}, digitCount(value), 0, p, NumberValue};
             }
         });
-    } else if (parts > 1 && DistinctTexts::mostlyApart(given, addressTrial, cellAt)) {
-        KeyGroups<CellView> groups(given);
-        groups.expectGroups(given);
-        for (qint64 begin = 0; begin < given; begin += Parallel::rowsPerStep()) {
-            groups.addRows(int(begin), int(std::min<qint64>(given, begin + Parallel::rowsPerStep())),
-                           [&cellAhead](int p, CellView &) { return cellAhead(p); });
+    }
+
+    // Cells mostly stored apart: grouped by their characters on every core.
+    void numberTextsApart(const QString &readDateFormat)
+    {
+        KeyGroups<CellView> groups(m_given);
+        groups.expectGroups(m_given);
+        for (qint64 begin = 0; begin < m_given; begin += Parallel::rowsPerStep()) {
+            groups.addRows(int(begin), int(std::min<qint64>(m_given, begin + Parallel::rowsPerStep())),
+                           [this](int p, CellView &) { return cellAhead(p); });
         }
         const int distinct = Parallel::numberGroups(
-            given, [&groups](qint64 p) { return qint64(groups.firstRow(int(p))); }, entryOf);
-        entries.resize(size_t(distinct));
+            m_given, [&groups](qint64 p) { return qint64(groups.firstRow(int(p))); }, m_entryOf);
+        m_entries.resize(size_t(distinct));
         // Each entry is typed as it is made, while its text is at hand: a column of mostly
         // distinct values has nearly an entry per row, and reading the texts again costs a miss
         // each.
-        Parallel::forRanges(given, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+        Parallel::forRanges(m_given, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
             const QLocale locale;
             for (int p = int(begin); p < end; ++p) {
                 if (groups.firstRow(p) != p)
                     continue;
-                Entry &entry = entries[size_t(entryOf[size_t(p)])];
+                Entry &entry = m_entries[size_t(m_entryOf[size_t(p)])];
                 const CellView cell = cellAt(p);
                 entry = newEntry(cell, p);
                 typeEntry(entry, cell, locale, readDateFormat);
             }
         });
-    } else {
+    }
+
+    // Any other column: numbered by ranges of positions on every core, by storage where the
+    // cells share it.
+    void numberDistinctTexts(const QString &readDateFormat)
+    {
         DistinctTexts texts;
-        texts.add(0, given, cellAhead, entryOf.data());
+        texts.add(0, m_given, [this](int p) { return cellAhead(p); }, m_entryOf.data());
         const std::vector<DistinctTexts::Text> &distinct = texts.texts();
-        entries.resize(distinct.size());
+        m_entries.resize(distinct.size());
         // Each entry typed once, on the cores when there are many, while the texts' views are
         // at hand. A locale of each range's own spares the threads the lock behind QLocale().
-        Parallel::forRanges(qint64(entries.size()), Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+        Parallel::forRanges(qint64(m_entries.size()), Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
             const QLocale locale;
             for (qint64 i = begin; i < end; ++i) {
                 const DistinctTexts::Text &text = distinct[size_t(i)];
-                Entry &entry = entries[size_t(i)];
+                Entry &entry = m_entries[size_t(i)];
                 entry = newEntry(text.text, text.firstPosition);
                 typeEntry(entry, text.text, locale, readDateFormat);
             }
@@ -385,21 +446,25 @@ void summariseColumn(const Dataset &table, ColumnSummary &summary, ColumnIndex c
     // Each entry's rows: how many, and for the duplicates their links. Without links, and with
     // many distinct values (each counted by few rows, so that threads seldom meet on one), the
     // rows are counted on the cores; a count is a sum, the same in any order.
-    if (!listDuplicates && parts > 1 && entries.size() * 2 > size_t(given)) {
-        Parallel::forRanges(given, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
-            for (qint64 p = begin; p < end; ++p)
-                __atomic_fetch_add(&entries[size_t(entryOf[size_t(p)])].count, 1, __ATOMIC_RELAXED);
-        });
-    } else {
+    void countEntries()
+    {
+        const bool listDuplicates = m_options.listDuplicates;
+        if (!listDuplicates && m_parts > 1 && m_entries.size() * 2 > size_t(m_given)) {
+            Parallel::forRanges(m_given, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+                for (qint64 p = begin; p < end; ++p)
+                    __atomic_fetch_add(&m_entries[size_t(m_entryOf[size_t(p)])].count, 1, __ATOMIC_RELAXED);
+            });
+            return;
+        }
         // Each entry's last position so far, for linking its rows.
-        std::vector<int> lastPosition(listDuplicates ? entries.size() : 0, -1);
-        for (int p = 0; p < given; ++p) {
-            const int e = entryOf[size_t(p)];
-            ++entries[size_t(e)].count;
+        std::vector<int> lastPosition(listDuplicates ? m_entries.size() : 0, -1);
+        for (int p = 0; p < m_given; ++p) {
+            const int e = m_entryOf[size_t(p)];
+            ++m_entries[size_t(e)].count;
             if (listDuplicates) {
                 int &last = lastPosition[size_t(e)];
                 if (last >= 0)
-                    nextPosition[size_t(last)] = p;
+                    m_nextPosition[size_t(last)] = p;
                 last = p;
             }
         }
@@ -407,10 +472,40 @@ void summariseColumn(const Dataset &table, ColumnSummary &summary, ColumnIndex c
 
     // Pass 3: the figures, position by position; where no rows are recorded, by ranges of
     // positions on the cores, joined in order.
-    auto addFigures = [&](Figures &figures, int p, auto &&record) {
+    Figures addUpFigures(ColumnSummary &&summary)
+    {
+        std::vector<Figures> figures(size_t(std::max(m_parts, 1)));
+        figures[0].summary = std::move(summary);
+        if (m_parts > 1 && m_options.maxRowsPerMetric == 0) {
+            Parallel::forRanges(m_given, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
+                for (int p = int(begin); p < end; ++p)
+                    addFigures(figures[size_t(part)], p, [](int, int, bool) {});
+            });
+            size_t numberCount = 0;
+            for (const Figures &part : figures)
+                numberCount += part.numbers.size();
+            figures[0].numbers.reserve(numberCount);
+            for (size_t part = 1; part < figures.size(); ++part) {
+                figures[0].join(figures[part]);
+                figures[0].numbers.insert(figures[0].numbers.end(), figures[part].numbers.begin(),
+                                          figures[part].numbers.end());
+                figures[part].numbers = std::vector<double>();
+            }
+        } else {
+            const auto recordHere = [this](int metric, int row, bool restart) { record(metric, row, restart); };
+            for (int p = 0; p < m_given; ++p)
+                addFigures(figures[0], p, recordHere);
+        }
+        return std::move(figures[0]);
+    }
+
+    // The figures of one position, its rows recorded through record.
+    template <typename Record>
+    void addFigures(Figures &figures, int p, const Record &record) const
+    {
         ColumnSummary &summary = figures.summary;
-        const int row = rowAt(p);
-        const Entry &entry = entries[size_t(entryOf[size_t(p)])];
+        const int row = m_rowAt(p);
+        const Entry &entry = m_entries[size_t(m_entryOf[size_t(p)])];
         const int length = entry.length;
         if (length < summary.minLengthIncludingEmpty) {
             summary.minLengthIncludingEmpty = length;
@@ -440,121 +535,102 @@ void summariseColumn(const Dataset &table, ColumnSummary &summary, ColumnIndex c
         ++summary.nonEmptyCount;
 
         switch (entry.kind) {
-        case NumberValue: {
-            const double x = entry.number;
-            record(SummaryNumeric, row, false);
-            if (x > 0) {
-                ++summary.positiveCount;
-                record(SummaryPositive, row, false);
-            } else if (x < 0) {
-                ++summary.negativeCount;
-                record(SummaryNegative, row, false);
-            } else {
-                ++summary.zeroCount;
-                record(SummaryZero, row, false);
-            }
-            if (x < summary.minNumber) {
-                summary.minNumber = x;
-                record(SummaryMinNumber, row, true);
-            } else if (x == summary.minNumber) {
-                record(SummaryMinNumber, row, false);
-            }
-            if (x > summary.maxNumber) {
-                summary.maxNumber = x;
-                record(SummaryMaxNumber, row, true);
-            } else if (x == summary.maxNumber) {
-                record(SummaryMaxNumber, row, false);
-            }
-            ++figures.numberCount;
-            if (computeStatistics)
-                figures.numbers.push_back(x);
-            if (isWhole(x)) {
-                ++summary.integerCount;
-                record(SummaryInteger, row, false);
-            } else {
-                ++summary.realCount;
-                record(SummaryReal, row, false);
-            }
+        case NumberValue:
+            addNumber(figures, entry.number, row, record);
             break;
-        }
         case BooleanValue:
             ++summary.booleanCount;
             record(SummaryBoolean, row, false);
             break;
-        case DateValue: {
-            const QDate date = QDate::fromJulianDay(entry.julianDay);
-            figures.dates.insert(entry.julianDay);
-            record(SummaryDate, row, false);
-            ++summary.dateCount;
-            if (summary.dateCount == 1) {
-                summary.firstDate = date;
-                summary.lastDate = date;
-                record(SummaryFirstDate, row, true);
-                record(SummaryLastDate, row, true);
-            } else {
-                if (date < summary.firstDate) {
-                    summary.firstDate = date;
-                    record(SummaryFirstDate, row, true);
-                } else if (date == summary.firstDate) {
-                    record(SummaryFirstDate, row, false);
-                }
-                if (date > summary.lastDate) {
-                    summary.lastDate = date;
-                    record(SummaryLastDate, row, true);
-                } else if (date == summary.lastDate) {
-                    record(SummaryLastDate, row, false);
-                }
-            }
+        case DateValue:
+            addDate(figures, entry.julianDay, row, record);
             break;
-        }
         default:
             record(SummaryText, row, false);
             ++summary.textCount;
             break;
         }
-    };
-    std::vector<Figures> figures(size_t(std::max(parts, 1)));
-    figures[0].summary = std::move(summary);
-    if (parts > 1 && maxRowsPerMetric == 0) {
-        Parallel::forRanges(given, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
-            for (int p = int(begin); p < end; ++p)
-                addFigures(figures[size_t(part)], p, [](int, int, bool) {});
-        });
-        size_t numberCount = 0;
-        for (const Figures &part : figures)
-            numberCount += part.numbers.size();
-        figures[0].numbers.reserve(numberCount);
-        for (size_t part = 1; part < figures.size(); ++part) {
-            figures[0].join(figures[part]);
-            figures[0].numbers.insert(figures[0].numbers.end(), figures[part].numbers.begin(),
-                                      figures[part].numbers.end());
-            figures[part].numbers = std::vector<double>();
-        }
-    } else {
-        for (int p = 0; p < given; ++p)
-            addFigures(figures[0], p, record);
     }
-    summary = std::move(figures[0].summary);
-    const qint64 totalLength = figures[0].totalLength;
-    const QSet<qint64> &dates = figures[0].dates;
 
-    auto rowsOf = [&](const Entry &entry) {
-        QList<RowIndex> list;
-        list.reserve(entry.count);
-        for (int p = entry.firstPosition; p >= 0; p = nextPosition[size_t(p)])
-            list.append(RowIndex(rowAt(p)));
-        if (!std::is_sorted(list.begin(), list.end()))
-            std::sort(list.begin(), list.end());
-        return list;
-    };
+    template <typename Record>
+    void addNumber(Figures &figures, double x, int row, const Record &record) const
+    {
+        ColumnSummary &summary = figures.summary;
+        record(SummaryNumeric, row, false);
+        if (x > 0) {
+            ++summary.positiveCount;
+            record(SummaryPositive, row, false);
+        } else if (x < 0) {
+            ++summary.negativeCount;
+            record(SummaryNegative, row, false);
+        } else {
+            ++summary.zeroCount;
+            record(SummaryZero, row, false);
+        }
+        if (x < summary.minNumber) {
+            summary.minNumber = x;
+            record(SummaryMinNumber, row, true);
+        } else if (x == summary.minNumber) {
+            record(SummaryMinNumber, row, false);
+        }
+        if (x > summary.maxNumber) {
+            summary.maxNumber = x;
+            record(SummaryMaxNumber, row, true);
+        } else if (x == summary.maxNumber) {
+            record(SummaryMaxNumber, row, false);
+        }
+        ++figures.numberCount;
+        if (m_options.computeStatistics)
+            figures.numbers.push_back(x);
+        if (isWhole(x)) {
+            ++summary.integerCount;
+            record(SummaryInteger, row, false);
+        } else {
+            ++summary.realCount;
+            record(SummaryReal, row, false);
+        }
+    }
+
+    template <typename Record>
+    static void addDate(Figures &figures, qint64 julianDay, int row, const Record &record)
+    {
+        ColumnSummary &summary = figures.summary;
+        const QDate date = QDate::fromJulianDay(julianDay);
+        figures.dates.insert(julianDay);
+        record(SummaryDate, row, false);
+        ++summary.dateCount;
+        if (summary.dateCount == 1) {
+            summary.firstDate = date;
+            summary.lastDate = date;
+            record(SummaryFirstDate, row, true);
+            record(SummaryLastDate, row, true);
+            return;
+        }
+        if (date < summary.firstDate) {
+            summary.firstDate = date;
+            record(SummaryFirstDate, row, true);
+        } else if (date == summary.firstDate) {
+            record(SummaryFirstDate, row, false);
+        }
+        if (date > summary.lastDate) {
+            summary.lastDate = date;
+            record(SummaryLastDate, row, true);
+        } else if (date == summary.lastDate) {
+            record(SummaryLastDate, row, false);
+        }
+    }
 
     // Top values: whole groups of equal counts, most (or least) frequent first.
-    if (topCount >= 1 && !entries.empty()) {
-        const int distinct = int(entries.size());
+    void listTopValues(ColumnSummary &summary) const
+    {
+        const int topCount = m_options.topCount;
+        if (topCount < 1 || m_entries.empty())
+            return;
+        const int distinct = int(m_entries.size());
         const int wanted = distinct == topCount + 1 ? topCount + 1 : topCount;
         std::map<int, std::vector<int>> byCount;
         for (int i = 0; i < distinct; ++i)
-            byCount[entries[size_t(i)].count].push_back(i);
+            byCount[m_entries[size_t(i)].count].push_back(i);
         int listed = 0;
         qint64 listedRows = 0;
         auto take = [&](std::vector<int> &group) {
@@ -562,13 +638,13 @@ void summariseColumn(const Dataset &table, ColumnSummary &summary, ColumnIndex c
             const size_t needed = std::min(group.size(), size_t(wanted - listed));
             std::partial_sort(group.begin(), group.begin() + std::ptrdiff_t(needed), group.end(),
                               [&](int a, int b) {
-                                  return cellAt(entries[size_t(a)].firstPosition) < cellAt(entries[size_t(b)].firstPosition);
+                                  return cellAt(m_entries[size_t(a)].firstPosition) < cellAt(m_entries[size_t(b)].firstPosition);
                               });
             group.resize(needed);
             for (int i : group) {
                 if (listed >= wanted)
                     return;
-                const Entry &entry = entries[size_t(i)];
+                const Entry &entry = m_entries[size_t(i)];
                 const QString text = cellAt(entry.firstPosition).toString();
                 summary.topValues.append({text.isEmpty() ? QStringLiteral("(empty)") : text,
                                           formatInteger(entry.count, true)});
@@ -577,7 +653,7 @@ void summariseColumn(const Dataset &table, ColumnSummary &summary, ColumnIndex c
                 listedRows += entry.count;
             }
         };
-        if (mostFrequentFirst) {
+        if (m_options.mostFrequentFirst) {
             for (auto it = byCount.rbegin(); it != byCount.rend() && listed < wanted; ++it)
                 take(it->second);
         } else {
@@ -590,12 +666,13 @@ void summariseColumn(const Dataset &table, ColumnSummary &summary, ColumnIndex c
                 {QStringLiteral("(%1 other %2)")
                      .arg(others)
                      .arg(others == 1 ? QStringLiteral("value") : QStringLiteral("values")),
-                 formatInteger(given - listedRows, true)});
+                 formatInteger(m_given - listedRows, true)});
         }
     }
 
-    // The most frequent text leaves the empty value out; the counts below still include it. The
-    // entries are tallied by ranges on the cores, joined in order.
+    // What the entries add up to on the cores, by ranges joined in order: the values met once,
+    // the count of the most frequent value other than the empty one, and (for its text) how many
+    // values have that count and the first few of them.
     struct Tally
     {
         int best = 0;
@@ -603,105 +680,122 @@ void summariseColumn(const Dataset &table, ColumnSummary &summary, ColumnIndex c
         int atBest = 0;
         QStringList shown;
     };
-    const bool rowsOfUniques = maxRowsPerMetric != 0 || listDuplicates;
-    const int entryParts = Parallel::rangeCount(qint64(entries.size()), Parallel::minimumRowsPerRange);
-    std::vector<Tally> tallies(static_cast<size_t>(entryParts));
-    Parallel::forRanges(qint64(entries.size()), Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
-        Tally &tally = tallies[size_t(part)];
-        for (qint64 i = begin; i < end; ++i) {
-            const Entry &entry = entries[size_t(i)];
-            tally.unique += entry.count == 1 ? 1 : 0;
-            if (entry.kind != EmptyValue)
-                tally.best = std::max(tally.best, entry.count);
-        }
-    });
-    int best = 0;
-    int uniques = 0;
-    for (const Tally &tally : tallies) {
-        best = std::max(best, tally.best);
-        uniques += tally.unique;
-    }
-    if (makeMostFrequentText) {
-        if (int(entries.size()) == given || best == 0) {
-            summary.mostFrequentText = QStringLiteral("N/A");
-        } else {
-            Parallel::forRanges(qint64(entries.size()), Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
-                Tally &tally = tallies[size_t(part)];
-                for (qint64 i = begin; i < end; ++i) {
-                    const Entry &entry = entries[size_t(i)];
-                    if (entry.kind == EmptyValue || entry.count != best)
-                        continue;
-                    if (tally.shown.size() < 3)
-                        tally.shown.append(elideText(cellAt(entry.firstPosition).toString(), 16, true));
-                    ++tally.atBest;
-                }
-            });
-            QStringList shown;
-            int atBest = 0;
-            for (const Tally &tally : tallies) {
-                atBest += tally.atBest;
-                for (int i = 0; i < tally.shown.size() && shown.size() < 3; ++i)
-                    shown.append(tally.shown.at(i));
+
+    // The unique and duplicated counts and the most frequent text; the rows of the unique values
+    // and the duplicates with their rows, where they are wanted.
+    void countUniquesAndMostFrequent(ColumnSummary &summary)
+    {
+        const int entryParts = Parallel::rangeCount(qint64(m_entries.size()), Parallel::minimumRowsPerRange);
+        std::vector<Tally> tallies(static_cast<size_t>(entryParts));
+        Parallel::forRanges(qint64(m_entries.size()), Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
+            Tally &tally = tallies[size_t(part)];
+            for (qint64 i = begin; i < end; ++i) {
+                const Entry &entry = m_entries[size_t(i)];
+                tally.unique += entry.count == 1 ? 1 : 0;
+                if (entry.kind != EmptyValue)
+                    tally.best = std::max(tally.best, entry.count);
             }
-            const int dropped = atBest - shown.size();
-            QString text = shown.join(QLatin1Char(','));
-            if (dropped > 0)
-                text += QStringLiteral(" + %1 more").arg(dropped);
-            text += QStringLiteral(" X %1").arg(best);
-            summary.mostFrequentText = text;
+        });
+        int best = 0;
+        int uniques = 0;
+        for (const Tally &tally : tallies) {
+            best = std::max(best, tally.best);
+            uniques += tally.unique;
         }
+        if (m_options.makeMostFrequentText)
+            summary.mostFrequentText = mostFrequentText(tallies, best);
+        summary.uniqueCount = uniques;
+        summary.duplicatedCount = int(m_entries.size()) - uniques;
+        if (m_options.maxRowsPerMetric != 0 || m_options.listDuplicates)
+            listUniquesAndDuplicates(summary);
     }
 
-    summary.uniqueCount = uniques;
-    summary.duplicatedCount = int(entries.size()) - uniques;
-    if (rowsOfUniques) {
-        for (const Entry &entry : entries) {
+    // The most frequent text leaves the empty value out; the counts still include it.
+    QString mostFrequentText(std::vector<Tally> &tallies, int best) const
+    {
+        if (int(m_entries.size()) == m_given || best == 0)
+            return QStringLiteral("N/A");
+        Parallel::forRanges(qint64(m_entries.size()), Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
+            Tally &tally = tallies[size_t(part)];
+            for (qint64 i = begin; i < end; ++i) {
+                const Entry &entry = m_entries[size_t(i)];
+                if (entry.kind == EmptyValue || entry.count != best)
+                    continue;
+                if (tally.shown.size() < 3)
+                    tally.shown.append(elideText(cellAt(entry.firstPosition).toString(), 16, true));
+                ++tally.atBest;
+            }
+        });
+        QStringList shown;
+        int atBest = 0;
+        for (const Tally &tally : tallies) {
+            atBest += tally.atBest;
+            for (int i = 0; i < tally.shown.size() && shown.size() < 3; ++i)
+                shown.append(tally.shown.at(i));
+        }
+        const int dropped = atBest - shown.size();
+        QString text = shown.join(QLatin1Char(','));
+        if (dropped > 0)
+            text += QStringLiteral(" + %1 more").arg(dropped);
+        text += QStringLiteral(" X %1").arg(best);
+        return text;
+    }
+
+    void listUniquesAndDuplicates(ColumnSummary &summary)
+    {
+        for (const Entry &entry : m_entries) {
             if (entry.count == 1)
-                record(SummaryUnique, rowAt(entry.firstPosition), false);
-            else if (listDuplicates)
+                record(SummaryUnique, m_rowAt(entry.firstPosition), false);
+            else if (m_options.listDuplicates)
                 summary.duplicates.insert(cellAt(entry.firstPosition).toString(), rowsOf(entry));
         }
     }
-    std::sort(metricRows[SummaryUnique].begin(), metricRows[SummaryUnique].end());
-    // Every metric recorded at all holds a row: a restart records the row it restarts with.
-    for (int metric = 0; metric < metricCount; ++metric) {
-        const std::vector<int> &gathered = metricRows[size_t(metric)];
-        if (gathered.empty())
-            continue;
-        QList<RowIndex> &list = summary.metricRows[metric];
-        list.reserve(int(gathered.size()));
-        for (int row : gathered)
-            list.append(RowIndex(row));
+
+    QList<RowIndex> rowsOf(const Entry &entry) const
+    {
+        QList<RowIndex> list;
+        list.reserve(entry.count);
+        for (int p = entry.firstPosition; p >= 0; p = m_nextPosition[size_t(p)])
+            list.append(RowIndex(m_rowAt(p)));
+        if (!std::is_sorted(list.begin(), list.end()))
+            std::sort(list.begin(), list.end());
+        return list;
     }
 
-    summary.numericCount = figures[0].numberCount;
-    summary.distinctCount = int(entries.size());
-    if (summary.numericCount > 0)
-        summary.numberRange = summary.maxNumber - summary.minNumber;
-
-    if (checkDates && summary.dateCount > 0) {
-        summary.dateRange = int(summary.lastDate.toJulianDay() - summary.firstDate.toJulianDay() + 1);
-        summary.distinctDates = dates.size();
-        if (!summary.sampled) {
-            summary.missingDates = summary.dateRange - summary.distinctDates;
-            for (qint64 day = summary.firstDate.toJulianDay();
-                 day <= summary.lastDate.toJulianDay() && summary.missingDateExamples.size() < 3; ++day) {
-                if (!dates.contains(day))
-                    summary.missingDateExamples.append(
-                        formatDateWithFormat(QDate::fromJulianDay(day), summary.dateFormat));
-            }
+    // Every metric recorded at all holds a row: a restart records the row it restarts with.
+    void handOverMetricRows(ColumnSummary &summary)
+    {
+        std::sort(m_metricRows[SummaryUnique].begin(), m_metricRows[SummaryUnique].end());
+        for (int metric = 0; metric < metricCount; ++metric) {
+            const std::vector<int> &gathered = m_metricRows[size_t(metric)];
+            if (gathered.empty())
+                continue;
+            QList<RowIndex> &list = summary.metricRows[metric];
+            list.reserve(int(gathered.size()));
+            for (int row : gathered)
+                list.append(RowIndex(row));
         }
     }
 
-    if (summary.nonEmptyCount > 0)
-        summary.averageLengthExcludingEmpty = double(totalLength) / summary.nonEmptyCount;
-    if (given > 0)
-        summary.averageLengthIncludingEmpty = double(totalLength) / given;
+    void summariseDates(ColumnSummary &summary, const QSet<qint64> &dates) const
+    {
+        summary.dateRange = int(summary.lastDate.toJulianDay() - summary.firstDate.toJulianDay() + 1);
+        summary.distinctDates = dates.size();
+        if (summary.sampled)
+            return;
+        summary.missingDates = summary.dateRange - summary.distinctDates;
+        for (qint64 day = summary.firstDate.toJulianDay();
+             day <= summary.lastDate.toJulianDay() && summary.missingDateExamples.size() < 3; ++day) {
+            if (!dates.contains(day))
+                summary.missingDateExamples.append(formatDateWithFormat(QDate::fromJulianDay(day), summary.dateFormat));
+        }
+    }
 
-    if (computeStatistics) {
+    static void summariseNumbers(ColumnSummary &summary, const std::vector<double> &values)
+    {
         QList<double> numbers;
         numbers.reserve(summary.numericCount);
-        for (double x : figures[0].numbers)
+        for (double x : values)
             numbers.append(x);
         summary.sum = listSum(numbers);
         summary.mean = listMean(numbers, &summary.meanValid);
@@ -717,26 +811,37 @@ void summariseColumn(const Dataset &table, ColumnSummary &summary, ColumnIndex c
         if (summary.meanValid && summary.medianValid && summary.stdDevValid)
             summary.skew = pearsonSkewness(summary.mean, summary.median, summary.stdDev, &summary.skewValid);
     }
+
+    const Dataset &m_table;
+    const ColumnIndex m_column;
+    const int m_given;
+    const RowAt m_rowAt;
+    const ColumnSummaryOptions &m_options;
+    const int m_parts;
+    std::array<std::vector<int>, metricCount> m_metricRows;
+    std::vector<Entry, UninitialisedAllocator<Entry>> m_entries;
+    // The rows of each value, for listing the duplicates, linked through the positions.
+    std::vector<int> m_nextPosition;
+    FilledVector<int> m_entryOf;
+};
+
+template <typename RowAt>
+void summariseColumn(const Dataset &table, ColumnSummary &summary, ColumnIndex column, int given, RowAt rowAt,
+                     const ColumnSummaryOptions &options)
+{
+    ColumnSummariser<RowAt>(table, column, given, rowAt, options).summarise(summary);
 }
 
 } // namespace
 
 void Dataset::columnSummary(ColumnSummary &summary, ColumnIndex column, const QList<RowIndex> &rows,
-                            int topCount, bool mostFrequentFirst, bool makeMostFrequentText, bool checkDates,
-                            bool computeStatistics, const QStringList &dateFormats,
-                            int maxRowsPerMetric, bool listDuplicates) const
+                            const ColumnSummaryOptions &options) const
 {
-    summariseColumn(*this, summary, column, rows.size(), [&rows](int p) { return rows.at(p).value(); }, topCount,
-                    mostFrequentFirst, makeMostFrequentText, checkDates, computeStatistics, dateFormats,
-                    maxRowsPerMetric, listDuplicates);
+    summariseColumn(*this, summary, column, rows.size(), [&rows](int p) { return rows.at(p).value(); }, options);
 }
 
-void columnSummaryOfEveryRow(const Dataset &table, ColumnSummary &summary, ColumnIndex column, int topCount,
-                             bool mostFrequentFirst, bool makeMostFrequentText, bool checkDates,
-                             bool computeStatistics, const QStringList &dateFormats, int maxRowsPerMetric,
-                             bool listDuplicates)
+void columnSummaryOfEveryRow(const Dataset &table, ColumnSummary &summary, ColumnIndex column,
+                             const ColumnSummaryOptions &options)
 {
-    summariseColumn(table, summary, column, table.rowCount(), [](int p) { return p; }, topCount, mostFrequentFirst,
-                    makeMostFrequentText, checkDates, computeStatistics, dateFormats, maxRowsPerMetric,
-                    listDuplicates);
+    summariseColumn(table, summary, column, table.rowCount(), [](int p) { return p; }, options);
 }

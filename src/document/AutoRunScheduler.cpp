@@ -1,6 +1,6 @@
 #include "document/AutoRunScheduler.h"
 
-#include "data/WaitCursor.h"
+#include "graph/BusyIndicator.h"
 #include "graph/GraphScene.h"
 #include "graph/Node.h"
 #include "graph/RunMode.h"
@@ -104,7 +104,7 @@ bool AutoRunScheduler::runNow()
     if (m_runningClient)
         m_runningClient->runStarting();
     if (m_scene) {
-        WaitCursor wait;
+        BusyIndicator::Scope busy;
         m_scene->run(autoRun ? RunChanges : RunSelected, false);
     }
     if (m_runningClient)

@@ -1,3 +1,10 @@
+// DocumentReader: a document file read into the scene.
+//
+// First the checks of the file's bytes before the parser sees them (internal subsets, a declared
+// encoding, well-formed UTF-8, content refused, with the place of a fault) and the setting aside
+// of long attribute lists; then ItemsById and LinkIndex, which find the items and joins that the
+// connections name, and ReadSession, which reads one document's items, connections and batch
+// settings in turn. DocumentReader's own functions come last.
 #include "document/DocumentReader.h"
 
 #include "charts/ChartNode.h"

@@ -1,9 +1,9 @@
 #include "document/DocumentSession.h"
 
-#include "data/WaitCursor.h"
 #include "document/AutoRecovery.h"
 #include "document/DocumentItemFactory.h"
 #include "document/DocumentWriter.h"
+#include "graph/BusyIndicator.h"
 #include "graph/GraphScene.h"
 #include "graph/Node.h"
 #include "graph/UndoScope.h"
@@ -86,7 +86,7 @@ bool DocumentSession::read(const QString &path, const DocumentReader::Services &
         withReset.resetForNewDocument = [this] { clear(); };
     bool read = false;
     {
-        WaitCursor waitCursor;
+        BusyIndicator::Scope busy;
         read = DocumentReader::readDocument(m_scene, path, &m_batchSettings, withReset, result);
     }
     if (!read)
@@ -102,7 +102,7 @@ bool DocumentSession::write(const QString &path, bool autoRun, QString *errorMes
 {
     bool written = false;
     {
-        WaitCursor waitCursor;
+        BusyIndicator::Scope busy;
         written = DocumentWriter::writeDocument(m_lock.isOpen() ? &m_lock : nullptr, *m_scene, m_notes,
                                                 m_batchSettings, path, autoRun, errorMessage);
     }
@@ -194,7 +194,7 @@ void DocumentSession::prepareUndo(const QString &hint)
 {
     // The copy holds the document as it was before this edit.
     saveRecoveryCopy();
-    WaitCursor waitCursor;
+    BusyIndicator::Scope busy;
     if (m_undoIndex >= 0) {
         // The user edits after undoing: the states that Redo would return to are gone.
         for (int i = 0; i <= m_undoIndex && !m_undoScenes.isEmpty(); ++i) {
@@ -216,7 +216,7 @@ void DocumentSession::prepareUndo(const QString &hint)
 
 void DocumentSession::finishUndo()
 {
-    WaitCursor waitCursor;
+    BusyIndicator::Scope busy;
     if (!m_undoScenes.isEmpty() && m_undoIndex == -1 && m_undoScenes.first() != m_scene &&
         m_scene->isSameAs(m_undoScenes.first())) {
         // The edit changed nothing.
@@ -229,7 +229,7 @@ bool DocumentSession::undo()
 {
     if (m_scene->isRunning())
         return false;
-    WaitCursor waitCursor;
+    BusyIndicator::Scope busy;
     if (m_undoIndex == -1) {
         // Keep the present state, so that Redo can come back to it.
         prepareUndo(QString());
@@ -248,7 +248,7 @@ bool DocumentSession::redo()
 {
     if (m_scene->isRunning())
         return false;
-    WaitCursor waitCursor;
+    BusyIndicator::Scope busy;
     GraphScene *before = m_scene;
     if (m_undoIndex > 0 && m_undoIndex < m_undoScenes.size()) {
         --m_undoIndex;
@@ -326,7 +326,7 @@ void DocumentSession::saveRecoveryCopy()
     const qint64 age = secondsSinceAutoRecoverySave();
     if (age >= 0 && age <= minimumSecondsBetweenRecoverySaves)
         return;
-    WaitCursor waitCursor;
+    BusyIndicator::Scope busy;
     emit savingRecoveryCopy();
     const bool autoRun = m_isAutoRunOn ? m_isAutoRunOn() : AppContext::current()->isAutoRunOn();
     QString error;

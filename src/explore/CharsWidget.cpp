@@ -5,8 +5,6 @@
 #include "data/SignalsBlocker.h"
 #include "data/TableAccess.h"
 #include "data/TextHelpers.h"
-#include "data/UpdateBlocker.h"
-#include "data/WaitCursor.h"
 #include "explore/DrilldownDialog.h"
 #include "explore/SamplingComboBox.h"
 #include "graph/Node.h"
@@ -16,6 +14,8 @@
 #include "widgets/DelayedFilterEdit.h"
 #include "widgets/InterfaceHelpers.h"
 #include "widgets/PlainToolTip.h"
+#include "widgets/UpdateBlocker.h"
+#include "widgets/WaitCursor.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

@@ -1,8 +1,6 @@
 #include "explore/ColFrequenciesDialog.h"
 
 #include "data/TextHelpers.h"
-#include "data/UpdateBlocker.h"
-#include "data/WaitCursor.h"
 #include "explore/ColumnValues.h"
 #include "explore/DrilldownDialog.h"
 #include "explore/SamplingComboBox.h"
@@ -12,7 +10,9 @@
 #include "widgets/InterfaceHelpers.h"
 #include "widgets/PlainToolTip.h"
 #include "widgets/SingleColumnFilteredWidget.h"
+#include "widgets/UpdateBlocker.h"
 #include "widgets/ValuesTableWidget.h"
+#include "widgets/WaitCursor.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -235,10 +235,14 @@ void ColFrequenciesDialog::update()
     const QList<RowIndex> rows = m_sampleCombo->sampledRows();
     m_sampledCount = rows.size();
     if (column >= 0 && column < m_dataset.columnCount()) {
-        m_dataset.columnSummary(m_summary, ColumnIndex(column), rows, m_numFrequenciesSpinBox->value(),
-                                m_topBottomComboBox->currentIndex() == 0, false,
-                                m_includeDatesCheckBox->isChecked(), m_includeStatsCheckBox->isChecked(),
-                                Settings::current()->dateFormats(), -1);
+        ColumnSummaryOptions options;
+        options.topCount = m_numFrequenciesSpinBox->value();
+        options.mostFrequentFirst = m_topBottomComboBox->currentIndex() == 0;
+        options.checkDates = m_includeDatesCheckBox->isChecked();
+        options.dateFormats = Settings::current()->dateFormats();
+        options.computeStatistics = m_includeStatsCheckBox->isChecked();
+        options.maxRowsPerMetric = -1;
+        m_dataset.columnSummary(m_summary, ColumnIndex(column), rows, options);
         ++m_summariesWorkedOut;
     } else {
         m_summary = ColumnSummary();

@@ -2,8 +2,6 @@
 
 #include "data/Conversion.h"
 #include "data/SignalsBlocker.h"
-#include "data/UpdateBlocker.h"
-#include "data/WaitCursor.h"
 #include "explore/DiffsOverview.h"
 #include "graph/Node.h"
 #include "panels/DataTableModel.h"
@@ -12,6 +10,8 @@
 #include "widgets/ColorButton.h"
 #include "widgets/InterfaceHelpers.h"
 #include "widgets/NodeColumnComboBox.h"
+#include "widgets/UpdateBlocker.h"
+#include "widgets/WaitCursor.h"
 
 #include <QCheckBox>
 #include <QComboBox>

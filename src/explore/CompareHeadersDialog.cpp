@@ -1,13 +1,13 @@
 #include "explore/CompareHeadersDialog.h"
 
-#include "data/UpdateBlocker.h"
 #include "data/ValueLessThan.h"
-#include "data/WaitCursor.h"
 #include "graph/Node.h"
 #include "settings/Settings.h"
 #include "widgets/ColorButton.h"
 #include "widgets/InterfaceHelpers.h"
 #include "widgets/TableWidgetWithBorders.h"
+#include "widgets/UpdateBlocker.h"
+#include "widgets/WaitCursor.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -1,8 +1,8 @@
 #include "explore/DiffsOverview.h"
 
-#include "data/WaitCursor.h"
 #include "panels/DataTableModel.h"
 #include "widgets/InterfaceHelpers.h"
+#include "widgets/WaitCursor.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -2,12 +2,12 @@
 
 #include "data/Conversion.h"
 #include "data/TableAccess.h"
-#include "data/WaitCursor.h"
 #include "panels/DataTableModel.h"
 #include "panels/DataTableView.h"
 #include "settings/Settings.h"
 #include "widgets/InterfaceHelpers.h"
 #include "widgets/PlainToolTip.h"
+#include "widgets/WaitCursor.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -2,8 +2,6 @@
 
 #include "data/Conversion.h"
 #include "data/TableAccess.h"
-#include "data/UpdateBlocker.h"
-#include "data/WaitCursor.h"
 #include "panels/DataTableView.h"
 #include "transforms/row/DedupeProgress.h"
 #include "transforms/row/TransformDedupe.h"
@@ -11,7 +9,9 @@
 #include "widgets/BarDelegate.h"
 #include "widgets/InterfaceHelpers.h"
 #include "widgets/MultipleColumnsWidget.h"
+#include "widgets/UpdateBlocker.h"
 #include "widgets/ValuesTableWidget.h"
+#include "widgets/WaitCursor.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,13 +3,13 @@
 #include "data/Conversion.h"
 #include "data/TableAccess.h"
 #include "data/ParallelSort.h"
-#include "data/UpdateBlocker.h"
-#include "data/WaitCursor.h"
 #include "graph/Node.h"
 #include "settings/Settings.h"
 #include "widgets/InterfaceHelpers.h"
 #include "widgets/PlainToolTip.h"
 #include "widgets/NodeColumnComboBox.h"
+#include "widgets/UpdateBlocker.h"
+#include "widgets/WaitCursor.h"
 
 #include <QCheckBox>
 #include <QComboBox>

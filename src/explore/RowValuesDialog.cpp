@@ -3,11 +3,11 @@
 #include "data/Conversion.h"
 #include "data/TableAccess.h"
 #include "data/TextHelpers.h"
-#include "data/UpdateBlocker.h"
-#include "data/WaitCursor.h"
 #include "widgets/InterfaceHelpers.h"
 #include "widgets/PlainToolTip.h"
+#include "widgets/UpdateBlocker.h"
 #include "widgets/ValuesTableWidget.h"
+#include "widgets/WaitCursor.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

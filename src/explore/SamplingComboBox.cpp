@@ -2,8 +2,8 @@
 
 #include "data/Conversion.h"
 #include "data/SignalsBlocker.h"
-#include "data/UpdateBlocker.h"
 #include "settings/Settings.h"
+#include "widgets/UpdateBlocker.h"
 
 SamplingComboBox::SamplingComboBox(QWidget *parent) : HighlightNotLastItemCombo(parent)
 {

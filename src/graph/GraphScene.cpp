@@ -5,7 +5,7 @@
 #include "data/ColorShade.h"
 #include "data/Conversion.h"
 #include "data/PathUtils.h"
-#include "data/WaitCursor.h"
+#include "graph/BusyIndicator.h"
 #include "graph/ConnectFromNodeOverlayItem.h"
 #include "graph/ConnectToNodeOverlayItem.h"
 #include "graph/Connection.h"
@@ -579,7 +579,7 @@ void GraphScene::connectTo(Node *to)
         endConnectionDrag();
         return;
     }
-    WaitCursor waitCursor;
+    BusyIndicator::Scope busy;
     if (m_connectionGuide)
         m_connectionGuide->hide();
     UndoScope scope(QStringLiteral("add connection"));
@@ -702,7 +702,7 @@ void GraphScene::run(RunMode mode, bool silent)
     m_running = true;
     m_runStop = std::make_unique<CancelToken>();
     emit allowUserInteraction(false);
-    WaitCursor waitCursor;
+    BusyIndicator::Scope busy;
     AppContext::current()->pumpEvents();
 
     emit showLogMessage(QStringLiteral("Started run at: %1").arg(QDateTime::currentDateTime().toString(Qt::TextDate)));

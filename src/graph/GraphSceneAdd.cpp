@@ -1,6 +1,6 @@
 #include "graph/GraphScene.h"
 
-#include "data/WaitCursor.h"
+#include "graph/BusyIndicator.h"
 #include "graph/Connection.h"
 #include "graph/ItemFactory.h"
 #include "graph/Node.h"
@@ -114,7 +114,7 @@ void GraphScene::addInputFiles(const QStringList &paths, QPointF centre)
                 break;
             const QStringList sheets = m_itemFactory->worksheetsToRead(parentWidget(), type, path);
             for (const QString &sheet : sheets) {
-                WaitCursor waitCursor;
+                BusyIndicator::Scope busy;
                 addInputFile(path, sheet, centre, &offset, &added);
                 AppContext::current()->pumpEvents();
             }
@@ -126,7 +126,7 @@ void GraphScene::addInputFiles(const QStringList &paths, QPointF centre)
         case FileType::NoType:
             break;
         default: {
-            WaitCursor waitCursor;
+            BusyIndicator::Scope busy;
             addInputFile(path, QString(), centre, &offset, &added);
             AppContext::current()->pumpEvents();
             break;
@@ -229,7 +229,7 @@ void GraphScene::addOutput(const QString &path, FileType type)
         return;
     QPointer<Node> output;
     {
-        WaitCursor waitCursor;
+        BusyIndicator::Scope busy;
         UndoScope scope(QStringLiteral("add output"));
         const QPointF centre = newItemPosition();
         clearSelection();
@@ -251,7 +251,7 @@ void GraphScene::addChart()
     Node *source = selectedSource();
     if (!source || !m_itemFactory)
         return;
-    WaitCursor waitCursor;
+    BusyIndicator::Scope busy;
     UndoScope scope(QStringLiteral("add chart"));
     const QPointF centre = newItemPosition();
     clearSelection();
@@ -387,7 +387,7 @@ void GraphScene::addTransform(const Transform *prototype)
         return;
     }
 
-    WaitCursor waitCursor;
+    BusyIndicator::Scope busy;
     UndoScope scope(QStringLiteral("add '%1'").arg(prototype->displayName()));
     const QPointF centre = newItemPosition();
     QList<Node *> feeding = selectedNodes;

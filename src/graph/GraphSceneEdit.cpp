@@ -5,7 +5,7 @@
 #include "graph/GraphScene.h"
 
 #include "data/ColorShade.h"
-#include "data/WaitCursor.h"
+#include "graph/BusyIndicator.h"
 #include "graph/CompareService.h"
 #include "graph/Connection.h"
 #include "graph/ItemFactory.h"
@@ -189,7 +189,7 @@ void GraphScene::removeAllItems()
 
 void GraphScene::deleteSelected()
 {
-    WaitCursor waitCursor;
+    BusyIndicator::Scope busy;
     UndoScope undo(QStringLiteral("delete"));
 
     const QList<Node *> selectedNodes = nodes(true);
@@ -348,7 +348,7 @@ void GraphScene::onDuplicateBranch()
     Node *root = selectedBranch();
     if (!root)
         return;
-    WaitCursor waitCursor;
+    BusyIndicator::Scope busy;
     UndoScope undo(QStringLiteral("duplicate branch"));
     clearSelection();
     const QRectF bounds = nodesBoundingRect();
@@ -480,7 +480,7 @@ void GraphScene::setSnapToGrid(bool on)
 {
     m_gridSnapping = on;
     if (on) {
-        WaitCursor waitCursor;
+        BusyIndicator::Scope busy;
         snapToGrid(nodes(false));
     }
     update();

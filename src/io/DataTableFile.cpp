@@ -2,8 +2,6 @@
 
 #include "data/Dataset.h"
 #include "graph/Node.h"
-#include "settings/Colors.h"
-#include "settings/Settings.h"
 
 namespace {
 
@@ -40,17 +38,4 @@ WriteResult writeDatasetToFile(const Dataset &dataset, const QString &path, File
     if (fileType == FileType::Json)
         result.warnings.clear();
     return result;
-}
-
-WriteResult writeDataTableToFile(QWidget *parent, const Node *node, const QString &path)
-{
-    if (path.isEmpty())
-        return failed(QStringLiteral("No file name given"));
-    if (!node)
-        return failed(QStringLiteral("No table to write"));
-    Settings *settings = Settings::current();
-    if (!settings)
-        return failed(QStringLiteral("No settings"));
-    const FileType type = settings->outputFormatForExtension(parent, path, FileType::NoType, true);
-    return writeDatasetToFile(node->dataset(), path, type);
 }

@@ -1,3 +1,9 @@
+// DelimitedReader: delimited text, quoted or not, parsed into ReadRows.
+//
+// First the guess of a delimiter, then the parsers over UTF-8 or UTF-16 text (QuotedParser,
+// UnquotedParser) and the estimate of a read's size; then the read on several threads: the text
+// cut into blocks at row ends (RowEndScan), the threads and buffers that parse the blocks in turn
+// (BlockThreads, TextBuffers), and run(). The public entry points come last.
 #include "io/DelimitedReader.h"
 
 #include "data/Parallel.h"

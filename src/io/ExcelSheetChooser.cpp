@@ -1,6 +1,6 @@
 #include "io/ExcelSheetChooser.h"
 
-#include "data/WaitCursor.h"
+#include "graph/BusyIndicator.h"
 #include "io/ExcelSheetReader.h"
 #include "io/workbook/Workbook.h"
 #include "io/workbook/Worksheet.h"
@@ -30,7 +30,7 @@ QStringList chooseExcelSheets(QWidget *parent, int fileType, const QString &path
     }
     bool loaded;
     {
-        WaitCursor waitCursor;
+        BusyIndicator::Scope busy;
         loaded = book->load(path);
     }
     if (!loaded) {
@@ -47,7 +47,7 @@ QStringList chooseExcelSheets(QWidget *parent, int fileType, const QString &path
     QStringList entries;
     QStringList names;
     {
-        WaitCursor waitCursor;
+        BusyIndicator::Scope busy;
         for (int i = 0; i < book->sheetCount(); ++i) {
             if (book->sheetKind(i) != Workbook::WorksheetKind || book->sheetName(i).isEmpty())
                 continue;

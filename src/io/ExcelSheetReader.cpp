@@ -7,7 +7,7 @@
 #include "data/StaticTexts.h"
 #include "data/StringPool.h"
 #include "data/TableAccess.h"
-#include "data/WaitCursor.h"
+#include "graph/BusyIndicator.h"
 #include "io/InputText.h"
 #include "io/workbook/Workbook.h"
 #include "io/workbook/Worksheet.h"
@@ -779,7 +779,7 @@ bool readExcelSheet(int fileType, const QString &path, const QString &sheetName,
                     bool ignoreEmptyRows, int startRow, bool ignoreHiddenColumns, bool ignoreHiddenRows,
                     Dataset &dataset, Counters &counters, QString &error, const Progress &progress)
 {
-    WaitCursor waitCursor;
+    BusyIndicator::Scope busy;
     counters = Counters();
     dataset.clear();
     error.clear();

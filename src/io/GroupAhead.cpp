@@ -2,7 +2,7 @@
 
 #include "data/Parallel.h"
 #include "io/WriteAhead.h"
-#include "transforms/row/NumberReader.h"
+#include "transforms/support/NumberReader.h"
 
 #include <algorithm>
 

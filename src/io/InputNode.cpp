@@ -1,3 +1,10 @@
+// InputNode: an input item, which reads its file or the clipboard into its table.
+//
+// In order: making and finding inputs and setting their options; process(), the read of a run;
+// reading ahead for the items below (writing, joining, grouping, chains of items); the reading of
+// each kind of input (delimited and plain text, Excel, the clipboard, fixed widths, JSON, XML,
+// vCard) with the columns and rows the items below use; the header, meta information and schema
+// checks; watching the file for changes; and last the item's texts and colours.
 #include "io/InputNode.h"
 
 #include "data/Conversion.h"

@@ -1,3 +1,9 @@
+// JsonReader: JSON text read into the columns and rows of a table.
+//
+// First the texts of cells and paths, then the walk of a parsed document (JsonWalk) and its
+// flattening into rows (Flattener); then the ways around parsing a large text whole: JSON lines,
+// a top-level array parsed element by element, and long arrays set aside (LongArrays). The public
+// functions come last.
 #include "io/JsonReader.h"
 
 #include "data/CompactCells.h"

@@ -1,3 +1,11 @@
+// ReadRows: the cleaning of a read's values and the sharing of their texts.
+//
+// First the tools of the look-up (the hash of a value's bytes, Interner's table of texts keyed by
+// their bytes, a column's ShortValues, a thread's SlotCache), then the classes behind a read:
+// SharedTexts (one table for the parts of a read parsed on several threads), Tables (the texts of
+// one read or part), HeldRow (a row the prefilter tests) and SlotWriter (the slots of a compact
+// read). ReadRows' own functions come last: the parts of a read, the values and rows as they come,
+// then the end of the read and the taking of its rows.
 #include "io/ReadRows.h"
 
 #include "data/CompactSlot.h"

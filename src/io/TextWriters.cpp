@@ -1,3 +1,9 @@
+// The writers of a table as text: delimited, HTML, Markdown, plain text, YAML and vCard.
+//
+// First the escaping of each format, then the fast UTF-8 path of delimited text (blocks of rows
+// encoded on the cores: ByteBlock, EncodedTexts, Utf8RowFormat, writeDelimitedUtf8) and
+// DelimitedUtf8Rows, through which other writers write a row at a time; the writer of each format
+// follows, one function each.
 #include "io/TextWriters.h"
 
 #include "data/Dataset.h"

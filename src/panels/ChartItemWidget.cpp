@@ -1,3 +1,8 @@
+// ChartItemWidget: the panel of a chart, its options on pages beside the chart.
+//
+// The pages are built first (configure, general, axes, series, output), then the states of the
+// options that hang on others; the handlers of the changes follow, those of the axes and of the
+// chart's looks last.
 #include "panels/ChartItemWidget.h"
 
 #include "charts/ChartNode.h"
@@ -5,7 +10,6 @@
 #include "data/Dataset.h"
 #include "data/FileLocations.h"
 #include "data/PathUtils.h"
-#include "data/WaitCursor.h"
 #include "graph/GraphScene.h"
 #include "graph/RunMode.h"
 #include "graph/UndoScope.h"
@@ -19,6 +23,7 @@
 #include "widgets/InterfaceHelpers.h"
 #include "widgets/MultipleColumnsWidget.h"
 #include "widgets/SingleColumnFilteredWidget.h"
+#include "widgets/WaitCursor.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #include "panels/ColumnChoiceEditors.h"
 
-#include "data/UpdateBlocker.h"
 #include "widgets/InterfaceHelpers.h"
+#include "widgets/UpdateBlocker.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -3,10 +3,10 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
-#include "data/WaitCursor.h"
 #include "panels/DataTableView.h"
 #include "widgets/BalloonTip.h"
 #include "widgets/InterfaceHelpers.h"
+#include "widgets/WaitCursor.h"
 
 namespace {
 

@@ -561,16 +561,13 @@ QStringList DataTableModel::columnSampleTexts(int maxValues, int maxLength) cons
     return table ? table->columnSampleTexts(maxValues, maxLength) : QStringList();
 }
 
-void DataTableModel::columnSummary(ColumnSummary &summary, int column, const QList<RowIndex> &rows, int topCount,
-                                   bool mostFrequentFirst, bool makeMostFrequentText, bool checkDates,
-                                   bool computeStatistics, const QStringList &dateFormats,
-                                   int maxRowsPerMetric) const
+void DataTableModel::columnSummary(ColumnSummary &summary, int column, const QList<RowIndex> &rows,
+                                   const ColumnSummaryOptions &options) const
 {
     const Dataset *table = liveDataset();
     if (!table || column < 0 || column >= table->columnCount())
         return;
-    table->columnSummary(summary, column, rows, topCount, mostFrequentFirst, makeMostFrequentText, checkDates,
-                         computeStatistics, dateFormats, maxRowsPerMetric);
+    table->columnSummary(summary, column, rows, options);
 }
 
 bool DataTableModel::columnContainsText(int column, const QString &text, Qt::CaseSensitivity cs) const

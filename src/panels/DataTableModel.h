@@ -11,6 +11,7 @@
 #include "settings/Options.h"
 
 struct ColumnSummary;
+struct ColumnSummaryOptions;
 class Dataset;
 class Node;
 class RowIndex;
@@ -108,9 +109,8 @@ public:
     QString columnName(int column) const;
     QStringList columnNames() const;
     QStringList columnSampleTexts(int maxValues, int maxLength) const;
-    void columnSummary(ColumnSummary &summary, int column, const QList<RowIndex> &rows, int topCount,
-                       bool mostFrequentFirst, bool makeMostFrequentText, bool checkDates, bool computeStatistics,
-                       const QStringList &dateFormats, int maxRowsPerMetric) const;
+    void columnSummary(ColumnSummary &summary, int column, const QList<RowIndex> &rows,
+                       const ColumnSummaryOptions &options) const;
     bool columnContainsText(int column, const QString &text, Qt::CaseSensitivity cs) const;
     bool rowContainsText(int row, const QString &text, Qt::CaseSensitivity cs) const;
     // The model index of a dataset cell; invalid when it lies outside the table or is filtered out.

@@ -14,8 +14,6 @@
 #include "data/RowBuilder.h"
 #include "data/TableAccess.h"
 #include "data/TextHelpers.h"
-#include "data/UpdateBlocker.h"
-#include "data/WaitCursor.h"
 #include "graph/Node.h"
 #include "panels/CellStatistics.h"
 #include "panels/DataHeaderView.h"
@@ -25,7 +23,9 @@
 #include "settings/Settings.h"
 #include "widgets/BalloonTip.h"
 #include "widgets/InterfaceHelpers.h"
+#include "widgets/UpdateBlocker.h"
 #include "widgets/ValueDialog.h"
+#include "widgets/WaitCursor.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 #include "panels/FixedWidthEditors.h"
 
 #include "data/SignalsBlocker.h"
-#include "data/UpdateBlocker.h"
-#include "data/WaitCursor.h"
 #include "settings/IoOptions.h"
 #include "widgets/HelpRequest.h"
 #include "widgets/InterfaceHelpers.h"
 #include "widgets/OptionRow.h"
+#include "widgets/UpdateBlocker.h"
+#include "widgets/WaitCursor.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -3,7 +3,6 @@
 #include "data/CodecNames.h"
 #include "data/Dataset.h"
 #include "data/FileLocations.h"
-#include "data/WaitCursor.h"
 #include "graph/GraphScene.h"
 #include "graph/RunMode.h"
 #include "graph/UndoScope.h"
@@ -22,6 +21,7 @@
 #include "widgets/HLayoutWidget.h"
 #include "widgets/InterfaceHelpers.h"
 #include "widgets/MetaInfoWidget.h"
+#include "widgets/WaitCursor.h"
 
 #include <QApplication>
 #include <QCheckBox>

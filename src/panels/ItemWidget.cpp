@@ -1,13 +1,17 @@
+// ItemWidget: the frame that every item's panel shares, its options and its table.
+//
+// In order: building the frame and its option rows; busy and focus state; running (the run button,
+// the scheduler's calls) and the window's events; showing options, data or both, and full screen;
+// the message tabs, status row, tool buttons and table view; bringing those up to date after a
+// run; and last the clipboard and the export of the table to a file.
 #include "panels/ItemWidget.h"
 
 #include "data/FileLocations.h"
 #include "data/TextHelpers.h"
-#include "data/UpdateBlocker.h"
-#include "data/WaitCursor.h"
 #include "graph/GraphScene.h"
 #include "graph/Node.h"
 #include "graph/UndoScope.h"
-#include "io/DataTableFile.h"
+#include "panels/DataTableExport.h"
 #include "panels/DataTableView.h"
 #include "panels/PanelDialogs.h"
 #include "panels/editors/ParameterWidget.h"
@@ -20,6 +24,8 @@
 #include "widgets/HelpButton.h"
 #include "widgets/InterfaceHelpers.h"
 #include "widgets/LabelWithEllipsis.h"
+#include "widgets/UpdateBlocker.h"
+#include "widgets/WaitCursor.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -3,14 +3,14 @@
 #include "data/Dataset.h"
 #include "data/SignalsBlocker.h"
 #include "data/TableAccess.h"
-#include "data/UpdateBlocker.h"
-#include "data/WaitCursor.h"
 #include "io/InputNode.h"
 #include "widgets/BalloonTip.h"
 #include "widgets/HelpRequest.h"
 #include "widgets/InterfaceHelpers.h"
 #include "widgets/TableWidget.h"
 #include "widgets/OptionRow.h"
+#include "widgets/UpdateBlocker.h"
+#include "widgets/WaitCursor.h"
 
 #include <QApplication>
 #include <QClipboard>

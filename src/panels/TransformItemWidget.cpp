@@ -4,8 +4,6 @@
 #include "data/Dataset.h"
 #include "data/FileLocations.h"
 #include "data/PathUtils.h"
-#include "data/UpdateBlocker.h"
-#include "data/WaitCursor.h"
 #include "graph/TransformNode.h"
 #include "graph/UndoScope.h"
 #include "panels/DataTableView.h"
@@ -22,6 +20,8 @@
 #include "widgets/ColorButton.h"
 #include "widgets/HelpButton.h"
 #include "widgets/InterfaceHelpers.h"
+#include "widgets/UpdateBlocker.h"
+#include "widgets/WaitCursor.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,3 +1,9 @@
+// Parameter: one option of a transform kind, its value and its text in a document.
+//
+// In order: making one and setting its value; the value read as each kind of option holds it;
+// the columns it names, by number and by id; whether it is empty, and its summary; remapping its
+// columns when items are copied; and its text (toString, readText), with the value kept pending
+// until its inputs are known.
 #include "transform/Parameter.h"
 
 #include "data/Conversion.h"

@@ -1,12 +1,12 @@
 #include "widgets/MultipleColumnsWidget.h"
 
 #include "data/SignalsBlocker.h"
-#include "data/UpdateBlocker.h"
-#include "data/WaitCursor.h"
 #include "widgets/BalloonTip.h"
 #include "widgets/ColumnsListWidget.h"
 #include "widgets/DelayedFilterEdit.h"
 #include "widgets/InterfaceHelpers.h"
+#include "widgets/UpdateBlocker.h"
+#include "widgets/WaitCursor.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

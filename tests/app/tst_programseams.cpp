@@ -1,10 +1,12 @@
 #include "app/Application.h"
 #include "app/MainWindow.h"
 #include "app/ProgramSeams.h"
+#include "graph/BusyIndicator.h"
 
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -59,6 +61,24 @@ private slots:
                 defaults.append(seam.name);
         }
         QVERIFY2(defaults.isEmpty(), qPrintable(QStringLiteral("left at the default: ") + defaults.join(", ")));
+    }
+
+    // Long work in a layer below the windows shows the wait cursor for as long as its outermost
+    // scope lasts, and leaves no cursor behind.
+    void busyWorkShowsTheWaitCursor()
+    {
+        QVERIFY(!QGuiApplication::overrideCursor());
+        {
+            BusyIndicator::Scope outer;
+            QVERIFY(QGuiApplication::overrideCursor());
+            QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+            {
+                BusyIndicator::Scope inner;
+            }
+            QVERIFY(QGuiApplication::overrideCursor());
+            QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        }
+        QVERIFY(!QGuiApplication::overrideCursor());
     }
 
     // A seam added to a lower layer but not to the program's list would never be checked above.

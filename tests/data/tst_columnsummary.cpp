@@ -24,9 +24,16 @@ ColumnSummary summarise(const Dataset &d, int top = 0, bool mostFirst = true, bo
 {
     if (rows.isEmpty())
         rows = d.rowIndexes();
+    ColumnSummaryOptions options;
+    options.topCount = top;
+    options.mostFrequentFirst = mostFirst;
+    options.makeMostFrequentText = text;
+    options.checkDates = dates;
+    options.dateFormats = QStringList{"d/M/yyyy", "yyyy-MM-dd"};
+    options.computeStatistics = statistics;
+    options.maxRowsPerMetric = perMetric;
     ColumnSummary summary;
-    d.columnSummary(summary, 0, rows, top, mostFirst, text, dates, statistics, {"d/M/yyyy", "yyyy-MM-dd"},
-                    perMetric);
+    d.columnSummary(summary, 0, rows, options);
     return summary;
 }
 
@@ -280,8 +287,14 @@ private slots:
     void emptyRowsGiveInitialValues()
     {
         const Dataset d = column({"a"});
+        ColumnSummaryOptions options;
+        options.topCount = 3;
+        options.makeMostFrequentText = true;
+        options.checkDates = true;
+        options.computeStatistics = true;
+        options.maxRowsPerMetric = -1;
         ColumnSummary s;
-        d.columnSummary(s, 0, {}, 3, true, true, true, true, {}, -1);
+        d.columnSummary(s, 0, {}, options);
         QVERIFY(s.sampled);
         QCOMPARE(s.mostFrequentText, QString("N/A"));
         QCOMPARE(s.averageLengthIncludingEmpty, 0.0);

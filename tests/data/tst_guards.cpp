@@ -1,107 +1,19 @@
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QtTest>
 
 #include "data/SignalsBlocker.h"
-#include "data/UpdateBlocker.h"
-#include "data/WaitCursor.h"
 #include "testmain.h"
-
-namespace {
-
-// The depth of the application's override-cursor stack, found by popping and pushing back.
-int overrideDepth()
-{
-    QList<Qt::CursorShape> shapes;
-    while (QGuiApplication::overrideCursor()) {
-        shapes.prepend(QGuiApplication::overrideCursor()->shape());
-        QGuiApplication::restoreOverrideCursor();
-    }
-    for (Qt::CursorShape shape : shapes)
-        QGuiApplication::setOverrideCursor(QCursor(shape));
-    return shapes.size();
-}
-
-Qt::CursorShape topShape()
-{
-    return QGuiApplication::overrideCursor() ? QGuiApplication::overrideCursor()->shape() : Qt::ArrowCursor;
-}
-
-} // namespace
 
 class TstGuards : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void nestedWaitCursorsSetOnce();
-    void waitCursorLeavesOtherOverrideCursorsAlone();
-    void updateBlocker();
     void signalsBlockerAddsOnce();
     void signalsBlockerLeavesPreBlockedWidgets();
     void signalsBlockerSkipsDestroyedWidgets();
 };
-
-void TstGuards::nestedWaitCursorsSetOnce()
-{
-    QCOMPARE(overrideDepth(), 0);
-    {
-        WaitCursor outer;
-        QCOMPARE(topShape(), Qt::WaitCursor);
-        QCOMPARE(overrideDepth(), 1);
-        {
-            WaitCursor inner;
-            QCOMPARE(overrideDepth(), 1);
-            QCOMPARE(WaitCursor::nesting(), 2);
-        }
-        QCOMPARE(topShape(), Qt::WaitCursor);
-        QCOMPARE(overrideDepth(), 1);
-    }
-    QCOMPARE(overrideDepth(), 0);
-    QCOMPARE(WaitCursor::nesting(), 0);
-}
-
-void TstGuards::waitCursorLeavesOtherOverrideCursorsAlone()
-{
-    QGuiApplication::setOverrideCursor(QCursor(Qt::CrossCursor));
-    {
-        WaitCursor guard;
-        QCOMPARE(topShape(), Qt::CrossCursor);
-    }
-    // The cursor that someone else set is still there.
-    QCOMPARE(overrideDepth(), 1);
-    QCOMPARE(topShape(), Qt::CrossCursor);
-    QGuiApplication::restoreOverrideCursor();
-    QCOMPARE(overrideDepth(), 0);
-}
-
-void TstGuards::updateBlocker()
-{
-    QWidget widget;
-    {
-        UpdateBlocker outer(&widget);
-        QVERIFY(!widget.updatesEnabled());
-        {
-            UpdateBlocker inner(&widget);
-        }
-        QVERIFY(!widget.updatesEnabled());
-    }
-    QVERIFY(widget.updatesEnabled());
-
-    widget.setUpdatesEnabled(false);
-    {
-        UpdateBlocker guard(&widget);
-    }
-    QVERIFY(!widget.updatesEnabled());
-
-    UpdateBlocker onNull(nullptr);
-    auto *doomed = new QWidget;
-    {
-        UpdateBlocker guard(doomed);
-        delete doomed;
-    }
-}
 
 void TstGuards::signalsBlockerAddsOnce()
 {

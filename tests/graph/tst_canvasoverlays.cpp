@@ -1,9 +1,9 @@
-#include "data/WaitCursor.h"
 #include "graph/ConnectFromNodeOverlayItem.h"
 #include "graph/ConnectToNodeOverlayItem.h"
 #include "graph/ConnectionGuide.h"
 #include "graph/GraphScene.h"
 #include "graph/TimingBar.h"
+#include "widgets/WaitCursor.h"
 
 #include "FakeNode.h"
 #include "testmain.h"

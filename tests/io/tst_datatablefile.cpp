@@ -5,7 +5,6 @@
 #include "io/workbook/WorkbookFormat.h"
 #include "io/workbook/WorkbookTestUtil.h"
 #include "io/workbook/Worksheet.h"
-#include "outputtestnodes.h"
 #include "outputtestutil.h"
 #include "TableRows.h"
 #include "testmain.h"
@@ -14,7 +13,6 @@
 #include <QRegularExpression>
 
 using outputtest::fileBytes;
-using outputtest::OutputFixture;
 using outputtest::table;
 
 namespace {
@@ -47,7 +45,6 @@ private slots:
     void excelExports_data();
     void excelExports();
     void failures();
-    void panelExport();
 
 private:
     QTemporaryDir m_dir;
@@ -170,19 +167,6 @@ void TstDataTableFile::failures()
         // The reason comes along, for the panel to show.
         QVERIFY2(!result.error.isEmpty(), name);
     }
-}
-
-void TstDataTableFile::panelExport()
-{
-    OutputFixture f(people());
-    const QString csv = f.path("panel.csv");
-    QVERIFY(writeDataTableToFile(nullptr, f.source, csv));
-    QCOMPARE(fileBytes(csv), Bom + "id,name\r\n1,Ann\r\n2,\"B, \"\"C\"\"\"\r\n3,\r\n");
-    QVERIFY(!writeDataTableToFile(nullptr, nullptr, csv));
-    QVERIFY(!writeDataTableToFile(nullptr, f.source, QString()));
-    // An extension without a type, for which the user chooses none, writes nothing.
-    QVERIFY(!writeDataTableToFile(nullptr, f.source, f.path("panel.qqq")));
-    QVERIFY(!QFileInfo::exists(f.path("panel.qqq")));
 }
 
 MIROVANE_TEST_MAIN(TstDataTableFile)

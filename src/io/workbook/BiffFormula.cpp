@@ -1,3 +1,8 @@
+// BiffFormula: formulas turned from their text into the tokens of an xls file and back.
+//
+// First the table of functions (BiffFunctions.inc) and the parsing of cell and range references,
+// then Compiler (text to tokens) and Decompiler (tokens to text); the public functions that use
+// them come last.
 #include "io/workbook/BiffFormula.h"
 
 #include "io/workbook/BiffRecords.h"

@@ -103,6 +103,8 @@ public:
 private:
     friend class Worksheet;
     friend class XlsxPackage;
+    friend class XlsxReader;
+    friend class XlsxWriter;
     friend class SheetDataScanner;
     friend class XlsReader;
     friend class XlsBookParser;

@@ -151,6 +151,8 @@ public:
 private:
     friend class Workbook;
     friend class XlsxPackage;
+    friend class XlsxReader;
+    friend class XlsxWriter;
     friend class SheetDataScanner;
     friend class XlsReader;
     friend class XlsBookParser;

@@ -1,3 +1,9 @@
+// XlsReader: an xls workbook (the BIFF8 stream of a compound file) read into a Workbook.
+//
+// First the helpers of the record stream (RecordCursor, and ContinuedReader for a record that goes
+// on in CONTINUE records), then XlsBookParser, which reads the workbook's globals (fonts, formats,
+// shared strings, the list of sheets) and each sheet's cells, formulas, layout and links. XlsReader
+// itself comes last, with the older formats that libfreexl reads.
 #include "io/workbook/XlsReader.h"
 
 #include "io/workbook/BiffFormula.h"

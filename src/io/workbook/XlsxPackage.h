@@ -8,18 +8,20 @@
 #include <QVector>
 
 #include <atomic>
-#include <functional>
-#include <memory>
 
-class QXmlStreamReader;
 class Workbook;
-class Worksheet;
 struct zip;
 
-// The xlsx file behind a Workbook: reads the package, loads sheets when first asked, and saves by
-// rewriting only the parts that changed while copying every other part unchanged.
+// The xlsx file behind a Workbook: the zip archive and its entries, the parts read whole or a piece
+// at a time, their relationships and content types, and what was kept of the parts for writing
+// them again. Loading hands the parts to XlsxReader, which fills the book and keeps here what the
+// writer needs; saving hands over to XlsxWriter, which rewrites only the parts that changed and
+// copies every other part unchanged.
 class XlsxPackage
 {
+    friend class XlsxReader;
+    friend class XlsxWriter;
+
 public:
     explicit XlsxPackage(Workbook *book);
     ~XlsxPackage();
@@ -95,41 +97,11 @@ private:
     };
     bool readRelationships(const QString &partName, RelationshipSink &sink, bool *present);
     bool readContentTypes();
-    bool readWorkbook(const QString &partName);
-    bool readStyles(const QString &partName);
-    bool readSharedStrings(const QString &partName);
-    // Appends the texts of the shared strings as the part is inflated; false when the part must
-    // be read whole (the texts appended are then to be taken back).
-    bool readSharedStringsInPieces(const QString &partName);
-    bool readSheet(int index);
-    // Reads the cell table of a sheet's part into sheet as the part is inflated, leaving in rest
-    // the part with an empty table in its place, as the whole part's reading leaves it; false when
-    // the part must be read whole (the sheet and the workbook's texts are then to be put back).
-    // A sheet read with a taker has the rest read here too, a piece at a time (restRead): its
-    // links go to the taker, the split holds the part before the cells, and the workbook's texts
-    // go once the cells are taken.
-    bool readSheetCellsInPieces(const QString &partName, Worksheet *sheet, QByteArray *rest,
-                                const std::function<QString(const QString &)> &targetOf, SplitXml *split,
-                                bool *restRead);
-    // The parts of a worksheet outside its cell table, from the plain scanner: false, with the
-    // sheet left as it was, when the part is not plain.
-    template <typename TargetOf>
-    bool readPlainSheetRest(const QByteArray &rest, Worksheet *sheet, const TargetOf &targetOf, SplitXml *split);
-    // Columns, default sizes, merged ranges and links from a top-level child of a worksheet; true
-    // when the child's text is to be kept. Merged ranges and links are always written from the
-    // sheet's own lists, also once they are empty: a sheet whose last link was removed must not
-    // get its old links back.
-    template <typename Reader, typename TargetOf>
-    static bool readSheetChild(Reader &r, const QString &name, Worksheet *sheet, const TargetOf &targetOf);
-    // Keeps the sheet, its parts outside the cells and the relationships it keeps (kept).
-    void finishSheet(int index, std::unique_ptr<Worksheet> sheet, SplitXml &split, const QVector<Relationship> &kept);
-
     QByteArray writeContentTypes() const;
     QByteArray writeRelationships(const QVector<Relationship> &rels) const;
-    QByteArray writeWorkbookXml() const;
-    QByteArray writeStyles();
-    QByteArray writeSharedStrings();
-    QByteArray writeSheet(Worksheet *sheet, const QString &partName, QVector<Relationship> *rels);
+    // Makes the file just saved the package behind the book: its entries are listed anew, and
+    // nothing counts as changed any more.
+    bool adoptSaved(const QString &path);
 
     static QString relsPathFor(const QString &partName);
     static QString resolveTarget(const QString &sourcePart, const QString &target);

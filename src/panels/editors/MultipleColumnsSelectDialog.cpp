@@ -1,10 +1,10 @@
 #include "panels/editors/MultipleColumnsSelectDialog.h"
 
 #include "data/TableAccess.h"
-#include "data/WaitCursor.h"
 #include "widgets/BalloonTip.h"
 #include "widgets/DelayedEditLineEdit.h"
 #include "widgets/InterfaceHelpers.h"
+#include "widgets/WaitCursor.h"
 
 #include <QCheckBox>
 #include <QComboBox>

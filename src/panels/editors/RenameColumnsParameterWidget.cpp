@@ -3,13 +3,13 @@
 #include "data/Dataset.h"
 #include "data/SignalsBlocker.h"
 #include "data/TextHelpers.h"
-#include "data/UpdateBlocker.h"
-#include "data/WaitCursor.h"
 #include "transform/ColumnRename.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "widgets/DelayedFilterEdit.h"
 #include "widgets/InterfaceHelpers.h"
+#include "widgets/UpdateBlocker.h"
+#include "widgets/WaitCursor.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -2,12 +2,12 @@
 
 #include "data/Dataset.h"
 #include "data/SignalsBlocker.h"
-#include "data/UpdateBlocker.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "widgets/InterfaceHelpers.h"
 #include "widgets/ReorderListWidget.h"
 #include "widgets/SmartSortListWidgetitem.h"
+#include "widgets/UpdateBlocker.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

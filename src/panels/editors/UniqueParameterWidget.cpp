@@ -2,14 +2,14 @@
 
 #include "data/Dataset.h"
 #include "data/SignalsBlocker.h"
-#include "data/UpdateBlocker.h"
-#include "data/WaitCursor.h"
 #include "settings/Options.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "transform/UniqueColumnOption.h"
 #include "widgets/DelayedFilterEdit.h"
 #include "widgets/InterfaceHelpers.h"
+#include "widgets/UpdateBlocker.h"
+#include "widgets/WaitCursor.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -9,7 +9,7 @@
 #include "transform/NewColumnName.h"
 #include "transform/Parameter.h"
 #include "transforms/analysis/AnalysisSupport.h"
-#include "transforms/row/NumberReader.h"
+#include "transforms/support/NumberReader.h"
 
 #include <QHash>
 #include <QSet>

@@ -7,7 +7,7 @@
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "transforms/analysis/AnalysisSupport.h"
-#include "transforms/row/NumberReader.h"
+#include "transforms/support/NumberReader.h"
 
 #include <cmath>
 #include <vector>

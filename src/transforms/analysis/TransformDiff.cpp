@@ -12,7 +12,7 @@
 #include "settings/Settings.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
-#include "transforms/merge/MergeSupport.h"
+#include "transforms/support/MergeSupport.h"
 
 #include <QHash>
 

@@ -15,7 +15,7 @@
 #include "transform/ParameterValues.h"
 #include "transform/SortColumn.h"
 #include "transforms/analysis/AnalysisSupport.h"
-#include "transforms/row/NumberReader.h"
+#include "transforms/support/NumberReader.h"
 
 #include <QHash>
 #include <QLocale>

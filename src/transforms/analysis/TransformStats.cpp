@@ -9,8 +9,8 @@
 #include "data/TableAccess.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
-#include "transforms/column/DerivedColumnSupport.h"
-#include "transforms/row/NumberReader.h"
+#include "transforms/support/DerivedColumnSupport.h"
+#include "transforms/support/NumberReader.h"
 
 #include <QLocale>
 

@@ -205,10 +205,15 @@ Dataset TransformSummary::execute(const QList<DataNode *> &inputs)
     // Each column is summed up on its own: the columns of a table large enough to split are
     // worked on at once, on the cores, after the progress a column-by-column pass reports.
     std::vector<ColumnSummary> summaries(static_cast<size_t>(n));
+    ColumnSummaryOptions options;
+    options.makeMostFrequentText = true;
+    options.checkDates = dates;
+    options.dateFormats = dateFormats;
+    options.computeStatistics = statistics;
+    options.listDuplicates = false;
     auto summarise = [&](qint64 begin, qint64 end, int) {
         for (qint64 i = begin; i < end; ++i)
-            columnSummaryOfEveryRow(in, summaries[size_t(i)], chosen.at(int(i)), 0, true, true, dates, statistics,
-                                    dateFormats, 0, false);
+            columnSummaryOfEveryRow(in, summaries[size_t(i)], chosen.at(int(i)), options);
     };
     if (Parallel::rangeCount(in.rowCount(), Parallel::minimumRowsPerRange) > 1) {
         for (int i = 0; i < n; ++i)

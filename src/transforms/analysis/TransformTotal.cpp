@@ -11,9 +11,9 @@
 #include "transform/NewColumnName.h"
 #include "transform/Parameter.h"
 #include "transforms/analysis/AnalysisSupport.h"
-#include "transforms/column/DerivedColumnSupport.h"
-#include "transforms/format/FormatSupport.h"
-#include "transforms/row/NumberReader.h"
+#include "transforms/support/DerivedColumnSupport.h"
+#include "transforms/support/FormatSupport.h"
+#include "transforms/support/NumberReader.h"
 
 #include <QLocale>
 

@@ -5,7 +5,7 @@
 #include "data/EditDistance.h"
 #include "data/StaticTexts.h"
 #include "data/TextHelpers.h"
-#include "transforms/row/NumberReader.h"
+#include "transforms/support/NumberReader.h"
 
 #include <QDateTime>
 #include <QLocale>

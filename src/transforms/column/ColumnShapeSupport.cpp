@@ -6,7 +6,7 @@
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "transform/Transform.h"
-#include "transforms/column/DerivedColumnSupport.h"
+#include "transforms/support/DerivedColumnSupport.h"
 
 #include <algorithm>
 

@@ -12,7 +12,7 @@
 #include "transform/RowMaker.h"
 #include "transform/TransformSettings.h"
 #include "transforms/column/CalculateOperations.h"
-#include "transforms/column/DerivedColumnSupport.h"
+#include "transforms/support/DerivedColumnSupport.h"
 
 #include <QHash>
 

@@ -7,8 +7,8 @@
 #include "transform/NewColumnName.h"
 #include "transform/Parameter.h"
 #include "transform/RowMaker.h"
-#include "transforms/column/DerivedColumnSupport.h"
-#include "transforms/format/FormatSupport.h"
+#include "transforms/support/DerivedColumnSupport.h"
+#include "transforms/support/FormatSupport.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "transforms/column/ColumnShapeSupport.h"
-#include "transforms/column/DerivedColumnSupport.h"
+#include "transforms/support/DerivedColumnSupport.h"
 
 namespace {
 

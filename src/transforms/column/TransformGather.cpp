@@ -5,8 +5,8 @@
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "transforms/column/ColumnShapeSupport.h"
-#include "transforms/column/DerivedColumnSupport.h"
-#include "transforms/format/FormatSupport.h"
+#include "transforms/support/DerivedColumnSupport.h"
+#include "transforms/support/FormatSupport.h"
 
 #include <vector>
 

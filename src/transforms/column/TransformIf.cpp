@@ -8,8 +8,8 @@
 #include "transform/FilterOperator.h"
 #include "transform/IfTable.h"
 #include "transform/Parameter.h"
-#include "transforms/column/DerivedColumnSupport.h"
-#include "transforms/format/FormatSupport.h"
+#include "transforms/support/DerivedColumnSupport.h"
+#include "transforms/support/FormatSupport.h"
 
 #include <QLocale>
 

@@ -10,9 +10,9 @@
 #include "transform/DataNode.h"
 #include "transform/NewColumnName.h"
 #include "transform/Parameter.h"
-#include "transforms/column/DerivedColumnSupport.h"
+#include "transforms/support/DerivedColumnSupport.h"
 #include "transforms/column/OrderStatisticTree.h"
-#include "transforms/row/NumberReader.h"
+#include "transforms/support/NumberReader.h"
 
 #include <QHash>
 

@@ -4,7 +4,7 @@
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "transform/RowMaker.h"
-#include "transforms/column/DerivedColumnSupport.h"
+#include "transforms/support/DerivedColumnSupport.h"
 
 #include <vector>
 

@@ -8,7 +8,7 @@
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "transforms/column/ColumnShapeSupport.h"
-#include "transforms/column/DerivedColumnSupport.h"
+#include "transforms/support/DerivedColumnSupport.h"
 
 #include <algorithm>
 #include <vector>

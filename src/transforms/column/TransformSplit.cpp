@@ -1,3 +1,8 @@
+// TransformSplit: a column's values split into new columns or new rows.
+//
+// First the options and the splitting of a value by fixed lengths, then ValueSplitter, which
+// splits values by a delimiter, by characters or by a pattern into one flat store of pieces;
+// splitIntoRows and splitIntoColumns write the pieces out, and execute() comes last.
 #include "transforms/column/TransformSplit.h"
 
 #include "data/Conversion.h"
@@ -10,8 +15,8 @@
 #include "data/RowPrefetch.h"
 #include "data/UninitialisedAllocator.h"
 #include "transforms/column/ColumnShapeSupport.h"
-#include "transforms/column/DerivedColumnSupport.h"
-#include "transforms/format/FormatSupport.h"
+#include "transforms/support/DerivedColumnSupport.h"
+#include "transforms/support/FormatSupport.h"
 
 #include <QRegularExpression>
 #include <QVarLengthArray>

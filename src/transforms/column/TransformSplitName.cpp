@@ -4,9 +4,9 @@
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "transforms/column/ColumnShapeSupport.h"
-#include "transforms/column/DerivedColumnSupport.h"
+#include "transforms/support/DerivedColumnSupport.h"
 #include "transforms/column/NameWords.h"
-#include "transforms/format/FormatSupport.h"
+#include "transforms/support/FormatSupport.h"
 
 #include <QHash>
 #include <QSet>

@@ -4,7 +4,7 @@
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "transform/Transform.h"
-#include "transforms/format/FormatSupport.h"
+#include "transforms/support/FormatSupport.h"
 
 namespace {
 

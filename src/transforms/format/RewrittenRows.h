@@ -3,7 +3,7 @@
 #include "transform/Parameter.h"
 #include "transform/RowMaker.h"
 #include "transform/Transform.h"
-#include "transforms/format/FormatSupport.h"
+#include "transforms/support/FormatSupport.h"
 
 #include <QList>
 #include <QString>

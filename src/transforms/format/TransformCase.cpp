@@ -3,7 +3,7 @@
 #include "data/Dataset.h"
 #include "data/TextHelpers.h"
 #include "transform/Parameter.h"
-#include "transforms/format/FormatSupport.h"
+#include "transforms/support/FormatSupport.h"
 #include "transforms/format/RewrittenRows.h"
 
 namespace {

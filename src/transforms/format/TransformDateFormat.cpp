@@ -12,7 +12,7 @@
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "transform/TransformSettings.h"
-#include "transforms/format/FormatSupport.h"
+#include "transforms/support/FormatSupport.h"
 
 #include <QDateTime>
 #include <QLocale>

@@ -5,7 +5,7 @@
 #include "data/Dataset.h"
 #include "data/TableAccess.h"
 #include "transform/Parameter.h"
-#include "transforms/format/FormatSupport.h"
+#include "transforms/support/FormatSupport.h"
 
 namespace {
 

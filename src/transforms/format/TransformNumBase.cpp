@@ -5,9 +5,9 @@
 #include "data/TableAccess.h"
 #include "settings/Options.h"
 #include "transform/Parameter.h"
-#include "transforms/format/FormatSupport.h"
+#include "transforms/support/FormatSupport.h"
 #include "data/Parallel.h"
-#include "transforms/column/DerivedColumnSupport.h"
+#include "transforms/support/DerivedColumnSupport.h"
 
 #include <vector>
 

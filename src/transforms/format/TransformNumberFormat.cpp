@@ -8,10 +8,10 @@
 #include "settings/Options.h"
 #include "settings/Settings.h"
 #include "transform/Parameter.h"
-#include "transforms/format/FormatSupport.h"
+#include "transforms/support/FormatSupport.h"
 #include "data/Parallel.h"
 #include "data/RowCopies.h"
-#include "transforms/column/DerivedColumnSupport.h"
+#include "transforms/support/DerivedColumnSupport.h"
 
 #include <algorithm>
 #include <memory>

@@ -3,7 +3,7 @@
 #include "data/Conversion.h"
 #include "data/Dataset.h"
 #include "transform/Parameter.h"
-#include "transforms/format/FormatSupport.h"
+#include "transforms/support/FormatSupport.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "settings/Options.h"
 #include "transform/Parameter.h"
 #include "transform/ReplaceTerm.h"
-#include "transforms/format/FormatSupport.h"
+#include "transforms/support/FormatSupport.h"
 #include "transforms/format/RewrittenRows.h"
 
 #include <QRegularExpression>

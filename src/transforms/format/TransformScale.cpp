@@ -6,9 +6,9 @@
 #include "data/TableAccess.h"
 #include "transform/Parameter.h"
 #include "data/Parallel.h"
-#include "transforms/column/DerivedColumnSupport.h"
-#include "transforms/format/FormatSupport.h"
-#include "transforms/row/NumberReader.h"
+#include "transforms/support/DerivedColumnSupport.h"
+#include "transforms/support/FormatSupport.h"
+#include "transforms/support/NumberReader.h"
 
 #include <QLocale>
 #include <QVector>

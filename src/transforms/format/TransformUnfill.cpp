@@ -4,7 +4,7 @@
 #include "data/TableAccess.h"
 #include "transform/Parameter.h"
 #include "transforms/format/FillOptions.h"
-#include "transforms/format/FormatSupport.h"
+#include "transforms/support/FormatSupport.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 #include "data/Dataset.h"
 #include "transform/Parameter.h"
-#include "transforms/format/FormatSupport.h"
+#include "transforms/support/FormatSupport.h"
 #include "transforms/format/RewrittenRows.h"
 
 #include <vector>

@@ -3,7 +3,7 @@
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "transform/Transform.h"
-#include "transforms/merge/MergeSupport.h"
+#include "transforms/support/MergeSupport.h"
 
 namespace {
 

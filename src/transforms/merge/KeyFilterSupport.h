@@ -5,7 +5,7 @@
 #include "data/TableAccess.h"
 #include "data/TextIndex.h"
 #include "transform/Transform.h"
-#include "transforms/merge/MergeSupport.h"
+#include "transforms/support/MergeSupport.h"
 
 #include <QList>
 #include <QSet>

@@ -6,9 +6,9 @@
 #include "data/Parallel.h"
 #include "data/TableAccess.h"
 #include "transform/DataNode.h"
-#include "transforms/column/DerivedColumnSupport.h"
-#include "transforms/format/FormatSupport.h"
-#include "transforms/merge/MergeSupport.h"
+#include "transforms/support/DerivedColumnSupport.h"
+#include "transforms/support/FormatSupport.h"
+#include "transforms/support/MergeSupport.h"
 
 #include <limits>
 #include <memory>

@@ -8,9 +8,9 @@
 #include "transform/DataNode.h"
 #include "transform/NewColumnName.h"
 #include "transform/Parameter.h"
-#include "transforms/column/DerivedColumnSupport.h"
-#include "transforms/format/FormatSupport.h"
-#include "transforms/merge/MergeSupport.h"
+#include "transforms/support/DerivedColumnSupport.h"
+#include "transforms/support/FormatSupport.h"
+#include "transforms/support/MergeSupport.h"
 
 #include <QLocale>
 

@@ -7,8 +7,8 @@
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "transforms/merge/KeyFilterSupport.h"
-#include "transforms/format/FormatSupport.h"
-#include "transforms/merge/MergeSupport.h"
+#include "transforms/support/FormatSupport.h"
+#include "transforms/support/MergeSupport.h"
 
 #include <QSet>
 

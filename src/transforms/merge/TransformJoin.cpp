@@ -6,7 +6,7 @@
 #include "data/OtherStoreRows.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
-#include "transforms/merge/MergeSupport.h"
+#include "transforms/support/MergeSupport.h"
 
 #include "data/Parallel.h"
 #include "data/RowBuilder.h"

@@ -13,9 +13,9 @@
 #include "transform/Parameter.h"
 #include "transform/RowMaker.h"
 #include "transform/TransformSettings.h"
-#include "transforms/column/DerivedColumnSupport.h"
-#include "transforms/format/FormatSupport.h"
-#include "transforms/merge/MergeSupport.h"
+#include "transforms/support/DerivedColumnSupport.h"
+#include "transforms/support/FormatSupport.h"
+#include "transforms/support/MergeSupport.h"
 
 #include <QHash>
 #include <QSet>

@@ -9,7 +9,7 @@
 #include "data/TableAccess.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
-#include "transforms/merge/MergeSupport.h"
+#include "transforms/support/MergeSupport.h"
 
 #include <QMap>
 

@@ -7,7 +7,7 @@
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "transforms/merge/KeyFilterSupport.h"
-#include "transforms/merge/MergeSupport.h"
+#include "transforms/support/MergeSupport.h"
 
 #include <QSet>
 

@@ -6,8 +6,8 @@
 #include "data/TableAccess.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
-#include "transforms/format/FormatSupport.h"
-#include "transforms/row/NumberReader.h"
+#include "transforms/support/FormatSupport.h"
+#include "transforms/support/NumberReader.h"
 
 #include <QVector>
 

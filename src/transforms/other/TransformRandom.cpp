@@ -4,8 +4,8 @@
 #include "data/Dataset.h"
 #include "data/DoubleTexts.h"
 #include "transform/Parameter.h"
-#include "transforms/column/DerivedColumnSupport.h"
-#include "transforms/format/FormatSupport.h"
+#include "transforms/support/DerivedColumnSupport.h"
+#include "transforms/support/FormatSupport.h"
 
 #include <QDate>
 #include <QLocale>

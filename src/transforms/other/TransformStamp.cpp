@@ -6,7 +6,7 @@
 #include "data/TableAccess.h"
 #include "settings/AppContext.h"
 #include "transform/Parameter.h"
-#include "transforms/format/FormatSupport.h"
+#include "transforms/support/FormatSupport.h"
 
 #include <QDateTime>
 

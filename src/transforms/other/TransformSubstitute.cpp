@@ -4,8 +4,8 @@
 #include "data/Dataset.h"
 #include "data/TableAccess.h"
 #include "transform/Parameter.h"
-#include "transforms/column/DerivedColumnSupport.h"
-#include "transforms/format/FormatSupport.h"
+#include "transforms/support/DerivedColumnSupport.h"
+#include "transforms/support/FormatSupport.h"
 
 #include <QVector>
 

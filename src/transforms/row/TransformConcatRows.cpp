@@ -10,7 +10,7 @@
 #include "transform/DataNode.h"
 #include "transform/FilterOperator.h"
 #include "transform/Parameter.h"
-#include "transforms/format/FormatSupport.h"
+#include "transforms/support/FormatSupport.h"
 
 #include <algorithm>
 #include <memory>

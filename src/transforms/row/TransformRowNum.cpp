@@ -4,8 +4,8 @@
 #include "data/Dataset.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
-#include "transforms/column/DerivedColumnSupport.h"
-#include "transforms/format/FormatSupport.h"
+#include "transforms/support/DerivedColumnSupport.h"
+#include "transforms/support/FormatSupport.h"
 #include "transforms/row/RowSummary.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include "settings/Settings.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
-#include "transforms/format/FormatSupport.h"
-#include "transforms/row/NumberReader.h"
+#include "transforms/support/FormatSupport.h"
+#include "transforms/support/NumberReader.h"
 #include "transforms/row/RowSummary.h"
 
 #include <QDate>

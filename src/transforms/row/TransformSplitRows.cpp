@@ -8,7 +8,7 @@
 #include "transform/FilterOperator.h"
 #include "transform/Parameter.h"
 #include "transform/RowSplitter.h"
-#include "transforms/format/FormatSupport.h"
+#include "transforms/support/FormatSupport.h"
 
 #include <QHash>
 

@@ -1,3 +1,9 @@
+// TransformUnique: one row per distinct key, the other columns aggregated over each group.
+//
+// First the options and the aggregation of one group's values (aggregate); then the grouping of
+// the rows (GroupRows, groupByKey), the columns' aggregates, sums and extremes worked out per group
+// on the cores, the grouping of one key column that adds up as it goes (groupAndAddBySteps) and
+// the writing of the groups' rows; execute() last, with the grouping an input reads ahead for it.
 #include "transforms/row/TransformUnique.h"
 
 #include "data/Conversion.h"
@@ -19,10 +25,10 @@
 #include "transform/ParameterValues.h"
 #include "transform/UniqueColumnOption.h"
 #include "transforms/ColumnsOfInput.h"
-#include "transforms/column/DerivedColumnSupport.h"
+#include "transforms/support/DerivedColumnSupport.h"
 #include "transforms/row/ExpectedGroups.h"
 #include "transforms/row/KeptRows.h"
-#include "transforms/row/NumberReader.h"
+#include "transforms/support/NumberReader.h"
 
 #include <QHash>
 #include <QLocale>

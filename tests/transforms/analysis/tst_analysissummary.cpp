@@ -157,7 +157,9 @@ private slots:
                 values << number + mark << mark + whole << whole.left(1) + mark + whole.mid(1) << QString(mark);
             Dataset table = columnTable(values);
             ColumnSummary summary;
-            table.columnSummary(summary, ColumnIndex(0), table.rowIndexes(), 0, true, false, false, false, {}, 0, false);
+            ColumnSummaryOptions options;
+            options.listDuplicates = false;
+            table.columnSummary(summary, ColumnIndex(0), table.rowIndexes(), options);
             int numbers = 0;
             for (const QString &value : qAsConst(values)) {
                 bool ok = false;
@@ -235,9 +237,15 @@ private slots:
         for (int recorded : {0, -1, 2}) {
             ColumnSummary listed;
             ColumnSummary all;
-            table.columnSummary(listed, ColumnIndex(0), table.rowIndexes(), 3, true, true, true, true, {"yyyy-MM-dd"},
-                                recorded, true);
-            columnSummaryOfEveryRow(table, all, ColumnIndex(0), 3, true, true, true, true, {"yyyy-MM-dd"}, recorded, true);
+            ColumnSummaryOptions options;
+            options.topCount = 3;
+            options.makeMostFrequentText = true;
+            options.checkDates = true;
+            options.dateFormats = QStringList{"yyyy-MM-dd"};
+            options.computeStatistics = true;
+            options.maxRowsPerMetric = recorded;
+            table.columnSummary(listed, ColumnIndex(0), table.rowIndexes(), options);
+            columnSummaryOfEveryRow(table, all, ColumnIndex(0), options);
             QCOMPARE(TransformSummary::metricTexts(all, table.rowCount(), true, true),
                      TransformSummary::metricTexts(listed, table.rowCount(), true, true));
             QCOMPARE(all.topValues, listed.topValues);

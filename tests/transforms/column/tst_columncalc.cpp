@@ -2,7 +2,7 @@
 #include "ThreadLimit.h"
 #include "transforms/column/CalculateOperations.h"
 #include "transforms/column/TransformCalculate.h"
-#include "transforms/row/NumberReader.h"
+#include "transforms/support/NumberReader.h"
 #include "data/CellView.h"
 #include "data/CompactTable.h"
 #include "data/StaticTexts.h"

@@ -2,7 +2,7 @@
 #include "TableRows.h"
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
-#include "transforms/format/FormatSupport.h"
+#include "transforms/support/FormatSupport.h"
 #include "transforms/format/TransformCase.h"
 #include "data/CompactCells.h"
 

@@ -1,4 +1,4 @@
-#include "transforms/format/FormatSupport.h"
+#include "transforms/support/FormatSupport.h"
 
 #include "data/Conversion.h"
 #include "transform/DataNode.h"

@@ -1,4 +1,4 @@
-#include "data/WaitCursor.h"
+#include "widgets/WaitCursor.h"
 
 #include <QCursor>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "data/UpdateBlocker.h"
+#include "widgets/UpdateBlocker.h"
 
 #include <QWidget>
 

@@ -213,7 +213,7 @@ void rewriteCellsCached(Transform &transform, Dataset &dataset, const QList<Colu
 #include "data/RowPrefetch.h"
 #include "data/CountedText.h"
 #include "data/TextIdentityCache.h"
-#include "transforms/column/DerivedColumnSupport.h"
+#include "transforms/support/DerivedColumnSupport.h"
 
 #include <QHash>
 

@@ -1,4 +1,4 @@
-#include "transforms/column/DerivedColumnSupport.h"
+#include "transforms/support/DerivedColumnSupport.h"
 
 #include "data/Conversion.h"
 #include "data/Dataset.h"

@@ -1,4 +1,4 @@
-#include "transforms/merge/MergeSupport.h"
+#include "transforms/support/MergeSupport.h"
 
 #include "data/ColumnId.h"
 #include "data/Conversion.h"
@@ -7,7 +7,7 @@
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "transform/Transform.h"
-#include "transforms/column/DerivedColumnSupport.h"
+#include "transforms/support/DerivedColumnSupport.h"
 
 namespace MergeSupport {
 

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "io/workbook/XlsxPackage.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVector>
+
+class Workbook;
+class Worksheet;
+
+// Writes a workbook back into its xlsx package: the sheets that changed or are new, the shared
+// strings, the styles and the workbook part are generated around what the reader kept of them,
+// and every other part is copied unchanged. A writer holds no state of its own.
+class XlsxWriter
+{
+public:
+    explicit XlsxWriter(XlsxPackage &package);
+
+    // Writes the file beside path and puts it in its place once it is whole and on the disk; the
+    // file written then becomes the package behind the book.
+    bool save(const QString &path);
+
+private:
+    using Child = XlsxPackage::Child;
+    using Relationship = XlsxPackage::Relationship;
+    using SplitXml = XlsxPackage::SplitXml;
+
+    QByteArray writeWorkbookXml() const;
+    QByteArray writeStyles();
+    QByteArray writeSharedStrings();
+    QByteArray writeSheet(Worksheet *sheet, const QString &partName, QVector<Relationship> *rels);
+
+    XlsxPackage &m_package;
+    Workbook *m_book;
+};
