@@ -107,13 +107,13 @@ QLineEdit *filledOptionField(MainWindow &window)
     return field;
 }
 
-// A three-row input with a transform of the kind below it (its first column chosen where it takes
-// columns), saved with Auto Run on or off; its path.
-QString writeDocument(const QString &folder, const QString &kind, bool autoRun)
+// Shows the window and opens in it a three-row input with a transform of the kind below it (its
+// first column chosen where it takes columns), saved in the folder with Auto Run on or off.
+bool showDocument(MainWindow &window, const QString &folder, const QString &kind, bool autoRun)
 {
     const QDir dir(folder);
     if (!writeFile(dir.filePath(QStringLiteral("in.csv")), "name\nb\na\nc\n"))
-        return QString();
+        return false;
     DocumentBuilder doc;
     const int in = doc.input(QStringLiteral("in"), dir.filePath(QStringLiteral("in.csv")), 0);
     const int transform = doc.transform(kind, {{QStringLiteral("Columns"), QStringLiteral("1")}}, 1);
@@ -122,7 +122,11 @@ QString writeDocument(const QString &folder, const QString &kind, bool autoRun)
     if (!autoRun)
         text.replace("<auto_run_on value=\"1\"/>", "<auto_run_on value=\"0\"/>");
     const QString path = dir.filePath(QStringLiteral("doc.transform"));
-    return writeFile(path, text) ? path : QString();
+    if (!writeFile(path, text))
+        return false;
+    window.resize(1400, 900);
+    window.show();
+    return QTest::qWaitForWindowExposed(&window) && window.documents()->openDocument(path);
 }
 
 SortColumnsParameterWidget *sortEditor(MainWindow &window)
@@ -476,12 +480,7 @@ void TstMainWindowPane::editorGestureThatChangesNothingIsNoEdit()
 {
     QTemporaryDir dir;
     MainWindow window;
-    window.resize(1400, 900);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    const QString document = writeDocument(dir.path(), QStringLiteral("Pad"), true);
-    QVERIFY(!document.isEmpty());
-    QVERIFY(window.documents()->openDocument(document));
+    QVERIFY(showDocument(window, dir.path(), QStringLiteral("Pad"), true));
     TransformNode *pad = transformOfKind(window, QStringLiteral("Pad"));
     QVERIFY(pad);
     QTRY_COMPARE(pad->status(), NodeStatus::UpToDate);
@@ -518,12 +517,7 @@ void TstMainWindowPane::optionChangeShowsInThePanel()
 {
     QTemporaryDir dir;
     MainWindow window;
-    window.resize(1400, 900);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    const QString document = writeDocument(dir.path(), QStringLiteral("Sort"), false);
-    QVERIFY(!document.isEmpty());
-    QVERIFY(window.documents()->openDocument(document));
+    QVERIFY(showDocument(window, dir.path(), QStringLiteral("Sort"), false));
     TransformNode *sort = transformOfKind(window, QStringLiteral("Sort"));
     QVERIFY(sort);
     window.actions()->runEverythingAction()->trigger();
