@@ -359,7 +359,8 @@ void DocumentCommands::resetForNewDocument()
 
 void DocumentCommands::clearAllData()
 {
-    m_session->clearAllData();
+    if (m_session)
+        m_session->clearAllData();
 }
 
 QStringList DocumentCommands::writtenFileList(int maxLines) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -70,7 +71,9 @@ private:
     GraphScene *scene() const;
 
     QWidget *m_window;
-    DocumentSession *m_session;
+    // The window deletes its session before its commands: the exception barrier's clearAllData may
+    // come in between.
+    QPointer<DocumentSession> m_session;
     MainActions *m_actions;
     WindowPanes m_panes;
     // Handed over once: they apply to the first document opened only.
