@@ -2,11 +2,10 @@
 
 #include "app/DocumentCommands.h"
 #include "app/FileCommands.h"
-#include "app/MainWindow.h"
 #include "document/AutoRecovery.h"
+#include "document/DocumentSession.h"
 
 #include "app/Application.h"
-#include "canvas/ActionPane.h"
 #include "data/FileLocations.h"
 #include "data/PathUtils.h"
 #include "graph/GraphScene.h"
@@ -23,6 +22,7 @@
 #include <QClipboard>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QWidget>
 
 namespace {
 
@@ -65,16 +65,18 @@ SelectionCounts countSelection(const GraphScene *scene)
 
 } // namespace
 
-AddCommands::AddCommands(MainWindow *window) : QObject(window), m_window(window) {}
-
-void AddCommands::connectCommands()
+AddCommands::AddCommands(QWidget *window, DocumentSession *session, FileCommands *file, DocumentCommands *documents)
+    : QObject(window)
+    , m_window(window)
+    , m_session(session)
+    , m_file(file)
+    , m_documents(documents)
 {
-    connect(m_window->actionPane(), &ActionPane::inputFileClicked, this, &AddCommands::onInputDataFromFile);
-    connect(m_window->actionPane(), &ActionPane::inputClipboardClicked, this,
-            &AddCommands::onInputFromClipboard);
-    connect(m_window->actionPane(), &ActionPane::outputFileClicked, this, &AddCommands::onOutputDataToFile);
-    connect(m_window->actionPane(), &ActionPane::outputChartClicked, this, &AddCommands::onOutputDataToChart);
-    connect(m_window->actionPane(), &ActionPane::addedTransform, this, &AddCommands::onAddedTransform);
+}
+
+GraphScene *AddCommands::scene() const
+{
+    return m_session->scene();
 }
 
 QPointF AddCommands::actionScenePos(QObject *sender)
@@ -90,7 +92,7 @@ QPointF AddCommands::actionScenePos(QObject *sender)
 
 void AddCommands::onInputDataFromFile()
 {
-    if (m_window->scene()->isRunning())
+    if (scene()->isRunning())
         return;
     const QStringList files = Prompter::current()->askOpenFilePaths(
         m_window, tr("Files to input"), lastDataDir(), Settings::current()->inputFileDialogFilter());
@@ -138,7 +140,7 @@ void AddCommands::addInputFiles(const QList<QUrl> &urls, QPointF position)
     for (const QString &path : qAsConst(paths)) {
         if (fileSuffixLower(path) == QLatin1String("transform")) {
             // A document among the files is opened; nothing else of the list is added.
-            if (!m_window->scene()->isRunning() && m_window->file()->askSaveChanges() && m_window->documents()->openDocument(path))
+            if (!scene()->isRunning() && m_file->askSaveChanges() && m_documents->openDocument(path))
                 removeAutoRecoveryFile();
             return;
         }
@@ -149,12 +151,12 @@ void AddCommands::addInputFiles(const QList<QUrl> &urls, QPointF position)
         !Prompter::current()->askWarningOkCancel(m_window, tr("Add %1 files?").arg(paths.size()), false))
         return;
     UndoScope scope(QStringLiteral("add file(s)"));
-    m_window->scene()->addInputFiles(paths, position);
+    scene()->addInputFiles(paths, position);
 }
 
 void AddCommands::onInputFromClipboard()
 {
-    if (m_window->scene()->isRunning())
+    if (scene()->isRunning())
         return;
     pasteData(actionScenePos(sender()));
 }
@@ -180,7 +182,7 @@ void AddCommands::addClipboardData(const QString &text, QPointF position)
 {
     WaitCursor waitCursor;
     UndoScope scope(QStringLiteral("add clipboard"));
-    m_window->scene()->addClipboardInput(text, position);
+    scene()->addClipboardInput(text, position);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -188,9 +190,9 @@ void AddCommands::addClipboardData(const QString &text, QPointF position)
 
 void AddCommands::onOutputDataToFile()
 {
-    if (m_window->scene()->isRunning())
+    if (scene()->isRunning())
         return;
-    const SelectionCounts counts = countSelection(m_window->scene());
+    const SelectionCounts counts = countSelection(scene());
     if (!GraphScene::isSingleSourceSelection(counts.inputs, counts.transforms, counts.outputs,
                                              counts.charts)) {
         showWarningBox(m_window, tr("To add an output you need to first select a single transform or input "
@@ -201,7 +203,7 @@ void AddCommands::onOutputDataToFile()
     const QString filters = settings->outputFileDialogFilter();
     const QString proposed =
         uniqueFilePath(lastOutputDir(), QStringLiteral("output"), settings->defaultOutputExtension(),
-                       m_window->scene()->filePaths());
+                       scene()->filePaths());
     QString path = Prompter::current()->askSavePath(m_window, tr("Output"), proposed, filters);
     if (path.isEmpty())
         return;
@@ -215,7 +217,7 @@ void AddCommands::onOutputDataToFile()
     }
     setLastOutputDir(path);
     settings->setDefaultOutputExtension(fileSuffixLower(path));
-    if (m_window->scene()->isInputPath(path) &&
+    if (scene()->isInputPath(path) &&
         !Prompter::current()->askWarningOkCancel(m_window,
                                                  tr("Outputting to '%1' (which %2 is also inputting from) "
                                                     "could cause a rip in the space-time continuum. "
@@ -224,15 +226,15 @@ void AddCommands::onOutputDataToFile()
                                                  true))
         return;
     const FileType type = settings->outputFormatForExtension(m_window, path, FileType::DelimitedText, true);
-    m_window->scene()->addOutput(path, type);
-    m_window->documents()->warnDuplicateOutputFiles();
+    scene()->addOutput(path, type);
+    m_documents->warnDuplicateOutputFiles();
 }
 
 void AddCommands::onOutputDataToChart()
 {
-    if (m_window->scene()->isRunning())
+    if (scene()->isRunning())
         return;
-    const SelectionCounts counts = countSelection(m_window->scene());
+    const SelectionCounts counts = countSelection(scene());
     if (!GraphScene::isSingleSourceSelection(counts.inputs, counts.transforms, counts.outputs,
                                              counts.charts)) {
         QString text =
@@ -244,12 +246,12 @@ void AddCommands::onOutputDataToChart()
         showWarningBox(m_window, text + QLatin1Char('.'));
         return;
     }
-    m_window->scene()->addChart();
+    scene()->addChart();
 }
 
 void AddCommands::onAddedTransform(Transform *prototype)
 {
-    m_window->scene()->addTransform(prototype);
+    scene()->addTransform(prototype);
 }
 
 void AddCommands::addNote(NoteArrowType arrow)
@@ -259,9 +261,9 @@ void AddCommands::addNote(NoteArrowType arrow)
 
 void AddCommands::addNoteAt(NoteArrowType arrow, QPointF position)
 {
-    if (m_window->scene()->isRunning())
+    if (scene()->isRunning())
         return;
-    m_window->scene()->addNote(position, arrow);
+    scene()->addNote(position, arrow);
 }
 
 void AddCommands::onAddNoteAuto()

@@ -9,7 +9,11 @@
 #include <QString>
 #include <QUrl>
 
-class MainWindow;
+class DocumentCommands;
+class DocumentSession;
+class FileCommands;
+class GraphScene;
+class QWidget;
 class Transform;
 
 // What the main window adds to the graph: inputs from files, folders, the clipboard or dropped text,
@@ -19,8 +23,9 @@ class AddCommands : public QObject
     Q_OBJECT
 
 public:
-    explicit AddCommands(MainWindow *window);
-    void connectCommands();
+    // window: the parent of the questions asked. A document found among the files added is opened
+    // through file (which asks to save the one open) and documents.
+    AddCommands(QWidget *window, DocumentSession *session, FileCommands *file, DocumentCommands *documents);
 
     // The scene point carried by a context-menu action that sent a command; (0, 0) otherwise.
     static QPointF actionScenePos(QObject *sender);
@@ -47,6 +52,11 @@ public slots:
 
 private:
     void addNoteAt(NoteArrowType arrow, QPointF position);
+    // The live scene: Undo and Redo put another one in place.
+    GraphScene *scene() const;
 
-    MainWindow *m_window;
+    QWidget *m_window;
+    DocumentSession *m_session;
+    FileCommands *m_file;
+    DocumentCommands *m_documents;
 };

@@ -29,6 +29,10 @@ public:
 
     // The running application object, or null when it is of another class.
     static Application *instance();
+    // Whether the running program is this one, not a tool or a test that builds windows without
+    // this application object: only the program's windows offer the recovery copy, make the
+    // start-up choice and guide a new user.
+    static bool isProgramRunning() { return instance() != nullptr; }
 
     // The program's folder joined with "mirovane.ini", with native separators.
     static QString portableIniPath();

@@ -1,11 +1,11 @@
 #include "app/CommandLineCommands.h"
 
-#include "app/MainWindow.h"
 #include "document/DocumentSession.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QSet>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -52,9 +52,10 @@ bool hasUsableFilesColumn(const OutputNode *output)
 
 } // namespace
 
-CommandLineCommands::CommandLineCommands(MainWindow *window)
+CommandLineCommands::CommandLineCommands(QWidget *window, DocumentSession *session)
     : QObject(window)
     , m_window(window)
+    , m_session(session)
 {
 }
 
@@ -78,13 +79,13 @@ void CommandLineCommands::buildCommandLine(QString *command, QString *warnings) 
     const QStringList processArguments = QCoreApplication::arguments();
     arguments << shellQuoted(processArguments.isEmpty() ? QCoreApplication::applicationFilePath()
                                                         : processArguments.first());
-    arguments << shellQuoted(m_window->session()->path());
+    arguments << shellQuoted(m_session->path());
 
     QSet<QString> inputAliases;
     QSet<QString> outputAliases;
     int written = 0;
 
-    const QList<InputNode *> inputs = sortedById(InputNode::inScene(m_window->scene()));
+    const QList<InputNode *> inputs = sortedById(InputNode::inScene(m_session->scene()));
     for (const InputNode *input : inputs) {
         if (!input->isFile())
             continue;
@@ -103,7 +104,7 @@ void CommandLineCommands::buildCommandLine(QString *command, QString *warnings) 
     if (inputAliases.isEmpty())
         warningLines << tr("No input aliases that can be used.");
 
-    const QList<OutputNode *> outputs = nodesOf<OutputNode>(m_window->scene(), Node::OutputType);
+    const QList<OutputNode *> outputs = nodesOf<OutputNode>(m_session->scene(), Node::OutputType);
     for (const OutputNode *output : outputs) {
         const QString alias = output->alias();
         if (output->upstreamNodesOfType(Node::InputType, false).isEmpty()) {
@@ -131,7 +132,7 @@ void CommandLineCommands::buildCommandLine(QString *command, QString *warnings) 
 
     // Output aliases and chart aliases are not compared: a chart may share its alias with an output.
     QSet<QString> chartAliases;
-    const QList<ChartNode *> charts = nodesOf<ChartNode>(m_window->scene(), Node::ChartType);
+    const QList<ChartNode *> charts = nodesOf<ChartNode>(m_session->scene(), Node::ChartType);
     for (const ChartNode *chart : charts) {
         if (!chart->isWritingToFile())
             continue;
@@ -163,7 +164,7 @@ void CommandLineCommands::buildCommandLine(QString *command, QString *warnings) 
 
 void CommandLineCommands::onCommandLineAction()
 {
-    if (m_window->scene()->isRunning())
+    if (m_session->scene()->isRunning())
         return;
     QString command;
     QString warnings;

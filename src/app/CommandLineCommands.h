@@ -3,7 +3,8 @@
 #include <QObject>
 #include <QString>
 
-class MainWindow;
+class DocumentSession;
+class QWidget;
 
 // File > Command Line: the command that runs the open document without the window, with its warnings.
 class CommandLineCommands : public QObject
@@ -11,7 +12,8 @@ class CommandLineCommands : public QObject
     Q_OBJECT
 
 public:
-    explicit CommandLineCommands(MainWindow *window);
+    // window: the parent of the command's dialog.
+    CommandLineCommands(QWidget *window, DocumentSession *session);
 
     // The command line that runs the open document without the window, and its warnings (one a
     // line). Each argument is quoted for the shell.
@@ -23,5 +25,6 @@ public slots:
     void onCommandLineAction();
 
 private:
-    MainWindow *m_window;
+    QWidget *m_window;
+    DocumentSession *m_session;
 };

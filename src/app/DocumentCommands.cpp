@@ -4,13 +4,11 @@
 #include "app/DocumentCommands.h"
 
 #include "app/MainActions.h"
-#include "app/MainWindow.h"
 #include "canvas/ItemPane.h"
 
 #include "app/Application.h"
 #include "app/CommandLine.h"
 #include "app/ConsoleReport.h"
-#include "app/FileCommands.h"
 #include "app/LogPane.h"
 #include "app/OutputFileCheck.h"
 #include "app/StatusBar.h"
@@ -39,7 +37,7 @@
 #include <QLocale>
 #include <QMap>
 #include <QSignalBlocker>
-#include <QStatusBar>
+#include <QWidget>
 
 #include <algorithm>
 #include <utility>
@@ -76,16 +74,27 @@ QList<ChartNode *> chartsOf(const GraphScene *scene)
 
 } // namespace
 
-DocumentCommands::DocumentCommands(MainWindow *window)
+DocumentCommands::DocumentCommands(QWidget *window, DocumentSession *session, MainActions *actions,
+                                   const WindowPanes &panes, const QStringList &fileArguments, ConsoleReport *report)
     : QObject(window)
     , m_window(window)
+    , m_session(session)
+    , m_actions(actions)
+    , m_panes(panes)
+    , m_fileArguments(fileArguments)
+    , m_report(report)
 {
+}
+
+GraphScene *DocumentCommands::scene() const
+{
+    return m_session->scene();
 }
 
 bool DocumentCommands::takeDocumentLock(const QString &path, bool askToGoOn)
 {
     QString error;
-    if (m_window->session()->lock(path, &error) || !askToGoOn)
+    if (m_session->lock(path, &error) || !askToGoOn)
         return true;
     return Prompter::current()->askOpenWithoutLock(
         m_window, QStringLiteral("Cannot open '%1' to write.\nYou may have insufficient access, it may be read-only or it may "
@@ -96,7 +105,7 @@ bool DocumentCommands::takeDocumentLock(const QString &path, bool askToGoOn)
 
 void DocumentCommands::applyOpenedDocumentLocale(const QString &localeName, bool warn)
 {
-    if (m_window->session()->adoptLocaleName(localeName) && warn && Settings::current()->warnOnLocaleChange())
+    if (m_session->adoptLocaleName(localeName) && warn && Settings::current()->warnOnLocaleChange())
         showInformationBox(m_window, tr("The locale has changed to %1.\nYou can turn off this warning in 'Preferences'.")
                                      .arg(localeDisplayName(QLocale())));
 }
@@ -105,12 +114,12 @@ bool DocumentCommands::openDocument(const QString &givenPath)
 {
     // Relative paths come from the command line: they are relative to the working folder.
     const QString path = nativeAbsolute(givenPath);
-    m_window->statusBar()->showMessage(QStringLiteral("Loading %1").arg(path), statusMessageMs);
+    m_panes.statusBar->showMessage(QStringLiteral("Loading %1").arg(path), statusMessageMs);
 
     // The recovery copy is read like any document but never held or named as the window's document.
     const bool recovery = isAutoRecoveryPath(path);
     if (recovery)
-        m_window->session()->unlock();
+        m_session->unlock();
     else if (!takeDocumentLock(path, true))
         return false;
 
@@ -119,14 +128,14 @@ bool DocumentCommands::openDocument(const QString &givenPath)
     services.registry = &Application::transformRegistry();
     services.settings = Settings::current();
     services.resetForNewDocument = [this] { resetForNewDocument(); };
-    if (!m_window->session()->read(path, services, &result))
+    if (!m_session->read(path, services, &result))
         return false;
     {
-        const QSignalBlocker blocker(m_window->actions()->snapToGridAction());
-        m_window->actions()->snapToGridAction()->setChecked(result.snapToGrid);
+        const QSignalBlocker blocker(m_actions->snapToGridAction());
+        m_actions->snapToGridAction()->setChecked(result.snapToGrid);
     }
     // A document opens fitted in the view, whatever zoom the user chose for the one before.
-    m_window->graphPane()->onZoomToFit();
+    m_panes.graphPane->onZoomToFit();
 
     bool autoRun = result.autoRun;
     bool changed = result.relocated;
@@ -138,24 +147,24 @@ bool DocumentCommands::openDocument(const QString &givenPath)
     if (result.autoRun && applyOpenAutoRunPolicy(path, &autoRun))
         changed = true;
 
-    m_window->session()->setPath(recovery ? QString() : path);
+    m_session->setPath(recovery ? QString() : path);
     if (!recovery)
         setLastDocDir(path);
-    for (Node *node : m_window->scene()->nodes())
+    for (Node *node : scene()->nodes())
         node->setMoving(false);
     // Arguments of the command line apply to the first document opened only.
-    const QStringList fileArguments = m_window->takeFileArguments();
-    if (applyFileArguments(m_window->scene(), fileArguments, m_window->consoleReport()))
+    const QStringList fileArguments = std::exchange(m_fileArguments, QStringList());
+    if (applyFileArguments(scene(), fileArguments, *m_report))
         changed = true;
 
     QCoreApplication::processEvents();
-    if (m_window->actions()->autoRunAction()->isChecked() == autoRun)
-        m_window->scene()->runChangesIfAutoRun();
+    if (m_actions->autoRunAction()->isChecked() == autoRun)
+        scene()->runChangesIfAutoRun();
     else
-        m_window->actions()->autoRunAction()->setChecked(autoRun);
+        m_actions->autoRunAction()->setChecked(autoRun);
     warnDuplicateOutputFiles();
 
-    m_window->setWindowModified(recovery || changed || autoRun != result.autoRun);
+    m_session->setModified(recovery || changed || autoRun != result.autoRun);
     if (result.laterVersion) {
         const QMessageBox::StandardButton answer = showWarningBox(
             m_window,
@@ -166,7 +175,7 @@ bool DocumentCommands::openDocument(const QString &givenPath)
         if (answer == QMessageBox::Save)
             saveAs();
     }
-    m_window->actions()->zoomFitAction()->setChecked(true);
+    m_actions->zoomFitAction()->setChecked(true);
     return true;
 }
 
@@ -174,7 +183,7 @@ bool DocumentCommands::askMissingInputFiles()
 {
     QList<InputNode *> missing;
     QStringList names;
-    for (InputNode *input : InputNode::inScene(m_window->scene())) {
+    for (InputNode *input : InputNode::inScene(scene())) {
         if (!input->isFile())
             continue;
         const QString path = input->displayPath(false);
@@ -220,7 +229,7 @@ bool DocumentCommands::askMissingInputFiles()
             else if (!previousFolder.isEmpty())
                 start = previousFolder;
             else
-                start = QFileInfo(m_window->session()->path()).absolutePath();
+                start = QFileInfo(m_session->path()).absolutePath();
             file = QFileDialog::getOpenFileName(m_window, QStringLiteral("Input alias=%1").arg(input->alias()), start,
                                                 settings->inputFileDialogFilter(), nullptr, fileDialogOptions());
             if (file.isEmpty())
@@ -276,33 +285,33 @@ bool DocumentCommands::applyOpenAutoRunPolicy(const QString &path, bool *autoRun
 
 bool DocumentCommands::saveDocument(const QString &path)
 {
-    m_window->statusBar()->showMessage(QStringLiteral("Saving %1").arg(path), statusMessageMs);
+    m_panes.statusBar->showMessage(QStringLiteral("Saving %1").arg(path), statusMessageMs);
     QString error;
-    if (!m_window->session()->write(path, m_window->isAutoRun(), &error)) {
+    if (!m_session->write(path, m_actions->autoRunAction()->isChecked(), &error)) {
         showCriticalBox(m_window, QStringLiteral("Unable to save '%1'. %2").arg(path, error));
         return false;
     }
     setLastDocDir(path);
-    m_window->statusBar()->showMessage(QStringLiteral("Saved %1").arg(path), statusMessageMs);
+    m_panes.statusBar->showMessage(QStringLiteral("Saved %1").arg(path), statusMessageMs);
     return true;
 }
 
 bool DocumentCommands::save()
 {
-    if (m_window->session()->path().isEmpty())
+    if (m_session->path().isEmpty())
         return saveAs();
-    return saveDocument(m_window->session()->path());
+    return saveDocument(m_session->path());
 }
 
 QString DocumentCommands::proposedSavePath() const
 {
-    if (m_window->session()->path().isEmpty())
+    if (m_session->path().isEmpty())
         return QStringLiteral("%1%2.%3").arg(lastDocDir(), QStringLiteral("MyTransform"),
                                              QStringLiteral("transform"));
-    const QFileInfo info(m_window->session()->path());
+    const QFileInfo info(m_session->path());
     if (info.suffix().toLower() == QLatin1String("transform"))
-        return m_window->session()->path();
-    const QString base = info.suffix().isEmpty() ? m_window->session()->path() : m_window->session()->path().left(m_window->session()->path().size() - info.suffix().size() - 1);
+        return m_session->path();
+    const QString base = info.suffix().isEmpty() ? m_session->path() : m_session->path().left(m_session->path().size() - info.suffix().size() - 1);
     return QStringLiteral("%1.%2").arg(base, QStringLiteral("transform"));
 }
 
@@ -325,7 +334,7 @@ bool DocumentCommands::saveAs()
         return false;
     }
     QString error;
-    if (!m_window->session()->lock(path, &error)) {
+    if (!m_session->lock(path, &error)) {
         showCriticalBox(m_window, QStringLiteral("Cannot open '%1' to write.\nYou may have insufficient access, it may be "
                                              "read-only or it may be open in another application.")
                                   .arg(path));
@@ -336,31 +345,28 @@ bool DocumentCommands::saveAs()
 
 void DocumentCommands::resetForNewDocument()
 {
-    m_window->itemPane()->clear();
+    m_panes.itemPane->clear();
     // The log of the document before says nothing about the one being read.
-    m_window->logPane()->clear();
-    m_window->session()->clear();
-    m_window->actionPane()->resetFilters();
-    m_window->actionPane()->updateForNodes({});
-    m_window->statusBarWidget()->clearItemStatusCounts();
-    m_window->refreshAfterGraphChange();
-    m_window->setWindowModified(true);
-    m_window->onGraphSelectionChanged();
-    m_window->file()->updateWindowTitle();
-    m_window->statusBarWidget()->updateLocale();
-    m_window->statusBarWidget()->updateMemoryUsage();
+    m_panes.logPane->clear();
+    m_session->clear();
+    m_panes.actionPane->resetFilters();
+    m_panes.actionPane->updateForNodes({});
+    m_panes.statusBar->clearItemStatusCounts();
+    emit documentEmptied();
+    m_panes.statusBar->updateLocale();
+    m_panes.statusBar->updateMemoryUsage();
 }
 
 void DocumentCommands::clearAllData()
 {
-    if (m_window->scene())
-        m_window->session()->clearAllData();
+    if (m_session)
+        m_session->clearAllData();
 }
 
 QStringList DocumentCommands::writtenFileList(int maxLines) const
 {
     QStringList outputs;
-    for (const OutputNode *output : outputsOf(m_window->scene())) {
+    for (const OutputNode *output : outputsOf(scene())) {
         if (output->writeMode() == WriteMode::Disabled)
             continue;
         if (output->singleOrMulti() == OutputFilesMode::MultipleFiles)
@@ -371,7 +377,7 @@ QStringList DocumentCommands::writtenFileList(int maxLines) const
     }
     std::sort(outputs.begin(), outputs.end());
     QStringList charts;
-    for (const ChartNode *chart : chartsOf(m_window->scene())) {
+    for (const ChartNode *chart : chartsOf(scene())) {
         if (chart->isWritingToFile())
             charts.append(QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(chart->path()),
                                                         writeModeName(WriteMode::Overwrite)));
@@ -394,13 +400,13 @@ bool DocumentCommands::disableFileWritingOutputs(bool ask, const QString &docume
     if (ask && !Prompter::current()->askDisableOutputs(m_window, documentPath, lines))
         return false;
     bool changed = false;
-    for (OutputNode *output : outputsOf(m_window->scene())) {
+    for (OutputNode *output : outputsOf(scene())) {
         if (output->writeMode() != WriteMode::Disabled) {
             output->setWriteMode(WriteMode::Disabled);
             changed = true;
         }
     }
-    for (ChartNode *chart : chartsOf(m_window->scene())) {
+    for (ChartNode *chart : chartsOf(scene())) {
         if (chart->isWritingToFile()) {
             chart->setWriteToFile(false);
             changed = true;
@@ -411,7 +417,7 @@ bool DocumentCommands::disableFileWritingOutputs(bool ask, const QString &docume
 
 void DocumentCommands::warnDuplicateOutputFiles()
 {
-    const QString text = duplicateOutputFilesWarning(*m_window->scene());
+    const QString text = duplicateOutputFilesWarning(*scene());
     if (!text.isEmpty())
         showWarningBox(m_window, text);
 }

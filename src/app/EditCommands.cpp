@@ -1,11 +1,10 @@
 #include "app/EditCommands.h"
 
 #include "app/MainActions.h"
-#include "app/MainWindow.h"
-#include "app/ViewCommands.h"
 
 #include "canvas/ActionPane.h"
 #include "canvas/ItemPane.h"
+#include "document/DocumentSession.h"
 #include "graph/GraphScene.h"
 #include "graph/Node.h"
 #include "graph/UndoScope.h"
@@ -16,63 +15,51 @@
 #include <QAction>
 #include <QKeySequence>
 #include <QShortcut>
+#include <QWidget>
 
-EditCommands::EditCommands(MainWindow *window) : QObject(window), m_window(window) {}
+EditCommands::EditCommands(QWidget *window, DocumentSession *session, MainActions *actions, ActionPane *palette,
+                           ItemPane *itemPane)
+    : QObject(window)
+    , m_window(window)
+    , m_session(session)
+    , m_actions(actions)
+    , m_palette(palette)
+    , m_itemPane(itemPane)
+{
+}
+
+GraphScene *EditCommands::scene() const
+{
+    return m_session->scene();
+}
 
 void EditCommands::connectCommands()
 {
-    connect(m_window->actions()->deleteAction(), &QAction::triggered, this, &EditCommands::onEditDeleteAction);
-    connect(m_window->actions()->selectAllAction(), &QAction::triggered, this, &EditCommands::onEditSelectAllAction);
-    connect(m_window->actions()->snapToGridAction(), &QAction::toggled, m_window->view(),
-            &ViewCommands::onSnapToGridToggled);
-    connect(m_window->actions()->compareHeadersAction(), &QAction::triggered, m_window->view(),
-            &ViewCommands::onCompareHeaders);
-    connect(m_window->actions()->compareDataAction(), &QAction::triggered, m_window->view(),
-            &ViewCommands::onCompareDatasets);
-
-    // The window's shortcuts exist already; they are found by their keys.
-    const QList<QShortcut *> shortcuts =
-        m_window->findChildren<QShortcut *>(QString(), Qt::FindDirectChildrenOnly);
-    for (QShortcut *shortcut : shortcuts) {
-        const QKeySequence key = shortcut->key();
-        if (key == QKeySequence(QStringLiteral("Ctrl+D")))
-            connect(shortcut, &QShortcut::activated, this, &EditCommands::onDuplicateBranch);
-        for (int i = 1; i <= 9; ++i) {
-            if (key == QKeySequence(QStringLiteral("Ctrl+%1").arg(i)))
-                connect(shortcut, &QShortcut::activated, m_window->view(),
-                        [this, i] { m_window->view()->onSelectByNumber(i - 1, false); });
-            else if (key == QKeySequence(QStringLiteral("Ctrl+Shift+%1").arg(i)))
-                connect(shortcut, &QShortcut::activated, m_window->view(),
-                        [this, i] { m_window->view()->onSelectByNumber(i - 1, true); });
-        }
-    }
-    if (m_window->scene())
-        m_window->actions()->snapToGridAction()->setChecked(m_window->scene()->isSnapToGrid());
+    connect(m_actions->deleteAction(), &QAction::triggered, this, &EditCommands::onEditDeleteAction);
+    connect(m_actions->selectAllAction(), &QAction::triggered, this, &EditCommands::onEditSelectAllAction);
+    if (QShortcut *duplicate = m_actions->shortcut(QKeySequence(QStringLiteral("Ctrl+D"))))
+        connect(duplicate, &QShortcut::activated, this, &EditCommands::onDuplicateBranch);
 }
 
 void EditCommands::connectPaletteToScene()
 {
-    // Hovering a transform button in the palette highlights the items of that kind.
-    connect(m_window->actionPane(), &ActionPane::highlightTransformNodes, m_window->scene(),
-            &GraphScene::onHighlightTransformNodes);
+    // The connection is to the scene itself: it goes with the scene when another one takes its place.
+    connect(m_palette, &ActionPane::highlightTransformNodes, scene(), &GraphScene::onHighlightTransformNodes);
 }
 
 void EditCommands::onEditDeleteAction()
 {
-    if (!m_window->scene() || m_window->scene()->isRunning())
+    if (scene()->isRunning())
         return;
     // The panel delivers its pending edit while its item still stands.
-    m_window->itemPane()->clear();
-    m_window->scene()->deleteSelected();
-    m_window->updateItemStatusCounts();
-    m_window->onGraphSelectionChanged();
+    m_itemPane->clear();
+    scene()->deleteSelected();
+    emit selectionDeleted();
 }
 
 void EditCommands::disconnectSelection(int mode)
 {
-    if (!m_window->scene())
-        return;
-    const int atRisk = m_window->scene()->columnOptionsAtRisk(mode != Node::Outgoing);
+    const int atRisk = scene()->columnOptionsAtRisk(mode != Node::Outgoing);
     if (atRisk >= 1) {
         const QString question =
             QStringLiteral(
@@ -85,7 +72,7 @@ void EditCommands::disconnectSelection(int mode)
     }
     WaitCursor waitCursor;
     UndoScope undo(QStringLiteral("disconnect"));
-    m_window->scene()->disconnectSelected(mode);
+    scene()->disconnectSelected(mode);
 }
 
 void EditCommands::onDisconnectFromSelected()
@@ -105,17 +92,17 @@ void EditCommands::onDisconnectSelected()
 
 void EditCommands::onDuplicateBranch()
 {
-    if (!m_window->scene() || m_window->scene()->isRunning())
+    if (scene()->isRunning())
         return;
-    m_window->scene()->onDuplicateBranch();
+    scene()->onDuplicateBranch();
 }
 
 void EditCommands::onEditSelectAllAction()
 {
-    if (!m_window->scene() || m_window->scene()->isRunning())
+    if (scene()->isRunning())
         return;
     WaitCursor waitCursor;
     // The right pane would rebuild its panel at every item's selection.
-    UpdateBlocker blocker(m_window->itemPane());
-    m_window->scene()->selectAll();
+    UpdateBlocker blocker(m_itemPane);
+    scene()->selectAll();
 }

@@ -2,7 +2,12 @@
 
 #include <QObject>
 
-class MainWindow;
+class ActionPane;
+class DocumentSession;
+class GraphScene;
+class ItemPane;
+class MainActions;
+class QWidget;
 
 // The edit commands of the main window that work on the live scene's selection: delete, disconnect,
 // duplicate a branch, select all; and the palette's highlighting of the items of a kind.
@@ -11,10 +16,14 @@ class EditCommands : public QObject
     Q_OBJECT
 
 public:
-    explicit EditCommands(MainWindow *window);
+    // window: the parent of the questions asked. The palette is the left pane, whose transform
+    // buttons highlight the items of their kind; the right pane shows the selected item's panel.
+    EditCommands(QWidget *window, DocumentSession *session, MainActions *actions, ActionPane *palette,
+                 ItemPane *itemPane);
 
     void connectCommands();
-    // Hovering a transform button in the palette highlights the live scene's items of that kind.
+    // Hovering a transform button in the palette highlights the live scene's items of that kind;
+    // again after Undo or Redo put another scene in place.
     void connectPaletteToScene();
     // Removes the selection's connections (0 outgoing, 1 incoming, 2 all) after asking when
     // column options downstream may be reset.
@@ -28,6 +37,18 @@ public slots:
     void onDisconnectSelected();
     void onDuplicateBranch();
 
+signals:
+    // Delete took the selected items and connections away: the status counts and what follows the
+    // selection are shown again.
+    void selectionDeleted();
+
 private:
-    MainWindow *m_window;
+    // The live scene: Undo and Redo put another one in place.
+    GraphScene *scene() const;
+
+    QWidget *m_window;
+    DocumentSession *m_session;
+    MainActions *m_actions;
+    ActionPane *m_palette;
+    ItemPane *m_itemPane;
 };

@@ -5,8 +5,8 @@
 
 #include "app/DocumentCommands.h"
 #include "app/MainActions.h"
-#include "app/MainWindow.h"
 
+#include "app/Application.h"
 #include "app/LogPane.h"
 #include "app/OpenRecentDialog.h"
 #include "app/StatusBar.h"
@@ -34,6 +34,7 @@
 #include <QProcess>
 #include <QSet>
 #include <QTimer>
+#include <QWidget>
 
 namespace {
 
@@ -57,10 +58,21 @@ QString recentEntryPath(const QString &entry)
 
 } // namespace
 
-FileCommands::FileCommands(MainWindow *window)
+FileCommands::FileCommands(QWidget *window, DocumentSession *session, MainActions *actions, const WindowPanes &panes,
+                           AutoRunScheduler *scheduler, DocumentCommands *documents)
     : QObject(window)
     , m_window(window)
+    , m_session(session)
+    , m_actions(actions)
+    , m_panes(panes)
+    , m_scheduler(scheduler)
+    , m_documents(documents)
 {
+}
+
+GraphScene *FileCommands::scene() const
+{
+    return m_session->scene();
 }
 
 void FileCommands::setProcessStarter(FileCommands::ProcessStarter starter)
@@ -70,19 +82,18 @@ void FileCommands::setProcessStarter(FileCommands::ProcessStarter starter)
 
 bool FileCommands::askSaveChanges()
 {
-    if (!m_window->isWindowModified())
+    if (!m_session->isModified())
         return true;
     const QMessageBox::StandardButton answer =
         showWarningBox(m_window, tr("Save changes?"), QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
                        QMessageBox::Cancel);
     if (answer == QMessageBox::Save)
-        return m_window->documents()->save();
+        return m_documents->save();
     return answer == QMessageBox::Discard;
 }
 
 void FileCommands::showDocumentPath(const QString &path)
 {
-    m_window->updateCommandLineAction();
     if (!path.isEmpty())
         addRecentDocument(path);
     updateWindowTitle();
@@ -91,13 +102,13 @@ void FileCommands::showDocumentPath(const QString &path)
 void FileCommands::updateWindowTitle()
 {
     QString title;
-    const QString fileName = QFileInfo(m_window->session()->path()).fileName();
-    if (!m_window->session()->path().isEmpty() && !fileName.isEmpty())
+    const QString fileName = QFileInfo(m_session->path()).fileName();
+    if (!m_session->path().isEmpty() && !fileName.isEmpty())
         title = QStringLiteral("%1 - ").arg(fileName);
     title += QStringLiteral("%1 %2").arg(QStringLiteral("Mirovane"), versionText());
     m_window->setWindowTitle(title + QStringLiteral("[*]"));
-    if (m_window->itemPane())
-        m_window->itemPane()->setWindowTitle(title + QStringLiteral(" (2)"));
+    if (m_panes.itemPane)
+        m_panes.itemPane->setWindowTitle(title + QStringLiteral(" (2)"));
 }
 
 void FileCommands::loadRecentDocumentLists()
@@ -137,42 +148,42 @@ void FileCommands::saveRecentDocumentLists()
 
 void FileCommands::onUpdateRecentDocs()
 {
-    if (!m_window->actions()->recentDocumentsMenu())
+    if (!m_actions->recentDocumentsMenu())
         return;
-    m_window->actions()->recentDocumentsMenu()->clear();
+    m_actions->recentDocumentsMenu()->clear();
     QSet<QString> added;
     for (const QString &entry : qAsConst(m_recentDocs)) {
         // Entries stored relative (portable mode) are relative to the program's folder, wherever
         // the program was started from.
         const QString path = recentEntryPath(entry);
-        if (path == m_window->session()->path() || !QFileInfo::exists(path))
+        if (path == m_session->path() || !QFileInfo::exists(path))
             continue;
         const QString key = path.trimmed().toLower();
         if (added.contains(key))
             continue;
         added.insert(key);
-        QAction *action = m_window->actions()->recentDocumentsMenu()->addAction(path);
+        QAction *action = m_actions->recentDocumentsMenu()->addAction(path);
         action->setStatusTip(tr("Open this .transform document."));
         connect(action, &QAction::triggered, this, &FileCommands::onRecentDocSelected);
     }
     if (!added.isEmpty()) {
-        m_window->actions()->recentDocumentsMenu()->addSeparator();
-        QAction *clear = m_window->actions()->recentDocumentsMenu()->addAction(tr("&Clear Menu"));
+        m_actions->recentDocumentsMenu()->addSeparator();
+        QAction *clear = m_actions->recentDocumentsMenu()->addAction(tr("&Clear Menu"));
         clear->setStatusTip(tr("Clear the recent .transform documents menu."));
         connect(clear, &QAction::triggered, this, &FileCommands::onClearRecentDocSelected);
     }
-    m_window->actions()->recentDocumentsMenu()->setEnabled(!added.isEmpty());
-    m_window->actions()->recentDocumentsMenu()->menuAction()->setEnabled(!added.isEmpty());
+    m_actions->recentDocumentsMenu()->setEnabled(!added.isEmpty());
+    m_actions->recentDocumentsMenu()->menuAction()->setEnabled(!added.isEmpty());
 
     bool anyOther = false;
     for (const QString &entry : qAsConst(m_recentDocsWindow)) {
         const QString path = recentEntryPath(entry);
-        if (path != m_window->session()->path() && QFileInfo::exists(path)) {
+        if (path != m_session->path() && QFileInfo::exists(path)) {
             anyOther = true;
             break;
         }
     }
-    m_window->actions()->openRecentAction()->setEnabled(anyOther);
+    m_actions->openRecentAction()->setEnabled(anyOther);
 }
 
 void FileCommands::onRecentDocSelected()
@@ -187,8 +198,8 @@ void FileCommands::onRecentDocSelected()
     }
     if (!askSaveChanges())
         return;
-    m_window->actions()->zoomFitAction()->setChecked(true);
-    if (!m_window->documents()->openDocument(path))
+    m_actions->zoomFitAction()->setChecked(true);
+    if (!m_documents->openDocument(path))
         onUpdateRecentDocs();
 }
 
@@ -201,48 +212,47 @@ void FileCommands::onClearRecentDocSelected()
 
 void FileCommands::onFileNewAction()
 {
-    if (m_window->scene()->isRunning() || !askSaveChanges())
+    if (scene()->isRunning() || !askSaveChanges())
         return;
-    if (m_window->isUndoTimerActive())
-        m_window->autoRunScheduler()->stop();
+    if (m_scheduler->isSettlingSwap())
+        m_scheduler->stop();
     WaitCursor waitCursor;
-    m_window->session()->clearUndo();
-    m_window->session()->unlock();
-    m_window->session()->setPath(QString());
+    m_session->clearUndo();
+    m_session->unlock();
+    m_session->setPath(QString());
     onUpdateRecentDocs();
 
-    m_window->logPane()->clear();
-    m_window->scene()->removeAllItems();
-    emit m_window->scene()->nodesDeleted();
-    m_window->actionPane()->resetFilters();
-    m_window->actionPane()->updateForNodes({});
-    m_window->statusBarWidget()->clearItemStatusCounts();
-    m_window->session()->batchSettings().clear();
+    m_panes.logPane->clear();
+    scene()->removeAllItems();
+    emit scene()->nodesDeleted();
+    m_panes.actionPane->resetFilters();
+    m_panes.actionPane->updateForNodes({});
+    m_panes.statusBar->clearItemStatusCounts();
+    m_session->batchSettings().clear();
     // A new document starts without the notes of the one before.
-    m_window->session()->setNotes(QString());
+    m_session->setNotes(QString());
 
-    m_window->refreshAfterGraphChange();
-    m_window->setWindowModified(true);
-    m_window->onGraphSelectionChanged();
+    m_session->setModified(true);
+    emit documentEmptied();
     updateWindowTitle();
-    m_window->statusBarWidget()->updateLocale();
-    m_window->statusBarWidget()->updateMemoryUsage();
+    m_panes.statusBar->updateLocale();
+    m_panes.statusBar->updateMemoryUsage();
 
     const QLocale locale = Settings::current()->locale();
     if (locale != QLocale()) {
         QLocale::setDefault(locale);
         m_window->setLocale(locale);
-        m_window->statusBarWidget()->updateLocale();
-        m_window->statusBarWidget()->updateMemoryUsage();
+        m_panes.statusBar->updateLocale();
+        m_panes.statusBar->updateMemoryUsage();
     }
-    m_window->actions()->zoomFitAction()->setChecked(true);
-    m_window->setWindowModified(false);
+    m_actions->zoomFitAction()->setChecked(true);
+    m_session->setModified(false);
     removeAutoRecoveryFile();
 }
 
 void FileCommands::onFileNewWindowAction()
 {
-    if (m_window->scene()->isRunning())
+    if (scene()->isRunning())
         return;
     const QString program = QCoreApplication::applicationFilePath();
     if (program.isEmpty())
@@ -256,7 +266,7 @@ void FileCommands::onFileNewWindowAction()
 
 void FileCommands::onFileOpenAction()
 {
-    if (m_window->scene()->isRunning() || !askSaveChanges())
+    if (scene()->isRunning() || !askSaveChanges())
         return;
     QString path = QFileDialog::getOpenFileName(
         m_window, tr("Open"), lastDocDir(), QStringLiteral("%1 (*.%2)").arg(QStringLiteral("Mirovane"), QStringLiteral("transform")),
@@ -265,69 +275,69 @@ void FileCommands::onFileOpenAction()
     QCoreApplication::processEvents();
     if (path.isEmpty())
         return;
-    if (m_window->documents()->openDocument(path))
+    if (m_documents->openDocument(path))
         removeAutoRecoveryFile();
 }
 
 void FileCommands::onFileOpen(const QString &path)
 {
-    if (m_window->scene()->isRunning() || !askSaveChanges())
+    if (scene()->isRunning() || !askSaveChanges())
         return;
-    if (m_window->documents()->openDocument(path))
+    if (m_documents->openDocument(path))
         removeAutoRecoveryFile();
 }
 
 void FileCommands::onFileOpenRecentAction()
 {
-    if (m_window->scene()->isRunning())
+    if (scene()->isRunning())
         return;
-    OpenRecentDialog dialog(m_window, m_recentDocsWindow, m_window->session()->path());
+    OpenRecentDialog dialog(m_window, m_recentDocsWindow, m_session->path());
     if (dialog.exec() != QDialog::Accepted)
         return;
     const QString path = dialog.selectedPath();
-    if (path.isEmpty() || m_window->scene()->isRunning() || !askSaveChanges())
+    if (path.isEmpty() || scene()->isRunning() || !askSaveChanges())
         return;
-    if (m_window->documents()->openDocument(path))
+    if (m_documents->openDocument(path))
         removeAutoRecoveryFile();
 }
 
 void FileCommands::showOpenRecentAtStart()
 {
-    if (!m_window->isProgramWindow() || !m_window->actions()->openRecentAction()->isEnabled())
+    if (!Application::isProgramRunning() || !m_actions->openRecentAction()->isEnabled())
         return;
     QString path;
     {
-        OpenRecentDialog dialog(m_window, m_recentDocsWindow, m_window->session()->path());
+        OpenRecentDialog dialog(m_window, m_recentDocsWindow, m_session->path());
         if (dialog.exec() == QDialog::Accepted)
             path = dialog.selectedPath();
     }
     if (!path.isEmpty())
-        m_window->documents()->openDocument(path);
+        m_documents->openDocument(path);
 }
 
 void FileCommands::onFileSaveAction()
 {
-    if (m_window->scene()->isRunning())
+    if (scene()->isRunning())
         return;
-    if (m_window->documents()->save())
+    if (m_documents->save())
         removeAutoRecoveryFile();
 }
 
 void FileCommands::onFileSaveAsAction()
 {
-    if (m_window->scene()->isRunning())
+    if (scene()->isRunning())
         return;
-    if (m_window->documents()->saveAs())
+    if (m_documents->saveAs())
         removeAutoRecoveryFile();
 }
 
 void FileCommands::onFileNotesAction()
 {
-    if (m_window->scene()->isRunning())
+    if (scene()->isRunning())
         return;
-    TextEditDlg dialog(m_window, tr("Notes"), m_window->session()->notes(), false);
-    if (dialog.exec() != QDialog::Accepted || dialog.text() == m_window->session()->notes())
+    TextEditDlg dialog(m_window, tr("Notes"), m_session->notes(), false);
+    if (dialog.exec() != QDialog::Accepted || dialog.text() == m_session->notes())
         return;
-    m_window->session()->setNotes(dialog.text());
-    m_window->setWindowModified(true);
+    m_session->setNotes(dialog.text());
+    m_session->setModified(true);
 }

@@ -6,7 +6,14 @@
 
 #include <functional>
 
-class MainWindow;
+#include "app/WindowPanes.h"
+
+class AutoRunScheduler;
+class DocumentCommands;
+class DocumentSession;
+class GraphScene;
+class MainActions;
+class QWidget;
 
 // The File menu's commands around opening and saving: New, New Window, Open, Open Recent, the
 // recent-documents menu, Notes, the "Save changes?" question and the window title that names the
@@ -19,7 +26,10 @@ public:
     // Starts a program as an independent process; File > New Window uses it. Replaceable for tests.
     using ProcessStarter = std::function<bool(const QString &program, const QStringList &arguments)>;
 
-    explicit FileCommands(MainWindow *window);
+    // window: the parent of the dialogs, whose title names the document. Opening and saving go
+    // through documents; New stops the scheduler's delay after an Undo or Redo.
+    FileCommands(QWidget *window, DocumentSession *session, MainActions *actions, const WindowPanes &panes,
+                 AutoRunScheduler *scheduler, DocumentCommands *documents);
 
     void addRecentDocument(const QString &path);
     // The recent documents of the File menu and of File > Open Recent, most recent first.
@@ -30,7 +40,7 @@ public:
     bool askSaveChanges();
     void saveRecentDocumentLists();
     static void setProcessStarter(ProcessStarter starter);
-    // The document's path changed: the title, the recent documents and the command line follow.
+    // The document's path changed: the title and the recent documents follow.
     void showDocumentPath(const QString &path);
     // The start-up choice among the recent documents ("open_previous_at_start" 2).
     void showOpenRecentAtStart();
@@ -49,8 +59,20 @@ public slots:
     void onRecentDocSelected();
     void onUpdateRecentDocs();
 
+signals:
+    // New emptied the document: what the window shows of the graph and the selection follows.
+    void documentEmptied();
+
 private:
-    MainWindow *m_window;
+    // The live scene: Undo and Redo put another one in place.
+    GraphScene *scene() const;
+
+    QWidget *m_window;
+    DocumentSession *m_session;
+    MainActions *m_actions;
+    WindowPanes m_panes;
+    AutoRunScheduler *m_scheduler;
+    DocumentCommands *m_documents;
     QStringList m_recentDocs;
     QStringList m_recentDocsWindow;
 };

@@ -1,7 +1,6 @@
 #include "app/HelpCommands.h"
 
 #include "app/MainActions.h"
-#include "app/MainWindow.h"
 
 #include "app/AboutDialog.h"
 #include "app/Application.h"
@@ -14,6 +13,7 @@
 #include "canvas/ActionPane.h"
 #include "canvas/GraphPane.h"
 #include "data/SystemInfo.h"
+#include "document/DocumentSession.h"
 #include "graph/GraphScene.h"
 #include "graph/Node.h"
 #include "settings/Settings.h"
@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
+#include <QWidget>
 
 namespace {
 
@@ -49,12 +50,19 @@ void openMakerPage(const QString &path)
 
 } // namespace
 
-HelpCommands::HelpCommands(MainWindow *window) : QObject(window), m_window(window) {}
+HelpCommands::HelpCommands(QWidget *window, DocumentSession *session, MainActions *actions, const WindowPanes &panes)
+    : QObject(window)
+    , m_window(window)
+    , m_session(session)
+    , m_actions(actions)
+    , m_panes(panes)
+{
+}
 
 bool HelpCommands::showsGuidance()
 {
     const int value = guidanceOverride();
-    return value < 0 ? MainWindow::isProgramWindow() : value == 1;
+    return value < 0 ? Application::isProgramRunning() : value == 1;
 }
 
 void HelpCommands::setShowsGuidance(bool on)
@@ -64,32 +72,32 @@ void HelpCommands::setShowsGuidance(bool on)
 
 QList<QAction *> HelpCommands::helpMenuActions() const
 {
-    return m_window->actions()->helpMenu() ? m_window->actions()->helpMenu()->actions() : QList<QAction *>();
+    return m_actions->helpMenu() ? m_actions->helpMenu()->actions() : QList<QAction *>();
 }
 
 void HelpCommands::connectCommands()
 {
-    connect(m_window->actions()->quickStartAction(), &QAction::triggered, this, &HelpCommands::onHelpQuickStart);
-    connect(m_window->actions()->expertTipsAction(), &QAction::triggered, this, &HelpCommands::onHelpExpertTips);
-    connect(m_window->actions()->keyboardShortcutsAction(), &QAction::triggered, this,
+    connect(m_actions->quickStartAction(), &QAction::triggered, this, &HelpCommands::onHelpQuickStart);
+    connect(m_actions->expertTipsAction(), &QAction::triggered, this, &HelpCommands::onHelpExpertTips);
+    connect(m_actions->keyboardShortcutsAction(), &QAction::triggered, this,
             &HelpCommands::onHelpKeyboardShortcuts);
-    connect(m_window->actions()->introVideoAction(), &QAction::triggered, this, &HelpCommands::onHelpIntroVideo);
-    connect(m_window->actions()->faqAction(), &QAction::triggered, this, &HelpCommands::onHelpFAQ);
-    connect(m_window->actions()->forumAction(), &QAction::triggered, this, &HelpCommands::onHelpForum);
-    connect(m_window->actions()->supportAction(), &QAction::triggered, this, &HelpCommands::onHelpSupport);
-    connect(m_window->actions()->newsletterAction(), &QAction::triggered, this,
+    connect(m_actions->introVideoAction(), &QAction::triggered, this, &HelpCommands::onHelpIntroVideo);
+    connect(m_actions->faqAction(), &QAction::triggered, this, &HelpCommands::onHelpFAQ);
+    connect(m_actions->forumAction(), &QAction::triggered, this, &HelpCommands::onHelpForum);
+    connect(m_actions->supportAction(), &QAction::triggered, this, &HelpCommands::onHelpSupport);
+    connect(m_actions->newsletterAction(), &QAction::triggered, this,
             &HelpCommands::onHelpSubToNewsletter);
-    connect(m_window->actions()->checkForUpdatesAction(), &QAction::triggered, this,
+    connect(m_actions->checkForUpdatesAction(), &QAction::triggered, this,
             &HelpCommands::onHelpCheckForUpdates);
-    connect(m_window->actions()->aboutAction(), &QAction::triggered, this, &HelpCommands::onHelpAbout);
-    connect(m_window->statusBarWidget()->feedbackButton(), &QPushButton::clicked, this,
+    connect(m_actions->aboutAction(), &QAction::triggered, this, &HelpCommands::onHelpAbout);
+    connect(m_panes.statusBar->feedbackButton(), &QPushButton::clicked, this,
             &HelpCommands::onFeedbackClicked);
-    if (QPushButton *video = m_window->statusBarWidget()->introVideoButton())
+    if (QPushButton *video = m_panes.statusBar->introVideoButton())
         connect(video, &QPushButton::clicked, this, &HelpCommands::onHelpIntroVideo);
     // Connected only where it will be shown: the left pane spends its one-time flag only on a
     // listener.
     if (showsGuidance())
-        connect(m_window->actionPane(), &ActionPane::transformHintWanted, this,
+        connect(m_panes.actionPane, &ActionPane::transformHintWanted, this,
                 &HelpCommands::onTransformHint);
 }
 
@@ -151,7 +159,7 @@ void HelpCommands::onHelpSubToNewsletter()
 
 void HelpCommands::onHelpAbout()
 {
-    if (m_window->scene()->isRunning())
+    if (m_session->scene()->isRunning())
         return;
     AboutDialog dialog(m_window);
     dialog.exec();
@@ -222,25 +230,25 @@ void HelpCommands::offerGraphTip(const QList<Node *> &nodes)
         return showBalloonTipOnce(target, scrollArea, QLatin1String(key), title, text, QString(),
                                   graphTipMsecs, true, true, false);
     };
-    if (inputs > 1 && offer(m_window->graphPane(), nullptr, "tip_select_multiple", tr("Merge datasets"),
+    if (inputs > 1 && offer(m_panes.graphPane, nullptr, "tip_select_multiple", tr("Merge datasets"),
                             tr("Select 2 or more dataset items to use Join/Lookup/Intersect/Subtract etc.")))
         return;
-    if (m_window->howDoIButton() && nodes.size() > 2 &&
-        offer(m_window->howDoIButton(), nullptr, "tip_how_do_I", tr("How Do I?"),
+    if (m_panes.howDoIButton && nodes.size() > 2 &&
+        offer(m_panes.howDoIButton, nullptr, "tip_how_do_I", tr("How Do I?"),
               tr("Click here for help with common tasks.")))
         return;
-    ActionButton *toFile = m_window->actionPane()->toFileButton();
+    ActionButton *toFile = m_panes.actionPane->toFileButton();
     if (toFile && toFile->isVisible() && transforms > 2) {
-        if (offer(toFile, m_window->actionPane(), "tip_output_button", tr("Ouput transformed dataset"),
+        if (offer(toFile, m_panes.actionPane, "tip_output_button", tr("Ouput transformed dataset"),
                   tr("Click the '%1' button (below the transform buttons) to export the transformed dataset "
                      "to a "
                      "file.\nMultiple file formats are supported.")
                       .arg(toFile->text())))
             return;
     }
-    ActionButton *toChart = m_window->actionPane()->toChartButton();
+    ActionButton *toChart = m_panes.actionPane->toChartButton();
     if (toChart && toChart->isVisible() && outputs > 1) {
-        offer(toChart, m_window->actionPane(), "tip_chart_button", tr("Visualize dataset"),
+        offer(toChart, m_panes.actionPane, "tip_chart_button", tr("Visualize dataset"),
               tr("Click the '%1' button (below the transform buttons) to visualize the dataset as a "
                  "chart.\nMultiple "
                  "chart types are supported.")

@@ -3,9 +3,13 @@
 #include <QList>
 #include <QObject>
 
-class MainWindow;
+#include "app/WindowPanes.h"
+
+class DocumentSession;
+class MainActions;
 class Node;
 class QAction;
+class QWidget;
 
 // The help a main window offers: the Help menu, the feedback and intro-video buttons of the status
 // bar, first-start guidance (Getting Started, the hint on adding transforms, one-time tips on what
@@ -18,7 +22,8 @@ public:
     // The event that makes the automatic update check once the event loop runs.
     static const int UpdateCheckEventType = 1002;
 
-    explicit HelpCommands(MainWindow *window);
+    // window: the parent of the help windows and dialogs.
+    HelpCommands(QWidget *window, DocumentSession *session, MainActions *actions, const WindowPanes &panes);
 
     QList<QAction *> helpMenuActions() const;
     // Asks the update service and tells the user (automatic: the check made at start).
@@ -55,5 +60,8 @@ protected:
     void customEvent(QEvent *event) override;
 
 private:
-    MainWindow *m_window;
+    QWidget *m_window;
+    DocumentSession *m_session;
+    MainActions *m_actions;
+    WindowPanes m_panes;
 };

@@ -3,13 +3,13 @@
 
 #include "app/MainActions.h"
 
-#include "app/MainWindow.h"
 #include "settings/Settings.h"
 #include "widgets/InterfaceHelpers.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QKeySequence>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QShortcut>
@@ -26,7 +26,7 @@ struct ActionSpec {
 
 } // namespace
 
-MainActions::MainActions(MainWindow *window)
+MainActions::MainActions(QMainWindow *window)
     : QObject(window)
     , m_window(window)
 {
@@ -256,13 +256,24 @@ void MainActions::createShortcuts()
     for (const char *key : keys) {
         auto *shortcut = new QShortcut(QKeySequence(QLatin1String(key)), m_window);
         shortcut->setContext(Qt::ApplicationShortcut);
+        m_shortcuts.append(shortcut);
     }
     for (int i = 1; i <= 9; ++i) {
         auto *input = new QShortcut(QKeySequence(QStringLiteral("Ctrl+%1").arg(i)), m_window);
         input->setContext(Qt::ApplicationShortcut);
         auto *output = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+%1").arg(i)), m_window);
         output->setContext(Qt::ApplicationShortcut);
+        m_shortcuts.append({input, output});
     }
+}
+
+QShortcut *MainActions::shortcut(const QKeySequence &key) const
+{
+    for (QShortcut *shortcut : m_shortcuts) {
+        if (shortcut->key() == key)
+            return shortcut;
+    }
+    return nullptr;
 }
 
 void MainActions::setStatusTipsFromToolTips(QMenu *menu)

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 
-class MainWindow;
 class QAction;
 class QActionGroup;
+class QKeySequence;
+class QMainWindow;
 class QMenu;
 class QMenuBar;
+class QShortcut;
 class QToolBar;
 
 // The actions, menus, tool bar and shortcuts of a main window: this makes and owns them (as
@@ -17,12 +20,14 @@ class MainActions : public QObject
     Q_OBJECT
 
 public:
-    explicit MainActions(MainWindow *window);
+    explicit MainActions(QMainWindow *window);
 
     // The window's actions, then its menus and tool bar, then the keys that live on no menu entry.
     void createActions();
     void createMenusAndToolBar();
     void createShortcuts();
+    // The shortcut made for the key by createShortcuts; null for a key it made none for.
+    QShortcut *shortcut(const QKeySequence &key) const;
     // Each entry of the menu (and its submenus) shows its tool tip in the status bar.
     void setStatusTipsFromToolTips(QMenu *menu);
     // The tool bar's tool tips name the entry's shortcut.
@@ -97,7 +102,8 @@ public:
     QAction *aboutAction() const { return m_helpAboutAction; }
 
 private:
-    MainWindow *m_window;
+    QMainWindow *m_window;
+    QList<QShortcut *> m_shortcuts;
 
     QMenuBar *m_menuBar = nullptr;
     QMenu *m_menuFile = nullptr;

@@ -34,6 +34,7 @@
 #include "app/StatusBar.h"
 #include "app/UpdateCheck.h"
 #include "app/ViewCommands.h"
+#include "app/WindowPanes.h"
 #include "canvas/ActionPane.h"
 #include "canvas/FindItemsDialog.h"
 #include "canvas/GraphPane.h"
@@ -117,9 +118,7 @@ void MainWindow::build(const CommandLineArgs &args)
     const QLocale locale = applyStartPreferences();
 
     takeCommandLine(args);
-    m_theme = new ThemeCommands(this);
-    m_commandLine = new CommandLineCommands(this);
-    m_preferences = new PreferencesCommands(this);
+    m_theme = new ThemeCommands(this, m_actions);
     m_theme->applyUiTheme();
 
     m_actions->applyToolbarIconSize();
@@ -129,13 +128,7 @@ void MainWindow::build(const CommandLineArgs &args)
     m_actions->mainToolBar()->addAction(m_actions->helpAction());
 
     createPanes();
-    m_view = new ViewCommands(this);
-    m_add = new AddCommands(this);
-    m_edit = new EditCommands(this);
-    m_file = new FileCommands(this);
-    m_documents = new DocumentCommands(this);
-    m_panes = new PaneCommands(this);
-    m_help = new HelpCommands(this);
+    createCommands(args);
 
     if (locale != QLocale()) {
         QLocale::setDefault(locale);
@@ -158,6 +151,7 @@ void MainWindow::build(const CommandLineArgs &args)
     connect(m_logPane, &LogPane::sizeChange, this, &MainWindow::onLogPaneSizeChanged);
     connectScene();
     connect(m_session, &DocumentSession::modifiedChanged, this, &MainWindow::setWindowModified);
+    connect(m_session, &DocumentSession::pathChanged, this, &MainWindow::updateCommandLineAction);
     connect(m_session, &DocumentSession::pathChanged, m_file, &FileCommands::showDocumentPath);
     connect(m_session, &DocumentSession::localeChanged, this, [this](const QLocale &locale) {
         setLocale(locale);
@@ -174,6 +168,7 @@ void MainWindow::build(const CommandLineArgs &args)
     loadRememberedFolders();
     m_file->loadRecentDocumentLists();
     connectDocumentAndViewCommands();
+    connectCommandSignals();
     m_theme->connectCommands();
     m_file->onUpdateRecentDocs();
     m_file->updateWindowTitle();
@@ -299,6 +294,34 @@ void MainWindow::createPanes()
     m_statusBar = new StatusBar(this);
     m_statusBar->setObjectName(QStringLiteral("statusBar"));
     setStatusBar(m_statusBar);
+}
+
+WindowPanes MainWindow::commandPanes() const
+{
+    WindowPanes panes;
+    panes.graphPane = m_graphPane;
+    panes.actionPane = m_actionPane;
+    panes.itemPane = m_itemPane;
+    panes.logPane = m_logPane;
+    panes.statusBar = m_statusBar;
+    panes.splitter = m_hSplitter;
+    panes.howDoIButton = m_howDoIButton;
+    return panes;
+}
+
+void MainWindow::createCommands(const CommandLineArgs &args)
+{
+    const WindowPanes panes = commandPanes();
+    m_view = new ViewCommands(this, m_session, m_actions, panes);
+    m_theme->setThemedPanes(panes, m_view);
+    m_documents = new DocumentCommands(this, m_session, m_actions, panes, args.fileArguments, m_console.get());
+    m_file = new FileCommands(this, m_session, m_actions, panes, m_autoRunScheduler, m_documents);
+    m_add = new AddCommands(this, m_session, m_file, m_documents);
+    m_edit = new EditCommands(this, m_session, m_actions, m_actionPane, m_itemPane);
+    m_panes = new PaneCommands(this, m_actions, panes);
+    m_help = new HelpCommands(this, m_session, m_actions, panes);
+    m_commandLine = new CommandLineCommands(this, m_session);
+    m_preferences = new PreferencesCommands(this, m_session, m_actions, panes, m_theme);
 }
 
 void MainWindow::loadRememberedFolders()

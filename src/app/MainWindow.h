@@ -49,6 +49,7 @@ class Transform;
 class ThemeCommands;
 class TransformNode;
 class ViewCommands;
+struct WindowPanes;
 
 // The program's main window: menus, tool bar, the panes around the graph, the log pane and the
 // status bar, and the host of every run the user starts.
@@ -135,6 +136,12 @@ protected:
 private:
     void connectActions();
     void createPanes();
+    // The panes as the commands are handed them.
+    WindowPanes commandPanes() const;
+    // The window's commands, made once the panes are there, in the order they need each other.
+    void createCommands(const CommandLineArgs &args);
+    // A command emptied the document: the graph's and the selection's displays follow.
+    void showEmptiedDocument();
     // The folders the file dialogs start in, as the last run left them.
     void loadRememberedFolders();
     // The right pane shown on a screen of its own (Two Screen Mode).
@@ -176,10 +183,6 @@ public:
     QString commandLineDocument() const;
     // Opens the command-line document when there is one.
     void openCommandLineDocument();
-    // The "-file" arguments, handed over once: they apply to the first document opened only.
-    QStringList takeFileArguments() { return std::exchange(m_fileArguments, QStringList()); }
-    // Where the errors of the command line are reported.
-    ConsoleReport &consoleReport() const { return *m_console; }
 
 private:
     void connectItemPane();
@@ -192,7 +195,6 @@ private:
     GraphScene *m_scene = nullptr;
     std::unique_ptr<ConsoleReport> m_console;
     bool m_newWindow = false;
-    QStringList m_fileArguments;
     QString m_commandLineDocument;
     // ---- end of the documents and command-line block ----
 
@@ -261,6 +263,8 @@ protected:
 
 private:
     void connectDocumentAndViewCommands();
+    // What the window shows again when a command tells it so.
+    void connectCommandSignals();
     // Keeps the window inside the available area of its screen.
     void keepWithinScreen();
     bool m_keepingWithinScreen = false;

@@ -4,6 +4,7 @@
 #include "app/HelpCommands.h"
 #include "app/MainActions.h"
 #include "app/MainWindow.h"
+#include "app/ViewCommands.h"
 #include "canvas/ItemPane.h"
 #include "document/DocumentSession.h"
 
@@ -21,6 +22,7 @@
 #include "canvas/GraphPane.h"
 #include "graph/GraphScene.h"
 #include "settings/Settings.h"
+#include "transform/Transform.h"
 #include "widgets/InterfaceHelpers.h"
 
 
@@ -41,7 +43,12 @@ void MainWindow::connectActions()
     connect(m_actions->runStopAction(), &QAction::triggered, this, &MainWindow::onRunStopAction);
 
     connect(m_actions->logPaneAction(), &QAction::toggled, this, &MainWindow::onLogPaneVisibilityToggled);
-    m_add->connectCommands();
+
+    connect(m_actionPane, &ActionPane::inputFileClicked, m_add, &AddCommands::onInputDataFromFile);
+    connect(m_actionPane, &ActionPane::inputClipboardClicked, m_add, &AddCommands::onInputFromClipboard);
+    connect(m_actionPane, &ActionPane::outputFileClicked, m_add, &AddCommands::onOutputDataToFile);
+    connect(m_actionPane, &ActionPane::outputChartClicked, m_add, &AddCommands::onOutputDataToChart);
+    connect(m_actionPane, &ActionPane::addedTransform, m_add, &AddCommands::onAddedTransform);
 }
 
 
@@ -55,11 +62,8 @@ void MainWindow::updateCommandLineAction()
 
 void MainWindow::updateZoomActions()
 {
-    if (!m_graphPane)
-        return;
-    m_actions->zoomInAction()->setEnabled(m_graphPane->canZoomIn());
-    m_actions->zoomOutAction()->setEnabled(m_graphPane->canZoomOut());
-    m_actions->zoomFitAction()->setChecked(m_graphPane->isAutoZoom());
+    if (m_view)
+        m_view->updateZoomActions();
 }
 
 void MainWindow::refreshAfterGraphChange()

@@ -37,6 +37,10 @@ void MainWindow::connectCanvasCommands()
     connect(m_actions->helpAction(), &QAction::triggered, m_view, &ViewCommands::onHelp);
     connect(m_statusBar->itemStatusWidget(), &NodeStatusWidget::selectIconsOfType, m_view,
             &ViewCommands::onSelectIconsOfType);
+    connect(m_actions->snapToGridAction(), &QAction::toggled, m_view, &ViewCommands::onSnapToGridToggled);
+    connect(m_actions->compareHeadersAction(), &QAction::triggered, m_view, &ViewCommands::onCompareHeaders);
+    connect(m_actions->compareDataAction(), &QAction::triggered, m_view, &ViewCommands::onCompareDatasets);
+    m_actions->snapToGridAction()->setChecked(m_scene->isSnapToGrid());
 
     using Slot = void (ViewCommands::*)();
     const struct {
@@ -47,12 +51,16 @@ void MainWindow::connectCanvasCommands()
                 {"Ctrl+Left", &ViewCommands::onCtrlKeyLeft},
                 {"Ctrl+Right", &ViewCommands::onCtrlKeyRight},
                 {"Ctrl+K", &ViewCommands::onSetFocusToTransformFilter}};
-    const QList<QShortcut *> shortcuts = findChildren<QShortcut *>(QString(), Qt::FindDirectChildrenOnly);
-    for (QShortcut *shortcut : shortcuts) {
-        for (const auto &key : keys) {
-            if (shortcut->key() == QKeySequence(QLatin1String(key.key)))
-                connect(shortcut, &QShortcut::activated, m_view, key.slot);
-        }
+    for (const auto &key : keys) {
+        if (QShortcut *shortcut = m_actions->shortcut(QKeySequence(QLatin1String(key.key))))
+            connect(shortcut, &QShortcut::activated, m_view, key.slot);
+    }
+    // Ctrl+1..9 selects the n-th input from the top, Ctrl+Shift+1..9 the n-th output.
+    for (int i = 1; i <= 9; ++i) {
+        if (QShortcut *input = m_actions->shortcut(QKeySequence(QStringLiteral("Ctrl+%1").arg(i))))
+            connect(input, &QShortcut::activated, m_view, [this, i] { m_view->onSelectByNumber(i - 1, false); });
+        if (QShortcut *output = m_actions->shortcut(QKeySequence(QStringLiteral("Ctrl+Shift+%1").arg(i))))
+            connect(output, &QShortcut::activated, m_view, [this, i] { m_view->onSelectByNumber(i - 1, true); });
     }
 }
 

@@ -1,5 +1,5 @@
-// What the window takes from the command line: the document to open first, "-new_window" and the
-// "-file" arguments for the first document opened. The console run has no window (ConsoleRun).
+// What the window takes from the command line: the document to open first and "-new_window" (the
+// "-file" arguments go to the document commands). The console run has no window (ConsoleRun).
 
 #include "app/DocumentCommands.h"
 #include "app/MainWindow.h"
@@ -11,7 +11,6 @@ void MainWindow::takeCommandLine(const CommandLineArgs &args)
 {
     m_newWindow = args.newWindow;
     m_commandLineDocument = args.document;
-    m_fileArguments = args.fileArguments;
 }
 
 bool MainWindow::isNewWindowRequested() const

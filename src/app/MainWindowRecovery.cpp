@@ -26,5 +26,5 @@ QString MainWindow::offerAutoRecovery()
 
 bool MainWindow::isProgramWindow()
 {
-    return Application::instance() != nullptr;
+    return Application::isProgramRunning();
 }

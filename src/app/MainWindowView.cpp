@@ -1,9 +1,13 @@
-// The wiring of the File and View commands, the selection text and keeping the window on its screen.
+// The wiring of the File and View commands, what the window shows again when a command tells it
+// so, the selection text and keeping the window on its screen.
 
+#include "app/DocumentCommands.h"
+#include "app/EditCommands.h"
 #include "app/FileCommands.h"
 #include "app/MainActions.h"
 #include "app/MainWindow.h"
 #include "app/PaneCommands.h"
+#include "app/PreferencesCommands.h"
 #include "app/ViewCommands.h"
 
 #include "app/StatusBar.h"
@@ -72,6 +76,27 @@ void MainWindow::connectDocumentAndViewCommands()
         else if (key == QKeySequence(QStringLiteral("Alt+Right")))
             connect(shortcut, &QShortcut::activated, m_panes, &PaneCommands::onRightPaneFocus);
     }
+}
+
+void MainWindow::connectCommandSignals()
+{
+    connect(m_documents, &DocumentCommands::documentEmptied, this, &MainWindow::showEmptiedDocument);
+    connect(m_documents, &DocumentCommands::documentEmptied, m_file, &FileCommands::updateWindowTitle);
+    connect(m_file, &FileCommands::documentEmptied, this, &MainWindow::showEmptiedDocument);
+    connect(m_edit, &EditCommands::selectionDeleted, this, [this] {
+        updateItemStatusCounts();
+        onGraphSelectionChanged();
+    });
+    connect(m_view, &ViewCommands::statusIconsChanged, this, &MainWindow::updateItemStatusCounts);
+    connect(m_preferences, &PreferencesCommands::leftPaneButtonsRestyled, this, &MainWindow::onGraphSelectionChanged);
+    connect(m_actions->preferencesAction(), &QAction::triggered, m_preferences, &PreferencesCommands::onEditPreferences);
+    connect(m_actions->localeAction(), &QAction::triggered, m_preferences, &PreferencesCommands::onEditLocale);
+}
+
+void MainWindow::showEmptiedDocument()
+{
+    refreshAfterGraphChange();
+    onGraphSelectionChanged();
 }
 
 QString MainWindow::selectionText(int items, int connections)

@@ -4,7 +4,6 @@
 #include "app/PaneCommands.h"
 
 #include "app/MainActions.h"
-#include "app/MainWindow.h"
 #include "app/StatusBar.h"
 #include "canvas/ActionPane.h"
 #include "canvas/GraphPane.h"
@@ -20,28 +19,34 @@
 #include <QToolBar>
 #include <QWindow>
 
-PaneCommands::PaneCommands(MainWindow *window) : QObject(window), m_window(window) {}
+PaneCommands::PaneCommands(QWidget *window, MainActions *actions, const WindowPanes &panes)
+    : QObject(window)
+    , m_window(window)
+    , m_actions(actions)
+    , m_panes(panes)
+{
+}
 
 void PaneCommands::onToolBarVisibilityToggled(bool on)
 {
-    m_window->actions()->mainToolBar()->setVisible(on);
+    m_actions->mainToolBar()->setVisible(on);
 }
 
 void PaneCommands::onToolBarVisibilityChanged()
 {
-    const QSignalBlocker blocker(m_window->actions()->toolBarAction());
-    m_window->actions()->toolBarAction()->setChecked(m_window->actions()->mainToolBar()->isVisible());
+    const QSignalBlocker blocker(m_actions->toolBarAction());
+    m_actions->toolBarAction()->setChecked(m_actions->mainToolBar()->isVisible());
 }
 
 void PaneCommands::onActionPaneVisibilityToggled(bool on)
 {
-    QList<int> sizes = m_window->splitter()->sizes();
+    QList<int> sizes = m_panes.splitter->sizes();
     if (sizes.size() < 3)
         return;
     if (on && sizes.at(0) == 0) {
         // It comes back as wide as it was, taken from the centre.
         const int width = m_leftPaneWidth > 0 ? m_leftPaneWidth
-                                                        : m_window->actionPane()->sizeHint().width();
+                                                        : m_panes.actionPane->sizeHint().width();
         sizes = {width, sizes.at(0) + sizes.at(1) - width, sizes.at(2)};
     } else if (!on && sizes.at(0) > 0) {
         m_leftPaneWidth = sizes.at(0);
@@ -49,17 +54,17 @@ void PaneCommands::onActionPaneVisibilityToggled(bool on)
     } else {
         return;
     }
-    m_window->splitter()->setSizes(sizes);
+    m_panes.splitter->setSizes(sizes);
 }
 
 void PaneCommands::onItemPaneVisibilityToggled(bool on)
 {
-    QList<int> sizes = m_window->splitter()->sizes();
+    QList<int> sizes = m_panes.splitter->sizes();
     if (sizes.size() != 3)
         return;
     if (on && sizes.at(2) == 0) {
         const int width = m_rightPaneWidth > 0 ? m_rightPaneWidth
-                                                         : m_window->itemPane()->sizeHint().width();
+                                                         : m_panes.itemPane->sizeHint().width();
         sizes = {sizes.at(0), sizes.at(1) + sizes.at(2) - width, width};
     } else if (!on && sizes.at(2) > 0) {
         m_rightPaneWidth = sizes.at(2);
@@ -67,19 +72,19 @@ void PaneCommands::onItemPaneVisibilityToggled(bool on)
     } else {
         return;
     }
-    m_window->splitter()->setSizes(sizes);
+    m_panes.splitter->setSizes(sizes);
 }
 
 void PaneCommands::onHSplitterMoved(int pos, int index)
 {
     Q_UNUSED(pos)
-    const QList<int> sizes = m_window->splitter()->sizes();
+    const QList<int> sizes = m_panes.splitter->sizes();
     if (index == 1 && !sizes.isEmpty()) {
-        const QSignalBlocker blocker(m_window->actions()->leftPaneAction());
-        m_window->actions()->leftPaneAction()->setChecked(sizes.at(0) >= 1);
+        const QSignalBlocker blocker(m_actions->leftPaneAction());
+        m_actions->leftPaneAction()->setChecked(sizes.at(0) >= 1);
     } else if (index == 2 && sizes.size() == 3) {
-        const QSignalBlocker blocker(m_window->actions()->rightPaneAction());
-        m_window->actions()->rightPaneAction()->setChecked(sizes.at(2) >= 1);
+        const QSignalBlocker blocker(m_actions->rightPaneAction());
+        m_actions->rightPaneAction()->setChecked(sizes.at(2) >= 1);
     }
 }
 
@@ -87,48 +92,48 @@ void PaneCommands::onEnableTwoScreenMode()
 {
     const int screens = QGuiApplication::screens().size();
     if (screens < 2)
-        m_window->actions()->twoScreensAction()->setChecked(false);
-    m_window->actions()->twoScreensAction()->setEnabled(screens > 1);
+        m_actions->twoScreensAction()->setChecked(false);
+    m_actions->twoScreensAction()->setEnabled(screens > 1);
 }
 
 void PaneCommands::onTwoScreenModeToggled(bool on)
 {
     const QList<QScreen *> screens = QGuiApplication::screens();
-    const bool inSplitter = m_window->itemPane()->parentWidget() == m_window->splitter();
+    const bool inSplitter = m_panes.itemPane->parentWidget() == m_panes.splitter;
     if (on) {
         if (inSplitter && screens.size() > 1) {
             QScreen *own = m_window->windowHandle() ? m_window->windowHandle()->screen()
                                                     : QGuiApplication::primaryScreen();
             QScreen *target = screens.at(1) == own ? screens.at(0) : screens.at(1);
-            m_window->itemPane()->setParent(nullptr);
-            m_window->itemPane()->setWindowFlags(Qt::Window);
-            m_window->itemPane()->setGeometry(target->geometry());
-            m_window->itemPane()->showMaximized();
-            if (m_window->itemPane()->windowHandle())
-                m_window->itemPane()->windowHandle()->setScreen(target);
+            m_panes.itemPane->setParent(nullptr);
+            m_panes.itemPane->setWindowFlags(Qt::Window);
+            m_panes.itemPane->setGeometry(target->geometry());
+            m_panes.itemPane->showMaximized();
+            if (m_panes.itemPane->windowHandle())
+                m_panes.itemPane->windowHandle()->setScreen(target);
         }
     } else if (!inSplitter) {
         // A panel shown full screen from the detached pane comes back with it.
-        m_window->itemPane()->leaveItemFullScreen();
-        m_window->itemPane()->setWindowFlags(Qt::Widget);
-        m_window->splitter()->addWidget(m_window->itemPane());
-        m_window->itemPane()->show();
+        m_panes.itemPane->leaveItemFullScreen();
+        m_panes.itemPane->setWindowFlags(Qt::Widget);
+        m_panes.splitter->addWidget(m_panes.itemPane);
+        m_panes.itemPane->show();
     }
-    const bool nowInSplitter = m_window->itemPane()->parentWidget() == m_window->splitter();
-    const QSignalBlocker blocker(m_window->actions()->rightPaneAction());
-    m_window->actions()->rightPaneAction()->setChecked(nowInSplitter);
-    m_window->actions()->rightPaneAction()->setEnabled(nowInSplitter);
+    const bool nowInSplitter = m_panes.itemPane->parentWidget() == m_panes.splitter;
+    const QSignalBlocker blocker(m_actions->rightPaneAction());
+    m_actions->rightPaneAction()->setChecked(nowInSplitter);
+    m_actions->rightPaneAction()->setEnabled(nowInSplitter);
 }
 
 void PaneCommands::onCenterPaneFocus()
 {
-    m_window->graphPane()->setFocus(Qt::ShortcutFocusReason);
+    m_panes.graphPane->setFocus(Qt::ShortcutFocusReason);
 }
 
 void PaneCommands::onRightPaneFocus()
 {
     // The first enabled field of the panel's options.
-    const QList<QWidget *> widgets = m_window->itemPane()->findChildren<QWidget *>();
+    const QList<QWidget *> widgets = m_panes.itemPane->findChildren<QWidget *>();
     for (QWidget *widget : widgets) {
         if (widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus)) {
             widget->setFocus(Qt::ShortcutFocusReason);

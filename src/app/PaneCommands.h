@@ -2,7 +2,10 @@
 
 #include <QObject>
 
-class MainWindow;
+#include "app/WindowPanes.h"
+
+class MainActions;
+class QWidget;
 
 // The View menu's pane switches: the tool bar, the left and right panes and their widths, the right
 // pane on a second screen, and the keys that move the focus between the panes.
@@ -11,7 +14,8 @@ class PaneCommands : public QObject
     Q_OBJECT
 
 public:
-    explicit PaneCommands(MainWindow *window);
+    // window: the window whose screen the right pane leaves for the other one.
+    PaneCommands(QWidget *window, MainActions *actions, const WindowPanes &panes);
 
 public slots:
     void onToolBarVisibilityToggled(bool on);
@@ -25,7 +29,9 @@ public slots:
     void onRightPaneFocus();
 
 private:
-    MainWindow *m_window;
+    QWidget *m_window;
+    MainActions *m_actions;
+    WindowPanes m_panes;
     // The widths of the side panes when they were hidden; a collapsed pane keeps no width of its own.
     int m_leftPaneWidth = 0;
     int m_rightPaneWidth = 0;

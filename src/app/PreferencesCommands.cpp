@@ -1,7 +1,6 @@
 #include "app/PreferencesCommands.h"
 
 #include "app/MainActions.h"
-#include "app/MainWindow.h"
 #include "app/ThemeCommands.h"
 #include "document/DocumentSession.h"
 
@@ -23,15 +22,20 @@
 #include "settings/Settings.h"
 #include "widgets/InterfaceHelpers.h"
 
-PreferencesCommands::PreferencesCommands(MainWindow *window)
+PreferencesCommands::PreferencesCommands(QWidget *window, DocumentSession *session, MainActions *actions,
+                                         const WindowPanes &panes, ThemeCommands *theme)
     : QObject(window)
     , m_window(window)
+    , m_session(session)
+    , m_actions(actions)
+    , m_panes(panes)
+    , m_theme(theme)
 {
 }
 
 void PreferencesCommands::onEditLocale()
 {
-    if (m_window->scene()->isRunning())
+    if (m_session->scene()->isRunning())
         return;
     QPointer<LocaleDialog> dialog = new LocaleDialog(m_window, QLocale());
     const int result = dialog->exec();
@@ -40,7 +44,7 @@ void PreferencesCommands::onEditLocale()
     const QLocale chosen = dialog->locale();
     delete dialog;
     if (result == QDialog::Accepted)
-        m_window->session()->applyLocale(chosen);
+        m_session->applyLocale(chosen);
 }
 
 struct PreferencesCommands::PreferencesSnapshot
@@ -66,7 +70,7 @@ struct PreferencesCommands::PreferencesSnapshot
 
 void PreferencesCommands::onEditPreferences()
 {
-    if (m_window->scene()->isRunning())
+    if (m_session->scene()->isRunning())
         return;
     const PreferencesSnapshot before = PreferencesSnapshot::take();
     QPointer<PreferencesDialog> dialog = new PreferencesDialog(m_window);
@@ -81,30 +85,30 @@ void PreferencesCommands::applyChangedPreferences(const PreferencesSnapshot &bef
     // The store may have moved while the dialog was open: ask for it anew.
     const PreferencesSnapshot now = PreferencesSnapshot::take();
     if (now.iconSize != before.iconSize)
-        m_window->actions()->applyToolbarIconSize();
+        m_actions->applyToolbarIconSize();
     if (now.uiFont != before.uiFont) {
-        const ItemPane::DeferredDrops deferredDrops(m_window->itemPane());
+        const ItemPane::DeferredDrops deferredDrops(m_panes.itemPane);
         QApplication::setFont(now.uiFont);
     }
     if (now.uiFont != before.uiFont || now.dataFont != before.dataFont || now.dataPadding != before.dataPadding) {
-        m_window->itemPane()->setDataFont(now.dataFont);
+        m_panes.itemPane->setDataFont(now.dataFont);
         // Column widths were fitted to the old font.
-        m_window->itemPane()->resizeDataColumns();
+        m_panes.itemPane->resizeDataColumns();
     }
     // Custom colours may have changed under an unchanged scheme.
     if (now.colorScheme != before.colorScheme || now.colorScheme == ColorScheme::Custom) {
-        m_window->scene()->setBackgroundBrush(Colors::current()->color(ColorRole::Background));
-        for (QGraphicsItem *item : m_window->scene()->items())
+        m_session->scene()->setBackgroundBrush(Colors::current()->color(ColorRole::Background));
+        for (QGraphicsItem *item : m_session->scene()->items())
             item->update();
-        m_window->graphPane()->viewport()->update();
-        m_window->actionPane()->updateColors();
-        m_window->itemPane()->updateItemColors();
+        m_panes.graphPane->viewport()->update();
+        m_panes.actionPane->updateColors();
+        m_panes.itemPane->updateItemColors();
     }
     if (now.grayLeftPaneButtons != before.grayLeftPaneButtons)
-        m_window->onGraphSelectionChanged();
+        emit leftPaneButtonsRestyled();
     if (!qFuzzyCompare(now.maxMemory, before.maxMemory))
-        m_window->statusBarWidget()->updateMemoryUsage();
-    if (now.uiTheme != before.uiTheme && !QApplication::activeModalWidget() && !m_window->theme()->isChangingUiTheme()
-        && uiTheme() != m_window->theme()->appliedUiTheme())
-        m_window->theme()->applyUiTheme();
+        m_panes.statusBar->updateMemoryUsage();
+    if (now.uiTheme != before.uiTheme && !QApplication::activeModalWidget() && !m_theme->isChangingUiTheme()
+        && uiTheme() != m_theme->appliedUiTheme())
+        m_theme->applyUiTheme();
 }

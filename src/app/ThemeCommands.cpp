@@ -1,14 +1,13 @@
 #include "app/ThemeCommands.h"
 
 #include "app/MainActions.h"
-#include "app/MainWindow.h"
 #include "app/ViewCommands.h"
-#include "app/PreferencesCommands.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QTimer>
+#include <QWidget>
 
 #include "app/HowDoIButton.h"
 #include "app/LogPane.h"
@@ -30,18 +29,23 @@ const int themeCheckIntervalMs = 5000;
 
 } // namespace
 
-ThemeCommands::ThemeCommands(MainWindow *window)
+ThemeCommands::ThemeCommands(QWidget *window, MainActions *actions)
     : QObject(window)
     , m_window(window)
+    , m_actions(actions)
 {
+}
+
+void ThemeCommands::setThemedPanes(const WindowPanes &panes, ViewCommands *view)
+{
+    m_panes = panes;
+    m_view = view;
 }
 
 void ThemeCommands::connectCommands()
 {
-    connect(m_window->actions()->preferencesAction(), &QAction::triggered, m_window->preferences(), &PreferencesCommands::onEditPreferences);
-    connect(m_window->actions()->localeAction(), &QAction::triggered, m_window->preferences(), &PreferencesCommands::onEditLocale);
-    connect(m_window->actions()->toggleThemeAction(), &QAction::triggered, this, &ThemeCommands::onToggleUITheme);
-    m_window->actions()->toggleThemeAction()->setEnabled(systemSupportsDarkTheme());
+    connect(m_actions->toggleThemeAction(), &QAction::triggered, this, &ThemeCommands::onToggleUITheme);
+    m_actions->toggleThemeAction()->setEnabled(systemSupportsDarkTheme());
     m_uiThemeTimer = new QTimer(m_window);
     m_uiThemeTimer->setObjectName(QStringLiteral("m_uiThemeTimer"));
     m_uiThemeTimer->setInterval(themeCheckIntervalMs);
@@ -52,7 +56,7 @@ void ThemeCommands::connectCommands()
 void ThemeCommands::applyUiTheme()
 {
     m_changingUiTheme = true;
-    const ItemPane::DeferredDrops deferredDrops(m_window->itemPane());
+    const ItemPane::DeferredDrops deferredDrops(m_panes.itemPane);
     if (uiTheme() == UiTheme::Dark) {
         QFile file(QStringLiteral(":qdarkstyle/style.qss"));
         if (file.open(QIODevice::ReadOnly | QIODevice::Text))
@@ -79,22 +83,20 @@ void ThemeCommands::updateThemeIcons()
         if (!name.isEmpty())
             action->setIcon(themedIcon(name + QLatin1String("@2x.png")));
     }
-    if (m_window->actionPane())
-        m_window->actionPane()->updateIcons();
-    if (m_window->itemPane())
-        m_window->itemPane()->updateTheme();
-    if (m_window->logPane())
-        m_window->logPane()->updateIcons();
-    if (m_window->howDoIButton())
-        m_window->howDoIButton()->updateIcon();
-    if (m_window->statusBarWidget())
-        m_window->statusBarWidget()->updateIcons();
-    if (m_window->howDoIButton())
-        m_window->howDoIButton()->updateIcon();
-    if (FindItemsDialog *find = m_window->view() ? m_window->view()->findItemsDialog() : nullptr)
+    if (m_panes.actionPane)
+        m_panes.actionPane->updateIcons();
+    if (m_panes.itemPane)
+        m_panes.itemPane->updateTheme();
+    if (m_panes.logPane)
+        m_panes.logPane->updateIcons();
+    if (m_panes.statusBar)
+        m_panes.statusBar->updateIcons();
+    if (m_panes.howDoIButton)
+        m_panes.howDoIButton->updateIcon();
+    if (FindItemsDialog *find = m_view ? m_view->findItemsDialog() : nullptr)
         find->updateTheme();
-    if (m_window->graphPane())
-        m_window->graphPane()->viewport()->update();
+    if (m_panes.graphPane)
+        m_panes.graphPane->viewport()->update();
     hideBalloonTip();
 }
 

@@ -5,18 +5,25 @@
 #include <QObject>
 #include <QString>
 
-class MainWindow;
-class QTimer;
+#include "app/WindowPanes.h"
 
-// The interface theme of a main window (light or dark, following the desktop when automatic) and
-// the Preferences and Locale commands of the Edit menu.
+class MainActions;
+class QTimer;
+class QWidget;
+class ViewCommands;
+
+// The interface theme of a main window: light or dark, following the desktop when automatic.
 class ThemeCommands : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit ThemeCommands(MainWindow *window);
+    // window: the window whose actions and widgets take the theme's icons. The theme is applied
+    // before the window makes its panes: they are handed over once made (setThemedPanes).
+    ThemeCommands(QWidget *window, MainActions *actions);
 
+    // The panes, and the view commands' find window, that take the theme's icons.
+    void setThemedPanes(const WindowPanes &panes, ViewCommands *view);
     void connectCommands();
     // Applies the effective interface theme: the dark style sheet or none, and every themed icon
     // again from the matching set.
@@ -34,7 +41,10 @@ public slots:
     void onUpdateUITheme();
 
 private:
-    MainWindow *m_window;
+    QWidget *m_window;
+    MainActions *m_actions;
+    WindowPanes m_panes;
+    ViewCommands *m_view = nullptr;
     UiTheme m_uiTheme = UiTheme::Automatic;
     bool m_changingUiTheme = false;
     QTimer *m_uiThemeTimer = nullptr;

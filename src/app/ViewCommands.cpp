@@ -5,13 +5,13 @@
 #include "app/ViewCommands.h"
 
 #include "app/MainActions.h"
-#include "app/MainWindow.h"
 #include "app/StatusBar.h"
 #include "canvas/ActionPane.h"
 #include "canvas/FindItemsDialog.h"
 #include "canvas/GraphPane.h"
 #include "canvas/ItemPane.h"
 #include "canvas/NodeSummaryDialog.h"
+#include "document/DocumentSession.h"
 #include "graph/GraphScene.h"
 #include "graph/Node.h"
 #include "graph/UndoScope.h"
@@ -20,51 +20,71 @@
 
 #include <QAction>
 #include <QSignalBlocker>
+#include <QWidget>
 
-ViewCommands::ViewCommands(MainWindow *window) : QObject(window), m_window(window) {}
+ViewCommands::ViewCommands(QWidget *window, DocumentSession *session, MainActions *actions, const WindowPanes &panes)
+    : QObject(window)
+    , m_window(window)
+    , m_session(session)
+    , m_actions(actions)
+    , m_panes(panes)
+{
+}
+
+GraphScene *ViewCommands::scene() const
+{
+    return m_session->scene();
+}
+
+void ViewCommands::updateZoomActions()
+{
+    m_actions->zoomInAction()->setEnabled(m_panes.graphPane->canZoomIn());
+    m_actions->zoomOutAction()->setEnabled(m_panes.graphPane->canZoomOut());
+    m_actions->zoomFitAction()->setChecked(m_panes.graphPane->isAutoZoom());
+}
 
 void ViewCommands::onZoomToFitToggled(bool on)
 {
-    m_window->graphPane()->setAutoZoom(on);
+    m_panes.graphPane->setAutoZoom(on);
 }
 
 void ViewCommands::onZoomIn()
 {
-    m_window->graphPane()->onZoomIn(5);
+    m_panes.graphPane->onZoomIn(5);
 }
 
 void ViewCommands::onZoomOut()
 {
-    m_window->graphPane()->onZoomOut(5);
+    m_panes.graphPane->onZoomOut(5);
 }
 
 void ViewCommands::onZoomSelected()
 {
-    m_window->graphPane()->zoomToSelection();
+    m_panes.graphPane->zoomToSelection();
 }
 
 void ViewCommands::onMagnifyUnderCursor(bool on)
 {
-    m_window->graphPane()->onMagnifyUnderCursor(on);
+    m_panes.graphPane->onMagnifyUnderCursor(on);
 }
 
 void ViewCommands::onZoomButtonClicked()
 {
-    if (m_window->graphPane()->currentScale() > 0)
-        m_window->updateZoomActions();
+    if (m_panes.graphPane->currentScale() > 0)
+        updateZoomActions();
 }
 
 void ViewCommands::onFind()
 {
-    if (m_window->scene()->isRunning())
+    if (scene()->isRunning())
         return;
-    if (!m_window->actions()->findAction()->isChecked()) {
+    if (!m_actions->findAction()->isChecked()) {
         if (m_findItemsDialog)
             m_findItemsDialog->hide();
         return;
     }
     if (!m_findItemsDialog) {
-        m_findItemsDialog = new FindItemsDialog(m_window, m_window->scene());
+        m_findItemsDialog = new FindItemsDialog(m_window, scene());
         connect(m_findItemsDialog, &QObject::destroyed, this,
                 &ViewCommands::onFindItemsDialogDestroyed);
     }
@@ -79,16 +99,16 @@ FindItemsDialog *ViewCommands::findItemsDialog() const
 
 void ViewCommands::onFindItemsDialogDestroyed(QObject *)
 {
-    const QSignalBlocker blocker(m_window->actions()->findAction());
-    m_window->actions()->findAction()->setChecked(false);
+    const QSignalBlocker blocker(m_actions->findAction());
+    m_actions->findAction()->setChecked(false);
     m_findItemsDialog = nullptr;
 }
 
 void ViewCommands::onViewNodeSummary()
 {
-    if (m_window->scene()->isRunning())
+    if (scene()->isRunning())
         return;
-    NodeSummaryDialog dialog(m_window, m_window->scene());
+    NodeSummaryDialog dialog(m_window, scene());
     dialog.exec();
 }
 
@@ -98,12 +118,12 @@ void ViewCommands::onViewTimingProfileToggled(bool on)
         updateTimingProfile();
     else
         hideTimingBars();
-    m_window->graphPane()->viewport()->update();
+    m_panes.graphPane->viewport()->update();
 }
 
 void ViewCommands::updateTimingProfile()
 {
-    const QList<Node *> nodes = m_window->scene()->nodes();
+    const QList<Node *> nodes = scene()->nodes();
     qint64 sum = 0;
     for (const Node *node : nodes) {
         if (node->isProcessable() && node->status() == NodeStatus::UpToDate)
@@ -115,124 +135,124 @@ void ViewCommands::updateTimingProfile()
         else
             node->hideTimingBar();
     }
-    m_window->graphPane()->viewport()->update();
+    m_panes.graphPane->viewport()->update();
 }
 
 void ViewCommands::hideTimingBars()
 {
-    const QList<Node *> nodes = m_window->scene()->nodes();
+    const QList<Node *> nodes = scene()->nodes();
     for (Node *node : nodes)
         node->hideTimingBar();
 }
 
 void ViewCommands::onSelectIconsOfType(NodeStatusIcon icon)
 {
-    m_window->scene()->clearSelection();
-    const QList<Node *> nodes = m_window->scene()->nodes();
+    scene()->clearSelection();
+    const QList<Node *> nodes = scene()->nodes();
     for (Node *node : nodes) {
         if (node->statusIcon() == icon)
             node->setSelected(true);
     }
-    m_window->graphPane()->zoomToSelectionWide();
+    m_panes.graphPane->zoomToSelectionWide();
 }
 
 void ViewCommands::onCtrlKeyUp()
 {
-    m_window->graphPane()->selectNodeAbove();
+    m_panes.graphPane->selectNodeAbove();
 }
 
 void ViewCommands::onCtrlKeyDown()
 {
-    m_window->graphPane()->selectNodeBelow();
+    m_panes.graphPane->selectNodeBelow();
 }
 
 void ViewCommands::onCtrlKeyLeft()
 {
-    m_window->graphPane()->selectFirstInputNode();
+    m_panes.graphPane->selectFirstInputNode();
 }
 
 void ViewCommands::onCtrlKeyRight()
 {
-    m_window->graphPane()->selectFirstOutputNode();
+    m_panes.graphPane->selectFirstOutputNode();
 }
 
 void ViewCommands::onSetFocusToTransformFilter()
 {
     m_window->activateWindow();
-    m_window->actionPane()->focusKeywordFilter();
+    m_panes.actionPane->focusKeywordFilter();
 }
 
 void ViewCommands::onShowNodeFullscreen()
 {
-    m_window->itemPane()->showItemFullScreen();
+    m_panes.itemPane->showItemFullScreen();
 }
 
 void ViewCommands::onHelp()
 {
-    if (!m_window->itemPane()->showItemHelp())
+    if (!m_panes.itemPane->showItemHelp())
         requestHelpTopic(m_window, QStringLiteral("Introduction"));
 }
 
 void ViewCommands::onSelectByNumber(int index, bool output)
 {
     if (output)
-        m_window->scene()->selectOutputByIndex(index);
+        scene()->selectOutputByIndex(index);
     else
-        m_window->scene()->selectInputByIndex(index);
+        scene()->selectInputByIndex(index);
 }
 
 void ViewCommands::onCompareDatasets()
 {
-    if (m_window->scene() && !m_window->scene()->isRunning())
-        m_window->scene()->onCompareDatasets();
+    if (!scene()->isRunning())
+        scene()->onCompareDatasets();
 }
 
 void ViewCommands::onCompareHeaders()
 {
-    if (m_window->scene() && !m_window->scene()->isRunning())
-        m_window->scene()->onCompareHeaders();
+    if (!scene()->isRunning())
+        scene()->onCompareHeaders();
 }
 
 void ViewCommands::onSnapToGridToggled(bool on)
 {
-    if (!m_window->scene() || m_window->scene()->isSnapToGrid() == on)
+    if (scene()->isSnapToGrid() == on)
         return;
     {
         UndoScope undo(on ? QStringLiteral("snap on") : QStringLiteral("snap off"));
-        m_window->scene()->setSnapToGrid(on);
+        scene()->setSnapToGrid(on);
         if (on)
-            m_window->scene()->nodesMoved(m_window->scene()->nodes());
+            scene()->nodesMoved(scene()->nodes());
     }
-    m_window->setWindowModified(true);
+    m_session->setModified(true);
 }
 
 void ViewCommands::onShowCommentsToggled(bool on)
 {
     Settings::current()->setShowComments(on);
-    for (Node *node : m_window->scene()->nodes()) {
+    for (Node *node : scene()->nodes()) {
         if (!node->comment().isEmpty())
             node->update();
     }
-    m_window->graphPane()->viewport()->update();
+    m_panes.graphPane->viewport()->update();
 }
 
 void ViewCommands::onShowChangesToggled(bool on)
 {
     Settings::current()->setShowChanges(on);
-    for (Node *node : m_window->scene()->nodesOfType(Node::TransformType))
+    for (Node *node : scene()->nodesOfType(Node::TransformType))
         node->update();
-    m_window->graphPane()->viewport()->update();
+    m_panes.graphPane->viewport()->update();
 }
 
 void ViewCommands::onShowWarningsToggled(bool on)
 {
     Settings::current()->setShowWarnings(on);
-    for (Node *node : m_window->scene()->nodes()) {
+    for (Node *node : scene()->nodes()) {
         if (node->hasWarnings())
             node->update();
     }
-    m_window->updateItemStatusCounts();
-    m_window->graphPane()->viewport()->update();
+    emit statusIconsChanged();
+    m_panes.graphPane->viewport()->update();
 }
 
 void ViewCommands::onShowCenterToolTipsOffToggled(bool on)
@@ -240,7 +260,7 @@ void ViewCommands::onShowCenterToolTipsOffToggled(bool on)
     if (!on)
         return;
     Settings::current()->setShowCenterPaneTips(0);
-    m_window->graphPane()->resetToolTip();
+    m_panes.graphPane->resetToolTip();
 }
 
 void ViewCommands::onShowCenterToolTipsBriefToggled(bool on)
@@ -248,7 +268,7 @@ void ViewCommands::onShowCenterToolTipsBriefToggled(bool on)
     if (!on)
         return;
     Settings::current()->setShowCenterPaneTips(1);
-    m_window->graphPane()->resetToolTip();
+    m_panes.graphPane->resetToolTip();
 }
 
 void ViewCommands::onShowCenterToolTipsDetailedToggled(bool on)
@@ -256,5 +276,5 @@ void ViewCommands::onShowCenterToolTipsDetailedToggled(bool on)
     if (!on)
         return;
     Settings::current()->setShowCenterPaneTips(2);
-    m_window->graphPane()->resetToolTip();
+    m_panes.graphPane->resetToolTip();
 }

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "app/WindowPanes.h"
 #include "graph/Node.h"
 
 #include <QObject>
 #include <QPointer>
 
+class DocumentSession;
 class FindItemsDialog;
-class MainWindow;
+class GraphScene;
+class MainActions;
+class QWidget;
 
 // What the main window's View menu, keys and status bar do to the canvas: zoom and the magnifier,
 // finding items, the item summary, the timing profile, selecting items by status or number, the
@@ -16,9 +20,12 @@ class ViewCommands : public QObject
     Q_OBJECT
 
 public:
-    explicit ViewCommands(MainWindow *window);
+    // window: the parent of the find window and the dialogs.
+    ViewCommands(QWidget *window, DocumentSession *session, MainActions *actions, const WindowPanes &panes);
 
     FindItemsDialog *findItemsDialog() const;
+    // Zoom In and Zoom Out as far as the canvas can go, Zoom to Fit as the canvas now fits.
+    void updateZoomActions();
     // Every processable, up-to-date item shows its share of their summed processing time.
     void updateTimingProfile();
     void hideTimingBars();
@@ -54,7 +61,17 @@ public slots:
     void onShowCenterToolTipsBriefToggled(bool on);
     void onShowCenterToolTipsDetailedToggled(bool on);
 
+signals:
+    // Warnings are shown or no longer: the items' status icons count differently.
+    void statusIconsChanged();
+
 private:
-    MainWindow *m_window;
+    // The live scene: Undo and Redo put another one in place.
+    GraphScene *scene() const;
+
+    QWidget *m_window;
+    DocumentSession *m_session;
+    MainActions *m_actions;
+    WindowPanes m_panes;
     QPointer<FindItemsDialog> m_findItemsDialog;
 };

@@ -179,7 +179,8 @@ public:
 signals:
     // An item's option was given a value outside a run; the item and everything below it already
     // need a run. With startsDelay, auto run runs them once the processing delay has passed;
-    // without, the change waits until a run is asked for (a script being typed).
+    // without, the change waits until a run is asked for (a script being typed). The item's panel,
+    // when shown, shows the change from here too.
     void optionChanged(Node *node, bool startsDelay);
     void allowUserInteraction(bool allow);
     void showLogMessage(const QString &message);

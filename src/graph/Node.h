@@ -111,7 +111,8 @@ public:
     virtual void setMoving(bool moving);
     virtual void setStatus(NodeStatus status, bool propagate);
     // One of the item's options was given a value: the scene tells whoever runs its changes (auto
-    // run's scheduler), after the processing delay with startsDelay, else only when a run is asked for.
+    // run's scheduler), after the processing delay with startsDelay, else only when a run is asked
+    // for, and the transform panel showing the item.
     void announceOptionChange(bool startsDelay);
     NodeStatus status() const override;
     virtual QString sizeText() const;

@@ -39,7 +39,7 @@ public:
     void updateRunButton() override;
     void updateDataButtons() override;
     void updateTheme() override;
-    void optionsChanged(bool startTimer) override;
+    void optionsChanged(bool startTimer);
     void nodeChanged(Node *) override {}
 
     QTabWidget *optionPages() const { return m_optionPages; }

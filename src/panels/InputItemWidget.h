@@ -32,7 +32,7 @@ public:
     void refresh() override;
     void nodeChanged(Node *node) override;
     void updateRunButton() override;
-    void optionsChanged(bool startTimer) override;
+    void optionsChanged(bool startTimer);
     void updateDataButtons() override;
 
     // Enables the rows by the node's medium and type and lays the form out again.

@@ -90,7 +90,6 @@ public:
     virtual void updateTheme();
     virtual void updateRunButton() = 0;
     virtual void insertTypedChar(QChar c);
-    virtual void optionsChanged(bool startTimer) = 0;
     virtual void updateDataButtons() = 0;
 
     void updateStatus();

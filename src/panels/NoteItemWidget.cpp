@@ -84,7 +84,7 @@ void NoteItemWidget::onNoteChanged()
         return;
     UndoScope scope(tr("comment changed"));
     m_noteNode->setComment(m_noteEdit->toPlainText());
-    optionsChanged(true);
+    optionsChanged();
 }
 
 void NoteItemWidget::onArrowChanged()
@@ -93,7 +93,7 @@ void NoteItemWidget::onArrowChanged()
         return;
     UndoScope scope(changeText(m_arrowCombo));
     m_noteNode->setArrow(m_arrowCombo->currentData().toInt());
-    optionsChanged(true);
+    optionsChanged();
 }
 
 void NoteItemWidget::onColorChanged()
@@ -105,10 +105,10 @@ void NoteItemWidget::onColorChanged()
     m_header->setColors(color, Colors::current()->color(ColorRole::NoteText),
                         Colors::current()->color(ColorRole::NoteBorder));
     m_noteNode->setColor(color);
-    optionsChanged(true);
+    optionsChanged();
 }
 
-void NoteItemWidget::optionsChanged(bool)
+void NoteItemWidget::optionsChanged()
 {
     emit nodeCommentChanged(m_noteNode);
     emit changeNeedsSave();

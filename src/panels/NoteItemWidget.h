@@ -20,7 +20,8 @@ public:
     void setCurrentArrow(int arrow);
 
     void insertTypedChar(QChar c) override;
-    void optionsChanged(bool startTimer) override;
+    // The note's text, arrow or colour changed: the canvas shows it and the document needs saving.
+    void optionsChanged();
     void nodeChanged(Node *) override {}
     void updateRunButton() override {}
     void updateDataButtons() override {}

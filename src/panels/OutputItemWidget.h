@@ -31,7 +31,7 @@ public:
 
     void refresh() override;
     void updateRunButton() override;
-    void optionsChanged(bool startTimer) override;
+    void optionsChanged(bool startTimer);
     void updateDataButtons() override;
     void nodeChanged(Node *) override {}
 

@@ -23,10 +23,6 @@ QWidget *make(QWidget *panel, Parameter *parameter, const ParameterWidgetHooks &
     auto *editor = new Editor(panel, parameter);
     ParameterWidget *interface = editor;
     ParameterSignals *announcer = interface->parameterSignals();
-    QObject::connect(announcer, &ParameterSignals::parameterValueChanged, editor, [interface, hooks](bool startTimer) {
-        if (hooks.valueChanged)
-            hooks.valueChanged(interface, startTimer);
-    });
     QObject::connect(announcer, &ParameterSignals::processNow, editor, [interface, hooks] {
         if (hooks.processNow)
             hooks.processNow(interface);

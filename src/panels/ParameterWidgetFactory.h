@@ -6,12 +6,11 @@ class Parameter;
 class ParameterWidget;
 class QWidget;
 
-// What the transform panel does when an option editor signals: the value changed (startTimer: the
-// processing delay is to be restarted), the user asks for processing at once, or the user is busy in
-// the editor. Each hook gets the editor that signalled.
+// What the transform panel does when an option editor signals: the user asks for processing at once,
+// or the user is busy in the editor. Each hook gets the editor that signalled. (A value the editor
+// writes is announced by the option itself.)
 struct ParameterWidgetHooks
 {
-    std::function<void(ParameterWidget *, bool startTimer)> valueChanged;
     std::function<void(ParameterWidget *)> processNow;
     std::function<void(ParameterWidget *)> interaction;
 };

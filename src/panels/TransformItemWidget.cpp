@@ -4,8 +4,8 @@
 #include "data/Dataset.h"
 #include "data/FileLocations.h"
 #include "data/PathUtils.h"
+#include "graph/GraphScene.h"
 #include "graph/TransformNode.h"
-#include "graph/UndoScope.h"
 #include "panels/DataTableView.h"
 #include "panels/PanelDialogs.h"
 #include "panels/ParameterWidgetFactory.h"
@@ -77,6 +77,12 @@ TransformItemWidget::TransformItemWidget(QWidget *parent, TransformNode *node)
     updateRunButton();
 
     createParameterWidgets();
+    if (GraphScene *scene = node ? node->scene() : nullptr) {
+        connect(scene, &GraphScene::optionChanged, this, [this](Node *changed) {
+            if (changed == m_transformNode)
+                showOptionChange();
+        });
+    }
     createDataTableView(node);
     if (node && node->changesValuesInPlace())
         createCompareChangesRow();
@@ -125,7 +131,6 @@ void TransformItemWidget::createParameterWidgets()
     }
 
     ParameterWidgetHooks hooks;
-    hooks.valueChanged = [this](ParameterWidget *editor, bool startTimer) { onParameterChange(editor, startTimer); };
     hooks.processNow = [this](ParameterWidget *) { onProcessNow(); };
     hooks.interaction = [this](ParameterWidget *) { onParameterInteraction(); };
 
@@ -191,16 +196,8 @@ void TransformItemWidget::updateScriptButtons()
 
 // ---- changes and processing
 
-void TransformItemWidget::onParameterChange(ParameterWidget *editor, bool startTimer)
+void TransformItemWidget::showOptionChange()
 {
-    if (editor && editor->parameter() && editor->parameter()->remembersValue() && m_transformNode)
-        m_transformNode->transform()->saveParameterDefault(editor->parameter());
-    optionsChanged(startTimer);
-}
-
-void TransformItemWidget::optionsChanged(bool)
-{
-    // The options themselves told the scheduler: this shows what they changed.
     if (!m_transformNode)
         return;
     updateParameterStates();
@@ -468,20 +465,12 @@ void TransformItemWidget::onExploreDuplicates()
 
 void TransformItemWidget::setOptionValue(Parameter *parameter, const QVariant &value)
 {
-    // As an edit in the option's editor: one undo step named after the option.
-    const QString label = parameter->label();
-    {
-        UndoScope scope(label.isEmpty() ? QString() : QStringLiteral("'%1' change").arg(label));
-        parameter->setValue(value);
-    }
-    if (parameter->remembersValue())
-        m_transformNode->transform()->saveParameterDefault(parameter);
+    ParameterWidget::writeValue(parameter, value);
     for (QWidget *editor : qAsConst(m_editors)) {
         auto *parameterWidget = dynamic_cast<ParameterWidget *>(editor);
         if (parameterWidget && parameterWidget->parameter() == parameter)
             parameterWidget->updateFromParameter();
     }
-    optionsChanged(true);
 }
 
 // ---- changes and verification rows

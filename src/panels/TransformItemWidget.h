@@ -13,7 +13,8 @@ class TransformNode;
 
 // The panel of a transform: one editor per option, chosen by the option's kind, in the options form;
 // every change is committed by its editor as one undo step, after which the transform and everything
-// below it need updating. The Data tab adds export and temporary-copy tools, and for transforms that
+// below it need updating. The panel shows a change when the scene announces it (optionChanged), as
+// auto run hears of it, whoever made it. The Data tab adds export and temporary-copy tools, and for transforms that
 // rewrite values or verify data, rows to highlight changes and verification fails.
 class TransformItemWidget : public ItemWidget
 {
@@ -28,7 +29,6 @@ public:
     void updateParameterStates();
     void updateScriptButtons();
 
-    void optionsChanged(bool startTimer) override;
     void updateDataButtons() override;
     void updateRunButton() override;
     void updateTheme() override;
@@ -41,7 +41,6 @@ public:
 public slots:
     void onProcessSelected() override;
     void onClickedExport();
-    void onParameterChange(ParameterWidget *editor, bool startTimer);
     void onProcessNow();
     void onParameterInteraction();
     void onCompareToggled();
@@ -63,6 +62,9 @@ protected:
     void afterRun() override;
 
 private:
+    // An option of the transform was given a value: the editors' enabled states, the status and the
+    // options' layout follow.
+    void showOptionChange();
     // Gives the option a value as its editor would, and shows it in the editor.
     void setOptionValue(Parameter *parameter, const QVariant &value);
     void createParameterWidgets();

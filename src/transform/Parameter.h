@@ -55,6 +55,7 @@ public:
     // The transform that announces the option's changes. Each owner sets itself: a clone starts
     // without one.
     void setOwner(Transform *owner) { m_owner = owner; }
+    Transform *owner() const { return m_owner; }
     QVariant options() const { return m_options; }
     // A script's edits wait until a run is asked for: a half-typed script must not run.
     bool runsOnRequest() const { return m_kind == ParameterKind::Script; }

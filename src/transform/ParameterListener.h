@@ -2,9 +2,10 @@
 
 class Parameter;
 
-// Told of every option change of one transform, before its parameterChanged signal goes out: the
-// item hosting the transform listens so rather than through a connection, which would weigh some
-// hundreds of bytes on both objects for each of the hundred thousand items a document may hold.
+// Told of every option change of one transform: the item hosting the transform listens so rather
+// than through a connection, which would weigh some hundreds of bytes on both objects for each of
+// the hundred thousand items a document may hold. The item passes an edit on to its scene
+// (GraphScene::optionChanged), where auto run and the item's panel hear of it.
 class ParameterListener
 {
 public:

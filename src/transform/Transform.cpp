@@ -482,7 +482,6 @@ void Transform::announceParameterChange(Parameter *parameter)
         return;
     if (m_parameterListener)
         m_parameterListener->onParameterChanged(parameter);
-    emit parameterChanged(parameter);
 }
 
 void Transform::clearMessages()

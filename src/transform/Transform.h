@@ -192,7 +192,7 @@ public:
     void addParameter(Parameter *parameter);
     // The one listener told of option changes (null: none); a clone has none.
     void setParameterListener(ParameterListener *listener) { m_parameterListener = listener; }
-    // The option was given a value: the listener hears first, then the signal goes out.
+    // The option was given a value (by an editor, a command, the kind itself): the listener hears of it.
     void announceParameterChange(Parameter *parameter);
 
     // Messages of the last run. clearMessages also clears the error flag.
@@ -264,8 +264,6 @@ public:
 signals:
     // Fraction of the run done, 0 to 1; kinds emit it at most once per 1000 rows as a rule.
     void processed(double fraction);
-    // One of the transform's options was given a value (by an editor, a command, the kind itself).
-    void parameterChanged(Parameter *parameter);
 
 protected:
     template <typename Kind>

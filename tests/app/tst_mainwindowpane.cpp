@@ -7,6 +7,7 @@
 #include "canvas/ItemPane.h"
 #include "document/AutoRunScheduler.h"
 #include "document/DocumentSession.h"
+#include "e2e/CliRun.h"
 #include "graph/GraphScene.h"
 #include "graph/NoteNode.h"
 #include "graph/TransformNode.h"
@@ -14,18 +15,27 @@
 #include "panels/ItemWidget.h"
 #include "panels/NoteItemWidget.h"
 #include "panels/TransformItemWidget.h"
+#include "panels/editors/ScalarParameterWidgets.h"
+#include "panels/editors/SortColumnsParameterWidget.h"
 #include "settings/FileType.h"
 #include "settings/Prompter.h"
 #include "settings/Settings.h"
+#include "transform/Parameter.h"
+#include "transform/SortColumn.h"
 #include "transform/Transform.h"
 #include "widgets/DelayedEditPlainTextEdit.h"
+#include "widgets/HighlightEmptyLineEdit.h"
 
 #include "BoxCatcher.h"
 #include "ExampleWindow.h"
 #include "graph/FakeNode.h"
 #include "testmain.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QToolButton>
 #include <QApplication>
 #include <QSignalBlocker>
 #include <QLineEdit>
@@ -97,6 +107,44 @@ QLineEdit *filledOptionField(MainWindow &window)
     return field;
 }
 
+// Shows the window and opens in it a three-row input with a transform of the kind below it (its
+// first column chosen where it takes columns), saved in the folder with Auto Run on or off.
+bool showDocument(MainWindow &window, const QString &folder, const QString &kind, bool autoRun)
+{
+    const QDir dir(folder);
+    if (!writeFile(dir.filePath(QStringLiteral("in.csv")), "name\nb\na\nc\n"))
+        return false;
+    DocumentBuilder doc;
+    const int in = doc.input(QStringLiteral("in"), dir.filePath(QStringLiteral("in.csv")), 0);
+    const int transform = doc.transform(kind, {{QStringLiteral("Columns"), QStringLiteral("1")}}, 1);
+    doc.chain({in, transform});
+    QByteArray text = doc.text();
+    if (!autoRun)
+        text.replace("<auto_run_on value=\"1\"/>", "<auto_run_on value=\"0\"/>");
+    const QString path = dir.filePath(QStringLiteral("doc.transform"));
+    if (!writeFile(path, text))
+        return false;
+    window.resize(1400, 900);
+    window.show();
+    return QTest::qWaitForWindowExposed(&window) && window.documents()->openDocument(path);
+}
+
+SortColumnsParameterWidget *sortEditor(MainWindow &window)
+{
+    QWidget *panel = window.itemPane()->panelWidget();
+    return panel ? panel->findChild<SortColumnsParameterWidget *>() : nullptr;
+}
+
+// Whether the panel shows a label with the text.
+bool showsLabel(QWidget *panel, const QString &text)
+{
+    for (QLabel *label : panel->findChildren<QLabel *>()) {
+        if (label->isVisible() && label->text() == text)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 class TstMainWindowPane : public QObject
@@ -116,6 +164,8 @@ private slots:
     void editsRunNoOtherWorkInTheirMiddle_data();
     void editsRunNoOtherWorkInTheirMiddle();
     void optionEditRunsAfterTheDelay();
+    void editorGestureThatChangesNothingIsNoEdit();
+    void optionChangeShowsInThePanel();
     void rightPaneOnItsOwnScreenFollowsTheWindow();
 };
 
@@ -421,6 +471,72 @@ void TstMainWindowPane::optionEditRunsAfterTheDelay()
     QCOMPARE(filter->status(), NodeStatus::UpToDate);
     QCOMPARE(window.itemPane()->shownNode(), filter);
     QCOMPARE(window.itemPane()->panelWidget(), panel);
+}
+
+// A choice in an option editor that leaves the option as it was is no edit: no undo step, no run,
+// and the document stays unmodified. Pad pads with zeros; choosing "<Other>" offers the zero to
+// type over, and the option is still a zero.
+void TstMainWindowPane::editorGestureThatChangesNothingIsNoEdit()
+{
+    QTemporaryDir dir;
+    MainWindow window;
+    QVERIFY(showDocument(window, dir.path(), QStringLiteral("Pad"), true));
+    TransformNode *pad = transformOfKind(window, QStringLiteral("Pad"));
+    QVERIFY(pad);
+    QTRY_COMPARE(pad->status(), NodeStatus::UpToDate);
+    select(window, {pad});
+    auto *editor = window.itemPane()->panelWidget()->findChild<CharParameterWidget *>();
+    QVERIFY(editor);
+    const Parameter *with = pad->transform()->parameter(QStringLiteral("Pad_With"));
+    QCOMPARE(with->charValue(), QChar(QLatin1Char('0')));
+    QComboBox *choice = editor->comboBox();
+    QCOMPARE(choice->currentIndex(), 0);
+    const QString undoStep = window.session()->undoHint();
+    QVERIFY(!window.isWindowModified());
+
+    QTest::mouseClick(choice, Qt::LeftButton);
+    QTRY_VERIFY(choice->view()->isVisible());
+    // The list takes no click until a double-click's time has passed: the keys choose.
+    QTest::keyClick(choice->view(), Qt::Key_End);
+    QTest::keyClick(choice->view(), Qt::Key_Return);
+    QTRY_VERIFY(!choice->view()->isVisible());
+    QCOMPARE(choice->currentText(), QStringLiteral("<Other>"));
+    QVERIFY(editor->charEdit()->isVisible());
+    QCOMPARE(editor->charEdit()->text(), QStringLiteral("0"));
+
+    QCOMPARE(with->charValue(), QChar(QLatin1Char('0')));
+    QCOMPARE(window.session()->undoHint(), undoStep);
+    QCOMPARE(pad->status(), NodeStatus::UpToDate);
+    QVERIFY(!window.autoRunScheduler()->isActive());
+    QVERIFY(!window.isWindowModified());
+}
+
+// A level added in the sort editor is one undo step, and the panel shows what it changed: the item
+// waits for a run, and the document needs saving.
+void TstMainWindowPane::optionChangeShowsInThePanel()
+{
+    QTemporaryDir dir;
+    MainWindow window;
+    QVERIFY(showDocument(window, dir.path(), QStringLiteral("Sort"), false));
+    TransformNode *sort = transformOfKind(window, QStringLiteral("Sort"));
+    QVERIFY(sort);
+    window.actions()->runEverythingAction()->trigger();
+    QTRY_COMPARE(sort->status(), NodeStatus::UpToDate);
+    select(window, {sort});
+    QWidget *panel = window.itemPane()->panelWidget();
+    SortColumnsParameterWidget *editor = sortEditor(window);
+    QVERIFY(editor);
+    QVERIFY(!window.isWindowModified());
+    QVERIFY(!showsLabel(panel, QStringLiteral("Run to update")));
+
+    QTest::mouseClick(editor->addButton(), Qt::LeftButton);
+    const Parameter *levels = sort->transform()->parameter(QStringLiteral("Columns"));
+    QCOMPARE(levels->sortColumnsValue().size(), 2);
+    QCOMPARE(window.session()->undoHint(), QStringLiteral("'%1' change").arg(levels->label()));
+    QCOMPARE(sort->status(), NodeStatus::NeedsUpdating);
+    QCOMPARE(window.itemPane()->panelWidget(), panel);
+    QVERIFY(showsLabel(panel, QStringLiteral("Run to update")));
+    QVERIFY(window.isWindowModified());
 }
 
 // Counts how often a widget is raised above the windows around it.

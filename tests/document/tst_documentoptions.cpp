@@ -211,9 +211,9 @@ void TstDocumentOptions::optionsMadeWhenAskedAsAtTheRead()
     QCOMPARE(askedResult.messages, atReadResult.messages);
     QCOMPARE(askedResult.transformReport, atReadResult.transformReport);
     int announced = 0;
+    connect(&atRead, &GraphScene::optionChanged, this, [&announced] { ++announced; });
     for (TransformNode *node : atRead.transformNodes()) {
         QVERIFY(node->transform()->hasDeferredParameters());
-        connect(node->transform(), &Transform::parameterChanged, this, [&announced] { ++announced; });
         node->settleOptions();
         QVERIFY(!node->transform()->hasDeferredParameters());
     }

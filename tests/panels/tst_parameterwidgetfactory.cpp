@@ -1,6 +1,5 @@
 #include "testmain.h"
 
-#include <QCheckBox>
 #include <QPushButton>
 
 #include "panels/ParameterWidgetFactory.h"
@@ -80,22 +79,12 @@ void TstParameterWidgetFactory::editorForEachKind()
 
 void TstParameterWidgetFactory::hooksGetTheEditor()
 {
-    QList<QPair<ParameterWidget *, bool>> changes;
     QList<ParameterWidget *> processNows;
     QList<ParameterWidget *> interactions;
     ParameterWidgetHooks hooks;
-    hooks.valueChanged = [&](ParameterWidget *w, bool startTimer) { changes.append({w, startTimer}); };
     hooks.processNow = [&](ParameterWidget *w) { processNows.append(w); };
     hooks.interaction = [&](ParameterWidget *w) { interactions.append(w); };
     QWidget panel;
-
-    Parameter flag(ParameterKind::Bool, QStringLiteral("flag"), QStringLiteral("Flag"), QVariant(false));
-    auto *box = qobject_cast<QCheckBox *>(createParameterWidget(&panel, &flag, hooks));
-    QVERIFY(box);
-    box->setChecked(true);
-    QCOMPARE(changes.size(), 1);
-    QCOMPARE(changes.first().first, dynamic_cast<ParameterWidget *>(box));
-    QVERIFY(changes.first().second);
 
     Parameter script(ParameterKind::Script, QStringLiteral("script"), QStringLiteral("Script"), QVariant(QString()));
     auto *scriptEditor = qobject_cast<ScriptParameterWidget *>(createParameterWidget(&panel, &script, hooks));

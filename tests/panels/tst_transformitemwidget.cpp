@@ -14,6 +14,7 @@
 #include "panels/editors/ScalarParameterWidgets.h"
 #include "panels/editors/SingleColumnFilteredParameterWidget.h"
 #include "settings/Settings.h"
+#include "transform/TransformSettings.h"
 #include "transforms/AllTransforms.h"
 #include "widgets/HelpRequest.h"
 
@@ -84,6 +85,7 @@ private slots:
     void changeTextsAndRowLayout();
     void enabledStatesHideAndRestoreRows();
     void parameterChangeMarksItemAndBelow();
+    void editedOptionThatRemembersBecomesTheDefault();
     void processingWaitsForBusyEditor();
     void processingRunsAndClearsStop_data();
     void processingRunsAndClearsStop();
@@ -276,6 +278,30 @@ void TstTransformItemWidget::parameterChangeMarksItemAndBelow()
     panel.scheduler()->stop();
     QCOMPARE(status.count(), 1);
     QCOMPARE(save.count(), 1);
+}
+
+// An option that remembers its value keeps what the user chose in its editor for the next item of
+// the kind; another option leaves no default behind.
+void TstTransformItemWidget::editedOptionThatRemembersBecomesTheDefault()
+{
+    OneTransform t([](PanelStubKind *stub, const QList<DataNode *> &) {
+        auto *remembered = new Parameter(ParameterKind::Int, QStringLiteral("kept"), QStringLiteral("Kept"), 3);
+        remembered->setRemembersValue(true);
+        stub->add(remembered);
+        stub->add(new Parameter(ParameterKind::Int, QStringLiteral("once"), QStringLiteral("Once"), 3));
+    });
+    TransformItemWidget panel(nullptr, t.node);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    for (const QString &key : {QStringLiteral("kept"), QStringLiteral("once")}) {
+        auto *spin = dynamic_cast<QSpinBox *>(panel.parameterWidget(key));
+        QVERIFY(spin);
+        spin->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(spin, Qt::Key_Up);
+        QCOMPARE(t.kind->parameter(key)->intValue(), 4);
+    }
+    QCOMPARE(TransformSettings::optionDefault(t.kind->typeName(), QStringLiteral("kept")).toInt(), 4);
+    QVERIFY(!TransformSettings::hasOptionDefault(t.kind->typeName(), QStringLiteral("once")));
 }
 
 void TstTransformItemWidget::processingWaitsForBusyEditor()

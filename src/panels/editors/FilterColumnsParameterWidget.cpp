@@ -324,7 +324,6 @@ void FilterColumnsParameterWidget::onChanged()
     commitValue();
     updateEnabling();
     updateMatchCombo();
-    emit parameterValueChanged(true);
     updateSummary();
 }
 

@@ -528,7 +528,6 @@ void IfParameterWidget::onChanged()
 {
     commitValue();
     onSelectionChanged();
-    emit parameterValueChanged(true);
 }
 
 void IfParameterWidget::onSelectionChanged()

@@ -88,7 +88,6 @@ void MultipleColumnsParameterWidget::onChanged()
 {
     commitValue();
     MultipleColumnsWidget::onChanged();
-    emit parameterValueChanged(true);
 }
 
 void MultipleColumnsParameterWidget::onWand()

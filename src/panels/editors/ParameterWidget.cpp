@@ -4,6 +4,7 @@
 #include "graph/UndoScope.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
+#include "transform/Transform.h"
 
 ParameterWidget::ParameterWidget(Parameter *parameter) : m_parameter(parameter)
 {
@@ -21,21 +22,26 @@ QString ParameterWidget::parameterToolTip() const
     return m_parameter ? m_parameter->toolTip() : QString();
 }
 
-bool ParameterWidget::commitValue()
+bool ParameterWidget::commitValue(Commit commit)
 {
     if (!m_parameter || m_parameter->hasPending())
         return false;
-    const QString label = m_parameter->label();
-    const QString hint = label.isEmpty() ? QString() : QStringLiteral("'%1' change").arg(label);
-    UndoScope scope(hint);
-    m_parameter->setValue(value());
+    const QVariant edited = value();
+    if (commit == Commit::Changed && edited == m_parameter->value())
+        return false;
+    writeValue(m_parameter, edited);
     return true;
 }
 
-void ParameterWidget::commitAndAnnounce()
+void ParameterWidget::writeValue(Parameter *parameter, const QVariant &value)
 {
-    if (commitValue())
-        parameterValueChanged(true);
+    const QString label = parameter->label();
+    {
+        UndoScope scope(label.isEmpty() ? QString() : QStringLiteral("'%1' change").arg(label));
+        parameter->setValue(value);
+    }
+    if (parameter->remembersValue() && parameter->owner())
+        parameter->owner()->saveParameterDefault(parameter);
 }
 
 bool ParameterWidget::applyPendingValue()

@@ -8,14 +8,13 @@
 class DataNode;
 class Parameter;
 
-// The announcements of an option editor. Every editor owns one, so that no editor declares them.
+// The announcements of an option editor about the user, beside the value it writes. Every editor
+// owns one, so that no editor declares them.
 class ParameterSignals : public QObject
 {
     Q_OBJECT
 
 signals:
-    // The user changed the value; startTimer asks the panel to (re)start its processing delay.
-    void parameterValueChanged(bool startTimer);
     // The user asks for the transform to be processed at once.
     void processNow();
     // The user is working in the editor without a committed change.
@@ -26,9 +25,10 @@ signals:
 // first is the editor's Qt widget class), so the panel keeps plain QWidget pointers and reaches this
 // interface by dynamic_cast; the editor's announcements come from its parameterSignals().
 //
-// Contract: building or refilling an editor emits nothing; every change the user makes (and every
-// value set on a control from code) is written into the Parameter as one undo step and announced by
-// parameterValueChanged. The Parameter belongs to its transform and outlives the editor.
+// Contract: building or refilling an editor writes nothing; every change the user makes (and every
+// value set on a control from code) is written into the Parameter as one undo step. The editor
+// announces no change itself: the Parameter tells its transform, and the item, the scene, auto run
+// and the panel hear of it from there. The Parameter belongs to its transform and outlives the editor.
 class ParameterWidget
 {
 public:
@@ -46,7 +46,6 @@ public:
     // Where the editor's announcements are connected to.
     ParameterSignals *parameterSignals() { return &m_signals; }
     // The announcements, emitted by the editor.
-    void parameterValueChanged(bool startTimer) { emit m_signals.parameterValueChanged(startTimer); }
     void processNow() { emit m_signals.processNow(); }
     void userInteraction() { emit m_signals.userInteraction(); }
 
@@ -54,13 +53,19 @@ public:
     QString parameterKey() const;
     QString parameterToolTip() const;
 
-    // Writes value() into the Parameter as one undo step named "'<label>' change" (unnamed without a
-    // label); inside a step that is already open it joins that step. Nothing is written while the
-    // Parameter still holds a value a document left pending: the controls cannot show that value, so
-    // writing theirs would lose it. Returns whether the value was written.
-    bool commitValue();
-    // commitValue, then parameterValueChanged(true) when something was written.
-    void commitAndAnnounce();
+    // What a commit writes: only a value that differs from the Parameter's, or the value as it is
+    // too (the item is then marked for a run all the same: a script's Eval runs it again).
+    enum class Commit { Changed, Always };
+    // Writes value() into the Parameter (writeValue). Nothing is written while the Parameter still
+    // holds a value a document left pending: the controls cannot show that value, so writing theirs
+    // would lose it; nor, unless asked to, when it holds value() already: a gesture that changed
+    // nothing is no edit, and neither marks the item nor starts a run. Returns whether the value was
+    // written.
+    bool commitValue(Commit commit = Commit::Changed);
+    // Writes the value into the option as the user's edit: one undo step named "'<label>' change"
+    // (unnamed without a label), which joins a step that is already open; an option that remembers
+    // its value keeps it as the default of new items of its kind.
+    static void writeValue(Parameter *parameter, const QVariant &value);
 
 protected:
     // Gives a pending document value to the Parameter when its column source allows it, before the

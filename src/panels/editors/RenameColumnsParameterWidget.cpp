@@ -487,7 +487,6 @@ void RenameColumnsParameterWidget::onChanged()
 {
     commitValue();
     m_copy->setEnabled(m_table->rowCount() > 0);
-    emit parameterValueChanged(true);
 }
 
 void RenameColumnsParameterWidget::onFilterChanged()

@@ -175,14 +175,12 @@ void ReorderColumnsParameterWidget::finishEdit()
 {
     onUpdateButtonStatus();
     commitValue();
-    emit parameterValueChanged(true);
 }
 
 void ReorderColumnsParameterWidget::onChanged()
 {
     onUpdateButtonStatus();
     commitValue();
-    emit parameterValueChanged(true);
 }
 
 void ReorderColumnsParameterWidget::onMoveTop()

@@ -248,7 +248,6 @@ void ReplaceTermsParameterWidget::onChanged()
     commitValue();
     onSelectionChanged();
     copyButton()->setEnabled(m_table->rowCount() > 0);
-    emit parameterValueChanged(true);
 }
 
 void ReplaceTermsParameterWidget::onSelectionChanged()

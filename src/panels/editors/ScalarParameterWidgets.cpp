@@ -31,7 +31,7 @@ SelectionParameterWidget::SelectionParameterWidget(QWidget *parent, Parameter *p
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     installWheelFilter(this);
     updateFromParameter();
-    connect(this, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] { commitAndAnnounce(); });
+    connect(this, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] { commitValue(); });
 }
 
 void SelectionParameterWidget::updateFromParameter()
@@ -68,7 +68,7 @@ BoolParameterWidget::BoolParameterWidget(QWidget *parent, Parameter *parameter)
     if (parameter)
         setText(parameter->label());
     updateFromParameter();
-    connect(this, &QCheckBox::toggled, this, [this] { commitAndAnnounce(); });
+    connect(this, &QCheckBox::toggled, this, [this] { commitValue(); });
 }
 
 void BoolParameterWidget::updateFromParameter()
@@ -98,7 +98,7 @@ TextParameterWidget::TextParameterWidget(QWidget *parent, Parameter *parameter)
     if (parameter && parameter->isSecret())
         setEchoMode(QLineEdit::Password);
     updateFromParameter();
-    connect(this, &QLineEdit::textEdited, this, [this] { commitAndAnnounce(); });
+    connect(this, &QLineEdit::textEdited, this, [this] { commitValue(); });
 }
 
 void TextParameterWidget::updateFromParameter()
@@ -131,7 +131,7 @@ IntParameterWidget::IntParameterWidget(QWidget *parent, Parameter *parameter)
     }
     installWheelFilter(this);
     updateFromParameter();
-    connect(this, QOverload<int>::of(&QSpinBox::valueChanged), this, [this] { commitAndAnnounce(); });
+    connect(this, QOverload<int>::of(&QSpinBox::valueChanged), this, [this] { commitValue(); });
 }
 
 void IntParameterWidget::updateFromParameter()
@@ -224,7 +224,6 @@ void CharParameterWidget::onChanged()
 {
     commitValue();
     focusField();
-    emit parameterValueChanged(true);
 }
 
 void CharParameterWidget::onComboChanged()
@@ -232,7 +231,6 @@ void CharParameterWidget::onComboChanged()
     m_edit->setVisible(m_combo->currentIndex() == 2);
     commitValue();
     focusField();
-    emit parameterValueChanged(true);
 }
 
 // ---- Real -----------------------------------------------------------------------------------------
@@ -244,7 +242,7 @@ RealParameterWidget::RealParameterWidget(QWidget *parent, Parameter *parameter)
         setRange(parameter->realMinimum(), parameter->realMaximum());
     installWheelFilter(this);
     updateFromParameter();
-    connect(this, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, [this] { commitAndAnnounce(); });
+    connect(this, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, [this] { commitValue(); });
 }
 
 void RealParameterWidget::updateFromParameter()
@@ -263,7 +261,7 @@ LongTextParameterWidget::LongTextParameterWidget(QWidget *parent, Parameter *par
     : WarningFramed(parent), ScalarParameterWidget(parameter)
 {
     updateFromParameter();
-    connect(this, &QPlainTextEdit::textChanged, this, [this] { commitAndAnnounce(); });
+    connect(this, &QPlainTextEdit::textChanged, this, [this] { commitValue(); });
 }
 
 void LongTextParameterWidget::updateFromParameter()
@@ -312,7 +310,7 @@ DateParameterWidget::DateParameterWidget(QWidget *parent, Parameter *parameter)
     : QDateEdit(parent), ScalarParameterWidget(parameter)
 {
     updateFromParameter();
-    connect(this, &QDateEdit::dateChanged, this, [this] { commitAndAnnounce(); });
+    connect(this, &QDateEdit::dateChanged, this, [this] { commitValue(); });
 }
 
 void DateParameterWidget::updateFromParameter()
@@ -396,10 +394,10 @@ void LocaleParameterWidget::refillCountries()
 void LocaleParameterWidget::onLanguageChanged()
 {
     refillCountries();
-    commitAndAnnounce();
+    commitValue();
 }
 
 void LocaleParameterWidget::onCountryChanged()
 {
-    commitAndAnnounce();
+    commitValue();
 }

@@ -19,8 +19,7 @@
 class HighlightEmptyLineEdit;
 
 // The editors of the options that one control shows: each writes every user change into its option
-// as one undo step and announces it with parameterValueChanged(true). Filling a control from the
-// option emits nothing.
+// as one undo step (the option announces it). Filling a control from the option writes nothing.
 
 // What these editors share.
 class ScalarParameterWidget : public ParameterWidget

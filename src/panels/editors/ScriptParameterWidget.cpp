@@ -164,13 +164,13 @@ void ScriptParameterWidget::onScriptChange()
 {
     setPending(true);
     commitValue();
-    emit parameterValueChanged(false);
 }
 
 void ScriptParameterWidget::onEval()
 {
     setPending(false);
-    commitValue();
+    // Eval runs the item even when the script is unchanged: the write marks it for that run.
+    commitValue(Commit::Always);
     emit processNow();
 }
 

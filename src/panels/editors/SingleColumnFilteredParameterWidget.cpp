@@ -12,7 +12,7 @@ SingleColumnFilteredParameterWidget::SingleColumnFilteredParameterWidget(QWidget
 {
     updateFromParameter();
     SingleColumnFilteredWidget::updateIcons();
-    connect(this, &SingleColumnFilteredWidget::currentIndexChanged, this, [this] { commitAndAnnounce(); });
+    connect(this, &SingleColumnFilteredWidget::currentIndexChanged, this, [this] { commitValue(); });
 }
 
 void SingleColumnFilteredParameterWidget::updateFromParameter()

@@ -202,7 +202,6 @@ void SortColumnsParameterWidget::onChanged()
 {
     commitValue();
     onSelectionChanged();
-    emit parameterValueChanged(true);
     if (parameter() && isPivot(parameter()->kind()))
         m_table->setMaximumHeight(m_table->preferredHeight());
 }

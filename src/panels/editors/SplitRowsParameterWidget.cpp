@@ -245,7 +245,7 @@ SplitRowsParameterWidget::SplitRowsParameterWidget(QWidget *parent, Parameter *p
 {
     m_startColComboBox->setItemDelegate(new ColumnComboDelegate(m_startColComboBox));
     updateFromParameter();
-    connect(this, &SplitRowsWidget::changed, this, [this] { commitAndAnnounce(); });
+    connect(this, &SplitRowsWidget::changed, this, [this] { commitValue(); });
 }
 
 void SplitRowsParameterWidget::updateFromParameter()

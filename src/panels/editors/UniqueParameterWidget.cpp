@@ -252,7 +252,6 @@ void UniqueParameterWidget::onChanged()
     commitValue();
     updateSummary();
     updateApplyButton();
-    emit parameterValueChanged(true);
 }
 
 void UniqueParameterWidget::onSetClicked()
@@ -272,7 +271,6 @@ void UniqueParameterWidget::onSetClicked()
     commitValue();
     updateSummary();
     updateApplyButton();
-    emit parameterValueChanged(true);
 }
 
 void UniqueParameterWidget::onModeComboChanged()

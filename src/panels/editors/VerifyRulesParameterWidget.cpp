@@ -841,7 +841,6 @@ QVariant VerifyRulesParameterWidget::value() const
 void VerifyRulesParameterWidget::onChanged()
 {
     commitValue();
-    emit parameterValueChanged(true);
 }
 
 void VerifyRulesParameterWidget::onExpandAll()

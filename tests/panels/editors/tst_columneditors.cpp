@@ -1,5 +1,6 @@
 #include "testmain.h"
 #include "widgets/UndoRecorder.h"
+#include "OptionInScene.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -107,8 +108,9 @@ void TstColumnEditors::multipleColumnsCommitsEachClick()
     TestNode node(fixture());
     Parameter parameter(ParameterKind::Columns, QStringLiteral("Columns"), QStringLiteral("Columns"), &node);
     parameter.setValue(parameter.columnNumbersToVariant({2}));
+    OptionInScene owner(parameter);
     MultipleColumnsParameterWidget editor(nullptr, &parameter);
-    QSignalSpy changed(editor.parameterSignals(), &ParameterSignals::parameterValueChanged);
+    QSignalSpy changed(owner.scene(), &GraphScene::optionChanged);
     QCOMPARE(editor.checkedColumns(), QList<int>{1});
     QVERIFY(undo.snapshots.isEmpty());
     editor.resize(300, 400);
@@ -402,12 +404,13 @@ void TstColumnEditors::scriptKeystrokeCommitsWithoutTimer()
     Parameter parameter(ParameterKind::Script, QStringLiteral("Script"), QStringLiteral("Script"),
                         QVariant(QStringLiteral("return 1;")));
     parameter.setColumnSource(&node, false);
+    OptionInScene owner(parameter);
     QWidget window;
     auto *editor = new ScriptParameterWidget(&window, &parameter);
     QCOMPARE(editor->columnChooser()->count(), 6);
     QCOMPARE(editor->columnChooser()->itemText(3), QStringLiteral("$(<ambiguous column name>)"));
     QCOMPARE(editor->scriptEdit()->toPlainText(), QStringLiteral("return 1;"));
-    QSignalSpy changed(editor->parameterSignals(), &ParameterSignals::parameterValueChanged);
+    QSignalSpy changed(owner.scene(), &GraphScene::optionChanged);
     QSignalSpy processNow(editor->parameterSignals(), &ParameterSignals::processNow);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -415,7 +418,7 @@ void TstColumnEditors::scriptKeystrokeCommitsWithoutTimer()
     QTest::keyClick(editor->scriptEdit(), Qt::Key_X);
     QCOMPARE(parameter.stringValue(), QStringLiteral("return 1;x"));
     QCOMPARE(changed.count(), 1);
-    QCOMPARE(changed.at(0).at(0).toBool(), false);
+    QCOMPARE(changed.at(0).at(1).toBool(), false);
     QVERIFY(editor->isPending());
     QVERIFY(editor->evalButton()->styleSheet().contains(QStringLiteral("#fc3300")));
     editor->columnChooser()->setCurrentIndexOrFirst(1);

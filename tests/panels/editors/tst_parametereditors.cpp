@@ -1,5 +1,6 @@
 #include "testmain.h"
 #include "widgets/UndoRecorder.h"
+#include "OptionInScene.h"
 
 #include <QAbstractItemView>
 #include <QLineEdit>
@@ -91,8 +92,9 @@ void TstParameterEditors::userChangeIsOneUndoStep()
     QFETCH(QString, hint);
     UndoRecorder undo;
     Parameter parameter(ParameterKind::Bool, QStringLiteral("Case_Sensitive"), label, QVariant(false));
+    OptionInScene owner(parameter);
     BoolParameterWidget editor(nullptr, &parameter);
-    QSignalSpy changed(editor.parameterSignals(), &ParameterSignals::parameterValueChanged);
+    QSignalSpy changed(owner.scene(), &GraphScene::optionChanged);
     editor.resize(200, 30);
     editor.show();
     QVERIFY(QTest::qWaitForWindowExposed(&editor));
@@ -101,7 +103,7 @@ void TstParameterEditors::userChangeIsOneUndoStep()
     QCOMPARE(undo.snapshots, QStringList{hint});
     QCOMPARE(undo.finishes, 1);
     QCOMPARE(changed.count(), 1);
-    QCOMPARE(changed.at(0).at(0).toBool(), true);
+    QCOMPARE(changed.at(0).at(1).toBool(), true);
 }
 
 void TstParameterEditors::changeInsideOpenStepTakesNoSnapshot()
@@ -143,6 +145,7 @@ void TstParameterEditors::buildingAndRefillingEmitNothing()
     QFETCH(QVariant, options);
     UndoRecorder undo;
     Parameter parameter(ParameterKind(kind), QStringLiteral("key"), QStringLiteral("Label"), value, options);
+    OptionInScene owner(parameter);
     const QVariant stored = parameter.value();
     std::unique_ptr<QWidget> editor;
     switch (ParameterKind(kind)) {
@@ -178,7 +181,7 @@ void TstParameterEditors::buildingAndRefillingEmitNothing()
     QVERIFY(interface);
     QCOMPARE(interface->parameterKey(), QStringLiteral("key"));
     QCOMPARE(interface->value(), stored);
-    QSignalSpy changed(interface->parameterSignals(), &ParameterSignals::parameterValueChanged);
+    QSignalSpy changed(owner.scene(), &GraphScene::optionChanged);
     interface->updateFromParameter();
     QCOMPARE(changed.count(), 0);
     QVERIFY(undo.snapshots.isEmpty());
@@ -189,8 +192,9 @@ void TstParameterEditors::valueSetFromCodeCommits()
 {
     UndoRecorder undo;
     Parameter parameter(ParameterKind::Real, QStringLiteral("Factor"), QStringLiteral("Factor"), QVariant(1.0));
+    OptionInScene owner(parameter);
     RealParameterWidget editor(nullptr, &parameter);
-    QSignalSpy changed(editor.parameterSignals(), &ParameterSignals::parameterValueChanged);
+    QSignalSpy changed(owner.scene(), &GraphScene::optionChanged);
     editor.setValue(7.5);
     QCOMPARE(parameter.realValue(), 7.5);
     QCOMPARE(undo.snapshots, QStringList{QStringLiteral("'Factor' change")});
@@ -332,7 +336,8 @@ void TstParameterEditors::charEditorOtherCommitsTypedCharacter()
     QTest::keyClick(editor.charEdit(), Qt::Key_R, Qt::NoModifier);
     QCOMPARE(editor.charEdit()->text(), QStringLiteral("r"));
     QCOMPARE(parameter.charValue(), QChar(QLatin1Char('r')));
-    QCOMPARE(undo.snapshots.size(), 3);
+    // "<Other>" kept the zero, which is no edit; each typed character is one.
+    QCOMPARE(undo.snapshots.size(), 2);
 }
 
 void TstParameterEditors::intStepAndSpecialText_data()
@@ -410,8 +415,9 @@ void TstParameterEditors::germanPicksGermanyInOneStep()
     UndoRecorder undo;
     Parameter parameter(ParameterKind::Locale, QStringLiteral("Locale"), QStringLiteral("Locale"),
                         QVariant(QLocale(QLocale::English, QLocale::UnitedStates)));
+    OptionInScene owner(parameter);
     LocaleParameterWidget editor(nullptr, &parameter);
-    QSignalSpy changed(editor.parameterSignals(), &ParameterSignals::parameterValueChanged);
+    QSignalSpy changed(owner.scene(), &GraphScene::optionChanged);
     QCOMPARE(editor.languageCombo()->currentText(), QLocale::languageToString(QLocale::English));
     QCOMPARE(editor.countryCombo()->currentText(), QLocale::countryToString(QLocale::UnitedStates));
     editor.languageCombo()->setCurrentIndex(
