@@ -180,8 +180,9 @@ struct SpreadNumbers
     QVector<int> groupFirstRow;
 };
 
-// One pass: every row's group (its grouping cells) and key.
-SpreadNumbers numberRows(const Dataset &in, const QVector<int> &grouping, int keyColumn)
+// One pass: every row's group (its grouping cells) and key. Progress stays where it was: the
+// pass reports now and then that it still works.
+SpreadNumbers numberRows(Transform &kind, const Dataset &in, const QVector<int> &grouping, int keyColumn)
 {
     const int rowCount = in.rowCount();
     SpreadNumbers numbers;
@@ -194,13 +195,22 @@ SpreadNumbers numberRows(const Dataset &in, const QVector<int> &grouping, int ke
     // The keys, numbered in the order they first come: a key met before is found by where its
     // text is held, without a copy of the cell or a hash of its characters.
     DistinctTexts keyTexts;
-    keyTexts.add(
-        0, rowCount, [&](int r) { return cellView(in, RowIndex(r), ColumnIndex(keyColumn)); }, rowKey.data());
+    for (int first = 0; first < rowCount;) {
+        kind.reportStillWorking();
+        const int last = int(std::min<qint64>(rowCount, first + Parallel::rowsPerStep()));
+        keyTexts.add(
+            first, last, [&](int r) { return cellView(in, RowIndex(r), ColumnIndex(keyColumn)); },
+            rowKey.data() + first);
+        first = last;
+    }
     keys.reserve(keyTexts.size());
     for (const DistinctTexts::Text &key : keyTexts.texts())
         keys.append(key.text.toString());
-    for (int r = 0; r < rowCount; ++r)
+    for (int r = 0; r < rowCount; ++r) {
+        if ((r & 16383) == 16383)
+            kind.reportStillWorking();
         rowGroup[r] = groupIndex.groupOf(r, groupHash(rowView(in, RowIndex(r)), grouping));
+    }
     numbers.groupFirstRow = groupIndex.firstRows();
     return numbers;
 }
@@ -350,7 +360,7 @@ Dataset TransformSpread::execute(const QList<DataNode *> &inputs)
             grouping.append(c);
     }
 
-    const SpreadNumbers numbers = numberRows(in, grouping, keyColumn);
+    const SpreadNumbers numbers = numberRows(*this, in, grouping, keyColumn);
     const QStringList &keys = numbers.keys;
 
     // The new-column limits count key columns only: at most the larger of the two, and at least
