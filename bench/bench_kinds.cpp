@@ -37,9 +37,9 @@
 // --stop MS asks each case's run to stop MS milliseconds after its kind starts, from another
 // thread, as the Stop of the main window asks while the kind works; every case then runs on the
 // whole table, its limit of rows aside. Per case: whether the kind stopped or had finished first,
-// its wall time, the longest time its calling thread went without a progress report (the window
-// takes its events at those reports only, the Stop among them, so that is how long the window may
-// not answer) and how long after the request the kind ended.
+// its wall time, the longest time its calling thread went without a progress report or a word that
+// it still works (the window takes its events at those only, the Stop among them, so that is how
+// long the window may not answer) and how long after the request the kind ended.
 
 #include "app/ProcessStart.h"
 #include "BenchNode.h"
@@ -361,11 +361,13 @@ std::optional<Figures> runCase(const Case &given, const Inputs &in, bool taken, 
         kind->setRunStop(&token);
         qint64 lastReport = 0;
         qint64 longestGap = 0;
-        QObject::connect(kind.get(), &Transform::processed, [&](double) {
+        auto reported = [&] {
             const qint64 now = timer.nsecsElapsed();
             longestGap = std::max(longestGap, now - lastReport);
             lastReport = now;
-        });
+        };
+        QObject::connect(kind.get(), &Transform::processed, reported);
+        QObject::connect(kind.get(), &Transform::stillWorking, reported);
         StopLater stop(token, stopAfter, timer);
         try {
             out = kind->execute(inputs);

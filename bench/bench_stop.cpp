@@ -97,7 +97,7 @@ int main(int argc, char *argv[])
                 return 1;
             }
             // Held until the input has read its columns, as an option read from a document is.
-            parameter->fromString(storedText(option.mid(equals + 1), header), 80);
+            parameter->setPending(storedText(option.mid(equals + 1), header), 80);
         }
         transform = new TransformNode(kind.release());
         scene.addNode(transform);

@@ -1073,6 +1073,7 @@ bool InputNode::readJsonUtf8(Dataset &table, QByteArray utf8)
     options.simplify = m_simplify;
     const std::unique_ptr<ReadTable::CompactRowsAsRead> asRead = rowsAsReadFor(table, m_ignoreEmptyRows);
     options.rowsAsRead = asRead.get();
+    options.stillReading = [this] { onStillWorking(); };
     TreeColumns columns;
     TreeRows rows;
     QString error;

@@ -68,14 +68,31 @@ QMetaObject::Connection stopAtFirstReport(GraphScene &scene, Node *node)
     });
 }
 
-bool writeRows(const QString &path, int rows)
+// rows rows of (id, name, city) in the format given: "csv", "json" (an array of small objects,
+// each its own row) or "xml".
+bool writeRows(const QString &path, const QString &format, int rows)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    QByteArray text("id,name,city\n");
-    for (int r = 0; r < rows; ++r)
-        text += QByteArray::number(r) + ",name " + QByteArray::number(r % 977) + ",city " + QByteArray::number(r % 31) + '\n';
+    QByteArray text;
+    if (format == QLatin1String("csv"))
+        text = "id,name,city\n";
+    else
+        text = format == QLatin1String("json") ? "[\n" : "<people>\n";
+    for (int r = 0; r < rows; ++r) {
+        const QByteArray id = QByteArray::number(r);
+        const QByteArray name = "name " + QByteArray::number(r % 977);
+        const QByteArray city = "city " + QByteArray::number(r % 31);
+        if (format == QLatin1String("csv"))
+            text += id + ',' + name + ',' + city + '\n';
+        else if (format == QLatin1String("json"))
+            text += QByteArray(r > 0 ? "," : "") + "{\"id\":\"" + id + "\",\"name\":\"" + name + "\",\"city\":\"" + city + "\"}\n";
+        else
+            text += "<person><id>" + id + "</id><name>" + name + "</name><city>" + city + "</city></person>\n";
+    }
+    if (format != QLatin1String("csv"))
+        text += format == QLatin1String("json") ? "]\n" : "</people>\n";
     return file.write(text) == text.size();
 }
 
@@ -183,14 +200,26 @@ private slots:
     }
 
     // A read ended by a stop leaves the input as the run found it; the items below it stay to run.
+    // Each reader looks at the request as it goes, over an array of small JSON objects too.
+    void stoppedReadKeepsTheTableReadBefore_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<int>("fileType");
+        QTest::newRow("delimited") << "csv" << int(FileType::DelimitedText);
+        QTest::newRow("json array of objects") << "json" << int(FileType::Json);
+        QTest::newRow("xml") << "xml" << int(FileType::Xml);
+    }
+
     void stoppedReadKeepsTheTableReadBefore()
     {
-        const QString path = m_dir.filePath(QStringLiteral("large.csv"));
-        QVERIFY(writeRows(path, 3));
+        QFETCH(QString, format);
+        QFETCH(int, fileType);
+        const QString path = m_dir.filePath(QStringLiteral("large.") + format);
+        QVERIFY(writeRows(path, format, 3));
         GraphScene scene;
         QStringList log;
         collectLog(&scene, &log);
-        auto *input = new InputNode(int(FileType::DelimitedText), path, QString(), QString());
+        auto *input = new InputNode(fileType, path, QString(), QString());
         scene.addNode(input);
         auto *below = new FakeNode(QStringLiteral("B"), Node::OutputType, 1);
         scene.addNode(below);
@@ -199,16 +228,18 @@ private slots:
         scene.run(RunEverything, true);
         QCOMPARE(input->status(), NodeStatus::UpToDate);
         QCOMPARE(input->dataset().rowCount(), 3);
+        const QStringList before = firstColumn(input->dataset());
         const QStringList infoBefore = input->infoMessages();
 
-        QVERIFY(writeRows(path, 600000));
-        stopAtFirstReport(scene, input);
+        QVERIFY(writeRows(path, format, 300000));
+        // Asked as the read begins: the reader's first look at the request ends it.
+        QObject::connect(input, &Node::processingStart, &scene, [&scene] { scene.requestStop(); });
         log.clear();
         scene.run(RunEverything, true);
 
         QCOMPARE(input->status(), NodeStatus::NeedsUpdating);
         QCOMPARE(input->dataset().rowCount(), 3);
-        QCOMPARE(firstColumn(input->dataset()), (QStringList{"0", "1", "2"}));
+        QCOMPARE(firstColumn(input->dataset()), before);
         QCOMPARE(input->infoMessages(), infoBefore);
         QCOMPARE(below->status(), NodeStatus::NeedsUpdating);
         QCOMPARE(below->processCount, 1);

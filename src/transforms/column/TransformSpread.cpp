@@ -248,9 +248,19 @@ void writeWide(Transform &kind, const Dataset &in, const QVector<int> &grouping,
     const QVector<int> &rowKey = numbers.rowKey;
     const int groups = groupFirstRow.size();
     const qint64 width = qint64(grouping.size()) + keyColumns;
-    // The value row of every (group, key) cell: none, one, or several.
-    QVector<int> cells(int(qint64(groups) * keptKeys), noValue);
+    // The value row of every (group, key) cell: none, one, or several. A table of many groups
+    // and keys makes this large: it is filled a piece at a time, telling the run it goes on.
+    const int cellCount = int(qint64(groups) * keptKeys);
+    constexpr int cellsPerPiece = 1 << 22;
+    QVector<int> cells;
+    cells.reserve(cellCount);
+    for (int filled = 0; filled < cellCount; filled += cellsPerPiece) {
+        kind.reportStillWorking();
+        cells.insert(cells.end(), std::min(cellsPerPiece, cellCount - filled), noValue);
+    }
     for (int r = 0; r < rowCount; ++r) {
+        if ((r & 16383) == 16383)
+            kind.reportStillWorking();
         const int key = rowKey.at(r);
         if (key >= keptKeys)
             continue;
