@@ -9,6 +9,7 @@
 
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -250,11 +251,11 @@ void writeWide(Transform &kind, const Dataset &in, const QVector<int> &grouping,
     const qint64 width = qint64(grouping.size()) + keyColumns;
     // The value row of every (group, key) cell: none, one, or several. A table of many groups
     // and keys makes this large: it is filled a piece at a time, telling the run it goes on.
-    const int cellCount = int(qint64(groups) * keptKeys);
-    constexpr int cellsPerPiece = 1 << 22;
-    QVector<int> cells;
+    const size_t cellCount = size_t(groups) * size_t(keptKeys);
+    constexpr size_t cellsPerPiece = size_t(1) << 22;
+    std::vector<int> cells;
     cells.reserve(cellCount);
-    for (int filled = 0; filled < cellCount; filled += cellsPerPiece) {
+    for (size_t filled = 0; filled < cellCount; filled += cellsPerPiece) {
         kind.reportStillWorking();
         cells.insert(cells.end(), std::min(cellsPerPiece, cellCount - filled), noValue);
     }
@@ -264,7 +265,7 @@ void writeWide(Transform &kind, const Dataset &in, const QVector<int> &grouping,
         const int key = rowKey.at(r);
         if (key >= keptKeys)
             continue;
-        int &cell = cells[rowGroup.at(r) * keptKeys + key];
+        int &cell = cells[size_t(rowGroup.at(r)) * size_t(keptKeys) + size_t(key)];
         cell = cell == noValue ? r : multipleValues;
     }
 
@@ -280,7 +281,7 @@ void writeWide(Transform &kind, const Dataset &in, const QVector<int> &grouping,
         for (int c : qAsConst(grouping))
             row.appendText(first.at(c));
         for (int key = 0; key < keptKeys; ++key) {
-            const int source = cells.at(g * keptKeys + key);
+            const int source = cells[size_t(g) * size_t(keptKeys) + size_t(key)];
             if (source == noValue)
                 row.appendText(missing);
             else if (source == multipleValues)

@@ -33,8 +33,8 @@ namespace {
 
 const int exactProgressStep = 1000;
 const int fuzzyProgressStep = 25;
-// A fuzzy row compared with this many groups (less one; a power of two) tells that it goes on.
-const int groupsBetweenReports = 8191;
+// A fuzzy row compared with this many groups tells that it goes on.
+const int groupsBetweenReports = 8192;
 
 // How many characters of each kind a key holds, folded into 64 buckets. Two keys need at least
 // (sum of bucket differences + length difference) / 2 edits, which rejects most hopeless pairs
@@ -488,12 +488,15 @@ Dataset TransformDedupe::findDuplicates(DedupeProgress *progress, const Dataset 
                 bool duplicate = representatives.exactIndex(key) >= 0;
                 if (!duplicate) {
                     const Probe probe(key);
-                    for (int g = 0; g < representatives.count() && !duplicate; ++g) {
-                        duplicate = representatives.closeness(probe, g, closeness) >= 0;
+                    const int groups = representatives.count();
+                    for (int from = 0; from < groups && !duplicate; from += groupsBetweenReports) {
                         // One row against a great many groups takes long: the search tells now
                         // and then that it goes on, so that the window answers and a stop comes in.
-                        if ((g & groupsBetweenReports) == groupsBetweenReports && progress)
+                        if (from > 0 && progress)
                             progress->reportStillWorking();
+                        const int to = std::min(groups, from + groupsBetweenReports);
+                        for (int g = from; g < to && !duplicate; ++g)
+                            duplicate = representatives.closeness(probe, g, closeness) >= 0;
                     }
                 }
                 if (duplicate) {
@@ -555,18 +558,23 @@ Dataset TransformDedupe::findDuplicates(DedupeProgress *progress, const Dataset 
                 best = bestGroup >= 0 ? 100 : -1;
                 if (bestGroup < 0) {
                     const Probe probe(key);
-                    for (int g = 0; g < representatives.count(); ++g) {
-                        if ((g & groupsBetweenReports) == groupsBetweenReports && progress)
+                    const int groups = representatives.count();
+                    for (int from = 0; from < groups && best < 100; from += groupsBetweenReports) {
+                        if (from > 0 && progress)
                             progress->reportStillWorking();
-                        // A later group must beat the best so far: between equals the earlier wins.
-                        const int minimum = best < 0 ? closeness : best + 1;
-                        const int percent = representatives.closeness(probe, g, minimum);
-                        if (percent < 0)
-                            continue;
-                        best = percent;
-                        bestGroup = g;
-                        if (best >= 100)
-                            break;
+                        const int to = std::min(groups, from + groupsBetweenReports);
+                        for (int g = from; g < to; ++g) {
+                            // A later group must beat the best so far: between equals the earlier
+                            // wins.
+                            const int minimum = best < 0 ? closeness : best + 1;
+                            const int percent = representatives.closeness(probe, g, minimum);
+                            if (percent < 0)
+                                continue;
+                            best = percent;
+                            bestGroup = g;
+                            if (best >= 100)
+                                break;
+                        }
                     }
                 }
             }
