@@ -4,6 +4,7 @@
 //   build/bench/bench_kinds --list DIR/people-1000000.csv DIR/countries.csv
 //   build/bench/bench_kinds --taken DIR/people-1000000.csv DIR/countries.csv [name ...]
 //   build/bench/bench_kinds --alone [--taken] [--repeat N] DIR/people-1000000.csv DIR/countries.csv [name ...]
+//   build/bench/bench_kinds --stop MS DIR/people-1000000.csv DIR/countries.csv [name ...]
 // The file is read as a run reads it (on every core), three times; the middle time is the read. Each
 // case then runs its kind alone on the table in memory, with options a user would pick, once. A name
 // on the command line keeps the cases whose label contains it. Per case: the wall time, as a multiple
@@ -32,6 +33,13 @@
 // encoded, as a table is that reaches a kind in the list form); --cells prints, after each case's
 // line, a hash of every cell of its result ("cells" lines), so that the results of the forms can be
 // compared: the case lines and the hashes are the same in every form.
+//
+// --stop MS asks each case's run to stop MS milliseconds after its kind starts, from another
+// thread, as the Stop of the main window asks while the kind works; every case then runs on the
+// whole table, its limit of rows aside. Per case: whether the kind stopped or had finished first,
+// its wall time, the longest time its calling thread went without a progress report or a word that
+// it still works (the window takes its events at those only, the Stop among them, so that is how
+// long the window may not answer) and how long after the request the kind ended.
 
 #include "app/ProcessStart.h"
 #include "BenchNode.h"
@@ -55,7 +63,10 @@
 #include <QSet>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 #include <malloc.h>
 
@@ -197,6 +208,8 @@ QList<Case> cases();
 // Whether the kinds read compact tables (--compact) and each result's cells are hashed (--cells).
 bool compactInputs = false;
 bool hashCells = false;
+// With --stop, the milliseconds after which each case's run is asked to stop; -1 without.
+int stopAfter = -1;
 
 // The table as the kinds are to read it: compact with --compact.
 Dataset inForm(Dataset table)
@@ -237,6 +250,48 @@ struct Figures
     long peakMiB = 0;    // the peak above what the process held before the case
     QString result;      // the result's size and message
     QString cells;       // with --cells, the hash of the result's cells
+    // With --stop:
+    bool stopped = false;    // the kind ended by the request, not at its end
+    double longestGap = 0;   // the longest time without a progress report, seconds
+    double afterStop = -1;   // from the request to the kind's end, seconds; -1: it ended before
+};
+
+// Asks a run's stop of token after the milliseconds given, on a thread of its own, unless the
+// case ended first; and notes when.
+class StopLater
+{
+public:
+    StopLater(CancelToken &token, int milliseconds, const QElapsedTimer &clock)
+    {
+        m_thread = std::thread([this, &token, milliseconds, &clock] {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            if (m_wake.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return m_ended; }))
+                return;
+            token.cancel();
+            m_askedAt = clock.nsecsElapsed();
+        });
+    }
+    ~StopLater() { end(); }
+    // The case ended: the thread asks nothing after this.
+    void end()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_ended = true;
+        }
+        m_wake.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    // When the request went, in nanoseconds of the clock; -1: it did not.
+    qint64 askedAt() const { return m_askedAt; }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_ended = false;
+    qint64 m_askedAt = -1;
+    std::thread m_thread;
 };
 
 // The tables a case reads, read once per process.
@@ -251,8 +306,12 @@ struct Inputs
 };
 
 // Runs the case once and measures it; nothing, after saying why, when its kind can't be made.
-std::optional<Figures> runCase(const Case &c, const Inputs &in, bool taken, double read, double readCpu)
+std::optional<Figures> runCase(const Case &given, const Inputs &in, bool taken, double read, double readCpu)
 {
+    // A stop bounds every case's time: each runs on the whole table.
+    Case c = given;
+    if (stopAfter >= 0)
+        c.rows = 0;
     std::unique_ptr<Transform> probe = transformRegistry().create(QLatin1String(c.kind));
     DataNode *second = nullptr;
     if (probe && (probe->minInputs() >= 2 || c.second == Second::People))
@@ -295,8 +354,34 @@ std::optional<Figures> runCase(const Case &c, const Inputs &in, bool taken, doub
     QElapsedTimer timer;
     timer.start();
     const double cpu = processCpuSeconds();
-    Dataset out = kind->execute(inputs);
     Figures figures;
+    Dataset out;
+    if (stopAfter >= 0) {
+        CancelToken token;
+        kind->setRunStop(&token);
+        qint64 lastReport = 0;
+        qint64 longestGap = 0;
+        auto reported = [&] {
+            const qint64 now = timer.nsecsElapsed();
+            longestGap = std::max(longestGap, now - lastReport);
+            lastReport = now;
+        };
+        QObject::connect(kind.get(), &Transform::processed, reported);
+        QObject::connect(kind.get(), &Transform::stillWorking, reported);
+        StopLater stop(token, stopAfter, timer);
+        try {
+            out = kind->execute(inputs);
+        } catch (const Cancelled &) {
+            figures.stopped = true;
+        }
+        const qint64 end = timer.nsecsElapsed();
+        stop.end();
+        figures.longestGap = std::max(longestGap, end - lastReport) / 1e9;
+        if (stop.askedAt() >= 0)
+            figures.afterStop = (end - stop.askedAt()) / 1e9;
+    } else {
+        out = kind->execute(inputs);
+    }
     figures.seconds = timer.nsecsElapsed() / 1e9;
     figures.cpu = processCpuSeconds() - cpu;
     figures.peakMiB = (bench::statusKiB("VmHWM:") - before) / 1024;
@@ -334,11 +419,29 @@ Figures middleOf(const std::vector<Figures> &runs)
     figures.peakMiB = long(middle([](const Figures &f) { return f.peakMiB; }));
     figures.result = runs.front().result;
     figures.cells = runs.front().cells;
+    figures.stopped = runs.front().stopped;
+    figures.longestGap = middle([](const Figures &f) { return f.longestGap; });
+    figures.afterStop = middle([](const Figures &f) { return f.afterStop; });
     return figures;
+}
+
+void printStopRow(const Case &c, const Figures &f)
+{
+    std::printf("| %s | %s | %s | %.3f | %.3f | ", c.kind, c.label, f.stopped ? "stopped" : "finished", f.seconds,
+                f.longestGap);
+    if (f.afterStop >= 0)
+        std::printf("%.3f |\n", f.afterStop);
+    else
+        std::printf("- |\n");
+    std::fflush(stdout);
 }
 
 void printRow(const Case &c, const Figures &f, bool withRead)
 {
+    if (stopAfter >= 0) {
+        printStopRow(c, f);
+        return;
+    }
     const QByteArray rows = c.rows > 0 ? QByteArray::number(c.rows) : QByteArray("all");
     std::printf("| %s | %s | %s | ", c.kind, c.label, rows.constData());
     if (withRead)
@@ -446,9 +549,10 @@ int main(int argc, char *argv[])
     hashCells = arguments.removeAll(QStringLiteral("--cells")) > 0;
     const int repeat = std::max(1, takeNumber(arguments, QStringLiteral("--repeat"), 1));
     const int caseNumber = takeNumber(arguments, QStringLiteral("--case"), -1);
+    stopAfter = takeNumber(arguments, QStringLiteral("--stop"), -1);
     if (arguments.size() < 2) {
-        std::fprintf(stderr, "usage: bench_kinds [--list] [--taken] [--alone] [--compact] [--cells] [--repeat N] <people-N.csv> "
-                             "<countries.csv> [name ...]\n");
+        std::fprintf(stderr, "usage: bench_kinds [--list] [--taken] [--alone] [--compact] [--cells] [--repeat N] [--stop MS] "
+                             "<people-N.csv> <countries.csv> [name ...]\n");
         return 1;
     }
     const QList<Case> all = cases();
@@ -538,7 +642,12 @@ int main(int argc, char *argv[])
     }
     std::printf("read %s: %d rows x %d columns in %.3f s (middle of 3)\n\n", qPrintable(arguments.at(0)),
                 people.rowCount(), people.columnCount(), read);
-    std::printf("%s", tableHead);
+    if (stopAfter >= 0)
+        std::printf("each run asked to stop %d ms after its kind starts\n\n| kind | options | ended | s | longest gap s | "
+                    "after stop s |\n|---|---|---|---:|---:|---:|\n",
+                    stopAfter);
+    else
+        std::printf("%s", tableHead);
     std::fflush(stdout);
 
     for (const Case &c : all) {

@@ -19,6 +19,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 
 class QMimeData;
@@ -178,8 +179,12 @@ public:
     // Sorting. Keys are 1-based column numbers, negative for descending. rankType: 0 Minimum,
     // 1 Average, 2 Maximum, 3 Dense, 4 Cumulative; the rank goes into the last column, which the
     // caller has appended. rankBy is a 1-based column number or 0. Returns whether any row moved.
+    // betweenSteps(fraction) runs on the calling thread between the steps of a large sort, with
+    // the share of the work done, until rows begin to move: a caller's progress report, which
+    // may end the sort by throwing and so leave the table as it was.
     bool sort(const QList<int> &keys, const QStringList &dateFormats, bool addRank, int rankType, int rankBy,
-              bool localeAware, bool caseSensitive, bool intelligent, QString *messages);
+              bool localeAware, bool caseSensitive, bool intelligent, QString *messages,
+              const std::function<void(double)> &betweenSteps = nullptr);
     static void parseTypedPair(const QString &a, const QString &b, const QString &formatA,
                                const QString &formatB, bool &bothDates, QDate &dateA, QDate &dateB,
                                bool tryNumbers, bool &bothNumbers, double &numberA, double &numberB);

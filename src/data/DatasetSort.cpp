@@ -853,8 +853,13 @@ Rows rowsInOrder(const Rows &source, Rows copies, RowAt rowAt)
 } // namespace
 
 bool Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool addRank, int rankType,
-                   int rankBy, bool localeAware, bool caseSensitive, bool intelligent, QString *messages)
+                   int rankBy, bool localeAware, bool caseSensitive, bool intelligent, QString *messages,
+                   const std::function<void(double)> &betweenSteps)
 {
+    auto stepDone = [&betweenSteps](double fraction) {
+        if (betweenSteps)
+            betweenSteps(fraction);
+    };
     // 1. Typing of every key's column.
     std::vector<SortKeyColumn> columns;
     columns.reserve(size_t(keys.size()));
@@ -891,6 +896,7 @@ bool Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
         FilledVector<quint64> sorted;
         FilledVector<quint64> spare;
         quint64 rowMask = ~quint64(0);
+        stepDone(0.0);
         if (sortedByTextAlone(columns, *this, localeAware)) {
             const SortKeyColumn &key = columns.front();
             FilledVector<unsigned char> differs;
@@ -901,6 +907,9 @@ bool Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
             for (SortKeyColumn &key : columns)
                 prepareKey(key, ranker);
         }
+        // The same steps whichever way the keys were read, so that what is reported does not
+        // depend on the number of threads.
+        stepDone(0.4);
         bool packable = sorted.empty();
         for (const SortKeyColumn &key : columns)
             packable = packable && key.placesUsable;
@@ -923,6 +932,7 @@ bool Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
                 },
                 true);
         }
+        stepDone(0.9);
         const auto rowAt = [&sorted, rowMask](qint64 i) {
             return sorted.empty() ? int(i) : int(sorted[size_t(i)] & rowMask);
         };

@@ -836,6 +836,15 @@ void GraphScene::runSelected()
         if (!anyTaken)
             return;
     }
+    // The stop came while the last item worked, and ended it.
+    if (isStopRequested())
+        emit showLogMessage(QStringLiteral("  Stopped by user"));
+}
+
+void GraphScene::onProcessingStopped(Node *node)
+{
+    if (node)
+        emit nodeDataChanged(node);
 }
 
 void GraphScene::logRunSummary(qint64 elapsedMs)
@@ -879,8 +888,17 @@ void GraphScene::onProcessingStart(Node *node)
 void GraphScene::onProcessed(Node *node, qreal fractionProcessed)
 {
     Q_UNUSED(node)
-    if (!s_pumpClock.isValid() || s_pumpClock.elapsed() >= 500 || fractionProcessed == 0.0
-        || fractionProcessed >= 1.0) {
+    if (fractionProcessed == 0.0 || fractionProcessed >= 1.0) {
+        s_pumpClock.start();
+        AppContext::current()->pumpEvents();
+        return;
+    }
+    pumpEventsWhenDue();
+}
+
+void GraphScene::pumpEventsWhenDue()
+{
+    if (!s_pumpClock.isValid() || s_pumpClock.elapsed() >= 500) {
         s_pumpClock.start();
         AppContext::current()->pumpEvents();
     }

@@ -59,10 +59,17 @@ public:
     // The scene itself is giving options values: a run binding them to its inputs' columns, or
     // inputs that swapped places swapping their keys. That is no edit, and nothing to announce.
     bool isAdjustingOptions() const { return m_running || m_reorderingInputs; }
-    // Asks the run under way to stop after the item it is processing. The request belongs to that
-    // run and ends with it; asked between runs it does nothing, so it can never hold back a later run.
+    // Asks the run under way to stop: the item it is processing ends its work at its next check
+    // (within about a second) and keeps what it held before, and no further item starts. The
+    // request belongs to that run and ends with it; asked between runs it does nothing, so it can
+    // never hold back a later run.
     void requestStop();
     bool isStopRequested() const;
+    // The run's stop request, which its items hand to the work that checks it; null between runs.
+    const CancelToken *runStopToken() const { return m_runStop.get(); }
+    // Lets the event loop run when half a second has passed since it last ran during processing:
+    // for an item whose work goes on without a report of progress.
+    void pumpEventsWhenDue();
     bool isSnapToGrid() const;
 
     // Queries; topmost first unless said otherwise.
@@ -208,6 +215,8 @@ public slots:
     void onProcessingStart(Node *node);
     void onProcessed(Node *node, qreal fractionProcessed);
     void onProcessingEnd(Node *node);
+    // A stop ended the item's work before its end: it shows again what it held before.
+    void onProcessingStopped(Node *node);
     void onConnectFromSelected();
     void onDuplicateBranch();
     void onHighlightTransformNodes(bool on, int transformType);

@@ -584,6 +584,58 @@ void Node::announceProcessingEnd()
     emit processingEnd(this);
 }
 
+void Node::announceProcessingStopped()
+{
+    if (GraphScene *graph = listeningScene())
+        graph->onProcessingStopped(this);
+}
+
+Node::KeptResult Node::keepResult() const
+{
+    KeptResult kept;
+    if (m_dataset)
+        kept.table = *m_dataset;
+    if (m_extras) {
+        kept.warnings = m_extras->warnings;
+        kept.infoMessages = m_extras->infoMessages;
+    }
+    return kept;
+}
+
+void Node::restoreResult(KeptResult kept)
+{
+    ownDataset() = std::move(kept.table);
+    Extras &state = extras();
+    state.warnings = std::move(kept.warnings);
+    state.infoMessages = std::move(kept.infoMessages);
+    setProgress(0.0);
+    setStatus(NodeStatus::NeedsUpdating, false);
+    repaintIfShown(this);
+}
+
+Node::StoppableWork::StoppableWork(Node &node) : m_node(node)
+{
+    const GraphScene *graph = node.scene();
+    node.extras().workStop = graph ? graph->runStopToken() : nullptr;
+}
+
+Node::StoppableWork::~StoppableWork()
+{
+    m_node.extras().workStop = nullptr;
+}
+
+const CancelToken &Node::workStop() const
+{
+    const CancelToken *token = m_extras ? m_extras->workStop : nullptr;
+    return token ? *token : CancelToken::none();
+}
+
+void Node::endWorkWhenStopped() const
+{
+    if (m_extras && m_extras->workStop)
+        m_extras->workStop->throwIfCancelled();
+}
+
 bool Node::canAddOutputConnection() const
 {
     if (connections(Outgoing).size() >= maxOutputs())
@@ -825,16 +877,39 @@ void Node::onProcessed(double fractionProcessed)
     checkMemoryLimit();
     const QDateTime now = QDateTime::currentDateTimeUtc();
     Extras &state = extras();
-    if (fractionProcessed < 1.0 && state.lastProgressTime.isValid() && state.lastProgressTime.msecsTo(now) < 250)
+    if (fractionProcessed < 1.0 && state.lastProgressTime.isValid() && state.lastProgressTime.msecsTo(now) < 250) {
+        endWorkWhenStopped();
         return;
+    }
+    GraphScene *graph = listeningScene();
     if (fractionProcessed == 0.0 || fractionProcessed >= 1.0 || std::abs(fractionProcessed - state.progress) >= 0.02) {
         setProgress(fractionProcessed);
         repaintIfShown(this);
-        if (GraphScene *graph = listeningScene())
+        if (graph)
             graph->onProcessed(this, fractionProcessed);
         emit processed(this, fractionProcessed);
+    } else if (graph) {
+        // Work that advances slowly still lets the window take its events (at most every half
+        // second, as the scene's pump sees to), so that it answers and a Stop comes in.
+        graph->pumpEventsWhenDue();
     }
     state.lastProgressTime = now;
+    endWorkWhenStopped();
+}
+
+void Node::onStillWorking()
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    Extras &state = extras();
+    if (state.lastProgressTime.isValid() && state.lastProgressTime.msecsTo(now) < 250) {
+        endWorkWhenStopped();
+        return;
+    }
+    checkMemoryLimit();
+    if (GraphScene *graph = listeningScene())
+        graph->pumpEventsWhenDue();
+    state.lastProgressTime = now;
+    endWorkWhenStopped();
 }
 
 void Node::checkMemoryLimit()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/CancelToken.h"
 #include "data/Dataset.h"
 #include "graph/ListeningScene.h"
 #include "settings/Options.h"
@@ -245,6 +246,10 @@ signals:
 
 public slots:
     void onProcessed(double fractionProcessed);
+    // The item's work goes on without a new fraction: as a progress report that reports nothing,
+    // it checks the memory limit, lets the window take its events when they are due and ends
+    // stoppable work once its run is asked to stop; at most every 250 ms.
+    void onStillWorking();
 
 protected slots:
     void onUpdateConnectionGuide();
@@ -263,6 +268,38 @@ protected:
     // and a document may hold a hundred thousand items.
     void announceProcessingStart();
     void announceProcessingEnd();
+    // A stop ended the work begun with announceProcessingStart: the item took back what it held
+    // before (keepResult) and now shows that again.
+    void announceProcessingStopped();
+
+    // What an item held before it began to work for a run: its table (shared, not copied) and
+    // its messages. A stop that ends the work gives them back, with the status "Needs updating",
+    // so that the item is as if the run had not reached it.
+    struct KeptResult
+    {
+        Dataset table;
+        QStringList warnings;
+        QStringList infoMessages;
+    };
+    KeptResult keepResult() const;
+    void restoreResult(KeptResult kept);
+
+    // For as long as one lives, the item works for the run that started it: its own progress
+    // reports (onProcessed) end the work by throwing Cancelled once the run is asked to stop, and
+    // workStop() is that run's token. Whoever makes one catches Cancelled around the work.
+    class StoppableWork
+    {
+    public:
+        explicit StoppableWork(Node &node);
+        ~StoppableWork();
+        StoppableWork(const StoppableWork &) = delete;
+        StoppableWork &operator=(const StoppableWork &) = delete;
+
+    private:
+        Node &m_node;
+    };
+    // The stop request of the run the item works for (a token nobody cancels outside one).
+    const CancelToken &workStop() const;
 
     // The last step of processing: when recursive and up to date, passes the call on to the
     // output items, top to bottom. Every kind ends its process() with it.
@@ -282,6 +319,8 @@ protected:
 
 private:
     void checkMemoryLimit();
+    // Throws Cancelled when the item works stoppably and its run has been asked to stop.
+    void endWorkWhenStopped() const;
     // Shows the drop shadow in the colour given, or none for an invalid colour.
     void shadeShadow(QColor color);
     void paintTitle(QPainter *painter, const QFont &baseFont);
@@ -305,6 +344,8 @@ private:
         ConnectToNodeOverlayItem *connectToOverlay = nullptr;
         double progress = 0;
         QDateTime lastProgressTime;
+        // The run's stop request while the item works stoppably (StoppableWork), else null.
+        const CancelToken *workStop = nullptr;
         TimingBar *timingBar = nullptr;
         // The notes that travel with this item while it moves, each with the item's offset from
         // it. Kept from one move to the next, across edits that may delete a note or take it off

@@ -8,6 +8,7 @@
 #include "settings/Colors.h"
 #include "settings/Settings.h"
 #include "transform/CompactInputs.h"
+#include "transform/FilterOperator.h"
 #include "transform/Parameter.h"
 #include "transform/Transform.h"
 #include "transform/TransformCategory.h"
@@ -117,6 +118,14 @@ public:
     {
         for (Node *input : qAsConst(m_taken))
             input->clearData();
+    }
+    // The work that took the tables was stopped: their items must read them again.
+    void takenNeedUpdating()
+    {
+        for (Node *input : qAsConst(m_taken)) {
+            input->clearData();
+            input->setStatus(NodeStatus::NeedsUpdating, false);
+        }
     }
 
 private:
@@ -241,6 +250,8 @@ void TransformNode::process(bool recursive, bool releaseInputs)
     if (isRunStopped())
         return;
     if (status() != NodeStatus::UpToDate && isReady()) {
+        // Given back, should a stop end the work.
+        KeptResult kept = keepResult();
         dataset().clear();
         clearMessages();
         setStatus(NodeStatus::Updating, false);
@@ -250,13 +261,28 @@ void TransformNode::process(bool recursive, bool releaseInputs)
         QElapsedTimer timer;
         timer.start();
         setProgress(0.0);
-        m_transform->clearMessages();
+        Transform::KeptMessages keptMessages = m_transform->takeMessages();
         GraphScene *graph = scene();
         TableOffer offer(inputs, releaseInputs || (graph && graph->areTablesUnseenAfterRun()), releaseInputs);
         connect(m_transform.get(), &Transform::processed, this, &Node::onProcessed, Qt::UniqueConnection);
+        connect(m_transform.get(), &Transform::stillWorking, this, &Node::onStillWorking, Qt::UniqueConnection);
         const QList<DataNode *> read = asDataNodes(inputs);
         compactInputsWhenAsked(read);
-        dataset() = m_transform->execute(read);
+        if (!executeUnlessStopped(read)) {
+            // Nothing of the stopped work stays: the item is as the run found it. The caches of
+            // typed comparisons, which kinds empty at the end of their work, hold texts by where
+            // they were stored: they go too.
+            clearComparisonCaches();
+            offer.withdraw();
+            offer.takenNeedUpdating();
+            m_transform->setMadeAhead(nullptr);
+            m_transform->restoreMessages(std::move(keptMessages));
+            restoreResult(std::move(kept));
+            announceProcessingStopped();
+            return;
+        }
+        kept = KeptResult();
+        keptMessages = Transform::KeptMessages();
         m_transform->reportMadeAhead();
         offer.withdraw();
         setRowRoom(offer.roomLeft(*m_transform, inputs));
@@ -293,6 +319,26 @@ void TransformNode::process(bool recursive, bool releaseInputs)
             offer.clearTaken();
     }
     processOutputs(recursive, releaseInputs);
+}
+
+bool TransformNode::executeUnlessStopped(const QList<DataNode *> &inputs)
+{
+    // The run's stop request reaches the kind for as long as it computes. The kind answers it
+    // itself, right after its progress reports have let the window take its events: nothing is
+    // thrown through the report's signal.
+    struct GivenStop
+    {
+        Transform &transform;
+        ~GivenStop() { transform.setRunStop(nullptr); }
+    } given{*m_transform};
+    const GraphScene *graph = scene();
+    m_transform->setRunStop(graph ? graph->runStopToken() : nullptr);
+    try {
+        dataset() = m_transform->execute(inputs);
+    } catch (const Cancelled &) {
+        return false;
+    }
+    return true;
 }
 
 int TransformNode::rowCount() const

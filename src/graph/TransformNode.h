@@ -71,6 +71,9 @@ public:
 
 private:
     void onParameterChanged(Parameter *parameter) override;
+    // Runs the transform over the inputs into the item's table; false, the table left as it
+    // was made before, when a stop of the run ended it.
+    bool executeUnlessStopped(const QList<DataNode *> &inputs);
     void paintChangeMark(QPainter *painter, ChangeMark mark, const QRectF &rect) const;
 
     // Its progress reaches the item from the first run on (a connection made once, only then: an

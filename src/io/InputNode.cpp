@@ -300,6 +300,9 @@ void InputNode::process(bool recursive, bool releaseInputs)
         ~EndWriteAhead() { input.endWriteAhead(); }
     } endWriteAhead{*this};
     if (status() != NodeStatus::UpToDate) {
+        // Given back, should a stop end the read.
+        KeptResult kept = keepResult();
+        const QStringList keptSampleLines = m_sampleLines;
         dataset().clear();
         m_namesDistinctAsRead = false;
         clearMessages();
@@ -333,31 +336,19 @@ void InputNode::process(bool recursive, bool releaseInputs)
         if (unseenAfterRun && recursive && rowsAsRead && isFile()
             && fileTypeFromInt(fileType()) == FileType::DelimitedText)
             startWriteAhead(!releaseInputs);
-        const QString filePath = path();
-        if (isFile() && !filePath.isEmpty()) {
-            Settings *settings = Settings::current();
-            if (!QFileInfo::exists(filePath)) {
-                setStatus(NodeStatus::Error, false);
-                addWarning(QStringLiteral("File '%1' not found").arg(nativeAbsolutePath(filePath)));
-            } else if (settings && settings->isInputExtensionBlocked(filePath)) {
-                setStatus(NodeStatus::Error, true);
-                addWarning(QStringLiteral("The extension for this file is blocked in 'Preferences>Input Extensions':\n%1")
-                               .arg(filePath));
-            } else {
-                if (isExcel())
-                    readExcel();
-                else
-                    readTextFile();
-                checkExtension();
-            }
-        } else if (isClipboard() && !m_clipboardText.isEmpty()) {
-            readClipboard();
-        } else {
-            setStatus(NodeStatus::UpToDate, false);
-        }
-
+        const bool read = readUnlessStopped();
         m_columnsUsedBelow.clear();
         m_rowTest.reset();
+        if (!read) {
+            // Nothing of the stopped read stays: the item is as the run found it.
+            m_rowsLeftOut = 0;
+            m_rowsWrittenAhead = 0;
+            m_sampleLines = keptSampleLines;
+            restoreResult(std::move(kept));
+            announceProcessingStopped();
+            return;
+        }
+        kept = KeptResult();
         for (Node *below : outputNodes(false)) {
             Transform *reader = below->type() == Node::TransformType ? static_cast<TransformNode *>(below)->transform()
                                                                      : nullptr;
@@ -403,6 +394,38 @@ void InputNode::process(bool recursive, bool releaseInputs)
             this->endWriteAhead();
     }
     processOutputs(recursive, releaseInputs);
+}
+
+bool InputNode::readUnlessStopped()
+{
+    try {
+        StoppableWork work(*this);
+        const QString filePath = path();
+        if (isFile() && !filePath.isEmpty()) {
+            Settings *settings = Settings::current();
+            if (!QFileInfo::exists(filePath)) {
+                setStatus(NodeStatus::Error, false);
+                addWarning(QStringLiteral("File '%1' not found").arg(nativeAbsolutePath(filePath)));
+            } else if (settings && settings->isInputExtensionBlocked(filePath)) {
+                setStatus(NodeStatus::Error, true);
+                addWarning(QStringLiteral("The extension for this file is blocked in 'Preferences>Input Extensions':\n%1")
+                               .arg(filePath));
+            } else {
+                if (isExcel())
+                    readExcel();
+                else
+                    readTextFile();
+                checkExtension();
+            }
+        } else if (isClipboard() && !m_clipboardText.isEmpty()) {
+            readClipboard();
+        } else {
+            setStatus(NodeStatus::UpToDate, false);
+        }
+    } catch (const Cancelled &) {
+        return false;
+    }
+    return true;
 }
 
 std::function<bool(const QStringList &)> InputNode::headerRule() const
@@ -1057,6 +1080,7 @@ bool InputNode::readJsonUtf8(Dataset &table, QByteArray utf8)
     options.simplify = m_simplify;
     const std::unique_ptr<ReadTable::CompactRowsAsRead> asRead = rowsAsReadFor(table, m_ignoreEmptyRows);
     options.rowsAsRead = asRead.get();
+    options.stillReading = [this] { onStillWorking(); };
     TreeColumns columns;
     TreeRows rows;
     QString error;

@@ -166,6 +166,9 @@ private slots:
     void onDelayedImport();
 
 private:
+    // Reads the file or the clipboard text into the table, the run's stop able to end the read
+    // (its progress reports throw then); false when it did, the table then half made.
+    bool readUnlessStopped();
     void readTextFile();
     void readExcel();
     void readClipboard();

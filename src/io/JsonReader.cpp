@@ -768,6 +768,13 @@ bool arrayElements(const QByteArray &utf8, std::vector<std::pair<int, int>> &ele
     return false;
 }
 
+// Before every 1000th element of a top-level array: the read goes on (Options::stillReading).
+void elementReached(const Options &options, int element)
+{
+    if (options.stillReading && element % 1000 == 0)
+        options.stillReading();
+}
+
 // A top-level array read one element at a time: each is parsed alone, so that the parsed form of
 // the whole document is never held (it takes many times the text). Gives the rows the document
 // parsed whole gives; false, with nothing added, when the text is not plainly one array whose
@@ -785,6 +792,7 @@ bool readArrayByElements(QByteArray &utf8, const Options &options, TreeColumns &
     // Each element parsed as an array of one, nested exactly as deep as in the document.
     QByteArray one;
     for (int i = 0; i < n; ++i) {
+        elementReached(options, i);
         one.resize(0);
         one.append('[');
         one.append(utf8.constData() + elements[size_t(i)].first, elements[size_t(i)].second);
@@ -969,9 +977,11 @@ bool readWithLongArrays(QByteArray &utf8, const Options &options, TreeColumns &c
     if (document.isArray()) {
         const QJsonArray array = document.array();
         const int n = array.size();
-        for (int i = 0; i < n; ++i)
+        for (int i = 0; i < n; ++i) {
+            elementReached(options, i);
             nodes += flattenValue(progress, array.at(i), 1, options, names, columns, rows, double(i) / n, 1.0 / n,
                                   &utf8, &longArrays, ownText);
+        }
     } else {
         nodes = flattenValue(progress, document.object(), 0, options, names, columns, rows, 0.0, 1.0, &utf8,
                              &longArrays, ownText);
@@ -1062,9 +1072,11 @@ bool readUtf8(QByteArray utf8, const Options &options, TreeColumns &columns, Tre
             {
                 const QJsonArray array = document.array();
                 const int n = array.size();
-                for (int i = 0; i < n; ++i)
+                for (int i = 0; i < n; ++i) {
+                    elementReached(options, i);
                     valuesParsedAtOnce +=
                         flattenValue(progress, array.at(i), 1, options, names, columns, rows, double(i) / n, 1.0 / n);
+                }
             }
             document = QJsonDocument();
             return read();

@@ -31,6 +31,10 @@ struct Options
     // the rows read gives (which stay empty): the table's compact rows, made as the read goes.
     // A read that fails may have handed some over: they are the caller's to let go.
     ReadTable::CompactRowsAsRead *rowsAsRead = nullptr;
+    // Told at every 1000th element of a top-level array that the read goes on: an element's own
+    // walk reports progress at every 1000th of its nodes, which an array of small elements never
+    // reaches. It may end the read by throwing (a stop of the run). Null: nobody is told.
+    std::function<void()> stillReading;
 };
 
 using Progress = std::function<void(double)>;

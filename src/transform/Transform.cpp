@@ -493,6 +493,26 @@ void Transform::clearMessages()
     m_error = false;
 }
 
+Transform::KeptMessages Transform::takeMessages()
+{
+    KeptMessages kept;
+    kept.warnings = std::exchange(m_warnings, QStringList());
+    kept.infoMessages = std::exchange(m_infoMessages, QStringList());
+    kept.made = std::exchange(m_madeMessages, nullptr);
+    kept.result = std::exchange(m_resultMessage, QString());
+    kept.error = std::exchange(m_error, false);
+    return kept;
+}
+
+void Transform::restoreMessages(KeptMessages kept)
+{
+    m_warnings = std::move(kept.warnings);
+    m_infoMessages = std::move(kept.infoMessages);
+    m_madeMessages = std::move(kept.made);
+    m_resultMessage = std::move(kept.result);
+    m_error = kept.error;
+}
+
 void Transform::applySavedDefault(bool useSavedDefaults, Parameter *parameter)
 {
     if (!useSavedDefaults || !parameter)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/CancelToken.h"
 #include "data/ColumnIndex.h"
 #include "transform/ColumnsRead.h"
 #include "transform/EnabledOption.h"
@@ -119,8 +120,34 @@ public:
     // The help page of the kind.
     QString helpTopic() const;
     // The kind's computation over its inputs' tables (DataNode::dataset). On failure it calls
-    // setError() and returns what it has (usually an empty table).
+    // setError() and returns what it has (usually an empty table). A stop of the run ends it by
+    // throwing Cancelled (see runStop), and nothing it made is kept.
     virtual Dataset execute(const QList<DataNode *> &inputs) = 0;
+    // The stop request of the run this transform computes for, given by the item that hosts it
+    // for the length of execute; a token nobody cancels outside a run. The kind's loops on the
+    // calling thread answer it through reportProgress; a loop that may go long between two reports
+    // and every loop on a worker thread test it themselves, every few thousand rows or once per
+    // piece of work (runStop().throwIfCancelled()), and helpers that take long are handed it.
+    const CancelToken &runStop() const { return m_runStop ? *m_runStop : CancelToken::none(); }
+    void setRunStop(const CancelToken *token) { m_runStop = token; }
+    // Reports the fraction of the work done (the processed signal, through which the window takes
+    // its events now and then, a Stop among them), then throws Cancelled when the run has been
+    // asked to stop. Kinds report at most once per 1000 rows as a rule, and the same fractions
+    // whatever the number of threads.
+    void reportProgress(double fraction)
+    {
+        emit processed(fraction);
+        runStop().throwIfCancelled();
+    }
+    // For a stretch of work that moves no fraction on and may take long (one row against a great
+    // many others, a step of unknown length): tells that the work goes on (the stillWorking
+    // signal, through which the window takes its events when they are due), then does what
+    // reportProgress does about a stop. Every few thousand steps; no progress is reported.
+    void reportStillWorking()
+    {
+        emit stillWorking();
+        runStop().throwIfCancelled();
+    }
     // The columns of input number `input` (in the order execute() gets them) that a run reads
     // when only `used` of its result's columns are read below it. A kind that names fewer than
     // every column promises that the used columns of its result, its row count, its messages and
@@ -197,6 +224,18 @@ public:
 
     // Messages of the last run. clearMessages also clears the error flag.
     void clearMessages();
+    // The messages of the last run with its error flag, taken out (leaving none, as clearMessages
+    // does) to be given back when the next run is stopped before its end.
+    struct KeptMessages
+    {
+        QStringList warnings;
+        QStringList infoMessages;
+        std::shared_ptr<const MadeMessages> made;
+        QString result;
+        bool error = false;
+    };
+    KeptMessages takeMessages();
+    void restoreMessages(KeptMessages kept);
     QStringList warnings() const
     {
         return m_madeMessages ? m_madeMessages->warnings() + m_warnings : m_warnings;
@@ -262,8 +301,10 @@ public:
                         const QSet<QString> &otherKeys, bool caseSensitive);
 
 signals:
-    // Fraction of the run done, 0 to 1; kinds emit it at most once per 1000 rows as a rule.
+    // Fraction of the run done, 0 to 1; kinds send it through reportProgress.
     void processed(double fraction);
+    // The work goes on without a new fraction (reportStillWorking).
+    void stillWorking();
 
 protected:
     template <typename Kind>
@@ -302,6 +343,7 @@ private:
     bool m_error = false;
     bool m_quiet = false; // while deferred options are made
     qint64 m_rowsLeftOutAbove = 0;
+    const CancelToken *m_runStop = nullptr;
     std::shared_ptr<RowMaker> m_madeAhead;
     qint64 m_madeAheadRows = 0;
     qint64 m_rowsMadeByMaker = 0;

@@ -41,7 +41,7 @@ void ProblemList::appendTo(Transform &transform) const
 void reportRow(Transform &transform, int row, int rowCount, double from, double span)
 {
     if (rowCount > 0 && row % 1000 == 0)
-        emit transform.processed(from + span * double(row) / rowCount);
+        transform.reportProgress(from + span * double(row) / rowCount);
 }
 
 QString countColumnName(const Transform &transform, const QString &columnName)

@@ -188,8 +188,12 @@ void assignRows(TransformCluster &kind, const ClusterRun &run, const QStringList
     into.assigned = 0;
     into.score = 0;
     for (int r = 0; r < rowCount; ++r) {
+        // Rows against many terms take long: a pass that moves no progress of its own still
+        // reports now and then.
         if (report && r % 1000 == 0)
-            emit kind.processed(double(r) / rowCount);
+            kind.reportProgress(double(r) / rowCount);
+        else if (r % 256 == 0)
+            kind.reportStillWorking();
         const QString &text = run.normalized[size_t(r)];
         int best = -1;
         int bestTerm = -1;
@@ -215,11 +219,14 @@ void assignRows(TransformCluster &kind, const ClusterRun &run, const QStringList
 
 // The word runs of one to three words among the remaining texts, most frequent first, then
 // longest; ties keep the order in which the runs were first met.
-std::vector<ClusterCandidate> frequentRuns(const ClusterRun &run, const std::vector<int> &remaining)
+std::vector<ClusterCandidate> frequentRuns(TransformCluster &kind, const ClusterRun &run,
+                                          const std::vector<int> &remaining)
 {
     std::vector<ClusterCandidate> candidates;
     QHash<QString, int> byText;
     for (size_t i = 0; i < remaining.size(); ++i) {
+        if ((i & 4095) == 4095)
+            kind.reportStillWorking();
         const QString &text = run.normalized[size_t(remaining[i])];
         if (text.isEmpty())
             continue;
@@ -276,13 +283,15 @@ void proposeTerms(TransformCluster &kind, const ClusterRun &run, int k, qint64 l
 
     QSet<QString> rejected;
     while (!remaining.empty() && terms.size() < k) {
-        const std::vector<ClusterCandidate> candidates = frequentRuns(run, remaining);
+        const std::vector<ClusterCandidate> candidates = frequentRuns(kind, run, remaining);
         const ClusterCandidate *picked = nullptr;
         for (const ClusterCandidate &candidate : candidates) {
             if (rejected.contains(candidate.text))
                 continue;
             bool accepted = false;
             for (int r = 0; r < rowCount && !accepted; ++r) {
+                if ((r & 8191) == 8191)
+                    kind.reportStillWorking();
                 const int percent = similarityPercent(run.normalized[size_t(r)], candidate.text, f);
                 accepted = percent != -1 && percent >= f;
             }
@@ -309,7 +318,7 @@ void proposeTerms(TransformCluster &kind, const ClusterRun &run, int k, qint64 l
                 kept.push_back(remaining[i]);
         }
         remaining.swap(kept);
-        emit kind.processed(terms.size() * 0.5 / k);
+        kind.reportProgress(terms.size() * 0.5 / k);
     }
 
     for (int attempt = 0; terms.size() < k && attempt < rowCount; ++attempt) {
@@ -356,7 +365,7 @@ Assignment improveTerms(TransformCluster &kind, const ClusterRun &run, int k, qi
             }
             tried.insert(key);
         }
-        emit kind.processed(0.5 + 0.5 * qMin(1.0, double(withoutImprovement) / patience));
+        kind.reportProgress(0.5 + 0.5 * qMin(1.0, double(withoutImprovement) / patience));
 
         const int replaced = position % terms.size();
         QString sought = terms.at(replaced);
@@ -393,6 +402,8 @@ void reportClusters(TransformCluster &kind, const Dataset &in, const Dataset &ou
     QMap<QString, int> notClustered;
     const ColumnIndex clusterColumn(out.columnCount() - 2);
     for (int r = 0; r < out.rowCount(); ++r) {
+        if ((r & 16383) == 16383)
+            kind.reportStillWorking();
         const CellView cluster = cellView(out, RowIndex(r), clusterColumn);
         if (cluster == unassigned)
             ++notClustered[cellCopy(in, RowIndex(r), column)];
@@ -533,7 +544,7 @@ Dataset TransformCluster::execute(const QList<DataNode *> &inputs)
         const qint64 limit = qint64(qBound(10, timeParameter->intValue(), 10000)) * 1000;
         bool timeLimitReached = false;
 
-        emit processed(0);
+        reportProgress(0);
         QElapsedTimer timer;
         timer.start();
         const qint64 clockStart = m_clock ? m_clock() : 0;

@@ -173,7 +173,7 @@ Dataset TransformCorrelate::execute(const QList<DataNode *> &inputs)
         for (int j = 0; j < n; ++j) {
             for (int i = 0; i < n; ++i) {
                 if (pairCount != 0)
-                    emit processed(double(computed) / pairCount);
+                    reportProgress(double(computed) / pairCount);
                 QString text;
                 if (i == j) {
                     text = QStringLiteral("1");

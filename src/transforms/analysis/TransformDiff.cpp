@@ -327,22 +327,28 @@ struct Found
     int key;
 };
 
-// Runs find(begin, end, found) over ranges of count items on the cores, each range listing what
-// it finds (no more than the report can take), then hands the lists in order to add(found), which
-// returns false once the report is full.
+// Runs find(i, found) over count items, step after step, each step's items in ranges on the
+// cores, each range listing what it finds (no more than the report can take); after each step
+// hands the lists in order to add(found), which returns false once the report is full, and then
+// no later step runs. Progress goes from `from` to `from + share` between the steps.
 template <typename Find, typename Add>
-void findInRanges(qint64 count, int maximum, Find find, Add add)
+void findInRanges(Transform &kind, qint64 count, int maximum, double from, double share, Find find, Add add)
 {
-    std::vector<std::vector<Found>> parts(size_t(Parallel::rangeCount(count, Parallel::minimumRowsPerRange)));
-    Parallel::forRanges(count, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
-        std::vector<Found> &found = parts[size_t(part)];
-        for (qint64 i = begin; i < end && found.size() < size_t(maximum); ++i)
-            find(int(i), found);
-    });
-    for (const std::vector<Found> &found : parts) {
-        for (const Found &one : found) {
-            if (!add(one))
-                return;
+    const qint64 step = Parallel::rowsPerStep();
+    for (qint64 first = 0; first < count; first += step) {
+        kind.reportProgress(from + share * double(first) / double(count));
+        const qint64 last = std::min(count, first + step);
+        std::vector<std::vector<Found>> parts(size_t(Parallel::rangeCount(last - first, Parallel::minimumRowsPerRange)));
+        Parallel::forRanges(last - first, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
+            std::vector<Found> &found = parts[size_t(part)];
+            for (qint64 i = first + begin; i < first + end && found.size() < size_t(maximum); ++i)
+                find(int(i), found);
+        });
+        for (const std::vector<Found> &found : parts) {
+            for (const Found &one : found) {
+                if (!add(one))
+                    return;
+            }
         }
     }
 }
@@ -391,13 +397,13 @@ bool compareColumns(Report &report, const Dataset &top, const Dataset &bottom)
 }
 
 // Reports the changed values of the rows of equal numbers, then the rows of one table only.
-void compareByRowNumbers(Report &report, const Dataset &top, const Dataset &bottom)
+void compareByRowNumbers(Transform &kind, Report &report, const Dataset &top, const Dataset &bottom)
 {
     const int sharedColumns = qMin(top.columnCount(), bottom.columnCount());
     const int sharedRows = qMin(top.rowCount(), bottom.rowCount());
     bool full = false;
     findInRanges(
-        sharedRows, report.room(),
+        kind, sharedRows, report.room(), 0.0, 1.0,
         [&](int r, std::vector<Found> &found) {
             // The texts of rows of two tables read apart are in storages of their own, compared
             // by their characters: asked for ahead, so that their misses overlap.
@@ -538,13 +544,18 @@ QStringList keyTexts(const KeyCells &cells, const std::vector<int> &firstRows)
 
 // Reports, key after key, the changed values of the rows paired by key (the first top row of a
 // key with its first bottom row, and so on), then the rows left over in either table.
-void compareByKeys(Report &report, const Dataset &top, const Dataset &bottom, const DiffOptions &options)
+void compareByKeys(Transform &kind, Report &report, const Dataset &top, const Dataset &bottom,
+                   const DiffOptions &options)
 {
     const ColumnIndex topKeyColumn(options.topKey - 1);
     const ColumnIndex bottomKeyColumn(options.bottomKey - 1);
     const KeyCells cells(top, topKeyColumn, bottom, bottomKeyColumn, options.caseSensitive);
+    // The steps before the comparison each run on the cores without a report: progress goes
+    // between them.
+    kind.reportProgress(0.0);
     const NumberedKeys numbered = numberKeys(cells, top.rowCount());
     const int keyCount = int(numbered.firstRows.size());
+    kind.reportProgress(0.3);
 
     // Key positions in report order. Sorting reads every key's text; otherwise only the keys of
     // reported rows are read.
@@ -554,6 +565,7 @@ void compareByKeys(Report &report, const Dataset &top, const Dataset &bottom, co
         keys = keyTexts(cells, numbered.firstRows);
         QString dateFormat;
         top.detectDateFormat(topKeyColumn, Settings::current()->dateFormats(), &dateFormat, 50);
+        kind.reportProgress(0.4);
         order = sortedOrder(keys, dateFormat);
     } else {
         order.resize(size_t(keyCount));
@@ -568,7 +580,7 @@ void compareByKeys(Report &report, const Dataset &top, const Dataset &bottom, co
     const QString topOnly = QStringLiteral("Row in top only");
     const QString bottomOnly = QStringLiteral("Row in bottom only");
     findInRanges(
-        qint64(order.size()), report.room(),
+        kind, qint64(order.size()), report.room(), 0.5, 0.5,
         [&](int position, std::vector<Found> &found) {
             // The rows of the key eight places on are asked for, and the texts of those of the
             // key four places on (as prefetchRows does for rows in turn): texts of two tables
@@ -649,9 +661,9 @@ Dataset TransformDiff::execute(const QList<DataNode *> &inputs)
         const Dataset &bottom = inputs.at(1)->dataset();
         if (compareColumns(report, top, bottom)) {
             if (options.keyed)
-                compareByKeys(report, top, bottom, options);
+                compareByKeys(*this, report, top, bottom, options);
             else
-                compareByRowNumbers(report, top, bottom);
+                compareByRowNumbers(*this, report, top, bottom);
         }
     }
 

@@ -83,7 +83,7 @@ NgramCounts countNgrams(Transform &transform, const Dataset &in, const NgramSour
     const int rowCount = in.rowCount();
     for (int r = 0; r < rowCount; ++r) {
         if (r % 1000 == 0)
-            emit transform.processed(0.4 * r / rowCount);
+            transform.reportProgress(0.4 * r / rowCount);
         const CellView cell = cellView(in, RowIndex(r), source.column);
         if (cell.chars().trimmed().isEmpty())
             continue;
@@ -161,7 +161,7 @@ void fillTotals(Transform &transform, Dataset &out, const NgramCounts &counts, b
     out.resize(count, 3);
     for (int i = 0; i < count; ++i) {
         if (i % 1000 == 0)
-            emit transform.processed(0.4 + 0.4 * i / count);
+            transform.reportProgress(0.4 + 0.4 * i / count);
         const Ngram &ngram = ngrams[size_t(order[size_t(i)])];
         out.setRow(RowIndex(i), {ngram.words.join(QLatin1Char(' ')), formatInteger(ngram.words.size(), false),
                                  formatDouble(ngram.total, false, -1, true)});

@@ -689,7 +689,7 @@ void writeTable(Transform &kind, const Dataset &in, const QList<ColumnIndex> &ro
     std::vector<int> cellAt(static_cast<size_t>(columnKeyCount), -1);
     for (int i = 0; i < rowKeyCount; ++i) {
         if (i % 1000 == 0)
-            emit kind.processed(0.5 + i * 0.5 / rowKeyCount);
+            kind.reportProgress(0.5 + i * 0.5 / rowKeyCount);
         const int rowKey = rowOrder[size_t(i)];
         const int *rowCells = cellsOfRowKey.data() + cellsStart[size_t(rowKey)];
         const int rowCellCount = cellsStart[size_t(rowKey) + 1] - cellsStart[size_t(rowKey)];
@@ -804,7 +804,7 @@ void summarizeGroups(Transform &kind, const Dataset &in, ColumnIndex valuesColum
         if (groups.filled[g] == 0)
             continue;
         if (g % 1000 == 0)
-            emit kind.processed(0.5 * double(g) / double(groups.firstRows.size()));
+            kind.reportProgress(0.5 * double(g) / double(groups.firstRows.size()));
         const QStringList &first = groups.firstRows[g];
         QStringList rowKey;
         QStringList columnKey;

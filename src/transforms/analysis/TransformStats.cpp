@@ -287,7 +287,7 @@ QStringList columnStatistics(Transform &transform, const Dataset &in, const Stat
     newRow.reserve(columnCount + (options.byRows ? 1 : 0));
     QList<double> values;
     for (int c = 0; c < columnCount; ++c) {
-        emit transform.processed(double(c) / columnCount);
+        transform.reportProgress(double(c) / columnCount);
         if (!isChosen.at(c)) {
             newRow.append(c == 0 ? options.name : QString());
             continue;

@@ -217,7 +217,7 @@ Dataset TransformSummary::execute(const QList<DataNode *> &inputs)
     };
     if (Parallel::rangeCount(in.rowCount(), Parallel::minimumRowsPerRange) > 1) {
         for (int i = 0; i < n; ++i)
-            emit processed(double(i) / n);
+            reportProgress(double(i) / n);
         // Each thread takes the next column still to do, the columns of most distinct values
         // (the dearest, by their first rows) first: with more columns than cores, fixed shares
         // would leave one thread two of the dearest columns, and a dear column taken last would
@@ -251,7 +251,7 @@ Dataset TransformSummary::execute(const QList<DataNode *> &inputs)
         });
     } else {
         for (int i = 0; i < n; ++i) {
-            emit processed(double(i) / n);
+            reportProgress(double(i) / n);
             summarise(i, i + 1, 0);
         }
     }

@@ -60,7 +60,7 @@ QString sizeChangeText(qint64 columnsBefore, qint64 columnsAfter, qint64 rowsBef
 void reportRow(Transform &transform, int row, int rowCount)
 {
     if (rowCount > 0 && row % 1000 == 0)
-        emit transform.processed(double(row) / rowCount);
+        transform.reportProgress(double(row) / rowCount);
 }
 
 Parameter *makeColumnsParameter(const QList<DataNode *> &inputs, bool defaultToOnly)

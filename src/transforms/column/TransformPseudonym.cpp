@@ -289,7 +289,7 @@ private:
 FilledVector<int> ranksOfValues(Transform &kind, const DeferredRanks &takes, int distinctCount)
 {
     for (int k = 0; k < distinctCount; k += 1000)
-        emit kind.processed(0.4 + 0.2 * double(k) / distinctCount);
+        kind.reportProgress(0.4 + 0.2 * double(k) / distinctCount);
     // Every value takes one rank: each place is written once.
     FilledVector<int> rankOfValue(static_cast<size_t>(distinctCount));
     takes.resolve([&rankOfValue](int turn, int value) { rankOfValue[size_t(value)] = turn; });

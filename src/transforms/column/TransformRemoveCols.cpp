@@ -83,7 +83,7 @@ Dataset TransformRemoveCols::execute(const QList<DataNode *> &inputs)
     if (out.hasColumns() && !out.hasHeader())
         out.setHeader(out.columnNames());
     if (columnCount > 0)
-        emit processed(1.0);
+        reportProgress(1.0);
 
     if (kept.size() == columnCount)
         setResultMessage(QStringLiteral("No changes"));

@@ -74,7 +74,7 @@ Dataset TransformReorder::execute(const QList<DataNode *> &inputs)
 
     // Each row is rebuilt once in the new order; cells, names and identities move together.
     out = ColumnShapeSupport::selectColumns(in, order);
-    emit processed(1.0);
+    reportProgress(1.0);
     setResultMessage(QStringLiteral("%1 cols reordered").arg(formatInteger(moved, true)));
     return out;
 }

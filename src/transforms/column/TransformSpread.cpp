@@ -9,6 +9,7 @@
 
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -180,8 +181,9 @@ struct SpreadNumbers
     QVector<int> groupFirstRow;
 };
 
-// One pass: every row's group (its grouping cells) and key.
-SpreadNumbers numberRows(const Dataset &in, const QVector<int> &grouping, int keyColumn)
+// One pass: every row's group (its grouping cells) and key. Progress stays where it was: the
+// pass reports now and then that it still works.
+SpreadNumbers numberRows(Transform &kind, const Dataset &in, const QVector<int> &grouping, int keyColumn)
 {
     const int rowCount = in.rowCount();
     SpreadNumbers numbers;
@@ -194,13 +196,22 @@ SpreadNumbers numberRows(const Dataset &in, const QVector<int> &grouping, int ke
     // The keys, numbered in the order they first come: a key met before is found by where its
     // text is held, without a copy of the cell or a hash of its characters.
     DistinctTexts keyTexts;
-    keyTexts.add(
-        0, rowCount, [&](int r) { return cellView(in, RowIndex(r), ColumnIndex(keyColumn)); }, rowKey.data());
+    for (int first = 0; first < rowCount;) {
+        kind.reportStillWorking();
+        const int last = int(std::min<qint64>(rowCount, first + Parallel::rowsPerStep()));
+        keyTexts.add(
+            first, last, [&](int r) { return cellView(in, RowIndex(r), ColumnIndex(keyColumn)); },
+            rowKey.data() + first);
+        first = last;
+    }
     keys.reserve(keyTexts.size());
     for (const DistinctTexts::Text &key : keyTexts.texts())
         keys.append(key.text.toString());
-    for (int r = 0; r < rowCount; ++r)
+    for (int r = 0; r < rowCount; ++r) {
+        if ((r & 16383) == 16383)
+            kind.reportStillWorking();
         rowGroup[r] = groupIndex.groupOf(r, groupHash(rowView(in, RowIndex(r)), grouping));
+    }
     numbers.groupFirstRow = groupIndex.firstRows();
     return numbers;
 }
@@ -238,13 +249,23 @@ void writeWide(Transform &kind, const Dataset &in, const QVector<int> &grouping,
     const QVector<int> &rowKey = numbers.rowKey;
     const int groups = groupFirstRow.size();
     const qint64 width = qint64(grouping.size()) + keyColumns;
-    // The value row of every (group, key) cell: none, one, or several.
-    QVector<int> cells(int(qint64(groups) * keptKeys), noValue);
+    // The value row of every (group, key) cell: none, one, or several. A table of many groups
+    // and keys makes this large: it is filled a piece at a time, telling the run it goes on.
+    const size_t cellCount = size_t(groups) * size_t(keptKeys);
+    constexpr size_t cellsPerPiece = size_t(1) << 22;
+    std::vector<int> cells;
+    cells.reserve(cellCount);
+    for (size_t filled = 0; filled < cellCount; filled += cellsPerPiece) {
+        kind.reportStillWorking();
+        cells.insert(cells.end(), std::min(cellsPerPiece, cellCount - filled), noValue);
+    }
     for (int r = 0; r < rowCount; ++r) {
+        if ((r & 16383) == 16383)
+            kind.reportStillWorking();
         const int key = rowKey.at(r);
         if (key >= keptKeys)
             continue;
-        int &cell = cells[rowGroup.at(r) * keptKeys + key];
+        int &cell = cells[size_t(rowGroup.at(r)) * size_t(keptKeys) + size_t(key)];
         cell = cell == noValue ? r : multipleValues;
     }
 
@@ -260,7 +281,7 @@ void writeWide(Transform &kind, const Dataset &in, const QVector<int> &grouping,
         for (int c : qAsConst(grouping))
             row.appendText(first.at(c));
         for (int key = 0; key < keptKeys; ++key) {
-            const int source = cells.at(g * keptKeys + key);
+            const int source = cells[size_t(g) * size_t(keptKeys) + size_t(key)];
             if (source == noValue)
                 row.appendText(missing);
             else if (source == multipleValues)
@@ -350,7 +371,7 @@ Dataset TransformSpread::execute(const QList<DataNode *> &inputs)
             grouping.append(c);
     }
 
-    const SpreadNumbers numbers = numberRows(in, grouping, keyColumn);
+    const SpreadNumbers numbers = numberRows(*this, in, grouping, keyColumn);
     const QStringList &keys = numbers.keys;
 
     // The new-column limits count key columns only: at most the larger of the two, and at least

@@ -53,7 +53,7 @@ Dataset TransformFillDown::execute(const QList<DataNode *> &inputs)
 
     qint64 changed = 0;
     for (int i = 0; i < columns.size(); ++i) {
-        emit processed(double(i) / columns.size());
+        reportProgress(double(i) / columns.size());
         const int c = columns.at(i).value();
         switch (direction) {
         case FillOptions::Up:

@@ -190,7 +190,7 @@ Dataset TransformNumBase::execute(const QList<DataNode *> &inputs)
     const QString replacement = invalidNumberReplacement(action);
     for (int i = 0; i < columns.size(); ++i) {
         const ColumnIndex column = columns.at(i);
-        emit processed(double(i) / columns.size());
+        reportProgress(double(i) / columns.size());
         int base = from;
         if (from == 1) {
             base = guessBase(out, column);

@@ -521,7 +521,7 @@ Dataset TransformNumberFormat::execute(const QList<DataNode *> &inputs)
     FormatCounts counts;
     for (const ColumnIndex column : columns) {
         if (total != 0 && counter % 1000 == 0)
-            emit processed(double(counter) / total);
+            reportProgress(double(counter) / total);
         if (from == 0)
             separator = guessDecimalSeparator(out, column, o.decimalPoint);
         counts.add(reformatColumn(out, column, o, separator));

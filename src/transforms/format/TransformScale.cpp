@@ -202,7 +202,7 @@ void ScaleRun::readNumbers()
 {
     const QString cellFormat = QStringLiteral("'%1' at column '%2' row %3");
     FormatSupport::forRowRangesReporting(
-        m_rows, [this](int r) { emit m_transform.processed(r * 0.5 / m_rows); },
+        m_rows, [this](int r) { m_transform.reportProgress(r * 0.5 / m_rows); },
         [&](int begin, int end, int partIndex) {
             ScalePart &part = m_parts.of(begin, partIndex);
             // One reader per range (it keeps a locale, and making one takes a lock that every
@@ -258,7 +258,7 @@ void ScaleRun::writeScaled()
     // Rows of a table kept as it was are made anew with their new cells in place, those of a
     // table taken over changed where they are (FormatSupport::RowChanges).
     FormatSupport::changeRowsByRangesReporting(
-        m_table, [this](int r) { emit m_transform.processed(r * 0.5 / m_rows + 0.5); },
+        m_table, [this](int r) { m_transform.reportProgress(r * 0.5 / m_rows + 0.5); },
         [&](int begin, int end, int partIndex, FormatSupport::RowChanges &changes) {
             ScalePart &part = m_parts.of(begin, partIndex);
             DerivedColumnSupport::CellSharer sharer;

@@ -73,7 +73,7 @@ qint64 slideColumns(Transform &kind, const Dataset &in, Dataset &out, const QLis
     const int rows = out.rowCount();
     qint64 changed = 0;
     for (int i = 0; i < columns.size(); ++i) {
-        emit kind.processed(double(i) / columns.size());
+        kind.reportProgress(double(i) / columns.size());
         // Each row's cell comes from the row found for it (-1: empty), read as the input holds
         // it: only this column changes in this pass.
         const ColumnIndex column = columns.at(i);

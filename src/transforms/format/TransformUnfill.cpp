@@ -62,7 +62,7 @@ Dataset TransformUnfill::execute(const QList<DataNode *> &inputs)
     };
 
     for (int i = 0; i < columns.size(); ++i) {
-        emit processed(double(i) / columns.size());
+        reportProgress(double(i) / columns.size());
         const int c = columns.at(i).value();
         switch (direction) {
         case FillOptions::Up:

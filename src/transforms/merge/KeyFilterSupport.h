@@ -44,7 +44,7 @@ inline TextIndex bottomKeys(Transform &transform, const Dataset &bottom, ColumnI
     keys.reserve(rows);
     for (int b = 0; b < rows; ++b) {
         if (b % 1000 == 0)
-            emit transform.processed(0.5 * b / rows);
+            transform.reportProgress(0.5 * b / rows);
         MergeSupport::insertKey(keys, cellView(bottom, RowIndex(b), column), caseSensitive);
     }
     return keys;

@@ -149,7 +149,7 @@ std::vector<Pair> readPairs(Transform &kind, const Dataset &bottom, ColumnIndex 
     const QLocale locale;
     for (int r = 0; r < bottomRows; ++r) {
         if (r % 1000 == 0)
-            emit kind.processed(0.5 * r / bottomRows);
+            kind.reportProgress(0.5 * r / bottomRows);
         bool ok = false;
         const CellView sampleCell = cellView(bottom, RowIndex(r), sampleColumn);
         const double sample = parseDoubleWithLocale(locale, sampleCell.chars(), false, true, &ok);
@@ -415,7 +415,7 @@ Dataset TransformInterpolate::execute(const QList<DataNode *> &inputs)
         addEmptyCells(top.rowCount(), builder);
     else
         result = interpolateColumn(top, topColumn, pairs, piecewise, builder,
-                                   [this](double fraction) { emit processed(fraction); });
+                                   [this](double fraction) { reportProgress(fraction); });
     const FormatSupport::Examples &topBad = result.nonNumeric;
     const FormatSupport::Examples &outside = result.outside;
     const int interpolated = result.interpolated;

@@ -81,7 +81,7 @@ Dataset TransformIntersect::execute(const QList<DataNode *> &inputs)
         };
         FormatSupport::StepParts<Part> parts(topRows);
         FormatSupport::forRowRangesReporting(
-            topRows, [&](int r) { emit processed(0.5 * r / topRows + 0.5); },
+            topRows, [&](int r) { reportProgress(0.5 * r / topRows + 0.5); },
             [&](int begin, int end, int partIndex) {
                 Part &part = parts.of(begin, partIndex);
                 for (int r = begin; r < end; ++r) {

@@ -50,7 +50,7 @@ void appendInTopOrder(Transform &transform, RowList &rows, int topRows, double f
     std::vector<qint64> slotOfPart;
     const qint64 rowsInBlock = Parallel::rowsPerStep();
     for (qint64 block = 0; block < topRows; block += rowsInBlock) {
-        emit transform.processed(from + share * double(block) / double(topRows));
+        transform.reportProgress(from + share * double(block) / double(topRows));
         const qint64 blockEnd = std::min<qint64>(topRows, block + rowsInBlock);
         const qint64 blockRows = blockEnd - block;
         slotOfPart.assign(size_t(Parallel::rangeCount(blockRows, Parallel::minimumRowsPerRange)), 0);
@@ -518,7 +518,7 @@ Dataset TransformJoin::joinByRowNumber(InputTable &topInput, const Dataset &bott
     int bottomUsed = 0;
     for (int r = 0; r < count; ++r) {
         if (r % 1000 == 0)
-            emit processed(double(r) / count);
+            reportProgress(double(r) / count);
         if (r < topRows && ownTop)
             places.set(r, *ownTop, RowIndex(r));
         RowEditor row = places.edit(r);

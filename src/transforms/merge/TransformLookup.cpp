@@ -496,7 +496,7 @@ void TransformLookup::matchExact(Run &run)
         exactCells(run.bottom, run.bottomKey, run.bottomValue, all, run.ignoreEmpty, run.caseSensitive, run.delimiter,
                    [&](int b) {
                        if (b % 1000 == 0)
-                           emit processed(split * b / bottomRows);
+                           reportProgress(split * b / bottomRows);
                    });
     const std::vector<QString> &keyCells = exact.cells;
 
@@ -513,7 +513,7 @@ void TransformLookup::matchExact(Run &run)
     FormatSupport::StepParts<Part> parts(topRows);
     QString *cells = run.cells.data();
     FormatSupport::forRowRangesReporting(
-        topRows, [&](int r) { emit processed((1.0 - split) * r / topRows + split); },
+        topRows, [&](int r) { reportProgress((1.0 - split) * r / topRows + split); },
         [&](int begin, int end, int partIndex) {
             Part &part = parts.of(begin, partIndex);
             if (part.keyCells.empty()) {
@@ -571,7 +571,7 @@ void TransformLookup::matchFuzzy(Run &run)
     const int topRows = run.top.rowCount();
     for (int r = 0; r < topRows; ++r) {
         if (r % 10 == 0)
-            emit processed(double(r) / topRows);
+            reportProgress(double(r) / topRows);
         const QString key = run.folded(cellView(run.top, RowIndex(r), run.topKey));
         if (failures.contains(key)) {
             miss(run, r);
@@ -585,6 +585,10 @@ void TransformLookup::matchFuzzy(Run &run)
         int best = -1;
         QStringList found;
         for (int i = 0; i < bottomKeys.size(); ++i) {
+            // A key against a great many bottom keys takes long: progress goes out again now
+            // and then, so that the window answers and a stop comes in.
+            if ((i & 8191) == 8191)
+                reportStillWorking();
             const int score = similarityPercent(key, bottomKeys.at(i), minimum);
             if (score < minimum)
                 continue;
@@ -620,6 +624,8 @@ struct TransformLookup::ComparisonMatch
 
     bool all = false;
     int matchType = 0;
+    // Told now and then while a key is compared with a great many bottom keys; null: nobody.
+    Transform *reporter = nullptr;
     Comparison comparison;
     bool foldKeys = false;
     bool evaluatorCaseSensitive = true;
@@ -634,6 +640,8 @@ struct TransformLookup::ComparisonMatch
         bool anyMatch = false;
         QStringList found;
         for (int b = 0; b < bottomKeys.size(); ++b) {
+            if ((b & 8191) == 8191 && reporter)
+                reporter->reportStillWorking();
             const QString &bottomKey = bottomKeys.at(b);
             bool passes;
             if (matchType == notExactMatch) {
@@ -667,6 +675,7 @@ void TransformLookup::matchByComparison(Run &run)
     const Parameter *matchType = parameter(matchTypeKey);
     MIROVANE_CHECK(valuesUsed, return );
     ComparisonMatch match;
+    match.reporter = this;
     match.all = valuesUsed->selectedIndex() == 1;
     match.matchType = matchType->selectedIndex();
     match.comparison = comparisonOf(match.matchType);
@@ -716,7 +725,7 @@ void TransformLookup::matchByComparison(Run &run)
     std::atomic<bool> tooMany{false};
     FormatSupport::StepParts<KeysPart> keyParts(topRows);
     FormatSupport::forRowRangesReporting(
-        topRows, [&](int r) { emit processed(0.5 * r / topRows); },
+        topRows, [&](int r) { reportProgress(0.5 * r / topRows); },
         [&](int begin, int end, int partIndex) {
             KeysPart &part = keyParts.of(begin, partIndex);
             for (int r = begin; r < end && !tooMany.load(std::memory_order_relaxed); ++r) {
@@ -749,6 +758,8 @@ void TransformLookup::matchByComparison(Run &run)
         for (const QString &topKey : part.keys) {
             if (outcomeOf.contains(topKey))
                 continue;
+            if ((outcomes.size() & 255) == 255)
+                reportStillWorking();
             outcomeOf.insert(topKey, int(outcomes.size()));
             outcomes.push_back(match.outcomeOf(run, topKey));
         }
@@ -767,7 +778,7 @@ void TransformLookup::matchByComparison(Run &run)
     FormatSupport::StepParts<Part> parts(topRows);
     QString *cells = run.cells.data();
     FormatSupport::forRowRangesReporting(
-        topRows, [&](int r) { emit processed(0.5 * r / topRows + 0.5); },
+        topRows, [&](int r) { reportProgress(0.5 * r / topRows + 0.5); },
         [&](int begin, int end, int partIndex) {
             Part &part = parts.of(begin, partIndex);
             if (part.cells.empty()) {
@@ -814,7 +825,7 @@ void TransformLookup::matchByComparisonRowByRow(Run &run, const ComparisonMatch 
     const int topRows = run.top.rowCount();
     for (int r = 0; r < topRows; ++r) {
         if (r % 1000 == 0)
-            emit processed(0.5 * r / topRows + 0.5);
+            reportProgress(0.5 * r / topRows + 0.5);
         const QString topKey = match.keyOf(cellView(run.top, RowIndex(r), run.topKey));
         auto known = outcomes.constFind(topKey);
         ComparisonMatch::Outcome outcome;

@@ -228,7 +228,7 @@ Dataset TransformStack::execute(const QList<DataNode *> &inputs)
     QList<int> separatorRows;
 
     for (int k = 0; k < inputCount; ++k) {
-        emit processed(double(k) / inputCount);
+        reportProgress(double(k) / inputCount);
         const DataNode &node = *inputs.at(k);
         if (addSeparators && k > 0 && result.hasColumns()) {
             separatorRows.append(result.rowCount());

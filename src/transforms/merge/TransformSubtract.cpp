@@ -108,7 +108,7 @@ Dataset TransformSubtract::execute(const QList<DataNode *> &inputs)
         const TextIndex bottomKeys = KeyFilterSupport::bottomKeys(*this, bottom, bottomColumn, caseSensitive);
         for (int r = 0; r < topRows; ++r) {
             if (r % 1000 == 0)
-                emit processed(0.5 * r / topRows + 0.5);
+                reportProgress(0.5 * r / topRows + 0.5);
             if (MergeSupport::findKey(bottomKeys, cellView(top, RowIndex(r), topColumn), caseSensitive) >= 0)
                 noteRemoval(r);
             else
@@ -120,7 +120,7 @@ Dataset TransformSubtract::execute(const QList<DataNode *> &inputs)
         std::vector<int> counts;
         for (int b = 0; b < bottomRows; ++b) {
             if (b % 1000 == 0)
-                emit processed(0.5 * b / bottomRows);
+                reportProgress(0.5 * b / bottomRows);
             const int key = MergeSupport::insertKey(keys, cellView(bottom, RowIndex(b), bottomColumn), caseSensitive);
             if (key == int(counts.size()))
                 counts.push_back(0);
@@ -129,7 +129,7 @@ Dataset TransformSubtract::execute(const QList<DataNode *> &inputs)
         const bool fromLast = mode == 2;
         for (int i = 0; i < topRows; ++i) {
             if (i % 1000 == 0)
-                emit processed(0.5 * i / topRows + 0.5);
+                reportProgress(0.5 * i / topRows + 0.5);
             const int r = fromLast ? topRows - 1 - i : i;
             const int key = MergeSupport::findKey(keys, cellView(top, RowIndex(r), topColumn), caseSensitive);
             if (key >= 0 && counts[size_t(key)] > 0) {

@@ -321,7 +321,7 @@ void TransformImpute::allRows(const Dataset &in, ColumnIndex column, int statist
     }
     for (int k = 0; k < empty; ++k) {
         if (k % 1000 == 0)
-            emit processed(progressStart + progressSpan * k / empty);
+            reportProgress(progressStart + progressSpan * k / empty);
         out.setCell(emptyRows.at(k), column, value);
         ++m_changed;
     }
@@ -392,13 +392,17 @@ void TransformImpute::matchingRows(const Dataset &in, ColumnIndex column, int st
     int imputed = 0;
     for (int k = 0; k < empty; ++k) {
         if (k % 25 == 0)
-            emit processed(progressStart + progressSpan * k / empty);
+            reportProgress(progressStart + progressSpan * k / empty);
         const int row = emptyRows.at(k);
         const QStringList key = keyOf(row);
         QList<RowIndex> matches;
         if (best) {
             int bestScore = 0;
             for (int n = 0; n < filledRows.size(); ++n) {
+                // A row against a great many filled rows takes long: progress goes out again now
+                // and then, so that the window answers and a stop comes in.
+                if ((n & 16383) == 16383)
+                    reportStillWorking();
                 const QStringList &other = filledKeys.at(n);
                 int score = 0;
                 for (int i = 0; i < key.size(); ++i)

@@ -7,6 +7,7 @@
 #include "transform/Parameter.h"
 #include "transforms/other/ScriptWatchdog.h"
 
+#include <QElapsedTimer>
 #include <QJSEngine>
 #include <QJSValue>
 #include <QJSValueList>
@@ -243,9 +244,19 @@ void runRows(Transform &kind, QJSEngine &engine, ScriptWatchdog &watchdog, const
     QJSValueList arguments;
     arguments.reserve(used.size());
     QJSValue callable = function;
+    // A script may take long on each row: between the reports of every 1000th row the run is
+    // told that the work goes on once a fifth of a second has passed, so that the window answers
+    // and a stop comes in.
+    QElapsedTimer sinceReport;
+    sinceReport.start();
     for (int r = 0; r < rowCount; ++r) {
-        if (r % 1000 == 0)
-            emit kind.processed(double(r) / rowCount);
+        if (r % 1000 == 0) {
+            kind.reportProgress(double(r) / rowCount);
+            sinceReport.start();
+        } else if (r % 16 == 0 && sinceReport.hasExpired(200)) {
+            kind.reportStillWorking();
+            sinceReport.start();
+        }
         arguments.clear();
         for (int u = 0; u < used.size(); ++u) {
             cellView(in, RowIndex(r), used.at(u)).withText([&](const QString &text) {

@@ -208,7 +208,7 @@ void scoreRows(Transform &kind, const QList<double> &values, const QVector<int> 
     scored.fill(false, rowCount);
     for (int k = 0; k < values.size(); ++k) {
         if (k % 1000 == 0)
-            emit kind.processed(0.33 + 0.33 * k / values.size());
+            kind.reportProgress(0.33 + 0.33 * k / values.size());
         const double x = values.at(k);
         double score = 0.0;
         if (x < centreLow)
@@ -239,7 +239,7 @@ qint64 applyAction(Transform &kind, int action, ColumnIndex column, const QStrin
         kept.reserve(rowCount);
     for (int r = 0; r < rowCount; ++r) {
         if (r % 1000 == 0)
-            emit kind.processed(0.66 + 0.34 * r / rowCount);
+            kind.reportProgress(0.66 + 0.34 * r / rowCount);
         const bool hasScore = spread > 0 && scored.at(r);
         const double score = hasScore ? scoreOf.at(r) : 0.0;
         const bool outlier = hasScore ? (score < -threshold || score > threshold) : nonNumericIsOutlier;
@@ -292,7 +292,7 @@ ColumnNumbers readNumbers(Transform &kind, const Dataset &in, ColumnIndex column
     const int rowCount = in.rowCount();
     FormatSupport::StepParts<ColumnNumbers> parts(rowCount);
     FormatSupport::forRowRangesReporting(
-        rowCount, [&kind, rowCount](int r) { emit kind.processed(0.33 * r / rowCount); },
+        rowCount, [&kind, rowCount](int r) { kind.reportProgress(0.33 * r / rowCount); },
         [&](int begin, int end, int partIndex) {
             ColumnNumbers &part = parts.of(begin, partIndex);
             const NumberReader reader;

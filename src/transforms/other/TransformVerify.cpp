@@ -189,6 +189,19 @@ public:
         m_totals.addCellFail(row, m_column, m_kinds.at(rule));
     }
 
+    // Progress of the checks goes to the kind, from `from` to `from + share` over the rows.
+    void reportTo(Transform &kind, double from, double share)
+    {
+        m_kind = &kind;
+        m_from = from;
+        m_share = share;
+    }
+    void rowsChecked(int row, int rows) override
+    {
+        if (m_kind && rows > 0)
+            m_kind->reportProgress(m_from + m_share * double(row) / double(rows));
+    }
+
     void columnFail(int rule, qint64 n, const QString &detail) override
     {
         const VerifyRule &r = m_rules.at(rule);
@@ -221,6 +234,9 @@ private:
     const QList<VerifyRule> &m_rules;
     int m_column;
     RunTotals &m_totals;
+    Transform *m_kind = nullptr;
+    double m_from = 0;
+    double m_share = 0;
     QVector<qint64> m_ruleFails;
     // Each rule's kind, and the bits its fail sets on the row.
     QVector<int> m_kinds;
@@ -565,7 +581,8 @@ void runColumnRules(TransformVerify &kind, const VerifyRules &rules, const Datas
         if (!ruleColumns.contains(id))
             continue;
         // Progress counts the rule columns present, so it never passes 1.
-        emit kind.processed(double(doneRuleColumns++) / presentRuleColumns);
+        const double columnFrom = double(doneRuleColumns++) / presentRuleColumns;
+        kind.reportProgress(columnFrom);
         report.columns.append(ColumnReport());
         ColumnReport &column = report.columns.last();
         column.rules = rules.enabledColumnRules(id);
@@ -594,6 +611,7 @@ void runColumnRules(TransformVerify &kind, const VerifyRules &rules, const Datas
         }
 
         ColumnTally tally(active, c, totals);
+        tally.reportTo(kind, columnFrom, 1.0 / presentRuleColumns);
         VerifyColumnChecks(active, caseSensitive, dateFormat).run(out, c, tally);
         tally.finish();
 

@@ -23,4 +23,7 @@ public:
     virtual void markedRow(int rule, int row) = 0;
     // The rule failed count times (at least 1) on the column as a whole.
     virtual void columnFail(int rule, qint64 count, const QString &detail) = 0;
+    // The checks are at that row of rows, which they tell at every 1024th row after the first:
+    // for progress, which may end the checks by throwing (a stop of the run).
+    virtual void rowsChecked(int /*row*/, int /*rows*/) {}
 };

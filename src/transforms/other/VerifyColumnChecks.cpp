@@ -874,6 +874,8 @@ void VerifyColumnChecks::run(const Dataset &dataset, ColumnIndex column, VerifyC
     readings.reserve(size_t(std::min(rowCount, blockRows)));
     std::vector<QString> madeTexts(size_t(std::min(rowCount, blockRows)));
     for (int first = 0; first < rowCount; first += blockRows) {
+        if (first > 0 && first % 1024 == 0)
+            sink.rowsChecked(first, rowCount);
         const int rows = std::min(blockRows, rowCount - first);
         readings.clear();
         for (int r = 0; r < rows; ++r)

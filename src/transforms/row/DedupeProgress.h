@@ -15,11 +15,28 @@ public:
 
     void requestStop() { m_stop.cancel(); }
     bool isStopRequested() const { return m_stop.isCancelled(); }
+    // A request that ends the search by throwing Cancelled at its next report, leaving nothing:
+    // the stop of the run whose Dedupe searches. Null: none.
+    void endOnStopOf(const CancelToken *token) { m_runStop = token; }
+    // The search calls it right after each report.
+    void checkRunStop() const
+    {
+        if (m_runStop)
+            m_runStop->throwIfCancelled();
+    }
+    // The search goes on without a new fraction (one row against a great many groups).
+    void reportStillWorking()
+    {
+        emit stillWorking();
+        checkRunStop();
+    }
 
 signals:
     void processed(double progress);
+    void stillWorking();
     void processed(double progress, int nonDupesFound, int dupesFound);
 
 private:
     CancelToken m_stop;
+    const CancelToken *m_runStop = nullptr;
 };

@@ -253,7 +253,7 @@ bool TransformConcatRows::concatVariable(const Dataset &in, Dataset &out)
     };
     for (int r = 1; r < rowCount; ++r) {
         if (r % 1000 == 0)
-            emit processed(double(r) / rowCount);
+            reportProgress(double(r) / rowCount);
         const RowView row = rowView(in, RowIndex(r));
         for (int c = 0; c < columnCount; ++c) {
             const QString cell = c < row.size() ? row.text(c) : QString();

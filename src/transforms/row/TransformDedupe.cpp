@@ -33,6 +33,8 @@ namespace {
 
 const int exactProgressStep = 1000;
 const int fuzzyProgressStep = 25;
+// A fuzzy row compared with this many groups tells that it goes on.
+const int groupsBetweenReports = 8192;
 
 // How many characters of each kind a key holds, folded into 64 buckets. Two keys need at least
 // (sum of bucket differences + length difference) / 2 edits, which rejects most hopeless pairs
@@ -430,8 +432,10 @@ Dataset TransformDedupe::findDuplicates(DedupeProgress *progress, const Dataset 
         return rowKey(row, columns, caseSensitive, ignoreSpaces, ignorePunctuation);
     };
     auto report = [&](int r) {
-        if (progress)
+        if (progress) {
             emit progress->processed(double(r) / rowCount);
+            progress->checkRunStop();
+        }
     };
 
     int nonDupes = 0;
@@ -484,8 +488,16 @@ Dataset TransformDedupe::findDuplicates(DedupeProgress *progress, const Dataset 
                 bool duplicate = representatives.exactIndex(key) >= 0;
                 if (!duplicate) {
                     const Probe probe(key);
-                    for (int g = 0; g < representatives.count() && !duplicate; ++g)
-                        duplicate = representatives.closeness(probe, g, closeness) >= 0;
+                    const int groups = representatives.count();
+                    for (int from = 0; from < groups && !duplicate; from += groupsBetweenReports) {
+                        // One row against a great many groups takes long: the search tells now
+                        // and then that it goes on, so that the window answers and a stop comes in.
+                        if (from > 0 && progress)
+                            progress->reportStillWorking();
+                        const int to = std::min(groups, from + groupsBetweenReports);
+                        for (int g = from; g < to && !duplicate; ++g)
+                            duplicate = representatives.closeness(probe, g, closeness) >= 0;
+                    }
                 }
                 if (duplicate) {
                     if (mode == KeepOnlyDuplicates)
@@ -499,8 +511,10 @@ Dataset TransformDedupe::findDuplicates(DedupeProgress *progress, const Dataset 
             nonDupes = representatives.count();
         }
         kept.moveInto(out);
-        if (rowCount > 0 && progress)
+        if (rowCount > 0 && progress) {
             emit progress->processed(1.0);
+            progress->checkRunStop();
+        }
         dupes = rowCount - nonDupes;
     } else {
         appendInformationColumns(out);
@@ -523,6 +537,7 @@ Dataset TransformDedupe::findDuplicates(DedupeProgress *progress, const Dataset 
                 const double fraction = double(v) / rowCount;
                 emit progress->processed(fraction, groups, dupes);
                 emit progress->processed(fraction);
+                progress->checkRunStop();
             }
             int bestGroup = -1;
             int best = -1;
@@ -543,16 +558,23 @@ Dataset TransformDedupe::findDuplicates(DedupeProgress *progress, const Dataset 
                 best = bestGroup >= 0 ? 100 : -1;
                 if (bestGroup < 0) {
                     const Probe probe(key);
-                    for (int g = 0; g < representatives.count(); ++g) {
-                        // A later group must beat the best so far: between equals the earlier wins.
-                        const int minimum = best < 0 ? closeness : best + 1;
-                        const int percent = representatives.closeness(probe, g, minimum);
-                        if (percent < 0)
-                            continue;
-                        best = percent;
-                        bestGroup = g;
-                        if (best >= 100)
-                            break;
+                    const int groups = representatives.count();
+                    for (int from = 0; from < groups && best < 100; from += groupsBetweenReports) {
+                        if (from > 0 && progress)
+                            progress->reportStillWorking();
+                        const int to = std::min(groups, from + groupsBetweenReports);
+                        for (int g = from; g < to; ++g) {
+                            // A later group must beat the best so far: between equals the earlier
+                            // wins.
+                            const int minimum = best < 0 ? closeness : best + 1;
+                            const int percent = representatives.closeness(probe, g, minimum);
+                            if (percent < 0)
+                                continue;
+                            best = percent;
+                            bestGroup = g;
+                            if (best >= 100)
+                                break;
+                        }
                     }
                 }
             }
@@ -603,6 +625,7 @@ Dataset TransformDedupe::findDuplicates(DedupeProgress *progress, const Dataset 
         if (rowCount > 0 && progress) {
             emit progress->processed(1.0, nonDupes, dupes);
             emit progress->processed(1.0);
+            progress->checkRunStop();
         }
         if (exact) {
             // Ordered by group, then "false" before "true", then closeness (always 100 here), then
@@ -666,6 +689,8 @@ Dataset TransformDedupe::execute(const QList<DataNode *> &inputs)
         DedupeProgress progress;
         connect(&progress, qOverload<double>(&DedupeProgress::processed), this,
                 &Transform::processed);
+        connect(&progress, &DedupeProgress::stillWorking, this, &Transform::stillWorking);
+        progress.endOnStopOf(&runStop());
         int nonDupes = 0;
         int dupes = 0;
         out = findDuplicates(&progress, in, columns, caseSensitive->boolValue(),

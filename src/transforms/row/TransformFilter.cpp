@@ -260,7 +260,7 @@ Dataset TransformFilter::execute(const QList<DataNode *> &inputs)
                                                 }
                                             });
                         for (int r = (begin + 999) / 1000 * 1000; r < end; r += 1000)
-                            emit processed(double(r) / rowCount);
+                            reportProgress(double(r) / rowCount);
                         for (std::vector<TableRow> &rows : keptOfRange) {
                             for (TableRow &row : rows)
                                 kept.append(std::move(row));
@@ -269,7 +269,7 @@ Dataset TransformFilter::execute(const QList<DataNode *> &inputs)
                 } else {
                     for (int r = 0; r < rowCount; ++r) {
                         if (r % 1000 == 0)
-                            emit processed(double(r) / rowCount);
+                            reportProgress(double(r) / rowCount);
                         if (terms.matchesRow(in, references, r, dateFormats, caseSensitive))
                             kept.append(in, RowIndex(r));
                     }

@@ -136,7 +136,7 @@ qint64 addNewRows(Transform &transform, const Dataset &in, const NewRowsPlan &pl
     qint64 added = 0;
     for (int r = 0; r < rowCount; ++r) {
         if (r % 1000 == 0)
-            emit transform.processed(double(r) / rowCount);
+            transform.reportProgress(double(r) / rowCount);
         bool chosen = true;
         if (plan.forChoice == RowsWhere)
             chosen = plan.terms.matchesRowUncached(in, references, r, plan.dateFormats, plan.caseSensitive);
@@ -163,7 +163,7 @@ qint64 addNewRows(Transform &transform, const Dataset &in, const NewRowsPlan &pl
             // A count taken from a cell can be huge; reporting as the rows grow lets the
             // run's memory check stop it.
             if (++added % 1000 == 0)
-                emit transform.processed(double(r) / rowCount);
+                transform.reportProgress(double(r) / rowCount);
             kept.append(newRow);
         }
         if (newRowsFirst)

@@ -143,7 +143,7 @@ QList<int> TransformSample::pickRows(int spread, int rowCount, int sampleSize, q
 {
     auto report = [progress](double fraction) {
         if (progress)
-            emit progress->processed(fraction);
+            progress->reportProgress(fraction);
     };
     const int n = rowCount;
     const int k = sampleSize;
@@ -236,7 +236,7 @@ Dataset TransformSample::execute(const QList<DataNode *> &inputs)
             KeptRows kept(in, in.columnCount(), k);
             for (int row : picks) {
                 if (spread == RandomQuality && kept.count() % 1000 == 0)
-                    emit processed(0.9 + 0.1 * kept.count() / k);
+                    reportProgress(0.9 + 0.1 * kept.count() / k);
                 kept.append(in, RowIndex(row));
             }
             kept.moveInto(out);

@@ -285,7 +285,7 @@ bool TransformSequence::addMissingRows(const Dataset &in, Dataset &out)
     const FormatSupport::StepParts<Part> parts = [&]() {
         FormatSupport::StepParts<Part> found(rowCount);
         FormatSupport::forRowRangesReporting(
-            rowCount, [&](int r) { emit processed(0.3 * r / rowCount); },
+            rowCount, [&](int r) { reportProgress(0.3 * r / rowCount); },
             [&](int begin, int end, int partIndex) {
                 Part &part = found.of(begin, partIndex);
                 part.begin = begin;
@@ -424,7 +424,7 @@ bool TransformSequence::addMissingRows(const Dataset &in, Dataset &out)
     auto seenFromTop = present.rbegin();
     for (qint64 step = 0; step < span; ++step) {
         if (step % 1000 == 0)
-            emit processed(0.3 + 0.3 * double(step) / double(span));
+            reportProgress(0.3 + 0.3 * double(step) / double(span));
         const qint64 value = ascending ? minimum + step : maximum - step;
         bool found;
         if (ascending) {
@@ -479,7 +479,7 @@ bool TransformSequence::addMissingRows(const Dataset &in, Dataset &out)
     const bool upwards = fill == CopyFromBelow;
     for (int ordinal = 0; ordinal < total; ++ordinal) {
         if (ordinal % 1000 == 0)
-            emit processed(0.9 + 0.1 * ordinal / total);
+            reportProgress(0.9 + 0.1 * ordinal / total);
         const int r = upwards ? total - 1 - ordinal : ordinal;
         if (cellView(out, RowIndex(r), markerColumn) != newRowMarker || fill == Blank)
             continue;

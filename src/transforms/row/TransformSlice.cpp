@@ -270,7 +270,7 @@ Dataset TransformSlice::execute(const QList<DataNode *> &inputs)
                 n, [&](int t) { return fromMode == 1 ? t : n - 1 - t; },
                 [&](int t) {
                     if (t % 1000 == 0)
-                        emit processed(0.33 * t / n);
+                        reportProgress(0.33 * t / n);
                 });
             if (tested < 0)
                 return noSlice();
@@ -292,7 +292,7 @@ Dataset TransformSlice::execute(const QList<DataNode *> &inputs)
                 span, [&](int t) { return toMode == 1 ? first + t : n - 1 - t; },
                 [&](int t) {
                     if (t % 1000 == 0)
-                        emit processed(0.33 + 0.34 * t / span);
+                        reportProgress(0.33 + 0.34 * t / span);
                 });
             if (tested < 0)
                 return noSlice();
@@ -303,7 +303,7 @@ Dataset TransformSlice::execute(const QList<DataNode *> &inputs)
             return noSlice();
 
         for (int i = 0; i < n; i += 1000)
-            emit processed(0.67 + 0.33 * i / n);
+            reportProgress(0.67 + 0.33 * i / n);
         // The rows kept are one or two runs of the input's: [start, end] kept, or those before
         // and after it.
         const int sliced = end - start + 1;

@@ -182,7 +182,7 @@ Dataset TransformSort::execute(const QList<DataNode *> &inputs)
         QString messages;
         moved = out.sort(keys, Settings::current()->dateFormats(), addRank, rankType, rankByColumn,
                          localeAware->boolValue(), caseSensitive->boolValue(), intelligent->boolValue(),
-                         &messages);
+                         &messages, [this](double fraction) { reportProgress(fraction); });
         if (!messages.isEmpty())
             addInfoMessage(messages);
     }

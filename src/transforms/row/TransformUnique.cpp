@@ -475,7 +475,7 @@ RowGroups groupByKey(Transform &kind, const Dataset &in, const QList<int> &keyCo
                 const qint64 end = std::min<qint64>(rowCount, begin + Parallel::rowsPerStep());
                 groupsOfKeys.addRows(int(begin), int(end), keyOf);
                 for (qint64 r = (begin + 999) / 1000 * 1000; r < end; r += 1000)
-                    emit kind.processed(0.5 * double(r) / rowCount);
+                    kind.reportProgress(0.5 * double(r) / rowCount);
             }
             groupOfRow.reset(new int[size_t(rowCount)]);
             IntArray numbers{groupOfRow.get()};
@@ -493,7 +493,7 @@ RowGroups groupByKey(Transform &kind, const Dataset &in, const QList<int> &keyCo
                 groupsOfKeys.addRows(r, blockEnd, keyOf);
             }
             if (r % 1000 == 0)
-                emit kind.processed(0.5 * r / rowCount);
+                kind.reportProgress(0.5 * r / rowCount);
             const int first = groupOf[r];
             const int g = first == r ? groupCount++ : groupOf[first];
             groupOf[r] = g;
@@ -517,7 +517,7 @@ RowGroups groupByKey(Transform &kind, const Dataset &in, const QList<int> &keyCo
                     keys.add(r, blockEnd, cellOf, groupOfRow.get() + r);
                 }
                 if (r % 1000 == 0)
-                    emit kind.processed(0.5 * r / rowCount);
+                    kind.reportProgress(0.5 * r / rowCount);
                 if (drilldown)
                     out.addDrilldownRow(groupOfRow[size_t(r)], -1, r);
             }
@@ -917,7 +917,7 @@ CountedGroups groupAndAddBySteps(Transform &kind, const Dataset &in, int keyColu
             }
         });
         for (int r = (from + 999) / 1000 * 1000; r < to; r += 1000)
-            emit kind.processed(0.5 * r / rowCount);
+            kind.reportProgress(0.5 * r / rowCount);
         for (int part = 0; part < keys.partCount(); ++part) {
             const RangeTally &tally = tallies[size_t(part)];
             for (size_t local = 0; local < tally.sizes.size(); ++local) {
@@ -995,7 +995,7 @@ void appendGroupRows(Transform &kind, const Dataset &in, const GroupRows &groups
     if (keepsFirstRows(optionOfIndex, addCount)) {
         for (int g = 0; g < groupCount; ++g) {
             if (g % 1000 == 0)
-                emit kind.processed(0.5 + 0.5 * g / groupCount);
+                kind.reportProgress(0.5 + 0.5 * g / groupCount);
             groupRows.append(in, RowIndex(groups.firstRow(size_t(g))));
         }
         groupRows.moveInto(out);
@@ -1142,7 +1142,7 @@ void appendGroupRows(Transform &kind, const Dataset &in, const GroupRows &groups
     for (qint64 from = 0; from < groupCount; from += step) {
         const qint64 to = std::min<qint64>(groupCount, from + step);
         for (qint64 g = (from + 999) / 1000 * 1000; g < to; g += 1000)
-            emit kind.processed(0.5 + 0.5 * double(g) / groupCount);
+            kind.reportProgress(0.5 + 0.5 * double(g) / groupCount);
         Parallel::forRanges(to - from, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
             const NumberReader reader;
             QStringList values;

@@ -12,7 +12,7 @@ namespace DerivedColumnSupport {
 void reportRow(Transform &transform, int row, int rowCount, double from, double share)
 {
     if (rowCount > 0 && row % 1000 == 0)
-        emit transform.processed(from + share * double(row) / rowCount);
+        transform.reportProgress(from + share * double(row) / rowCount);
 }
 
 QString countWord(qint64 count, const QString &singular, const QString &plural)

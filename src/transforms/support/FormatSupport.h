@@ -238,7 +238,7 @@ inline void FormatSupport::storeConverted(Dataset &dataset, RowIndex row, Column
 inline void FormatSupport::reportRow(Transform &transform, int row, int rowCount)
 {
     if (rowCount > 0 && row % 1000 == 0)
-        emit transform.processed(double(row) / rowCount);
+        transform.reportProgress(double(row) / rowCount);
 }
 
 inline void FormatSupport::appendExamples(QStringList &examples, const QStringList &later)
