@@ -624,12 +624,6 @@ Node::StoppableWork::~StoppableWork()
     m_node.extras().workStop = nullptr;
 }
 
-const CancelToken &Node::workStop() const
-{
-    const CancelToken *token = m_extras ? m_extras->workStop : nullptr;
-    return token ? *token : CancelToken::none();
-}
-
 void Node::endWorkWhenStopped() const
 {
     if (m_extras && m_extras->workStop)

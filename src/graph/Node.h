@@ -285,8 +285,8 @@ protected:
     void restoreResult(KeptResult kept);
 
     // For as long as one lives, the item works for the run that started it: its own progress
-    // reports (onProcessed) end the work by throwing Cancelled once the run is asked to stop, and
-    // workStop() is that run's token. Whoever makes one catches Cancelled around the work.
+    // reports (onProcessed, onStillWorking) end the work by throwing Cancelled once the run is
+    // asked to stop. Whoever makes one catches Cancelled around the work.
     class StoppableWork
     {
     public:
@@ -298,8 +298,6 @@ protected:
     private:
         Node &m_node;
     };
-    // The stop request of the run the item works for (a token nobody cancels outside one).
-    const CancelToken &workStop() const;
 
     // The last step of processing: when recursive and up to date, passes the call on to the
     // output items, top to bottom. Every kind ends its process() with it.

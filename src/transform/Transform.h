@@ -124,10 +124,11 @@ public:
     // throwing Cancelled (see runStop), and nothing it made is kept.
     virtual Dataset execute(const QList<DataNode *> &inputs) = 0;
     // The stop request of the run this transform computes for, given by the item that hosts it
-    // for the length of execute; a token nobody cancels outside a run. The kind's loops on the
-    // calling thread answer it through reportProgress; a loop that may go long between two reports
-    // and every loop on a worker thread test it themselves, every few thousand rows or once per
-    // piece of work (runStop().throwIfCancelled()), and helpers that take long are handed it.
+    // for the length of execute; a token nobody cancels outside a run. A request comes in while
+    // the window takes its events, which it does at the kind's reports on the calling thread
+    // (reportProgress, reportStillWorking), and the kind answers it right there. Work shared out
+    // to the cores ends with its step, after which the calling thread reports; a helper that
+    // takes long is handed a report to make between its steps (Dataset::sort), or this token.
     const CancelToken &runStop() const { return m_runStop ? *m_runStop : CancelToken::none(); }
     void setRunStop(const CancelToken *token) { m_runStop = token; }
     // Reports the fraction of the work done (the processed signal, through which the window takes
