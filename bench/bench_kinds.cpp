@@ -50,6 +50,7 @@
 #include "io/DelimitedReader.h"
 #include "io/ReadRows.h"
 #include "io/TextSource.h"
+#include "transform/GrowsRowsInPlace.h"
 #include "transform/Parameter.h"
 #include "transform/Transform.h"
 #include "transforms/AllTransforms.h"
@@ -330,7 +331,7 @@ std::optional<Figures> runCase(const Case &given, const Inputs &in, bool taken, 
             widths.append(second->dataset().columnCount());
         }
         const std::unique_ptr<Transform> planned = makeKind(c, shared);
-        const int room = planned ? std::max(0, planned->cellsAddedInPlace(0, widths)) : 0;
+        const int room = planned ? std::max(0, cellsAddedInPlace(*planned, 0, widths)) : 0;
         Dataset own = readAsInput(in.peoplePath, room);
         part = std::make_unique<BenchNode>(inForm(c.rows > 0 ? firstRows(own, c.rows) : std::move(own)), 1);
         part->setRowRoom(room);

@@ -14,6 +14,7 @@
 #include "graph/IONode.h"
 #include "graph/Node.h"
 #include "graph/NoteNode.h"
+#include "graph/RunPlan.h"
 #include "graph/TransformNode.h"
 #include "graph/UndoScope.h"
 #include "settings/AppContext.h"
@@ -733,6 +734,8 @@ void GraphScene::run(RunMode mode, bool silent)
         break;
     }
 
+    // Which inputs send their rows on without holding them is decided here, once, for the run.
+    m_runPlan = RunPlan::make(*this, mode == RunBatch || m_tablesUnseenAfterRun, mode != RunBatch);
     if (mode == RunSelected)
         runSelected();
     else
@@ -759,6 +762,7 @@ void GraphScene::run(RunMode mode, bool silent)
     }
     emit allowUserInteraction(true);
     m_handedOn.clear();
+    m_runPlan.reset();
     m_runStop.reset();
     m_running = false;
 }

@@ -24,6 +24,7 @@ class ItemFactory;
 class QGraphicsView;
 class Node;
 class NoteNode;
+class RunPlan;
 class Transform;
 class TransformNode;
 
@@ -67,6 +68,8 @@ public:
     bool isStopRequested() const;
     // The run's stop request, which its items hand to the work that checks it; null between runs.
     const CancelToken *runStopToken() const { return m_runStop.get(); }
+    // The plan of the run under way (see RunPlan), made as it starts; null between runs.
+    const RunPlan *runPlan() const { return m_runPlan.get(); }
     // Lets the event loop run when half a second has passed since it last ran during processing:
     // for an item whose work goes on without a report of progress.
     void pumpEventsWhenDue();
@@ -245,6 +248,7 @@ private:
     bool m_tablesUnseenAfterRun = false;
     // The stop request of the run under way; null between runs.
     std::unique_ptr<CancelToken> m_runStop;
+    std::unique_ptr<RunPlan> m_runPlan;
     ConnectionGuide *m_connectionGuide = nullptr;
     Node *m_connectFrom = nullptr;
     int m_itemsToProcess = 0;

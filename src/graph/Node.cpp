@@ -807,30 +807,6 @@ Dataset Node::takeDataset()
     return takeOffered(*m_dataset);
 }
 
-int Node::cellsAddedBelow() const
-{
-    // Only a chain of sole readers counts: the one transform below an item reads its table last
-    // and may take it, and its result is the same rows grown, which the one transform below it
-    // may take in turn. Of several readers, which reads last is known only as the run goes.
-    // Room for a great many cells would cost more than moving the rows once.
-    constexpr int mostCells = 64;
-    int cells = 0;
-    QSet<const Node *> seen;
-    const Node *node = this;
-    while (!seen.contains(node)) {
-        seen.insert(node);
-        const QList<Node *> consumers = node->outputNodes(false);
-        if (consumers.size() != 1)
-            break;
-        const int added = consumers.first()->cellsAddedInPlaceTo(node);
-        if (added < 0 || added > mostCells - cells)
-            break;
-        cells += added;
-        node = consumers.first();
-    }
-    return cells;
-}
-
 int Node::cellsAddedInPlaceTo(const Node *) const
 {
     return -1;

@@ -212,12 +212,8 @@ public:
     // one, and no item below waits to run.
     bool isReleasable() const;
     Dataset takeDataset() override;
-    // For a run whose tables nobody looks at afterwards: the cells the transforms below add in
-    // place to each row of this item's table, taking it over one after the other; 0 when none
-    // does. The item makes its rows with that much room.
-    int cellsAddedBelow() const;
     // What this item adds in place to each row of the given input's table when it takes it over
-    // (Transform::cellsAddedInPlace); -1 when it never does.
+    // (see GrowsRowsInPlace); -1 when it never does.
     virtual int cellsAddedInPlaceTo(const Node *input) const;
 
     bool isDataNode() const;

@@ -9,6 +9,7 @@
 #include "settings/Settings.h"
 #include "transform/CompactInputs.h"
 #include "transform/FilterOperator.h"
+#include "transform/GrowsRowsInPlace.h"
 #include "transform/Parameter.h"
 #include "transform/Transform.h"
 #include "transform/TransformCategory.h"
@@ -110,7 +111,7 @@ public:
         if (m_taken.size() != 1)
             return 0;
         const Node *taken = m_taken.first();
-        const int added = transform.cellsAddedInPlace(inputs.indexOf(m_taken.first()), knownWidths(inputs));
+        const int added = cellsAddedInPlace(transform, inputs.indexOf(m_taken.first()), knownWidths(inputs));
         return added >= 0 && added <= taken->rowRoom() ? taken->rowRoom() - added : 0;
     }
     // A table taken left its item only its columns: they go too, as a release would clear them.
@@ -353,7 +354,7 @@ int TransformNode::cellsAddedInPlaceTo(const Node *input) const
     Node *node = const_cast<Node *>(input);
     if (!m_transform || inputs.count(node) != 1)
         return -1;
-    return m_transform->cellsAddedInPlace(inputs.indexOf(node), knownWidths(inputs));
+    return cellsAddedInPlace(*m_transform, inputs.indexOf(node), knownWidths(inputs));
 }
 
 void TransformNode::inputsChanged()

@@ -1,7 +1,7 @@
 // InputNode: an input item, which reads its file or the clipboard into its table.
 //
 // In order: making and finding inputs and setting their options; process(), the read of a run;
-// reading ahead for the items below (writing, joining, grouping, chains of items); the reading of
+// carrying out what the run's plan reads ahead (writing, joining, grouping, chains); the reading of
 // each kind of input (delimited and plain text, Excel, the clipboard, fixed widths, JSON, XML,
 // vCard) with the columns and rows the items below use; the header, meta information and schema
 // checks; watching the file for changes; and last the item's texts and colours.
@@ -14,6 +14,7 @@
 #include "data/TextHelpers.h"
 #include "graph/GraphScene.h"
 #include "graph/RunMode.h"
+#include "graph/RunPlan.h"
 #include "graph/TransformNode.h"
 #include "io/DelimitedReader.h"
 #include "io/ExcelSheetReader.h"
@@ -35,9 +36,9 @@
 #include "settings/IoOptions.h"
 #include "settings/MetaVariables.h"
 #include "settings/Settings.h"
+#include "transform/JoinedRows.h"
 #include "transform/RowMaker.h"
 #include "transform/Transform.h"
-#include "transforms/merge/TransformJoin.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -81,36 +82,6 @@ QString defaultMetaText(bool file)
 QString yesNo(bool on)
 {
     return on ? QStringLiteral("Yes") : QStringLiteral("No");
-}
-
-// The columns of a node's result that the items below it read: what each transform below says it
-// reads of it, given what is read of that transform's own result. Any other kind of item below
-// (an output, a chart), a transform that does not say, and a node with nothing below read every
-// column.
-ColumnsRead columnsReadBelow(const Node *node, QHash<const Node *, ColumnsRead> &known)
-{
-    const auto found = known.constFind(node);
-    if (found != known.cend())
-        return found.value();
-    // Until it is known, as on a graph that loops back: everything.
-    known.insert(node, ColumnsRead::everything());
-    const QList<Node *> consumers = node->outputNodes(false);
-    ColumnsRead read = consumers.isEmpty() ? ColumnsRead::everything() : ColumnsRead::nothing();
-    for (const Node *consumer : consumers) {
-        const Transform *transform = consumer->type() == Node::TransformType
-                                         ? static_cast<const TransformNode *>(consumer)->transform()
-                                         : nullptr;
-        if (!transform) {
-            read = ColumnsRead::everything();
-            break;
-        }
-        const int input = consumer->inputNodes(true).indexOf(const_cast<Node *>(node));
-        read.add(transform->columnsRead(input, columnsReadBelow(consumer, known)));
-        if (read.all)
-            break;
-    }
-    known.insert(node, read);
-    return read;
 }
 
 // Positions beyond this are not tracked one by one: a text that wide is read whole.
@@ -312,30 +283,32 @@ void InputNode::process(bool recursive, bool releaseInputs)
         timer.start();
         setProgress(0.0);
 
-        // A run after which nothing looks at the table (a batch run lets it go once the items
-        // below have run; a console run's scene is never shown) may leave out the columns none
-        // of them reads. A table that stays to be looked at is read whole.
-        const GraphScene *graph = scene();
-        const bool unseenAfterRun = releaseInputs || (graph && graph->areTablesUnseenAfterRun());
-        m_columnsUsedBelow = unseenAfterRun ? columnsUsedBelow(m_allUsedBelowWidth) : std::vector<char>();
+        // The run's plan says what this read does for the items below. A run after which nothing
+        // looks at the table (a batch run lets it go once the items below have run; a console
+        // run's scene is never shown) may leave out the columns none of them reads. A table that
+        // stays to be looked at is read whole.
+        const ReadPlan plan = readPlan(releaseInputs);
+        const bool unseenAfterRun = plan.unseenAfterRun();
+        m_columnsUsedBelow = unseenAfterRun ? columnsUsedBelow(plan, m_allUsedBelowWidth) : std::vector<char>();
         // Its rows may be made with room for the cells the kinds below add in place, where the
         // input's own rules leave the rows as read.
         const bool rowsAsRead = !m_schema.inUse && !m_ignoreEmptyCols
                                 && metaInfoPlacementFromInt(m_showMeta) == MetaInfoPlacement::NotAdded;
-        m_roomBelow = unseenAfterRun && rowsAsRead ? cellsAddedBelow() : 0;
+        m_roomBelow = unseenAfterRun && rowsAsRead ? plan.cellsAddedBelow() : 0;
         setRowRoom(0);
         // Such a run may also leave out, as they are read, rows that the one transform reading
         // the table is sure to drop, where the input's own rules see no row but the header (the
         // schema check, the removal of empty columns and the meta information, which may count
         // the rows, see them all).
-        m_rowTest = unseenAfterRun && rowsAsRead ? rowTestBelow() : nullptr;
+        m_rowTest = unseenAfterRun && rowsAsRead ? plan.rowTest(id()) : nullptr;
         m_rowsLeftOut = 0;
-        // And where an output alone reads the table and runs right after it, the output's file
-        // may be written as the rows are read, so that the table is never held whole.
+        // And where the plan sends the rows on (an output alone reading the table and running
+        // right after it, kinds making rows of rows, a grouping, a join), they go as they are
+        // read, so that the table is never held whole.
         m_rowsWrittenAhead = 0;
         if (unseenAfterRun && recursive && rowsAsRead && isFile()
             && fileTypeFromInt(fileType()) == FileType::DelimitedText)
-            startWriteAhead(!releaseInputs);
+            startAhead(plan);
         const bool read = readUnlessStopped();
         m_columnsUsedBelow.clear();
         m_rowTest.reset();
@@ -349,12 +322,8 @@ void InputNode::process(bool recursive, bool releaseInputs)
             return;
         }
         kept = KeptResult();
-        for (Node *below : outputNodes(false)) {
-            Transform *reader = below->type() == Node::TransformType ? static_cast<TransformNode *>(below)->transform()
-                                                                     : nullptr;
-            if (reader)
-                reader->setRowsLeftOutAbove(m_rowsLeftOut);
-        }
+        for (TransformNode *reader : plan.readers())
+            reader->transform()->setRowsLeftOutAbove(m_rowsLeftOut);
         const bool header = m_header == HeaderAutomatic ? guessHeader() : m_header == HeaderYes;
         m_header = header ? HeaderYes : HeaderNo;
         dataset().setHasHeader(header);
@@ -435,18 +404,41 @@ std::function<bool(const QStringList &)> InputNode::headerRule() const
     };
 }
 
-void InputNode::startWriteAhead(bool mayReadOthersFirst)
+ReadPlan InputNode::readPlan(bool releaseInputs) const
 {
-    const QList<Node *> below = outputNodes(false);
-    if (below.size() != 1)
+    const GraphScene *graph = scene();
+    if (graph && graph->runPlan())
+        return graph->runPlan()->forInput(this);
+    // A run after which nothing looks at the table: a batch run lets it go once the items below
+    // have run; a console run's scene is never shown.
+    const bool unseenAfterRun = releaseInputs || (graph && graph->areTablesUnseenAfterRun());
+    return RunPlan::planRead(*this, graph, unseenAfterRun, !releaseInputs);
+}
+
+void InputNode::startAhead(const ReadPlan &plan)
+{
+    switch (plan.stream()) {
+    case ReadPlan::Stream::None:
         return;
-    auto *output = qobject_cast<OutputNode *>(below.first());
-    if (!output) {
-        if (!startGroupAhead(below.first()) && !startChainAhead(below.first(), mayReadOthersFirst))
-            startJoinAhead(below.first(), mayReadOthersFirst);
+    case ReadPlan::Stream::Written:
+        startWriteAhead(plan);
+        return;
+    case ReadPlan::Stream::Grouped:
+        startGroupAhead(plan);
+        return;
+    case ReadPlan::Stream::Chained:
+        startChainAhead(plan);
+        return;
+    case ReadPlan::Stream::Joined:
+        startJoinAhead(plan);
         return;
     }
-    if (output->inputNodes(false).size() != 1)
+}
+
+void InputNode::startWriteAhead(const ReadPlan &plan)
+{
+    auto *output = qobject_cast<OutputNode *>(plan.output());
+    if (!output)
         return;
     m_writeAhead = output->startWriteAhead(headerRule());
     if (m_writeAhead)
@@ -455,57 +447,50 @@ void InputNode::startWriteAhead(bool mayReadOthersFirst)
 
 namespace {
 
-// A table read before its turn, right before the one whose turn it is: small, and the source the
-// run walks right after that one, so that nothing the run does between the two turns may see it
-// read early (the walk's next step then reads it, and every later one is as before).
-bool readableBeforeItsTurn(const Node *node, const Node *current, const GraphScene *scene)
+// A table of a few thousand rows, read from a delimited file: reading it before its turn takes a
+// time nobody sees.
+bool smallEnoughToReadFirst(const Node *node)
 {
-    // A table of a few thousand rows: the time it takes is not seen.
     constexpr qint64 mostBytes = qint64(4) << 20;
     const auto *input = qobject_cast<const InputNode *>(node);
-    if (!input || !scene || !input->isFile() || fileTypeFromInt(input->fileType()) != FileType::DelimitedText)
+    if (!input || !input->scene() || !input->isFile() || fileTypeFromInt(input->fileType()) != FileType::DelimitedText)
         return false;
     const QFileInfo file(input->path());
-    if (!file.isFile() || file.size() > mostBytes)
-        return false;
-    // Notes do nothing in the run's walk.
-    const Node *next = nullptr;
-    bool passed = false;
-    for (const Node *item : scene->sourcesInRunOrder()) {
-        if (item->type() == Node::NoteType)
-            continue;
-        if (passed) {
-            next = item;
-            break;
-        }
-        passed = item == current;
-    }
-    return next == node;
+    return file.isFile() && file.size() <= mostBytes;
+}
+
+GroupsRowsAhead *groupingKind(const TransformNode *item)
+{
+    return item ? dynamic_cast<GroupsRowsAhead *>(item->transform()) : nullptr;
 }
 
 } // namespace
 
-void InputNode::startJoinAhead(Node *below, bool mayReadBottomFirst)
+bool InputNode::readOthersFirst(const ReadPlan &plan)
 {
-    auto *node = below->type() == Node::TransformType ? static_cast<TransformNode *>(below) : nullptr;
-    auto *join = node ? qobject_cast<TransformJoin *>(node->transform()) : nullptr;
-    if (!join || node->status() == NodeStatus::UpToDate || node->inputNodes(false).size() != 2)
-        return;
-    const QList<Node *> inputs = node->inputNodes(true);
-    const QList<Node *> outputs = node->outputNodes(false);
-    auto *output = outputs.size() == 1 ? qobject_cast<OutputNode *>(outputs.first()) : nullptr;
-    if (inputs.size() != 2 || inputs.first() != this || inputs.last() == this || !output
-        || output->inputNodes(false).size() != 1 || !join->joinsTopRowByRow(this))
+    Node *first = plan.readFirst();
+    if (first && first->status() != NodeStatus::UpToDate && smallEnoughToReadFirst(first))
+        first->process(false, false);
+    for (const Node *other : plan.others()) {
+        if (other->status() != NodeStatus::UpToDate)
+            return false;
+    }
+    return !isRunStopped();
+}
+
+void InputNode::startJoinAhead(const ReadPlan &plan)
+{
+    TransformNode *step = plan.steps().value(0);
+    auto *join = step ? dynamic_cast<JoinsRowsAhead *>(step->transform()) : nullptr;
+    auto *output = qobject_cast<OutputNode *>(plan.output());
+    if (!join || !output || plan.others().size() != 1 || !join->joinsTopRowByRow(this))
         return;
     std::unique_ptr<WriteAhead> ahead = output->startWriteAhead(headerRule());
     if (!ahead)
         return;
     // Each top row's result rows need the whole bottom table.
-    Node *bottom = inputs.last();
-    if (bottom->status() != NodeStatus::UpToDate && mayReadBottomFirst && readableBeforeItsTurn(bottom, this, scene()))
-        bottom->process(false, false);
-    std::unique_ptr<JoinedRows> joined =
-        bottom->status() == NodeStatus::UpToDate && !isRunStopped() ? join->rowsJoinedAhead(this, bottom) : nullptr;
+    Node *bottom = plan.others().first();
+    std::unique_ptr<JoinedRows> joined = readOthersFirst(plan) ? join->rowsJoinedAhead(this, bottom) : nullptr;
     if (!joined)
         return;
     m_joinKeysAhead[0] = joined->topKey();
@@ -516,83 +501,42 @@ void InputNode::startJoinAhead(Node *below, bool mayReadBottomFirst)
     m_writeAheadJoin = join;
 }
 
-GroupsRowsAhead *InputNode::groupingBelow(Node *node, const Node *above, int aboveId, RowGrouping &grouping)
+void InputNode::startGroupAhead(const ReadPlan &plan)
 {
-    auto *step = node->type() == Node::TransformType ? static_cast<TransformNode *>(node) : nullptr;
-    auto *kind = step ? dynamic_cast<GroupsRowsAhead *>(step->transform()) : nullptr;
-    if (!kind || step->status() == NodeStatus::UpToDate || step->inputNodes(false).size() != 1
-        || step->inputNodes(true).first() != above || !kind->groupingAhead(aboveId, grouping))
-        return nullptr;
-    return kind;
-}
-
-bool InputNode::startGroupAhead(Node *below)
-{
+    GroupsRowsAhead *kind = groupingKind(plan.grouping());
     RowGrouping grouping;
-    GroupsRowsAhead *kind = groupingBelow(below, this, id(), grouping);
-    if (!kind)
-        return false;
+    if (!kind || !kind->groupingAhead(id(), grouping))
+        return;
     m_groupAhead = std::make_unique<GroupAhead>(std::move(grouping), headerRule());
     m_groupAheadKind = kind;
-    return true;
 }
 
-bool InputNode::startChainAhead(Node *below, bool mayReadOthersFirst)
+void InputNode::startChainAhead(const ReadPlan &plan)
 {
     // The first row of a table without a header would stay with the read and be made too.
     if (m_header == HeaderNo)
-        return false;
-    // The kinds down to the output, or to a kind that groups their rows, each the one reader of
-    // the table above, its first input.
-    std::vector<TransformNode *> steps;
-    OutputNode *output = nullptr;
-    GroupsRowsAhead *grouped = nullptr;
+        return;
+    // A grouping at the chain's end names the columns of the rows made by position alone.
+    GroupsRowsAhead *grouped = groupingKind(plan.grouping());
     RowGrouping grouping;
-    Node *above = this;
-    for (Node *node = below;;) {
-        output = qobject_cast<OutputNode *>(node);
-        if (output)
-            break;
-        if (!steps.empty()) {
-            // The columns of the rows made are known by position alone.
-            grouped = groupingBelow(node, above, GroupsRowsAhead::madeRowsId, grouping);
-            if (grouped)
-                break;
-        }
-        auto *step = node->type() == Node::TransformType ? static_cast<TransformNode *>(node) : nullptr;
-        if (!step || step->status() == NodeStatus::UpToDate || !step->transform())
-            return false;
-        const QList<Node *> inputs = step->inputNodes(true);
-        const QList<Node *> outputs = step->outputNodes(false);
-        if (inputs.isEmpty() || inputs.first() != above || inputs.count(above) != 1
-            || step->inputNodes(false).size() != inputs.size() || outputs.size() != 1)
-            return false;
-        steps.push_back(step);
-        above = step;
-        node = outputs.first();
-    }
-    if (steps.empty() || (output && output->inputNodes(false).size() != 1))
-        return false;
+    if (plan.grouping() && (!grouped || !grouped->groupingAhead(GroupsRowsAhead::madeRowsId, grouping)))
+        return;
+    auto *output = qobject_cast<OutputNode *>(plan.output());
+    if (!output && !grouped)
+        return;
     std::unique_ptr<WriteAhead> ahead = output ? output->startWriteAhead(headerRule()) : nullptr;
     if (output && !ahead)
-        return false;
+        return;
+    // Another table a kind reads (a lookup's bottom) is read first, when it can be.
+    if (!readOthersFirst(plan))
+        return;
     std::vector<std::pair<Transform *, std::shared_ptr<RowMaker>>> chain;
     std::vector<std::shared_ptr<RowMaker>> makers;
-    above = this;
-    for (TransformNode *step : steps) {
-        // Another table a kind reads (a lookup's bottom) is read first, when it can be.
-        const QList<Node *> inputs = step->inputNodes(true);
-        for (int i = 1; i < inputs.size(); ++i) {
-            Node *other = inputs.at(i);
-            if (other->status() != NodeStatus::UpToDate && mayReadOthersFirst && inputs.size() == 2
-                && readableBeforeItsTurn(other, this, scene()))
-                other->process(false, false);
-            if (other->status() != NodeStatus::UpToDate || isRunStopped())
-                return false;
-        }
+    const Node *above = this;
+    for (TransformNode *step : plan.steps()) {
         std::shared_ptr<RowMaker> maker = step->transform()->rowMaker(above);
         if (!maker)
-            return false;
+            return;
         chain.emplace_back(step->transform(), maker);
         makers.push_back(std::move(maker));
         above = step;
@@ -607,7 +551,6 @@ bool InputNode::startChainAhead(Node *below, bool mayReadOthersFirst)
         m_writeAheadOutput = output;
     }
     m_chainAhead = std::move(chain);
-    return true;
 }
 
 void InputNode::endWriteAhead()
@@ -879,15 +822,14 @@ void InputNode::parseDelimited(TextSource &source, QChar delimiter)
     }
 }
 
-std::vector<char> InputNode::columnsUsedBelow(int &allBelowWidth) const
+std::vector<char> InputNode::columnsUsedBelow(const ReadPlan &plan, int &allBelowWidth) const
 {
     allBelowWidth = 0;
     // The schema check and the removal of empty columns read every column, and the numbers
     // that options name are positions after that removal.
     if (m_schema.inUse || m_ignoreEmptyCols)
         return {};
-    QHash<const Node *, ColumnsRead> known;
-    const ColumnsRead read = columnsReadBelow(this, known);
+    const ColumnsRead read = plan.columnsReadBelow();
     if (read.all || read.allBelowWidth > widestPrunedTable)
         return {};
     allBelowWidth = read.allBelowWidth;
@@ -911,18 +853,6 @@ std::vector<char> InputNode::columnsUsedBelow(int &allBelowWidth) const
     if (flags.empty())
         flags.push_back(0);
     return flags;
-}
-
-std::shared_ptr<const RowPrefilter> InputNode::rowTestBelow() const
-{
-    const QList<Node *> below = outputNodes(false);
-    if (below.size() != 1 || below.first()->type() != Node::TransformType)
-        return nullptr;
-    const auto *reader = static_cast<const TransformNode *>(below.first());
-    if (!reader->transform())
-        return nullptr;
-    const int input = reader->inputNodes(true).indexOf(const_cast<InputNode *>(this));
-    return reader->transform()->rowPrefilter(input, id());
 }
 
 int InputNode::rowCount() const

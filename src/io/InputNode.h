@@ -15,10 +15,10 @@
 class GraphScene;
 class GroupAhead;
 class GroupsRowsAhead;
-struct RowGrouping;
+class JoinsRowsAhead;
 class OutputNode;
+class ReadPlan;
 class RowPrefilter;
-class TransformJoin;
 class RowMaker;
 class Transform;
 class WriteAhead;
@@ -176,28 +176,30 @@ private:
     void readPlainText(TextSource &source);
     void parseDelimited(TextSource &source, QChar delimiter);
     void takeRows(ReadRows &rows, bool delimited);
-    // The columns of the text that the items below read, when each of them says which and the
-    // input's own rules need no others; empty for all. allBelowWidth: a text narrower than this
-    // is read whole all the same.
-    std::vector<char> columnsUsedBelow(int &allBelowWidth) const;
-    // The test of rows of the one transform reading this table (null when there is none).
-    std::shared_ptr<const RowPrefilter> rowTestBelow() const;
-    // The file of the one output reading this table, to be written as the rows are read, when it
-    // can be (see OutputNode::startWriteAhead); and its end, once the output has run or will not.
-    // mayReadOthersFirst: the run may read another input before this one, its order unseen.
-    void startWriteAhead(bool mayReadOthersFirst);
-    // The same through a join of this table (its top) below, to a small table read before.
-    void startJoinAhead(Node *below, bool mayReadBottomFirst);
-    // The rows grouped as they are read for the one kind below that groups them, when it can
-    // say how before the read; false when it cannot.
-    bool startGroupAhead(Node *below);
-    // The same through kinds below, one after the other, that make each row of one row alone
-    // (see Transform::rowMaker), any other table they read read before, down to the output or to
-    // a kind that groups their rows; false when they do not.
-    bool startChainAhead(Node *below, bool mayReadOthersFirst);
-    // The grouping the kind of node makes of the rows of the item above (asked with aboveId),
-    // which it alone reads; null when it makes none as those rows are read.
-    static GroupsRowsAhead *groupingBelow(Node *node, const Node *above, int aboveId, RowGrouping &grouping);
+    // This input's part of the plan of the run under way (see RunPlan); outside a planned run,
+    // one made for it alone.
+    ReadPlan readPlan(bool releaseInputs) const;
+    // The columns of the text that the items below read, as the plan finds them, when the input's
+    // own rules need no others; empty for all. allBelowWidth: a text narrower than this is read
+    // whole all the same.
+    std::vector<char> columnsUsedBelow(const ReadPlan &plan, int &allBelowWidth) const;
+    // Carries out the stream the plan gives the rows read, where the items and kinds it names can
+    // take part now (each start... does nothing where they cannot): the file of the output,
+    // written as the rows are read (see OutputNode::startWriteAhead);
+    void startAhead(const ReadPlan &plan);
+    void startWriteAhead(const ReadPlan &plan);
+    // the rows grouped as they are read for the kind that groups them, when it can say how
+    // before the read;
+    void startGroupAhead(const ReadPlan &plan);
+    // the rows made by kinds one after the other, each of one row alone (see
+    // Transform::rowMaker), down to the output's file or to a kind that groups them;
+    void startChainAhead(const ReadPlan &plan);
+    // or joined, this table the top, to a table read before, into the output's file.
+    void startJoinAhead(const ReadPlan &plan);
+    // Reads the table the plan lets this input read before itself, where it is small enough for
+    // that not to be seen; true when every other table the stream reads is then up to date.
+    bool readOthersFirst(const ReadPlan &plan);
+    // The end of whatever was started ahead, once the items below have run or will not.
     void endWriteAhead();
     // Whether the first row read is the header, as the read decides it.
     std::function<bool(const QStringList &)> headerRule() const;
@@ -262,7 +264,7 @@ private:
     std::unique_ptr<WriteAhead> m_writeAhead;
     OutputNode *m_writeAheadOutput = nullptr;
     // The join whose rows are written there (null: the rows read are), and its key columns.
-    TransformJoin *m_writeAheadJoin = nullptr;
+    JoinsRowsAhead *m_writeAheadJoin = nullptr;
     int m_joinKeysAhead[2] = {-1, -1};
     // Or the rows grouped as they are read for the kind below, which takes the groups.
     std::unique_ptr<GroupAhead> m_groupAhead;

@@ -5,8 +5,8 @@
 #include "data/TableRow.h"
 #include "io/TextWriters.h"
 #include "io/WriterBuffer.h"
+#include "transform/JoinedRows.h"
 #include "transform/RowMaker.h"
-#include "transforms/merge/TransformJoin.h"
 
 #include <algorithm>
 #include <condition_variable>

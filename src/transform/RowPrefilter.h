@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 // A test of a row that an input applies while it reads, on behalf of the one transform that reads
@@ -40,4 +41,16 @@ protected:
 
 private:
     std::vector<int> m_columns;
+};
+
+// A kind that can give the one input it reads a test of rows to apply while that input reads,
+// when it alone reads the input's table and nothing looks at that table afterwards. A kind
+// implements it only when it takes part.
+class PrefiltersRows
+{
+public:
+    virtual ~PrefiltersRows() = default;
+    // The test input number `input` may apply; null when the options give none. The input
+    // numbers its columns by position: its column n is (inputId, n).
+    virtual std::shared_ptr<const RowPrefilter> rowPrefilter(int input, int inputId) const = 0;
 };

@@ -138,15 +138,6 @@ ColumnsRead Transform::columnsRead(int, const ColumnsRead &) const
     return ColumnsRead::everything();
 }
 
-int Transform::cellsAddedInPlace(int input, const QList<int> &) const
-{
-    if (input == 0 && m_info->traits.testFlag(TransformTrait::AddsCellToTakenRows))
-        return 1;
-    if (input == 0 && m_info->traits.testFlag(TransformTrait::ChangesTakenRows))
-        return 0;
-    return -1;
-}
-
 std::unique_ptr<Parameter> Transform::settledOption(const char *key, DataNode *columns) const
 {
     const Parameter *option = parameter(key);
@@ -157,11 +148,6 @@ std::unique_ptr<Parameter> Transform::settledOption(const char *key, DataNode *c
     copy->setColumnSource(columns, false);
     copy->applyPending();
     return copy;
-}
-
-std::shared_ptr<const RowPrefilter> Transform::rowPrefilter(int, int) const
-{
-    return nullptr;
 }
 
 std::shared_ptr<RowMaker> Transform::rowMaker(const DataNode *) const

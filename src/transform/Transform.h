@@ -25,7 +25,6 @@ class DataNode;
 class Dataset;
 class Parameter;
 class RowMaker;
-class RowPrefilter;
 
 // Lines of a run's messages that are made when they are read: a kind whose report would run to
 // millions of lines keeps what they are made from instead. They come before the lines added one
@@ -155,19 +154,9 @@ public:
     // its drill-down come out the same whatever the other columns of that input hold: a run whose
     // tables nobody looks at afterwards may then read those columns as empty texts.
     virtual ColumnsRead columnsRead(int input, const ColumnsRead &used) const;
-    // The cells this kind adds to each row of input number `input` when it takes that input's
-    // table over and grows its rows in place; -1 when its rows are never that input's. Where the
-    // count depends on another input, inputWidths gives each input's column count when the run
-    // has already made its table, else -1. A run whose tables nobody looks at afterwards reads
-    // rows with that much spare room, so that they grow without being moved.
-    virtual int cellsAddedInPlace(int input, const QList<int> &inputWidths) const;
-    // A test that input number `input` may apply to its rows as it reads them, when this
-    // transform alone reads its table and nothing looks at that table afterwards; null when the
-    // kind has none. The input numbers its columns by position: its column n is (inputId, n).
-    virtual std::shared_ptr<const RowPrefilter> rowPrefilter(int input, int inputId) const;
     // The rows of the result made by the last execute that its table does not hold, written on
-    // while an input was read.
-    virtual qint64 rowsMadeAhead() const { return m_rowsMadeByMaker; }
+    // while an input was read (by the rows' maker, or by the kind itself).
+    qint64 rowsMadeAhead() const { return m_rowsMadeByMaker + m_rowsMadeByKind; }
     // How this kind makes each row of its result of one row of input `input` alone (see
     // RowMaker), for a run that writes its result while that input reads; null when its options
     // do not make rows so. Asked before the run, every other input already up to date.
@@ -181,8 +170,8 @@ public:
     }
     // Right after execute: takes the messages of the rows made ahead, if any.
     void reportMadeAhead();
-    // The rows that the input left out with that test in its last read, which the transform
-    // counts among the rows it read.
+    // The rows that the input left out with a test of rows (see PrefiltersRows) in its last read,
+    // which the transform counts among the rows it read.
     qint64 rowsLeftOutAbove() const { return m_rowsLeftOutAbove; }
     void setRowsLeftOutAbove(qint64 rows) { m_rowsLeftOutAbove = rows; }
     // Aligns the roles of the inputs (top, bottom) with the given order; true when anything changed.
@@ -319,9 +308,11 @@ protected:
     Transform();
 
     void copyParametersTo(Transform &other) const;
+    // For a kind whose run counts rows it made ahead itself (a join written while its top read).
+    void setRowsMadeAhead(qint64 rows) { m_rowsMadeByKind = rows; }
     void deleteParameters();
     // The option of that key as a run will read it, for questions asked before the run applies
-    // what a document left waiting (cellsAddedInPlace, rowPrefilter); null when the kind has no
+    // what a document left waiting (GrowsRowsInPlace, PrefiltersRows); null when the kind has no
     // such option. An option naming columns reads them against `columns` (an input's columns as
     // they will be once read); other options take none.
     std::unique_ptr<Parameter> settledOption(const char *key, DataNode *columns = nullptr) const;
@@ -348,6 +339,7 @@ private:
     std::shared_ptr<RowMaker> m_madeAhead;
     qint64 m_madeAheadRows = 0;
     qint64 m_rowsMadeByMaker = 0;
+    qint64 m_rowsMadeByKind = 0;
 };
 
 // The number of values of a that b holds; empty values count only with countEmpty.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "transform/GrowsRowsInPlace.h"
 #include "transform/Transform.h"
 
 class QLocale;
@@ -9,7 +10,7 @@ class QLocale;
 // One statistic over the numbers of the chosen columns, added to a copy of the input as a new
 // row (per column), a new column (per row) or both, with the statistic of every value in the
 // corner.
-class TransformStats : public Transform
+class TransformStats : public Transform, public GrowsRowsInPlace
 {
     Q_OBJECT
 public:

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "transform/GrowsRowsInPlace.h"
 #include "transform/Transform.h"
 #include "transforms/column/SplitLengths.h"
 
 // Cuts the values of one column at a text delimiter, at the matches of a regular expression or
 // into pieces of given lengths, and puts the pieces into new columns at the right or into new
 // rows, one row per piece.
-class TransformSplit : public Transform
+class TransformSplit : public Transform, public GrowsRowsInPlace
 {
     Q_OBJECT
 public:

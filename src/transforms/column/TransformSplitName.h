@@ -1,10 +1,11 @@
 #pragma once
 
+#include "transform/GrowsRowsInPlace.h"
 #include "transform/Transform.h"
 
 // Fills up to five new columns with the parts of the people's names in one column: honorific,
 // first name, middle names, last names (with their particles) and suffix.
-class TransformSplitName : public Transform
+class TransformSplitName : public Transform, public GrowsRowsInPlace
 {
     Q_OBJECT
 public:

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "transform/GrowsRowsInPlace.h"
 #include "transform/Transform.h"
 
 // Every combination of one row from each input, the inputs' columns side by side.
-class TransformCross : public Transform
+class TransformCross : public Transform, public GrowsRowsInPlace
 {
     Q_OBJECT
 public:

@@ -230,45 +230,45 @@ QStringList keyJoinNames(const QStringList &topNames, const Dataset &bottom, int
 
 } // namespace
 
-class JoinedRows::Groups : public PartnerGroups
+class JoinedRowsByKey::Groups : public PartnerGroups
 {
 public:
     using PartnerGroups::PartnerGroups;
 };
 
-JoinedRows::JoinedRows(const Dataset &bottom, int bottomKey, bool caseSensitive, int topKey)
+JoinedRowsByKey::JoinedRowsByKey(const Dataset &bottom, int bottomKey, bool caseSensitive, int topKey)
     : m_bottom(bottom), m_bottomKey(bottomKey), m_topKey(topKey),
       m_groups(std::make_unique<Groups>(bottom, bottomKey, caseSensitive))
 {
 }
 
-JoinedRows::~JoinedRows() = default;
+JoinedRowsByKey::~JoinedRowsByKey() = default;
 
-const int *JoinedRows::partners(const QString &topKey, int &count) const
+const int *JoinedRowsByKey::partners(const QString &topKey, int &count) const
 {
     return partners(CellView::of(topKey), count);
 }
 
-const int *JoinedRows::partners(const CellView &topKey, int &count) const
+const int *JoinedRowsByKey::partners(const CellView &topKey, int &count) const
 {
     const int group = m_groups->find(topKey);
     count = group < 0 ? 0 : m_groups->size(group);
     return group < 0 ? nullptr : m_groups->begin(group);
 }
 
-QStringList JoinedRows::bottomCells(int bottomRow) const
+QStringList JoinedRowsByKey::bottomCells(int bottomRow) const
 {
     QStringList cells = rowView(m_bottom, RowIndex(bottomRow)).toList();
     cells.removeAt(m_bottomKey);
     return cells;
 }
 
-int JoinedRows::bottomRows() const
+int JoinedRowsByKey::bottomRows() const
 {
     return m_bottom.rowCount();
 }
 
-QStringList JoinedRows::names(const QStringList &topNames, bool topHeader) const
+QStringList JoinedRowsByKey::names(const QStringList &topNames, bool topHeader) const
 {
     if (topHeader || m_bottom.hasHeader())
         return keyJoinNames(topNames, m_bottom, m_bottomKey);
@@ -424,7 +424,7 @@ std::unique_ptr<JoinedRows> TransformJoin::rowsJoinedAhead(const DataNode *top, 
     const int bottomNumber = bottomKey->columnNumberIn(bottom->dataset());
     if (bottomNumber < 1)
         return nullptr;
-    return std::make_unique<JoinedRows>(bottom->dataset(), bottomNumber - 1, caseSensitive->boolValue(),
+    return std::make_unique<JoinedRowsByKey>(bottom->dataset(), bottomNumber - 1, caseSensitive->boolValue(),
                                         topKey->pendingColumnNumber() - 1);
 }
 
@@ -438,7 +438,7 @@ void TransformJoin::setJoinedAhead(qint64 rows, int topKey, int bottomKey)
 Dataset TransformJoin::execute(const QList<DataNode *> &inputs)
 {
     const qint64 joinedAhead = std::exchange(m_joinedAhead, -1);
-    m_rowsMadeAhead = 0;
+    setRowsMadeAhead(0);
     if (inputs.size() == 1) {
         setResultMessage(QStringLiteral("Connect a second dataset"));
         return inputs.first()->dataset();
@@ -479,7 +479,7 @@ Dataset TransformJoin::execute(const QList<DataNode *> &inputs)
                            && bottomNumber - 1 == m_bottomKeyAhead && !include1->boolValue()
                            && !include2->boolValue() && !report->boolValue(),
                        return Dataset());
-        m_rowsMadeAhead = joinedAhead;
+        setRowsMadeAhead(joinedAhead);
         return keyJoinResult(RowList::madeFrom(top), joinedAhead, joinedAhead, top, bottom, bottomNumber - 1);
     }
     if (topNumber < 1 || bottomNumber < 1) {

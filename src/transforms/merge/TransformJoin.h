@@ -4,6 +4,8 @@
 #include "data/Dataset.h"
 #include "data/TableRow.h"
 #include "transform/DataNode.h"
+#include "transform/GrowsRowsInPlace.h"
+#include "transform/JoinedRows.h"
 #include "transform/Transform.h"
 
 #include <memory>
@@ -19,28 +21,22 @@ inline constexpr char CaseSensitive[] = "Case_Sensitive";
 inline constexpr char DetailedReport[] = "Detailed_Report";
 } // namespace JoinKey
 
-// The rows of a top table joined by key to a bottom table read before it, one top row at a time:
-// for a run that writes the result while the top table is read rather than holding it. Each top
-// row makes one row per bottom row with its key, in the bottom's order; a row without one makes
-// none.
-class JoinedRows
+// A top table's rows joined by key to a bottom table read before it (see JoinedRows).
+class JoinedRowsByKey final : public JoinedRows
 {
 public:
-    JoinedRows(const Dataset &bottom, int bottomKey, bool caseSensitive, int topKey);
-    ~JoinedRows();
-    JoinedRows(const JoinedRows &) = delete;
-    JoinedRows &operator=(const JoinedRows &) = delete;
+    JoinedRowsByKey(const Dataset &bottom, int bottomKey, bool caseSensitive, int topKey);
+    ~JoinedRowsByKey() override;
+    JoinedRowsByKey(const JoinedRowsByKey &) = delete;
+    JoinedRowsByKey &operator=(const JoinedRowsByKey &) = delete;
 
-    int topKey() const { return m_topKey; }
-    int bottomKey() const { return m_bottomKey; }
-    // The bottom rows whose key is the top row's key, in order: count of them from the first.
-    const int *partners(const QString &topKey, int &count) const;
-    const int *partners(const CellView &topKey, int &count) const;
-    // The cells of a bottom row that its result rows show: all but the key.
-    QStringList bottomCells(int bottomRow) const;
-    int bottomRows() const;
-    // The names of the result's columns, the top's named as Dataset::columnNames names them.
-    QStringList names(const QStringList &topNames, bool topHeader) const;
+    int topKey() const override { return m_topKey; }
+    int bottomKey() const override { return m_bottomKey; }
+    const int *partners(const QString &topKey, int &count) const override;
+    const int *partners(const CellView &topKey, int &count) const override;
+    QStringList bottomCells(int bottomRow) const override;
+    int bottomRows() const override;
+    QStringList names(const QStringList &topNames, bool topHeader) const override;
 
 private:
     class Groups;
@@ -51,7 +47,7 @@ private:
 };
 
 // Places two tables side by side, pairing rows by equal keys or by row number.
-class TransformJoin : public Transform
+class TransformJoin : public Transform, public GrowsRowsInPlace, public JoinsRowsAhead
 {
     Q_OBJECT
 public:
@@ -68,16 +64,10 @@ public:
     QString bottomKeyParameterName() const override { return QLatin1String(JoinKey::Column2); }
     QString caseSensitiveParameterName() const override { return QLatin1String(JoinKey::CaseSensitive); }
     QList<EnabledOption> parameterEnabledStates() const override;
-    qint64 rowsMadeAhead() const override { return m_rowsMadeAhead; }
 
-    // Whether the options join each top row by key alone: the matched rows, without the report.
-    bool joinsTopRowByRow(const DataNode *top) const;
-    // How the top input's rows can be joined while it is read, its bottom input already read:
-    // null unless the options join by key, keeping matched rows alone, without the report.
-    std::unique_ptr<JoinedRows> rowsJoinedAhead(const DataNode *top, const DataNode *bottom) const;
-    // The next run joins no rows but counts these, made of the top's rows as they were read
-    // (and written on); -1: none.
-    void setJoinedAhead(qint64 rows, int topKey = -1, int bottomKey = -1);
+    bool joinsTopRowByRow(const DataNode *top) const override;
+    std::unique_ptr<JoinedRows> rowsJoinedAhead(const DataNode *top, const DataNode *bottom) const override;
+    void setJoinedAhead(qint64 rows, int topKey = -1, int bottomKey = -1) override;
 
 private:
     // The cells added to each top row: the bottom's, but for its key column when joined by key.
@@ -97,5 +87,4 @@ private:
     qint64 m_joinedAhead = -1;
     int m_topKeyAhead = -1;
     int m_bottomKeyAhead = -1;
-    qint64 m_rowsMadeAhead = 0;
 };

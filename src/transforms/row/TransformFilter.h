@@ -1,9 +1,10 @@
 #pragma once
 
+#include "transform/RowPrefilter.h"
 #include "transform/Transform.h"
 
 // Keeps (or removes) the rows that pass a list of filter terms.
-class TransformFilter : public Transform
+class TransformFilter : public Transform, public PrefiltersRows
 {
     Q_OBJECT
 public:

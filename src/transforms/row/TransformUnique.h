@@ -1,5 +1,6 @@
 #pragma once
 
+#include "transform/GrowsRowsInPlace.h"
 #include "transform/Transform.h"
 #include "transforms/GroupsRowsAhead.h"
 
@@ -9,7 +10,7 @@ class QLocale;
 
 // Groups rows with equal key cells and writes one row per group, combining the other columns by
 // the aggregation chosen for each.
-class TransformUnique : public Transform, public GroupsRowsAhead
+class TransformUnique : public Transform, public GroupsRowsAhead, public GrowsRowsInPlace
 {
     Q_OBJECT
 public:
