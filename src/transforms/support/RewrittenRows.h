@@ -8,6 +8,8 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+#include <QVector>
 
 #include <functional>
 #include <memory>
@@ -25,10 +27,32 @@ inline ColumnsRead columnsReadRewriting(const Parameter *columns, const ColumnsR
     return read;
 }
 
+// The values of a kind's options as its rows were made of them, to tell at its report whether its
+// options still read so.
+class OptionValues
+{
+public:
+    // Takes the option's value (an option settled as the run will read it).
+    void add(const char *key, const Parameter &option) { m_values.append(qMakePair(key, option.value())); }
+    bool readBy(const Transform &kind) const
+    {
+        for (const auto &value : m_values) {
+            const Parameter *option = kind.parameter(QLatin1String(value.first));
+            if (!option || option->value() != value.second)
+                return false;
+        }
+        return true;
+    }
+
+private:
+    QVector<QPair<const char *, QVariant>> m_values;
+};
+
 // The rows of a run of a kind that rewrites the selected cells of every row, each of its own text
-// alone (Case, Whitespace, Replace), where its columns are still named by number in the document:
-// each part counts the cells changed and unchanged, and the kind reports them as its run over the
-// whole table does ("No changes" where no cell changed, as a run over no column says too).
+// alone (Case, Whitespace, Replace, Pad, Hash...), where its columns are still named by number in
+// the document: each part counts the cells changed and unchanged, and the kind reports them as its
+// run over the whole table does ("No changes" where no cell changed, as a run over no column says
+// too).
 // Convert: a copyable callable taking a cell's text to its new text; each part converts with a
 // copy of its own.
 template <typename Convert>
@@ -42,6 +66,14 @@ public:
         : m_option(columns.clone()), m_convert(std::move(convert)), m_sameOptions(std::move(sameOptions)),
           m_changesNothing(changesNothing)
     {
+    }
+    // The same for a kind whose result message is message(changed, unchanged).
+    RewrittenRows(const Parameter &columns, Convert convert,
+                  std::function<bool(const Transform &)> sameOptions,
+                  std::function<QString(qint64, qint64)> message)
+        : RewrittenRows(columns, std::move(convert), std::move(sameOptions))
+    {
+        m_message = std::move(message);
     }
 
     bool start(QStringList &names, const QList<QStringList> &) override
@@ -108,7 +140,8 @@ public:
             if (read != m_columns)
                 return false;
         }
-        kind.setResultMessage(FormatSupport::changedMessage(m_changed, m_unchanged));
+        kind.setResultMessage(m_message ? m_message(m_changed, m_unchanged)
+                                        : FormatSupport::changedMessage(m_changed, m_unchanged));
         return true;
     }
 
@@ -117,6 +150,7 @@ private:
     const Convert m_convert;
     const std::function<bool(const Transform &)> m_sameOptions;
     const bool m_changesNothing;
+    std::function<QString(qint64, qint64)> m_message;
     QList<int> m_columns;
     qint64 m_changed = 0;
     qint64 m_unchanged = 0;
