@@ -406,6 +406,8 @@ struct ValueSplitter
     // found before any storage is made for a piece seen before.
     static constexpr int sharedPlaces = 16;
     std::vector<DerivedColumnSupport::CellSharer> sharers;
+    // Whether equal pieces share storage: not where the rows go to a file as they are made.
+    bool sharePieces = true;
     // Pieces only counted: each is a null text, and the values' pieces are not ordered.
     bool countOnly = false;
     // Pieces kept as their places in the value (spans) rather than texts, for pieces encoded into
@@ -464,7 +466,7 @@ struct ValueSplitter
         if (countOnly)
             return QString();
         const int place = store.size() - valueBegin;
-        if (length <= 0 || place >= sharedPlaces || (from == 0 && length == value.size()))
+        if (length <= 0 || place >= sharedPlaces || !sharePieces || (from == 0 && length == value.size()))
             return value.mid(from, length);
         if (sharers.empty())
             sharers.resize(sharedPlaces);
@@ -1192,6 +1194,7 @@ std::shared_ptr<RowMaker> TransformSplit::rowMaker(const DataNode *) const
     }
     setUpSplitter(splitter, type, delimiter, settled[5]->boolValue(), minimum, std::max(minimum, maximum),
                   settled[4]->selectedIndex());
+    splitter.sharePieces = false;
     auto maker = std::make_shared<SplitColumnsRows>(number, pieces, std::move(splitter), std::move(options));
     m_rowsAhead = maker;
     return maker;

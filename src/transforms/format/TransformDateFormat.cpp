@@ -21,6 +21,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <mutex>
+#include <shared_mutex>
 #include <vector>
 
 namespace {
@@ -431,13 +433,26 @@ public:
         return true;
     }
 
+    // What the texts a part met turned into, by their storage: the read shares the storage of
+    // equal texts, so a text met before is found by one pointer. Handed from part to part (a part
+    // holds a few thousand rows, each of whose dates it would meet anew).
+    struct Known
+    {
+        TextIdentityCache<int> byStorage{maxKnownTexts};
+        std::vector<Conversion> conversions;
+    };
+
     class Counts : public Part
     {
     public:
-        explicit Counts(const Formats &formats) : formats(formats) {}
+        Counts(const DateRows &rows, const Formats &formats) : rows(rows), formats(formats), known(rows.takeKnown())
+        {
+        }
+        ~Counts() override { rows.giveBack(std::move(known)); }
+        const DateRows &rows;
         // Copies of its own: every QLocale shares a lock and a count with its copies.
         Formats formats;
-        QHash<QString, Conversion> known;
+        std::unique_ptr<Known> known;
         qint64 changed = 0;
         qint64 nonDates = 0;
         struct NonDate
@@ -449,7 +464,7 @@ public:
         std::vector<NonDate> first;
     };
 
-    std::unique_ptr<Part> part() const override { return std::make_unique<Counts>(m_formats); }
+    std::unique_ptr<Part> part() const override { return std::make_unique<Counts>(*this, m_formats); }
 
     void make(RowEditor row, int index, Part &part) const override
     {
@@ -459,16 +474,23 @@ public:
             const CellView cell = row.at(ColumnIndex(column));
             if (cell.isEmpty())
                 continue;
-            const Conversion conversion = cell.withText([&](const QString &text) {
-                const auto found = counts.known.constFind(text);
-                if (found != counts.known.cend())
-                    return *found;
-                const Conversion made = convertedDate(text, formats.readLocale, formats.inputFormat,
-                                                      formats.writeLocale, formats.outputFormat);
-                if (counts.known.size() < maxKnownTexts)
-                    counts.known.insert(text, made);
-                return made;
-            });
+            Conversion made;
+            const Conversion *found = nullptr;
+            Known &known = *counts.known;
+            if (const int *index = known.byStorage.find(cell)) {
+                found = &known.conversions[size_t(*index)];
+            } else {
+                made = cell.withText([&](const QString &text) { return converted(text, formats); });
+                // A copy of its own: the count of a text every part shared would be written by
+                // every core for every cell.
+                made.text = DerivedColumnSupport::ownCopy(made.text);
+                found = &made;
+                if (known.byStorage.size() < maxKnownTexts) {
+                    known.byStorage.insert(cell, int(known.conversions.size()));
+                    known.conversions.push_back(made);
+                }
+            }
+            const Conversion &conversion = *found;
             if (conversion.isDate) {
                 if (cell != conversion.text) {
                     row.setText(ColumnIndex(column), conversion.text);
@@ -526,9 +548,52 @@ public:
     }
 
 private:
+    std::unique_ptr<Known> takeKnown() const
+    {
+        const std::lock_guard<std::mutex> lock(m_spareMutex);
+        if (m_spare.empty())
+            return std::make_unique<Known>();
+        std::unique_ptr<Known> known = std::move(m_spare.back());
+        m_spare.pop_back();
+        return known;
+    }
+    void giveBack(std::unique_ptr<Known> known) const noexcept
+    {
+        const std::lock_guard<std::mutex> lock(m_spareMutex);
+        try {
+            m_spare.push_back(std::move(known));
+        } catch (const std::bad_alloc &) {
+            // The record then goes with its part.
+        }
+    }
+
+    // What the text turns into: as a part before found it, else read and written here. A part's
+    // rows are a few thousand, whose texts each part would read again (a read takes microseconds):
+    // the texts read are shared by every part, up to a bound.
+    Conversion converted(const QString &text, const Formats &formats) const
+    {
+        {
+            const std::shared_lock<std::shared_mutex> lock(m_knownMutex);
+            const auto found = m_known.constFind(text);
+            if (found != m_known.cend())
+                return *found;
+        }
+        const Conversion made = convertedDate(text, formats.readLocale, formats.inputFormat, formats.writeLocale,
+                                              formats.outputFormat);
+        const std::lock_guard<std::shared_mutex> lock(m_knownMutex);
+        if (m_known.size() < maxKnownTexts)
+            m_known.insert(text, made);
+        return made;
+    }
+
     const std::unique_ptr<Parameter> m_option;
     const Formats m_formats;
     const OptionValues m_options;
+    mutable std::shared_mutex m_knownMutex;
+    mutable QHash<QString, Conversion> m_known;
+    // The parts' records of what they met, while no part holds them.
+    mutable std::mutex m_spareMutex;
+    mutable std::vector<std::unique_ptr<Known>> m_spare;
     QStringList m_names;
     QList<int> m_columns;
     FormatSupport::Examples m_nonDates;
