@@ -1163,13 +1163,10 @@ std::shared_ptr<RowMaker> TransformSplit::rowMaker(const DataNode *) const
     const Parameter *column = parameter(key::Columns);
     OptionValues options;
     std::vector<std::unique_ptr<Parameter>> settled;
-    for (const char *key : {key::DelimiterType, key::Delimiter, key::Lengths, key::Into, key::Order,
-                            key::KeepEmpty, key::MinNewCols, key::MaxNewCols}) {
-        settled.push_back(settledOption(key));
-        if (!settled.back())
-            return nullptr;
-        options.add(key, *settled.back());
-    }
+    if (!options.settle({key::DelimiterType, key::Delimiter, key::Lengths, key::Into, key::Order,
+                         key::KeepEmpty, key::MinNewCols, key::MaxNewCols},
+                        [this](const char *key) { return settledOption(key); }, settled))
+        return nullptr;
     // The column still named by the document's number: the table's columns are known only once it
     // is read. Split into rows, a row makes several.
     const int number = column ? column->pendingColumnNumber() : 0;

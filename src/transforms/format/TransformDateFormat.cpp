@@ -426,20 +426,17 @@ public:
         // No format to read changes nothing.
         if (m_formats.inputFormat.isEmpty())
             return true;
-        for (int number : m_option->pendingColumnNumbers(names.size(), true)) {
-            if (m_columns.isEmpty() || m_columns.last() != number - 1)
-                m_columns.append(number - 1);
-        }
+        m_columns = pendingPositions(*m_option, names.size());
         return true;
     }
 
-    // What the texts a part met turned into, by their storage: the read shares the storage of
-    // equal texts, so a text met before is found by one pointer. Handed from part to part (a part
-    // holds a few thousand rows, each of whose dates it would meet anew).
+    // What the texts a part met turned into, handed from part to part (a part holds a few
+    // thousand rows, each of whose dates it would meet anew). By the characters: the read stops
+    // sharing the storage of a column's equal texts where its first rows hold few repeats, as
+    // dates over years do.
     struct Known
     {
-        TextIdentityCache<int> byStorage{maxKnownTexts};
-        std::vector<Conversion> conversions;
+        QHash<QString, Conversion> conversions;
     };
 
     class Counts : public Part
@@ -474,23 +471,19 @@ public:
             const CellView cell = row.at(ColumnIndex(column));
             if (cell.isEmpty())
                 continue;
-            Conversion made;
-            const Conversion *found = nullptr;
-            Known &known = *counts.known;
-            if (const int *index = known.byStorage.find(cell)) {
-                found = &known.conversions[size_t(*index)];
-            } else {
-                made = cell.withText([&](const QString &text) { return converted(text, formats); });
+            QHash<QString, Conversion> &known = counts.known->conversions;
+            const Conversion conversion = cell.withText([&](const QString &text) {
+                const auto found = known.constFind(text);
+                if (found != known.cend())
+                    return *found;
                 // A copy of its own: the count of a text every part shared would be written by
                 // every core for every cell.
+                Conversion made = converted(text, formats);
                 made.text = DerivedColumnSupport::ownCopy(made.text);
-                found = &made;
-                if (known.byStorage.size() < maxKnownTexts) {
-                    known.byStorage.insert(cell, int(known.conversions.size()));
-                    known.conversions.push_back(made);
-                }
-            }
-            const Conversion &conversion = *found;
+                if (known.size() < maxKnownTexts)
+                    known.insert(DerivedColumnSupport::ownCopy(text), made);
+                return made;
+            });
             if (conversion.isDate) {
                 if (cell != conversion.text) {
                     row.setText(ColumnIndex(column), conversion.text);
@@ -535,12 +528,7 @@ public:
         if (m_formats.inputFormat.isEmpty())
             return true;
         // The columns the run over none read of the table's header.
-        QList<int> read;
-        for (int number : columns->columnNumbers(true)) {
-            if (read.isEmpty() || read.last() != number - 1)
-                read.append(number - 1);
-        }
-        if (read != m_columns)
+        if (positionsRead(*columns) != m_columns)
             return false;
         reportDates(kind, m_nonDates, m_formats.inputLabel, m_formats.inputFormat, m_changed,
                     m_rows * m_columns.size());
@@ -608,13 +596,10 @@ std::shared_ptr<RowMaker> TransformDateFormat::rowMaker(const DataNode *) const
     const Parameter *columns = parameter(key::Columns);
     OptionValues options;
     std::vector<std::unique_ptr<Parameter>> settled;
-    for (const char *key : {key::InputLocale, key::Input, key::OutputLocale, key::Output, key::NonDate,
-                            key::UserDefined}) {
-        settled.push_back(settledOption(key));
-        if (!settled.back())
-            return nullptr;
-        options.add(key, *settled.back());
-    }
+    if (!options.settle({key::InputLocale, key::Input, key::OutputLocale, key::Output, key::NonDate,
+                         key::UserDefined},
+                        [this](const char *key) { return settledOption(key); }, settled))
+        return nullptr;
     // Columns still named by the document's numbers: the table's columns are known only once it
     // is read.
     if (!columns || !columns->hasPending())

@@ -223,13 +223,9 @@ std::shared_ptr<RowMaker> TransformExtract::rowMaker(const DataNode *) const
     const Parameter *columns = parameter(key::Columns);
     OptionValues values;
     std::vector<std::unique_ptr<Parameter>> options;
-    for (const char *key :
-         {key::Using, key::Length, key::From, key::Offset, key::Matching, key::CaseSensitive}) {
-        options.push_back(settledOption(key));
-        if (!options.back())
-            return nullptr;
-        values.add(key, *options.back());
-    }
+    if (!values.settle({key::Using, key::Length, key::From, key::Offset, key::Matching, key::CaseSensitive},
+                       [this](const char *key) { return settledOption(key); }, options))
+        return nullptr;
     // Columns still named by the document's numbers: the table's columns are known only once it
     // is read.
     if (!columns || !columns->hasPending())

@@ -6,6 +6,7 @@
 #include "data/TableAccess.h"
 #include "transform/Parameter.h"
 #include "transform/RowMaker.h"
+#include "transforms/support/RewrittenRows.h"
 #include "transforms/support/DerivedColumnSupport.h"
 #include "transforms/support/FormatSupport.h"
 #include "transforms/other/UnitTables.h"
@@ -170,10 +171,7 @@ public:
     bool start(QStringList &names, const QList<QStringList> &) override
     {
         m_names = names;
-        for (int number : m_option->pendingColumnNumbers(names.size(), true)) {
-            if (m_columns.isEmpty() || m_columns.last() != number - 1)
-                m_columns.append(number - 1);
-        }
+        m_columns = pendingPositions(*m_option, names.size());
         return true;
     }
 
@@ -238,12 +236,7 @@ public:
         const Parameter *columns = kind.parameter(QLatin1String(key::Columns));
         if (!m_sameOptions(kind) || !columns)
             return false;
-        QList<int> read;
-        for (int number : columns->columnNumbers(true)) {
-            if (read.isEmpty() || read.last() != number - 1)
-                read.append(number - 1);
-        }
-        if (read != m_columns)
+        if (positionsRead(*columns) != m_columns)
             return false;
         reportUnits(kind, m_nonNumeric, m_changed, m_unchanged);
         return true;

@@ -12,8 +12,10 @@
 #include <QVector>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <utility>
+#include <vector>
 
 // What a kind that rewrites the selected cells of every row, each of its own text alone, reads of
 // its input: the columns used below and those it rewrites (whose cells its messages count); the
@@ -25,6 +27,30 @@ inline ColumnsRead columnsReadRewriting(const Parameter *columns, const ColumnsR
     ColumnsRead read = used;
     read.addColumnsOf(*columns);
     return read;
+}
+
+// The positions of the columns an option of columns names, each once and in ascending order: as
+// its text still pending from a document reads against a table this wide (the columns a maker
+// makes its rows of)...
+inline QList<int> pendingPositions(const Parameter &columns, int width)
+{
+    QList<int> positions;
+    for (int number : columns.pendingColumnNumbers(width, true)) {
+        if (positions.isEmpty() || positions.last() != number - 1)
+            positions.append(number - 1);
+    }
+    return positions;
+}
+
+// ...and as the option reads them once the kind ran (over the table's header, at its report).
+inline QList<int> positionsRead(const Parameter &columns)
+{
+    QList<int> positions;
+    for (int number : columns.columnNumbers(true)) {
+        if (positions.isEmpty() || positions.last() != number - 1)
+            positions.append(number - 1);
+    }
+    return positions;
 }
 
 // The values of a kind's options as its rows were made of them, to tell at its report whether its
@@ -40,6 +66,21 @@ public:
             const Parameter *option = kind.parameter(QLatin1String(value.first));
             if (!option || option->value() != value.second)
                 return false;
+        }
+        return true;
+    }
+
+    // Settles the options of keys as the run will read them (settle: the kind's settledOption),
+    // into settled in their order, and takes their values; false when the kind lacks one.
+    template <typename Settle>
+    bool settle(std::initializer_list<const char *> keys, Settle settle,
+                std::vector<std::unique_ptr<Parameter>> &settled)
+    {
+        for (const char *key : keys) {
+            settled.push_back(settle(key));
+            if (!settled.back())
+                return false;
+            add(key, *settled.back());
         }
         return true;
     }
@@ -81,10 +122,7 @@ public:
         if (m_changesNothing)
             return true;
         // Each column once, in ascending order, as FormatSupport::selectedColumns gives them.
-        for (int number : m_option->pendingColumnNumbers(names.size(), true)) {
-            if (m_columns.isEmpty() || m_columns.last() != number - 1)
-                m_columns.append(number - 1);
-        }
+        m_columns = pendingPositions(*m_option, names.size());
         return true;
     }
 
@@ -130,14 +168,7 @@ public:
         if (!m_changesNothing) {
             // The columns the run over none read of the table's header.
             const Parameter *columns = kind.parameter(QStringLiteral("Columns"));
-            if (!columns)
-                return false;
-            QList<int> read;
-            for (int number : columns->columnNumbers(true)) {
-                if (read.isEmpty() || read.last() != number - 1)
-                    read.append(number - 1);
-            }
-            if (read != m_columns)
+            if (!columns || positionsRead(*columns) != m_columns)
                 return false;
         }
         kind.setResultMessage(m_message ? m_message(m_changed, m_unchanged)
