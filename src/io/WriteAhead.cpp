@@ -546,6 +546,8 @@ public:
     std::vector<std::unique_ptr<RowMaker::Part>> parts;
     // By kind: the rows it was given so far (fewer than read after a kind that leaves rows out).
     std::vector<int> given;
+    // The rows the last kind made.
+    int made = 0;
     RowList row = RowList::ofEmptyRows(1);
     const RowPlaces place = row.places();
 };
@@ -608,6 +610,7 @@ bool RowChain::make(QStringList &row, RowsAhead::Scratch &scratch) const
         kept = !part.takeLeftOut();
     }
     parts.row.swapRead(0, row);
+    parts.made += kept ? 1 : 0;
     return kept;
 }
 
@@ -619,7 +622,9 @@ void RowChain::taken(RowsAhead::Scratch &scratch, qint64, qint64)
     for (size_t k = 0; k < m_makers.size(); ++k) {
         const int given = parts.given[k];
         m_makers[k]->fold(*parts.parts[k], m_given[k], given);
+        m_makers[k]->countRowsMade(k + 1 < m_makers.size() ? parts.given[k + 1] : parts.made);
         m_given[k] += given;
-        parts.given[k] = 0;
     }
+    std::fill(parts.given.begin(), parts.given.end(), 0);
+    parts.made = 0;
 }

@@ -53,6 +53,14 @@ public:
     // (its table of the header alone); false when its options no longer read as they did at
     // start, so that the rows made are not its rows.
     virtual bool report(Transform &kind) const = 0;
+
+    // The rows of the result made of the parts folded: fewer than the rows given where the kind
+    // leaves rows out. Whoever folds a part counts its rows made (countRowsMade) as it folds it.
+    qint64 rowsMade() const { return m_rowsMade; }
+    void countRowsMade(qint64 rows) { m_rowsMade += rows; }
+
+private:
+    qint64 m_rowsMade = 0;
 };
 
 // Lines of a kind's report made of the rows a maker folded, ahead of those its run over none

@@ -681,11 +681,14 @@ private:
                 texts << items.above->sizeText() << items.above->compactSizeText();
             return texts;
         };
+        auto processed = []() { return Settings::current()->totalRowsProcessed(); };
         QVERIFY(prepare());
         GraphScene shown;
         WrittenItems shownItems;
         QVERIFY(build(shown, shownItems));
+        const quint64 shownBefore = processed();
         const RunResult expected = runScene(shown, Shown);
+        const quint64 shownProcessed = processed() - shownBefore;
         const QStringList expectedFiles = filesOf(dir);
         QVERIFY(expectedFiles.size() >= 2);
         QVERIFY(shownItems.output->rowCount() > 0);
@@ -697,6 +700,7 @@ private:
             GraphScene fresh;
             WrittenItems items;
             QVERIFY(build(fresh, items));
+            const quint64 processedBefore = processed();
             const RunResult result = runScene(fresh, run);
             QCOMPARE(result.messages, expected.messages);
             QCOMPARE(filesOf(dir), expectedFiles);
@@ -707,6 +711,9 @@ private:
                 QCOMPARE(items.above->dataset().rowCount() < items.above->rowCount(), ahead);
             if (ahead)
                 QCOMPARE(items.output->dataset().rowCount(), 0);
+            // Each item counts the rows it made among the rows processed: a kind before one that
+            // leaves rows out made more than were written.
+            QCOMPARE(processed() - processedBefore, shownProcessed);
         }
     }
 
@@ -1619,6 +1626,8 @@ private slots:
               {o("Column", "1")}, true);
         below("Unique below a case change and a column added", Even, NotTrimmed, "upper case|tidy|new flag", "Unique",
               {o("Column_Options", "1^1^0^3^1^1^0"), o("Count", "1")}, true);
+        below("Count below rows left out, dates split and formatted", EmptyRows, EmptyRowsKept,
+              "copy|keep names with n|split dates|dates", "Count", {o("Column", "9")}, true);
         // Grouped as usual.
         below("Count below a sort", Even, Usual, "sort", "Count", {o("Column", "3")}, false);
         below("Count below a replacement naming a column", Even, Usual, "replace naming a column", "Count",
