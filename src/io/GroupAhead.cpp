@@ -8,6 +8,24 @@
 
 namespace {
 
+// Makes the chain's rows of the rows [from, to), each as wide as width first: the rows made are
+// moved to the front, and the end of them is given (a row a kind left out is none of them).
+QList<QStringList>::iterator makeRows(const RowChain &chain, QList<QStringList>::iterator from,
+                                      QList<QStringList>::iterator to, RowsAhead::Scratch &made, int width)
+{
+    auto kept = from;
+    for (auto row = from; row != to; ++row) {
+        while (row->size() < width)
+            row->append(QString());
+        if (!chain.make(*row, made))
+            continue;
+        if (kept != row)
+            kept->swap(*row);
+        ++kept;
+    }
+    return kept;
+}
+
 // The key of a row: its key cell (missing cells are empty) in lower case unless the case counts;
 // for several columns, each cell after its length, so that no two keys run into each other. A
 // key cell itself is given as it is, not copied: its text is shared by the rows of every thread,
@@ -94,12 +112,8 @@ std::unique_ptr<RowSink::Part> GroupAhead::partRead(QList<QStringList> &rows, in
             return nullptr;
         auto part = std::make_unique<PartGroups>();
         part->made = m_chain->scratch();
-        for (QStringList &row : rows) {
-            while (row.size() < madeOf)
-                row.append(QString());
-            m_chain->make(row, *part->made);
-        }
-        group(rows.constBegin(), rows.constEnd(), *part);
+        const auto end = makeRows(*m_chain, rows.begin(), rows.end(), *part->made, madeOf);
+        group(rows.constBegin(), rows.constBegin() + (end - rows.begin()), *part);
         rows = QList<QStringList>();
         return part;
     }
@@ -295,12 +309,7 @@ void GroupAhead::makeAndGroup(QList<QStringList> &rows, int from)
     Parallel::forRanges(count, rowsPerRange, [&](qint64 begin, qint64 end, int part) {
         PartGroups &range = ranges[size_t(part)];
         range.made = m_chain->scratch();
-        for (auto row = first + begin; row != first + end; ++row) {
-            while (row->size() < madeOf)
-                row->append(QString());
-            m_chain->make(*row, *range.made);
-        }
-        group(first + begin, first + end, range);
+        group(first + begin, makeRows(*m_chain, first + begin, first + end, *range.made, madeOf), range);
     });
     for (PartGroups &range : ranges) {
         m_chain->taken(*range.made, m_rowsTaken, range.rows);

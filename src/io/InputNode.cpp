@@ -354,11 +354,11 @@ void InputNode::process(bool recursive, bool releaseInputs)
             if (m_writeAheadJoin)
                 m_writeAheadJoin->setJoinedAhead(m_writeAhead->rowsWritten(), m_joinKeysAhead[0], m_joinKeysAhead[1]);
             for (const auto &step : m_chainAhead)
-                step.first->setMadeAhead(step.second, m_writeAhead->rowsWritten());
+                step.first->setMadeAhead(step.second, step.second->rowsMade());
         } else if (m_groupAhead && status() == NodeStatus::UpToDate) {
             m_groupAheadKind->setGroupedAhead(m_groupAhead->groups(), m_groupAhead->grouping());
             for (const auto &step : m_chainAhead)
-                step.first->setMadeAhead(step.second, m_groupAhead->rowsTaken());
+                step.first->setMadeAhead(step.second, step.second->rowsMade());
         } else
             this->endWriteAhead();
     }

@@ -131,11 +131,13 @@ public:
     qint64 make(QStringList &row, bool mayTake, Scratch &scratch, DelimitedUtf8Rows &out, int *replaced) const override
     {
         if (mayTake) {
-            m_chain.make(row, scratch);
+            if (!m_chain.make(row, scratch))
+                return 0;
             out.append(row, replaced);
         } else {
             QStringList copy = row;
-            m_chain.make(copy, scratch);
+            if (!m_chain.make(copy, scratch))
+                return 0;
             out.append(copy, replaced);
         }
         return 1;
@@ -542,6 +544,9 @@ class RowChain::Parts : public RowsAhead::Scratch
 {
 public:
     std::vector<std::unique_ptr<RowMaker::Part>> parts;
+    // By kind: the rows it was given so far (fewer than read after a kind that leaves rows out).
+    std::vector<int> given;
+    // The rows the last kind made.
     int made = 0;
     RowList row = RowList::ofEmptyRows(1);
     const RowPlaces place = row.places();
@@ -570,12 +575,18 @@ bool RowChain::start(bool header, int width, QStringList &names, const QList<QSt
         if (!maker->start(names, sample))
             return false;
         const std::unique_ptr<RowMaker::Part> part = maker->part();
+        QList<QStringList> kept;
         for (int r = 0; r < sample.size(); ++r) {
             made.swapRead(r, sample[r]);
-            maker->make(places.edit(r), r, *part);
+            maker->make(places.edit(r), kept.size(), *part);
             made.swapRead(r, sample[r]);
+            // The kinds after one that leaves rows out see only the rows it keeps.
+            if (!part->takeLeftOut())
+                kept.append(std::move(sample[r]));
         }
+        sample = std::move(kept);
     }
+    m_given.assign(m_makers.size(), 0);
     return true;
 }
 
@@ -584,22 +595,36 @@ std::unique_ptr<RowsAhead::Scratch> RowChain::scratch() const
     auto parts = std::make_unique<Parts>();
     for (const std::shared_ptr<RowMaker> &maker : m_makers)
         parts->parts.push_back(maker->part());
+    parts->given.assign(m_makers.size(), 0);
     return parts;
 }
 
-void RowChain::make(QStringList &row, RowsAhead::Scratch &scratch) const
+bool RowChain::make(QStringList &row, RowsAhead::Scratch &scratch) const
 {
     auto &parts = static_cast<Parts &>(scratch);
-    const int index = parts.made++;
+    bool kept = true;
     parts.row.swapRead(0, row);
-    for (size_t k = 0; k < m_makers.size(); ++k)
-        m_makers[k]->make(parts.place.edit(0), index, *parts.parts[k]);
+    for (size_t k = 0; k < m_makers.size() && kept; ++k) {
+        RowMaker::Part &part = *parts.parts[k];
+        m_makers[k]->make(parts.place.edit(0), parts.given[k]++, part);
+        kept = !part.takeLeftOut();
+    }
     parts.row.swapRead(0, row);
+    parts.made += kept ? 1 : 0;
+    return kept;
 }
 
-void RowChain::taken(RowsAhead::Scratch &scratch, qint64 first, qint64 rows)
+void RowChain::taken(RowsAhead::Scratch &scratch, qint64, qint64)
 {
     auto &parts = static_cast<Parts &>(scratch);
-    for (size_t k = 0; k < m_makers.size(); ++k)
-        m_makers[k]->fold(*parts.parts[k], first, int(rows));
+    // Each kind's rows of the part follow those it was given in the parts before: the first kind
+    // is given every row read, each after it the rows those before it kept.
+    for (size_t k = 0; k < m_makers.size(); ++k) {
+        const int given = parts.given[k];
+        m_makers[k]->fold(*parts.parts[k], m_given[k], given);
+        m_makers[k]->countRowsMade(k + 1 < m_makers.size() ? parts.given[k + 1] : parts.made);
+        m_given[k] += given;
+    }
+    std::fill(parts.given.begin(), parts.given.end(), 0);
+    parts.made = 0;
 }

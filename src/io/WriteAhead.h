@@ -88,15 +88,19 @@ public:
     // be made so.
     bool start(bool header, int width, QStringList &names, const QList<QStringList> &next);
     std::unique_ptr<RowsAhead::Scratch> scratch() const;
-    // Turns a row read, as wide as the rows read, into the last kind's row of it.
-    void make(QStringList &row, RowsAhead::Scratch &scratch) const;
-    // The rows made with a scratch follow those of every scratch before: first is the place of
-    // the first of them among the rows after the header.
+    // Turns a row read, as wide as the rows read, into the last kind's row of it; false when a
+    // kind left it out (the row is then no row of the result).
+    bool make(QStringList &row, RowsAhead::Scratch &scratch) const;
+    // The rows made with a scratch follow those of every scratch before (first: the place of the
+    // first of them among the rows after the header; the chain counts each kind's rows itself,
+    // those a kind left out being none of the next kind's).
     void taken(RowsAhead::Scratch &scratch, qint64 first, qint64 rows);
 
 private:
     class Parts;
     std::vector<std::shared_ptr<RowMaker>> m_makers;
+    // By kind: the rows it was given in the parts taken so far.
+    std::vector<qint64> m_given;
 };
 
 // A delimited output's file written while its one input reads, for runs after which nobody looks

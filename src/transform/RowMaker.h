@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <utility>
 
 // How a kind makes each row of its result of one row of its input alone, in the input's order:
 // for a run that writes the result while the input reads rather than holding the table. Each part
@@ -22,6 +23,14 @@ public:
     {
     public:
         virtual ~Part() = default;
+        // Called by make: the row it was given makes no row of the result (a kind that keeps
+        // some rows alone). The kinds after it then never see the row.
+        void leaveOut() { m_leftOut = true; }
+        // Whether the row last made was left out; asks once.
+        bool takeLeftOut() { return std::exchange(m_leftOut, false); }
+
+    private:
+        bool m_leftOut = false;
     };
 
     virtual ~RowMaker() = default;
@@ -33,7 +42,8 @@ public:
     virtual bool start(QStringList &names, const QList<QStringList> &sample) = 0;
     virtual std::unique_ptr<Part> part() const = 0;
     // Turns a row of the input (as wide as its names) into the result's row, through its editor;
-    // index: the row's place in its part, from 0. Called on several threads at once, each with a
+    // index: the row's place in its part, from 0 (among the rows the kind is given: a row a kind
+    // before it left out is none of them). Called on several threads at once, each with a
     // part of its own.
     virtual void make(RowEditor row, int index, Part &part) const = 0;
     // Takes a part's rows into the counts, part after part in the order of the rows: first is
@@ -43,6 +53,14 @@ public:
     // (its table of the header alone); false when its options no longer read as they did at
     // start, so that the rows made are not its rows.
     virtual bool report(Transform &kind) const = 0;
+
+    // The rows of the result made of the parts folded: fewer than the rows given where the kind
+    // leaves rows out. Whoever folds a part counts its rows made (countRowsMade) as it folds it.
+    qint64 rowsMade() const { return m_rowsMade; }
+    void countRowsMade(qint64 rows) { m_rowsMade += rows; }
+
+private:
+    qint64 m_rowsMade = 0;
 };
 
 // Lines of a kind's report made of the rows a maker folded, ahead of those its run over none

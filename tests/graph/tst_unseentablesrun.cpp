@@ -19,6 +19,7 @@
 #include "transform/ParameterValues.h"
 #include "transform/Transform.h"
 #include "transforms/AllTransforms.h"
+#include "transforms/other/UnitTables.h"
 
 #include "app/ExampleDocuments.h"
 #include "ThreadLimit.h"
@@ -464,6 +465,10 @@ QPair<QString, Options> chainStep(const QString &step)
             elements << ParameterText::encode(QString::fromUtf8(text));
         return qMakePair(QStringLiteral("Replace"), elements.join(QChar(0x1F)));
     };
+    // An option whose text is encoded as a document stores it.
+    auto e = [](const char *key, const char *text) {
+        return qMakePair(QString::fromLatin1(key), ParameterText::encode(QString::fromUtf8(text)));
+    };
     static const QHash<QString, QPair<QString, Options>> steps{
         {QStringLiteral("replace vowels"),
          {replace, {o("Columns", "2^3"), terms({"2", "([aeiou])", "<\\1>"}), o("Case_Sensitive", "0")}}},
@@ -514,6 +519,60 @@ QPair<QString, Options> chainStep(const QString &step)
         {QStringLiteral("concat past the rows"), {concat, {o("Columns", "9^10")}}},
         {QStringLiteral("next day of notes"), {calculate, {o("Operation", "Increment"), o("Column1", "6")}}},
         {QStringLiteral("sort"), {QStringLiteral("Sort"), {o("Columns", "-2")}}},
+        // Kinds that rewrite cells, add columns, rename or leave rows out, each of a row alone.
+        {QStringLiteral("pad"), {QStringLiteral("Pad"), {o("Columns", "1^4"), o("Length", "6")}}},
+        {QStringLiteral("pad nothing"), {QStringLiteral("Pad"), {o("Columns", "2"), o("Length", "0")}}},
+        {QStringLiteral("chop ends"), {QStringLiteral("Chop"), {o("Columns", "2^3"), o("From", "End"), o("Length", "2")}}},
+        {QStringLiteral("extract ends"),
+         {QStringLiteral("Extract"), {o("Columns", "3"), o("Length", "3"), o("From", "End"), o("Offset", "1")}}},
+        {QStringLiteral("extract a pattern"),
+         {QStringLiteral("Extract"),
+          {o("Columns", "2^3"), o("Using", "Regex"), e("Matching", "[a-z]([a-z])"), o("Case_Sensitive", "0")}}},
+        {QStringLiteral("insert"), {QStringLiteral("Insert"), {o("Columns", "2^6"), e("Insert", "<>"), o("With", "End")}}},
+        {QStringLiteral("url encode"), {QStringLiteral("Decode"), {o("Columns", "3^2"), e("Decode", "To URL encoding")}}},
+        {QStringLiteral("escape html"), {QStringLiteral("Decode"), {o("Columns", "6"), e("Decode", "To escaped HTML")}}},
+        {QStringLiteral("hash"), {QStringLiteral("Hash"), {o("Columns", "2^6"), o("Hashing", "SHA-256")}}},
+        {QStringLiteral("keyed hash"),
+         {QStringLiteral("Hash"), {o("Columns", "3"), o("Hashing", "HMAC-MD5"), o("Secret", "s3")}}},
+        {QStringLiteral("split dates"),
+         {QStringLiteral("Split"), {o("Columns", "5"), o("Delimiter", "-"), o("Min_New_Cols", "3"), o("Max_New_Cols", "3")}}},
+        {QStringLiteral("split names padded"),
+         {QStringLiteral("Split"), {o("Columns", "2"), e("Delimiter", " "), o("Min_New_Cols", "2"), o("Max_New_Cols", "1")}}},
+        {QStringLiteral("split by lengths"),
+         {QStringLiteral("Split"), {o("Columns", "3"), e("Delimiter_Type", "Lengths"), e("Lengths", "2,x,1,*")}}},
+        {QStringLiteral("rename"),
+         {QStringLiteral("Rename_Cols"), {e("RenameColumns", "*NORENAME*^person^*NORENAME*^cash")}}},
+        {QStringLiteral("rename a piece"),
+         {QStringLiteral("Rename_Cols"),
+          {e("RenameColumns", "*NORENAME*^*NORENAME*^*NORENAME*^*NORENAME*^*NORENAME*^*NORENAME*^year")}}},
+        {QStringLiteral("copy"), {QStringLiteral("Copy"), {o("Columns", "2^4"), o("Copies", "2")}}},
+        {QStringLiteral("uuid"), {QStringLiteral("UUID"), {o("New_Name", "uid")}}},
+        {QStringLiteral("dates"),
+         {QStringLiteral("Date_Format"), {o("Columns", "5^4"), e("Input", "yyyy-MM-dd"), e("Output", "dd.MM.yyyy")}}},
+        {QStringLiteral("dates, others emptied"),
+         {QStringLiteral("Date_Format"),
+          {o("Columns", "4"), e("Input", "yyyy-MM-dd"), e("Output", "d/M/yy"), e("Non_Date", "Change to empty")}}},
+        {QStringLiteral("keep names with n"),
+         {QStringLiteral("Filter"), filterOptions(true, false, {{2, FilterOperator::Contains, "n"}})}},
+        {QStringLiteral("remove small amounts or sevens"),
+         {QStringLiteral("Filter"), filterOptions(false, true, {{4, FilterOperator::LessThan, "30"},
+                                                                {1, FilterOperator::EndsWith, "7"}})}},
+        {QStringLiteral("filter disabled"),
+         {QStringLiteral("Filter"), filterOptions(true, false, {{2, FilterOperator::Contains, "x"}}, true, true)}},
+        {QStringLiteral("substitute"),
+         {QStringLiteral("Substitute"), {e("Script", "$(name) in $(city), $(2)"), o("New_Name", "where")}}},
+        {QStringLiteral("substitute a copied name"),
+         {QStringLiteral("Substitute"), {e("Script", "[$(name)] $(7)"), o("New_Name", "")}}},
+        {QStringLiteral("pounds to kilograms"),
+         {QStringLiteral("Units"),
+          {o("Columns", "4^1"), o("Dimension", "Mass"), o("UnitsFrom4", "Pounds"), o("UnitsTo4", "Kilograms")}}},
+        // Made otherwise.
+        {QStringLiteral("split varying"), {QStringLiteral("Split"), {o("Columns", "3"), e("Delimiter", " ")}}},
+        {QStringLiteral("insert naming a column"),
+         {QStringLiteral("Insert"), {o("Columns", "2"), e("Insert", "$(city)")}}},
+        {QStringLiteral("rich text"), {QStringLiteral("Decode"), {o("Columns", "6"), e("Decode", "From escaped HTML")}}},
+        {QStringLiteral("filter naming a column"),
+         {QStringLiteral("Filter"), filterOptions(true, false, {{2, FilterOperator::Contains, "$(name)"}})}},
     };
     return steps.value(step);
 }
@@ -622,11 +681,14 @@ private:
                 texts << items.above->sizeText() << items.above->compactSizeText();
             return texts;
         };
+        auto processed = []() { return Settings::current()->totalRowsProcessed(); };
         QVERIFY(prepare());
         GraphScene shown;
         WrittenItems shownItems;
         QVERIFY(build(shown, shownItems));
+        const quint64 shownBefore = processed();
         const RunResult expected = runScene(shown, Shown);
+        const quint64 shownProcessed = processed() - shownBefore;
         const QStringList expectedFiles = filesOf(dir);
         QVERIFY(expectedFiles.size() >= 2);
         QVERIFY(shownItems.output->rowCount() > 0);
@@ -638,6 +700,7 @@ private:
             GraphScene fresh;
             WrittenItems items;
             QVERIFY(build(fresh, items));
+            const quint64 processedBefore = processed();
             const RunResult result = runScene(fresh, run);
             QCOMPARE(result.messages, expected.messages);
             QCOMPARE(filesOf(dir), expectedFiles);
@@ -648,6 +711,9 @@ private:
                 QCOMPARE(items.above->dataset().rowCount() < items.above->rowCount(), ahead);
             if (ahead)
                 QCOMPARE(items.output->dataset().rowCount(), 0);
+            // Each item counts the rows it made among the rows processed: a kind before one that
+            // leaves rows out made more than were written.
+            QCOMPARE(processed() - processedBefore, shownProcessed);
         }
     }
 
@@ -736,6 +802,8 @@ private slots:
         Settings::setCurrent(new Settings(store.filePath(QStringLiteral("unseen.ini"))));
         InputNode::setAutoRunAtCreation(false);
         m_registry = allTransformKinds();
+        // The units the program knows once it starts.
+        buildUnitMap();
         m_people = writeFile(QStringLiteral("people.csv"), kPeople);
         m_keys = writeFile(QStringLiteral("keys.csv"), kKeys);
         QVERIFY(!m_people.isEmpty() && !m_keys.isEmpty());
@@ -1395,7 +1463,31 @@ private slots:
             true, true);
         row("unnamed columns kept in place", SameWidths, Usual, "keep all|new unnamed|reorder nothing", AsUsual, false,
             true, true);
+        row("cells padded, chopped and extracted", ShortStretches, NotTrimmed,
+            "pad|pad nothing|chop ends|extract ends|extract a pattern", AsUsual, false, true, true);
+        row("texts inserted, encoded and hashed", EmptyRows, EmptyRowsKept,
+            "insert|url encode|escape html|hash|keyed hash", QuotedAlways, false, true, true);
+        row("dates split, a piece renamed, then dates formatted", Even, Usual,
+            "split dates|rename a piece|rename|dates", AsUsual, false, true, true);
+        row("values split padded and by lengths", ShortStretches, NotTrimmed,
+            "split names padded|split by lengths|concat made", CrLf, false, true, true);
+        row("columns copied, an identifier left out", WideEarly, Usual, "copy|uuid|keep some", AsUsual, false, true,
+            true);
+        row("rows left out, then dates formatted", Even, Usual, "keep names with n|dates, others emptied|concat",
+            AsUsual, false, true, true);
+        row("rows left out twice, a lookup between", EmptyRows, EmptyRowsKept,
+            "remove small amounts or sevens|lookup|keep names with n", AsUsual, true, true, true);
+        row("filtering disabled", Even, Usual, "filter disabled|copy", AsUsual, false, true, true);
+        row("values substituted, names copied and ambiguous", ShortStretches, NotTrimmed,
+            "substitute|copy|substitute a copied name", AsUsual, false, true, true);
+        row("units converted after rows left out", Even, Usual, "remove small amounts or sevens|pounds to kilograms",
+            AsUsual, false, true, true);
         // Read again as usual, or never written ahead.
+        row("values split into as many as they give", Even, Usual, "split varying", AsUsual, false, false, false);
+        row("an insert naming a column", Even, Usual, "pad|insert naming a column", AsUsual, false, false, false);
+        row("rich text read", Even, Usual, "rich text", AsUsual, false, false, false);
+        row("a filter naming a column", Even, Usual, "keep names with n|filter naming a column", AsUsual, false,
+            false, false);
         row("unnamed columns moved", SameWidths, Usual, "keep some", AsUsual, false, false, false);
         row("unnamed columns reordered", SameWidths, Usual, "new flag|reorder", AsUsual, false, false, false);
         row("a replacement naming a column", Even, Usual, "replace naming a column", AsUsual, false, false, false);
@@ -1534,6 +1626,8 @@ private slots:
               {o("Column", "1")}, true);
         below("Unique below a case change and a column added", Even, NotTrimmed, "upper case|tidy|new flag", "Unique",
               {o("Column_Options", "1^1^0^3^1^1^0"), o("Count", "1")}, true);
+        below("Count below rows left out, dates split and formatted", EmptyRows, EmptyRowsKept,
+              "copy|keep names with n|split dates|dates", "Count", {o("Column", "9")}, true);
         // Grouped as usual.
         below("Count below a sort", Even, Usual, "sort", "Count", {o("Column", "3")}, false);
         below("Count below a replacement naming a column", Even, Usual, "replace naming a column", "Count",

@@ -4,8 +4,12 @@
 #include "data/RowCopies.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
+#include "transform/RowMaker.h"
 #include "transforms/column/ColumnShapeSupport.h"
 #include "transforms/support/DerivedColumnSupport.h"
+#include "transforms/support/RewrittenRows.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -14,6 +18,81 @@ namespace key {
 constexpr char Columns[] = "Columns";
 constexpr char Copies[] = "Copies";
 } // namespace key
+
+// The columns a row's copies are of, in the order the copies follow its cells: copies of each
+// column of numbers (from 1, ascending and distinct), the first column's first.
+QVector<int> copiedColumns(const QList<int> &numbers, qint64 copies)
+{
+    QVector<int> sources;
+    for (int number : numbers) {
+        for (qint64 i = 0; i < copies; ++i)
+            sources.append(number - 1);
+    }
+    return sources;
+}
+
+// Appends to a row the copies of its cells at sources.
+void appendCopies(RowEditor row, const QVector<int> &sources)
+{
+    for (int c : sources)
+        row.appendText(row.at(c));
+}
+
+// The rows of a run whose columns are still named by the document's numbers: each row with the
+// copies of its cells after them. Its message names columns alone, which its run over the table's
+// header gives.
+class CopiedRows : public RowMaker
+{
+public:
+    CopiedRows(const Parameter &columns, qint64 copies, OptionValues options)
+        : m_option(columns.clone()), m_copies(copies), m_options(std::move(options))
+    {
+    }
+
+    bool start(QStringList &names, const QList<QStringList> &) override
+    {
+        const int width = names.size();
+        m_width = width;
+        QList<int> numbers = m_option->pendingColumnNumbers(width, true);
+        numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+        if (numbers.isEmpty() || m_copies <= 0)
+            return true;
+        m_sources = copiedColumns(numbers, m_copies);
+        for (int c : qAsConst(m_sources)) {
+            // A copy of a column the header leaves unnamed is named by its own number.
+            if (names.at(c) == QString::number(c + 1))
+                return false;
+            names.append(names.at(c));
+        }
+        m_numbers = numbers;
+        return true;
+    }
+
+    std::unique_ptr<Part> part() const override { return std::make_unique<Part>(); }
+    void make(RowEditor row, int, Part &) const override { appendCopies(row, m_sources); }
+    void fold(Part &, qint64, int rows) override { m_rows += rows; }
+
+    bool report(Transform &kind) const override
+    {
+        const Parameter *columns = kind.parameter(QLatin1String(key::Columns));
+        if (!m_options.readBy(kind) || !columns)
+            return false;
+        // Copies of more cells than a table holds leave it as it was.
+        if (!m_sources.isEmpty()
+            && !ColumnShapeSupport::withinLimits(m_rows, qint64(m_width) + m_sources.size()))
+            return false;
+        return m_sources.isEmpty() || ColumnShapeSupport::selectedNumbers(columns) == m_numbers;
+    }
+
+private:
+    const std::unique_ptr<Parameter> m_option;
+    const qint64 m_copies;
+    const OptionValues m_options;
+    QVector<int> m_sources;
+    QList<int> m_numbers;
+    int m_width = 0;
+    qint64 m_rows = 0;
+};
 
 } // namespace
 
@@ -68,12 +147,10 @@ Dataset TransformCopy::execute(const QList<DataNode *> &inputs)
     }
 
     // The copies of the first selected column come first, then those of the next, and so on.
-    QVector<int> sources;
-    sources.reserve(int(added));
-    for (int c : qAsConst(columns)) {
-        for (qint64 i = 0; i < copies; ++i)
-            sources.append(c);
-    }
+    QList<int> numbers;
+    for (int c : qAsConst(columns))
+        numbers.append(c + 1);
+    const QVector<int> sources = copiedColumns(numbers, copies);
     const int width = in.columnCount() + int(added);
     QList<ColumnId> ids = in.columnIds();
     for (int i = 0; i < sources.size(); ++i)
@@ -97,8 +174,7 @@ Dataset TransformCopy::execute(const QList<DataNode *> &inputs)
                     row.reserve(width);
                 else
                     RowCopies::copyRowInto(row, in, r, width - inWidth);
-                for (int c : qAsConst(sources))
-                    row.appendText(row.at(c));
+                appendCopies(row, sources);
             }
         },
         [] {});
@@ -117,4 +193,17 @@ Dataset TransformCopy::execute(const QList<DataNode *> &inputs)
     setResultMessage(QStringLiteral("%1 added").arg(
         ColumnShapeSupport::countText(added, QStringLiteral("col"), QStringLiteral("cols"))));
     return out;
+}
+
+std::shared_ptr<RowMaker> TransformCopy::rowMaker(const DataNode *) const
+{
+    const Parameter *columns = parameter(key::Columns);
+    const std::unique_ptr<Parameter> copies = settledOption(key::Copies);
+    // Columns still named by the document's numbers: the table's columns are known only once it
+    // is read.
+    if (!columns || !columns->hasPending() || !copies)
+        return nullptr;
+    OptionValues options;
+    options.add(key::Copies, *copies);
+    return std::make_shared<CopiedRows>(*columns, copies->intValue(), std::move(options));
 }

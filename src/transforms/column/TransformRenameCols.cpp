@@ -5,6 +5,8 @@
 #include "transform/ColumnRename.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
+#include "transform/RowMaker.h"
+#include "transforms/ColumnsOfInput.h"
 #include "transforms/column/ColumnShapeSupport.h"
 
 #include <QMap>
@@ -15,6 +17,60 @@ namespace {
 namespace key {
 constexpr char RenameColumns[] = "RenameColumns";
 } // namespace key
+
+// The new names of a rename list, in its order.
+QStringList newNames(const Parameter &renames)
+{
+    QStringList names;
+    for (const ColumnRename &rename : renames.columnRenamesValue())
+        names.append(rename.newName);
+    return names;
+}
+
+// The rows of a run whose renames still name their columns by the document's numbers: the rows
+// pass as they are and only the names change. Its messages name columns alone, which its run over
+// the table's header gives.
+class RenamedRows : public RowMaker
+{
+public:
+    explicit RenamedRows(const Parameter &renames) : m_option(renames.clone()) {}
+
+    bool start(QStringList &names, const QList<QStringList> &) override
+    {
+        // The renames read against the columns as the input will number them once read.
+        ColumnsOfInput columns(1, names.size());
+        m_option->setColumnSource(&columns, false);
+        m_option->applyPending();
+        const QHash<ColumnId, QString> renames = columnRenameHash(m_option->columnRenamesValue());
+        for (int c = 0; c < names.size(); ++c) {
+            const auto found = renames.constFind(columns.dataset().columnId(c));
+            if (found == renames.cend())
+                continue;
+            // A column whose name is emptied is named by its number, which is its own name only
+            // as long as nothing moves it.
+            if (found.value().isEmpty())
+                return false;
+            names[c] = found.value();
+        }
+        m_names = newNames(*m_option);
+        m_option->setColumnSource(nullptr, false);
+        return true;
+    }
+
+    std::unique_ptr<Part> part() const override { return std::make_unique<Part>(); }
+    void make(RowEditor, int, Part &) const override {}
+    void fold(Part &, qint64, int) override {}
+
+    bool report(Transform &kind) const override
+    {
+        const Parameter *renames = kind.parameter(QLatin1String(key::RenameColumns));
+        return renames && newNames(*renames) == m_names;
+    }
+
+private:
+    const std::unique_ptr<Parameter> m_option;
+    QStringList m_names;
+};
 
 } // namespace
 
@@ -80,4 +136,14 @@ Dataset TransformRenameCols::execute(const QList<DataNode *> &inputs)
     else
         setResultMessage(QStringLiteral("No changes"));
     return out;
+}
+
+std::shared_ptr<RowMaker> TransformRenameCols::rowMaker(const DataNode *) const
+{
+    const Parameter *renames = parameter(key::RenameColumns);
+    // Renames still named by the document's numbers: the table's columns are known only once it
+    // is read.
+    if (!renames || !renames->hasPending())
+        return nullptr;
+    return std::make_shared<RenamedRows>(*renames);
 }

@@ -14,9 +14,11 @@
 #include "data/RowCopies.h"
 #include "data/RowPrefetch.h"
 #include "data/UninitialisedAllocator.h"
+#include "transform/RowMaker.h"
 #include "transforms/column/ColumnShapeSupport.h"
 #include "transforms/support/DerivedColumnSupport.h"
 #include "transforms/support/FormatSupport.h"
+#include "transforms/support/RewrittenRows.h"
 
 #include <QRegularExpression>
 #include <QVarLengthArray>
@@ -404,6 +406,8 @@ struct ValueSplitter
     // found before any storage is made for a piece seen before.
     static constexpr int sharedPlaces = 16;
     std::vector<DerivedColumnSupport::CellSharer> sharers;
+    // Whether equal pieces share storage: not where the rows go to a file as they are made.
+    bool sharePieces = true;
     // Pieces only counted: each is a null text, and the values' pieces are not ordered.
     bool countOnly = false;
     // Pieces kept as their places in the value (spans) rather than texts, for pieces encoded into
@@ -462,7 +466,7 @@ struct ValueSplitter
         if (countOnly)
             return QString();
         const int place = store.size() - valueBegin;
-        if (length <= 0 || place >= sharedPlaces || (from == 0 && length == value.size()))
+        if (length <= 0 || place >= sharedPlaces || !sharePieces || (from == 0 && length == value.size()))
             return value.mid(from, length);
         if (sharers.empty())
             sharers.resize(sharedPlaces);
@@ -806,6 +810,17 @@ void splitIntoRows(Transform &kind, const Dataset &in, RowList *taken, int sourc
     setRowList(out, std::move(rows));
 }
 
+// Appends to a row of texts its value's pieces (of its cell at source) and empty cells after them,
+// widest cells in all.
+void appendPieces(ValueSplitter &own, RowEditor row, int source, int widest)
+{
+    const int pieces = row.at(ColumnIndex(source)).withText([&](const QString &value) {
+        own.addPieces(value);
+        return own.store.size();
+    });
+    row.appendTexts(widest, [&](int i) { return i < pieces ? std::move(own.store[i]) : QString(); });
+}
+
 // The pieces in new columns after the last, as many as the most pieces of a value. Ranges of
 // rows are split on the cores, each part of the work into a splitter of its own. Where every value
 // gives the same count of pieces, each row is made with its pieces as its value is split; where a
@@ -814,7 +829,7 @@ void splitIntoRows(Transform &kind, const Dataset &in, RowList *taken, int sourc
 // pieces of a value are known. taken: the rows of a table taken over, or null; they grow by the
 // pieces where they are rather than being copied.
 void splitIntoColumns(Transform &kind, const Dataset &in, RowList *taken, int source, ValueSplitter &splitter,
-                      int fixedCount, Dataset &out)
+                      int fixedCount, bool rowsMadeAhead, Dataset &out)
 {
     const int rowCount = taken ? taken->size() : in.rowCount();
     const int columnCount = in.columnCount();
@@ -827,8 +842,9 @@ void splitIntoColumns(Transform &kind, const Dataset &in, RowList *taken, int so
     for (int part = 0; part < DerivedColumnSupport::partCount(rowCount); ++part)
         parts.push_back(Part{splitter.forThread(), 0});
     const bool scanned = splitter.type == 0 || (splitter.type == 1 && splitter.plainPattern);
-    // A table without rows gains no column: no value gave a piece.
-    if (rowCount == 0)
+    // A table without rows gains no column: no value gave a piece. Where its rows were made ahead
+    // (the table holding the header alone), they gave the pieces' columns.
+    if (rowCount == 0 && !rowsMadeAhead)
         fixedCount = -1;
     const bool inPlace = fixedCount > 0 || scanned;
     auto joinParts = [&]() {
@@ -886,11 +902,7 @@ void splitIntoColumns(Transform &kind, const Dataset &in, RowList *taken, int so
                 });
                 return;
             }
-            const int pieces = row.at(ColumnIndex(source)).withText([&](const QString &value) {
-                own.addPieces(value);
-                return own.store.size();
-            });
-            row.appendTexts(widest, [&](int i) { return i < pieces ? std::move(own.store[i]) : QString(); });
+            appendPieces(own, row, source, widest);
         };
         auto startRows = [&]() {
             rows = taken ? std::move(*taken) : RowList::ofEmptyRows(rowCount, in);
@@ -995,6 +1007,31 @@ void splitIntoColumns(Transform &kind, const Dataset &in, RowList *taken, int so
     setRowList(out, std::move(rows));
 }
 
+// Sets the splitter up for the options (its lengths read before).
+void setUpSplitter(ValueSplitter &splitter, int type, const QString &delimiter, bool keepEmpty, int minimum,
+                   int maximum, int order)
+{
+    splitter.type = type;
+    splitter.delimiter = delimiter;
+    if (type == 1)
+        splitter.expression.setPattern(delimiter);
+    splitter.validExpression = type != 1 || splitter.expression.isValid();
+    if (type == 1 && splitter.validExpression)
+        splitter.matcher.emplace(splitter.expression);
+    QString plainCharacters;
+    QString aheadCharacters;
+    splitter.plainPattern = type == 1 && plainCharacterPattern(delimiter, plainCharacters, splitter.plainRuns,
+                                                               aheadCharacters, splitter.lookAhead);
+    for (const QChar c : qAsConst(plainCharacters))
+        splitter.plainTable[c.unicode() & 127] = 1;
+    for (const QChar c : qAsConst(aheadCharacters))
+        splitter.aheadCharacters[c.unicode() >> 6] |= quint64(1) << (c.unicode() & 63);
+    splitter.keepEmpty = keepEmpty;
+    splitter.minimum = minimum;
+    splitter.maximum = maximum;
+    splitter.order = order;
+}
+
 // Whether the table that padding to minimum pieces per value makes could be held; warns when not.
 bool paddedTableFits(Transform &kind, int rowCount, int columnCount, int minimum, bool intoRows)
 {
@@ -1037,7 +1074,136 @@ void reportSplit(Transform &kind, const ValueSplitter &splitter, int addedColumn
             addedColumns, QStringLiteral("col"), QStringLiteral("cols"))));
 }
 
+// The rows of a run that splits into columns where every value gives the same count of pieces
+// (by lengths, or delimited with a minimum no smaller than the maximum), its column named by
+// number in the document: each row with its value's pieces after its cells. Each part counts the
+// values padded and truncated, and the kind reports them as its run over the whole table does.
+class SplitColumnsRows : public RowMaker
+{
+public:
+    // number: the column split, from 1; pieces: the pieces of every value.
+    SplitColumnsRows(int number, int pieces, ValueSplitter splitter, OptionValues options)
+        : m_number(number), m_pieces(pieces), m_splitter(std::move(splitter)), m_options(std::move(options))
+    {
+    }
+
+    bool start(QStringList &names, const QList<QStringList> &sample) override
+    {
+        // A column beyond the table splits nothing; a table without rows gains no column, so a
+        // first row must reach the kind.
+        if (m_number > names.size() || sample.isEmpty())
+            return false;
+        m_width = names.size();
+        const QString source = names.at(m_number - 1);
+        for (int k = 1; k <= m_pieces; ++k)
+            names.append(QStringLiteral("%1%2").arg(source).arg(k));
+        return true;
+    }
+
+    class Counts : public Part
+    {
+    public:
+        explicit Counts(ValueSplitter splitter) : splitter(std::move(splitter)) {}
+        ValueSplitter splitter;
+    };
+
+    std::unique_ptr<Part> part() const override { return std::make_unique<Counts>(m_splitter.forThread()); }
+
+    void make(RowEditor row, int, Part &part) const override
+    {
+        ValueSplitter &own = static_cast<Counts &>(part).splitter;
+        own.clearPieces();
+        appendPieces(own, row, m_number - 1, m_pieces);
+    }
+
+    void fold(Part &part, qint64, int rows) override
+    {
+        ValueSplitter &own = static_cast<Counts &>(part).splitter;
+        m_padded += std::exchange(own.padded, 0);
+        m_truncated += std::exchange(own.truncated, 0);
+        m_rows += rows;
+    }
+
+    // Whether the rows are made: their columns are then the table's.
+    bool started() const { return m_width > 0; }
+
+    bool report(Transform &kind) const override
+    {
+        const Parameter *column = kind.parameter(QLatin1String(key::Columns));
+        if (!m_options.readBy(kind) || !column || column->columnNumber() != m_number)
+            return false;
+        // Padding to more pieces than the table could hold leaves it as it was.
+        const bool delimited = m_splitter.type != 2;
+        if (delimited && m_rows > 0 && m_splitter.minimum > 0
+            && !ColumnShapeSupport::withinLimits(m_rows, m_width + m_pieces))
+            return false;
+        ValueSplitter counted = m_splitter;
+        counted.padded = m_padded;
+        counted.truncated = m_truncated;
+        reportSplit(kind, counted, m_rows > 0 ? m_pieces : 0);
+        return true;
+    }
+
+private:
+    const int m_number;
+    const int m_pieces;
+    // Left as start found it: parts are copied of it while others fold.
+    const ValueSplitter m_splitter;
+    qint64 m_padded = 0;
+    qint64 m_truncated = 0;
+    const OptionValues m_options;
+    int m_width = 0;
+    qint64 m_rows = 0;
+};
+
 } // namespace
+
+std::shared_ptr<RowMaker> TransformSplit::rowMaker(const DataNode *) const
+{
+    const Parameter *column = parameter(key::Columns);
+    OptionValues options;
+    std::vector<std::unique_ptr<Parameter>> settled;
+    if (!options.settle({key::DelimiterType, key::Delimiter, key::Lengths, key::Into, key::Order,
+                         key::KeepEmpty, key::MinNewCols, key::MaxNewCols},
+                        [this](const char *key) { return settledOption(key); }, settled))
+        return nullptr;
+    // The column still named by the document's number: the table's columns are known only once it
+    // is read. Split into rows, a row makes several.
+    const int number = column ? column->pendingColumnNumber() : 0;
+    if (number < 1 || settled[3]->selectedIndex() != 0)
+        return nullptr;
+    const int type = settled[0]->selectedIndex();
+    const QString delimiter = settled[1]->stringValue();
+    const int minimum = settled[6]->intValue();
+    const int maximum = settled[7]->intValue();
+    // Only where every value gives as many pieces: otherwise the most pieces of any value, which
+    // the rows read last may hold, give the table's width.
+    const int pieces = fixedPieceCount(type, settled[2]->stringValue(), minimum, maximum);
+    if (pieces <= 0)
+        return nullptr;
+    ValueSplitter splitter;
+    if (type == 2) {
+        splitter.lengths = parseLengths(settled[2]->stringValue(), nullptr);
+        if (splitter.lengths.takesNothing())
+            return nullptr;
+    } else if (delimiter.isEmpty()) {
+        return nullptr;
+    }
+    setUpSplitter(splitter, type, delimiter, settled[5]->boolValue(), minimum, std::max(minimum, maximum),
+                  settled[4]->selectedIndex());
+    splitter.sharePieces = false;
+    auto maker = std::make_shared<SplitColumnsRows>(number, pieces, std::move(splitter), std::move(options));
+    m_rowsAhead = maker;
+    return maker;
+}
+
+bool TransformSplit::madeAhead() const
+{
+    // The run's maker lives while the run uses its rows: one dropped with an abandoned read is
+    // gone.
+    const std::shared_ptr<RowMaker> maker = m_rowsAhead.lock();
+    return maker && static_cast<const SplitColumnsRows &>(*maker).started();
+}
 
 int TransformSplit::cellsAddedInPlace(int input, const QList<int> &) const
 {
@@ -1121,25 +1287,7 @@ Dataset TransformSplit::execute(const QList<DataNode *> &inputs)
         return out;
     }
 
-    splitter.type = type;
-    splitter.delimiter = delimiter;
-    if (type == 1)
-        splitter.expression.setPattern(delimiter);
-    splitter.validExpression = type != 1 || splitter.expression.isValid();
-    if (type == 1 && splitter.validExpression)
-        splitter.matcher.emplace(splitter.expression);
-    QString plainCharacters;
-    QString aheadCharacters;
-    splitter.plainPattern = type == 1 && plainCharacterPattern(delimiter, plainCharacters, splitter.plainRuns,
-                                                               aheadCharacters, splitter.lookAhead);
-    for (const QChar c : qAsConst(plainCharacters))
-        splitter.plainTable[c.unicode() & 127] = 1;
-    for (const QChar c : qAsConst(aheadCharacters))
-        splitter.aheadCharacters[c.unicode() >> 6] |= quint64(1) << (c.unicode() & 63);
-    splitter.keepEmpty = keepEmpty;
-    splitter.minimum = minimum;
-    splitter.maximum = maximum;
-    splitter.order = order;
+    setUpSplitter(splitter, type, delimiter, keepEmpty, minimum, maximum, order);
     // A compact table split into rows keeps its rows: the new rows are made in its form and take
     // its cells by their slots (rows taken out would leave it none to make them from).
     const bool takesRows = input.own() != nullptr && !(intoRows && in.isCompact());
@@ -1148,7 +1296,7 @@ Dataset TransformSplit::execute(const QList<DataNode *> &inputs)
     if (intoRows)
         splitIntoRows(*this, in, taken, sourceColumn, splitter, added, out);
     else
-        splitIntoColumns(*this, in, taken, sourceColumn, splitter, added, out);
+        splitIntoColumns(*this, in, taken, sourceColumn, splitter, added, madeAhead(), out);
     reportSplit(*this, splitter, out.columnCount() - columnCount);
     return out;
 }

@@ -4,6 +4,8 @@
 #include "transform/Transform.h"
 #include "transforms/column/SplitLengths.h"
 
+#include <memory>
+
 // Cuts the values of one column at a text delimiter, at the matches of a regular expression or
 // into pieces of given lengths, and puts the pieces into new columns at the right or into new
 // rows, one row per piece.
@@ -17,6 +19,7 @@ public:
     void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override;
     std::unique_ptr<Transform> clone() const override { return cloneAs<TransformSplit>(); }
     Dataset execute(const QList<DataNode *> &inputs) override;
+    std::shared_ptr<RowMaker> rowMaker(const DataNode *input) const override;
     int cellsAddedInPlace(int input, const QList<int> &inputWidths) const override;
     QString description() const override
     {
@@ -30,4 +33,10 @@ public:
     // The pieces of one value: one per positive length, plus one for "*", whatever the value's
     // length (short values give empty pieces).
     static QStringList splitByLengths(const QString &value, const SplitLengths &lengths);
+
+private:
+    // Whether the rows of the run under way were made ahead by its maker.
+    bool madeAhead() const;
+    // The maker of the rows of the last run asked for one, while it lives (see rowMaker).
+    mutable std::weak_ptr<RowMaker> m_rowsAhead;
 };

@@ -4,7 +4,7 @@
 #include "data/TextHelpers.h"
 #include "transform/Parameter.h"
 #include "transforms/support/FormatSupport.h"
-#include "transforms/format/RewrittenRows.h"
+#include "transforms/support/RewrittenRows.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include "data/Dataset.h"
 #include "transform/Parameter.h"
 #include "transforms/support/FormatSupport.h"
+#include "transforms/support/RewrittenRows.h"
 
 namespace {
 
@@ -12,6 +13,15 @@ constexpr char Columns[] = "Columns";
 constexpr char Length[] = "Length";
 constexpr char From[] = "From";
 } // namespace key
+
+// A cell's text without length characters at its start or end.
+auto chopping(int length, bool fromEnd)
+{
+    return [length, fromEnd](const QString &value) {
+        const int keep = qMax(0, value.size() - length);
+        return fromEnd ? value.left(keep) : value.right(keep);
+    };
+}
 
 } // namespace
 
@@ -66,13 +76,25 @@ Dataset TransformChop::execute(const QList<DataNode *> &inputs)
 
     qint64 changed = 0;
     qint64 unchanged = 0;
-    FormatSupport::rewriteCells(
-        *this, out, columns,
-        [length, fromEnd](const QString &value) {
-            const int keep = qMax(0, value.size() - length);
-            return fromEnd ? value.left(keep) : value.right(keep);
-        },
-        changed, unchanged);
+    FormatSupport::rewriteCells(*this, out, columns, chopping(length, fromEnd), changed, unchanged);
     setResultMessage(FormatSupport::changedMessage(changed, unchanged));
     return out;
+}
+
+std::shared_ptr<RowMaker> TransformChop::rowMaker(const DataNode *) const
+{
+    const Parameter *columns = parameter(key::Columns);
+    const std::unique_ptr<Parameter> length = settledOption(key::Length);
+    const std::unique_ptr<Parameter> from = settledOption(key::From);
+    // Columns still named by the document's numbers: the table's columns are known only once it
+    // is read.
+    if (!columns || !columns->hasPending() || !length || !from)
+        return nullptr;
+    OptionValues values;
+    values.add(key::Length, *length);
+    values.add(key::From, *from);
+    auto convert = chopping(length->intValue(), from->selectedIndex() == 1);
+    return std::make_shared<RewrittenRows<decltype(convert)>>(
+        *columns, convert, [values](const Transform &kind) { return values.readBy(kind); },
+        length->intValue() < 1);
 }

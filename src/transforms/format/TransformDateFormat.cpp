@@ -12,13 +12,17 @@
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "transform/TransformSettings.h"
+#include "transform/RowMaker.h"
 #include "transforms/support/FormatSupport.h"
+#include "transforms/support/RewrittenRows.h"
 
 #include <QDateTime>
 #include <QLocale>
 #include <QSet>
 
 #include <algorithm>
+#include <mutex>
+#include <shared_mutex>
 #include <vector>
 
 namespace {
@@ -43,6 +47,48 @@ struct Conversion
 
 // Distinct texts a range of rows keeps by their storage, at most.
 constexpr int maxKnownTexts = 1 << 16;
+
+// What a text turns into: a date read in the input's format and locale is written in the
+// output's.
+Conversion convertedDate(const QString &text, const QLocale &readLocale, const QString &inputFormat,
+                         const QLocale &writeLocale, const QString &outputFormat)
+{
+    Conversion made;
+    const QDateTime dateTime = readLocale.toDateTime(text, inputFormat);
+    if (dateTime.isValid()) {
+        made.isDate = true;
+        made.text = writeLocale.toString(dateTime, outputFormat);
+    }
+    return made;
+}
+
+// The line of a value that is no date, at a row (from 1) of a column.
+QString nonDateLine(const QString &text, const QString &column, qint64 row)
+{
+    return QStringLiteral("'%1' at column '%2' row %3").arg(text, column, QString::number(row));
+}
+
+// The warnings about the values that are no dates (the first five of them listed), and the result
+// message of a run that changed so many of the selected cells.
+void reportDates(Transform &kind, const FormatSupport::Examples &nonDates, const QString &inputLabel,
+                 const QString &inputFormat, qint64 changed, qint64 selected)
+{
+    const qint64 count = nonDates.count;
+    QStringList examples = nonDates.lines;
+    if (count > 0) {
+        if (count > 5)
+            examples.append(FormatSupport::othersLine(count - 5));
+        examples.prepend(QStringLiteral("%1 %2 not converted. Unconverted values either do not match "
+                                        "'%3'='%4' or are non-existent dates for your locale (e.g. "
+                                        "29th February 2023):")
+                             .arg(formatInteger(count, true),
+                                  count == 1 ? QStringLiteral("value is") : QStringLiteral("values are"),
+                                  inputLabel, inputFormat));
+        for (const QString &line : qAsConst(examples))
+            kind.addWarning(line);
+    }
+    kind.setResultMessage(FormatSupport::changedMessage(changed, selected - changed));
+}
 
 } // namespace
 
@@ -176,13 +222,9 @@ QHash<QString, Conversion> conversions(const Dataset &table, const QList<ColumnI
     DerivedColumnSupport::forDateReads(texts.size(), [&](qint64 begin, qint64 end) {
         const QLocale readLocale = inputLocale;
         const QLocale writeLocale = outputLocale;
-        for (qint64 i = begin; i < end; ++i) {
-            const QDateTime dateTime = readLocale.toDateTime(texts.at(int(i)), inputFormat);
-            if (dateTime.isValid()) {
-                made[size_t(i)].isDate = true;
-                made[size_t(i)].text = writeLocale.toString(dateTime, outputFormat);
-            }
-        }
+        for (qint64 i = begin; i < end; ++i)
+            made[size_t(i)] =
+                convertedDate(texts.at(int(i)), readLocale, inputFormat, writeLocale, outputFormat);
     });
     QHash<QString, Conversion> cache;
     cache.reserve(texts.size());
@@ -323,9 +365,8 @@ Dataset TransformDateFormat::execute(const QList<DataNode *> &inputs)
                         continue;
                     }
                     if (part.nonDates.counts())
-                        part.nonDates.lines.append(QStringLiteral("'%1' at column '%2' row %3")
-                                                       .arg(text.toString(), out.columnName(column),
-                                                            QString::number(r + 1)));
+                        part.nonDates.lines.append(
+                            nonDateLine(text.toString(), out.columnName(column), r + 1));
                     // A replaced value is a change like any other (it used to count as unchanged).
                     const QString *replacement = nullptr;
                     if (action == 1)
@@ -348,21 +389,228 @@ Dataset TransformDateFormat::execute(const QList<DataNode *> &inputs)
         changed += part.changed;
         all.append(part.nonDates);
     }
-    const qint64 nonDates = all.count;
-    QStringList examples = all.lines;
-    if (nonDates > 0) {
-        if (nonDates > 5)
-            examples.append(FormatSupport::othersLine(nonDates - 5));
-        examples.prepend(QStringLiteral("%1 %2 not converted. Unconverted values either do not match "
-                                        "'%3'='%4' or are non-existent dates for your locale (e.g. "
-                                        "29th February 2023):")
-                             .arg(formatInteger(nonDates, true),
-                                  nonDates == 1 ? QStringLiteral("value is") : QStringLiteral("values are"),
-                                  inputParameter->label(), inputFormat));
-        for (const QString &line : qAsConst(examples))
-            addWarning(line);
-    }
-    const qint64 selected = qint64(rows) * columns.size();
-    setResultMessage(FormatSupport::changedMessage(changed, selected - changed));
+    reportDates(*this, all, inputParameter->label(), inputFormat, changed, qint64(rows) * columns.size());
     return out;
+}
+
+namespace {
+
+// The rows of a run whose columns are still named by the document's numbers: each selected date
+// of a row written in the output's format, each other value left or replaced as the options say.
+// Each part converts every distinct text once (up to a bound), counts the changes and keeps its
+// first values that are no dates with their places in it; the kind reports them as its run over
+// the whole table does.
+class DateRows : public RowMaker
+{
+public:
+    struct Formats
+    {
+        QLocale readLocale;
+        QString inputFormat;
+        QLocale writeLocale;
+        QString outputFormat;
+        // 1: a value that is no date is emptied, 2: replaced by the user's value.
+        int action = 0;
+        QString userValue;
+        QString inputLabel;
+    };
+
+    DateRows(const Parameter &columns, Formats formats, OptionValues options)
+        : m_option(columns.clone()), m_formats(std::move(formats)), m_options(std::move(options))
+    {
+    }
+
+    bool start(QStringList &names, const QList<QStringList> &) override
+    {
+        m_names = names;
+        // No format to read changes nothing.
+        if (m_formats.inputFormat.isEmpty())
+            return true;
+        m_columns = pendingPositions(*m_option, names.size());
+        return true;
+    }
+
+    // What the texts a part met turned into, handed from part to part (a part holds a few
+    // thousand rows, each of whose dates it would meet anew). By the characters: the read stops
+    // sharing the storage of a column's equal texts where its first rows hold few repeats, as
+    // dates over years do.
+    struct Known
+    {
+        QHash<QString, Conversion> conversions;
+    };
+
+    class Counts : public Part
+    {
+    public:
+        Counts(const DateRows &rows, const Formats &formats) : rows(rows), formats(formats), known(rows.takeKnown())
+        {
+        }
+        ~Counts() override { rows.giveBack(std::move(known)); }
+        const DateRows &rows;
+        // Copies of its own: every QLocale shares a lock and a count with its copies.
+        Formats formats;
+        std::unique_ptr<Known> known;
+        qint64 changed = 0;
+        qint64 nonDates = 0;
+        struct NonDate
+        {
+            int index;
+            int column;
+            QString text;
+        };
+        std::vector<NonDate> first;
+    };
+
+    std::unique_ptr<Part> part() const override { return std::make_unique<Counts>(*this, m_formats); }
+
+    void make(RowEditor row, int index, Part &part) const override
+    {
+        auto &counts = static_cast<Counts &>(part);
+        const Formats &formats = counts.formats;
+        for (int column : m_columns) {
+            const CellView cell = row.at(ColumnIndex(column));
+            if (cell.isEmpty())
+                continue;
+            QHash<QString, Conversion> &known = counts.known->conversions;
+            const Conversion conversion = cell.withText([&](const QString &text) {
+                const auto found = known.constFind(text);
+                if (found != known.cend())
+                    return *found;
+                // A copy of its own: the count of a text every part shared would be written by
+                // every core for every cell.
+                Conversion made = converted(text, formats);
+                made.text = DerivedColumnSupport::ownCopy(made.text);
+                if (known.size() < maxKnownTexts)
+                    known.insert(DerivedColumnSupport::ownCopy(text), made);
+                return made;
+            });
+            if (conversion.isDate) {
+                if (cell != conversion.text) {
+                    row.setText(ColumnIndex(column), conversion.text);
+                    ++counts.changed;
+                }
+                continue;
+            }
+            if (counts.nonDates++ < 5)
+                counts.first.push_back({index, column, cell.toString()});
+            const QString *replacement = nullptr;
+            static const QString empty;
+            if (formats.action == 1)
+                replacement = &empty;
+            else if (formats.action == 2)
+                replacement = &formats.userValue;
+            if (replacement && cell != *replacement) {
+                row.setText(ColumnIndex(column), *replacement);
+                ++counts.changed;
+            }
+        }
+    }
+
+    void fold(Part &part, qint64 first, int rows) override
+    {
+        auto &counts = static_cast<Counts &>(part);
+        FormatSupport::Examples examples;
+        examples.count = counts.nonDates;
+        for (const Counts::NonDate &value : counts.first)
+            examples.lines.append(nonDateLine(value.text, m_names.at(value.column), first + value.index + 1));
+        m_nonDates.append(examples);
+        m_changed += counts.changed;
+        m_rows += rows;
+        counts.first.clear();
+        counts.nonDates = counts.changed = 0;
+    }
+
+    bool report(Transform &kind) const override
+    {
+        const Parameter *columns = kind.parameter(QLatin1String(key::Columns));
+        if (!m_options.readBy(kind) || !columns)
+            return false;
+        if (m_formats.inputFormat.isEmpty())
+            return true;
+        // The columns the run over none read of the table's header.
+        if (positionsRead(*columns) != m_columns)
+            return false;
+        reportDates(kind, m_nonDates, m_formats.inputLabel, m_formats.inputFormat, m_changed,
+                    m_rows * m_columns.size());
+        return true;
+    }
+
+private:
+    std::unique_ptr<Known> takeKnown() const
+    {
+        const std::lock_guard<std::mutex> lock(m_spareMutex);
+        if (m_spare.empty())
+            return std::make_unique<Known>();
+        std::unique_ptr<Known> known = std::move(m_spare.back());
+        m_spare.pop_back();
+        return known;
+    }
+    void giveBack(std::unique_ptr<Known> known) const noexcept
+    {
+        const std::lock_guard<std::mutex> lock(m_spareMutex);
+        try {
+            m_spare.push_back(std::move(known));
+        } catch (const std::bad_alloc &) {
+            // The record then goes with its part.
+        }
+    }
+
+    // What the text turns into: as a part before found it, else read and written here. A part's
+    // rows are a few thousand, whose texts each part would read again (a read takes microseconds):
+    // the texts read are shared by every part, up to a bound.
+    Conversion converted(const QString &text, const Formats &formats) const
+    {
+        {
+            const std::shared_lock<std::shared_mutex> lock(m_knownMutex);
+            const auto found = m_known.constFind(text);
+            if (found != m_known.cend())
+                return *found;
+        }
+        const Conversion made = convertedDate(text, formats.readLocale, formats.inputFormat, formats.writeLocale,
+                                              formats.outputFormat);
+        const std::lock_guard<std::shared_mutex> lock(m_knownMutex);
+        if (m_known.size() < maxKnownTexts)
+            m_known.insert(text, made);
+        return made;
+    }
+
+    const std::unique_ptr<Parameter> m_option;
+    const Formats m_formats;
+    const OptionValues m_options;
+    mutable std::shared_mutex m_knownMutex;
+    mutable QHash<QString, Conversion> m_known;
+    // The parts' records of what they met, while no part holds them.
+    mutable std::mutex m_spareMutex;
+    mutable std::vector<std::unique_ptr<Known>> m_spare;
+    QStringList m_names;
+    QList<int> m_columns;
+    FormatSupport::Examples m_nonDates;
+    qint64 m_changed = 0;
+    qint64 m_rows = 0;
+};
+
+} // namespace
+
+std::shared_ptr<RowMaker> TransformDateFormat::rowMaker(const DataNode *) const
+{
+    const Parameter *columns = parameter(key::Columns);
+    OptionValues options;
+    std::vector<std::unique_ptr<Parameter>> settled;
+    if (!options.settle({key::InputLocale, key::Input, key::OutputLocale, key::Output, key::NonDate,
+                         key::UserDefined},
+                        [this](const char *key) { return settledOption(key); }, settled))
+        return nullptr;
+    // Columns still named by the document's numbers: the table's columns are known only once it
+    // is read.
+    if (!columns || !columns->hasPending())
+        return nullptr;
+    DateRows::Formats formats;
+    formats.readLocale = settled[0]->localeValue();
+    formats.inputFormat = settled[1]->stringValue();
+    formats.writeLocale = settled[2]->localeValue();
+    formats.outputFormat = settled[3]->stringValue();
+    formats.action = settled[4]->selectedIndex();
+    formats.userValue = settled[5]->stringValue();
+    formats.inputLabel = settled[1]->label();
+    return std::make_shared<DateRows>(*columns, std::move(formats), std::move(options));
 }

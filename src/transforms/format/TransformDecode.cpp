@@ -4,6 +4,7 @@
 #include "data/TextHelpers.h"
 #include "transform/Parameter.h"
 #include "transforms/support/FormatSupport.h"
+#include "transforms/support/RewrittenRows.h"
 
 #include <QByteArray>
 #include <QTextDocument>
@@ -73,6 +74,28 @@ QString toUrlEncoding(const QString &value)
     return result;
 }
 
+// A cell's text converted as the option at conversion says, for every conversion but rich text
+// (5), which a document of the calling thread reads.
+QString decoded(int conversion, const QString &value)
+{
+    switch (conversion) {
+    case 1:
+        return fromBase64(value);
+    case 2:
+        return QString::fromLatin1(value.toUtf8().toBase64());
+    case 3:
+        return QUrl::fromPercentEncoding(value.toUtf8());
+    case 4:
+        return toUrlEncoding(value);
+    case 6:
+        return value.toHtmlEscaped();
+    case 7:
+        return unescapeXml(value);
+    default:
+        return escapeXml(value);
+    }
+}
+
 } // namespace
 
 QSet<QString> TransformDecode::keywords() const
@@ -134,32 +157,16 @@ Dataset TransformDecode::execute(const QList<DataNode *> &inputs)
     // Rich-text parsing is costly; equal cells share one conversion.
     QHash<QString, QString> htmlCache;
     auto convert = [&](const QString &value) -> QString {
-        switch (conversion) {
-        case 1:
-            return fromBase64(value);
-        case 2:
-            return QString::fromLatin1(value.toUtf8().toBase64());
-        case 3:
-            return QUrl::fromPercentEncoding(value.toUtf8());
-        case 4:
-            return toUrlEncoding(value);
-        case 5: {
-            const auto found = htmlCache.constFind(value);
-            if (found != htmlCache.constEnd())
-                return *found;
-            if (htmlCache.size() >= 100000)
-                htmlCache.clear();
-            const QString text = QTextDocumentFragment::fromHtml(value, &resources).toPlainText();
-            htmlCache.insert(value, text);
-            return text;
-        }
-        case 6:
-            return value.toHtmlEscaped();
-        case 7:
-            return unescapeXml(value);
-        default:
-            return escapeXml(value);
-        }
+        if (conversion != 5)
+            return decoded(conversion, value);
+        const auto found = htmlCache.constFind(value);
+        if (found != htmlCache.constEnd())
+            return *found;
+        if (htmlCache.size() >= 100000)
+            htmlCache.clear();
+        const QString text = QTextDocumentFragment::fromHtml(value, &resources).toPlainText();
+        htmlCache.insert(value, text);
+        return text;
     };
     qint64 changed = 0;
     qint64 unchanged = 0;
@@ -168,4 +175,21 @@ Dataset TransformDecode::execute(const QList<DataNode *> &inputs)
     FormatSupport::rewriteCells(*this, out, columns, convert, changed, unchanged, parallel);
     setResultMessage(FormatSupport::changedMessage(changed, unchanged));
     return out;
+}
+
+std::shared_ptr<RowMaker> TransformDecode::rowMaker(const DataNode *) const
+{
+    const Parameter *columns = parameter(key::Columns);
+    const std::unique_ptr<Parameter> decode = settledOption(key::Decode);
+    // Columns still named by the document's numbers: the table's columns are known only once it
+    // is read. Rich text is read by a document of the calling thread alone.
+    if (!columns || !columns->hasPending() || !decode || decode->selectedIndex() == 5)
+        return nullptr;
+    OptionValues values;
+    values.add(key::Decode, *decode);
+    const int conversion = decode->selectedIndex();
+    auto convert = [conversion](const QString &value) { return decoded(conversion, value); };
+    return std::make_shared<RewrittenRows<decltype(convert)>>(
+        *columns, convert, [values](const Transform &kind) { return values.readBy(kind); },
+        conversion <= 0 || conversion > 8);
 }

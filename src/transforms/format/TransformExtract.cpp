@@ -4,6 +4,7 @@
 #include "data/RegexMatcher.h"
 #include "transform/Parameter.h"
 #include "transforms/support/FormatSupport.h"
+#include "transforms/support/RewrittenRows.h"
 
 #include <QRegularExpression>
 
@@ -41,6 +42,55 @@ QString extractedByQt(const QRegularExpression &expression, const QString &value
     return extracted(
         match.lastCapturedIndex() + 1, [&](int group) { return match.capturedStart(group); },
         [&](int group) { return match.captured(group); });
+}
+
+// What a cell's text keeps of the expression's first match. Each copy matches through a matcher of
+// its own, which keeps its own match data: threads matching through one of Qt's expressions wait
+// for each other.
+auto extractingMatches(const QRegularExpression &expression)
+{
+    return [matcher = RegexMatcher(expression)](const QString &value) mutable {
+        const RegexMatcher::Result found = matcher.match(value, 0, true);
+        if (found == RegexMatcher::Failed)
+            return extractedByQt(matcher.qtExpression(), value);
+        if (found == RegexMatcher::NoMatch)
+            return QString();
+        // Cut as Qt's captured() cuts it.
+        return extracted(
+            matcher.groupCount(), [&](int group) { return matcher.start(group); },
+            [&](int group) {
+                const int start = matcher.start(group);
+                return start < 0 ? QString() : value.mid(start, matcher.end(group) - start);
+            });
+    };
+}
+
+// What a cell's text keeps of length characters offset from its start or end.
+auto extractingPlaces(int length, int offset, bool fromEnd)
+{
+    return [length, offset, fromEnd](const QString &value) {
+        const qint64 size = value.size();
+        if (fromEnd) {
+            const qint64 end = size - offset;
+            if (end <= 0)
+                return QString();
+            const qint64 start = qMax<qint64>(0, end - length);
+            return value.mid(int(start), int(end - start));
+        }
+        if (offset >= size)
+            return QString();
+        const qint64 end = qMin<qint64>(size, qint64(offset) + length);
+        return value.mid(offset, int(end - offset));
+    };
+}
+
+// The expression of the options: the pattern, matched in any case unless the case counts.
+QRegularExpression expressionOf(const Parameter &matching, const Parameter &caseSensitive)
+{
+    QRegularExpression expression(matching.stringValue());
+    if (!caseSensitive.boolValue())
+        expression.setPatternOptions(QRegularExpression::CaseInsensitiveOption);
+    return expression;
 }
 
 } // namespace
@@ -142,11 +192,8 @@ Dataset TransformExtract::execute(const QList<DataNode *> &inputs)
     const int offset = qMax(0, offsetParameter->intValue());
     const bool fromEnd = fromParameter->selectedIndex() == 1;
     QRegularExpression expression;
-    if (regexMode) {
-        expression.setPattern(matchingParameter->stringValue());
-        if (!caseParameter->boolValue())
-            expression.setPatternOptions(QRegularExpression::CaseInsensitiveOption);
-    }
+    if (regexMode)
+        expression = expressionOf(*matchingParameter, *caseParameter);
     if (columns.isEmpty()) {
         setResultMessage(QStringLiteral("No changes"));
         return out;
@@ -161,45 +208,39 @@ Dataset TransformExtract::execute(const QList<DataNode *> &inputs)
 
     qint64 changed = 0;
     qint64 unchanged = 0;
-    if (regexMode) {
-        // Each range of rows matches through its own copy of the matcher, which keeps its own
-        // match data: threads matching through one of Qt's expressions wait for each other.
-        FormatSupport::rewriteCells(
-            *this, out, columns,
-            [matcher = RegexMatcher(expression)](const QString &value) mutable {
-                const RegexMatcher::Result found = matcher.match(value, 0, true);
-                if (found == RegexMatcher::Failed)
-                    return extractedByQt(matcher.qtExpression(), value);
-                if (found == RegexMatcher::NoMatch)
-                    return QString();
-                // Cut as Qt's captured() cuts it.
-                return extracted(
-                    matcher.groupCount(), [&](int group) { return matcher.start(group); },
-                    [&](int group) {
-                        const int start = matcher.start(group);
-                        return start < 0 ? QString() : value.mid(start, matcher.end(group) - start);
-                    });
-            },
-            changed, unchanged);
-    } else {
-        FormatSupport::rewriteCells(
-            *this, out, columns,
-            [length, offset, fromEnd](const QString &value) {
-                const qint64 size = value.size();
-                if (fromEnd) {
-                    const qint64 end = size - offset;
-                    if (end <= 0)
-                        return QString();
-                    const qint64 start = qMax<qint64>(0, end - length);
-                    return value.mid(int(start), int(end - start));
-                }
-                if (offset >= size)
-                    return QString();
-                const qint64 end = qMin<qint64>(size, qint64(offset) + length);
-                return value.mid(offset, int(end - offset));
-            },
-            changed, unchanged);
-    }
+    // Each range of rows matches through its own copy of the matcher.
+    if (regexMode)
+        FormatSupport::rewriteCells(*this, out, columns, extractingMatches(expression), changed, unchanged);
+    else
+        FormatSupport::rewriteCells(*this, out, columns, extractingPlaces(length, offset, fromEnd), changed,
+                                    unchanged);
     setResultMessage(FormatSupport::changedMessage(changed, unchanged));
     return out;
+}
+
+std::shared_ptr<RowMaker> TransformExtract::rowMaker(const DataNode *) const
+{
+    const Parameter *columns = parameter(key::Columns);
+    OptionValues values;
+    std::vector<std::unique_ptr<Parameter>> options;
+    if (!values.settle({key::Using, key::Length, key::From, key::Offset, key::Matching, key::CaseSensitive},
+                       [this](const char *key) { return settledOption(key); }, options))
+        return nullptr;
+    // Columns still named by the document's numbers: the table's columns are known only once it
+    // is read.
+    if (!columns || !columns->hasPending())
+        return nullptr;
+    auto same = [values](const Transform &kind) { return values.readBy(kind); };
+    if (options[0]->selectedIndex() == 1) {
+        const QRegularExpression expression = expressionOf(*options[4], *options[5]);
+        // A pattern that does not compile leaves every value as it is, with a warning its run over
+        // none gives.
+        if (!expression.isValid())
+            return nullptr;
+        auto convert = extractingMatches(expression);
+        return std::make_shared<RewrittenRows<decltype(convert)>>(*columns, convert, same);
+    }
+    auto convert = extractingPlaces(qMax(0, options[1]->intValue()), qMax(0, options[3]->intValue()),
+                                    options[2]->selectedIndex() == 1);
+    return std::make_shared<RewrittenRows<decltype(convert)>>(*columns, convert, same);
 }

@@ -6,6 +6,7 @@
 #include "data/TableAccess.h"
 #include "transform/Parameter.h"
 #include "transforms/support/FormatSupport.h"
+#include "transforms/support/RewrittenRows.h"
 
 namespace {
 
@@ -15,6 +16,19 @@ constexpr char Columns[] = "Columns";
 constexpr char Insert[] = "Insert";
 constexpr char With[] = "With";
 } // namespace key
+
+// A cell's text with text joined at its end or start.
+auto inserting(const QString &text, bool append)
+{
+    return [text, append](const QString &cell) { return append ? cell + text : text + cell; };
+}
+
+// The result message of a run that changed so many cells.
+QString insertedMessage(qint64 changed)
+{
+    return changed > 0 ? QStringLiteral("%1 changed").arg(formatInteger(changed, true))
+                       : QStringLiteral("No changes");
+}
 
 } // namespace
 
@@ -77,12 +91,8 @@ Dataset TransformInsert::execute(const QList<DataNode *> &inputs)
         // cells rather than copied and then changed.
         qint64 changed = 0;
         qint64 unchanged = 0;
-        FormatSupport::rewriteCellsCached(
-            *this, out, columns,
-            [text, append](const QString &cell) { return append ? cell + text : text + cell; }, changed,
-            unchanged);
-        setResultMessage(changed > 0 ? QStringLiteral("%1 changed").arg(formatInteger(changed, true))
-                                     : QStringLiteral("No changes"));
+        FormatSupport::rewriteCellsCached(*this, out, columns, inserting(text, append), changed, unchanged);
+        setResultMessage(insertedMessage(changed));
         return out;
     }
     const ColumnReferences references(hasReferences ? in.columnNameIndex() : ColumnReferenceTable());
@@ -115,7 +125,26 @@ Dataset TransformInsert::execute(const QList<DataNode *> &inputs)
     qint64 changed = 0;
     for (const Part &part : parts)
         changed += part.changed;
-    setResultMessage(changed > 0 ? QStringLiteral("%1 changed").arg(formatInteger(changed, true))
-                                 : QStringLiteral("No changes"));
+    setResultMessage(insertedMessage(changed));
     return out;
+}
+
+std::shared_ptr<RowMaker> TransformInsert::rowMaker(const DataNode *) const
+{
+    const Parameter *columns = parameter(key::Columns);
+    const std::unique_ptr<Parameter> text = settledOption(key::Insert);
+    const std::unique_ptr<Parameter> at = settledOption(key::With);
+    // Columns still named by the document's numbers: the table's columns are known only once it
+    // is read. A text naming columns reads them by their names.
+    if (!columns || !columns->hasPending() || !text || !at
+        || text->stringValue().contains(QLatin1String("$(")))
+        return nullptr;
+    OptionValues values;
+    values.add(key::Insert, *text);
+    values.add(key::With, *at);
+    auto convert = inserting(text->stringValue(), at->selectedIndex() == 1);
+    return std::make_shared<RewrittenRows<decltype(convert)>>(
+        *columns, convert, [values](const Transform &kind) { return values.readBy(kind); },
+        std::function<QString(qint64, qint64)>(
+            [](qint64 changed, qint64) { return insertedMessage(changed); }));
 }

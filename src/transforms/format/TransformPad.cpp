@@ -4,6 +4,7 @@
 #include "data/Dataset.h"
 #include "transform/Parameter.h"
 #include "transforms/support/FormatSupport.h"
+#include "transforms/support/RewrittenRows.h"
 
 namespace {
 
@@ -14,6 +15,17 @@ constexpr char Length[] = "Length";
 constexpr char LeftRight[] = "Left_Right";
 constexpr char PadWith[] = "Pad_With";
 } // namespace key
+
+// A cell's text made at least length characters long with pad at the left or right end.
+auto padding(int length, bool left, QChar pad)
+{
+    return [length, left, pad](const QString &value) {
+        if (value.size() >= length)
+            return value;
+        const QString padding(length - value.size(), pad);
+        return left ? padding + value : value + padding;
+    };
+}
 
 } // namespace
 
@@ -86,15 +98,29 @@ Dataset TransformPad::execute(const QList<DataNode *> &inputs)
 
     qint64 changed = 0;
     qint64 unchanged = 0;
-    FormatSupport::rewriteCells(
-        *this, out, columns,
-        [length, left, pad](const QString &value) {
-            if (value.size() >= length)
-                return value;
-            const QString padding(length - value.size(), pad);
-            return left ? padding + value : value + padding;
-        },
-        changed, unchanged);
+    FormatSupport::rewriteCells(*this, out, columns, padding(length, left, pad), changed, unchanged);
     setResultMessage(FormatSupport::changedMessage(changed, unchanged));
     return out;
+}
+
+std::shared_ptr<RowMaker> TransformPad::rowMaker(const DataNode *) const
+{
+    const Parameter *columns = parameter(key::Columns);
+    const std::unique_ptr<Parameter> length = settledOption(key::Length);
+    const std::unique_ptr<Parameter> side = settledOption(key::LeftRight);
+    const std::unique_ptr<Parameter> with = settledOption(key::PadWith);
+    // Columns still named by the document's numbers: the table's columns are known only once it
+    // is read.
+    if (!columns || !columns->hasPending() || !length || !side || !with)
+        return nullptr;
+    OptionValues values;
+    values.add(key::Length, *length);
+    values.add(key::LeftRight, *side);
+    values.add(key::PadWith, *with);
+    const QChar pad = with->charValue();
+    const int minimum = qMin(length->intValue(), int(maxLength));
+    auto convert = padding(minimum, side->selectedIndex() == 0, pad);
+    return std::make_shared<RewrittenRows<decltype(convert)>>(
+        *columns, convert, [values](const Transform &kind) { return values.readBy(kind); },
+        pad.isNull() || minimum <= 0);
 }

@@ -8,7 +8,7 @@
 #include "transform/Parameter.h"
 #include "transform/ReplaceTerm.h"
 #include "transforms/support/FormatSupport.h"
-#include "transforms/format/RewrittenRows.h"
+#include "transforms/support/RewrittenRows.h"
 
 #include <QRegularExpression>
 #include <QStringMatcher>

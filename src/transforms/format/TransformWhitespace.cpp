@@ -3,7 +3,7 @@
 #include "data/Dataset.h"
 #include "transform/Parameter.h"
 #include "transforms/support/FormatSupport.h"
-#include "transforms/format/RewrittenRows.h"
+#include "transforms/support/RewrittenRows.h"
 
 #include <vector>
 

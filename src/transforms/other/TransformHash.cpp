@@ -3,6 +3,7 @@
 #include "data/Dataset.h"
 #include "transform/Parameter.h"
 #include "transforms/support/FormatSupport.h"
+#include "transforms/support/RewrittenRows.h"
 
 #include <QCryptographicHash>
 #include <QMessageAuthenticationCode>
@@ -199,6 +200,25 @@ private:
     QByteArray m_buffer;
 };
 
+// The digest of a cell's characters by the algorithm at index (hmacIndex: keyed by secret, no
+// text where there is no secret). Every cell is hashed on its own, a copy by a hash object of its
+// own, so copies may hash on several threads.
+std::function<QString(QStringView)> cellHashing(int index, const Parameter *secret)
+{
+    if (index == hmacIndex) {
+        if (!secret)
+            return [](QStringView) { return QString(); };
+        const QByteArray keyBytes = hmacKeyBytes(secret->stringValue());
+        return CellDigest<QMessageAuthenticationCode>(
+            [keyBytes] { return new QMessageAuthenticationCode(QCryptographicHash::Md5, keyBytes); });
+    }
+    const QCryptographicHash::Algorithm algorithm = algorithmAt(index);
+    const char *name = libraryName(algorithm);
+    if (name && LibraryDigest(name).isValid())
+        return CellDigest<LibraryDigest>([name] { return new LibraryDigest(name); });
+    return CellDigest<QCryptographicHash>([algorithm] { return new QCryptographicHash(algorithm); });
+}
+
 } // namespace
 
 QString hmacMd5(const QString &message, const QString &key)
@@ -265,34 +285,28 @@ Dataset TransformHash::execute(const QList<DataNode *> &inputs)
     const QList<ColumnIndex> columns = FormatSupport::selectedColumns(columnsParameter, out);
     qint64 changed = 0;
     qint64 unchanged = 0;
-    // Every cell is hashed on its own (no hash object is shared), so ranges of rows may run on
-    // several threads.
-    if (index == hmacIndex) {
-        const Parameter *secret = parameter(key::Secret);
-        if (!secret) {
-            FormatSupport::rewriteCells(
-                *this, out, columns, [](const QString &) { return QString(); }, changed, unchanged);
-        } else {
-            const QByteArray keyBytes = hmacKeyBytes(secret->stringValue());
-            FormatSupport::rewriteCells(*this, out, columns, CellDigest<QMessageAuthenticationCode>([keyBytes] {
-                                            return new QMessageAuthenticationCode(QCryptographicHash::Md5, keyBytes);
-                                        }),
-                                        changed, unchanged);
-        }
-    } else {
-        const QCryptographicHash::Algorithm algorithm = algorithmAt(index);
-        const char *name = libraryName(algorithm);
-        if (name && LibraryDigest(name).isValid()) {
-            FormatSupport::rewriteCells(
-                *this, out, columns, CellDigest<LibraryDigest>([name] { return new LibraryDigest(name); }), changed,
-                unchanged);
-        } else {
-            FormatSupport::rewriteCells(
-                *this, out, columns,
-                CellDigest<QCryptographicHash>([algorithm] { return new QCryptographicHash(algorithm); }), changed,
-                unchanged);
-        }
-    }
+    // Ranges of rows may run on several threads, each hashing with a copy of its own.
+    FormatSupport::rewriteCells(*this, out, columns, cellHashing(index, parameter(key::Secret)), changed,
+                                unchanged);
     setResultMessage(FormatSupport::changedMessage(changed, unchanged));
     return out;
+}
+
+std::shared_ptr<RowMaker> TransformHash::rowMaker(const DataNode *) const
+{
+    const Parameter *columns = parameter(key::Columns);
+    const std::unique_ptr<Parameter> hashing = settledOption(key::Hashing);
+    const std::unique_ptr<Parameter> secret = settledOption(key::Secret);
+    // Columns still named by the document's numbers: the table's columns are known only once it
+    // is read.
+    if (!columns || !columns->hasPending() || !hashing)
+        return nullptr;
+    OptionValues values;
+    values.add(key::Hashing, *hashing);
+    if (secret)
+        values.add(key::Secret, *secret);
+    const int index = hashing->selectedIndex();
+    return std::make_shared<RewrittenRows<std::function<QString(QStringView)>>>(
+        *columns, cellHashing(qMax(1, index), secret.get()),
+        [values](const Transform &kind) { return values.readBy(kind); }, index <= 0);
 }

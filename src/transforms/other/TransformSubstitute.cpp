@@ -4,6 +4,7 @@
 #include "data/Dataset.h"
 #include "data/TableAccess.h"
 #include "transform/Parameter.h"
+#include "transform/RowMaker.h"
 #include "transforms/support/DerivedColumnSupport.h"
 #include "transforms/support/FormatSupport.h"
 
@@ -119,6 +120,136 @@ private:
     bool m_usable = false;
 };
 
+// The references of columns of these names, by name ("$(name)") and by number.
+void referencesOf(const QStringList &columnNames, QStringList &names, QStringList &numbers)
+{
+    for (int c = 0; c < columnNames.size(); ++c) {
+        names.append(Dataset::columnReferenceByName(columnNames.at(c)));
+        numbers.append(Dataset::columnReference(ColumnIndex(c)));
+    }
+}
+
+// The template with the row's values in place of the references: by the plan where it can, else
+// by the steps themselves (names before numbers, columns left to right, each step working on the
+// text the earlier ones left, so an inserted value can be replaced again by a later step). The
+// first row goes through the steps, which also find the names several columns have (into
+// ambiguous, null for any other row).
+QString substituted(const RowView &row, const SubstitutePlan &plan, const QString &templateText,
+                    const QStringList &names, const QStringList &numbers, QStringList *ambiguous)
+{
+    const QString marker = QStringLiteral("$(");
+    QString made;
+    if (!ambiguous && plan.usable() && plan.text(row, made))
+        return made;
+    const int columns = names.size();
+    QString text = templateText;
+    for (int c = 0; c < columns; ++c) {
+        if (!text.contains(marker))
+            break;
+        const QString &reference = names.at(c);
+        if (!text.contains(reference))
+            continue;
+        row.at(ColumnIndex(c)).withText([&](const QString &cell) { text.replace(reference, cell); });
+        if (ambiguous) {
+            for (int later = c + 1; later < columns; ++later) {
+                if (names.at(later) == reference && !ambiguous->contains(reference))
+                    ambiguous->append(reference);
+            }
+        }
+    }
+    for (int c = 0; c < columns; ++c) {
+        if (!text.contains(marker))
+            break;
+        row.at(ColumnIndex(c)).withText([&](const QString &cell) { text.replace(numbers.at(c), cell); });
+    }
+    return text;
+}
+
+// The messages of a run over rows that found these names ambiguous.
+void reportSubstituted(Transform &kind, const QStringList &ambiguous, qint64 rows)
+{
+    if (!ambiguous.isEmpty())
+        kind.addWarning(QStringLiteral("Ambiguous column name(s): %1, first column with name used")
+                            .arg(ambiguous.join(QStringLiteral(", "))));
+    kind.setResultMessage(QStringLiteral("%1 evaluated").arg(formatInteger(rows, true)));
+}
+
+// The rows of a run: each row with the template, its values in place, after its cells. Each part
+// makes its first row through the steps (its rows' place is known only once it is folded), so
+// that the table's first row finds the ambiguous names as a run over the whole table does.
+class SubstitutedRows : public RowMaker
+{
+public:
+    SubstitutedRows(const QString &name, const QString &templateText)
+        : m_name(name), m_template(templateText)
+    {
+    }
+
+    bool start(QStringList &names, const QList<QStringList> &) override
+    {
+        referencesOf(names, m_names, m_numbers);
+        m_plan = std::make_unique<SubstitutePlan>(m_template, m_names, m_numbers);
+        names.append(m_name.isEmpty() ? QString::number(names.size() + 1) : m_name);
+        return true;
+    }
+
+    class Texts : public Part
+    {
+    public:
+        // Copies of their own, so that the threads share no count of references.
+        QString templateText;
+        QStringList names;
+        QStringList numbers;
+        QStringList ambiguous;
+        qint64 rows = 0;
+    };
+
+    std::unique_ptr<Part> part() const override
+    {
+        auto texts = std::make_unique<Texts>();
+        texts->templateText = DerivedColumnSupport::ownCopy(m_template);
+        texts->names = DerivedColumnSupport::ownCopies(m_names);
+        texts->numbers = DerivedColumnSupport::ownCopies(m_numbers);
+        return texts;
+    }
+
+    void make(RowEditor row, int index, Part &part) const override
+    {
+        auto &texts = static_cast<Texts &>(part);
+        QString text = substituted(row.view(), *m_plan, texts.templateText, texts.names, texts.numbers,
+                                   index == 0 ? &texts.ambiguous : nullptr);
+        row.appendText(std::move(text));
+    }
+
+    void fold(Part &part, qint64 first, int rows) override
+    {
+        auto &texts = static_cast<Texts &>(part);
+        if (first == 0)
+            m_ambiguous = texts.ambiguous;
+        texts.ambiguous.clear();
+        m_rows += rows;
+    }
+
+    bool report(Transform &kind) const override
+    {
+        const Parameter *name = kind.parameter(QLatin1String(key::NewName));
+        const Parameter *script = kind.parameter(QLatin1String(key::Script));
+        if (!name || !script || name->stringValue() != m_name || script->stringValue() != m_template)
+            return false;
+        reportSubstituted(kind, m_ambiguous, m_rows);
+        return true;
+    }
+
+private:
+    const QString m_name;
+    const QString m_template;
+    QStringList m_names;
+    QStringList m_numbers;
+    std::unique_ptr<SubstitutePlan> m_plan;
+    QStringList m_ambiguous;
+    qint64 m_rows = 0;
+};
+
 } // namespace
 
 QSet<QString> TransformSubstitute::keywords() const
@@ -157,14 +288,9 @@ Dataset TransformSubstitute::execute(const QList<DataNode *> &inputs)
     MIROVANE_CHECK(name && script, out = input; return out);
 
     const QString templateText = script->stringValue();
-    const int columns = input.columnCount();
     QStringList nameReferences;
     QStringList numberReferences;
-    for (int c = 0; c < columns; ++c) {
-        nameReferences.append(Dataset::columnReferenceByName(input.columnName(ColumnIndex(c))));
-        numberReferences.append(Dataset::columnReference(ColumnIndex(c)));
-    }
-    const QString marker = QStringLiteral("$(");
+    referencesOf(input.columnNames(), nameReferences, numberReferences);
     // A name that more than one column has, as the first row's texts find it.
     QStringList ambiguous;
     const SubstitutePlan plan(templateText, nameReferences, numberReferences);
@@ -173,43 +299,22 @@ Dataset TransformSubstitute::execute(const QList<DataNode *> &inputs)
         return [&, ownTemplate = DerivedColumnSupport::ownCopy(templateText),
                 names = DerivedColumnSupport::ownCopies(nameReferences),
                 numbers = DerivedColumnSupport::ownCopies(numberReferences)](int r) {
-            const RowView row = rowView(input, RowIndex(r));
-            // The first row goes through the steps, which also find the names several columns have.
-            QString made;
-            if (r > 0 && plan.usable() && plan.text(row, made))
-                return made;
-            QString text = ownTemplate;
-            // Names before numbers, columns left to right, each step working on the text the
-            // earlier ones left, so an inserted value can be replaced again by a later step.
-            for (int c = 0; c < columns; ++c) {
-                if (!text.contains(marker))
-                    break;
-                const QString &reference = names.at(c);
-                if (!text.contains(reference))
-                    continue;
-                row.at(ColumnIndex(c)).withText([&](const QString &cell) { text.replace(reference, cell); });
-                if (r == 0) {
-                    for (int later = c + 1; later < columns; ++later) {
-                        if (names.at(later) == reference && !ambiguous.contains(reference))
-                            ambiguous.append(reference);
-                    }
-                }
-            }
-            for (int c = 0; c < columns; ++c) {
-                if (!text.contains(marker))
-                    break;
-                row.at(ColumnIndex(c)).withText([&](const QString &cell) { text.replace(numbers.at(c), cell); });
-            }
-            return text;
+            return substituted(rowView(input, RowIndex(r)), plan, ownTemplate, names, numbers,
+                               r == 0 ? &ambiguous : nullptr);
         };
     });
     const ColumnIndex last = out.lastColumnIndex();
-
-    if (!ambiguous.isEmpty())
-        addWarning(QStringLiteral("Ambiguous column name(s): %1, first column with name used")
-                       .arg(ambiguous.join(QStringLiteral(", "))));
     if (!name->stringValue().isEmpty())
         out.setColumnName(last, name->stringValue());
-    setResultMessage(QStringLiteral("%1 evaluated").arg(formatInteger(out.rowCount(), true)));
+    reportSubstituted(*this, ambiguous, out.rowCount());
     return out;
+}
+
+std::shared_ptr<RowMaker> TransformSubstitute::rowMaker(const DataNode *) const
+{
+    const std::unique_ptr<Parameter> name = settledOption(key::NewName);
+    const std::unique_ptr<Parameter> script = settledOption(key::Script);
+    if (!name || !script)
+        return nullptr;
+    return std::make_shared<SubstitutedRows>(name->stringValue(), script->stringValue());
 }

@@ -2,6 +2,7 @@
 
 #include "data/Dataset.h"
 #include "transform/Parameter.h"
+#include "transform/RowMaker.h"
 #include "transforms/support/DerivedColumnSupport.h"
 #include "transforms/support/FormatSupport.h"
 
@@ -14,6 +15,46 @@ namespace key {
 constexpr char NewName[] = "New_Name";
 constexpr char Format[] = "Format";
 } // namespace key
+
+// The form of the identifiers the option at index names.
+QUuid::StringFormat formAt(int index)
+{
+    static const QUuid::StringFormat forms[] = {QUuid::WithBraces, QUuid::WithoutBraces, QUuid::Id128};
+    return forms[index >= 0 && index < 3 ? index : 0];
+}
+
+// The rows of a run: each row with a new identifier after its cells. Every identifier is drawn on
+// its own from the system's generator, so parts may draw theirs on different threads.
+class IdentifiedRows : public RowMaker
+{
+public:
+    IdentifiedRows(const QString &name, int format) : m_name(name), m_format(format) {}
+
+    bool start(QStringList &names, const QList<QStringList> &) override
+    {
+        names.append(m_name.isEmpty() ? QString::number(names.size() + 1) : m_name);
+        return true;
+    }
+
+    std::unique_ptr<Part> part() const override { return std::make_unique<Part>(); }
+    void make(RowEditor row, int, Part &) const override
+    {
+        row.appendText(QUuid::createUuid().toString(formAt(m_format)));
+    }
+    void fold(Part &, qint64, int) override {}
+
+    bool report(Transform &kind) const override
+    {
+        // The message names no row: the run over none gave it.
+        const Parameter *name = kind.parameter(QLatin1String(key::NewName));
+        const Parameter *format = kind.parameter(QLatin1String(key::Format));
+        return name && format && name->stringValue() == m_name && format->selectedIndex() == m_format;
+    }
+
+private:
+    const QString m_name;
+    const int m_format;
+};
 
 } // namespace
 
@@ -52,9 +93,7 @@ Dataset TransformUUID::execute(const QList<DataNode *> &inputs)
     MIROVANE_CHECK(name && format, return out);
     InputTable source(inputs.first());
     const Dataset &input = source.table();
-    static const QUuid::StringFormat forms[] = {QUuid::WithBraces, QUuid::WithoutBraces, QUuid::Id128};
-    const int index = format->selectedIndex();
-    const QUuid::StringFormat form = forms[index >= 0 && index < 3 ? index : 0];
+    const QUuid::StringFormat form = formAt(format->selectedIndex());
     const int rows = input.rowCount();
     // Every identifier is drawn on its own from the system's generator, so ranges of rows may
     // draw theirs on different cores.
@@ -72,4 +111,13 @@ Dataset TransformUUID::execute(const QList<DataNode *> &inputs)
         out.setColumnName(last, name->stringValue());
     setResultMessage(QStringLiteral("1 col added"));
     return out;
+}
+
+std::shared_ptr<RowMaker> TransformUUID::rowMaker(const DataNode *) const
+{
+    const std::unique_ptr<Parameter> name = settledOption(key::NewName);
+    const std::unique_ptr<Parameter> format = settledOption(key::Format);
+    if (!name || !format)
+        return nullptr;
+    return std::make_shared<IdentifiedRows>(name->stringValue(), format->selectedIndex());
 }

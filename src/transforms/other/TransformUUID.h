@@ -13,6 +13,7 @@ public:
     void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override;
     std::unique_ptr<Transform> clone() const override { return cloneAs<TransformUUID>(); }
     Dataset execute(const QList<DataNode *> &inputs) override;
+    std::shared_ptr<RowMaker> rowMaker(const DataNode *input) const override;
     QString description() const override
     {
         return QStringLiteral("Add a new column, filled with Universally Unique Identifiers.");

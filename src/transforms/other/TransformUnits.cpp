@@ -5,6 +5,8 @@
 #include "data/Dataset.h"
 #include "data/TableAccess.h"
 #include "transform/Parameter.h"
+#include "transform/RowMaker.h"
+#include "transforms/support/RewrittenRows.h"
 #include "transforms/support/DerivedColumnSupport.h"
 #include "transforms/support/FormatSupport.h"
 #include "transforms/other/UnitTables.h"
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -95,6 +98,160 @@ public:
 private:
     char16_t m_point;
     bool m_usable = false;
+};
+
+// A cell's value in the unit to, of its number in the unit from; false for a cell that holds no
+// number. slotNumbers: a compact cell's value held in its slot reads as the locale would read its
+// digits.
+bool convertedValue(const CellView &text, const QLocale &locale, bool slotNumbers, const UnitConversion &from,
+                    const UnitConversion &to, double &result)
+{
+    bool ok = false;
+    qint32 whole = 0;
+    double value = 0;
+    if (slotNumbers && text.number(whole)) {
+        value = double(whole);
+        ok = true;
+    } else {
+        value = parseDoubleWithLocale(locale, text.chars(), false, false, &ok);
+    }
+    if (ok)
+        result = to.factor * ((value - from.offset) / from.factor) + to.offset;
+    return ok;
+}
+
+// Whether the locale writes a compact cell's number as it reads it (see convertedValue).
+bool readsSlotNumbers(const QLocale &locale)
+{
+    return locale.zeroDigit() == QLatin1Char('0') && locale.negativeSign() == QLatin1Char('-');
+}
+
+// The line of a value that is no number, at a row (from 1) of a column.
+QString nonNumericLine(const QString &text, const QString &column, qint64 row)
+{
+    return QStringLiteral("'%1' at column '%2' row %3").arg(text, column, QString::number(row));
+}
+
+// The warnings about the values that are no numbers (the first five listed) and the result message.
+void reportUnits(Transform &kind, const FormatSupport::Examples &examples, qint64 changed, qint64 unchanged)
+{
+    const qint64 nonNumeric = examples.count;
+    if (nonNumeric > 0) {
+        kind.addWarning(QStringLiteral("%1 non-numeric %2:")
+                            .arg(QString::number(nonNumeric),
+                                 nonNumeric == 1 ? QStringLiteral("value") : QStringLiteral("values")));
+        for (const QString &line : examples.lines)
+            kind.addWarning(line);
+        if (nonNumeric > 5)
+            kind.addWarning(QStringLiteral("+ %1 %2").arg(QString::number(nonNumeric - 5),
+                                                         nonNumeric - 5 == 1 ? QStringLiteral("other")
+                                                                             : QStringLiteral("others")));
+    }
+    if (changed > 0)
+        kind.setResultMessage(QStringLiteral("%1 changed, %2 unchanged, %3 non-numeric")
+                                  .arg(formatInteger(changed, true), formatInteger(unchanged, true),
+                                       formatInteger(nonNumeric, true)));
+    else
+        kind.setResultMessage(QStringLiteral("No changes"));
+}
+
+// The rows of a run whose columns are still named by the document's numbers: each selected number
+// of a row written in the other unit. Each part counts the changes and keeps its first values that
+// are no numbers with their places in it; the kind reports them as its run over the whole table
+// does.
+class ConvertedRows : public RowMaker
+{
+public:
+    ConvertedRows(const Parameter &columns, UnitConversion from, UnitConversion to,
+                  std::function<bool(const Transform &)> sameOptions)
+        : m_option(columns.clone()), m_from(from), m_to(to), m_sameOptions(std::move(sameOptions))
+    {
+    }
+
+    bool start(QStringList &names, const QList<QStringList> &) override
+    {
+        m_names = names;
+        m_columns = pendingPositions(*m_option, names.size());
+        return true;
+    }
+
+    class Counts : public Part
+    {
+    public:
+        // One locale per part: making one takes a lock that every thread would wait on.
+        const QLocale locale;
+        const bool slotNumbers = readsSlotNumbers(locale);
+        qint64 changed = 0;
+        qint64 unchanged = 0;
+        qint64 nonNumeric = 0;
+        struct Value
+        {
+            int index;
+            int column;
+            QString text;
+        };
+        std::vector<Value> first;
+    };
+
+    std::unique_ptr<Part> part() const override { return std::make_unique<Counts>(); }
+
+    void make(RowEditor row, int index, Part &part) const override
+    {
+        auto &counts = static_cast<Counts &>(part);
+        for (int column : m_columns) {
+            const CellView text = row.at(ColumnIndex(column));
+            double result = 0;
+            if (!convertedValue(text, counts.locale, counts.slotNumbers, m_from, m_to, result)) {
+                if (counts.nonNumeric++ < 5)
+                    counts.first.push_back({index, column, text.toString()});
+                continue;
+            }
+            QString converted = formatDoubleWithLocale(counts.locale, result);
+            if (converted == text) {
+                ++counts.unchanged;
+            } else {
+                row.setText(ColumnIndex(column), std::move(converted));
+                ++counts.changed;
+            }
+        }
+    }
+
+    void fold(Part &part, qint64 first, int) override
+    {
+        auto &counts = static_cast<Counts &>(part);
+        FormatSupport::Examples examples;
+        examples.count = counts.nonNumeric;
+        for (const Counts::Value &value : counts.first)
+            examples.lines.append(
+                nonNumericLine(value.text, m_names.at(value.column), first + value.index + 1));
+        m_nonNumeric.append(examples);
+        m_changed += counts.changed;
+        m_unchanged += counts.unchanged;
+        counts.first.clear();
+        counts.nonNumeric = counts.changed = counts.unchanged = 0;
+    }
+
+    bool report(Transform &kind) const override
+    {
+        const Parameter *columns = kind.parameter(QLatin1String(key::Columns));
+        if (!m_sameOptions(kind) || !columns)
+            return false;
+        if (positionsRead(*columns) != m_columns)
+            return false;
+        reportUnits(kind, m_nonNumeric, m_changed, m_unchanged);
+        return true;
+    }
+
+private:
+    const std::unique_ptr<Parameter> m_option;
+    const UnitConversion m_from;
+    const UnitConversion m_to;
+    const std::function<bool(const Transform &)> m_sameOptions;
+    QStringList m_names;
+    QList<int> m_columns;
+    FormatSupport::Examples m_nonNumeric;
+    qint64 m_changed = 0;
+    qint64 m_unchanged = 0;
 };
 
 } // namespace
@@ -211,9 +368,7 @@ Dataset TransformUnits::execute(const QList<DataNode *> &inputs)
             DerivedColumnSupport::CellSharer sharer;
             // One locale per range: making one takes a lock that every thread would wait on.
             const QLocale locale;
-            // A compact cell's value held in its slot reads as the locale would read its digits.
-            const bool slotNumbers =
-                locale.zeroDigit() == QLatin1Char('0') && locale.negativeSign() == QLatin1Char('-');
+            const bool slotNumbers = readsSlotNumbers(locale);
             const AutomaticDecimals decimals(locale);
             char16_t written[AutomaticDecimals::maxLength];
             // The new texts of a compact table's cells are set from here.
@@ -222,23 +377,13 @@ Dataset TransformUnits::execute(const QList<DataNode *> &inputs)
                 for (const ColumnIndex column : columns) {
                     // The cell's characters where they are, neither copied nor its count written.
                     const CellView text = cellView(out, RowIndex(r), column);
-                    bool ok = false;
-                    qint32 whole = 0;
-                    double value = 0;
-                    if (slotNumbers && text.number(whole)) {
-                        value = double(whole);
-                        ok = true;
-                    } else {
-                        value = parseDoubleWithLocale(locale, text.chars(), false, false, &ok);
-                    }
-                    if (!ok) {
+                    double result = 0;
+                    if (!convertedValue(text, locale, slotNumbers, from, to, result)) {
                         if (part.nonNumeric.counts())
                             part.nonNumeric.lines.append(
-                                QStringLiteral("'%1' at column '%2' row %3")
-                                    .arg(text.toString(), out.columnName(column), QString::number(r + 1)));
+                                nonNumericLine(text.toString(), out.columnName(column), r + 1));
                         continue;
                     }
-                    const double result = to.factor * ((value - from.offset) / from.factor) + to.offset;
                     int length = 0;
                     if (compact && decimals.write(result, written, length)) {
                         const QStringView converted(written, length);
@@ -271,25 +416,38 @@ Dataset TransformUnits::execute(const QList<DataNode *> &inputs)
         unchanged += part.unchanged;
         examples.append(part.nonNumeric);
     }
-    const qint64 nonNumeric = examples.count;
-    const QStringList &named = examples.lines;
-
-    if (nonNumeric > 0) {
-        addWarning(QStringLiteral("%1 non-numeric %2:")
-                       .arg(QString::number(nonNumeric),
-                            nonNumeric == 1 ? QStringLiteral("value") : QStringLiteral("values")));
-        for (const QString &line : named)
-            addWarning(line);
-        if (nonNumeric > 5)
-            addWarning(QStringLiteral("+ %1 %2").arg(QString::number(nonNumeric - 5),
-                                                    nonNumeric - 5 == 1 ? QStringLiteral("other")
-                                                                        : QStringLiteral("others")));
-    }
-    if (changed > 0)
-        setResultMessage(QStringLiteral("%1 changed, %2 unchanged, %3 non-numeric")
-                             .arg(formatInteger(changed, true), formatInteger(unchanged, true),
-                                  formatInteger(nonNumeric, true)));
-    else
-        setResultMessage(QStringLiteral("No changes"));
+    reportUnits(*this, examples, changed, unchanged);
     return out;
+}
+
+std::shared_ptr<RowMaker> TransformUnits::rowMaker(const DataNode *) const
+{
+    const Parameter *columns = parameter(key::Columns);
+    const std::unique_ptr<Parameter> dimension = settledOption(key::Dimension);
+    // Columns still named by the document's numbers: the table's columns are known only once it
+    // is read.
+    if (!columns || !columns->hasPending() || !dimension)
+        return nullptr;
+    const QString fromKey = unitsFromKey(dimension->selectedIndex());
+    const QString toKey = unitsToKey(dimension->selectedIndex());
+    const std::unique_ptr<Parameter> fromOption = settledOption(qPrintable(fromKey));
+    const std::unique_ptr<Parameter> toOption = settledOption(qPrintable(toKey));
+    if (!fromOption || !toOption)
+        return nullptr;
+    const QString fromName = fromOption->selectedText();
+    const QString toName = toOption->selectedText();
+    const UnitConversion from = unitByName(fromName);
+    const UnitConversion to = unitByName(toName);
+    // Nothing to convert: the run over none says "No changes".
+    if (fromName == toName || from.factor == 0.0 || to.factor == 0.0)
+        return nullptr;
+    const int index = dimension->selectedIndex();
+    auto sameOptions = [index, fromKey, toKey, fromName, toName](const Transform &kind) {
+        const Parameter *dimensionNow = kind.parameter(QLatin1String(key::Dimension));
+        const Parameter *fromNow = kind.parameter(fromKey);
+        const Parameter *toNow = kind.parameter(toKey);
+        return dimensionNow && fromNow && toNow && dimensionNow->selectedIndex() == index
+               && fromNow->selectedText() == fromName && toNow->selectedText() == toName;
+    };
+    return std::make_shared<ConvertedRows>(*columns, from, to, sameOptions);
 }

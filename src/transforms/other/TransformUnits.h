@@ -16,6 +16,7 @@ public:
     void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override;
     std::unique_ptr<Transform> clone() const override { return cloneAs<TransformUnits>(); }
     Dataset execute(const QList<DataNode *> &inputs) override;
+    std::shared_ptr<RowMaker> rowMaker(const DataNode *input) const override;
     QString description() const override
     {
         return QStringLiteral("Change units of time, length, temperature etc.");

@@ -6,6 +6,7 @@
 #include "transform/FilterOperator.h"
 #include "transform/FilterTerms.h"
 #include "transform/Parameter.h"
+#include "transform/RowMaker.h"
 #include "transform/RowPrefilter.h"
 #include "transform/TransformSettings.h"
 #include "transforms/ColumnsOfInput.h"
@@ -79,6 +80,123 @@ private:
     FilterTerms m_terms;
     bool m_caseSensitive;
     std::vector<int> m_placeOfTerm; // by term: its column's place in columns()
+};
+
+// Whether a term tests the cell of one column of the input (inputId, n) by its text alone, as a run
+// over the whole table tests it: a text naming no column and, for ordering and equality, one that
+// no date format reads (the formats are detected over the whole column).
+bool testsOneCell(const Condition &term, int inputId, const QStringList &dateFormats)
+{
+    if (term.column.id() != inputId || term.column.serial() < 1 || term.column.serial() > (1u << 16)
+        || term.value.contains(QLatin1String("$(")))
+        return false;
+    if (testCost(term.op) == ReadsNumber) {
+        for (const QString &format : dateFormats) {
+            if (parseDate(term.value, format).isValid())
+                return false;
+        }
+    }
+    return true;
+}
+
+// Whether two lists of terms test the same, whichever columns their ids name.
+bool sameTests(const FilterTerms &a, const FilterTerms &b)
+{
+    if (a.keep != b.keep || a.matchAny != b.matchAny || a.terms.size() != b.terms.size())
+        return false;
+    for (int i = 0; i < a.terms.size(); ++i) {
+        if (a.terms.at(i).op != b.terms.at(i).op || a.terms.at(i).value != b.terms.at(i).value)
+            return false;
+    }
+    return true;
+}
+
+// The rows of a run whose terms still name their columns by the document's numbers: each row
+// kept or left out of its own values. A part counts the rows it leaves out.
+class FilteredRows : public RowMaker
+{
+public:
+    // passesAll: the options keep every row (filtering disabled).
+    FilteredRows(const Parameter &terms, bool caseSensitive, bool passesAll)
+        : m_option(terms.clone()), m_caseSensitive(caseSensitive), m_passesAll(passesAll)
+    {
+    }
+
+    bool start(QStringList &names, const QList<QStringList> &) override
+    {
+        // The terms read against the columns as the input will number them once read.
+        ColumnsOfInput columns(1, names.size());
+        m_option->setColumnSource(&columns, false);
+        m_option->applyPending();
+        m_terms = m_option->filterTermsValue();
+        m_option->setColumnSource(nullptr, false);
+        if (m_passesAll || m_terms.isDefault()) {
+            m_passesAll = true;
+            return true;
+        }
+        const QStringList dateFormats = TransformSettings::dateFormats();
+        for (const Condition &term : qAsConst(m_terms.terms)) {
+            if (!testsOneCell(term, 1, dateFormats))
+                return false;
+            m_columns.push_back(int(term.column.serial()) - 1);
+        }
+        return true;
+    }
+
+    class Counts : public Part
+    {
+    public:
+        // A locale of its own spares each thread the lock and shared count behind every QLocale().
+        const QLocale locale;
+        qint64 leftOut = 0;
+    };
+
+    std::unique_ptr<Part> part() const override { return std::make_unique<Counts>(); }
+
+    void make(RowEditor row, int, Part &part) const override
+    {
+        if (m_passesAll)
+            return;
+        auto &counts = static_cast<Counts &>(part);
+        const bool keeps = m_terms.keepsRow([&](int index, const Condition &term) {
+            const CellView cell = row.at(ColumnIndex(m_columns[size_t(index)]));
+            return evaluateComparisonInLocale(term.op, cell, term.value, QString(), QString(),
+                                              m_caseSensitive, counts.locale);
+        });
+        if (!keeps) {
+            part.leaveOut();
+            ++counts.leftOut;
+        }
+    }
+
+    void fold(Part &part, qint64, int) override
+    {
+        m_leftOut += std::exchange(static_cast<Counts &>(part).leftOut, 0);
+    }
+
+    bool report(Transform &kind) const override
+    {
+        const Parameter *terms = kind.parameter(QLatin1String(key::Columns));
+        const Parameter *caseSensitive = kind.parameter(QLatin1String(key::CaseSensitive));
+        const Parameter *disable = kind.parameter(QLatin1String(key::Disable));
+        if (!terms || !caseSensitive || !disable || caseSensitive->boolValue() != m_caseSensitive)
+            return false;
+        // Rows kept whole: the run over none said so.
+        if (m_passesAll)
+            return disable->boolValue() || terms->filterTermsValue().isDefault();
+        if (disable->boolValue() || !sameTests(terms->filterTermsValue(), m_terms))
+            return false;
+        kind.setResultMessage(RowSummary::removed(m_leftOut + kind.rowsLeftOutAbove()));
+        return true;
+    }
+
+private:
+    const std::unique_ptr<Parameter> m_option;
+    const bool m_caseSensitive;
+    bool m_passesAll;
+    FilterTerms m_terms;
+    std::vector<int> m_columns; // by term: its column's position
+    qint64 m_leftOut = 0;
 };
 
 } // namespace
@@ -169,16 +287,9 @@ std::shared_ptr<const RowPrefilter> TransformFilter::rowPrefilter(int, int input
     std::vector<int> positions;
     bool anyTakesPart = false;
     for (const Condition &term : qAsConst(terms.terms)) {
-        if (term.column.id() != inputId || term.column.serial() < 1 || term.column.serial() > (1u << 16)
-            || term.value.contains(QLatin1String("$(")))
-            return nullptr;
         // Ordering and equality compare as dates where the column's format reads both texts.
-        if (testCost(term.op) == ReadsNumber) {
-            for (const QString &format : dateFormats) {
-                if (parseDate(term.value, format).isValid())
-                    return nullptr;
-            }
-        }
+        if (!testsOneCell(term, inputId, dateFormats))
+            return nullptr;
         anyTakesPart = anyTakesPart || FilterTerms::takesPart(term);
         positions.push_back(int(term.column.serial()) - 1);
     }
@@ -286,4 +397,16 @@ Dataset TransformFilter::execute(const QList<DataNode *> &inputs)
     // Rows its input left out while reading were rows read and removed.
     setResultMessage(RowSummary::removed(in.rowCount() + rowsLeftOutAbove() - out.rowCount()));
     return out;
+}
+
+std::shared_ptr<RowMaker> TransformFilter::rowMaker(const DataNode *) const
+{
+    const Parameter *terms = parameter(key::Columns);
+    const std::unique_ptr<Parameter> caseSensitive = settledOption(key::CaseSensitive);
+    const std::unique_ptr<Parameter> disable = settledOption(key::Disable);
+    // Terms still naming their columns by the document's numbers: the table's columns are known
+    // only once it is read.
+    if (!terms || !terms->hasPending() || !caseSensitive || !disable)
+        return nullptr;
+    return std::make_shared<FilteredRows>(*terms, caseSensitive->boolValue(), disable->boolValue());
 }

@@ -20,6 +20,9 @@ public:
     // with a text that names no column and, for ordering and equality, that no date format
     // reads (the formats are detected over the whole column).
     std::shared_ptr<const RowPrefilter> rowPrefilter(int input, int inputId) const override;
+    // Each row kept or left out of its own values alone, where its terms test them as its
+    // rowPrefilter does.
+    std::shared_ptr<RowMaker> rowMaker(const DataNode *input) const override;
     QString description() const override;
     QList<EnabledOption> parameterEnabledStates() const override;
 };

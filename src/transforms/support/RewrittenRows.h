@@ -8,10 +8,14 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+#include <QVector>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <utility>
+#include <vector>
 
 // What a kind that rewrites the selected cells of every row, each of its own text alone, reads of
 // its input: the columns used below and those it rewrites (whose cells its messages count); the
@@ -25,10 +29,71 @@ inline ColumnsRead columnsReadRewriting(const Parameter *columns, const ColumnsR
     return read;
 }
 
+// The positions of the columns an option of columns names, each once and in ascending order: as
+// its text still pending from a document reads against a table this wide (the columns a maker
+// makes its rows of)...
+inline QList<int> pendingPositions(const Parameter &columns, int width)
+{
+    QList<int> positions;
+    for (int number : columns.pendingColumnNumbers(width, true)) {
+        if (positions.isEmpty() || positions.last() != number - 1)
+            positions.append(number - 1);
+    }
+    return positions;
+}
+
+// ...and as the option reads them once the kind ran (over the table's header, at its report).
+inline QList<int> positionsRead(const Parameter &columns)
+{
+    QList<int> positions;
+    for (int number : columns.columnNumbers(true)) {
+        if (positions.isEmpty() || positions.last() != number - 1)
+            positions.append(number - 1);
+    }
+    return positions;
+}
+
+// The values of a kind's options as its rows were made of them, to tell at its report whether its
+// options still read so.
+class OptionValues
+{
+public:
+    // Takes the option's value (an option settled as the run will read it).
+    void add(const char *key, const Parameter &option) { m_values.append(qMakePair(key, option.value())); }
+    bool readBy(const Transform &kind) const
+    {
+        for (const auto &value : m_values) {
+            const Parameter *option = kind.parameter(QLatin1String(value.first));
+            if (!option || option->value() != value.second)
+                return false;
+        }
+        return true;
+    }
+
+    // Settles the options of keys as the run will read them (settle: the kind's settledOption),
+    // into settled in their order, and takes their values; false when the kind lacks one.
+    template <typename Settle>
+    bool settle(std::initializer_list<const char *> keys, Settle settle,
+                std::vector<std::unique_ptr<Parameter>> &settled)
+    {
+        for (const char *key : keys) {
+            settled.push_back(settle(key));
+            if (!settled.back())
+                return false;
+            add(key, *settled.back());
+        }
+        return true;
+    }
+
+private:
+    QVector<QPair<const char *, QVariant>> m_values;
+};
+
 // The rows of a run of a kind that rewrites the selected cells of every row, each of its own text
-// alone (Case, Whitespace, Replace), where its columns are still named by number in the document:
-// each part counts the cells changed and unchanged, and the kind reports them as its run over the
-// whole table does ("No changes" where no cell changed, as a run over no column says too).
+// alone (Case, Whitespace, Replace, Pad, Hash...), where its columns are still named by number in
+// the document: each part counts the cells changed and unchanged, and the kind reports them as its
+// run over the whole table does ("No changes" where no cell changed, as a run over no column says
+// too).
 // Convert: a copyable callable taking a cell's text to its new text; each part converts with a
 // copy of its own.
 template <typename Convert>
@@ -43,16 +108,21 @@ public:
           m_changesNothing(changesNothing)
     {
     }
+    // The same for a kind whose result message is message(changed, unchanged).
+    RewrittenRows(const Parameter &columns, Convert convert,
+                  std::function<bool(const Transform &)> sameOptions,
+                  std::function<QString(qint64, qint64)> message)
+        : RewrittenRows(columns, std::move(convert), std::move(sameOptions))
+    {
+        m_message = std::move(message);
+    }
 
     bool start(QStringList &names, const QList<QStringList> &) override
     {
         if (m_changesNothing)
             return true;
         // Each column once, in ascending order, as FormatSupport::selectedColumns gives them.
-        for (int number : m_option->pendingColumnNumbers(names.size(), true)) {
-            if (m_columns.isEmpty() || m_columns.last() != number - 1)
-                m_columns.append(number - 1);
-        }
+        m_columns = pendingPositions(*m_option, names.size());
         return true;
     }
 
@@ -98,17 +168,11 @@ public:
         if (!m_changesNothing) {
             // The columns the run over none read of the table's header.
             const Parameter *columns = kind.parameter(QStringLiteral("Columns"));
-            if (!columns)
-                return false;
-            QList<int> read;
-            for (int number : columns->columnNumbers(true)) {
-                if (read.isEmpty() || read.last() != number - 1)
-                    read.append(number - 1);
-            }
-            if (read != m_columns)
+            if (!columns || positionsRead(*columns) != m_columns)
                 return false;
         }
-        kind.setResultMessage(FormatSupport::changedMessage(m_changed, m_unchanged));
+        kind.setResultMessage(m_message ? m_message(m_changed, m_unchanged)
+                                        : FormatSupport::changedMessage(m_changed, m_unchanged));
         return true;
     }
 
@@ -117,6 +181,7 @@ private:
     const Convert m_convert;
     const std::function<bool(const Transform &)> m_sameOptions;
     const bool m_changesNothing;
+    std::function<QString(qint64, qint64)> m_message;
     QList<int> m_columns;
     qint64 m_changed = 0;
     qint64 m_unchanged = 0;
