@@ -3,10 +3,9 @@
 //   build/bench_dataset bench-data/people-1000000.csv [more.csv ...]
 //   build/bench_dataset --columns bench-data/people-1000000.csv   (a column added to a kept table)
 //   build/bench_dataset --read FILE...   (only the memory of each file read as an input)
-//   build/bench_dataset --compact FILE...   (each file's rows also made into a CompactTable)
-//   build/bench_dataset --read-as lists|compact FILE   (the file read into a table as an input
-//       reads it, with its rows as lists or made compact as they are read: processor and wall
-//       time and the process's peak; one file a process, for the peak)
+//   build/bench_dataset --read-as FILE   (the file read into a table as an input reads it, its
+//       rows made compact as they are read: processor and wall time and the process's peak; one
+//       file a process, for the peak)
 //   build/bench_dataset --contended         (threads adding texts to one store's columns at once)
 //   build/bench_dataset --texts none|column|table|child FILE   (the cells' texts stored and read
 //       back: one store a column, one a table, the table's read again through a child; none only
@@ -18,12 +17,12 @@
 // number, a date and a text column, a column summary, and the delimited parser on about 50 MB of
 // quoted text.
 #include "app/ProcessStart.h"
-#include "data/CompactTable.h"
 #include "data/Dataset.h"
 #include "data/Parallel.h"
 #include "data/ReadTable.h"
 #include "data/RowView.h"
 #include "data/StaticTexts.h"
+#include "data/TableStorage.h"
 #include "data/TableTexts.h"
 #include "io/DelimitedReader.h"
 #include "io/ReadRows.h"
@@ -164,75 +163,36 @@ size_t blockBytes(const void *block)
 #endif
 }
 
-// A list is one pointer to its block, whose header counts the slots it has room for.
-const QListData::Data *listBlock(const void *list)
+// Where the bytes of a table read from a file go: the list of row handles, each row's block (the
+// allocator's rounding included), and the store's texts, the rest of its chunks and its interning
+// index. The blocks' sum is the steady figure: the allocator commits memory a whole segment at a
+// time for each thread that allocates, so what it holds beyond the blocks moves by tens of
+// megabytes from one read to the next.
+void accountTable(const Dataset &table, double cells, size_t heldBytes)
 {
-    return *reinterpret_cast<const QListData::Data *const *>(list);
-}
-
-// Where the bytes of a table read from a file go: the list of rows, each row's block (its spare
-// slots and the allocator's rounding apart), the texts each column holds of its own, and the cells
-// that hold one of the shared texts of numbers and dates (kept once for the process). Each text
-// is counted once however many cells share it. The blocks' sum is the steady figure: the
-// allocator commits memory a whole segment (32 MiB) at a time for each thread that allocates, so
-// what it holds beyond the blocks moves by tens of megabytes from one read to the next.
-void accountTable(const QList<QStringList> &rows, int columns, const QStringList &names, double cells,
-                  size_t heldBytes)
-{
-    const size_t outer = rows.isEmpty() ? 0 : blockBytes(listBlock(&rows));
-    double rowBlocks = 0, rowSpare = 0, rowRounding = 0;
-    std::vector<double> textBytes(size_t(columns), 0.0), textRounding(size_t(columns), 0.0);
-    std::vector<qint64> ownTexts(size_t(columns), 0), sharedNumbers(size_t(columns), 0);
+    const QVector<CompactRow> &rows = TableStorage::compactRows(table);
+    const double list = double(rows.capacity()) * sizeof(CompactRow);
+    double rowBlocks = 0;
     std::unordered_set<const void *> seen;
-    std::unordered_set<int> numberRuns;
-    for (const QStringList &row : rows) {
-        const int capacity = listBlock(&row)->alloc;
-        if (capacity == 0)
-            continue;
-        const size_t block = blockBytes(listBlock(&row));
-        const size_t asked = sizeof(QListData::Data) - sizeof(void *) + size_t(capacity) * sizeof(void *);
-        rowBlocks += double(block);
-        rowSpare += double(capacity - row.size()) * sizeof(void *);
-        rowRounding += double(block) - double(asked);
-        for (int c = 0; c < row.size() && c < columns; ++c) {
-            QStringData *text = const_cast<QString &>(row.at(c)).data_ptr();
-            if (text->ref.isStatic()) {
-                int value = 0;
-                if (StaticTexts::numberAt(row.at(c), value)) {
-                    numberRuns.insert(value >> 7);
-                    ++sharedNumbers[size_t(c)];
-                } else if (text->size > 0) {
-                    ++sharedNumbers[size_t(c)];
-                }
-                continue;
-            }
-            if (!seen.insert(text).second)
-                continue;
-            const size_t bytes = blockBytes(text);
-            ++ownTexts[size_t(c)];
-            textBytes[size_t(c)] += double(bytes);
-            textRounding[size_t(c)] += double(bytes) - double(size_t(text->offset) + size_t(text->alloc) * 2);
-        }
+    for (const CompactRow &row : rows) {
+        if (const void *block = row.blockKey(); block && seen.insert(block).second)
+            rowBlocks += double(blockBytes(block));
     }
-    double texts = 0, rounding = 0;
-    QStringList perColumn;
-    for (int c = 0; c < columns; ++c) {
-        texts += textBytes[size_t(c)];
-        rounding += textRounding[size_t(c)];
-        perColumn.append(QStringLiteral("%1 %2 (%3 texts of its own, %4 cells of shared numbers and dates)")
-                             .arg(c < names.size() ? names.at(c) : QString::number(c + 1))
-                             .arg(textBytes[size_t(c)] / cells, 0, 'f', 2)
-                             .arg(ownTexts[size_t(c)])
-                             .arg(sharedNumbers[size_t(c)]));
+    TextChunks::Memory texts;
+    for (const TableTexts *layer = TableStorage::texts(table).get(); layer; layer = layer->parent().get()) {
+        const TextChunks::Memory own = layer->memory();
+        texts.texts += own.texts;
+        texts.used += own.used;
+        texts.unused += own.unused;
+        texts.index += own.index;
+        texts.overhead += own.overhead;
     }
-    std::printf("  list of rows %.2f; row blocks %.2f (spare slots %.2f, size-class rounding %.2f); texts %.2f "
-                "(rounding %.2f); blocks in all %.2f, the allocator holds %.2f more\n",
-                double(outer) / cells, rowBlocks / cells, rowSpare / cells, rowRounding / cells, texts / cells,
-                rounding / cells, (double(outer) + rowBlocks + texts) / cells,
-                (double(heldBytes) - double(outer) - rowBlocks - texts) / cells);
-    std::printf("  texts by column, bytes a cell: %s\n", qPrintable(perColumn.join(QStringLiteral("; "))));
-    std::printf("  shared number texts in %zu runs of 128 (%.1f MB of the process's block, outside the allocator)\n",
-                numberRuns.size(), double(numberRuns.size()) * 128 * 40 / 1e6);
+    const double store = double(texts.used + texts.unused + texts.index + texts.overhead);
+    std::printf("  list of rows %.2f; row blocks %.2f; texts %.2f (chunks' rest %.2f, index %.2f, %zu texts); "
+                "blocks in all %.2f, the allocator holds %.2f more\n",
+                list / cells, rowBlocks / cells, double(texts.used) / cells, double(texts.unused) / cells,
+                double(texts.index) / cells, texts.texts, (list + rowBlocks + store) / cells,
+                (double(heldBytes) - list - rowBlocks - store) / cells);
 }
 
 bool openInput(QFile &file)
@@ -251,8 +211,8 @@ void readAsInput(QFile &file, ReadRows &rows)
     rows.finish();
 }
 
-// The file read as an input reads delimited text: the memory its table holds per cell, beside
-// what a cell takes in the file.
+// The file read as an input reads delimited text, its rows made compact as they are read: the
+// memory its table holds per cell, beside what a cell takes in the file.
 void readBytesPerCell(const QString &path)
 {
     QFile file(path);
@@ -262,25 +222,29 @@ void readBytesPerCell(const QString &path)
     const size_t residentBefore = residentBytes();
     QElapsedTimer timer;
     timer.start();
-    ReadRows rows(false, false, true);
-    readAsInput(file, rows);
+    Dataset table;
+    {
+        ReadRows rows(false, false, true);
+        rows.makeCompact(std::make_shared<TableTexts>());
+        readAsInput(file, rows);
+        ReadTable::takeCompactRows(table, rows.columnCount(), rows.takeCompactRows(), rows.texts());
+    }
     const double seconds = timer.elapsed() / 1000.0;
-    const double cells = double(rows.rows().size()) * rows.columnCount();
+    const double cells = double(table.rowCount()) * table.columnCount();
     const size_t after = heapInUse();
     const size_t residentAfter = residentBytes();
-    std::printf("read %s as an input (%lld rows x %d columns): %.2f s wall, %.1f bytes per cell in memory, "
+    std::printf("read %s as an input (%d rows x %d columns): %.2f s wall, %.1f bytes per cell in memory, "
                 "%.1f in the file; resident %.1f\n",
-                qPrintable(QFileInfo(path).fileName()), static_cast<long long>(rows.rows().size()),
-                rows.columnCount(), seconds, double(after - before) / cells, double(file.size()) / cells,
+                qPrintable(QFileInfo(path).fileName()), table.rowCount(), table.columnCount(), seconds,
+                double(after - before) / cells, double(file.size()) / cells,
                 (double(residentAfter) - double(residentBefore)) / cells);
-    accountTable(rows.rows(), rows.columnCount(), rows.rows().isEmpty() ? QStringList() : rows.rows().first(), cells,
-                 after - before);
+    accountTable(table, cells, after - before);
 }
 
 // The file read into a table as an input reads it (on every core, its first row the header), its
-// rows lists of texts or compact rows made as they are read: the read's processor and wall time
-// and the process's peak resident memory above what it held before.
-void readAs(const QString &path, bool compact)
+// rows made compact as they are read: the read's processor and wall time and the process's peak
+// resident memory above what it held before.
+void readAs(const QString &path)
 {
     QFile file(path);
     if (!openInput(file))
@@ -294,13 +258,9 @@ void readAs(const QString &path, bool compact)
     Dataset table;
     {
         ReadRows rows(false, false, true);
-        if (compact)
-            rows.makeCompact(std::make_shared<TableTexts>());
+        rows.makeCompact(std::make_shared<TableTexts>());
         readAsInput(file, rows);
-        if (rows.isCompact())
-            ReadTable::takeCompactRows(table, rows.columnCount(), rows.takeCompactRows(), rows.texts());
-        else
-            ReadTable::takeRows(table, rows.columnCount(), rows.takeRows());
+        ReadTable::takeCompactRows(table, rows.columnCount(), rows.takeCompactRows(), rows.texts());
         table.setHasHeader(true);
     }
     const double cpu = processCpuSeconds() - cpuBefore;
@@ -309,217 +269,11 @@ void readAs(const QString &path, bool compact)
     const double cells = double(table.rowCount()) * table.columnCount();
     // The allocator's committed figure moves by whole segments of the reading threads: the peak
     // resident memory is the measure.
-    std::printf("read %s as %s (%d rows x %d columns): %.2f s processor, %.2f s wall; peak resident %.1f MiB "
-                "above the %.1f before (%.1f bytes a cell)\n",
-                qPrintable(QFileInfo(path).fileName()), compact ? "compact rows" : "lists", table.rowCount(),
+    std::printf("read %s as compact rows (%d rows x %d columns): %.2f s processor, %.2f s wall; peak resident "
+                "%.1f MiB above the %.1f before (%.1f bytes a cell)\n",
+                qPrintable(QFileInfo(path).fileName()), table.rowCount(),
                 table.columnCount(), cpu, wall, double(usage.ru_maxrss) / 1024.0 - peakBefore, peakBefore,
                 (double(usage.ru_maxrss) / 1024.0 - peakBefore) * 1048576.0 / cells);
-}
-
-// The least processor time of this thread over five runs of work.
-template <typename Work>
-double bestOfFive(Work work)
-{
-    double best = 0;
-    for (int run = 0; run < 5; ++run) {
-        const double start = cpuSeconds();
-        work();
-        const double seconds = cpuSeconds() - start;
-        if (run == 0 || seconds < best)
-            best = seconds;
-    }
-    return best;
-}
-
-// The rows of a file read as an input, made into a compact table from their parsed fields (as a
-// reader would hand them over) beside the table the input holds today: bytes per cell of both,
-// the time to make it against the read's, and what reading every cell by view, hashing each
-// column and sorting each column by text (and the columns of whole numbers by number) cost in
-// each. Both forms' results are checked equal.
-void compactBeside(const QString &path)
-{
-    QFile file(path);
-    if (!openInput(file))
-        return;
-    const size_t before = heapInUse();
-    const double readCpu = processCpuSeconds();
-    QElapsedTimer timer;
-    timer.start();
-    ReadRows read(false, false, true);
-    readAsInput(file, read);
-    const double readWall = timer.elapsed() / 1000.0;
-    const double readSeconds = processCpuSeconds() - readCpu;
-    const size_t afterRead = heapInUse();
-    const QList<QStringList> &list = read.rows();
-    const int columns = read.columnCount();
-    const int rows = list.size();
-    const double cells = double(rows) * columns;
-
-    auto build = [&](int threads) {
-        Parallel::setThreadLimit(threads);
-        CompactTable table(columns);
-        table.resizeRows(rows);
-        Parallel::forRanges(rows, 4096, [&](qint64 begin, qint64 end, int) {
-            CompactRowBuilder builder(table);
-            for (qint64 r = begin; r < end; ++r) {
-                for (const QString &text : list.at(int(r)))
-                    builder.append(QStringView(text));
-                table.setRow(int(r), builder.finish());
-            }
-        });
-        Parallel::setThreadLimit(0);
-        return table;
-    };
-    const double oneCore = bestOfFive([&] { build(1); });
-    // On every core, the run of least processor time of five (its wall time beside it).
-    double everySeconds = 0, everyWall = 0;
-    for (int run = 0; run < 5; ++run) {
-        const double start = processCpuSeconds();
-        timer.restart();
-        build(0);
-        const double seconds = processCpuSeconds() - start;
-        if (run == 0 || seconds < everySeconds) {
-            everySeconds = seconds;
-            everyWall = timer.elapsed() / 1000.0;
-        }
-    }
-    const size_t beforeCompact = heapInUse();
-    CompactTable table = build(0);
-    const size_t afterCompact = heapInUse();
-    const CompactTable::Memory held = table.memory();
-    // What the allocator gives the rows' blocks, its rounding included.
-    double roundedBlocks = 0;
-    for (int r = 0; r < rows; ++r) {
-        if (const void *block = table.sharedRow(r).blockKey())
-            roundedBlocks += double(blockBytes(block));
-    }
-
-    std::printf("%s (%d rows x %d columns)\n", qPrintable(QFileInfo(path).fileName()), rows, columns);
-    std::printf("  read as an input today (once): %.2f s processor, %.2f s wall, %.2f bytes per cell (allocator)\n",
-                readSeconds, readWall, double(afterRead - before) / cells);
-    std::printf("  compact table from the parsed fields (best of 5): %.2f s processor on one core; every core "
-                "%.2f s processor, %.2f s wall\n",
-                oneCore, everySeconds, everyWall);
-    accountTable(list, columns, list.isEmpty() ? QStringList() : list.first(), cells, afterRead - before);
-    std::printf("  compact bytes per cell: %.2f counted, %.2f with the blocks' rounding (the allocator holds %.2f): "
-                "row list %.2f, row blocks %.2f (rounded %.2f), texts %.2f, texts' chunks unused %.2f, interning "
-                "index %.2f, stores %.2f; %zu distinct texts\n",
-                double(held.total()) / cells, (double(held.total()) - double(held.rowBlocks) + roundedBlocks) / cells,
-                (double(afterCompact) - double(beforeCompact)) / cells, double(held.rowList) / cells,
-                double(held.rowBlocks) / cells, roundedBlocks / cells, double(held.texts) / cells,
-                double(held.textsUnused) / cells, double(held.indexes) / cells, double(held.storesOverhead) / cells,
-                held.distinctTexts);
-
-    // Every cell read by view: its size and first character.
-    qint64 oldSum = 0, newSum = 0;
-    const double oldRead = bestOfFive([&] {
-        oldSum = 0;
-        for (const QStringList &row : list) {
-            for (CellView cell : RowView::of(row))
-                oldSum += cell.size() + (cell.isEmpty() ? 0 : cell.front().unicode());
-        }
-    });
-    const double newRead = bestOfFive([&] {
-        newSum = 0;
-        for (int r = 0; r < rows; ++r) {
-            const RowView row = table.row(r);
-            for (int c = 0; c < row.size(); ++c) {
-                const CellView cell = row.at(c);
-                newSum += cell.size() + (cell.isEmpty() ? 0 : cell.front().unicode());
-            }
-        }
-    });
-    // Every cell's text taken to keep: a shared copy today, the characters copied compact.
-    qint64 oldKept = 0, newKept = 0;
-    const double oldCopies = bestOfFive([&] {
-        oldKept = 0;
-        for (const QStringList &row : list) {
-            for (CellView cell : RowView::of(row))
-                oldKept += cell.toString().size();
-        }
-    });
-    const double newCopies = bestOfFive([&] {
-        newKept = 0;
-        for (int r = 0; r < rows; ++r) {
-            const RowView row = table.row(r);
-            for (int c = 0; c < row.size(); ++c)
-                newKept += row.at(c).toString().size();
-        }
-    });
-    // Each column's hash, column after column.
-    uint oldHash = 0, newHash = 0;
-    const double oldHashing = bestOfFive([&] {
-        oldHash = 0;
-        for (int c = 0; c < columns; ++c) {
-            for (const QStringList &row : list)
-                oldHash = oldHash * 31 + qHash(CellView::of(row.at(c)));
-        }
-    });
-    const double newHashing = bestOfFive([&] {
-        newHash = 0;
-        for (int c = 0; c < columns; ++c) {
-            for (int r = 0; r < rows; ++r)
-                newHash = newHash * 31 + qHash(table.cell(r, c));
-        }
-    });
-    std::printf("  every cell by view: %.2f ns a cell today, %.2f compact%s; each column hashed: %.2f ns a cell "
-                "today, %.2f compact%s (thread processor time, best of 5)\n",
-                oldRead * 1e9 / cells, newRead * 1e9 / cells, oldSum == newSum ? "" : " (SUMS DIFFER)",
-                oldHashing * 1e9 / cells, newHashing * 1e9 / cells, oldHash == newHash ? "" : " (HASHES DIFFER)");
-    std::printf("  every cell's text kept (toString): %.2f ns a cell today, %.2f compact%s\n", oldCopies * 1e9 / cells,
-                newCopies * 1e9 / cells, oldKept == newKept ? "" : " (SIZES DIFFER)");
-
-    // Each column sorted by text; the columns of whole numbers (below the first row) by number.
-    double oldText = 0, newText = 0, oldNumber = 0, newNumber = 0;
-    int numberColumns = 0;
-    bool same = true;
-    for (int c = 0; c < columns; ++c) {
-        std::vector<int> byOld(static_cast<size_t>(rows)), byNew(static_cast<size_t>(rows));
-        for (int r = 0; r < rows; ++r)
-            byOld[size_t(r)] = byNew[size_t(r)] = r;
-        double start = cpuSeconds();
-        std::sort(byOld.begin(), byOld.end(), [&](int a, int b) {
-            return CellView::of(list.at(a).at(c)).compare(CellView::of(list.at(b).at(c))) < 0;
-        });
-        oldText += cpuSeconds() - start;
-        start = cpuSeconds();
-        std::sort(byNew.begin(), byNew.end(),
-                  [&](int a, int b) { return table.cell(a, c).compare(table.cell(b, c)) < 0; });
-        newText += cpuSeconds() - start;
-        for (int r = 0; r < rows; ++r)
-            same = same && list.at(byOld[size_t(r)]).at(c) == table.cell(byNew[size_t(r)], c);
-
-        bool wholeNumbers = rows > 1;
-        for (int r = 1; r < rows && wholeNumbers; ++r) {
-            qint32 value;
-            wholeNumbers = CompactSlot::plainNumber(list.at(r).at(c), value);
-        }
-        if (!wholeNumbers)
-            continue;
-        ++numberColumns;
-        using Keyed = std::pair<qint32, int>;
-        std::vector<Keyed> oldKeys(static_cast<size_t>(rows - 1)), newKeys(static_cast<size_t>(rows - 1));
-        start = cpuSeconds();
-        for (int r = 1; r < rows; ++r) {
-            qint32 value = 0;
-            CompactSlot::plainNumber(list.at(r).at(c), value);
-            oldKeys[size_t(r - 1)] = {value, r};
-        }
-        std::sort(oldKeys.begin(), oldKeys.end());
-        oldNumber += cpuSeconds() - start;
-        start = cpuSeconds();
-        for (int r = 1; r < rows; ++r) {
-            qint32 value = 0;
-            table.cell(r, c).number(value);
-            newKeys[size_t(r - 1)] = {value, r};
-        }
-        std::sort(newKeys.begin(), newKeys.end());
-        newNumber += cpuSeconds() - start;
-        same = same && oldKeys == newKeys;
-    }
-    std::printf("  every column sorted by text: %.2f s today, %.2f compact; %d columns of whole numbers by number: "
-                "%.2f s today (parsing), %.2f compact (values)%s\n",
-                oldText, newText, numberColumns, oldNumber, newNumber, same ? "" : " (ORDERS DIFFER)");
 }
 
 Dataset loadPeople(const QString &path)
@@ -802,13 +556,8 @@ int main(int argc, char *argv[])
             readBytesPerCell(QString::fromLocal8Bit(argv[i]));
         return 0;
     }
-    if (argc == 4 && QByteArray(argv[1]) == "--read-as") {
-        readAs(QString::fromLocal8Bit(argv[3]), QByteArray(argv[2]) == "compact");
-        return 0;
-    }
-    if (argc >= 3 && QByteArray(argv[1]) == "--compact") {
-        for (int i = 2; i < argc; ++i)
-            compactBeside(QString::fromLocal8Bit(argv[i]));
+    if (argc == 3 && QByteArray(argv[1]) == "--read-as") {
+        readAs(QString::fromLocal8Bit(argv[2]));
         return 0;
     }
     if (argc == 2 && QByteArray(argv[1]) == "--contended") {

@@ -27,12 +27,9 @@
 // it, which a busy machine moves less than the wall times. --repeat N runs each case N times (in N
 // processes with --alone) and shows the middle of each figure.
 //
-// The file is read in the form an input reads it: compact rows, made as the file is parsed, unless
-// MIROVANE_COMPACT_TABLES=0 asks for lists of texts. --compact converts every table a case's kind
-// reads to compact rows before the case is timed (with lists asked for: rows read as lists and then
-// encoded, as a table is that reaches a kind in the list form); --cells prints, after each case's
-// line, a hash of every cell of its result ("cells" lines), so that the results of the forms can be
-// compared: the case lines and the hashes are the same in every form.
+// The file is read as an input reads it: compact rows, made as the file is parsed. --cells prints,
+// after each case's line, a hash of every cell of its result ("cells" lines), so that the results
+// of two builds can be compared.
 //
 // --stop MS asks each case's run to stop MS milliseconds after its kind starts, from another
 // thread, as the Stop of the main window asks while the kind works; every case then runs on the
@@ -44,7 +41,6 @@
 #include "app/ProcessStart.h"
 #include "BenchNode.h"
 #include "BenchSupport.h"
-#include "data/CompactTables.h"
 #include "data/ReadTable.h"
 #include "data/TableTexts.h"
 #include "io/DelimitedReader.h"
@@ -120,19 +116,15 @@ Dataset readAsInput(const QString &path, int room = 0)
     if (!file.open(QIODevice::ReadOnly))
         return table;
     ReadRows rows(false, false, true);
-    // In the form an input reads it: compact rows unless lists are asked for.
-    if (compactTablesRequested())
-        rows.makeCompact(std::make_shared<TableTexts>());
+    // As an input reads it: compact rows, made as the file is parsed.
+    rows.makeCompact(std::make_shared<TableTexts>());
     rows.setRowRoom(room);
     {
         TextSource source(&file, nullptr, true);
         DelimitedReader::parseQuoted(source, DelimitedReader::Options(), rows);
     }
     rows.finish();
-    if (rows.isCompact())
-        ReadTable::takeCompactRows(table, rows.columnCount(), rows.takeCompactRows(), rows.texts());
-    else
-        ReadTable::takeRows(table, rows.columnCount(), rows.takeRows());
+    ReadTable::takeCompactRows(table, rows.columnCount(), rows.takeCompactRows(), rows.texts());
     table.setHasHeader(true);
     return table;
 }
@@ -206,19 +198,10 @@ void listOptions(const QList<DataNode *> &inputs)
 
 QList<Case> cases();
 
-// Whether the kinds read compact tables (--compact) and each result's cells are hashed (--cells).
-bool compactInputs = false;
+// Whether each result's cells are hashed (--cells).
 bool hashCells = false;
 // With --stop, the milliseconds after which each case's run is asked to stop; -1 without.
 int stopAfter = -1;
-
-// The table as the kinds are to read it: compact with --compact.
-Dataset inForm(Dataset table)
-{
-    if (compactInputs)
-        table.toCompact();
-    return table;
-}
 
 // A hash of every cell of the table, row by row, in order, and of each row's size: the same for
 // equal cells whichever form the table holds them in.
@@ -333,12 +316,12 @@ std::optional<Figures> runCase(const Case &given, const Inputs &in, bool taken, 
         const std::unique_ptr<Transform> planned = makeKind(c, shared);
         const int room = planned ? std::max(0, cellsAddedInPlace(*planned, 0, widths)) : 0;
         Dataset own = readAsInput(in.peoplePath, room);
-        part = std::make_unique<BenchNode>(inForm(c.rows > 0 ? firstRows(own, c.rows) : std::move(own)), 1);
+        part = std::make_unique<BenchNode>(c.rows > 0 ? firstRows(own, c.rows) : std::move(own), 1);
         part->setRowRoom(room);
         part->setDatasetOffered(true);
         first = part.get();
     } else if (c.rows > 0) {
-        part = std::make_unique<BenchNode>(inForm(firstRows(in.people->dataset(), c.rows)), 4);
+        part = std::make_unique<BenchNode>(firstRows(in.people->dataset(), c.rows), 4);
         first = part.get();
     }
     QList<DataNode *> inputs{first};
@@ -511,8 +494,6 @@ std::optional<Figures> runCaseAlone(const Case &c, int number, bool taken, const
     QStringList arguments{QStringLiteral("--case"), QString::number(number)};
     if (taken)
         arguments.append(QStringLiteral("--taken"));
-    if (compactInputs)
-        arguments.append(QStringLiteral("--compact"));
     if (hashCells)
         arguments.append(QStringLiteral("--cells"));
     process.start(QCoreApplication::applicationFilePath(), arguments + files);
@@ -546,7 +527,6 @@ int main(int argc, char *argv[])
     const bool list = arguments.removeAll(QStringLiteral("--list")) > 0;
     const bool taken = arguments.removeAll(QStringLiteral("--taken")) > 0;
     const bool alone = arguments.removeAll(QStringLiteral("--alone")) > 0;
-    compactInputs = arguments.removeAll(QStringLiteral("--compact")) > 0;
     hashCells = arguments.removeAll(QStringLiteral("--cells")) > 0;
     const int repeat = std::max(1, takeNumber(arguments, QStringLiteral("--repeat"), 1));
     const int caseNumber = takeNumber(arguments, QStringLiteral("--case"), -1);
@@ -617,10 +597,10 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "cannot read %s\n", qPrintable(arguments.at(0)));
         return 1;
     }
-    BenchNode peopleNode(inForm(people), 1);
-    BenchNode countriesNode(inForm(readAsInput(arguments.at(1))), 2);
-    BenchNode pairNode(inForm(firstRows(people, 2)), 3);
-    BenchNode otherPeople(inForm(people), 5);
+    BenchNode peopleNode(people, 1);
+    BenchNode countriesNode(readAsInput(arguments.at(1)), 2);
+    BenchNode pairNode(firstRows(people, 2), 3);
+    BenchNode otherPeople(people, 5);
     if (list) {
         listOptions({&peopleNode, &countriesNode});
         return 0;

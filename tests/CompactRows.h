@@ -1,12 +1,13 @@
 #pragma once
 
 #include "data/CompactSlot.h"
-#include "data/CompactTable.h"
+#include "data/Dataset.h"
+#include "data/TableAccess.h"
 
 #include <QMetaType>
 #include <QStringList>
 
-// For tests of compact tables: how a slot holds its cell, and rows made of texts.
+// For tests of compact cells: how a slot holds its cell, and tables made of texts.
 
 // A slot's form, the empty cell told apart from the inline texts.
 enum Form { Empty, Number, Inline, Reference };
@@ -25,13 +26,14 @@ inline Form formOf(quint32 slot)
     }
 }
 
-// A row of the texts for the table (room: cells more the row has room for).
-inline CompactRow rowOf(const CompactTable &table, const QStringList &texts, int room = 0)
+// A table of columns columns holding the rows (each cut or filled to them).
+inline Dataset compactTable(int columns, const QList<QStringList> &rows)
 {
-    CompactRowBuilder builder(table, room);
-    for (const QString &text : texts)
-        builder.append(text);
-    return builder.finish();
+    Dataset table;
+    table.setColumnCount(columns);
+    for (const QStringList &row : rows)
+        table.appendRow(row, true);
+    return table;
 }
 
 Q_DECLARE_METATYPE(Form)

@@ -14,9 +14,6 @@
 #   MIROVANE_CMD=mirovane     the program; run as QT_QPA_PLATFORM=offscreen $MIROVANE_CMD -cli DOC
 #   BASE_CMD                  another build of the program (say main's before a change), timed as the
 #                             tool "base" when TOOLS names it; it is not a peer in the ratio
-#                             "mirovane-lists", "mirovane-compact", "base-lists" and "base-compact" in
-#                             TOOLS run the program with MIROVANE_COMPACT_TABLES=0 or 1 (the tables'
-#                             form), so that both forms take turns in one run
 #   PEERS_DIR                 folder whose node_modules holds nodejs-polars and @duckdb/node-api
 #                             (default: the peer bench's)
 #   LOCK=/tmp/tenm.lock       from five million rows up every run holds this lock (flock),
@@ -56,16 +53,12 @@ run_one() {   # job tool run -> one line of $RAW; output $OUT/<tool>-<job>.csv
   local cmd
   rm -f "$out"
   case $tool in
-    mirovane|base|mirovane-lists|mirovane-compact|base-lists|base-compact)
-      local program=$MIROVANE_CMD form=()
-      [ "${tool%%-*}" = base ] && program=${BASE_CMD:?TOOLS names base: set BASE_CMD}
-      case $tool in
-        *-lists) form=(MIROVANE_COMPACT_TABLES=0) ;;
-        *-compact) form=(MIROVANE_COMPACT_TABLES=1) ;;
-      esac
+    mirovane|base)
+      local program=$MIROVANE_CMD
+      [ "$tool" = base ] && program=${BASE_CMD:?TOOLS names base: set BASE_CMD}
       sed -e "s#@DATA@#$(pct "$OUT/links")#g" -e "s#@OUT@#$(pct "$OUT")#g" \
           -e "s#%2F$job.csv#%2F$tool-$job.csv#" "$HERE/$job.transform" > "$OUT/$tool-$job.transform"
-      cmd=(env QT_QPA_PLATFORM=offscreen "${form[@]}" "$program" -cli "$OUT/$tool-$job.transform") ;;
+      cmd=(env QT_QPA_PLATFORM=offscreen "$program" -cli "$OUT/$tool-$job.transform") ;;
     *) cmd=(node "$HERE/$tool/$job.js" "$OUT/links/people.csv" "$OUT/links/countries.csv" "$out") ;;
   esac
   "${locked[@]}" /usr/bin/time -v -o "$log.time" "${cmd[@]}" > "$log.out" 2> "$log.err"

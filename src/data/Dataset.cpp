@@ -8,7 +8,6 @@
 
 #include "data/CompactCells.h"
 #include "data/Parallel.h"
-#include "data/RowCopies.h"
 #include "data/TableAccess.h"
 #include "data/TableStorage.h"
 
@@ -27,72 +26,26 @@ bool Dataset::operator==(const Dataset &other) const
 {
     if (m_columnCount != other.m_columnCount || rowCount() != other.rowCount())
         return false;
-    if (!m_texts && !other.m_texts) {
-        if (m_rows != other.m_rows)
+    for (int r = 0; r < rowCount(); ++r) {
+        if (TableStorage::rowView(*this, r) != TableStorage::rowView(other, r))
             return false;
-    } else {
-        for (int r = 0; r < rowCount(); ++r) {
-            if (TableStorage::rowView(*this, r) != TableStorage::rowView(other, r))
-                return false;
-        }
     }
     return columnNames() == other.columnNames();
 }
 
-void Dataset::toCompact()
-{
-    if (m_texts)
-        return;
-    // The store is made by make_shared, so that caches of work done on its texts can hold it.
-    std::shared_ptr<TableTexts> texts = std::make_shared<TableTexts>();
-    TableTexts &store = *texts;
-    const int count = m_rows.size();
-    QVector<CompactRow> rows(count);
-    CompactRow *out = rows.data();
-    const Rows &lists = m_rows;
-    // Each row is encoded in its place: the cells and their texts are the same whatever the
-    // ranges (ids differ, which nothing reads but the store).
-    Parallel::forRanges(count, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
-        std::vector<quint32> encoded;
-        for (qint64 r = begin; r < end; ++r) {
-            const QStringList &row = lists.at(int(r));
-            const int size = row.size();
-            encoded.resize(size_t(size));
-            for (int c = 0; c < size; ++c)
-                encoded[size_t(c)] = CompactCells::encode(store, c, QStringView(row.at(c)));
-            out[r] = CompactRow::of(encoded.data(), size, size);
-        }
-    });
-    setCompactRows(std::move(rows), std::move(texts));
-}
-
-void Dataset::toLists()
-{
-    if (!m_texts)
-        return;
-    const int count = m_compact.size();
-    Rows rows = RowCopies::emptyRows(count);
-    const Rows::iterator first = rows.begin();
-    const QVector<CompactRow> &compact = m_compact;
-    const TableTexts *texts = m_texts.get();
-    Parallel::forRanges(count, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
-        for (qint64 r = begin; r < end; ++r)
-            first[int(r)] = TableStorage::compactView(compact.at(int(r)), texts).toList();
-    });
-    setRows(std::move(rows));
-}
-
 void Dataset::setCompactRows(QVector<CompactRow> &&rows, std::shared_ptr<TableTexts> texts)
 {
-    Q_ASSERT(texts);
-    m_rows = Rows();
+    Q_ASSERT(texts || rows.isEmpty());
     m_compact = std::move(rows);
     m_texts = std::move(texts);
 }
 
 TableTexts *Dataset::writableTexts() const
 {
-    if (m_texts && m_texts->sealed())
+    // The store is made by make_shared, so that caches of work done on its texts can hold it.
+    if (!m_texts)
+        m_texts = std::make_shared<TableTexts>();
+    else if (m_texts->sealed())
         m_texts = TableTexts::child(m_texts);
     return m_texts.get();
 }
@@ -132,7 +85,8 @@ void Dataset::clear()
 {
     m_stringPools.clear();
     m_columnCount = 0;
-    setRows(Rows());
+    m_compact = QVector<CompactRow>();
+    m_texts.reset();
     m_hasHeader = false;
     m_header.clear();
     m_columnIds.clear();
@@ -151,25 +105,12 @@ void Dataset::resize(int rows, int columns)
         return;
     }
     rows = std::max(rows, 0);
-    if (m_texts) {
-        // Rows added share one block of empty cells until a cell of one is set.
-        if (m_compact.size() > rows)
-            m_compact.resize(rows);
-        else if (m_compact.size() < rows)
-            m_compact.insert(m_compact.size(), rows - m_compact.size(), CompactRow::ofEmpty(columns, columns));
-        setColumnCount(columns);
-        return;
-    }
-    if (m_rows.size() > rows)
-        m_rows.erase(m_rows.begin() + rows, m_rows.end());
-    if (m_rows.size() < rows) {
-        QStringList empty;
-        empty.reserve(columns);
-        for (int i = 0; i < columns; ++i)
-            empty.append(QString());
-        m_rows.reserve(rows);
-        while (m_rows.size() < rows)
-            m_rows.append(empty);
+    // Rows added share one block of empty cells until a cell of one is set.
+    if (m_compact.size() > rows) {
+        m_compact.resize(rows);
+    } else if (m_compact.size() < rows) {
+        writableTexts();
+        m_compact.insert(m_compact.size(), rows - m_compact.size(), CompactRow::ofEmpty(columns, columns));
     }
     setColumnCount(columns);
 }
@@ -195,49 +136,26 @@ QList<ColumnIndex> Dataset::columnIndexes() const
 
 void Dataset::setCell(RowIndex row, ColumnIndex column, QString text)
 {
-    if (m_texts) {
-        const quint32 slot = CompactCells::encode(*writableTexts(), column.value(), QStringView(text));
-        m_compact[row.value()].set(column.value(), slot);
-        return;
-    }
-    internCellUnchecked(column.value(), text);
-    m_rows[row.value()][column.value()] = std::move(text);
+    const quint32 slot = CompactCells::encode(*writableTexts(), column.value(), QStringView(text));
+    m_compact[row.value()].set(column.value(), slot);
 }
 
 void Dataset::setRow(RowIndex row, QStringList texts)
 {
-    if (m_texts) {
-        m_compact[row.value()] = compactRowOf(*writableTexts(), texts);
-        return;
-    }
-    internRow(texts);
-    m_rows[row.value()] = std::move(texts);
+    m_compact[row.value()] = compactRowOf(*writableTexts(), texts);
 }
 
 void Dataset::setColumn(ColumnIndex column, const QStringList &texts)
 {
     const int count = std::min(rowCount(), texts.size());
-    if (m_texts) {
-        TableTexts &store = *writableTexts();
-        for (int i = 0; i < count; ++i)
-            m_compact[i].set(column.value(), CompactCells::encode(store, column.value(), QStringView(texts.at(i))));
-        return;
-    }
-    for (int i = 0; i < count; ++i) {
-        QString text = texts.at(i);
-        internCellUnchecked(column.value(), text);
-        m_rows[i][column.value()] = std::move(text);
-    }
+    TableTexts &store = *writableTexts();
+    for (int i = 0; i < count; ++i)
+        m_compact[i].set(column.value(), CompactCells::encode(store, column.value(), QStringView(texts.at(i))));
 }
 
 void Dataset::appendInternedRow(QStringList &&texts)
 {
-    if (m_texts) {
-        m_compact.append(compactRowOf(*writableTexts(), texts));
-        return;
-    }
-    internRow(texts);
-    m_rows.append(std::move(texts));
+    m_compact.append(compactRowOf(*writableTexts(), texts));
 }
 
 namespace {
@@ -279,23 +197,14 @@ void Dataset::prependRow(const QStringList &texts, bool pad)
 {
     if (!pad && texts.size() != m_columnCount)
         return;
-    if (m_texts) {
-        m_compact.prepend(compactRowOf(*writableTexts(), paddedRow(texts, m_columnCount)));
-        return;
-    }
-    QStringList row = paddedRow(texts, m_columnCount);
-    internRow(row);
-    m_rows.prepend(std::move(row));
+    m_compact.prepend(compactRowOf(*writableTexts(), paddedRow(texts, m_columnCount)));
 }
 
 void Dataset::removeRow(RowIndex row)
 {
     if (row.value() < 0 || row.value() >= rowCount())
         return;
-    if (m_texts)
-        m_compact.removeAt(row.value());
-    else
-        m_rows.removeAt(row.value());
+    m_compact.removeAt(row.value());
 }
 
 void Dataset::setRowCount(int count)
@@ -303,62 +212,29 @@ void Dataset::setRowCount(int count)
     if (m_columnCount < 1)
         return;
     count = std::max(count, 0);
-    if (m_texts) {
-        // Rows added share one block of empty cells until a cell of one is set.
-        if (m_compact.size() > count)
-            m_compact.resize(count);
-        else if (m_compact.size() < count)
-            m_compact.insert(m_compact.size(), count - m_compact.size(), CompactRow::ofEmpty(m_columnCount, m_columnCount));
-        return;
+    // Rows added share one block of empty cells until a cell of one is set.
+    if (m_compact.size() > count) {
+        m_compact.resize(count);
+    } else if (m_compact.size() < count) {
+        writableTexts();
+        m_compact.insert(m_compact.size(), count - m_compact.size(), CompactRow::ofEmpty(m_columnCount, m_columnCount));
     }
-    if (m_rows.size() > count) {
-        m_rows.erase(m_rows.begin() + count, m_rows.end());
-        return;
-    }
-    QStringList empty;
-    empty.reserve(m_columnCount);
-    for (int i = 0; i < m_columnCount; ++i)
-        empty.append(QString());
-    m_rows.reserve(count);
-    while (m_rows.size() < count)
-        m_rows.append(empty);
 }
 
 int Dataset::removeEmptyRows()
 {
     // One pass that keeps the non-empty rows in order, instead of one removal per empty row.
-    if (m_texts) {
-        const int before = m_compact.size();
-        QVector<CompactRow> kept;
-        kept.reserve(before);
-        for (int i = 0; i < before; ++i) {
-            if (!compactRowEmpty(i))
-                kept.append(m_compact.at(i));
-        }
-        if (kept.size() == before)
-            return 0;
-        m_compact = std::move(kept);
-        return before - m_compact.size();
-    }
-    const int before = m_rows.size();
-    Rows kept;
-    bool anyEmpty = false;
+    const int before = m_compact.size();
+    QVector<CompactRow> kept;
+    kept.reserve(before);
     for (int i = 0; i < before; ++i) {
-        if (TableStorage::rowView(*this, i).hasOnlyEmptyCells()) {
-            if (!anyEmpty) {
-                anyEmpty = true;
-                kept.reserve(before);
-                for (int j = 0; j < i; ++j)
-                    kept.append(m_rows.at(j));
-            }
-        } else if (anyEmpty) {
-            kept.append(m_rows.at(i));
-        }
+        if (!compactRowEmpty(i))
+            kept.append(m_compact.at(i));
     }
-    if (!anyEmpty)
+    if (kept.size() == before)
         return 0;
-    m_rows = std::move(kept);
-    return before - m_rows.size();
+    m_compact = std::move(kept);
+    return before - m_compact.size();
 }
 
 bool Dataset::isRowEmpty(const QStringList &texts)
@@ -371,19 +247,12 @@ bool Dataset::isRowEmpty(const QStringList &texts)
 }
 
 // The rows of a copy of a kept table are shared with that table, so adding or removing a cell
-// copies each: the rows change by ranges on the cores (RowCopies::changeRows), each copied at its
-// final size by the thread that fills it.
+// copies each: the rows change by ranges on the cores, each copied at its final size by the
+// thread that fills it.
 
 void Dataset::appendColumn()
 {
-    if (m_texts) {
-        changeCompactRows(m_compact, [](CompactRow &row) { row.append(CompactSlot::Empty); });
-    } else {
-        RowCopies::changeRows(m_rows, [](RowEditor row) {
-            row.reserve(row.size() + 1);
-            row.appendText(QString());
-        });
-    }
+    changeCompactRows(m_compact, [](CompactRow &row) { row.append(CompactSlot::Empty); });
     // A new column's id is null, which a table of null ids alone tells without a list.
     if (m_idForm != IdForm::Nulls)
         listedColumnIds().append(ColumnId());
@@ -395,10 +264,7 @@ void Dataset::appendColumn()
 
 void Dataset::prependColumn()
 {
-    if (m_texts)
-        changeCompactRows(m_compact, [](CompactRow &row) { row.insert(0, CompactSlot::Empty); });
-    else
-        RowCopies::changeRows(m_rows, [](RowEditor row) { row.insertText(ColumnIndex(0), QString()); });
+    changeCompactRows(m_compact, [](CompactRow &row) { row.insert(0, CompactSlot::Empty); });
     // A new column's id is null, which a table of null ids alone tells without a list.
     if (m_idForm != IdForm::Nulls)
         listedColumnIds().prepend(ColumnId());
@@ -422,17 +288,10 @@ void Dataset::removeColumn(ColumnIndex column)
     if (m_idForm == IdForm::Listed && c < m_columnIds.size())
         m_columnIds.removeAt(c);
     m_columnIdIndexDirty = true;
-    if (m_texts) {
-        changeCompactRows(m_compact, [c](CompactRow &row) {
-            if (c < row.size())
-                row.remove(c);
-        });
-    } else {
-        RowCopies::changeRows(m_rows, [c](RowEditor row) {
-            if (c < row.size())
-                row.removeText(ColumnIndex(c));
-        });
-    }
+    changeCompactRows(m_compact, [c](CompactRow &row) {
+        if (c < row.size())
+            row.remove(c);
+    });
     if (c < m_stringPools.size())
         m_stringPools.remove(c);
     if (m_hasHeader && c < m_header.size())
@@ -469,17 +328,10 @@ void Dataset::setColumnCount(int count)
         while (m_header.size() > count)
             m_header.removeLast();
     }
-    if (m_texts) {
-        changeCompactRows(m_compact, [count](CompactRow &row) {
-            if (row.size() != count)
-                row.resize(count);
-        });
-    } else {
-        RowCopies::changeRows(m_rows, [count](RowEditor row) {
-            if (row.size() != count)
-                row.resize(count);
-        });
-    }
+    changeCompactRows(m_compact, [count](CompactRow &row) {
+        if (row.size() != count)
+            row.resize(count);
+    });
     m_columnCount = count;
 }
 
@@ -530,23 +382,18 @@ int Dataset::removeEmptyColumns()
         }
         return kept;
     };
-    if (m_texts) {
-        // Each row keeps the slots of the columns kept, in a block of its own at the new width.
-        const int width = m_columnCount - empty.size();
-        changeCompactRows(m_compact, [&drop, width](CompactRow &row) {
-            std::vector<quint32> kept;
-            kept.reserve(size_t(width));
-            const quint32 *rowSlots = row.slotData();
-            for (int c = 0; c < row.size(); ++c) {
-                if (c >= drop.size() || !drop.at(c))
-                    kept.push_back(rowSlots[c]);
-            }
-            row = CompactRow::of(kept.data(), int(kept.size()), int(kept.size()));
-        });
-    } else {
-        for (QStringList &row : m_rows)
-            row = filtered(row);
-    }
+    // Each row keeps the slots of the columns kept, in a block of its own at the new width.
+    const int width = m_columnCount - empty.size();
+    changeCompactRows(m_compact, [&drop, width](CompactRow &row) {
+        std::vector<quint32> kept;
+        kept.reserve(size_t(width));
+        const quint32 *rowSlots = row.slotData();
+        for (int c = 0; c < row.size(); ++c) {
+            if (c >= drop.size() || !drop.at(c))
+                kept.push_back(rowSlots[c]);
+        }
+        row = CompactRow::of(kept.data(), int(kept.size()), int(kept.size()));
+    });
     if (m_idForm == IdForm::Numbered)
         listedColumnIds();
     if (m_idForm == IdForm::Listed)
@@ -581,16 +428,13 @@ void Dataset::setHasHeader(bool on)
     if (!on) {
         if (!m_header.isEmpty()) {
             // The names become the first row, kept at the column count like every row.
-            if (m_texts)
-                m_compact.prepend(compactRowOf(*writableTexts(), paddedRow(m_header, m_columnCount)));
-            else
-                m_rows.prepend(paddedRow(m_header, m_columnCount));
+            m_compact.prepend(compactRowOf(*writableTexts(), paddedRow(m_header, m_columnCount)));
         }
         m_header.clear();
         m_hasHeader = false;
         return;
     }
-    if (m_texts && !m_compact.isEmpty()) {
+    if (!m_compact.isEmpty()) {
         // Cells of one slot become one name, as a list row's shared texts stay shared: a first row
         // of a million repeated names would otherwise make a text of each.
         const CompactRow &first = m_compact.first();
@@ -613,8 +457,6 @@ void Dataset::setHasHeader(bool on)
         }
         m_header = std::move(names);
         m_compact.removeFirst();
-    } else if (!m_texts && !m_rows.isEmpty()) {
-        m_header = m_rows.takeFirst();
     }
     m_hasHeader = true;
 }

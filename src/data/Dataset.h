@@ -61,18 +61,11 @@ public:
     int columnCount() const { return m_columnCount; }
     bool hasColumns() const { return m_columnCount > 0; }
     bool hasNoColumns() const { return m_columnCount == 0; }
-    int rowCount() const { return m_texts ? m_compact.size() : m_rows.size(); }
+    int rowCount() const { return m_compact.size(); }
     bool hasRows() const { return rowCount() > 0; }
     bool isEmpty() const { return rowCount() == 0; }
     RowIndex lastRowIndex() const { return RowIndex(rowCount() - 1); }
 
-    // How the rows are held: lists of texts, or compact rows (4-byte slots, the texts in one
-    // store for the table). Either form reads, changes and makes rows alike through the access
-    // functions and row types (TableAccess.h); the conversions keep every cell's text, on the
-    // cores for a large table.
-    bool isCompact() const { return m_texts != nullptr; }
-    void toCompact();
-    void toLists();
     ColumnIndex lastColumnIndex() const { return ColumnIndex(m_columnCount - 1); }
     QList<RowIndex> rowIndexes() const;
     QList<ColumnIndex> columnIndexes() const;
@@ -91,7 +84,7 @@ public:
     int removeEmptyRows();
     bool isRowEmptyAt(RowIndex row) const
     {
-        return m_texts ? compactRowEmpty(row.value()) : isRowEmpty(m_rows.at(row.value()));
+        return compactRowEmpty(row.value());
     }
     static bool isRowEmpty(const QStringList &texts);
 
@@ -239,41 +232,11 @@ private:
     // reaches it at all.
     friend struct TableStorage;
 
-    using Rows = QList<QStringList>;
-
-    // The list accessors (unchecked). Texts written through rowRef are not interned.
-    // The list form's own (a compact table has no QStrings to refer to).
-    const QString &cell(RowIndex row, ColumnIndex column) const
-    {
-        Q_ASSERT(!m_texts);
-        return m_rows.at(row.value()).at(column.value());
-    }
-    const QStringList &row(RowIndex row) const
-    {
-        Q_ASSERT(!m_texts);
-        return m_rows.at(row.value());
-    }
-    QStringList &rowRef(RowIndex row)
-    {
-        Q_ASSERT(!m_texts);
-        return m_rows[row.value()];
-    }
-    const Rows &rows() const
-    {
-        Q_ASSERT(!m_texts);
-        return m_rows;
-    }
-    // The rows given whole, in the list form or the compact one (whose texts are in texts, or a
-    // layer under it).
-    void setRows(Rows &&rows)
-    {
-        m_rows = std::move(rows);
-        m_compact = QVector<CompactRow>();
-        m_texts.reset();
-    }
+    // The rows given whole, their texts in texts (or a layer under it; null only for no rows).
     void setCompactRows(QVector<CompactRow> &&rows, std::shared_ptr<TableTexts> texts);
-    // The store to add texts to: the table's, replaced first by a child of it where it was sealed.
-    // Calling thread only (before editors or builders are handed to other threads).
+    // The store to add texts to: the table's (made here for a table that has none yet), replaced
+    // first by a child of it where it was sealed. Calling thread only (before editors or builders
+    // are handed to other threads).
     TableTexts *writableTexts() const;
     bool compactRowEmpty(int row) const;
 
@@ -291,10 +254,10 @@ private:
     enum class IdForm : quint8 { Listed, Nulls, Numbered };
 
     int m_columnCount = 0;
-    // The rows in one form at a time: m_rows while m_texts is null, else m_compact and the store
-    // of their texts. A store that was sealed (a table was made of this one) is replaced by a
-    // child of it before a text is added (writableTexts): the cells read as before.
-    Rows m_rows;
+    // The rows and the store of their texts. A table with no rows may have no store yet; one is
+    // made before the first row (writableTexts), so a table that holds rows always holds a store.
+    // A store that was sealed (a table was made of this one) is replaced by a child of it before
+    // a text is added (writableTexts): the cells read as before.
     QVector<CompactRow> m_compact;
     mutable std::shared_ptr<TableTexts> m_texts;
     bool m_hasHeader = false;

@@ -12,7 +12,6 @@
 #include "data/Parallel.h"
 #include "data/ParallelSort.h"
 #include "data/RankType.h"
-#include "data/RowCopies.h"
 #include "data/StaticTexts.h"
 #include "data/TextIdentityCache.h"
 #include "data/TypedPairs.h"
@@ -171,22 +170,11 @@ struct SortKeyColumn
     // The cell of the key's column in a row, and that of a distinct value.
     CellView cellAt(int row) const { return TableStorage::cellView(*table, row, column); }
     CellView cellOf(const DistinctValue &value) const { return cellAt(value.row); }
-    // The slot of the key's cell in a compact table, read without making its view; heldElsewhere
-    // in a table of texts.
-    quint32 slotAt(int row) const
-    {
-        return compact ? TableStorage::compactRows(*table).at(row).at(column) : CellView::heldElsewhere;
-    }
+    // The slot of the key's cell, read without making its view.
+    quint32 slotAt(int row) const { return TableStorage::compactRows(*table).at(row).at(column); }
     // Where the cell's text is held, as a key that two cells share only when their texts are
-    // equal: a compact cell's slot (a value, or a text's one place in the store), else the
-    // QString's storage.
-    const void *storageAt(int row) const
-    {
-        if (compact)
-            return reinterpret_cast<const void *>(quintptr(slotAt(row)));
-        return cellAt(row).storageKey();
-    }
-    bool compact = false;
+    // equal: the cell's slot (a value, or a text's one place in the store).
+    const void *storageAt(int row) const { return reinterpret_cast<const void *>(quintptr(slotAt(row))); }
 };
 
 // Numbers sorted items 0 to count - 1 on every core: item i gets the number of items j in
@@ -372,16 +360,13 @@ bool valuesOfWholeNumbers(SortKeyColumn &key)
         return false;
     const int limit = StaticTexts::wholeNumberLimit(n);
     auto isShared = [&key, limit](int r, int &number) {
-        if (key.compact) {
-            // A compact cell holds every such number in its slot: a text held otherwise is no
-            // whole number below the limit.
-            const quint32 slot = key.slotAt(r);
-            if (!CompactSlot::isNumber(slot) || CompactSlot::number(slot) < 0)
-                return false;
-            number = CompactSlot::number(slot);
-            return number < limit;
-        }
-        return StaticTexts::wholeNumberAt(key.cellAt(r), number) && number < limit;
+        // A cell holds every such number in its slot: a text held otherwise is no whole number
+        // below the limit.
+        const quint32 slot = key.slotAt(r);
+        if (!CompactSlot::isNumber(slot) || CompactSlot::number(slot) < 0)
+            return false;
+        number = CompactSlot::number(slot);
+        return number < limit;
     };
     // The first rows tell whether the column is one of such numbers.
     const int trial = std::min(n, 16384);
@@ -869,7 +854,6 @@ bool Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
             continue;
         SortKeyColumn key;
         key.table = this;
-        key.compact = isCompact();
         key.column = std::abs(k) - 1;
         key.ascending = k > 0;
         if (intelligent) {
@@ -944,16 +928,11 @@ bool Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
         moved = std::any_of(partMoved.begin(), partMoved.end(), [](unsigned char flag) { return flag != 0; });
         // Rows of this table alone move as they are, through the sort's spare room; rows shared
         // with another table are shared again by a new list in the new order.
-        if (moved && m_texts) {
+        if (moved) {
             if (m_compact.isDetached())
                 moveRowsInOrder(m_compact, rowAt, spare);
             else
                 m_compact = rowsInOrder(m_compact, QVector<CompactRow>(n), rowAt);
-        } else if (moved) {
-            if (m_rows.isDetached())
-                moveRowsInOrder(m_rows, rowAt, spare);
-            else
-                m_rows = rowsInOrder(m_rows, RowCopies::emptyRows(n), rowAt);
         }
 
         // 3. Ranks, group by group, written into the last column.
@@ -987,7 +966,7 @@ bool Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
             const int lastColumn = m_columnCount - 1;
             // A compact table's rank texts go into its store (a writable one, taken here on the
             // calling thread); a whole rank is held in its slot.
-            TableTexts *store = m_texts ? writableTexts() : nullptr;
+            TableTexts *store = writableTexts();
             for (const std::vector<int> &members : groups) {
                 const int size = int(members.size());
                 // Tie groups as [first, end) ranges of members.
@@ -1036,15 +1015,9 @@ bool Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
                     }
                     // One interned text per tie group, written straight into its rows.
                     QString text = formatDouble(rank, false, -1, true);
-                    if (store) {
-                        const quint32 slot = CompactCells::encode(*store, lastColumn, QStringView(text));
-                        for (int m = starts[t]; m < starts[t + 1]; ++m)
-                            m_compact[positionOf[size_t(members[size_t(m)])]].set(lastColumn, slot);
-                    } else {
-                        internCellUnchecked(lastColumn, text);
-                        for (int m = starts[t]; m < starts[t + 1]; ++m)
-                            m_rows[positionOf[size_t(members[size_t(m)])]][lastColumn] = text;
-                    }
+                    const quint32 slot = CompactCells::encode(*store, lastColumn, QStringView(text));
+                    for (int m = starts[t]; m < starts[t + 1]; ++m)
+                        m_compact[positionOf[size_t(members[size_t(m)])]].set(lastColumn, slot);
                 }
             }
         }

@@ -211,8 +211,7 @@ void Dataset::appendParsedRecord(QStringList &record, bool trim, bool simplify, 
         while (record.size() < m_columnCount)
             record.append(sharedEmptyString());
     }
-    toLists();
-    m_rows.append(std::move(record));
+    appendInternedRow(std::move(record));
 }
 
 void Dataset::appendCleanedRow(QStringList &texts, bool trim, bool flatten, bool skipEmpty)

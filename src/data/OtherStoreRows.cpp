@@ -15,7 +15,7 @@ OtherStoreRows::OtherStoreRows(const RowPlaces &target, const Dataset &source) :
 
 OtherStoreRows::OtherStoreRows(const Dataset &target, const Dataset &source) : m_source(&source)
 {
-    start(TableStorage::isCompact(target) ? TableStorage::writableTexts(target) : nullptr);
+    start(TableStorage::writableTexts(target));
 }
 
 OtherStoreRows::~OtherStoreRows()
@@ -26,7 +26,7 @@ OtherStoreRows::~OtherStoreRows()
 
 void OtherStoreRows::start(TableTexts *target)
 {
-    if (!target || !TableStorage::isCompact(*m_source))
+    if (!target || !TableStorage::texts(*m_source))
         return;
     m_sourceTexts = TableStorage::texts(*m_source).get();
     // The layers of the source's store from the top down: the first the target's store holds

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "data/CompactCells.h"
-#include "data/CompactTables.h"
 #include "data/Dataset.h"
 #include "data/Parallel.h"
 #include "data/RowBlock.h"
@@ -22,9 +21,8 @@
 // while a text is parsed); the table takes them through these functions only, so that how a table
 // holds its rows is decided here and in Dataset, never in a reader.
 //
-// Where tables are asked to be compact (compactTablesRequested), the table takes the rows as
-// compact rows: each row is encoded as it is taken and its list let go at once, so the lists and
-// the compact rows are never both whole in memory. The delimited reader makes compact rows itself
+// The table takes the rows as compact rows: each row is encoded as it is taken and its list let go
+// at once, so the lists and the compact rows are never both whole in memory. The delimited reader makes compact rows itself
 // (takeCompactRows).
 namespace ReadTable {
 
@@ -132,7 +130,7 @@ struct EncodedCells
 };
 using RowCells = std::vector<EncodedCells>;
 
-// A read table's rows as its reader hands them over, where tables are asked to be compact: the
+// A read table's rows as its reader hands them over: the
 // rows are encoded a batch at a time as they come, each at its own width (a tree reader finds
 // columns as it goes), and their lists let go, so that the rows are never all lists at once.
 // takeInto gives them to the table, each cut or filled to its column count. A read of a few rows
@@ -296,23 +294,11 @@ void encodeRows(Dataset &table, int columnCount, List &rows, const std::vector<i
     TableStorage::setCompactRows(table, std::move(compact), std::move(texts));
 }
 
-// The table becomes columnCount columns of these rows, taken whole: neither copied nor pooled (the
-// reader shared equal texts itself). Each row holds columnCount texts. The table holds them as
-// lists, whatever is asked: rows a kind keeps, and tables a test sets up in the list form.
+// The table becomes columnCount columns of these rows, each encoded as it is taken and its list
+// let go, so that the lists and the compact rows are never both whole in memory. Each row holds
+// columnCount texts (or is cut or filled to them).
 inline void takeRows(Dataset &table, int columnCount, Rows &&rows)
 {
-    table.setColumnCount(columnCount);
-    TableStorage::setRows(table, std::move(rows));
-}
-
-// The same for a reader's table: compact rows where asked (compactTablesRequested), each encoded
-// as it is taken and its list let go.
-inline void takeReadRows(Dataset &table, int columnCount, Rows &&rows)
-{
-    if (!compactTablesRequested()) {
-        takeRows(table, columnCount, std::move(rows));
-        return;
-    }
     table.setColumnCount(columnCount);
     Rows taken = std::move(rows);
     encodeRows(table, columnCount, taken, {});
@@ -328,8 +314,7 @@ inline void takeCompactRows(Dataset &table, int columnCount, QVector<CompactRow>
     TableStorage::setCompactRows(table, std::move(rows), std::move(store));
 }
 
-// One row more at the end (at the start when first) of a compact table, cut or filled to its
-// column count.
+// One row more at the end (at the start when first), cut or filled to the table's column count.
 inline void addCompactRow(Dataset &table, const Row &texts, bool first)
 {
     CompactRow row = compactRowOf(*TableStorage::writableTexts(table), texts, table.columnCount());
@@ -340,38 +325,14 @@ inline void addCompactRow(Dataset &table, const Row &texts, bool first)
         rows.append(std::move(row));
 }
 
-// The fewest rows whose texts a read table shares through its columns' pools.
-constexpr int pooledRowsMinimum = 64;
-
 // Appends the rows a reader made, each cut or filled to the table's column count, skipping empty
-// ones when asked. The rows are taken: each list goes into the table as it is, so the table and
-// the reader's rows are never both in memory. A column's pool pays for itself once its texts
-// repeat: a table of few rows (a few wide records) gets no pool per column, which would cost more
-// than the texts it could share (a row of a million columns would pay a pool for each).
+// ones when asked. The rows are taken: each is encoded where it stands and its list let go, so the
+// table and the reader's rows are never both whole in memory.
 template <typename List>
 void appendRows(Dataset &table, List &rows, bool ignoreEmptyRows)
 {
     const int columns = table.columnCount();
-    auto fitted = [columns](Row &row) {
-        Row taken;
-        taken.swap(row);
-        if (taken.size() > columns)
-            taken.erase(taken.begin() + columns, taken.end());
-        while (taken.size() < columns)
-            taken.append(QString());
-        return taken;
-    };
-    int kept = 0;
-    Row *only = nullptr;
-    for (Row &row : rows) {
-        if (ignoreEmptyRows && Dataset::isRowEmpty(row))
-            continue;
-        if (++kept > 1)
-            break;
-        only = &row;
-    }
-    if (table.isEmpty() && compactTablesRequested()) {
-        // The rows kept, in order: each is encoded where it stands and its list let go.
+    if (table.isEmpty()) {
         std::vector<int> places;
         places.reserve(size_t(rows.size()));
         int at = 0;
@@ -389,62 +350,23 @@ void appendRows(Dataset &table, List &rows, bool ignoreEmptyRows)
         encodeRows(table, columns, rows, places);
         return;
     }
-    if (!table.isEmpty() && table.isCompact()) {
-        for (const Row &row : qAsConst(rows)) {
-            if (ignoreEmptyRows && Dataset::isRowEmpty(row))
-                continue;
-            addCompactRow(table, row, false);
-        }
-        rows = List();
-        return;
-    }
-    if (kept == 1 && table.isEmpty()) {
-        Rows single;
-        single.append(fitted(*only));
-        TableStorage::setRows(table, std::move(single));
-        rows = List();
-        return;
-    }
-    if (!table.isEmpty()) {
-        for (const Row &row : qAsConst(rows)) {
-            if (ignoreEmptyRows && Dataset::isRowEmpty(row))
-                continue;
-            table.appendRow(row, true);
-        }
-        rows = List();
-        return;
-    }
-    const bool pooled = rows.size() >= pooledRowsMinimum;
-    Rows taken;
-    taken.reserve(rows.size());
-    for (Row &row : rows) {
+    for (const Row &row : qAsConst(rows)) {
         if (ignoreEmptyRows && Dataset::isRowEmpty(row))
             continue;
-        Row texts = fitted(row);
-        if (pooled)
-            table.internRow(texts);
-        taken.append(std::move(texts));
+        addCompactRow(table, row, false);
     }
     rows = List();
-    TableStorage::setRows(table, std::move(taken));
 }
 
-// One row more at the end, or at the start, cut or filled to the column count, its texts shared
-// through the table's pools.
+// One row more at the end, or at the start, cut or filled to the column count.
 inline void appendRow(Dataset &table, const Row &texts)
 {
-    if (table.isCompact())
-        addCompactRow(table, texts, false);
-    else
-        table.appendRow(texts, true);
+    addCompactRow(table, texts, false);
 }
 
 inline void prependRow(Dataset &table, const Row &texts)
 {
-    if (table.isCompact())
-        addCompactRow(table, texts, true);
-    else
-        table.prependRow(texts, true);
+    addCompactRow(table, texts, true);
 }
 
 } // namespace ReadTable

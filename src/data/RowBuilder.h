@@ -26,18 +26,18 @@
 //
 // A builder is made for where its rows go, which must outlive it: a table (appendTableRow), of
 // the table's column count at the time, or a RowList (append, set, RowPlaces::set) with the
-// column count given. The rows take the target's form: lists of texts, or compact rows whose
-// texts go into the target's store (a cell whose store the target's holds is kept by its slot).
+// column count given. The rows are compact rows whose texts go into the target's store (a cell
+// whose store the target's holds is kept by its slot); only for a list of rows being read
+// (RowList::ofReadRows) are they texts.
 class RowBuilder
 {
 public:
-    // A builder of a compact table's rows is made on the calling thread (its store is made
-    // writable first), one of a compact list's rows on any.
+    // A builder of a table's rows is made on the calling thread (its store is made writable
+    // first), one of a list's rows on any.
     explicit RowBuilder(const Dataset &target, int room = 0)
         : m_table(&target), m_columnCount(target.columnCount()), m_room(room)
     {
-        if (Q_UNLIKELY(TableStorage::isCompact(target)))
-            startCompact(TableStorage::writableTexts(target));
+        startCompact(TableStorage::writableTexts(target));
     }
     RowBuilder(const RowList &target, int columnCount, int room = 0)
         : m_list(&target), m_columnCount(columnCount), m_room(room)

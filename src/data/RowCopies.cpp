@@ -6,15 +6,15 @@
 
 namespace RowCopies {
 
-TableStorage::Rows emptyRows(int count)
+QList<QStringList> emptyRows(int count)
 {
     // A row is one pointer that the list keeps in its own slot, and an empty row points at the
     // shared empty list: the slots are taken at once and written by ranges on the cores, so that
     // the list's pages are first touched on every core rather than by a million appends here.
-    static_assert(sizeof(TableStorage::Rows) == sizeof(QListData) && sizeof(QStringList) == sizeof(void *)
+    static_assert(sizeof(QList<QStringList>) == sizeof(QListData) && sizeof(QStringList) == sizeof(void *)
                       && !QTypeInfo<QStringList>::isLarge && !QTypeInfo<QStringList>::isStatic,
                   "a list of rows keeps each row in its slot");
-    TableStorage::Rows rows;
+    QList<QStringList> rows;
     if (count <= 0)
         return rows;
     rows.reserve(count);
@@ -28,34 +28,24 @@ TableStorage::Rows emptyRows(int count)
 
 void makeOwn(Dataset &table)
 {
-    if (TableStorage::isCompact(table)) {
-        TableStorage::writableTexts(table);
-        // The handles are copied (each row still shared with the other table until written).
-        TableStorage::compactRows(table).detach();
-        return;
-    }
-    if (TableStorage::rows(table).isDetached() || TableStorage::rows(table).isEmpty())
-        return;
-    // Detaching the list would take a reference on every row on this thread, each a miss of the
-    // cache: changeRows makes the list anew on the cores, each row still shared until written.
-    TableStorage::Rows rows = TableStorage::rows(table);
-    changeRows(rows, [](RowEditor) {}, false);
-    TableStorage::setRows(table, std::move(rows));
+    TableStorage::writableTexts(table);
+    // The handles are copied (each row still shared with the other table until written).
+    TableStorage::compactRows(table).detach();
 }
 
-void dropRows(TableStorage::Rows &rows, int from, int to)
+void dropRows(QList<QStringList> &rows, int from, int to)
 {
     from = std::max(from, 0);
     to = std::min(to, rows.size());
     if (from >= to)
         return;
     if (!rows.isDetached()) {
-        TableStorage::Rows others = rows.mid(0, from);
+        QList<QStringList> others = rows.mid(0, from);
         others.append(rows.mid(to));
         rows = std::move(others);
         return;
     }
-    const TableStorage::Rows::iterator first = rows.begin() + from;
+    const QList<QStringList>::iterator first = rows.begin() + from;
     Parallel::forRanges(to - from, Parallel::minimumRowsPerRange, [&first](qint64 begin, qint64 end, int) {
         for (qint64 r = begin; r < end; ++r)
             QStringList().swap(first[int(r)]);
@@ -65,26 +55,33 @@ void dropRows(TableStorage::Rows &rows, int from, int to)
 
 } // namespace RowCopies
 
+RowList::RowList() : m_texts(std::make_shared<TableTexts>()) {}
+
 RowList RowList::ofEmptyRows(int count)
 {
-    return RowList(RowCopies::emptyRows(count), nullptr);
+    RowList rows;
+    rows.m_compact.resize(std::max(count, 0));
+    return rows;
 }
 
 RowList RowList::ofEmptyRows(int count, const Dataset &source)
 {
-    if (TableStorage::isCompact(source)) {
-        RowList rows = madeFrom(source);
-        rows.m_compact.resize(std::max(count, 0));
-        return rows;
-    }
-    return RowList(RowCopies::emptyRows(count), &source);
+    RowList rows = madeFrom(source);
+    rows.m_compact.resize(std::max(count, 0));
+    return rows;
+}
+
+RowList RowList::ofReadRows(int count)
+{
+    return RowList(RowCopies::emptyRows(count), nullptr);
 }
 
 RowList RowList::madeFrom(const Dataset &source)
 {
-    if (TableStorage::isCompact(source))
-        return RowList(QVector<CompactRow>(), TableTexts::child(TableStorage::texts(source)), &source);
-    return RowList(QList<QStringList>(), &source);
+    const std::shared_ptr<TableTexts> &texts = TableStorage::texts(source);
+    if (!texts)
+        return RowList(QVector<CompactRow>(), std::make_shared<TableTexts>(), &source);
+    return RowList(QVector<CompactRow>(), TableTexts::child(texts), &source);
 }
 
 void RowList::append(RowList &&rows)

@@ -40,7 +40,7 @@ inline void prefetchList(const QStringList &texts)
 }
 
 // Only the list of row r + 8, for a loop that reads one cell of each row.
-inline void prefetchRowList(const TableStorage::Rows &rows, int row)
+inline void prefetchRowList(const QList<QStringList> &rows, int row)
 {
     if (row + 8 < rows.size())
         prefetchList(rows.at(row + 8));
@@ -56,9 +56,7 @@ inline void prefetchCompactRow(const Dataset &dataset, int row)
 
 inline void prefetchRowList(const Dataset &dataset, int row)
 {
-    if (Q_UNLIKELY(TableStorage::isCompact(dataset)))
-        return prefetchCompactRow(dataset, row);
-    prefetchRowList(TableStorage::rows(dataset), row);
+    prefetchCompactRow(dataset, row);
 }
 
 // The headers of the row's texts (with characters set, the line after each header's first too).
@@ -74,39 +72,23 @@ inline void prefetchTexts(const QStringList &texts, bool characters = false)
 
 // With characters set, the line after each text's first too: a loop that reads every character
 // of a cell (a writer) finds most texts running past the line their header starts in.
-inline void prefetchRows(const TableStorage::Rows &rows, int row, bool characters = false)
+inline void prefetchRows(const QList<QStringList> &rows, int row, bool characters = false)
 {
     prefetchRowList(rows, row);
     if (row + 4 < rows.size())
         prefetchTexts(rows.at(row + 4), characters);
 }
 
-inline void prefetchRows(const Dataset &dataset, int row, bool characters = false)
+inline void prefetchRows(const Dataset &dataset, int row, bool = false)
 {
-    if (Q_UNLIKELY(TableStorage::isCompact(dataset)))
-        return prefetchCompactRow(dataset, row);
-    prefetchRows(TableStorage::rows(dataset), row, characters);
+    prefetchCompactRow(dataset, row);
 }
 
 // For a loop that copies the rows it changes (a row shared with a table kept as it was) and
-// changes the others in place: as prefetchRows, the texts asked for only when row r + 4 is shared,
-// as only a copy reads them all. Its list was asked for four rows before, so the question costs
-// little. Only rows before end are looked at: the rows past a thread's range are other threads'
-// to change at the same time.
-inline void prefetchRowsToCopy(const TableStorage::Rows &rows, int row, int end)
-{
-    if (row + 8 < end)
-        prefetchRowList(rows, row);
-    if (row + 4 < end && !rows.at(row + 4).isDetached())
-        prefetchTexts(rows.at(row + 4));
-}
-
+// changes the others in place. Only rows before end are looked at: the rows past a thread's range
+// are other threads' to change at the same time.
 inline void prefetchRowsToCopy(const Dataset &dataset, int row, int end)
 {
-    if (Q_UNLIKELY(TableStorage::isCompact(dataset))) {
-        if (row + 4 < end)
-            prefetchCompactRow(dataset, row);
-        return;
-    }
-    prefetchRowsToCopy(TableStorage::rows(dataset), row, end);
+    if (row + 4 < end)
+        prefetchCompactRow(dataset, row);
 }

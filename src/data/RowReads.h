@@ -20,18 +20,5 @@ inline CellView cellOrEmpty(RowView row, ColumnIndex column)
 // (it changes nothing and may be left out).
 inline void prefetchRow(const Dataset &table, int row)
 {
-    if (Q_UNLIKELY(TableStorage::isCompact(table))) {
-        prefetchRowBlock(TableStorage::compactRows(table).at(row));
-        return;
-    }
-    prefetchList(TableStorage::row(table, RowIndex(row)));
-}
-
-// Asks early for the texts of row `row`, whose list was asked for before (prefetchRow); with
-// characters set, the line after each text's first too, for a loop that reads every character.
-inline void prefetchRowTexts(const Dataset &table, int row, bool characters = false)
-{
-    if (Q_UNLIKELY(TableStorage::isCompact(table)))
-        return;
-    prefetchTexts(TableStorage::row(table, RowIndex(row)), characters);
+    prefetchRowBlock(TableStorage::compactRows(table).at(row));
 }

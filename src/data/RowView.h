@@ -10,9 +10,9 @@
 #include <memory>
 
 // One row of a table, read only: cheap to copy, indexed by column, its cells seen as CellViews.
-// Valid while the table it was taken from is neither written nor destroyed (as CellView). A row of
-// QStrings (a table's list, a record, RowView::of) or a compact row (its slots and its table's
-// store, CompactTable::row) is viewed alike.
+// Valid while the table it was taken from is neither written nor destroyed (as CellView). A
+// table's compact row (its slots and its table's store) or a row of QStrings held elsewhere (a
+// record being read, a header, RowView::of) is viewed alike.
 class RowView
 {
 public:
@@ -165,8 +165,6 @@ private:
     friend class TableRow;
     friend class RowPlaces;
     friend class RowList;
-    friend class CompactTable;
-    friend class CompactRowEditor;
     friend class OtherStoreRows;
 
     explicit RowView(const QStringList &cells) : m_list(&cells) {}

@@ -17,12 +17,10 @@
 // holds them (see README.md). Row and column arguments must lie inside the table. A view or an
 // editor stays valid while the table's rows are neither added, removed nor moved.
 
-// The cell's text to keep (shared with the table's where it holds the cell as text).
+// The cell's text to keep.
 inline QString cellCopy(const Dataset &table, RowIndex row, ColumnIndex column)
 {
-    if (Q_UNLIKELY(TableStorage::isCompact(table)))
-        return TableStorage::cellView(table, row.value(), column.value()).toString();
-    return TableStorage::cell(table, row, column);
+    return TableStorage::cellView(table, row.value(), column.value()).toString();
 }
 
 inline CellView cellView(const Dataset &table, RowIndex row, ColumnIndex column)
@@ -35,44 +33,29 @@ inline RowView rowView(const Dataset &table, RowIndex row)
     return TableStorage::rowView(table, row.value());
 }
 
-// Texts written through the editor are stored as given (not interned) in a table of texts, and
-// interned through their column in a compact table's store.
+// Texts written through the editor are interned through their column in the table's store.
 inline RowEditor editRow(Dataset &table, RowIndex row)
 {
-    if (Q_UNLIKELY(TableStorage::isCompact(table))) {
-        TableTexts &texts = *TableStorage::writableTexts(table);
-        return RowEditor::of(TableStorage::compactRowRef(table, row.value()), texts);
-    }
-    return RowEditor::of(TableStorage::rowRef(table, row));
+    TableTexts &texts = *TableStorage::writableTexts(table);
+    return RowEditor::of(TableStorage::compactRowRef(table, row.value()), texts);
 }
 
 // The row as a handle that shares it (no cell copied).
 inline TableRow sharedRow(const Dataset &table, RowIndex row)
 {
-    if (Q_UNLIKELY(TableStorage::isCompact(table)))
-        return TableRow(TableStorage::compactRows(table).at(row.value()), TableStorage::texts(table).get());
-    return TableRow(TableStorage::row(table, row));
+    return TableRow(TableStorage::compactRows(table).at(row.value()), TableStorage::texts(table).get());
 }
 
 // The row moved out of the table, which keeps a row of no cells in its place: for a table taken
 // over whose rows become another's.
 inline TableRow takeTableRow(Dataset &table, RowIndex row)
 {
-    if (Q_UNLIKELY(TableStorage::isCompact(table))) {
-        CompactRow taken = std::exchange(TableStorage::compactRowRef(table, row.value()), CompactRow());
-        return TableRow(std::move(taken), TableStorage::texts(table).get());
-    }
-    TableRow taken;
-    taken.m_cells.swap(TableStorage::rowRef(table, row));
-    return taken;
+    CompactRow taken = std::exchange(TableStorage::compactRowRef(table, row.value()), CompactRow());
+    return TableRow(std::move(taken), TableStorage::texts(table).get());
 }
 
 inline void RowPlaces::set(qint64 at, Dataset &table, RowIndex row) const
 {
-    if (Q_LIKELY(!m_texts && !TableStorage::isCompact(table))) {
-        m_first[at].swap(TableStorage::rowRef(table, row));
-        return;
-    }
     set(at, takeTableRow(table, row));
 }
 
@@ -81,67 +64,50 @@ inline void RowPlaces::set(qint64 at, Dataset &table, RowIndex row) const
 // than having the list copied on the calling thread at the first change.
 inline bool rowsShared(const Dataset &table)
 {
-    if (Q_UNLIKELY(TableStorage::isCompact(table)))
-        return !TableStorage::compactRows(table).isDetached();
-    return !TableStorage::rows(table).isDetached();
+    return !TableStorage::compactRows(table).isDetached();
 }
 
 // Whether the two tables hold the same rows, one a copy of the other that neither has changed
 // since (a cheap test of whether work done on one still holds for the other).
 inline bool sharesRows(const Dataset &a, const Dataset &b)
 {
-    const bool compact = TableStorage::isCompact(a);
-    if (compact != TableStorage::isCompact(b))
-        return false;
-    if (Q_UNLIKELY(compact)) {
-        return TableStorage::compactRows(a).isSharedWith(TableStorage::compactRows(b))
-               && TableStorage::texts(a) == TableStorage::texts(b);
-    }
-    return TableStorage::rows(a).isSharedWith(TableStorage::rows(b));
+    return TableStorage::compactRows(a).isSharedWith(TableStorage::compactRows(b))
+           && TableStorage::texts(a) == TableStorage::texts(b);
 }
 
 // Takes the row as it is (not interned); it must hold the table's column count of cells, as a
-// RowBuilder of that count makes them. A row of the other form, or of a store the table's does
-// not hold, is encoded anew.
+// RowBuilder of that count makes them. A row of a store the table's does not hold is encoded anew.
 inline void appendTableRow(Dataset &table, TableRow row)
 {
-    if (Q_UNLIKELY(TableStorage::isCompact(table))) {
-        TableTexts &texts = *TableStorage::writableTexts(table);
-        TableStorage::compactRows(table).append(RowForms::compactOf(row, texts));
-        return;
-    }
-    TableStorage::Rows rows = TableStorage::rows(table);
-    TableStorage::setRows(table, TableStorage::Rows());
-    if (Q_UNLIKELY(row.m_texts != nullptr))
-        rows.append(RowForms::listOf(row));
-    else
-        rows.append(std::move(row.m_cells));
-    TableStorage::setRows(table, std::move(rows));
+    TableTexts &texts = *TableStorage::writableTexts(table);
+    TableStorage::compactRows(table).append(RowForms::compactOf(row, texts));
 }
 
-// Takes the rows whole, and their form; each must hold the table's column count of cells.
+// Takes the rows whole; each must hold the table's column count of cells. A list of rows being
+// read (RowList::ofReadRows) is encoded into a store of its own.
 inline void setRowList(Dataset &table, RowList &&rows)
 {
-    if (Q_UNLIKELY(rows.m_texts != nullptr)) {
-        TableStorage::setCompactRows(table, std::move(rows.m_compact), std::move(rows.m_texts));
-        rows.m_compact = QVector<CompactRow>();
+    if (Q_UNLIKELY(rows.m_texts == nullptr)) {
+        std::shared_ptr<TableTexts> texts = std::make_shared<TableTexts>();
+        TableStorage::CompactRows compact;
+        compact.reserve(rows.size());
+        for (int r = 0; r < rows.size(); ++r)
+            compact.append(RowForms::compactOf(rows.at(r), *texts));
+        rows = RowList();
+        TableStorage::setCompactRows(table, std::move(compact), std::move(texts));
         return;
     }
-    TableStorage::setRows(table, std::move(rows.m_rows));
+    TableStorage::setCompactRows(table, std::move(rows.m_compact), std::move(rows.m_texts));
+    rows.m_compact = QVector<CompactRow>();
 }
 
-// The rows leave the table (its columns, header and ids stay); the table is left of no rows in
-// the list form.
+// The rows leave the table (its columns, header and ids stay) with its store: the table is left
+// of no rows and no store, so that no list made of it later seals the store the rows now write to.
 inline RowList takeRowList(Dataset &table)
 {
-    if (Q_UNLIKELY(TableStorage::isCompact(table))) {
-        TableStorage::writableTexts(table);
-        TableStorage::CompactRows rows = std::move(TableStorage::compactRows(table));
-        std::shared_ptr<TableTexts> texts = TableStorage::texts(table);
-        TableStorage::setRows(table, TableStorage::Rows());
-        return RowList(std::move(rows), std::move(texts), &table);
-    }
-    TableStorage::Rows rows = TableStorage::rows(table);
-    TableStorage::setRows(table, TableStorage::Rows());
-    return RowList(std::move(rows), &table);
+    TableStorage::writableTexts(table);
+    TableStorage::CompactRows rows = std::move(TableStorage::compactRows(table));
+    std::shared_ptr<TableTexts> texts = TableStorage::texts(table);
+    TableStorage::setCompactRows(table, TableStorage::CompactRows(), nullptr);
+    return RowList(std::move(rows), std::move(texts), &table);
 }

@@ -42,7 +42,6 @@ public:
     TableRow() = default;
 
     int size() const { return Q_LIKELY(!m_texts) ? m_cells.size() : m_compact.size(); }
-    bool isCompact() const { return m_texts != nullptr; }
     RowView view() const
     {
         if (Q_LIKELY(!m_texts))
@@ -103,8 +102,6 @@ class RowPlaces
 public:
     RowPlaces() = default;
 
-    // Whether the rows are compact (their texts in a store of the list's).
-    bool isCompact() const { return m_texts != nullptr; }
 
     RowPlaces places(qint64 from) const
     {
@@ -183,20 +180,19 @@ private:
 // A list says which table its cells come from: the table it was taken from (takeRowList), the
 // input a kind makes its output of (madeFrom, ofEmptyRows(count, source): the top input of a kind
 // of two), or none for a list of new texts only (RowList(), ofEmptyRows(count)). A list made of a
-// compact table's cells is compact, its texts in a child of the table's store (which is sealed):
-// the table's cells are kept by their cells and the list's new texts never go into the table's
-// store. Other lists hold texts.
+// table's cells holds its texts in a child of the table's store (which is sealed): the table's
+// cells are kept by their slots and the list's new texts never go into the table's store. A list
+// of new texts has a store of its own; only a list of rows being read (ofReadRows) holds texts.
 class RowList
 {
 public:
-    // A list of rows whose texts are all new (made by the code that fills it).
-    RowList() = default;
+    // A list of rows whose texts are all new (made by the code that fills it), in a store of its own.
+    RowList();
     // A list of rows made of the cells of source's rows (shared, moved or copied) and new texts.
     static RowList madeFrom(const Dataset &source);
 
     int size() const { return Q_LIKELY(!m_texts) ? m_rows.size() : m_compact.size(); }
     bool isEmpty() const { return size() == 0; }
-    bool isCompact() const { return m_texts != nullptr; }
     void reserve(int count)
     {
         if (Q_UNLIKELY(m_texts != nullptr))
@@ -258,6 +254,10 @@ public:
     // source's cells as madeFrom.
     static RowList ofEmptyRows(int count);
     static RowList ofEmptyRows(int count, const Dataset &source);
+    // count rows of no cells held as texts, for rows being read that kinds change in place
+    // (swapRead) and that are written without becoming a table's: encoding them would cost every
+    // streamed row a copy. The only list whose rows are not compact.
+    static RowList ofReadRows(int count);
     // The row in its place, which held a row of no cells.
     void set(int at, TableRow &&row)
     {
@@ -278,7 +278,7 @@ public:
 
     // A reader's row (ReadTable::Row: texts in column order) and the row at `at` trade places,
     // for rows read that kinds change through editors (places().edit) before they are written,
-    // and never become a table's. A list of texts only (a reader's rows are new texts).
+    // and never become a table's. A list of rows being read only (ofReadRows).
     void swapRead(int at, QStringList &row)
     {
         Q_ASSERT(!m_texts);

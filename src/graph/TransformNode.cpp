@@ -7,7 +7,6 @@
 #include "graph/RunMode.h"
 #include "settings/Colors.h"
 #include "settings/Settings.h"
-#include "transform/CompactInputs.h"
 #include "transform/FilterOperator.h"
 #include "transform/GrowsRowsInPlace.h"
 #include "transform/Parameter.h"
@@ -268,7 +267,6 @@ void TransformNode::process(bool recursive, bool releaseInputs)
         connect(m_transform.get(), &Transform::processed, this, &Node::onProcessed, Qt::UniqueConnection);
         connect(m_transform.get(), &Transform::stillWorking, this, &Node::onStillWorking, Qt::UniqueConnection);
         const QList<DataNode *> read = asDataNodes(inputs);
-        compactInputsWhenAsked(read);
         if (!executeUnlessStopped(read)) {
             // Nothing of the stopped work stays: the item is as the run found it. The caches of
             // typed comparisons, which kinds empty at the end of their work, hold texts by where

@@ -1,11 +1,9 @@
 #include "io/ExcelSheetReader.h"
 
 #include "data/CompactCells.h"
-#include "data/CompactTables.h"
 #include "data/Dataset.h"
 #include "data/ReadTable.h"
 #include "data/StaticTexts.h"
-#include "data/StringPool.h"
 #include "data/TableAccess.h"
 #include "graph/BusyIndicator.h"
 #include "io/InputText.h"
@@ -175,15 +173,13 @@ QString cellText(const Workbook &book, const Worksheet &sheet, int row, int colu
 // left) or at the end (to the right). A date cell shows as much of its time as the date cells of
 // its column among the first rows from the start row call for: one whose column is not judged
 // yet is written once it is.
-// A sheet's table as the reader hands it over: rows of texts, or, where tables are asked to be
-// compact, compact rows whose texts are in texts.
+// A sheet's table as the reader hands it over: compact rows whose texts are in texts.
 struct SheetRows
 {
-    ReadTable::Rows lists;
     QVector<CompactRow> compact;
-    std::shared_ptr<TableTexts> texts; // set when the rows are compact
+    std::shared_ptr<TableTexts> texts;
 
-    int size() const { return texts ? compact.size() : lists.size(); }
+    int size() const { return compact.size(); }
 };
 
 // The text of the cell with "|" and the address after it, made at its size.
@@ -213,30 +209,14 @@ bool linkCells(SheetRows &rows, int startRow, int first, int width, const QStrin
                 outer = true;
                 continue;
             }
-            if (rows.texts) {
-                CompactRow &row = rows.compact[k];
-                if (row.size() < width)
-                    row.resize(width);
-                const QString text = linkedText(CellView(rows.texts.get(), row.at(j)).toString(), address);
-                row.set(j, CompactCells::encode(*rows.texts, ReadTable::internedColumn(j), QStringView(text)));
-                continue;
-            }
-            QStringList &row = rows.lists[k];
-            while (row.size() < width)
-                row.append(QString());
-            QString &cell = row[j];
-            cell = linkedText(cell, address);
+            CompactRow &row = rows.compact[k];
+            if (row.size() < width)
+                row.resize(width);
+            const QString text = linkedText(CellView(rows.texts.get(), row.at(j)).toString(), address);
+            row.set(j, CompactCells::encode(*rows.texts, ReadTable::internedColumn(j), QStringView(text)));
         }
     }
     return outer;
-}
-
-std::atomic<int> s_tableForm{int(TableForm::AsRequested)};
-
-bool compactTables()
-{
-    const TableForm form = TableForm(s_tableForm.load());
-    return form == TableForm::AsRequested ? compactTablesRequested() : form == TableForm::Compact;
 }
 
 class TableTaker : public Worksheet::RowTaker
@@ -257,18 +237,10 @@ public:
         m_first = -1;
         m_end = 0;
         m_endRow = 0;
-        m_table.clear();
         m_compact = QVector<CompactRow>();
-        m_texts = !compactTables() ? nullptr
-                  : m_book && m_book->textStore() ? m_book->textStore()
-                                                  : std::make_shared<TableTexts>();
+        m_texts = m_book && m_book->textStore() ? m_book->textStore() : std::make_shared<TableTexts>();
         m_emptyCompact = CompactRow();
-        m_emptyRow.clear();
         m_hiddenRows.clear();
-        m_pools.clear();
-        m_lookupsSinceReview = 0;
-        m_livePools = 0;
-        m_pooledTexts = 0;
         m_cleanedTexts.clear();
         m_dates.clear();
         m_pending.clear();
@@ -287,9 +259,6 @@ public:
         beginRest(sheet);
         sheet.handOnRows(*this);
         judgeDates();
-        m_pools.clear();
-        m_livePools = 0;
-        m_pooledTexts = 0;
         m_cellsTaken = true;
     }
 
@@ -354,16 +323,9 @@ public:
     bool finish(SheetRows &table, int *firstColumn, int *columns, int *endRow)
     {
         judgeDates();
-        m_pools.clear();
-        m_livePools = 0;
-        m_pooledTexts = 0;
         if (m_first < 0 || m_endRow <= m_startRow)
             return false;
         const int width = m_end - m_first;
-        for (QStringList &row : m_table) {
-            while (row.size() < width)
-                row.append(QString());
-        }
         for (CompactRow &row : m_compact) {
             if (row.size() < width)
                 row.resize(width);
@@ -372,7 +334,6 @@ public:
         for (const Link &link : m_waitingLinks)
             addLink(link.address, link.range);
         m_waitingLinks = std::vector<Link>();
-        table.lists = std::move(m_table);
         table.compact = std::move(m_compact);
         table.texts = std::move(m_texts);
         *firstColumn = m_first;
@@ -384,16 +345,7 @@ public:
     // The hidden rows from the start row on, in order.
     const std::vector<int> &hiddenRows() const { return m_hiddenRows; }
 
-    // The most texts the columns' pools held at once.
-    qint64 mostPooledTexts() const { return m_mostPooledTexts; }
-
 private:
-    struct ColumnPool
-    {
-        StringPool pool;
-        int lookups = 0;
-        bool givenUp = false;
-    };
     struct DateColumn
     {
         ExcelDateKind kind = DateUndecided;
@@ -416,18 +368,16 @@ private:
     void addLink(const QString &address, const Worksheet::Range &range)
     {
         SheetRows rows;
-        rows.lists.swap(m_table);
         rows.compact.swap(m_compact);
         rows.texts = m_texts;
         const bool outer = linkCells(rows, m_startRow, m_first, m_end - m_first, address, range);
-        m_table.swap(rows.lists);
         m_compact.swap(rows.compact);
         if (outer)
             m_outerLinks.push_back({address, range});
     }
 
-    // The rows of the table so far, of either form.
-    int tableRows() const { return m_texts ? m_compact.size() : m_table.size(); }
+    // The rows of the table so far.
+    int tableRows() const { return m_compact.size(); }
 
     void widen(int first, int end)
     {
@@ -438,10 +388,6 @@ private:
         }
         if (first < m_first) {
             const int more = m_first - first;
-            for (QStringList &row : m_table) {
-                for (int i = 0; i < more; ++i)
-                    row.prepend(QString());
-            }
             // Rows that shared a block share its widened copy.
             CompactRow before, after;
             std::vector<quint32> cells;
@@ -459,27 +405,14 @@ private:
         m_end = std::max(m_end, end);
     }
 
-    // A row of empty texts as wide as the table: one list shared by every row that holds no cell,
-    // which a row copies for itself when a text is written into it.
+    // A row of empty cells as wide as the table: one block of empty slots shared by the rows that
+    // hold no cell, which a row copies for itself when a slot is written into it.
     void appendEmptyRow()
     {
         const int width = m_end - m_first;
-        if (m_texts) {
-            // A compact table's rows are made as compact rows from the start: one block of empty
-            // slots shared by the rows that hold no cell, which a row copies for itself when a
-            // slot is written into it.
-            if (m_emptyCompact.size() != width)
-                m_emptyCompact = CompactRow::ofEmpty(width, width);
-            m_compact.append(m_emptyCompact);
-            return;
-        }
-        if (m_emptyRow.size() != width) {
-            m_emptyRow = QStringList();
-            m_emptyRow.reserve(width);
-            for (int j = 0; j < width; ++j)
-                m_emptyRow.append(QString());
-        }
-        m_table.append(m_emptyRow);
+        if (m_emptyCompact.size() != width)
+            m_emptyCompact = CompactRow::ofEmpty(width, width);
+        m_compact.append(m_emptyCompact);
     }
 
     void takeCell(const Worksheet &sheet, int k, int j, int tableRow)
@@ -540,11 +473,10 @@ private:
         writePending(-1);
     }
 
-    // The cells of one text of the workbook share its storage, unless cleaning changes it (blanks
-    // around it, tabs, line breaks): each cell would then hold a copy of its own, shared again
-    // only among the cells of a column while its pool lives. The texts cleaning changed last are
-    // kept by their place in the workbook's table, a few thousand of them, so that a text that
-    // repeats is cleaned once and its cells share the one cleaned copy.
+    // The cells of one text of the workbook share its slot, unless cleaning changes it (blanks
+    // around it, tabs, line breaks). The texts cleaning changed last are kept by their place in
+    // the workbook's table, a few thousand of them, so that a text that repeats is cleaned and
+    // encoded once and its cells share the one slot.
     //
     // Where the book's texts are in the table's store, a cell whose text cleaning leaves as it is
     // takes the book's slot of it (no text is made, looked up or stored again); the texts that
@@ -552,7 +484,7 @@ private:
     void takeText(const Worksheet &sheet, int k, int j, int tableRow)
     {
         const int index = sheet.textIndex(k, j);
-        const bool inStore = m_texts && m_book && m_texts == m_book->textStore();
+        const bool inStore = m_book && m_texts == m_book->textStore();
         if (inStore && index >= 0) {
             const quint32 slot = m_book->textSlot(quint32(index));
             if (slot == CompactSlot::Empty)
@@ -569,10 +501,7 @@ private:
                 m_cleanedTexts.resize(cleanedTextsKept);
             kept = &m_cleanedTexts[size_t(index) % cleanedTextsKept];
             if (kept->index == index) {
-                if (m_texts)
-                    placeSlot(tableRow, j, kept->slot);
-                else
-                    place(tableRow, j, kept->text, false);
+                placeSlot(tableRow, j, kept->slot);
                 return;
             }
         }
@@ -583,14 +512,11 @@ private:
         // A text made from the store is the cell's own, so cleaning may change it in place: it
         // got here because cleaning changes it.
         if (kept && (inStore || text.constData() != before)) {
+            // The cells of the text share the slot it is encoded in first.
             kept->index = index;
-            if (m_texts) {
-                // A compact table's cells of the text share the slot it is encoded in first.
-                kept->slot = CompactCells::encode(*m_texts, ReadTable::internedColumn(j - m_first), QStringView(text));
-                placeSlot(tableRow, j, kept->slot);
-                return;
-            }
-            kept->text = text;
+            kept->slot = CompactCells::encode(*m_texts, ReadTable::internedColumn(j - m_first), QStringView(text));
+            placeSlot(tableRow, j, kept->slot);
+            return;
         }
         place(tableRow, j, std::move(text), false);
     }
@@ -611,7 +537,7 @@ private:
         return text.contains(QLatin1String("\r\n"));
     }
 
-    // A compact table's cell takes the slot as it is (a value, or a text of the table's store).
+    // The cell takes the slot as it is (a value, or a text of the table's store).
     void placeSlot(int tableRow, int column, quint32 slot)
     {
         CompactRow &row = m_compact[tableRow];
@@ -639,50 +565,9 @@ private:
     {
         if (toClean && !clean(text))
             return;
-        // A compact table's store shares equal texts itself.
-        if (m_texts) {
-            const int at = column - m_first;
-            placeSlot(tableRow, column, CompactCells::encode(*m_texts, ReadTable::internedColumn(at), QStringView(text)));
-            return;
-        }
-        // Each column shares equal texts, until it shows itself a column of nearly all new values
-        // (ids, amounts), where a pool only costs. A shared static text is kept once already.
-        if (size_t(column) >= m_pools.size())
-            m_pools.resize(size_t(column) + 1);
-        ColumnPool &pool = m_pools[size_t(column)];
-        if (!pool.givenUp && !StaticTexts::isStatic(text)) {
-            const int held = pool.pool.size();
-            pool.pool.intern(text);
-            m_pooledTexts += pool.pool.size() - held;
-            m_mostPooledTexts = std::max(m_mostPooledTexts, m_pooledTexts);
-            if (pool.lookups++ == 0)
-                ++m_livePools;
-            if (pool.lookups == 16384 && pool.pool.size() > 16384 / 50 * 49)
-                giveUp(pool);
-            // A wide table's columns hold few values each: every 16,384 lookups, those whose
-            // values have all been new so far are given up too, at 64 of them, or fewer when more
-            // than 1,024 columns are pooled, so that the pools of such columns hold about 65,536
-            // texts together at the most however wide the sheet (16,384 columns kept 64 texts
-            // each, in 2 KB of slots, until given up).
-            if (++m_lookupsSinceReview == 16384) {
-                m_lookupsSinceReview = 0;
-                const int allNew = std::max(8, std::min(64, 65536 / std::max(1, m_livePools)));
-                for (ColumnPool &other : m_pools) {
-                    if (!other.givenUp && other.lookups >= allNew && other.lookups < 16384
-                        && other.pool.size() == other.lookups)
-                        giveUp(other);
-                }
-            }
-        }
-        m_table[tableRow][column - m_first] = text;
-    }
-
-    void giveUp(ColumnPool &pool)
-    {
-        pool.givenUp = true;
-        m_pooledTexts -= pool.pool.size();
-        pool.pool.clear();
-        --m_livePools;
+        // The table's store shares equal texts itself.
+        const int at = column - m_first;
+        placeSlot(tableRow, column, CompactCells::encode(*m_texts, ReadTable::internedColumn(at), QStringView(text)));
     }
 
     const Workbook *m_book = nullptr;
@@ -694,27 +579,18 @@ private:
     int m_first = -1; // the span of columns holding cells, over every row taken
     int m_end = 0;
     int m_endRow = 0; // one past the last row holding a cell
-    ReadTable::Rows m_table; // the rows, where the table is lists
-    // Where the table is compact: its store (the book's, where the book's texts are in one), and
-    // the rows.
+    // The table's store (the book's, where the book's texts are in one), and the rows.
     std::shared_ptr<TableTexts> m_texts;
     QVector<CompactRow> m_compact;
     CompactRow m_emptyCompact;
-    QStringList m_emptyRow;
     std::vector<int> m_hiddenRows;
-    std::vector<ColumnPool> m_pools; // by column of the sheet
-    int m_lookupsSinceReview = 0;
     struct CleanedText
     {
         int index = -1; // in the workbook's table of texts
-        QString text; // where the table is lists
-        quint32 slot = 0; // where it is compact
+        quint32 slot = 0;
     };
     static constexpr size_t cleanedTextsKept = 4096;
     std::vector<CleanedText> m_cleanedTexts; // by index modulo their count, made when first asked for
-    int m_livePools = 0; // columns pooling texts: looked up and not given up
-    qint64 m_pooledTexts = 0; // texts their pools hold
-    qint64 m_mostPooledTexts = 0;
     std::vector<DateColumn> m_dates; // by column of the sheet
     std::vector<PendingDate> m_pending;
     bool m_datesJudged = false;
@@ -729,23 +605,12 @@ private:
 };
 
 std::atomic<bool> s_rowsTakenAsRead{true};
-std::atomic<qint64> s_mostPooledTexts{0};
 
 } // namespace
 
 void setRowsTakenAsRead(bool on)
 {
     s_rowsTakenAsRead = on;
-}
-
-void setTableForm(TableForm form)
-{
-    s_tableForm = int(form);
-}
-
-qint64 mostPooledTextsOfLastRead()
-{
-    return s_mostPooledTexts;
 }
 
 QString readExcelCell(const Workbook &book, const Worksheet &sheet, int row, int column, ExcelDateKind kind)
@@ -789,7 +654,6 @@ bool readExcelSheet(int fileType, const QString &path, const QString &sheetName,
     TableTaker taker(trim, simplify, startRow, progress);
     std::unique_ptr<Workbook> book;
     Worksheet *sheet = nullptr;
-    const bool compact = compactTables();
     // The rows are taken as the sheet is read; a sheet whose rows come out of order is read again,
     // whole, and taken once read.
     for (bool asRead : {true, false}) {
@@ -798,8 +662,7 @@ bool readExcelSheet(int fileType, const QString &path, const QString &sheetName,
             error = QStringLiteral("Unable to open Excel workbook '%1'.").arg(path);
             return false;
         }
-        if (compact)
-            book->setTextStore(std::make_shared<TableTexts>());
+        book->setTextStore(std::make_shared<TableTexts>());
         if (progress)
             progress(0.0);
         if (!book->load(path)) {
@@ -822,7 +685,6 @@ bool readExcelSheet(int fileType, const QString &path, const QString &sheetName,
     SheetRows table;
     int firstColumn = 0, columns = 0, endRow = 0;
     const bool holdsCells = taker.finish(table, &firstColumn, &columns, &endRow);
-    s_mostPooledTexts = taker.mostPooledTexts();
     if (!holdsCells)
         return true;
     // The links the sheet keeps (an xls sheet's, or a sheet read whole), straight from it: an xlsx
@@ -844,10 +706,7 @@ bool readExcelSheet(int fileType, const QString &path, const QString &sheetName,
     book.reset();
 
     const int tableRows = table.size();
-    if (table.texts)
-        ReadTable::takeCompactRows(dataset, columns, std::move(table.compact), std::move(table.texts));
-    else
-        ReadTable::takeReadRows(dataset, columns, std::move(table.lists));
+    ReadTable::takeCompactRows(dataset, columns, std::move(table.compact), std::move(table.texts));
     for (const TableTaker::Link &link : outerLinks) {
         for (int r = link.range.firstRow; r <= link.range.lastRow; ++r) {
             for (int c = link.range.firstColumn; c <= link.range.lastColumn; ++c) {

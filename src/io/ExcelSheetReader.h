@@ -43,14 +43,6 @@ bool readExcelSheet(int fileType, const QString &path, const QString &sheetName,
 // An xlsx sheet's rows go into the table as its part is read; off, once it is read whole. For
 // tests that compare the two.
 void setRowsTakenAsRead(bool on);
-// Whether a sheet's rows are made as compact rows as they are taken: as compactTablesRequested
-// says, or always, or never (lists, which the table then takes in the form asked). For tests that
-// compare the two in one process.
-enum class TableForm { AsRequested, Lists, Compact };
-void setTableForm(TableForm form);
-// The most texts the pools of the columns held at once in the last read of a sheet, for tests.
-qint64 mostPooledTextsOfLastRead();
-
 QString readExcelCell(const Workbook &book, const Worksheet &sheet, int row, int column, ExcelDateKind kind);
 
 // Per used column, how finely its date cells are timed, judged on at most 20 date cells among

@@ -24,7 +24,6 @@
 #include "io/LargeReadMemory.h"
 #include "io/OutputNode.h"
 #include "io/ReadRows.h"
-#include "data/CompactTables.h"
 #include "data/TableTexts.h"
 #include "io/TextSource.h"
 #include "io/VCardReader.h"
@@ -764,7 +763,7 @@ void InputNode::parseDelimited(TextSource &source, QChar delimiter)
         options.ignoreRepeated = m_ignoreRepeatedDelim;
         options.ignoredRows = m_ignoredRows;
         options.sizeAccepted = [this](qint64 rows, qint64 values) { return sizeFitsMemoryLimit(rows, values); };
-        // Compact rows where asked, unless they go to a sink (written ahead, never a table).
+        // Compact rows, unless they go to a sink (written ahead, never a table).
         auto newRows = [this](bool compact) {
             auto rows = std::make_unique<ReadRows>(m_trim, m_simplify, m_ignoreEmptyRows);
             if (compact)
@@ -784,7 +783,7 @@ void InputNode::parseDelimited(TextSource &source, QChar delimiter)
                           : DelimitedReader::parseUnquoted(source, options, rows, progress);
         };
         RowSink *sink = m_writeAhead ? static_cast<RowSink *>(m_writeAhead.get()) : m_groupAhead.get();
-        std::unique_ptr<ReadRows> rows = newRows(!sink && compactTablesRequested());
+        std::unique_ptr<ReadRows> rows = newRows(!sink);
         auto sinkStarted = [this]() {
             return m_writeAhead ? m_writeAhead->hasStarted() : m_groupAhead && m_groupAhead->hasStarted();
         };
@@ -804,7 +803,7 @@ void InputNode::parseDelimited(TextSource &source, QChar delimiter)
             // file or the groups go, and the text is read again with every row kept.
             rows.reset();
             endWriteAhead();
-            rows = newRows(compactTablesRequested());
+            rows = newRows(true);
             read = parse(*rows);
         }
         // Until a second row is read nothing is written, and every row is still here.
@@ -872,7 +871,7 @@ bool InputNode::sizeFitsMemoryLimit(qint64 rows, qint64 values) const
     // they have filled the memory.
     // Compact rows take 4 bytes a value, and a row its handle and block's header (16 bytes) and
     // what the allocator adds.
-    const bool compact = compactTablesRequested() && !m_writeAhead && !m_groupAhead;
+    const bool compact = !m_writeAhead && !m_groupAhead;
     const double leastBytes = compact ? double(values) * 4.0 + double(rows) * 24.0
                                       : double(values) * 8.0 + double(rows) * 40.0;
     const double leftBytes = (settings->maxMemoryUsage() - processMemoryGiB()) * 1024.0 * 1024.0 * 1024.0;
@@ -888,7 +887,7 @@ void InputNode::takeRows(ReadRows &rows, bool delimited)
         if (rows.isCompact())
             ReadTable::takeCompactRows(dataset(), rows.columnCount(), rows.takeCompactRows(), rows.texts());
         else
-            ReadTable::takeReadRows(dataset(), rows.columnCount(), rows.takeRows());
+            ReadTable::takeRows(dataset(), rows.columnCount(), rows.takeRows());
         setRowRoom(rows.rowRoom());
     }
     if (rows.emptyRowsIgnored() > 0)
@@ -915,8 +914,7 @@ void InputNode::readPlainText(TextSource &source)
         options.delimiter = QLatin1Char('\n');
         options.ignoredRows = m_ignoredRows;
         ReadRows rows(m_trim, m_simplify, m_ignoreEmptyRows);
-        if (compactTablesRequested())
-            rows.makeCompact(std::make_shared<TableTexts>());
+        rows.makeCompact(std::make_shared<TableTexts>());
         rows.setRowRoom(m_roomBelow);
         DelimitedReader::parseUnquoted(source, options, rows, [this](qint64 done, qint64 total) {
             if (total > 0)
@@ -986,11 +984,11 @@ void fillFromTree(Dataset &table, TreeColumns &columns, TreeRows &rows, bool ign
     ReadTable::appendRows(table, rows, ignoreEmptyRows);
 }
 
-// Where a tree reader hands its rows as it reads, for a table to be read compact: none when the
-// table holds rows already (the rows are added to them) or tables are lists.
+// Where a tree reader hands its rows as it reads: none when the table holds rows already (the
+// rows are added to them).
 std::unique_ptr<ReadTable::CompactRowsAsRead> rowsAsReadFor(const Dataset &table, bool ignoreEmptyRows)
 {
-    if (!compactTablesRequested() || !table.isEmpty())
+    if (!table.isEmpty())
         return nullptr;
     return std::make_unique<ReadTable::CompactRowsAsRead>(ignoreEmptyRows);
 }

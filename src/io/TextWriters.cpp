@@ -576,7 +576,6 @@ void writeDelimitedUtf8(WriterBuffer &out, const Dataset &dataset, const Utf8Row
     // In a table of very many columns each thread meets a column too seldom for its repeats to
     // pay for the look-ups that find them out.
     const bool keepEncoded = dataset.columnCount() <= 256;
-    const bool compact = dataset.isCompact();
     auto encode = [&](qint64 block, RowScratch &scratch, int part) {
         ByteBlock &bytes = blocks[size_t(block % window)];
         bytes.clear();
@@ -584,16 +583,9 @@ void writeDelimitedUtf8(WriterBuffer &out, const Dataset &dataset, const Utf8Row
         scratch.encoded.startBlock(dataset.columnCount());
         EncodedTexts *encoded = keepEncoded && scratch.encoded.anyLookedUp() ? &scratch.encoded : nullptr;
         const qint64 end = qMin(rows, (block + 1) * blockRows);
-        if (compact) {
-            for (qint64 r = block * blockRows; r < end; ++r) {
-                prefetchRows(dataset, int(r), true);
-                format.appendCompact(bytes, rowView(dataset, RowIndex(int(r))), scratch.text, &count, encoded);
-            }
-        } else {
-            for (qint64 r = block * blockRows; r < end; ++r) {
-                prefetchRows(dataset, int(r), true);
-                format.append(bytes, rowView(dataset, RowIndex(int(r))), scratch.text, &count, encoded);
-            }
+        for (qint64 r = block * blockRows; r < end; ++r) {
+            prefetchRows(dataset, int(r), true);
+            format.appendCompact(bytes, rowView(dataset, RowIndex(int(r))), scratch.text, &count, encoded);
         }
         replacedByPart[size_t(part)] += count;
     };

@@ -548,7 +548,7 @@ public:
     std::vector<int> given;
     // The rows the last kind made.
     int made = 0;
-    RowList row = RowList::ofEmptyRows(1);
+    RowList row = RowList::ofReadRows(1);
     const RowPlaces place = row.places();
 };
 
@@ -569,7 +569,7 @@ bool RowChain::start(bool header, int width, QStringList &names, const QList<QSt
         while (sample.last().size() < width)
             sample.last().append(QString());
     }
-    RowList made = RowList::ofEmptyRows(sample.size());
+    RowList made = RowList::ofReadRows(sample.size());
     const RowPlaces places = made.places();
     for (const std::shared_ptr<RowMaker> &maker : m_makers) {
         if (!maker->start(names, sample))

@@ -1,5 +1,7 @@
 #include "data/CellView.h"
-#include "data/CompactTable.h"
+#include "data/RowBuilder.h"
+#include "data/TableAccess.h"
+#include "data/TableStorage.h"
 #include "data/RowEditor.h"
 #include "data/RowView.h"
 #include "data/TableRow.h"
@@ -20,12 +22,18 @@
 namespace {
 
 // A one-column compact table holding the texts, one a row.
-std::unique_ptr<CompactTable> tableOf(const QStringList &texts)
+std::unique_ptr<Dataset> tableOf(const QStringList &texts)
 {
-    auto table = std::make_unique<CompactTable>(1);
+    auto table = std::make_unique<Dataset>();
+    table->setColumnCount(1);
     for (const QString &text : texts)
-        table->appendRow(rowOf(*table, {text}));
+        table->appendRow({text});
     return table;
+}
+
+CellView cellOf(const Dataset &table, int row, int column)
+{
+    return cellView(table, RowIndex(row), ColumnIndex(column));
 }
 
 // Texts of every form: numbers at and past the slot's limits, short texts held inline, texts in
@@ -83,9 +91,9 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(Form, form);
-        const std::unique_ptr<CompactTable> table = tableOf({text});
+        const std::unique_ptr<Dataset> table = tableOf({text});
         const QStringList list{text};
-        const CellView compact = table->cell(0, 0);
+        const CellView compact = cellOf(*table, 0, 0);
         const CellView held = CellView::of(text);
         const CellView inRow = RowView::of(list).at(0);
         QCOMPARE(formOf(compact.slot()), form);
@@ -126,7 +134,7 @@ private slots:
         if (form == Reference) {
             QCOMPARE(compact.storageKey(), static_cast<const void *>(compact.chars().data()));
             QVERIFY(!CompactSlot::ofStorageKey(compact.storageKey(), slot));
-            QCOMPARE(compact.texts(), table->texts().get());
+            QCOMPARE(compact.texts(), TableStorage::texts(*table).get());
         } else {
             QCOMPARE(compact.storageKey(), CompactSlot::storageKey(compact.slot()));
             QVERIFY(CompactSlot::ofStorageKey(compact.storageKey(), slot));
@@ -160,9 +168,9 @@ private slots:
         QFETCH(bool, leftHeld);
         QFETCH(bool, rightHeld);
         const QStringList &texts = textsOfEveryForm();
-        const std::unique_ptr<CompactTable> left = tableOf(texts), right = tableOf(texts);
-        auto viewOf = [&texts](bool held, const CompactTable &table, int i) {
-            return held ? CellView::of(texts.at(i)) : table.cell(i, 0);
+        const std::unique_ptr<Dataset> left = tableOf(texts), right = tableOf(texts);
+        auto viewOf = [&texts](bool held, const Dataset &table, int i) {
+            return held ? CellView::of(texts.at(i)) : cellOf(table, i, 0);
         };
         for (int i = 0; i < texts.size(); ++i) {
             for (int j = 0; j < texts.size(); ++j) {
@@ -187,10 +195,8 @@ private slots:
     {
         const QStringList texts = {QStringLiteral("12"), QStringLiteral("abc"), QStringLiteral("a stored text"),
                                    QString(), QStringLiteral("-536870912")};
-        CompactTable table(texts.size());
-        table.appendRow(rowOf(table, texts));
-        table.appendRow(rowOf(table, QStringList()));
-        const RowView compact = table.row(0);
+        Dataset table = compactTable(texts.size(), {texts, QStringList()});
+        const RowView compact = rowView(table, RowIndex(0));
         const RowView held = RowView::of(texts);
 
         for (const RowView &row : {compact, held}) {
@@ -209,11 +215,11 @@ private slots:
         }
         QVERIFY(compact == held);
         QVERIFY(held == compact);
-        QVERIFY(table.row(1).hasOnlyEmptyCells());
-        QVERIFY(table.row(1) != held);
+        QVERIFY(rowView(table, RowIndex(1)).hasOnlyEmptyCells());
+        QVERIFY(rowView(table, RowIndex(1)) != held);
 
         // A row of texts made of a compact row's cells, whole or one by one.
-        RowList made = RowList::ofEmptyRows(2);
+        RowList made = RowList::ofReadRows(2);
         made.places().edit(0).appendRow(compact);
         for (const CellView cell : compact)
             made.places().edit(1).appendText(cell);
@@ -224,12 +230,12 @@ private slots:
         QCOMPARE(byCell, texts);
 
         // Back into a compact table: a QString's cell is stored anew as its text's one form.
-        CompactRowBuilder builder(table);
+        RowBuilder builder(table);
         builder.append(held);
-        table.appendRow(builder.finish());
-        QCOMPARE(table.row(2), held);
+        appendTableRow(table, builder.finish());
+        QCOMPARE(rowView(table, RowIndex(2)), held);
         for (int c = 0; c < texts.size(); ++c)
-            QCOMPARE(table.cell(2, c).slot(), table.cell(0, c).slot());
+            QCOMPARE(cellOf(table, 2, c).slot(), cellOf(table, 0, c).slot());
     }
 
     // A cache keyed by where texts are held keeps a compact table's store while an entry names
@@ -242,10 +248,10 @@ private slots:
         std::weak_ptr<TableTexts> store;
         CellView stored, number;
         {
-            const std::unique_ptr<CompactTable> table = tableOf({QStringLiteral("a stored text"), QStringLiteral("77")});
-            store = table->texts();
-            stored = table->cell(0, 0);
-            number = table->cell(1, 0);
+            const std::unique_ptr<Dataset> table = tableOf({QStringLiteral("a stored text"), QStringLiteral("77")});
+            store = TableStorage::texts(*table);
+            stored = cellOf(*table, 0, 0);
+            number = cellOf(*table, 1, 0);
             cache.insert(stored, 1);
             cache.insert(number, 2);
         }
@@ -254,8 +260,8 @@ private slots:
         QCOMPARE(stored.toString(), QStringLiteral("a stored text"));
         QVERIFY(cache.find(stored) && *cache.find(stored) == 1);
         // A number held in its slot is keyed by its slot: any table's cell of it finds the entry.
-        const std::unique_ptr<CompactTable> other = tableOf({QStringLiteral("77")});
-        QVERIFY(cache.find(other->cell(0, 0)) && *cache.find(other->cell(0, 0)) == 2);
+        const std::unique_ptr<Dataset> other = tableOf({QStringLiteral("77")});
+        QVERIFY(cache.find(cellOf(*other, 0, 0)) && *cache.find(cellOf(*other, 0, 0)) == 2);
         cache.clear();
         QVERIFY(store.expired());
 

@@ -255,7 +255,7 @@ private slots:
         QCOMPARE(cellCopy(a, 1, 0), QString("2"));
         QCOMPARE(cellCopy(b, 1, 0), QString("changed"));
         // The untouched row still shares its texts with the original.
-        QCOMPARE(cellCopy(a, 0, 0).constData(), cellCopy(b, 0, 0).constData());
+        QCOMPARE(cellView(a, 0, 0).storageKey(), cellView(b, 0, 0).storageKey());
     }
 
     void columnIds()
@@ -564,32 +564,21 @@ private slots:
         }
     }
 
+    // Equal texts of a column are stored once: their cells share where the text is held, also
+    // once the table's store stopped looking texts up (a text stored again reads the same).
     void interning()
     {
         Dataset d;
         d.setColumnCount(2);
-        d.appendRow({QString("ab") + "c", "x"});
-        d.appendRow({QString("a") + "bc", "abc"});
-        QCOMPARE(cellCopy(d, 0, 0).constData(), cellCopy(d, 1, 0).constData());
-        QCOMPARE(d.stringPools().size(), 2);
-        QCOMPARE(d.stringPools().at(0).size(), 1);
-        QCOMPARE(d.stringPools().at(1).size(), 2);
-
-        QString empty(QString("x").left(0));
-        d.internCell(0, empty);
-        QCOMPARE(d.stringPools().at(0).size(), 1);
-
-        Dataset wide;
-        wide.setColumnCount(6);
-        wide.appendRow({});
-        wide.setCell(0, 5, "v");
-        QCOMPARE(wide.stringPools().size(), 6);
+        d.appendRow({QString("ab") + "cde", "x"});
+        d.appendRow({QString("a") + "bcde", "abcde"});
+        QCOMPARE(cellView(d, 0, 0).storageKey(), cellView(d, 1, 0).storageKey());
+        QVERIFY(cellView(d, 1, 1) == cellView(d, 0, 0));
 
         d.releaseStringPools();
-        QVERIFY(d.stringPools().isEmpty());
-        d.setCell(0, 1, QString("ab") + "c");
-        QCOMPARE(d.stringPools().at(1).size(), 1);
-        QCOMPARE(cellCopy(d, 0, 0), QString("abc"));
+        d.setCell(0, 1, QString("ab") + "cde");
+        QCOMPARE(cellCopy(d, 0, 1), QString("abcde"));
+        QCOMPARE(cellCopy(d, 0, 0), QString("abcde"));
     }
 
     // Rows a reader hands over are pooled column by column; a column of nearly all new texts

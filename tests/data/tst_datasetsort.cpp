@@ -405,7 +405,7 @@ private slots:
                              whole, distinct, QString::number(i), QStringLiteral("same")});
         }
         Dataset compact = lists;
-        compact.toCompact();
+        editRow(compact, RowIndex(0)).setText(ColumnIndex(6), QStringLiteral("same"));
         Dataset shared = compact;
         const Dataset kept = shared;
         const QList<QStringList> before = allRows(kept);
@@ -425,8 +425,6 @@ private slots:
         QCOMPARE(sort(shared, sharedMessages), moved);
         QCOMPARE(compactMessages, listMessages);
         QCOMPARE(sharedMessages, listMessages);
-        QVERIFY(compact.isCompact());
-        QVERIFY(shared.isCompact());
         QCOMPARE(compact.rowCount(), lists.rowCount());
         for (int r = 0; r < lists.rowCount(); ++r) {
             const QStringList expected = rowTexts(lists, r);

@@ -119,8 +119,8 @@ private slots:
         QString text = "a,x\na,y\na,x\n";
         QTextStream stream(&text);
         Dataset d(stream, ',', 0, false, false, false);
-        QCOMPARE(cellCopy(d, 0, 0).constData(), cellCopy(d, 2, 0).constData());
-        QCOMPARE(cellCopy(d, 0, 1).constData(), cellCopy(d, 2, 1).constData());
+        QCOMPARE(cellView(d, 0, 0).storageKey(), cellView(d, 2, 0).storageKey());
+        QCOMPARE(cellView(d, 0, 1).storageKey(), cellView(d, 2, 1).storageKey());
         QCOMPARE(d.stringPools().at(1).size(), 2);
     }
 
@@ -139,7 +139,7 @@ private slots:
             QCOMPARE(cellCopy(d, i, 1), QString("grp%1").arg(i % 7));
         }
         QCOMPARE(cellCopy(d, 69999, 0), QString("id69999"));
-        QCOMPARE(cellCopy(d, 69999 - 7, 1).constData(), cellCopy(d, 69999, 1).constData());
+        QCOMPARE(cellView(d, 69999 - 7, 1).storageKey(), cellView(d, 69999, 1).storageKey());
         QCOMPARE(d.stringPools().at(1).size(), 7);
     }
 

@@ -1,4 +1,4 @@
-#include "data/CompactTable.h"
+#include "data/TableAccess.h"
 #include "data/DistinctTexts.h"
 #include "data/KeyGroups.h"
 #include "data/RowReads.h"
@@ -74,17 +74,12 @@ Rows makeRows(int rowCount, int variety)
 
 // The rows' first cells in a compact table of one column, a short row's missing cell an empty one:
 // cells whose views carry the characters of numbers and short texts themselves.
-CompactTable compactFirstCells(const Rows &rows)
+Dataset compactFirstCells(const Rows &rows)
 {
-    CompactTable table(1);
-    for (const QStringList &row : rows) {
-        CompactRowBuilder builder(table);
-        if (row.isEmpty())
-            builder.appendEmpty();
-        else
-            builder.append(row.first());
-        table.appendRow(builder.finish());
-    }
+    Dataset table;
+    table.setColumnCount(1);
+    for (const QStringList &row : rows)
+        table.appendRow(QStringList{row.isEmpty() ? QString() : row.first()});
     return table;
 }
 
@@ -205,8 +200,8 @@ private slots:
         // The same cells held compactly: a number or a short text is in its cell's view, which a
         // group keeps rather than where the characters were when the row was read.
         {
-            const CompactTable compact = compactFirstCells(rows);
-            auto compactOf = [&](int r) { return compact.cell(r, 0); };
+            const Dataset compact = compactFirstCells(rows);
+            auto compactOf = [&](int r) { return cellView(compact, RowIndex(r), ColumnIndex(0)); };
             QCOMPARE(firstRowsByGroups<CellView>(rowCount, block, [&](int r, CellView &) { return compactOf(r); }),
                      firstRowsByLookup(cellKeys));
             // Cells of either form in one grouping: equal texts held in different places are told

@@ -504,14 +504,14 @@ private slots:
         QVERIFY(!rowsShared(copy));
         QCOMPARE(allRows(copy), allRows(kept));
         for (int r = 0; r < kept.rowCount(); ++r)
-            QCOMPARE(&allRows(copy).at(r).at(0), &allRows(kept).at(r).at(0));
+            QCOMPARE(TableStorage::compactRows(copy).at(r).blockKey(), TableStorage::compactRows(kept).at(r).blockKey());
         editRow(copy, RowIndex(50)).setText(ColumnIndex(1), QStringLiteral("changed"));
         QCOMPARE(cellCopy(kept, RowIndex(50), ColumnIndex(1)), QStringLiteral("x0"));
         QCOMPARE(cellCopy(copy, RowIndex(50), ColumnIndex(1)), QStringLiteral("changed"));
         // A list of its own already stays where it is.
-        const QStringList *first = &TableStorage::rows(copy).at(0);
+        const CompactRow *first = TableStorage::compactRows(copy).constData();
         RowCopies::makeOwn(copy);
-        QCOMPARE(&TableStorage::rows(copy).at(0), first);
+        QCOMPARE(TableStorage::compactRows(copy).constData(), first);
     }
 
     // Empty rows made on the cores: as many as asked, each empty, the list its own, so that
@@ -532,12 +532,12 @@ private slots:
         QFETCH(int, threads);
         Parallel::setThreadLimit(threads);
         Parallel::setMinimumRangeOverride(7);
-        TableStorage::Rows rows = RowCopies::emptyRows(count);
+        QList<QStringList> rows = RowCopies::emptyRows(count);
         QCOMPARE(rows.size(), count);
         QVERIFY(rows.isDetached() || count == 0);
         for (const QStringList &row : qAsConst(rows))
             QVERIFY(row.isEmpty());
-        const TableStorage::Rows::iterator first = rows.begin();
+        const QList<QStringList>::iterator first = rows.begin();
         Parallel::forRanges(count, 1, [&](qint64 begin, qint64 end, int) {
             for (qint64 r = begin; r < end; ++r)
                 first[int(r)] = QStringList{QString::number(r)};

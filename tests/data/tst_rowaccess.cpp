@@ -32,6 +32,16 @@ bool sameStorage(QStringView a, QStringView b)
     return a.data() == b.data();
 }
 
+// A table of no rows whose texts go into a layer over source's store: cells of source go into its
+// rows by their slots.
+Dataset madeOf(const Dataset &source, int columns)
+{
+    Dataset made;
+    made.setColumnCount(columns);
+    setRowList(made, RowList::madeFrom(source));
+    return made;
+}
+
 } // namespace
 
 class TstRowAccess : public QObject
@@ -81,14 +91,10 @@ private slots:
                 QCOMPARE(qHash(cell, 7), qHash(text, 7));
                 QCOMPARE(cellCopy(d, r, c), text);
                 QCOMPARE(cellCopy(d, r, c).isNull(), text.isNull());
-                QVERIFY(sameStorage(cellCopy(d, r, c), text) || text.isEmpty());
-                QVERIFY(sameStorage(cell.toString(), text) || text.isEmpty());
-                QVERIFY(sameStorage(row.text(c), text) || text.isEmpty());
-                // Code taking a QString is handed the table's own text, and what it gives back.
-                const QString *handed = cell.withText([](const QString &given) { return &given; });
-                QCOMPARE(*handed, text);
-                QCOMPARE(handed->isNull(), text.isNull());
-                QVERIFY(sameStorage(*handed, text));
+                // Code taking a QString is handed the cell's text, and what it gives back.
+                const QString handed = cell.withText([](const QString &given) { return given; });
+                QCOMPARE(handed, text);
+                QCOMPARE(handed.isNull(), text.isNull());
                 ++c;
             }
             QCOMPARE(c, d.columnCount());
@@ -233,6 +239,7 @@ private slots:
         }
 
         const QString first = cellCopy(d, 0, 0);
+        const quint32 firstSlot = cellView(d, 0, 0).slot();
         RowEditor row = editRow(d, 0);
         if (operation == "set") {
             row.setText(1, QStringLiteral("new"));
@@ -262,8 +269,7 @@ private slots:
         } else if (operation == "append a kept text") {
             const QString kept = QStringLiteral("new");
             row.appendText(kept);
-            const CellView added = row.at(3);
-            QVERIFY(sameStorage(added.chars(), kept));
+            QCOMPARE(row.at(3).toString(), kept);
         } else if (operation == "append a cell") {
             const Dataset source = table(1, {{"new"}});
             row.appendText(cellView(source, 0, 0));
@@ -302,11 +308,11 @@ private slots:
             QCOMPARE(rowTexts(kept, 0), QStringList({"a", "b", "c"}));
             QCOMPARE(rowTexts(other, 0), QStringList({"a", "b", "c"}));
         }
-        // The texts kept are the row's own, shared rather than copied.
+        // The cells kept are the row's own, held by their slots rather than stored again.
         for (int c = 0; c < row.size(); ++c) {
             const CellView cell = row.at(c);
             if (cell == first)
-                QVERIFY(sameStorage(cell.chars(), first));
+                QCOMPARE(cell.slot(), firstSlot);
         }
     }
 
@@ -320,7 +326,7 @@ private slots:
         QVERIFY(cellView(d, 0, 0) == QStringLiteral("x"));
         // A reader's row changed in a list's place, and taken back with the change.
         QStringList read{"p", "q"};
-        RowList list = RowList::ofEmptyRows(1);
+        RowList list = RowList::ofReadRows(1);
         list.swapRead(0, read);
         QVERIFY(read.isEmpty());
         RowEditor free = list.places().edit(0);
@@ -335,24 +341,23 @@ private slots:
     void sharedRowsAreNotCopied()
     {
         const Dataset source = table(2, {{"one", "two"}, {"three", "four"}});
-        Dataset target = table(2, {});
+        Dataset target = madeOf(source, 2);
         for (int r = source.rowCount() - 1; r >= 0; --r)
             appendTableRow(target, sharedRow(source, r));
         QCOMPARE(allRows(target), QList<QStringList>({{"three", "four"}, {"one", "two"}}));
         QCOMPARE(sharedRow(target, 0).size(), 2);
         const CellView taken = cellView(target, 1, 0);
         const CellView given = cellView(source, 0, 0);
-        QVERIFY(sameStorage(taken.chars(), given.chars()));
         QCOMPARE(taken.storageKey(), given.storageKey());
-        // The list of cells itself is shared too: taking it again copies nothing.
-        QVERIFY(&rowTexts(target, 1).at(0) == &rowTexts(source, 0).at(0));
+        // The row's block itself is shared too: taking it again copies nothing.
+        QVERIFY(rowView(target, 1).begin() == rowView(source, 0).begin());
     }
 
     void rowListsMoveWhole()
     {
         Dataset d = table(2, {{"a", "b"}, {"c", "d"}});
         const QList<QStringList> before = allRows(d);
-        const QString *first = &rowTexts(d, 0).at(0);
+        const RowView::const_iterator first = rowView(d, 0).begin();
         RowList rows = takeRowList(d);
         QCOMPARE(d.rowCount(), 0);
         QCOMPARE(d.columnCount(), 2);
@@ -364,7 +369,7 @@ private slots:
         Dataset other = table(2, {});
         setRowList(other, std::move(rows));
         QCOMPARE(allRows(other), before + QList<QStringList>{before.at(0)});
-        QVERIFY(&rowTexts(other, 0).at(0) == first);
+        QVERIFY(rowView(other, 0).begin() == first);
         QVERIFY(RowList().isEmpty());
     }
 
@@ -595,7 +600,7 @@ private slots:
     void builderSharesTheTextsItCopies()
     {
         const Dataset source = table(3, {{"alpha", "", "gamma"}});
-        Dataset d = table(4, {});
+        Dataset d = madeOf(source, 4);
         RowBuilder builder(d);
         builder.append(rowView(source, 0));
         builder.append(cellView(source, 0, 0));
@@ -641,7 +646,7 @@ private slots:
         auto textOf = [&](const QString &given) {
             return given.startsWith('@') ? cellView(source, 0, given.mid(1).toInt()).toString() : given;
         };
-        Dataset d = table(columns, {});
+        Dataset d = madeOf(source, columns);
         RowBuilder builder(d, room);
         for (int pass = 0; pass < 2; ++pass) {
             for (const QString &step : steps) {

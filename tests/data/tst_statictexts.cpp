@@ -1,6 +1,6 @@
+#include "data/TableAccess.h"
 #include "data/StaticTexts.h"
 
-#include "data/CompactTable.h"
 
 #include "data/Conversion.h"
 #include "testmain.h"
@@ -144,15 +144,13 @@ private slots:
         QFETCH(QString, text);
         QFETCH(int, shared);
         QFETCH(int, whole);
-        CompactTable table(1);
+        Dataset table;
+        table.setColumnCount(1);
         // The same text in two rows: one key for both.
-        for (int row = 0; row < 2; ++row) {
-            CompactRowBuilder builder(table);
-            builder.append(text);
-            table.appendRow(builder.finish());
-        }
-        const CellView cell = table.cell(0, 0);
-        QCOMPARE(table.cell(1, 0).storageKey(), cell.storageKey());
+        for (int row = 0; row < 2; ++row)
+            table.appendRow({text});
+        const CellView cell = cellView(table, RowIndex(0), ColumnIndex(0));
+        QCOMPARE(cellView(table, RowIndex(1), ColumnIndex(0)).storageKey(), cell.storageKey());
         int value = -1;
         QCOMPARE(StaticTexts::numberAtStorage(cell.storageKey(), value), shared >= 0);
         QCOMPARE(value, shared);

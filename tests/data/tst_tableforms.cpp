@@ -22,20 +22,18 @@
 #include <utility>
 #include <vector>
 
-// A table holds its rows as lists of texts or as compact rows (slots and one store of texts):
-// the same operations through the access functions and the row types give the same cells in
-// either form.
+// A table holds its rows as compact rows (slots and one store of texts): the operations through
+// the access functions and the row types give the cells a list of texts would, and a copy taken
+// before an operation keeps its cells.
 
 namespace {
 
-Dataset table(int columns, const QList<QStringList> &rows, bool compact)
+Dataset table(int columns, const QList<QStringList> &rows)
 {
     Dataset d;
     d.setColumnCount(columns);
     for (const QStringList &row : rows)
         d.appendRow(row, true);
-    if (compact)
-        d.toCompact();
     return d;
 }
 
@@ -74,7 +72,7 @@ QHash<QString, Operation> operations()
         editRow(d, RowIndex(1)).setText(ColumnIndex(1), cell);
     };
     ops["set a cell of another table"] = [](Dataset &d) {
-        const Dataset other = table(1, {{"from elsewhere, long"}}, true);
+        const Dataset other = table(1, {{"from elsewhere, long"}});
         editRow(d, RowIndex(4)).setText(ColumnIndex(2), cellView(other, RowIndex(0), ColumnIndex(0)));
     };
     ops["take, insert, remove, resize"] = [](Dataset &d) {
@@ -194,62 +192,38 @@ class TstTableForms : public QObject
 private slots:
     void init() { optimizeForValue = 0; }
 
-    // Each operation gives the cells it gives a table of texts, in either form; a compact table
-    // stays compact where its rows are changed in place or made of its own cells.
-    void operationsAgree_data()
+    // Each operation changes the table it is given and no copy of it: a copy taken before is as it
+    // was, and every cell of the result reads alike as a view, a hash and a copy.
+    void operationsLeaveCopies_data()
     {
         QTest::addColumn<QString>("operation");
-        QTest::addColumn<bool>("compact");
         QStringList names = operations().keys();
         names.sort();
-        for (const QString &name : names) {
-            QTest::newRow(qPrintable("lists: " + name)) << name << false;
-            QTest::newRow(qPrintable("compact: " + name)) << name << true;
-        }
+        for (const QString &name : names)
+            QTest::newRow(qPrintable(name)) << name;
     }
 
-    void operationsAgree()
+    void operationsLeaveCopies()
     {
         QFETCH(QString, operation);
-        QFETCH(bool, compact);
-        Dataset expected = table(3, people(), false);
-        operations().value(operation)(expected);
-        Dataset d = table(3, people(), compact);
+        Dataset d = table(3, people());
         const Dataset kept = d;
         operations().value(operation)(d);
-        QCOMPARE(d.columnCount(), expected.columnCount());
-        QCOMPARE(allRows(d), allRows(expected));
         for (int r = 0; r < d.rowCount(); ++r) {
             for (int c = 0; c < rowView(d, RowIndex(r)).size(); ++c) {
                 const CellView a = cellView(d, RowIndex(r), ColumnIndex(c));
-                const CellView b = cellView(expected, RowIndex(r), ColumnIndex(c));
-                QVERIFY(a == b);
-                QCOMPARE(qHash(a), qHash(b));
-                QCOMPARE(cellCopy(d, RowIndex(r), ColumnIndex(c)), b.toString());
+                const QString copy = cellCopy(d, RowIndex(r), ColumnIndex(c));
+                QVERIFY(a == CellView::of(copy));
+                QCOMPARE(qHash(a), qHash(CellView::of(copy)));
             }
         }
-        QVERIFY(d == expected);
-        // No operation gives a compact table back in the list form, but for rows put into a
-        // list made of the table once takeRowList left it empty in the list form.
-        if (operation != QLatin1String("rows taken, shared and moved"))
-            QCOMPARE(d.isCompact(), compact);
-        // The copy taken before is as it was.
         QCOMPARE(allRows(kept), people());
-        QCOMPARE(kept.isCompact(), compact);
     }
 
     // A row shared by two copies of a table changes only in the copy it is changed through.
-    void sharedRowChangedThroughOneCopy_data()
-    {
-        QTest::addColumn<bool>("compact");
-        QTest::newRow("lists") << false;
-        QTest::newRow("compact") << true;
-    }
-
     void sharedRowChangedThroughOneCopy()
     {
-        QFETCH(bool, compact);
-        const Dataset original = table(3, people(), compact);
+        const Dataset original = table(3, people());
         Dataset copy = original;
         QVERIFY(sharesRows(copy, original));
         QVERIFY(rowsShared(copy));
@@ -262,29 +236,17 @@ private slots:
         Dataset other = original;
         const TableRow row = sharedRow(other, RowIndex(2));
         editRow(other, RowIndex(2)).setText(ColumnIndex(2), "other");
-        Dataset target = table(3, {}, compact);
+        Dataset target = table(3, {});
         appendTableRow(target, row);
         QCOMPARE(rowTexts(target, RowIndex(0)), people().at(2));
         QCOMPARE(cellCopy(other, RowIndex(2), ColumnIndex(2)), QStringLiteral("other"));
     }
 
-    // A row moved or copied between tables of either form keeps its cells.
-    void rowMovedBetweenForms_data()
+    // A row moved or copied between tables of two stores keeps its cells.
+    void rowMovedBetweenStores()
     {
-        QTest::addColumn<bool>("fromCompact");
-        QTest::addColumn<bool>("toCompact");
-        QTest::newRow("lists to lists") << false << false;
-        QTest::newRow("lists to compact") << false << true;
-        QTest::newRow("compact to lists") << true << false;
-        QTest::newRow("compact to compact of another store") << true << true;
-    }
-
-    void rowMovedBetweenForms()
-    {
-        QFETCH(bool, fromCompact);
-        QFETCH(bool, toCompact);
-        Dataset from = table(3, people(), fromCompact);
-        Dataset to = table(3, {{"first", "", "1"}}, toCompact);
+        Dataset from = table(3, people());
+        Dataset to = table(3, {{"first", "", "1"}});
         appendTableRow(to, takeTableRow(from, RowIndex(0)));
         appendTableRow(to, sharedRow(from, RowIndex(2)));
         RowList list = RowList::madeFrom(to);
@@ -296,8 +258,6 @@ private slots:
         places.set(0, from, RowIndex(4));
         places.set(1, sharedRow(from, RowIndex(1)));
         list.append(std::move(placed));
-        QCOMPARE(to.isCompact(), toCompact);
-        QCOMPARE(list.isCompact(), toCompact);
         QCOMPARE(allRows(to), (QList<QStringList>{{"first", "", "1"}, people().at(0), people().at(2)}));
         QList<QStringList> listed;
         for (int r = 0; r < list.size(); ++r)
@@ -306,12 +266,11 @@ private slots:
         // The rows moved out leave rows of no cells.
         QCOMPARE(rowView(from, RowIndex(0)).size(), 0);
         QCOMPARE(rowView(from, RowIndex(4)).size(), 0);
-        // Lists of either form appended to one another.
+        // Lists of unrelated stores appended to one another.
         RowList texts;
         texts.append(list.at(0));
         texts.append(std::move(list));
         QCOMPARE(texts.size(), 5);
-        QVERIFY(!texts.isCompact());
         QCOMPARE(texts.view(4).toList(), people().at(1));
     }
 
@@ -332,11 +291,10 @@ private slots:
     {
         QFETCH(QString, cell);
         QFETCH(bool, keepsSlot);
-        const Dataset parent = table(3, people(), true);
-        const Dataset unrelated = table(1, {{"a text longer than a slot"}}, true);
+        const Dataset parent = table(3, people());
+        const Dataset unrelated = table(1, {{"a text longer than a slot"}});
         const QString text = QStringLiteral("a text longer than a slot");
         RowList rows = RowList::madeFrom(parent);
-        QVERIFY(rows.isCompact());
         QVERIFY(TableStorage::texts(parent)->sealed());
         RowBuilder builder(rows, 2);
         CellView given;
@@ -357,7 +315,6 @@ private slots:
         Dataset out;
         out.setColumnCount(2);
         setRowList(out, std::move(rows));
-        QVERIFY(out.isCompact());
         const CellView made = cellView(out, RowIndex(0), ColumnIndex(0));
         if (cell == "slot")
             QCOMPARE(made.toString(), QStringLiteral("12"));
@@ -376,7 +333,7 @@ private slots:
     // on it: its cells read as before, the other table's rows are untouched.
     void sealedStoreTableEdited()
     {
-        Dataset d = table(3, people(), true);
+        Dataset d = table(3, people());
         RowList made = RowList::madeFrom(d);
         RowBuilder builder(made, 3);
         builder.append(cellView(d, RowIndex(0), ColumnIndex(2)));
@@ -407,7 +364,7 @@ private slots:
         QCOMPARE(rowView(d, RowIndex(0)).size(), 3);
     }
 
-    // Converting, copying rows and changing them on the cores gives the cells one thread gives.
+    // Copying rows and changing them on the cores gives the cells one thread gives.
     void onTheCores_data()
     {
         QTest::addColumn<int>("threads");
@@ -420,15 +377,14 @@ private slots:
         QFETCH(int, threads);
         const QList<QStringList> rows = manyRows(3000);
         ThreadLimit limit(threads, 64);
-        Dataset d = table(4, rows, true);
-        QVERIFY(d.isCompact());
+        Dataset d = table(4, rows);
         QCOMPARE(allRows(d), rows);
 
-        // Rows copied into the places of a list of either form, on the cores.
-        for (const bool compactTarget : {false, true}) {
-            const Dataset shape = table(4, {}, compactTarget);
-            RowList copies = RowList::ofEmptyRows(d.rowCount(), shape);
-            QCOMPARE(copies.isCompact(), compactTarget);
+        // Rows copied into the places of a list of another store, and of one made of the table,
+        // on the cores.
+        for (const bool ofTable : {false, true}) {
+            const Dataset shape = table(4, {});
+            RowList copies = RowList::ofEmptyRows(d.rowCount(), ofTable ? d : shape);
             const RowPlaces places = copies.places();
             Parallel::forRanges(d.rowCount(), Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
                 for (qint64 r = begin; r < end; ++r)
@@ -458,9 +414,6 @@ private slots:
         }
         copy.appendColumn();
         copy.removeColumn(ColumnIndex(1));
-        QVERIFY(copy.isCompact());
-        copy.toLists();
-        QVERIFY(!copy.isCompact());
         QCOMPARE(rowTexts(copy, RowIndex(7)).size(), 5);
         QCOMPARE(rowTexts(copy, RowIndex(7)).at(0), rows.at(7).at(3) + " changed");
 
@@ -470,11 +423,7 @@ private slots:
         widened.prependColumn();
         widened.setColumnCount(6);
         QCOMPARE(widened.removeEmptyColumns(), 2);
-        QVERIFY(widened.isCompact());
         QCOMPARE(allRows(widened), rows);
-        QCOMPARE(allRows(d), rows);
-
-        d.toLists();
         QCOMPARE(allRows(d), rows);
     }
 
@@ -497,7 +446,6 @@ private slots:
                 {"sibling", "a table of a child of the store the target's is layered on"},
                 {"same", "the table the target is made of"},
                 {"taken", "a table of another store, into a taken table's rows"},
-                {"lists", "a table of texts"},
             };
             for (const auto &source : sources)
                 QTest::newRow(qPrintable(QString::fromLatin1(source.second) + QLatin1String(where))) << QString::fromLatin1(source.first) << threads;
@@ -517,7 +465,7 @@ private slots:
             otherRows.append({QStringLiteral("repeated name %1").arg(r % 23), QString::number(r * 7 - 50),
                               r % 4 == 0 ? QString() : QStringLiteral("é%1").arg(r % 3), r % 100 == 0 ? longText : QStringLiteral("distinct %1").arg(r)});
         }
-        const Dataset base = table(4, manyRows(count), true);
+        const Dataset base = table(4, manyRows(count));
         Dataset top;
         top.setColumnCount(4);
         {
@@ -535,8 +483,8 @@ private slots:
         QList<QStringList> expected;
         RowList target;
         Dataset taken;
-        if (source == "unrelated" || source == "lists") {
-            other = table(4, otherRows, source == "unrelated");
+        if (source == "unrelated") {
+            other = table(4, otherRows);
             expected = otherRows;
             target = RowList::madeFrom(top);
         } else if (source == "parent") {
@@ -550,8 +498,8 @@ private slots:
         } else if (source == "taken") {
             // The target is a table's own rows taken out of it (a store shared with nothing kept
             // gets no layer); the source an unrelated table.
-            taken = table(4, manyRows(count), true);
-            other = table(4, otherRows, true);
+            taken = table(4, manyRows(count));
+            other = table(4, otherRows);
             expected = otherRows;
             target = takeRowList(taken);
         } else {
@@ -574,7 +522,6 @@ private slots:
                 target = RowList::madeFrom(top);
             }
         }
-        QVERIFY(target.isCompact());
         const TableTexts *targetStore = target.texts();
         const int first = target.size();
         target.appendEmptyRows(3 * count);
@@ -591,7 +538,7 @@ private slots:
             }
         });
         const bool held = source == "parent" || source == "same";
-        QCOMPARE(OtherStoreRows(target, other).maps(), !held && source != "lists");
+        QCOMPARE(OtherStoreRows(target, other).maps(), !held);
         // Within a range each text the target's store does not hold has one slot.
         QHash<quint32, quint32> slotOfSource;
         const int ranges = Parallel::rangeCount(count, Parallel::minimumRowsPerRange);
@@ -604,8 +551,6 @@ private slots:
             for (int copy = 0; copy < 3; ++copy) {
                 const RowView row = target.view(first + copy * count + r);
                 QCOMPARE(row.toList(), expected.at(r));
-                if (source == "lists")
-                    continue;
                 const RowView from = rowView(other, RowIndex(r));
                 for (int c = 0; c < 4; ++c) {
                     const quint32 was = from.at(ColumnIndex(c)).slot();
@@ -641,7 +586,7 @@ private slots:
     // and short texts read as given.
     void recentTextSlotsAppended()
     {
-        const Dataset input = table(1, manyRows(200), true);
+        const Dataset input = table(1, manyRows(200));
         const QString shared = QStringLiteral("a text many rows take");
         const QStringList texts{shared, QString(), QStringLiteral(""), QStringLiteral("42"), QStringLiteral("ab"),
                                 QStringLiteral("a text many rows take"), QStringLiteral("another long text")};
@@ -668,8 +613,8 @@ private slots:
             if (list == 1)
                 QVERIFY(rows.texts() != nullptr);
         }
-        // Rows of texts share the QString itself.
-        RowList lists = RowList::ofEmptyRows(3);
+        // Rows being read share the QString itself.
+        RowList lists = RowList::ofReadRows(3);
         lists.places().edit(0).appendText(shared, recent);
         QCOMPARE(lists.view(0).toList(), QStringList{shared});
     }
@@ -701,9 +646,8 @@ private slots:
         }
         for (const int threads : {1, 0}) {
             ThreadLimit limit(threads, 512);
-            const Dataset input = table(4, rows, true);
+            const Dataset input = table(4, rows);
             RowList made = RowList::ofEmptyRows(count, input);
-            QVERIFY(made.isCompact());
             const RowPlaces places = made.places();
             Parallel::forRanges(count, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
                 for (qint64 r = begin; r < end; ++r) {

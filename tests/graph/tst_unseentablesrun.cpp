@@ -932,26 +932,16 @@ private slots:
         // The room is real: the rows take that many more cells where they are.
         QVERIFY(people->dataset().hasRows());
         const RowIndex last(people->dataset().rowCount() - 1);
-        if (people->dataset().isCompact()) {
-            // A compact row's block records the room past its cells.
-            const CompactRow &row = TableStorage::compactRows(people->dataset()).at(last.value());
-            QVERIFY2(row.capacity() >= row.size() + room, qPrintable(QStringLiteral("%1 of %2 cells").arg(row.size()).arg(row.capacity())));
-            return;
-        }
-        QStringList &row = TableStorage::rowRef(people->dataset(), last);
-        const QString *first = &row.first();
-        for (int i = 0; i < room; ++i)
-            row.append(QString());
-        QCOMPARE(&row.first(), first);
+        // A row's block records the room past its cells.
+        const CompactRow &row = TableStorage::compactRows(people->dataset()).at(last.value());
+        QVERIFY2(row.capacity() >= row.size() + room, qPrintable(QStringLiteral("%1 of %2 cells").arg(row.size()).arg(row.capacity())));
     }
 
-    // Where a row's cells are held, in either form of table: a row kept where it was read (and
-    // grown there) is found at the same place.
+    // Where a row's cells are held: a row kept where it was read (and grown there) is found at
+    // the same place.
     static const void *rowPlace(const Dataset &table, int row)
     {
-        if (table.isCompact())
-            return TableStorage::compactRows(table).at(row).slotData();
-        return &TableStorage::row(table, RowIndex(row)).first();
+        return TableStorage::compactRows(table).at(row).slotData();
     }
 
     // Each kind of a chain of sole readers takes the table over and grows the rows of the read

@@ -539,24 +539,21 @@ private slots:
         }
     }
 
-    // A read table shares the equal texts of a column through the column's pool only where its
-    // rows are many enough to repeat them: a few wide records would keep a pool of a text or two
-    // in each of their columns, which costs more than the texts themselves.
-    void readColumnsPooledWhenTall_data()
+    // A read table keeps its texts in its store, a few wide records as many narrow ones: no
+    // column keeps a pool, which for a few wide records would cost more than the texts themselves.
+    void readColumnsKeepNoPools_data()
     {
         QTest::addColumn<int>("records");
         QTest::addColumn<int>("keys");
-        QTest::addColumn<bool>("pooled");
-        QTest::newRow("two wide records") << 2 << 20000 << false;
-        QTest::newRow("a few records") << 10 << 3 << false;
-        QTest::newRow("many narrow records") << 1000 << 3 << true;
+        QTest::newRow("two wide records") << 2 << 20000;
+        QTest::newRow("a few records") << 10 << 3;
+        QTest::newRow("many narrow records") << 1000 << 3;
     }
 
-    void readColumnsPooledWhenTall()
+    void readColumnsKeepNoPools()
     {
         QFETCH(int, records);
         QFETCH(int, keys);
-        QFETCH(bool, pooled);
         QString text = QStringLiteral("[");
         for (int r = 0; r < records; ++r) {
             text += r ? QStringLiteral(",{") : QStringLiteral("{");
@@ -569,8 +566,7 @@ private slots:
         Dataset table;
         QVERIFY(node.readJson(table, text));
         QCOMPARE(table.columnCount(), keys);
-        // A compact table keeps its texts in its store, interned per column, with no pools.
-        QCOMPARE(table.stringPools().size(), pooled && !table.isCompact() ? keys : 0);
+        QCOMPARE(table.stringPools().size(), 0);
         const QHash<QString, ColumnIndex> columnOf = table.columnNameIndex();
         QList<RowIndex> recordRows;
         for (int r = 0; r < table.rowCount(); ++r) {
@@ -582,11 +578,6 @@ private slots:
             const ColumnIndex column = columnOf.value(QStringLiteral("k%1").arg(k));
             for (RowIndex r : qAsConst(recordRows))
                 QCOMPARE(cellCopy(table, r, column), QStringLiteral("v%1").arg(k % 7));
-            // Pooled, the column's equal texts are one.
-            const bool shared = cellCopy(table, recordRows.first(), column).constData()
-                                == cellCopy(table, recordRows.last(), column).constData();
-            if (!table.isCompact())
-                QCOMPARE(shared, pooled);
         }
     }
 

@@ -228,34 +228,27 @@ void comparePieces(const QString &path, const QString &sheet, int startRow, cons
     }
 }
 
-// The sheet read as compact rows holds the table, header, counts and messages it gives read as
-// lists: rows taken as read and once read whole, with hidden rows and columns and empty rows left
-// out, and with the texts cleaned (trimmed and flattened) or as they are.
-void compareForms(int type, const QString &path, int startRow, const QString &sheet = QString())
+// The sheet read with its rows taken as they are read holds the table, header and counts it
+// gives read whole: with hidden rows and columns and empty rows left out, and with the texts
+// cleaned (trimmed and flattened) or as they are.
+void compareReads(int type, const QString &path, int startRow, const QString &sheet = QString())
 {
-    const auto restore = qScopeGuard([] {
-        setTableForm(TableForm::AsRequested);
+    const auto restore = qScopeGuard([] { setRowsTakenAsRead(true); });
+    for (int way = 0; way < 3; ++way) {
+        const bool leftOut = way == 1;
+        const bool clean = way != 2;
+        setRowsTakenAsRead(false);
+        const Read whole = read(type, path, sheet, startRow, leftOut, leftOut, leftOut, clean);
         setRowsTakenAsRead(true);
-    });
-    for (bool asRead : {true, false}) {
-        setRowsTakenAsRead(asRead);
-        for (int way = 0; way < 3; ++way) {
-            const bool leftOut = way == 1;
-            const bool clean = way != 2;
-            setTableForm(TableForm::Lists);
-            const Read lists = read(type, path, sheet, startRow, leftOut, leftOut, leftOut, clean);
-            setTableForm(TableForm::Compact);
-            const Read compact = read(type, path, sheet, startRow, leftOut, leftOut, leftOut, clean);
-            QCOMPARE(compact.ok, lists.ok);
-            QCOMPARE(compact.error, lists.error);
-            QCOMPARE(compact.data.isCompact(), compact.data.rowCount() > 0);
-            QCOMPARE(compact.data.columnCount(), lists.data.columnCount());
-            QCOMPARE(compact.data.header(), lists.data.header());
-            QCOMPARE(allRows(compact.data), allRows(lists.data));
-            QCOMPARE(compact.counters.hiddenRowsIgnored, lists.counters.hiddenRowsIgnored);
-            QCOMPARE(compact.counters.hiddenColumnsIgnored, lists.counters.hiddenColumnsIgnored);
-            QCOMPARE(compact.counters.emptyRowsIgnored, lists.counters.emptyRowsIgnored);
-        }
+        const Read asRead = read(type, path, sheet, startRow, leftOut, leftOut, leftOut, clean);
+        QCOMPARE(asRead.ok, whole.ok);
+        QCOMPARE(asRead.error, whole.error);
+        QCOMPARE(asRead.data.columnCount(), whole.data.columnCount());
+        QCOMPARE(asRead.data.header(), whole.data.header());
+        QCOMPARE(allRows(asRead.data), allRows(whole.data));
+        QCOMPARE(asRead.counters.hiddenRowsIgnored, whole.counters.hiddenRowsIgnored);
+        QCOMPARE(asRead.counters.hiddenColumnsIgnored, whole.counters.hiddenColumnsIgnored);
+        QCOMPARE(asRead.counters.emptyRowsIgnored, whole.counters.emptyRowsIgnored);
     }
 }
 
@@ -281,7 +274,7 @@ void compareTakenAsReadAndWhole(const QString &path, int startRow, int rowCount,
     QCOMPARE(allRows(leftOut.data), allRows(wholeLeftOut.data));
     QCOMPARE(leftOut.counters.hiddenRowsIgnored, wholeLeftOut.counters.hiddenRowsIgnored);
     QCOMPARE(leftOut.counters.emptyRowsIgnored, wholeLeftOut.counters.emptyRowsIgnored);
-    compareForms(ExcelXlsxType, path, startRow);
+    compareReads(ExcelXlsxType, path, startRow);
 }
 
 } // namespace
@@ -581,11 +574,9 @@ private slots:
         QCOMPARE(storages.size(), 1);
     }
 
-    // The more columns pool their texts, the sooner a column of new values gives its pool up: the
-    // pools of a sheet of thousands of such columns hold about 65,536 texts together at the most
-    // (here 4,095 columns of 40 new values held all of them, 163,800, until the read ended), and
-    // a column that repeats within its first values still shares them.
-    void widePoolsHeldInProportion()
+    // A sheet of thousands of columns of new values reads whole, and a column that repeats within
+    // its first values still shares them.
+    void wideSheetSharesRepeats()
     {
         const int rows = 40, columns = 4096;
         QTemporaryDir dir;
@@ -612,8 +603,6 @@ private slots:
             QCOMPARE(cellStorageKey(r.data, RowIndex(row), ColumnIndex(0)),
                      cellStorageKey(r.data, RowIndex(row % 5), ColumnIndex(0)));
         }
-        const qint64 most = ExcelSheetReader::mostPooledTextsOfLastRead();
-        QVERIFY2(most < 24 * columns, qPrintable(QStringLiteral("%1 texts pooled at once").arg(most)));
     }
 
     // The table's rows are made as the sheet's rows are taken, so that the two are never held in
@@ -668,12 +657,9 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("strings.xlsx"));
         writeRows(path, rows, [](int row) { return QStringLiteral("text %1 of the sheet").arg(row * 17); }, true);
-        setTableForm(TableForm::Compact);
-        const auto restore = qScopeGuard([] { setTableForm(TableForm::AsRequested); });
         Dataset data;
         const HeapRead heap = readWatchingHeap(path, data);
         QVERIFY2(heap.ok && heap.error.isEmpty(), qPrintable(heap.error));
-        QVERIFY(data.isCompact());
         QCOMPARE(data.rowCount(), rows);
         for (int row = 0; row < rows; row += 997)
             QCOMPARE(rowTexts(data, RowIndex(row)),
@@ -1010,10 +996,10 @@ private slots:
         compareTakenAsReadAndWhole(path, startRow, firstRows.size(), firstRows);
     }
 
-    // A table read compact holds what it holds read as lists: the fixtures' sheets in both
-    // formats, and generated sheets past the rows whose dates are judged (texts repeated, cleaned,
+    // A table read with its rows taken as read holds what it holds read whole: the fixtures'
+    // sheets in both formats, and generated sheets past the rows whose dates are judged (texts repeated, cleaned,
     // emptied by cleaning; numbers; cells linked).
-    void compactAndListsAlike_data()
+    void takenAsReadAndWholeAlike_data()
     {
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("path"); // empty: generated
@@ -1036,7 +1022,7 @@ private slots:
         QTest::newRow("texts of an xls book") << ExcelXlsType << QString() << QString() << 7 << 0;
     }
 
-    void compactAndListsAlike()
+    void takenAsReadAndWholeAlike()
     {
         QFETCH(int, type);
         QFETCH(QString, path);
@@ -1048,9 +1034,7 @@ private slots:
             path = dir.filePath(type == ExcelXlsType ? QStringLiteral("made.xls") : QStringLiteral("made.xlsx"));
             if (made >= 3 && made <= 6) {
                 writeSharedStrings(path, SharedStringsMade(made - 3));
-                // A few cells as the lists read them (which the forms are compared against).
-                setTableForm(TableForm::Lists);
-                const auto restore = qScopeGuard([] { setTableForm(TableForm::AsRequested); });
+                // A few cells as they are read (which the two reads are compared against).
                 const Read r = read(type, path, sheet, startRow);
                 QVERIFY2(r.ok, qPrintable(r.error));
                 QCOMPARE(r.data.rowCount(), 3000 - startRow);
@@ -1073,7 +1057,7 @@ private slots:
                     made == 0);
             }
         }
-        compareForms(type, path, startRow, sheet);
+        compareReads(type, path, startRow, sheet);
     }
 
     void olderXlsFixture()

@@ -26,19 +26,10 @@ class TstReadFixedWidth : public QObject
     Q_OBJECT
 
 private slots:
-    // A first row made the header (one long line of fixed width read with a header) gives the
-    // same names in either form, and a name repeated along it is one text, as the list row held
-    // it, not a text per column.
-    void repeatedNamesBecomeOneTextInEitherForm_data()
+    // A first row made the header (one long line of fixed width read with a header) gives its
+    // names, and a name repeated along it is one text, not a text per column.
+    void repeatedNamesBecomeOneText()
     {
-        QTest::addColumn<bool>("compact");
-        QTest::newRow("lists") << false;
-        QTest::newRow("compact") << true;
-    }
-
-    void repeatedNamesBecomeOneTextInEitherForm()
-    {
-        QFETCH(bool, compact);
         const int columns = 20000;
         QStringList first;
         for (int c = 0; c < columns; ++c)
@@ -52,9 +43,6 @@ private slots:
         table.setColumnCount(columns);
         table.appendRow(first);
         table.appendRow(QStringList{QStringLiteral("x")});
-        if (compact)
-            table.toCompact();
-        QCOMPARE(table.isCompact(), compact);
         table.setHasHeader(true);
         QCOMPARE(table.header(), first);
         QCOMPARE(table.rowCount(), 1);

@@ -306,7 +306,6 @@ private slots:
         if (fails)
             return;
         QCOMPARE(asRead.size(), 0);
-        QCOMPARE(compact.isCompact(), compact.rowCount() > 0);
         QCOMPARE(compact.header(), lists.header());
         QCOMPARE(compact.columnCount(), lists.columnCount());
         QCOMPARE(allRows(compact), allRows(lists));

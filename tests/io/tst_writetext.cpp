@@ -128,11 +128,10 @@ void TstWriteText::delimitedValue()
 
     // A row seen through its view, as a list and as a compact row, is appended the same (a compact
     // table has at least one column).
-    CompactTable compact(values.size());
-    compact.appendRow(rowOf(compact, values));
+    const Dataset compact = compactTable(values.size(), {values});
     QList<RowView> views{RowView::of(values)};
     if (!values.isEmpty())
-        views.append(compact.row(0));
+        views.append(rowView(compact, RowIndex(0)));
     for (const RowView &row : views) {
         QString text = QStringLiteral("before|");
         count = 0;
@@ -327,8 +326,10 @@ void TstWriteText::delimitedThreads()
         int count = 0;
         if (header)
             rowsOneByOne.append(d.columnNames(), &count);
-        for (int r = 0; r < d.rowCount(); ++r)
-            rowsOneByOne.append(rowTexts(d, RowIndex(r)), &count);
+        // The rows' texts live while they are written, as a batch of rows read does.
+        const QList<QStringList> texts = allRows(d);
+        for (const QStringList &row : texts)
+            rowsOneByOne.append(row, &count);
         QCOMPARE(QByteArray(rowsOneByOne.data(), int(rowsOneByOne.size())), expected.mid(bom ? 3 : 0));
         QCOMPARE(rowsOneByOne.replacedWarning(count), oneWarning);
     }

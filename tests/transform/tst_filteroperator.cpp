@@ -2,7 +2,6 @@
 #include "testmain.h"
 
 #include "data/CellView.h"
-#include "data/CompactTable.h"
 #include "data/Dataset.h"
 #include "transform/FilterOperator.h"
 
@@ -224,9 +223,8 @@ void TstFilterOperator::evaluationOfViews()
     QFETCH(QString, dateFormat);
     QFETCH(bool, caseSensitive);
     QFETCH(bool, expected);
-    CompactTable table(1);
-    table.appendRow(rowOf(table, {cell}));
-    const CellView compact = table.cell(0, 0);
+    const Dataset table = compactTable(1, {{cell}});
+    const CellView compact = cellView(table, RowIndex(0), ColumnIndex(0));
     const CellView held = CellView::of(cell);
     QCOMPARE(compact.toString(), cell);
     const QLocale locale;

@@ -2,7 +2,6 @@
 
 #include "data/Dataset.h"
 #include "settings/Settings.h"
-#include "transform/CompactInputs.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "transform/Transform.h"
@@ -164,20 +163,10 @@ inline void selectColumns(Transform &transform, const TableNode &node, const QLi
     setValue(transform, key, ColumnId::listToVariant(ids));
 }
 
-// Whether runKind hands the kinds compact tables (the default; MIROVANE_COMPACT_TABLES=0 in the
-// environment asks for lists).
-inline bool compactTablesAsked()
-{
-    return compactInputsAsked();
-}
-
 // Where a cell's text is held, so that cells holding one text rather than two equal ones have one
-// key: the characters of the QString in a list row; the place in the table's store (or the slot's
-// own value) in a compact row. Cells of tables in different forms never share a key.
+// key: the place in the table's store (or the slot's own value).
 inline const void *cellStorage(const Dataset &dataset, int row, int column)
 {
-    if (!dataset.isCompact())
-        return cellCopy(dataset, RowIndex(row), ColumnIndex(column)).constData();
     return cellView(dataset, RowIndex(row), ColumnIndex(column)).storageKey();
 }
 
@@ -185,7 +174,6 @@ inline const void *cellStorage(const Dataset &dataset, int row, int column)
 inline Dataset runKind(Transform &transform, const QList<DataNode *> &inputs)
 {
     transform.clearMessages();
-    compactInputsWhenAsked(inputs);
     Dataset result = transform.execute(inputs);
     transform.checkUnsetOptions();
     return result;

@@ -63,22 +63,13 @@ Dataset people(int room)
     return table;
 }
 
-// Result rows that are the top's rows because they are shared with it, as in a run on a copy.
-constexpr int sharedRows = -2;
-
 // A run of the kind on every core, in ranges of a few rows, on tables of its own: the top one
-// offered or not, its rows made with room for `room` more cells. movedRows: how many rows of the
-// result are top rows grown where they were, a figure of lists only: compact rows are encoded at
-// their exact size and their cells are not QStrings at an address, so with compact tables asked
-// for it is not compared.
+// offered or not, its rows made with room for `room` more cells.
 struct TakenRun
 {
     RunOutcome outcome;
     bool error = false;
     bool inputTaken = false;
-    int movedRows = 0;
-    // Whether the result holds compact rows.
-    bool compact = false;
 };
 
 TakenRun runOnce(const QString &typeName, const QStringList &options, bool offered, bool clearedAfter = true,
@@ -87,9 +78,6 @@ TakenRun runOnce(const QString &typeName, const QStringList &options, bool offer
     TakenRun run;
     TableNode top(people(room), 1);
     top.setRowRoom(room);
-    QSet<const QString *> topCells;
-    for (const QStringList &row : allRows(top.dataset()))
-        topCells.insert(&row.first());
     TableNode bottom(countries(), 2, 50);
     std::unique_ptr<Transform> kind = transformRegistry().create(typeName);
     if (!kind)
@@ -104,9 +92,6 @@ TakenRun runOnce(const QString &typeName, const QStringList &options, bool offer
     run.outcome = runOnThreads(*kind, inputs, 0, 4, &result);
     run.error = kind->hasError();
     run.inputTaken = !top.dataset().hasRows();
-    run.compact = result.isCompact();
-    for (const QStringList &row : allRows(result))
-        run.movedRows += !row.isEmpty() && topCells.contains(&row.first()) ? 1 : 0;
     return run;
 }
 
@@ -323,8 +308,6 @@ private slots:
         QVERIFY(!copied.outcome.rows.isEmpty());
         compareOutcomes(taken.outcome, copied.outcome);
         QCOMPARE(taken.error, copied.error);
-        // A taken table's result is made in the form the table's copy gives.
-        QCOMPARE(taken.compact, copied.compact);
     }
 
     // Where the run keeps the top table to its end, the join takes it only when its rows were
@@ -335,23 +318,20 @@ private slots:
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<int>("room");
         QTest::addColumn<bool>("takes");
-        // Result rows that are top rows grown where they were: every top row in a left join or
-        // one by row number, the 64 with a partner in an inner join.
-        QTest::addColumn<int>("movedRows");
 
         const QStringList byCountry{"Column_1=@Country", "Column_2=@Country"};
         const QStringList left = byCountry + QStringList{"Include_Non_Matching_1=1"};
-        QTest::newRow("inner, room for the bottom's cells") << byCountry << 2 << true << 64;
-        QTest::newRow("left, room for the bottom's cells") << left << 2 << true << 130;
-        QTest::newRow("left, room to spare") << left << 5 << true << 130;
-        QTest::newRow("left, one cell short") << left << 1 << false << 0;
+        QTest::newRow("inner, room for the bottom's cells") << byCountry << 2 << true;
+        QTest::newRow("left, room for the bottom's cells") << left << 2 << true;
+        QTest::newRow("left, room to spare") << left << 5 << true;
+        QTest::newRow("left, one cell short") << left << 1 << false;
         QTest::newRow("outer, room for the bottom's cells")
-            << (left + QStringList{"Include_Non_Matching_2=1"}) << 2 << true << 130;
+            << (left + QStringList{"Include_Non_Matching_2=1"}) << 2 << true;
         const QStringList byRow{"By=Row number", "Include_Non_Matching_1=1"};
-        QTest::newRow("by row number, room for the bottom's row") << byRow << 3 << true << 130;
-        QTest::newRow("by row number, one cell short") << byRow << 2 << false << 0;
+        QTest::newRow("by row number, room for the bottom's row") << byRow << 3 << true;
+        QTest::newRow("by row number, one cell short") << byRow << 2 << false;
         QTest::newRow("detailed report, room to spare")
-            << (byCountry + QStringList{"Detailed_Report=1"}) << 5 << false << 0;
+            << (byCountry + QStringList{"Detailed_Report=1"}) << 5 << false;
     }
 
     void joinGrowsTopRowsWithRoom()
@@ -359,16 +339,10 @@ private slots:
         QFETCH(QStringList, options);
         QFETCH(int, room);
         QFETCH(bool, takes);
-        QFETCH(int, movedRows);
 
         const TakenRun copied = runOnce(QStringLiteral("Join"), options, false);
         const TakenRun taken = runOnce(QStringLiteral("Join"), options, true, false, room);
         QCOMPARE(taken.inputTaken, takes);
-        // Compact rows say nothing of where they grew (runOnce).
-        if (!compactTablesAsked()) {
-            QCOMPARE(taken.movedRows, movedRows);
-            QCOMPARE(copied.movedRows, 0);
-        }
         compareOutcomes(taken.outcome, copied.outcome);
         QCOMPARE(taken.error, copied.error);
     }
@@ -382,23 +356,20 @@ private slots:
         QTest::addColumn<int>("room");
         QTest::addColumn<bool>("clearedAfter");
         QTest::addColumn<bool>("takes");
-        // Result rows that are top rows grown where they were; -1 where that depends on the room
-        // the fixture's rows happen to have.
-        QTest::addColumn<int>("movedRows");
 
         const QStringList byLengths{"Columns=@Joined", "Delimiter_Type=Lengths", "Lengths=4,-1,*"};
-        QTest::newRow("lengths, room for the pieces") << byLengths << 2 << false << true << 130;
-        QTest::newRow("lengths, one cell short") << byLengths << 1 << false << false << 0;
-        QTest::newRow("lengths, no room, freed after") << byLengths << 0 << true << true << -1;
+        QTest::newRow("lengths, room for the pieces") << byLengths << 2 << false << true;
+        QTest::newRow("lengths, one cell short") << byLengths << 1 << false << false;
+        QTest::newRow("lengths, no room, freed after") << byLengths << 0 << true << true;
         const QStringList threePieces{"Columns=@Joined", "Delimiter=-", "Min_New_Cols=3", "Max_New_Cols=3"};
-        QTest::newRow("three pieces each, room for them") << threePieces << 3 << false << true << 130;
+        QTest::newRow("three pieces each, room for them") << threePieces << 3 << false << true;
         QTest::newRow("pieces without a fixed count, room to spare")
-            << QStringList{"Columns=@Joined", "Delimiter=-"} << 5 << false << false << 0;
+            << QStringList{"Columns=@Joined", "Delimiter=-"} << 5 << false << false;
         QTest::newRow("into rows, kept to the end")
-            << QStringList{"Columns=@Joined", "Delimiter=-", "Into=Rows"} << 0 << false << true << 130;
+            << QStringList{"Columns=@Joined", "Delimiter=-", "Into=Rows"} << 0 << false << true;
         // The rows of an empty country give no piece: 130 rows less the 22 of those.
         QTest::newRow("into rows, rows without pieces")
-            << QStringList{"Columns=@Country", "Delimiter=a", "Into=Rows"} << 0 << true << true << 108;
+            << QStringList{"Columns=@Country", "Delimiter=a", "Into=Rows"} << 0 << true << true;
     }
 
     void splitKeepsTakenRows()
@@ -407,9 +378,8 @@ private slots:
         QFETCH(int, room);
         QFETCH(bool, clearedAfter);
         QFETCH(bool, takes);
-        QFETCH(int, movedRows);
 
-        compareTakenRun(QStringLiteral("Split"), options, room, clearedAfter, takes, movedRows);
+        compareTakenRun(QStringLiteral("Split"), options, room, clearedAfter, takes);
     }
 
     // Where the run keeps the top table to its end, the cross takes it only when its rows were
@@ -420,14 +390,11 @@ private slots:
         QTest::addColumn<int>("room");
         QTest::addColumn<bool>("clearedAfter");
         QTest::addColumn<bool>("takes");
-        // Result rows that are top rows grown where they were; -1 where that depends on the room
-        // the fixture's rows happen to have.
-        QTest::addColumn<int>("movedRows");
 
-        QTest::newRow("room for the bottom's cells") << 3 << false << true << 130;
-        QTest::newRow("room to spare") << 6 << false << true << 130;
-        QTest::newRow("one cell short") << 2 << false << false << 0;
-        QTest::newRow("no room, freed after") << 0 << true << true << -1;
+        QTest::newRow("room for the bottom's cells") << 3 << false << true;
+        QTest::newRow("room to spare") << 6 << false << true;
+        QTest::newRow("one cell short") << 2 << false << false;
+        QTest::newRow("no room, freed after") << 0 << true << true;
     }
 
     void crossGrowsTopRowsWithRoom()
@@ -435,9 +402,8 @@ private slots:
         QFETCH(int, room);
         QFETCH(bool, clearedAfter);
         QFETCH(bool, takes);
-        QFETCH(int, movedRows);
 
-        compareTakenRun(QStringLiteral("Cross"), QStringList(), room, clearedAfter, takes, movedRows);
+        compareTakenRun(QStringLiteral("Cross"), QStringList(), room, clearedAfter, takes);
     }
 
     // Offered its table, a grouping that combines cells makes each group's row of the group's
@@ -449,29 +415,26 @@ private slots:
         QTest::addColumn<int>("room");
         QTest::addColumn<bool>("clearedAfter");
         QTest::addColumn<bool>("takes");
-        // Result rows that are top rows where they were; -1 where that depends on the room the
-        // fixture's rows happen to have.
-        QTest::addColumn<int>("movedRows");
 
         // 17 names, 6 countries (5 in any case), 130 ids.
         const QStringList byName{"Column_Options=1|0|7|4|5", "Count=1"};
-        QTest::newRow("by name: joined, largest, smallest date, count") << byName << 1 << true << true << 17;
-        QTest::newRow("by name, kept to the end") << byName << 1 << false << false << 0;
+        QTest::newRow("by name: joined, largest, smallest date, count") << byName << 1 << true << true;
+        QTest::newRow("by name, kept to the end") << byName << 1 << false << false;
         const QStringList byId{"Column_Options=0|1|1|4|1", "Count=1"};
-        QTest::newRow("by id: every row stays") << byId << 1 << true << true << 130;
-        QTest::newRow("by id, kept to the end") << byId << 1 << false << false << 0;
+        QTest::newRow("by id: every row stays") << byId << 1 << true << true;
+        QTest::newRow("by id, kept to the end") << byId << 1 << false << false;
         QTest::newRow("by country in any case: distinct joined, sum, count, no room")
-            << QStringList{"Column_Options=1|8|0|3|1", "Case_Sensitive=0", "Count=1"} << 0 << true << true << -1;
+            << QStringList{"Column_Options=1|8|0|3|1", "Case_Sensitive=0", "Count=1"} << 0 << true << true;
         QTest::newRow("by country and name: average, last non-empty")
-            << QStringList{"Column_Options=1|0|0|6|10"} << 0 << true << true << -1;
+            << QStringList{"Column_Options=1|0|0|6|10"} << 0 << true << true;
         // Ids ascend, so each group's smallest id is in its first row; its largest amount is in
         // the first row of some groups and in a later row of others.
         QTest::newRow("by name and country: smallest id, largest amount, count")
-            << QStringList{"Column_Options=5|0|0|4|1", "Count=1"} << 1 << true << true << 102;
+            << QStringList{"Column_Options=5|0|0|4|1", "Count=1"} << 1 << true << true;
         QTest::newRow("by country alone: sum, count")
-            << QStringList{"Column_Options=1|1|0|3|1", "Count=1"} << 1 << true << true << 6;
+            << QStringList{"Column_Options=1|1|0|3|1", "Count=1"} << 1 << true << true;
         QTest::newRow("every other column the first row's")
-            << QStringList{"Column_Options=1|0|1|1|1"} << 1 << true << false << sharedRows;
+            << QStringList{"Column_Options=1|0|1|1|1"} << 1 << true << false;
     }
 
     void uniqueMakesGroupRowsOfTakenRows()
@@ -480,31 +443,19 @@ private slots:
         QFETCH(int, room);
         QFETCH(bool, clearedAfter);
         QFETCH(bool, takes);
-        QFETCH(int, movedRows);
 
-        compareTakenRun(QStringLiteral("Unique"), options, room, clearedAfter, takes, movedRows);
+        compareTakenRun(QStringLiteral("Unique"), options, room, clearedAfter, takes);
     }
 
 private:
-    // The kind's run on a taken table against its run on a copy: the same outcome, the table
-    // taken or not, and as many result rows that are top rows where they were (-1: not counted),
-    // where the run on a copy has none; or, for sharedRows, the rows both runs share with the top.
+    // The kind's run on a taken table against its run on a copy: the same outcome, and the table
+    // taken or not.
     static void compareTakenRun(const QString &kind, const QStringList &options, int room, bool clearedAfter,
-                                bool takes, int movedRows)
+                                bool takes)
     {
         const TakenRun copied = runOnce(kind, options, false);
         const TakenRun taken = runOnce(kind, options, true, clearedAfter, room);
         QCOMPARE(taken.inputTaken, takes);
-        // Compact rows say nothing of where they grew (runOnce).
-        if (!compactTablesAsked()) {
-            if (movedRows == sharedRows) {
-                QCOMPARE(taken.movedRows, copied.movedRows);
-            } else {
-                if (movedRows >= 0)
-                    QCOMPARE(taken.movedRows, movedRows);
-                QCOMPARE(copied.movedRows, 0);
-            }
-        }
         QVERIFY(!copied.outcome.rows.isEmpty());
         compareOutcomes(taken.outcome, copied.outcome);
         QCOMPARE(taken.error, copied.error);

@@ -79,9 +79,8 @@ void prefetchKeyRows(const Dataset &top, const KeyRows &topRows, const Dataset &
     for (const auto &side : sides) {
         if (side.second < 0)
             continue;
-        if (texts)
-            prefetchRowTexts(*side.first, side.second, true);
-        else
+        // A row's block holds its cells' slots: asked for once, with the row's list.
+        if (!texts)
             prefetchRow(*side.first, side.second);
     }
 }

@@ -370,14 +370,9 @@ void reportInvalid(Transform &transform, int count, const char *one, const char 
         transform.addWarning(QStringLiteral("Invalid results for %1 %2").arg(count).arg(plural(count, one, many)));
 }
 
-// The row of the columns' statistics below the table's rows, in the table's form: a compact
-// table takes it through a builder rather than being made a table of texts for it.
+// The row of the columns' statistics below the table's rows, made through a builder.
 void appendStatisticsRow(Dataset &out, const QStringList &texts)
 {
-    if (!out.isCompact()) {
-        out.appendRow(texts, true);
-        return;
-    }
     RowBuilder builder(out);
     for (const QString &text : texts)
         builder.append(text);
@@ -442,10 +437,7 @@ Dataset TransformStats::execute(const QList<DataNode *> &inputs)
         appendStatisticsRow(out, columnRow);
     if (both && !allValues.isEmpty()) {
         const QString all = statisticText(options.position, allValues, options.percentile);
-        if (out.isCompact())
-            editRow(out, out.lastRowIndex()).setText(out.lastColumnIndex(), all);
-        else
-            out.setCell(out.lastRowIndex(), out.lastColumnIndex(), all);
+        editRow(out, out.lastRowIndex()).setText(out.lastColumnIndex(), all);
     }
 
     reportInvalid(*this, invalidColumns, "column", "columns");

@@ -100,23 +100,18 @@ Dataset selectColumns(const Dataset &input, const QVector<int> &columns)
             names.append(c < header.size() ? header.at(c) : QString());
         out.setHeader(names);
     }
-    // Ranges of rows are made on the cores, each row once at its final size. A compact row takes
-    // each cell's slot as the input holds it, without a text made of it.
+    // Ranges of rows are made on the cores, each row once at its final size. A row takes each
+    // cell's slot as the input holds it, without a text made of it.
     const int rowCount = input.rowCount();
     RowList rows = RowList::ofEmptyRows(rowCount, input);
     const RowPlaces first = rows.places();
-    const bool compactRows = rows.isCompact();
     Parallel::forRanges(rowCount, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
         for (qint64 r = begin; r < end; ++r) {
             const RowView row = rowView(input, RowIndex(int(r)));
             RowEditor made = first.edit(r);
-            if (Q_UNLIKELY(compactRows)) {
-                made.reserve(width);
-                for (const int column : columns)
-                    made.appendText(row.at(ColumnIndex(column)));
-                continue;
-            }
-            made.appendTexts(width, [&](int i) { return row.text(columns.at(i)); });
+            made.reserve(width);
+            for (const int column : columns)
+                made.appendText(row.at(ColumnIndex(column)));
         }
     });
     setRowList(out, std::move(rows));

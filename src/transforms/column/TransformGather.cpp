@@ -109,64 +109,24 @@ Dataset TransformGather::execute(const QList<DataNode *> &inputs)
         // being copied and removed afterwards.
         // Each range takes its own copies of the keys, so that the threads share no count of
         // references, which every row would write.
-        // A compact table's rows stay where they are: its cells go into the long rows by their
-        // slots, in the table's form (rows taken out would leave it none to make them from).
-        const bool own = input.own() != nullptr && !in.isCompact();
-        RowList taken = own ? takeRowList(*input.own()) : RowList();
-        // Taken on this thread: the threads below take apart the rows of their own ranges.
-        const RowPlaces takenRows = own ? taken.places() : RowPlaces();
-        const bool compactRows = in.isCompact();
+        // The input's rows stay where they are: its cells go into the long rows by their slots.
         std::vector<QStringList> keysOfPart(size_t(DerivedColumnSupport::partCount(rowCount)));
         setRowList(out, FormatSupport::rowsByRanges(
-            *this, in, rowCount, gathered.size(), [&](int r, RowPlaces made, int part, int end) {
+            *this, in, rowCount, gathered.size(), [&](int r, RowPlaces made, int part, int) {
                 QStringList &ownKeys = keysOfPart[size_t(part)];
                 if (ownKeys.isEmpty())
                     ownKeys = DerivedColumnSupport::ownCopies(keys);
-                // Rows past the range are other threads' to take apart when the table is taken:
-                // a taken row's texts, which its other long rows copy, are asked for early only
-                // while the rows looked at are the range's own.
-                if (own)
-                    takenRows.prefetch(r, end);
-                else
-                    prefetchRows(in, r);
-                const RowView row = own ? takenRows.view(r) : rowView(in, RowIndex(r));
-                const int keyAt = kept.size();
-                for (int i = own ? 1 : 0; i < gathered.size(); ++i) {
-                    // The kept cells, the key, then the value (moved out of a taken row). A compact
-                    // row takes each cell's slot as the input holds it.
-                    if (Q_UNLIKELY(compactRows)) {
-                        RowEditor longRow = made.edit(i);
-                        longRow.reserve(width);
-                        for (const int c : qAsConst(kept))
-                            longRow.appendText(row.at(ColumnIndex(c)));
-                        longRow.appendText(ownKeys.at(i));
-                        longRow.appendText(row.at(ColumnIndex(gathered.at(i))));
-                        continue;
-                    }
-                    made.edit(i).appendTexts(width, [&](int c) {
-                        if (c < keyAt)
-                            return row.text(kept.at(c));
-                        if (c == keyAt)
-                            return ownKeys.at(i);
-                        return own ? takenRows.edit(r).takeText(gathered.at(i)) : row.text(gathered.at(i));
-                    });
+                prefetchRows(in, r);
+                const RowView row = rowView(in, RowIndex(r));
+                for (int i = 0; i < gathered.size(); ++i) {
+                    // The kept cells, the key, then the value, each cell by its slot.
+                    RowEditor longRow = made.edit(i);
+                    longRow.reserve(width);
+                    for (const int c : qAsConst(kept))
+                        longRow.appendText(row.at(ColumnIndex(c)));
+                    longRow.appendText(ownKeys.at(i));
+                    longRow.appendText(row.at(ColumnIndex(gathered.at(i))));
                 }
-                if (!own)
-                    return;
-                // The first long row is the taken row: its kept cells moved to the front (every
-                // cell behind them is gathered, and empty now but the first value; a kept cell
-                // moved leaves a cell no later one needs), then the key and the first value.
-                RowEditor first = takenRows.edit(r);
-                QString value = first.takeText(gathered.at(0));
-                for (int j = 0; j < kept.size(); ++j) {
-                    if (kept.at(j) != j)
-                        first.setText(j, first.takeText(kept.at(j)));
-                }
-                first.resize(kept.size());
-                first.reserve(width);
-                first.appendText(ownKeys.at(0));
-                first.appendText(std::move(value));
-                made.set(0, takenRows.take(r));
             }));
     }
 

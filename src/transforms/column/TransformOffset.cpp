@@ -188,7 +188,7 @@ Dataset TransformOffset::execute(const QList<DataNode *> &inputs)
     RowCopies::makeOwn(out);
     QList<int> distinct = columns;
     std::sort(distinct.begin(), distinct.end());
-    if (out.isCompact() && std::adjacent_find(distinct.begin(), distinct.end()) == distinct.end()) {
+    if (std::adjacent_find(distinct.begin(), distinct.end()) == distinct.end()) {
         reportChanges(moveCompactCells(out, taken ? nullptr : &source, columns, shift, wrap, newValue),
                       qint64(columns.size()) * n);
         return out;

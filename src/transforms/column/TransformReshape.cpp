@@ -73,44 +73,13 @@ Dataset TransformReshape::execute(const QList<DataNode *> &inputs)
     }
 
     out.setColumnCount(width);
-    // A compact table's rows stay where they are: the new rows take its cells by their slots, in
-    // its form (rows taken out would leave it none to make them from).
-    const bool compactRows = in.isCompact();
-    RowList taken = compactRows ? RowList() : input.takeRows();
-    const RowPlaces takenRows = taken.places();
-    if (!taken.isEmpty()) {
-        // A row still shared with another table becomes this one's first, so that the threads
-        // below, which may take cells of the same row, only ever write its cells.
-        Parallel::forRanges(rowCount, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
-            for (qint64 r = begin; r < end; ++r)
-                takenRows.edit(r).reserve(columnCount);
-        });
-    }
-    // Each new row takes the next width cells in reading order, walked from the row and column of
-    // its first cell; ranges of new rows are made on the cores.
+    // The input's rows stay where they are: the new rows take its cells by their slots (rows taken
+    // out would leave it none to make them from). Each new row takes the next width cells in
+    // reading order, walked from the row and column of its first cell; ranges of new rows are
+    // made on the cores.
     RowList rows = FormatSupport::rowsByRanges(*this, in, int(newRows), 1, [&](int i, RowPlaces places, int) {
-        const qint64 k = qint64(i) * width;
-        int r = int(k / columnCount);
-        int c = int(k % columnCount);
-        if (Q_UNLIKELY(compactRows)) {
-            ColumnShapeSupport::appendCompactCells(places.edit(0), in, k, cells, width);
-            return;
-        }
-        places.edit(0).appendTexts(width, [&](int j) {
-            if (k + j >= cells)
-                return QString();
-            if (c == columnCount) {
-                c = 0;
-                ++r;
-            }
-            const ColumnIndex column(c++);
-            if (!taken.isEmpty())
-                return takenRows.edit(r).takeText(column);
-            return cellCopy(in, RowIndex(r), column);
-        });
+        ColumnShapeSupport::appendCompactCells(places.edit(0), in, qint64(i) * width, cells, width);
     });
-    // The taken rows, their texts gone, are freed by ranges on the cores.
-    taken.removeRows(0, taken.size());
     setRowList(out, std::move(rows));
 
     if (in.hasHeader()) {

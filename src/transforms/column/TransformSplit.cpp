@@ -660,29 +660,19 @@ struct ValueSplitter
     }
 };
 
-// Puts the piece into the cell and leaves the store's place empty: the piece changes hands
-// without a count of references written, and the store holds nothing to release afterwards.
-void movePiece(RowEditor row, int column, QString &piece)
-{
-    // A moved text leaves a null one behind.
-    row.setText(column, std::move(piece));
-}
-
 // One row per piece, the piece in the source column. Step by step, ranges of rows are split on
 // the cores, each into a splitter of its own, and the step's new rows are then made on the cores
 // from the same ranges; progress comes before each step as a row loop reports it. Where every
 // value gives the same count of pieces, each row's value is split as its rows are made; where a
 // scan finds the pieces cheaply (a text or plain characters), the values are first only counted;
-// else a row's pieces are kept in its range's store until its rows are made. taken: the rows of a
-// table taken over, or null; each of its rows becomes the first of the rows made of it.
-void splitIntoRows(Transform &kind, const Dataset &in, RowList *taken, int source, ValueSplitter &splitter,
+// else a row's pieces are kept in its range's store until its rows are made. The input's rows stay
+// where they are: the new rows take its cells by their slots.
+void splitIntoRows(Transform &kind, const Dataset &in, int source, ValueSplitter &splitter,
                    int fixedCount, Dataset &out)
 {
-    const int rowCount = taken ? taken->size() : in.rowCount();
+    const int rowCount = in.rowCount();
     const int columnCount = in.columnCount();
-    // Taken on this thread: the threads below move the taken rows of their own ranges.
-    const RowPlaces takenRows = taken ? taken->places() : RowPlaces();
-    auto rowAt = [&](int r) { return taken ? takenRows.view(r) : rowView(in, RowIndex(r)); };
+    auto rowAt = [&](int r) { return rowView(in, RowIndex(r)); };
     const bool scanned = splitter.type == 0 || (splitter.type == 1 && splitter.plainPattern);
     const bool inPlace = fixedCount > 0 || scanned;
     // The splitters that split the values and keep the pieces, one per range; where the pieces are
@@ -703,9 +693,9 @@ void splitIntoRows(Transform &kind, const Dataset &in, RowList *taken, int sourc
     FilledVector<int> firstPiece(inPlace ? 0 : stepRows);
     FilledVector<qint64> firstNewRow(stepRows + 1);
     RowList rows = RowList::madeFrom(in);
-    // Pieces split where their rows are made go into a compact list's store from the value's own
+    // Pieces split where their rows are made go into the list's store from the value's own
     // characters.
-    const bool spanPieces = inPlace && rows.isCompact();
+    const bool spanPieces = inPlace;
     for (qint64 first = 0; first < rowCount; first += step) {
         const qint64 count = std::min<qint64>(rowCount, first + step) - first;
         for (qint64 r = (first + 999) / 1000 * 1000; r < first + count; r += 1000)
@@ -738,12 +728,9 @@ void splitIntoRows(Transform &kind, const Dataset &in, RowList *taken, int sourc
             firstNewRow[size_t(i) + 1] += firstNewRow[size_t(i)];
         const int made = rows.size();
         const qint64 added = firstNewRow[size_t(count)];
-        // A compact list grows by empty rows of its own store: a list made apart would be of
-        // another store, and every row would be encoded again on the way in.
-        if (rows.isCompact())
-            rows.appendEmptyRows(int(added));
-        else
-            rows.append(RowList::ofEmptyRows(int(added), in));
+        // The list grows by empty rows of its own store: a list made apart would be of another
+        // store, and every row would be encoded again on the way in.
+        rows.appendEmptyRows(int(added));
         // Taken here: the threads only fill rows of their own ranges through it.
         const RowPlaces newRows = rows.places().places(made);
         // The same ranges again, so that each finds its pieces in the store it filled.
@@ -752,13 +739,7 @@ void splitIntoRows(Transform &kind, const Dataset &in, RowList *taken, int sourc
             QVector<QString> &store = own.store;
             own.spanPieces = spanPieces;
             for (qint64 i = begin; i < end; ++i) {
-                // Rows past the range are other threads' to take apart when the table is taken:
-                // a taken row's texts are asked for early only while the rows looked at are the
-                // range's own, as most are copied into the row's other new rows.
-                if (taken)
-                    takenRows.prefetch(first + i, first + end);
-                else
-                    prefetchRows(in, int(first + i));
+                prefetchRows(in, int(first + i));
                 const RowView row = rowAt(int(first + i));
                 int firstOfRow = 0;
                 // A compact cell's characters, valid while the view lives (to the end of the row's
@@ -767,34 +748,22 @@ void splitIntoRows(Transform &kind, const Dataset &in, RowList *taken, int sourc
                 QString rawValue;
                 if (inPlace) {
                     own.clearPieces();
-                    if (spanPieces) {
-                        // The matcher may give the value characters of its own (QString::utf16 of
-                        // raw data): the spans are read from the value as it is after the split.
-                        const QStringView chars = cell.chars();
-                        rawValue = QString::fromRawData(reinterpret_cast<const QChar *>(chars.data()), int(chars.size()));
-                        own.addPieces(rawValue);
-                    } else {
-                        cell.withText([&](const QString &value) { return own.addPieces(value); });
-                    }
+                    // The matcher may give the value characters of its own (QString::utf16 of raw
+                    // data): the spans are read from the value as it is after the split.
+                    const QStringView chars = cell.chars();
+                    rawValue = QString::fromRawData(reinterpret_cast<const QChar *>(chars.data()), int(chars.size()));
+                    own.addPieces(rawValue);
                 } else {
                     firstOfRow = firstPiece[size_t(i)];
                 }
                 const qint64 firstRow = firstNewRow[size_t(i)];
                 const qint64 lastRow = firstNewRow[size_t(i) + 1];
-                // A taken row is the first of its new rows, once the others are copied from it.
-                const qint64 copiedFrom = taken && lastRow > firstRow ? firstRow + 1 : firstRow;
-                int piece = firstOfRow + int(copiedFrom - firstRow);
+                int piece = firstOfRow;
                 // Each copy made at its size at once, its piece moved into the source column (a moved
                 // text leaves a null one in the store), or encoded from the value's characters.
-                for (qint64 at = copiedFrom; at < lastRow; ++at, ++piece) {
+                for (qint64 at = firstRow; at < lastRow; ++at, ++piece) {
                     newRows.edit(at).appendRowWith(row, source, spanPieces ? QString(own.rawPiece(rawValue, own.spans[size_t(piece)]))
                                                                            : std::move(store[piece]));
-                }
-                if (copiedFrom != firstRow) {
-                    newRows.set(firstRow, takenRows.take(int(first + i)));
-                    QString pieceText = spanPieces ? ValueSplitter::charsOf(rawValue, own.spans[size_t(firstOfRow)]).toString()
-                                                   : std::move(store[firstOfRow]);
-                    movePiece(newRows.edit(firstRow), source, pieceText);
                 }
             }
         });
@@ -885,24 +854,20 @@ void splitIntoColumns(Transform &kind, const Dataset &in, RowList *taken, int so
                 row.appendRow(rowView(in, RowIndex(int(r))));
             }
             own.clearPieces();
-            if (places.isCompact()) {
-                // The pieces are spans of the compact cell's own characters, valid while its view
-                // lives (to the end of the row's turn): each is encoded into the row before the next
-                // value is split, with no text made for it. The value is kept to the end too: the
-                // matcher may give it characters of its own (QString::utf16 of raw data), which the
-                // spans are then read from.
-                own.spanPieces = true;
-                const CellView cell = row.at(ColumnIndex(source));
-                const QStringView chars = cell.chars();
-                const QString value = QString::fromRawData(reinterpret_cast<const QChar *>(chars.data()), int(chars.size()));
-                own.addPieces(value);
-                const int pieces = int(own.spans.size());
-                row.appendTexts(widest, [&](int i) {
-                    return i < pieces ? own.rawPiece(value, own.spans[size_t(i)]) : QString();
-                });
-                return;
-            }
-            appendPieces(own, row, source, widest);
+            // The pieces are spans of the cell's own characters, valid while its view lives (to
+            // the end of the row's turn): each is encoded into the row before the next value is
+            // split, with no text made for it. The value is kept to the end too: the matcher may
+            // give it characters of its own (QString::utf16 of raw data), which the spans are then
+            // read from.
+            own.spanPieces = true;
+            const CellView cell = row.at(ColumnIndex(source));
+            const QStringView chars = cell.chars();
+            const QString value = QString::fromRawData(reinterpret_cast<const QChar *>(chars.data()), int(chars.size()));
+            own.addPieces(value);
+            const int pieces = int(own.spans.size());
+            row.appendTexts(widest, [&](int i) {
+                return i < pieces ? own.rawPiece(value, own.spans[size_t(i)]) : QString();
+            });
         };
         auto startRows = [&]() {
             rows = taken ? std::move(*taken) : RowList::ofEmptyRows(rowCount, in);
@@ -1288,13 +1253,13 @@ Dataset TransformSplit::execute(const QList<DataNode *> &inputs)
     }
 
     setUpSplitter(splitter, type, delimiter, keepEmpty, minimum, maximum, order);
-    // A compact table split into rows keeps its rows: the new rows are made in its form and take
-    // its cells by their slots (rows taken out would leave it none to make them from).
-    const bool takesRows = input.own() != nullptr && !(intoRows && in.isCompact());
+    // A table split into rows keeps its rows: the new rows take its cells by their slots (rows
+    // taken out would leave it none to make them from).
+    const bool takesRows = input.own() != nullptr && !intoRows;
     RowList takenRows = takesRows ? takeRowList(*input.own()) : RowList();
     RowList *taken = takesRows ? &takenRows : nullptr;
     if (intoRows)
-        splitIntoRows(*this, in, taken, sourceColumn, splitter, added, out);
+        splitIntoRows(*this, in, sourceColumn, splitter, added, out);
     else
         splitIntoColumns(*this, in, taken, sourceColumn, splitter, added, madeAhead(), out);
     reportSplit(*this, splitter, out.columnCount() - columnCount);

@@ -198,22 +198,19 @@ FormatCounts reformatColumn(Dataset &out, ColumnIndex column, const NumberFormat
     const int rows = out.rowCount();
     const QString columnName = out.columnName(column);
     const WholeNumberFormat whole(o);
-    // A compact table's new texts of whole numbers are encoded into its writable store (made
-    // ready here, on the calling thread) and set by their slots.
-    TableTexts *store = nullptr;
-    if (out.isCompact()) {
-        RowCopies::makeOwn(out);
-        RowList taken = takeRowList(out);
-        store = taken.texts();
-        setRowList(out, std::move(taken));
-    }
+    // The new texts of whole numbers are encoded into the table's writable store (made ready
+    // here, on the calling thread) and set by their slots.
+    RowCopies::makeOwn(out);
+    RowList taken = takeRowList(out);
+    TableTexts *const store = taken.texts();
+    setRowList(out, std::move(taken));
     const std::vector<FormatCounts> parts =
         FormatSupport::partsOverRows<FormatCounts>(out, rows, [&](qint64 begin, qint64 end, FormatCounts &part) {
             DerivedColumnSupport::CellSharer sharer;
             std::vector<char16_t> buffer(static_cast<size_t>(whole.maxLength()));
             // The slots the range's whole numbers' new texts took, by the numbers' own slots.
             std::optional<FormatSupport::SlotRewrites> known;
-            if (store && whole.usable())
+            if (whole.usable())
                 known.emplace(false);
             for (int r = int(begin); r < int(end); ++r) {
                 const CellView former = cellView(out, RowIndex(r), column);

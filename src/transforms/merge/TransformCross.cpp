@@ -98,29 +98,17 @@ Dataset TransformCross::execute(const QList<DataNode *> &inputs)
                 divisors[k] = divisors[k + 1] * tables[size_t(k + 1)]->rowCount();
             if (columns > 0) {
                 // A row of an input of few rows goes into a great many rows of the result, on
-                // every thread: each range takes its own copies of such an input's texts, so that
-                // the threads share no count of references. Compact rows count none: each range
-                // maps a compact input's cells to the result's store instead, each text stored
-                // there once (none for the top input, whose store the result's holds).
-                constexpr int fewRows = 4096;
+                // every thread: each range maps an input's cells to the result's store, each text
+                // stored there once (none for the top input, whose store the result's holds).
                 struct Copies
                 {
-                    std::vector<std::vector<QStringList>> own;            // by input
                     std::vector<std::unique_ptr<OtherStoreRows>> mapped; // by input
                 };
                 auto makeCopies = [&](Copies &copies, const RowPlaces &target, int from) {
-                    copies.own.resize(size_t(n));
                     copies.mapped.resize(size_t(n));
                     for (int k = from; k < n; ++k) {
                         const Dataset &dataset = *tables[size_t(k)];
-                        if (target.isCompact() && dataset.isCompact()) {
-                            copies.mapped[size_t(k)] = std::make_unique<OtherStoreRows>(target, dataset);
-                            continue;
-                        }
-                        if (dataset.rowCount() > fewRows)
-                            continue;
-                        for (int r = 0; r < dataset.rowCount(); ++r)
-                            copies.own[size_t(k)].push_back(DerivedColumnSupport::ownCopies(rowView(dataset, RowIndex(r)).toList()));
+                        copies.mapped[size_t(k)] = std::make_unique<OtherStoreRows>(target, dataset);
                     }
                 };
                 // The cells of inputs from..n-1 that result row e takes, appended to its row.
@@ -128,11 +116,8 @@ Dataset TransformCross::execute(const QList<DataNode *> &inputs)
                     for (int k = from; k < n; ++k) {
                         const Dataset &dataset = *tables[size_t(k)];
                         const int source = int((e / divisors[k]) % dataset.rowCount());
-                        const std::vector<QStringList> &own = copies.own[size_t(k)];
                         OtherStoreRows *mapped = copies.mapped[size_t(k)].get();
-                        const RowView cells = mapped         ? mapped->row(source)
-                                              : own.empty() ? rowView(dataset, RowIndex(source))
-                                                            : RowView::of(own[size_t(source)]);
+                        const RowView cells = mapped ? mapped->row(source) : rowView(dataset, RowIndex(source));
                         row.appendRow(cells, k == 0 ? columns - cells.size() : 0);
                     }
                 };
@@ -145,7 +130,7 @@ Dataset TransformCross::execute(const QList<DataNode *> &inputs)
                     if (ownTop && e % run == 0)
                         return;
                     Copies &copies = partCopies[size_t(part)];
-                    if (copies.own.empty())
+                    if (copies.mapped.empty())
                         makeCopies(copies, places, 0);
                     // The row takes its block at its width with its first input's cells.
                     RowEditor row = places.edit(0);

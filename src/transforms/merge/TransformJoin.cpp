@@ -1,7 +1,6 @@
 #include "transforms/merge/TransformJoin.h"
 
 #include "data/Conversion.h"
-#include "data/CountedText.h"
 #include "data/Dataset.h"
 #include "data/OtherStoreRows.h"
 #include "transform/DataNode.h"
@@ -78,74 +77,31 @@ void appendInTopOrder(Transform &transform, RowList &rows, int topRows, double f
     }
 }
 
-// The cells of a small bottom table, as each range copies them into the rows it makes: each
-// bottom row goes into many result rows, and every core would write the same few reference
-// counts for each one. A larger table is copied as it is.
+// The bottom table's cells, as each range copies them into the rows it makes: mapped to the
+// target's store by each range, so that each text of the bottom is stored there once.
 class BottomCells
 {
 public:
     // target: the list the rows are made in.
     BottomCells(const Dataset &bottom, int skipColumn, const RowList &target)
-        : m_bottom(bottom), m_skip(skipColumn), m_columns(bottom.columnCount())
+        : m_bottom(bottom), m_skip(skipColumn), m_mapped(size_t(Parallel::threadCount()))
     {
-        // Counted copies need the bottom's own QStrings; a compact table makes a new one for each
-        // read of a cell, so its cells go in through their views: into compact rows, mapped to
-        // the target's store by each range (each text of the bottom stored there once).
-        const qint64 cells = qint64(bottom.rowCount()) * m_columns;
-        if (cells <= mostCountedCells && !bottom.isCompact())
-            m_spare.assign(size_t(Parallel::threadCount()), std::vector<quint8>(size_t(cells), 0));
-        if (target.isCompact() && bottom.isCompact()) {
-            m_mapped.resize(size_t(Parallel::threadCount()));
-            for (std::unique_ptr<OtherStoreRows> &mapped : m_mapped)
-                mapped = std::make_unique<OtherStoreRows>(target, bottom);
-        }
-    }
-    ~BottomCells()
-    {
-        for (std::vector<quint8> &spare : m_spare) {
-            for (size_t i = 0; i < spare.size(); ++i)
-                cellAt(qint64(i)).withText([&](const QString &text) { CountedText::giveBack(text, spare[i]); });
-        }
+        for (std::unique_ptr<OtherStoreRows> &mapped : m_mapped)
+            mapped = std::make_unique<OtherStoreRows>(target, bottom);
     }
     BottomCells(const BottomCells &) = delete;
     BottomCells &operator=(const BottomCells &) = delete;
 
-    // Appends the bottom row's cells but the key column's. A row of texts takes them in one step,
-    // at the size it grows to; a compact row encodes each from its view.
-    void append(RowEditor &row, int bottomRow, int part, bool compactRow)
+    // Appends the bottom row's cells but the key column's, each by its slot.
+    void append(RowEditor &row, int bottomRow, int part)
     {
-        const int count = m_columns - 1;
-        if (Q_UNLIKELY(compactRow)) {
-            OtherStoreRows *mapped = size_t(part) < m_mapped.size() ? m_mapped[size_t(part)].get() : nullptr;
-            row.appendRowWithout(mapped ? mapped->row(bottomRow) : rowView(m_bottom, RowIndex(bottomRow)), m_skip);
-            return;
-        }
-        const RowView cells = rowView(m_bottom, RowIndex(bottomRow));
-        quint8 *spare = size_t(part) < m_spare.size() ? m_spare[size_t(part)].data() + qint64(bottomRow) * m_columns
-                                                       : nullptr;
-        const int skip = m_skip;
-        row.appendTexts(count, [&](int i) {
-            const int c = i < skip ? i : i + 1;
-            const CellView cell = cells.at(ColumnIndex(c));
-            // The counted copy is moved in, so the row counts it no more.
-            if (spare)
-                return cell.withText([&](const QString &text) { return CountedText::copy(text, spare[c]); });
-            return cell.toString();
-        });
+        OtherStoreRows *mapped = size_t(part) < m_mapped.size() ? m_mapped[size_t(part)].get() : nullptr;
+        row.appendRowWithout(mapped ? mapped->row(bottomRow) : rowView(m_bottom, RowIndex(bottomRow)), m_skip);
     }
 
 private:
-    static constexpr qint64 mostCountedCells = 1 << 16;
-
-    CellView cellAt(qint64 i) const
-    {
-        return cellView(m_bottom, RowIndex(int(i / m_columns)), ColumnIndex(int(i % m_columns)));
-    }
-
     const Dataset &m_bottom;
     const int m_skip;
-    const int m_columns;
-    std::vector<std::vector<quint8>> m_spare; // by range, then cell
     std::vector<std::unique_ptr<OtherStoreRows>> m_mapped; // by range
 };
 
@@ -581,7 +537,6 @@ Dataset TransformJoin::joinByKey(InputTable &topInput, const Dataset &bottom, in
     // Rows are built once, at their final size, already without the bottom key column.
     RowList rows = RowList::madeFrom(top);
     rows.reserve(topRows);
-    const bool compactRows = rows.isCompact();
     std::unique_ptr<BottomCells> bottomCells(new BottomCells(bottom, bottomKey, rows));
     appendInTopOrder(*this, rows, topRows, 0.0, includeTop ? 0.9 : 1.0,
         [&](int r) {
@@ -612,7 +567,7 @@ Dataset TransformJoin::joinByKey(InputTable &topInput, const Dataset &bottom, in
                 // cells go in.
                 if (!takesRow)
                     row.appendRow(topRow, bottomColumns - 1);
-                bottomCells->append(row, *b, part, compactRows);
+                bottomCells->append(row, *b, part);
             }
             return out;
         });

@@ -193,12 +193,9 @@ QList<ScriptType> argumentTypes(Transform &kind, const Dataset &in, const QList<
     return types;
 }
 
-// The row's new cell: a table of texts pools it with its column's equal texts, a compact table's
-// store keeps each text once itself.
+// The row's new cell: the table's store keeps each text once itself.
 void setScriptCell(Dataset &out, int row, ColumnIndex column, QString text)
 {
-    if (!out.isCompact())
-        out.internCell(column, text);
     editRow(out, RowIndex(row)).setText(column, std::move(text));
 }
 

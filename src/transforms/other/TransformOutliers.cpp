@@ -140,14 +140,10 @@ QList<EnabledOption> TransformOutliers::parameterEnabledStates() const
 
 namespace {
 
-// A cell's new text: a table of texts pools it with its column's equal texts; a compact
-// table's row takes it through its editor, the table kept in its form.
+// A cell's new text, through the row's editor.
 void setCellText(Dataset &out, int row, ColumnIndex column, const QString &text)
 {
-    if (out.isCompact())
-        editRow(out, RowIndex(row)).setText(column, text);
-    else
-        out.setCell(row, column, text);
+    editRow(out, RowIndex(row)).setText(column, text);
 }
 
 // Where the outliers begin: scores count spreads beyond the centre (the quartiles, or the mean

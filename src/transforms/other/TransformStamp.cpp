@@ -114,35 +114,22 @@ Dataset TransformStamp::execute(const QList<DataNode *> &inputs)
         return out;
     }
 
-    if (out.isCompact()) {
-        // The row is made in the table's form and the table's rows are kept as they are held.
-        RowList rows = RowList::madeFrom(out);
-        const int count = out.rowCount();
-        rows.reserve(count + 1);
-        if (position == AtEnd) {
-            for (int r = 0; r < count; ++r)
-                rows.append(sharedRow(out, RowIndex(r)));
-        }
-        RowBuilder builder(rows, out.columnCount());
-        builder.append(stamp);
-        rows.append(builder.finish());
-        if (position != AtEnd) {
-            for (int r = 0; r < count; ++r)
-                rows.append(sharedRow(out, RowIndex(r)));
-        }
-        setRowList(out, std::move(rows));
-        setResultMessage(QStringLiteral("1 row added"));
-        return out;
+    // The table's rows are kept as they are held.
+    RowList rows = RowList::madeFrom(out);
+    const int count = out.rowCount();
+    rows.reserve(count + 1);
+    if (position == AtEnd) {
+        for (int r = 0; r < count; ++r)
+            rows.append(sharedRow(out, RowIndex(r)));
     }
-    QStringList row;
-    row.reserve(out.columnCount());
-    row.append(stamp);
-    for (int c = 1; c < out.columnCount(); ++c)
-        row.append(QString());
-    if (position == AtEnd)
-        out.appendRow(row, true);
-    else
-        out.prependRow(row, true);
+    RowBuilder builder(rows, out.columnCount());
+    builder.append(stamp);
+    rows.append(builder.finish());
+    if (position != AtEnd) {
+        for (int r = 0; r < count; ++r)
+            rows.append(sharedRow(out, RowIndex(r)));
+    }
+    setRowList(out, std::move(rows));
     setResultMessage(QStringLiteral("1 row added"));
     return out;
 }

@@ -362,7 +362,6 @@ Dataset TransformUnits::execute(const QList<DataNode *> &inputs)
         qint64 unchanged = 0;
         FormatSupport::Examples nonNumeric;
     };
-    const bool compact = out.isCompact();
     const std::vector<Part> parts = FormatSupport::partsOverRowSteps<Part>(
         *this, out, [&](int begin, int end, Part &part) {
             DerivedColumnSupport::CellSharer sharer;
@@ -371,7 +370,7 @@ Dataset TransformUnits::execute(const QList<DataNode *> &inputs)
             const bool slotNumbers = readsSlotNumbers(locale);
             const AutomaticDecimals decimals(locale);
             char16_t written[AutomaticDecimals::maxLength];
-            // The new texts of a compact table's cells are set from here.
+            // The new texts of the cells are set from here.
             QString scratch;
             for (int r = begin; r < end; ++r) {
                 for (const ColumnIndex column : columns) {
@@ -385,7 +384,7 @@ Dataset TransformUnits::execute(const QList<DataNode *> &inputs)
                         continue;
                     }
                     int length = 0;
-                    if (compact && decimals.write(result, written, length)) {
+                    if (decimals.write(result, written, length)) {
                         const QStringView converted(written, length);
                         if (converted == text.chars()) {
                             ++part.unchanged;

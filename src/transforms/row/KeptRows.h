@@ -31,11 +31,11 @@ public:
     RowBuilder builder() const { return RowBuilder(m_rows, m_columnCount); }
     // Rows each made by fitted(), after those gathered, without a copy of any. Where none was
     // gathered yet the list is taken whole, its store with it: rows made in a list of their own on
-    // the cores (RowList::ofEmptyRows of the source) hold slots of that list's store, which a
-    // compact list made apart does not hold, so appending them would encode every text again.
+    // the cores (RowList::ofEmptyRows of the source) hold slots of that list's store, which a list
+    // made apart does not hold, so appending them would encode every text again.
     void append(RowList &&rows)
     {
-        if (m_rows.isEmpty() && rows.isCompact() == m_rows.isCompact())
+        if (m_rows.isEmpty())
             m_rows = std::move(rows);
         else
             m_rows.append(std::move(rows));

@@ -381,7 +381,6 @@ bool TransformConcatRows::concatByKey(const Dataset &in, Dataset &out)
     // Each row is taken at its width at once and a text made in each of its places: a row of a
     // single input row is mostly empty cells, which then cost a store each rather than an append.
     RowList rows = RowList::ofEmptyRows(groupCount, in);
-    const bool compactRows = rows.isCompact();
     const RowPlaces places = rows.places();
     FormatSupport::forRowRanges(
         *this, rowCount,
@@ -428,12 +427,8 @@ bool TransformConcatRows::concatByKey(const Dataset &in, Dataset &out)
                         }
                     }
                 }
-                // A compact row's empty cells are zero slots, set at once; a row of texts takes
-                // its null texts in one go rather than one append each.
-                if (compactRows)
-                    row.resize(keptWidth);
-                else
-                    row.appendTexts(keptWidth - row.size(), [](int) { return QString(); });
+                // The empty cells are zero slots, set at once.
+                row.resize(keptWidth);
             }
         },
         true);

@@ -186,8 +186,6 @@ class ExactGroups
         return [this](int r, RowView &) {
             if (r + 8 < m_in.rowCount())
                 prefetchRow(m_in, r + 8);
-            if (r + 4 < m_in.rowCount())
-                prefetchRowTexts(m_in, r + 4, true);
             return rowView(m_in, RowIndex(r));
         };
     }

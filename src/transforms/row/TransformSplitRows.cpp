@@ -162,48 +162,25 @@ Dataset TransformSplitRows::execute(const QList<DataNode *> &inputs)
             out.setColumnId(c, in.columnId(c));
         // The pieces' texts are the input's own: they skip the result's string pools. Ranges of
         // rows are split on the cores.
-        // A compact table's rows stay where they are: the pieces take its cells by their slots, in
-        // its form (rows taken out would leave it none to make them from).
-        const bool compactRows = in.isCompact();
-        const bool own = input.own() != nullptr && !compactRows;
-        RowList taken = own ? takeRowList(*input.own()) : RowList();
-        // Taken on this thread: the threads below take apart the rows of their own ranges.
-        const RowPlaces takenRows = own ? taken.places() : RowPlaces();
+        // The input's rows stay where they are: the pieces take its cells by their slots (rows
+        // taken out would leave it none to make them from).
         setRowList(out, FormatSupport::rowsByRanges(
             *this, in, rowCount, boundaries.size() - 1, [&](int r, RowPlaces pieces, int) {
-                if (!own) {
-                    prefetchRows(in, r);
-                    const RowView row = rowView(in, RowIndex(r));
-                    for (int i = 0; i + 1 < boundaries.size(); ++i) {
-                        // The piece's cells, filled with empty ones to the widest piece's width.
-                        const int from = boundaries.at(i);
-                        const int to = std::min(boundaries.at(i + 1), row.size());
-                        if (Q_UNLIKELY(compactRows)) {
-                            RowEditor piece = pieces.edit(i);
-                            piece.reserve(width);
-                            for (int c = 0; c < width; ++c) {
-                                if (from + c < to)
-                                    piece.appendText(row.at(ColumnIndex(from + c)));
-                                else
-                                    piece.appendText(QString());
-                            }
-                            continue;
-                        }
-                        pieces.edit(i).appendTexts(
-                            width, [&](int c) { return from + c < to ? row.text(from + c) : QString(); });
-                    }
-                    return;
-                }
-                RowEditor row = takenRows.edit(r);
-                for (int i = 1; i + 1 < boundaries.size(); ++i) {
+                prefetchRows(in, r);
+                const RowView row = rowView(in, RowIndex(r));
+                for (int i = 0; i + 1 < boundaries.size(); ++i) {
+                    // The piece's cells, filled with empty ones to the widest piece's width.
                     const int from = boundaries.at(i);
-                    const int to = boundaries.at(i + 1);
-                    pieces.edit(i).appendTexts(
-                        width, [&](int c) { return from + c < to ? row.takeText(from + c) : QString(); });
+                    const int to = std::min(boundaries.at(i + 1), row.size());
+                    RowEditor piece = pieces.edit(i);
+                    piece.reserve(width);
+                    for (int c = 0; c < width; ++c) {
+                        if (from + c < to)
+                            piece.appendText(row.at(ColumnIndex(from + c)));
+                        else
+                            piece.appendText(QString());
+                    }
                 }
-                row.resize(boundaries.at(1));
-                row.resize(width);
-                pieces.set(0, takenRows.take(r));
             }));
         if (in.hasHeader())
             out.setHeader(in.header().mid(0, width));

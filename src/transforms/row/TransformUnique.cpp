@@ -1057,18 +1057,16 @@ void appendGroupRows(Transform &kind, const Dataset &in, const GroupRows &groups
             return smallCounts[size_t(count)];
         return count < StaticTexts::numberLimit ? StaticTexts::number(count) : QString::number(count);
     };
-    // A taken compact table's group rows are changed where they are first and moved into the
-    // result's list only once every one is made: the list is then layered on the store the changes
-    // went into and takes each row by its slots. Made before the changes, its store would be the
+    // A taken table's group rows are changed where they are first and moved into the result's
+    // list only once every one is made: the list is then layered on the store the changes went
+    // into and takes each row by its slots. Made before the changes, its store would be the
     // table's store's sibling, which holds none of the changed rows' new texts, and every row
     // would be encoded again on the way in.
-    const bool movedAfter = own && own->isCompact();
-    // A compact group row made anew is made in its place in the result's list: the first row's
-    // slots copied as they are, then only the combined cells and the count set. Built cell by
-    // cell, every cell kept from the first row became a view (a number's digits written out, a
-    // text found in its chunk) only to be encoded back into the same slot.
+    // A group row made anew is made in its place in the result's list: the first row's slots
+    // copied as they are, then only the combined cells and the count set. Built cell by cell,
+    // every cell kept from the first row became a view (a number's digits written out, a text
+    // found in its chunk) only to be encoded back into the same slot.
     RowPlaces madePlaces;
-    bool editsMade = false;
     // The cells of row that the columns' options do not keep from the group's first row: those
     // combined from the members, and the count.
     auto setCombined = [&](RowEditor &row, int g, RowIndex firstRow, QStringList &values, const NumberReader &reader) {
@@ -1089,49 +1087,28 @@ void appendGroupRows(Transform &kind, const Dataset &in, const GroupRows &groups
         if (addCount)
             row.appendText(countText(g));
     };
-    auto groupRow = [&](int g, QStringList &values, const NumberReader &reader, RowBuilder &builder) {
+    auto groupRow = [&](int g, QStringList &values, const NumberReader &reader) {
         const RowIndex firstRow(groups.firstRow(size_t(g)));
-        if (editsMade) {
+        if (!own) {
             prefetchRows(in, firstRow.value());
             const RowView first = rowView(in, firstRow);
             RowEditor row = madePlaces.edit(g);
             row.appendRow(first, std::max(0, out.columnCount() - first.size()));
             setCombined(row, g, firstRow, values, reader);
-            return TableRow();
+            return;
         }
-        if (own) {
-            // The group's first row, fitted to the input's width, its combined cells replaced
-            // one column at a time: a column's cell is combined from the members' cells of that
-            // column alone, this row's among them, before it is replaced. No other group reads
-            // this group's rows.
-            RowEditor row = editRow(*own, firstRow);
-            setCombined(row, g, firstRow, values, reader);
-            if (movedAfter)
-                return TableRow();
-            return takeTableRow(*own, firstRow);
-        }
-        // The groups' first rows come in row order, most rows being one: the texts of the rows
-        // a few ahead are asked for early, so that the misses of their counts overlap.
-        prefetchRows(in, firstRow.value());
-        const RowView first = rowView(in, firstRow);
-        for (int c = 0; c < columnCount; ++c) {
-            if (keepsFirst(c))
-                builder.append(cellOrEmpty(first, c));
-            else if (const int extreme = extremeRowOf(g, c); extreme != noExtreme)
-                builder.append(extremeCell(extreme, c));
-            else
-                builder.append(combined(g, c, optionOfIndex[size_t(c)], values, reader));
-        }
-        if (addCount)
-            builder.append(countText(g));
-        return builder.finish();
+        // The group's first row, fitted to the input's width, its combined cells replaced one
+        // column at a time: a column's cell is combined from the members' cells of that column
+        // alone, this row's among them, before it is replaced. No other group reads this
+        // group's rows.
+        RowEditor row = editRow(*own, firstRow);
+        setCombined(row, g, firstRow, values, reader);
     };
     // Each group's row is made apart from the others, into its place in the result's rows: a
     // step of groups is made by ranges on every core, after the progress a loop over the groups
     // reports.
-    RowList made = movedAfter ? RowList() : RowList::ofEmptyRows(groupCount, in);
-    editsMade = !own && made.isCompact();
-    if (editsMade)
+    RowList made = own ? RowList() : RowList::ofEmptyRows(groupCount, in);
+    if (!own)
         madePlaces = made.places();
     // The taken table's list of rows is its own before threads change rows of it, and so is the
     // store its new texts go into: made after the list above, whose store is layered on the
@@ -1146,15 +1123,11 @@ void appendGroupRows(Transform &kind, const Dataset &in, const GroupRows &groups
         Parallel::forRanges(to - from, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
             const NumberReader reader;
             QStringList values;
-            RowBuilder builder(made, out.columnCount());
-            for (qint64 i = begin; i < end; ++i) {
-                TableRow row = groupRow(int(from + i), values, reader, builder);
-                if (!movedAfter && !editsMade)
-                    made.set(int(from + i), std::move(row));
-            }
+            for (qint64 i = begin; i < end; ++i)
+                groupRow(int(from + i), values, reader);
         });
     }
-    if (movedAfter) {
+    if (own) {
         // Layered on the store of the changed rows (calling thread): each row moves by its slots.
         made = RowList::ofEmptyRows(groupCount, *own);
         const RowPlaces places = made.places();

@@ -432,12 +432,10 @@ void changeRowsOfRanges(Dataset &dataset, ForRanges forRanges, Work &work)
     TableTexts *store = own.texts();
     if (!shared) {
         RowCopies::makeOwn(dataset);
-        if (dataset.isCompact()) {
-            // The table's writable store, the rows handed back as they were.
-            RowList taken = takeRowList(dataset);
-            store = taken.texts();
-            setRowList(dataset, std::move(taken));
-        }
+        // The table's writable store, the rows handed back as they were.
+        RowList taken = takeRowList(dataset);
+        store = taken.texts();
+        setRowList(dataset, std::move(taken));
     }
     const RowPlaces first = shared ? own.places() : RowPlaces();
     forRanges(rows, [&](int begin, int end, int part) {

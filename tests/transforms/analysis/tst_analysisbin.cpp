@@ -183,8 +183,6 @@ private slots:
         ReadTable::takeRows(table, table.columnCount(), std::move(rows));
         table.setHeader({"v"});
         table.setHasHeader(true);
-        QVERIFY(StaticTexts::isStatic(cellCopy(table, RowIndex(0), ColumnIndex(0))));
-        QVERIFY(!StaticTexts::isStatic(cellCopy(table, RowIndex(1), ColumnIndex(0))));
         TableNode node(table);
         auto kind = makeBin(node, true, 10.0);
         const Dataset out = runKind(*kind, node);

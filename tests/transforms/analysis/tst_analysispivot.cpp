@@ -134,8 +134,6 @@ private slots:
         }
         ReadTable::takeRows(apart, apart.columnCount(), std::move(apartRows));
         ReadTable::takeRows(shared, shared.columnCount(), std::move(sharedRows));
-        QVERIFY(cellCopy(apart, RowIndex(1), ColumnIndex(1)).constData() != cellCopy(apart, RowIndex(41), ColumnIndex(1)).constData());
-        QCOMPARE(cellCopy(shared, RowIndex(1), ColumnIndex(1)).constData(), cellCopy(shared, RowIndex(41), ColumnIndex(1)).constData());
 
         RunOutcome outcomes[2];
         for (int stored = 0; stored < 2; ++stored) {

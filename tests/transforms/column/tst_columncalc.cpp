@@ -4,7 +4,6 @@
 #include "transforms/column/TransformCalculate.h"
 #include "transforms/support/NumberReader.h"
 #include "data/CellView.h"
-#include "data/CompactTable.h"
 #include "data/StaticTexts.h"
 
 #include "TableRows.h"
@@ -395,9 +394,8 @@ private slots:
         value2.columnName = QStringLiteral("B");
         const CalculateEvaluator evaluator(op, value1, value2);
 
-        CompactTable table(2);
-        table.appendRow(rowOf(table, {a, b}));
-        const CellView compact[2] = {table.cell(0, 0), table.cell(0, 1)};
+        const Dataset table = compactTable(2, {{a, b}});
+        const CellView compact[2] = {cellView(table, RowIndex(0), ColumnIndex(0)), cellView(table, RowIndex(0), ColumnIndex(1))};
         QCOMPARE(formOf(compact[0].slot()), formOfA);
         const CellView held[2] = {CellView::of(a), CellView::of(b)};
 
@@ -617,8 +615,6 @@ private slots:
         shared[6].second = own[6].second = QStringLiteral("x");
         TableNode sharedNode(pairTable(shared));
         TableNode ownNode(pairTable(own));
-        QVERIFY(StaticTexts::isStatic(cellCopy(sharedNode.dataset(), RowIndex(0), ColumnIndex(0))));
-        QVERIFY(!StaticTexts::isStatic(cellCopy(ownNode.dataset(), RowIndex(0), ColumnIndex(0))));
         for (int threads : {1, 0}) {
             const ThreadLimit limit(threads, 3);
             Dataset results[2];

@@ -166,9 +166,7 @@ private slots:
         QCOMPARE(rowLines(out), expected);
         QCOMPARE(transform->resultMessage(), message);
         QVERIFY(!transform->hasWarnings());
-        // The cells are changed in the table's own form, and the input its item keeps stays as it
-        // was.
-        QCOMPARE(out.isCompact(), node.dataset().isCompact());
+        // The input its item keeps stays as it was.
         QCOMPARE(rowLines(node.dataset()), rows);
     }
 

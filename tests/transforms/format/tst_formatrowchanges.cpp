@@ -75,33 +75,29 @@ private slots:
                 const bool changes = (r % 3 == 1 && c == 1) || (r % 3 == 2 && (c == 0 || c == 3));
                 QCOMPARE(row.at(c), changes ? newText(r, c) : before.at(c));
                 if (!changes)
-                    QVERIFY(row.at(c).constData() == before.at(c).constData());
+                    QCOMPARE(cellView(table, RowIndex(r), c).slot(), cellView(original, RowIndex(r), c).slot());
             }
             // A kept table's row that changes nothing is shared, not copied.
             if (kept && r % 3 == 0)
-                QVERIFY(row.constBegin() == before.constBegin());
+                QVERIFY(rowView(table, RowIndex(r)).begin() == rowView(original, RowIndex(r)).begin());
         }
         for (int r = 0; r < original.rowCount(); ++r)
             QCOMPARE(cellCopy(original, RowIndex(r), ColumnIndex(1)), QStringLiteral("c1r%1").arg(r));
     }
 
     // Cells set by their slots in the rows' store: a new text encoded once for the whole range,
-    // and a cell of another column taken as it is held, beside a text set in the same row. A
-    // table of texts has no store, and takes texts.
+    // and a cell of another column taken as it is held, beside a text set in the same row.
     void cellsSetBySlot_data()
     {
-        QTest::addColumn<bool>("compact");
         QTest::addColumn<bool>("kept");
         QTest::addColumn<int>("threads");
-        QTest::newRow("compact, kept, every core") << true << true << 0;
-        QTest::newRow("compact, own, every core") << true << false << 0;
-        QTest::newRow("compact, kept, one thread") << true << true << 1;
-        QTest::newRow("lists, kept, every core") << false << true << 0;
+        QTest::newRow("kept, every core") << true << 0;
+        QTest::newRow("own, every core") << false << 0;
+        QTest::newRow("kept, one thread") << true << 1;
     }
 
     void cellsSetBySlot()
     {
-        QFETCH(bool, compact);
         QFETCH(bool, kept);
         QFETCH(int, threads);
         QList<QStringList> columns;
@@ -111,11 +107,7 @@ private slots:
                 texts.append(c == 2 ? QString::number(r) : QStringLiteral("c%1r%2").arg(c).arg(r));
             columns.append(texts);
         }
-        Dataset original = makeColumns(columns);
-        if (compact)
-            original.toCompact();
-        else
-            original.toLists();
+        const Dataset original = makeColumns(columns);
         TableNode node(original);
         auto kind = makeKind<TransformCase>(node);
         Dataset table = original;
@@ -130,15 +122,12 @@ private slots:
                 for (int r = begin; r < end; ++r) {
                     const RowView row = changes.row(r);
                     TableTexts *store = changes.store();
-                    if ((store != nullptr) != compact)
+                    if (store == nullptr) {
                         ++wrongStores;
-                    if (r % 3 == 0)
-                        continue;
-                    if (!store) {
-                        changes.set(1, shared);
-                        changes.set(2, row.at(0).toString());
                         continue;
                     }
+                    if (r % 3 == 0)
+                        continue;
                     if (r == begin || slot == 0)
                         slot = CompactCells::encode(*store, 1, shared);
                     changes.setSlot(1, slot);
@@ -160,13 +149,11 @@ private slots:
                 continue;
             }
             QCOMPARE(row.at(1), shared);
-            if (compact && r % 3 == 1) {
+            if (r % 3 == 1) {
                 QCOMPARE(row.at(0), before.at(0));
                 QCOMPARE(row.at(2), before.at(2));
-            } else if (compact) {
-                QCOMPARE(row.at(0), QStringLiteral("text %1").arg(r));
-                QCOMPARE(row.at(2), before.at(0));
             } else {
+                QCOMPARE(row.at(0), QStringLiteral("text %1").arg(r));
                 QCOMPARE(row.at(2), before.at(0));
             }
         }

@@ -168,7 +168,6 @@ private slots:
         TableNode node(makeColumns({shared, own}));
         int stored = 0;
         QVERIFY(StaticTexts::numberAt(cellView(node.dataset(), RowIndex(1), ColumnIndex(0)), stored));
-        QVERIFY(!StaticTexts::numberAt(cellView(node.dataset(), RowIndex(1), ColumnIndex(1)), stored));
         auto kind = makeKind<TransformScale>(node);
         selectColumns(*kind, node, {0, 1});
         setValue(*kind, "By", "Minimum & Maximum");

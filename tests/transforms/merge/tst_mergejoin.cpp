@@ -20,8 +20,8 @@ private slots:
     void swapByCanvasPosition();
     void parallelMatchesOneThread_data();
     void parallelMatchesOneThread();
-    void repeatedBottomCellsOfEitherForm_data();
-    void repeatedBottomCellsOfEitherForm();
+    void repeatedBottomCells_data();
+    void repeatedBottomCells();
 
 private:
     QTemporaryDir m_folder;
@@ -229,13 +229,6 @@ void TstMergeJoin::parallelMatchesOneThread()
     setValue(*join, "Case_Sensitive", caseSensitive);
     setValue(*join, "Detailed_Report", detailed);
 
-    // The reference counts of the bottom's texts before any join.
-    QHash<const QStringData *, int> countBefore;
-    for (const QStringList &row : allRows(bottom.dataset())) {
-        for (const QString &cell : row)
-            countBefore.insert(const_cast<QString &>(cell).data_ptr(), const_cast<QString &>(cell).data_ptr()->ref.atomic.loadRelaxed());
-    }
-
     const Dataset single = [&] {
         const ThreadLimit limit(1, 3);
         return runKind(*join, {&top, &bottom});
@@ -254,53 +247,20 @@ void TstMergeJoin::parallelMatchesOneThread()
     QCOMPARE(join->resultMessage(), singleResult);
     QCOMPARE(join->infoMessages(), singleInfo);
     QCOMPARE(join->warnings(), singleWarnings);
-
-    // Once the joins are done, each bottom text copied into the rows is counted once more per
-    // result cell that holds it (rows shared between results count once): freed with the last,
-    // and not before. A compact bottom holds no QStrings to count (repeatedBottomCellsOfEitherForm
-    // checks that its results outlive it).
-    if (bottom.dataset().isCompact())
-        return;
-    QHash<const QStringData *, int> cellsOf;
-    QSet<const void *> lists;
-    for (const Dataset *table : {&single, &parallel}) {
-        for (const QStringList &row : allRows(*table)) {
-            const void *list = *reinterpret_cast<const void *const *>(&row);
-            if (lists.contains(list))
-                continue;
-            lists.insert(list);
-            for (const QString &cell : row)
-                ++cellsOf[const_cast<QString &>(cell).data_ptr()];
-        }
-    }
-    for (const QStringList &row : allRows(bottom.dataset())) {
-        for (int c = 1; c < row.size(); ++c) {
-            QStringData *data = const_cast<QString &>(row.at(c)).data_ptr();
-            QCOMPARE(data->ref.atomic.loadRelaxed(), countBefore.value(data) + cellsOf.value(data));
-        }
-    }
 }
 
-void TstMergeJoin::repeatedBottomCellsOfEitherForm_data()
+void TstMergeJoin::repeatedBottomCells_data()
 {
-    QTest::addColumn<bool>("compactBottom");
-    QTest::addColumn<bool>("compactTop");
     QTest::addColumn<int>("threads");
 
-    QTest::newRow("lists, one thread") << false << false << 1;
-    QTest::newRow("lists, every core") << false << false << 0;
-    QTest::newRow("compact bottom, one thread") << true << false << 1;
-    QTest::newRow("compact bottom, every core") << true << false << 0;
-    QTest::newRow("both compact, every core") << true << true << 0;
+    QTest::newRow("one thread") << 1;
+    QTest::newRow("every core") << 0;
 }
 
-// Each bottom cell goes into far more result rows than one batch of counted copies covers, and
-// the results must keep their texts once the inputs and the join are gone, whatever form the
-// inputs hold their rows in.
-void TstMergeJoin::repeatedBottomCellsOfEitherForm()
+// Each bottom cell goes into hundreds of result rows, made by every range, and the results must
+// keep their texts once the inputs and the join are gone.
+void TstMergeJoin::repeatedBottomCells()
 {
-    QFETCH(bool, compactBottom);
-    QFETCH(bool, compactTop);
     QFETCH(int, threads);
 
     constexpr int keys = 4;
@@ -323,11 +283,6 @@ void TstMergeJoin::repeatedBottomCellsOfEitherForm()
         auto join = makeKind<TransformJoin>({top.get(), bottom.get()});
         setColumn(*join, "Column_1", "Id");
         setColumn(*join, "Column_2", "Id");
-        if (compactTop)
-            const_cast<Dataset &>(top->dataset()).toCompact();
-        if (compactBottom)
-            const_cast<Dataset &>(bottom->dataset()).toCompact();
-        QCOMPARE(bottom->dataset().isCompact(), compactBottom);
 
         const ThreadLimit limit(threads, 16);
         for (int run = 0; run < 2; ++run) {

@@ -160,7 +160,6 @@ void TstMergeStack::stackOnCoresAsOnOneThread()
             row += QStringLiteral(",x%1").arg(r % 11);
         QCOMPARE(single.rows.at(700 + r), row);
     }
-    QCOMPARE(out.isCompact(), compactTablesAsked());
 }
 
 void TstMergeStack::interpolate_data()

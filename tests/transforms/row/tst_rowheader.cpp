@@ -73,8 +73,7 @@ private slots:
         QCOMPARE(out.rowCount(), rowsLeft);
         QCOMPARE(kind->resultMessage(), summary);
         QCOMPARE(out.columnIds(), node.dataset().columnIds());
-        // The rows left keep the table's form, and the input its item keeps all of its own.
-        QCOMPARE(out.isCompact(), node.dataset().isCompact());
+        // The input its item keeps all of its own.
         QCOMPARE(node.dataset().rowCount(), lines.size() - (headed ? 1 : 0));
     }
 
