@@ -70,22 +70,7 @@ private slots:
     // same text; each form's storage key follows its rule.
     void oneTextEveryForm_data()
     {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<Form>("form");
-        QTest::newRow("empty") << QString() << Empty;
-        QTest::newRow("zero") << QStringLiteral("0") << Number;
-        QTest::newRow("twelve") << QStringLiteral("12") << Number;
-        QTest::newRow("largest number") << QStringLiteral("536870911") << Number;
-        QTest::newRow("smallest number") << QStringLiteral("-536870912") << Number;
-        QTest::newRow("past the largest") << QStringLiteral("536870912") << Reference;
-        QTest::newRow("past the smallest") << QStringLiteral("-536870913") << Reference;
-        QTest::newRow("leading zero") << QStringLiteral("012") << Inline;
-        QTest::newRow("minus zero") << QStringLiteral("-0") << Inline;
-        QTest::newRow("one letter") << QStringLiteral("a") << Inline;
-        QTest::newRow("four letters") << QStringLiteral("abcd") << Inline;
-        QTest::newRow("five letters") << QStringLiteral("abcde") << Reference;
-        QTest::newRow("latin-1") << QStringLiteral("\u00e9") << Reference;
-        QTest::newRow("long") << QString(5000, QLatin1Char('x')) << Reference;
+        addSlotFormRows();
     }
     void oneTextEveryForm()
     {

@@ -22,44 +22,51 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 using namespace XlsxParts;
 
 namespace {
 
+// The rank of each element name in the order given, from 1; -1 for a name not in it.
+QHash<QString, int> ranksOf(std::initializer_list<const char *> names)
+{
+    QHash<QString, int> ranks;
+    int i = 0;
+    for (const char *n : names)
+        ranks.insert(QString::fromLatin1(n), ++i);
+    return ranks;
+}
+
 // Top-level element order of a worksheet; new elements go where the format wants them.
 int worksheetRank(const QString &name)
 {
-    static const QHash<QString, int> ranks = [] {
-        const char *names[] = {"sheetPr", "dimension", "sheetViews", "sheetFormatPr", "cols", "sheetData",
-                               "sheetCalcPr", "sheetProtection", "protectedRanges", "scenarios",
-                               "autoFilter", "sortState", "dataConsolidate", "customSheetViews",
-                               "mergeCells", "phoneticPr", "conditionalFormatting", "dataValidations",
-                               "hyperlinks", "printOptions", "pageMargins", "pageSetup", "headerFooter",
-                               "rowBreaks", "colBreaks", "customProperties", "cellWatches",
-                               "ignoredErrors", "smartTags", "drawing", "legacyDrawing",
-                               "legacyDrawingHF", "drawingHF", "picture", "oleObjects", "controls",
-                               "webPublishItems", "tableParts", "extLst"};
-        QHash<QString, int> h;
-        int i = 0;
-        for (const char *n : names)
-            h.insert(QString::fromLatin1(n), ++i);
-        return h;
-    }();
+    static const QHash<QString, int> ranks =
+        ranksOf({"sheetPr", "dimension", "sheetViews", "sheetFormatPr", "cols", "sheetData", "sheetCalcPr",
+                 "sheetProtection", "protectedRanges", "scenarios", "autoFilter", "sortState",
+                 "dataConsolidate", "customSheetViews", "mergeCells", "phoneticPr", "conditionalFormatting",
+                 "dataValidations", "hyperlinks", "printOptions", "pageMargins", "pageSetup", "headerFooter",
+                 "rowBreaks", "colBreaks", "customProperties", "cellWatches", "ignoredErrors", "smartTags",
+                 "drawing", "legacyDrawing", "legacyDrawingHF", "drawingHF", "picture", "oleObjects",
+                 "controls", "webPublishItems", "tableParts", "extLst"});
     return ranks.value(name, -1);
 }
 
 int stylesRank(const QString &name)
 {
-    static const QHash<QString, int> ranks = [] {
-        const char *names[] = {"numFmts", "fonts", "fills", "borders", "cellStyleXfs", "cellXfs",
-                               "cellStyles", "dxfs", "tableStyles", "colors", "extLst"};
-        QHash<QString, int> h;
-        int i = 0;
-        for (const char *n : names)
-            h.insert(QString::fromLatin1(n), ++i);
-        return h;
-    }();
+    static const QHash<QString, int> ranks =
+        ranksOf({"numFmts", "fonts", "fills", "borders", "cellStyleXfs", "cellXfs", "cellStyles", "dxfs",
+                 "tableStyles", "colors", "extLst"});
+    return ranks.value(name, -1);
+}
+
+int workbookRank(const QString &name)
+{
+    static const QHash<QString, int> ranks =
+        ranksOf({"fileVersion", "fileSharing", "workbookPr", "workbookProtection", "bookViews", "sheets",
+                 "functionGroups", "externalReferences", "definedNames", "calcPr", "oleSize",
+                 "customWorkbookViews", "pivotCaches", "smartTagPr", "smartTagTypes", "webPublishing",
+                 "fileRecoveryPr", "webPublishObjects", "extLst"});
     return ranks.value(name, -1);
 }
 
@@ -197,17 +204,8 @@ QByteArray XlsxWriter::writeWorkbookXml() const
     QStringList names;
     for (const Child &child : m_package.m_workbookXml.children)
         names.append(child.name);
-    static const auto rank = [](const QString &name) -> int {
-        static const QStringList order = {"fileVersion", "fileSharing", "workbookPr", "workbookProtection",
-                                          "bookViews", "sheets", "functionGroups", "externalReferences",
-                                          "definedNames", "calcPr", "oleSize", "customWorkbookViews",
-                                          "pivotCaches", "smartTagPr", "smartTagTypes", "webPublishing",
-                                          "fileRecoveryPr", "webPublishObjects", "extLst"};
-        const int i = order.indexOf(name);
-        return i < 0 ? -1 : i + 1;
-    };
     QByteArray out = normalizedHead(m_package.m_workbookXml.head).toUtf8();
-    for (const auto &child : orderChildren(names, {QStringLiteral("sheets")}, rank))
+    for (const auto &child : orderChildren(names, {QStringLiteral("sheets")}, workbookRank))
         out += child.second < 0 ? sheets : m_package.m_workbookXml.children.at(child.second).raw;
     out += m_package.m_workbookXml.tail.toUtf8();
     return out;
