@@ -304,7 +304,7 @@ QString ChartNode::statusText() const
     return status() == NodeStatus::Error ? QStringLiteral("Error plotting") : QStringLiteral("Plotted");
 }
 
-QString ChartNode::compactSizeText() const
+QString ChartNode::shortSizeText() const
 {
     const qint64 points = pointCount();
     return QStringLiteral("%1 series / %2 %3")
@@ -315,7 +315,7 @@ QString ChartNode::compactSizeText() const
 
 QString ChartNode::sizeTextCopy() const
 {
-    return compactSizeText();
+    return shortSizeText();
 }
 
 QColor ChartNode::borderColor(bool raw) const
@@ -383,10 +383,10 @@ void ChartNode::process(bool /*recursive*/, bool releaseInputs)
         releaseUpstreamData();
 }
 
-SummaryRows ChartNode::infoTable(bool compact, bool withOptions) const
+SummaryRows ChartNode::infoTable(bool brief, bool withOptions) const
 {
     SummaryRows rows;
-    if (!compact)
+    if (!brief)
         rows << summaryEntry(QStringLiteral("Connections in"), formatInteger(connections(Incoming).size(), true));
     if (withOptions)
         rows << optionList();

@@ -224,7 +224,7 @@ public:
     QString description() const override;
     QString helpTopic() const override;
     QString statusText() const override;
-    QString compactSizeText() const override;
+    QString shortSizeText() const override;
     QString sizeTextCopy() const override;
     QColor borderColor(bool raw) const override;
     QColor boxColor(bool raw) const override;
@@ -238,7 +238,7 @@ public:
     void process(bool recursive, bool releaseInputs) override;
     void inputsChanged() override {}
     void updateColumnReferences(const QHash<int, int> &) override {}
-    SummaryRows infoTable(bool compact, bool withOptions) const override;
+    SummaryRows infoTable(bool brief, bool withOptions) const override;
     SummaryRows optionList() const override;
 
 private:

@@ -88,7 +88,7 @@ public:
     virtual QString documentName() const;
     virtual QString typeName() const;
     virtual QString processedLogLine() const;
-    virtual QString toolTipHtml(bool compact, bool wide, int wrapAt, int elideAt, int maxLength) const;
+    virtual QString toolTipHtml(bool brief, bool wide, int wrapAt, int elideAt, int maxLength) const;
     virtual QString caption() const;
     virtual QColor borderColor(bool raw) const = 0;
     virtual QColor boxColor(bool raw) const = 0;
@@ -117,7 +117,7 @@ public:
     void announceOptionChange(bool startsDelay);
     NodeStatus status() const override;
     virtual QString sizeText() const;
-    QString compactSizeText() const override;
+    QString shortSizeText() const override;
     double canvasY() const override { return y(); }
     virtual QString sizeTextCopy() const;
     virtual bool isProcessed() const;
@@ -186,9 +186,9 @@ public:
     virtual QRectF sizeRect(bool withComment) const;
     virtual QRectF statusIconRect() const;
     virtual QRectF edgeMarkRect(int kind) const;
-    virtual SummaryRows summaryHtml(bool compact) const;
-    virtual SummaryRows infoTable(bool compact, bool wide) const = 0;
-    virtual SummaryRows messagesHtml(bool compact, bool wide) const;
+    virtual SummaryRows summaryHtml(bool brief) const;
+    virtual SummaryRows infoTable(bool brief, bool wide) const = 0;
+    virtual SummaryRows messagesHtml(bool brief, bool wide) const;
     virtual SummaryRows fileInfoHtml(const QString &path, bool readable, bool writable) const;
     virtual SummaryRows optionList() const = 0;
     virtual QString statusText() const = 0;
@@ -381,7 +381,7 @@ void sortNodesByY(QList<Node *> &nodes);
 
 // Texts shared by every kind.
 QString nodeTypeName(int type, bool withAccelerator);
-QString compactNumber(qint64 n, int base);
+QString shortNumber(qint64 n, int base);
 SummaryRow summaryEntry(const QString &label, const QString &value, bool red = false, bool escape = true);
 QString defaultFileComment();
 

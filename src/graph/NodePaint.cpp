@@ -289,7 +289,7 @@ void Node::paintSizeOrProgress(QPainter *painter, const QFont &baseFont, bool wi
     const QRectF rect = sizeRect(withComment);
     QFont font = baseFont;
     int pixelSize = std::max(1, int(withComment ? rect.height() / 1.25 : rect.height() / 2.5));
-    const QString text = compactSizeText();
+    const QString text = shortSizeText();
     for (;;) {
         font.setPixelSize(pixelSize);
         if (QFontMetricsF(font).horizontalAdvance(text) <= rect.width())

@@ -46,7 +46,7 @@ QString nodeTypeName(int type, bool withAccelerator)
     return withAccelerator ? QLatin1Char('&') + name : name;
 }
 
-QString compactNumber(qint64 n, int base)
+QString shortNumber(qint64 n, int base)
 {
     // The powers are 32-bit ints on purpose: base 1000 cubed still fits.
     const int b = base;
@@ -104,11 +104,11 @@ QString Node::sizeText() const
     return sizePattern(formatInteger(columns, true), columns, formatInteger(rows, true), rows);
 }
 
-QString Node::compactSizeText() const
+QString Node::shortSizeText() const
 {
     const qint64 columns = m_preview ? 100 : columnCount();
     const qint64 rows = m_preview ? 100000 : rowCount();
-    return sizePattern(compactNumber(columns, 1000), columns, compactNumber(rows, 1000), rows);
+    return sizePattern(shortNumber(columns, 1000), columns, shortNumber(rows, 1000), rows);
 }
 
 QString Node::sizeTextCopy() const
@@ -119,7 +119,7 @@ QString Node::sizeTextCopy() const
 QString Node::processedLogLine() const
 {
     QString line = QStringLiteral("  Processed %1 '%2' Id=%3 (%4) in %5 [%6], %7")
-                       .arg(typeName(), displayName(), QString::number(id()), compactSizeText(),
+                       .arg(typeName(), displayName(), QString::number(id()), shortSizeText(),
                             formatSeconds(processingTime()), statusDetail(), nodeStatusName(status()));
     if (hasWarnings())
         line += QStringLiteral(" - has warnings");
@@ -166,12 +166,12 @@ QString Node::columnSummary(const QList<ColumnId> &ids, int maxNames) const
     return result;
 }
 
-SummaryRows Node::summaryHtml(bool compact) const
+SummaryRows Node::summaryHtml(bool brief) const
 {
     SummaryRows rows;
     const QString idText = formatInteger(id(), false);
     const QString statusName = nodeStatusName(status());
-    if (compact) {
+    if (brief) {
         rows << summaryEntry(QStringLiteral("Name"), defaultName()) << summaryEntry(QStringLiteral("Id"), idText)
              << summaryEntry(QStringLiteral("Status"), statusName);
         if (isProcessed())
@@ -190,11 +190,11 @@ SummaryRows Node::summaryHtml(bool compact) const
     return rows;
 }
 
-SummaryRows Node::messagesHtml(bool compact, bool wide) const
+SummaryRows Node::messagesHtml(bool brief, bool wide) const
 {
     SummaryRows rows;
     const int length = wide ? 128 : 64;
-    if (compact) {
+    if (brief) {
         if (!comment().isEmpty())
             rows << summaryEntry(QStringLiteral("Comment"), elideText(comment(), length, true).trimmed());
         if (isProcessed()) {
@@ -226,7 +226,7 @@ SummaryRows Node::fileInfoHtml(const QString &path, bool readable, bool writable
             rows << summaryEntry(QStringLiteral("File readable"), info.isReadable() ? QStringLiteral("Yes") : QStringLiteral("No"));
         if (writable)
             rows << summaryEntry(QStringLiteral("File writable"), info.isWritable() ? QStringLiteral("Yes") : QStringLiteral("No"));
-        sizeText = QStringLiteral("%1 bytes").arg(compactNumber(info.size(), 1024));
+        sizeText = QStringLiteral("%1 bytes").arg(shortNumber(info.size(), 1024));
         created = QLocale().toString(info.birthTime(), QLocale::LongFormat);
         modified = QLocale().toString(info.lastModified(), QLocale::LongFormat);
     } else {
@@ -237,9 +237,9 @@ SummaryRows Node::fileInfoHtml(const QString &path, bool readable, bool writable
     return rows;
 }
 
-QString Node::toolTipHtml(bool compact, bool wide, int wrapAt, int elideAt, int maxLength) const
+QString Node::toolTipHtml(bool brief, bool wide, int wrapAt, int elideAt, int maxLength) const
 {
-    const SummaryRows rows = summaryHtml(compact) + infoTable(compact, wide) + messagesHtml(compact, wide);
+    const SummaryRows rows = summaryHtml(brief) + infoTable(brief, wide) + messagesHtml(brief, wide);
     const QString td = QStringLiteral("td");
     const QString tr = QStringLiteral("tr");
     QString body;

@@ -261,7 +261,7 @@ void TransformNode::process(bool recursive, bool releaseInputs)
         QElapsedTimer timer;
         timer.start();
         setProgress(0.0);
-        Transform::KeptMessages keptMessages = m_transform->takeMessages();
+        Transform::LastRunMessages lastRunMessages = m_transform->takeMessages();
         GraphScene *graph = scene();
         TableOffer offer(inputs, releaseInputs || (graph && graph->areTablesUnseenAfterRun()), releaseInputs);
         connect(m_transform.get(), &Transform::processed, this, &Node::onProcessed, Qt::UniqueConnection);
@@ -275,13 +275,13 @@ void TransformNode::process(bool recursive, bool releaseInputs)
             offer.withdraw();
             offer.takenNeedUpdating();
             m_transform->setMadeAhead(nullptr);
-            m_transform->restoreMessages(std::move(keptMessages));
+            m_transform->restoreMessages(std::move(lastRunMessages));
             restoreResult(std::move(kept));
             announceProcessingStopped();
             return;
         }
         kept = KeptResult();
-        keptMessages = Transform::KeptMessages();
+        lastRunMessages = Transform::LastRunMessages();
         m_transform->reportMadeAhead();
         offer.withdraw();
         setRowRoom(offer.roomLeft(*m_transform, inputs));
@@ -403,10 +403,10 @@ SummaryRows TransformNode::optionList() const
     return rows;
 }
 
-SummaryRows TransformNode::infoTable(bool compact, bool withOptions) const
+SummaryRows TransformNode::infoTable(bool brief, bool withOptions) const
 {
     SummaryRows rows;
-    if (!compact) {
+    if (!brief) {
         const QLocale locale;
         rows << summaryEntry(QStringLiteral("Connections in"), locale.toString(connections(Incoming).size()))
              << summaryEntry(QStringLiteral("Connections out"), locale.toString(connections(Outgoing).size()))

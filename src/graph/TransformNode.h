@@ -57,7 +57,7 @@ public:
     void removeConnection(Connection *connection) override;
     void settleOptions() override;
     SummaryRows optionList() const override;
-    SummaryRows infoTable(bool compact, bool withOptions) const override;
+    SummaryRows infoTable(bool brief, bool withOptions) const override;
 
     virtual void bindParametersToInputs(bool revalidate);
     bool orderInputsByPosition();

@@ -1352,11 +1352,11 @@ SummaryRows InputNode::optionList() const
     return rows;
 }
 
-SummaryRows InputNode::infoTable(bool compact, bool wide) const
+SummaryRows InputNode::infoTable(bool brief, bool wide) const
 {
     SummaryRows rows;
     const QString typeName = fileTypeName(fileTypeFromInt(fileType()));
-    if (compact) {
+    if (brief) {
         rows << summaryEntry(QStringLiteral("Type"), typeName);
         if (isFile())
             rows << summaryEntry(QStringLiteral("File"), QDir::toNativeSeparators(path()));

@@ -88,7 +88,7 @@ public:
     QString helpTopic() const override;
     void inputsChanged() override {}
     void updateColumnReferences(const QHash<int, int> &) override {}
-    SummaryRows infoTable(bool compact, bool wide) const override;
+    SummaryRows infoTable(bool brief, bool wide) const override;
     SummaryRows optionList() const override;
     QString statusText() const override;
     int type() const override { return Type; }

@@ -208,11 +208,11 @@ QString OutputNode::statusText() const
     return QStringLiteral("Written");
 }
 
-SummaryRows OutputNode::infoTable(bool compact, bool withOptions) const
+SummaryRows OutputNode::infoTable(bool brief, bool withOptions) const
 {
     SummaryRows rows;
     const bool multi = m_options.singleOrMulti == OutputFilesMode::MultipleFiles;
-    if (compact) {
+    if (brief) {
         rows << summaryEntry(QStringLiteral("File type"), fileTypeName(outputFileType()));
         if (multi)
             rows << summaryEntry(QStringLiteral("Files"), QStringLiteral("From dataset column"));

@@ -43,7 +43,7 @@ public:
     QString helpTopic() const override;
     void inputsChanged() override;
     void updateColumnReferences(const QHash<int, int> &oldToNewIds) override;
-    SummaryRows infoTable(bool compact, bool withOptions) const override;
+    SummaryRows infoTable(bool brief, bool withOptions) const override;
     SummaryRows optionList() const override;
     QString statusText() const override;
     QColor borderColor(bool raw) const override;

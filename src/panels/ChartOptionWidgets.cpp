@@ -14,7 +14,7 @@
 
 namespace {
 
-QHBoxLayout *compactLayout(QWidget *widget)
+QHBoxLayout *choiceValueLayout(QWidget *widget)
 {
     auto *layout = new QHBoxLayout(widget);
     layout->setSpacing(4);
@@ -27,7 +27,7 @@ QHBoxLayout *compactLayout(QWidget *widget)
 ChartLabelFormatWidget::ChartLabelFormatWidget(QWidget *parent, NumberFormatLetter format, int precision)
     : QWidget(parent)
 {
-    QHBoxLayout *layout = compactLayout(this);
+    QHBoxLayout *layout = choiceValueLayout(this);
     m_formatCombo = new QComboBox(this);
     for (NumberFormatLetter letter : numberFormatLetters())
         m_formatCombo->addItem(numberFormatLetterName(letter), int(letter));
@@ -88,7 +88,7 @@ void ChartLabelFormatWidget::onPrecisionChanged()
 ChartRangeWidget::ChartRangeWidget(QWidget *parent, AutoCustomChoice option, double value, const QString &toolTip)
     : QWidget(parent)
 {
-    QHBoxLayout *layout = compactLayout(this);
+    QHBoxLayout *layout = choiceValueLayout(this);
     m_optionCombo = new QComboBox(this);
     for (ChartRangeOption choice : chartRangeOptions())
         m_optionCombo->addItem(chartRangeOptionName(choice), int(choice));
@@ -136,7 +136,7 @@ void ChartRangeWidget::onValueChanged()
 ChartTitleWidget::ChartTitleWidget(QWidget *parent, AxisTitleMode option, const QString &text, const QString &toolTip)
     : QWidget(parent)
 {
-    QHBoxLayout *layout = compactLayout(this);
+    QHBoxLayout *layout = choiceValueLayout(this);
     m_optionCombo = new QComboBox(this);
     for (AxisTitleMode mode : chartTitleOptions())
         m_optionCombo->addItem(chartTitleOptionName(mode), int(mode));

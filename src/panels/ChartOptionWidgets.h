@@ -10,7 +10,7 @@ class QDoubleSpinBox;
 class QLabel;
 class QSpinBox;
 
-// Compact editors of the chart options that are a choice plus a value. Each shows its second control
+// Small editors of the chart options that are a choice plus a value. Each shows its second control
 // only when the choice needs it, keeps that control's value while it is hidden, and reports every
 // change through one signal; building one reports nothing.
 

@@ -39,7 +39,7 @@ public:
     virtual int id() const { return -1; }
     virtual QString defaultName() const { return QString(); }
     // "%1 %2 x %3 %4": columns and rows, shortened.
-    virtual QString compactSizeText() const { return QString(); }
+    virtual QString shortSizeText() const { return QString(); }
     // The vertical canvas position; it grows downwards.
     virtual double canvasY() const { return 0.0; }
 

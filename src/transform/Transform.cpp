@@ -479,24 +479,24 @@ void Transform::clearMessages()
     m_error = false;
 }
 
-Transform::KeptMessages Transform::takeMessages()
+Transform::LastRunMessages Transform::takeMessages()
 {
-    KeptMessages kept;
-    kept.warnings = std::exchange(m_warnings, QStringList());
-    kept.infoMessages = std::exchange(m_infoMessages, QStringList());
-    kept.made = std::exchange(m_madeMessages, nullptr);
-    kept.result = std::exchange(m_resultMessage, QString());
-    kept.error = std::exchange(m_error, false);
-    return kept;
+    LastRunMessages messages;
+    messages.warnings = std::exchange(m_warnings, QStringList());
+    messages.infoMessages = std::exchange(m_infoMessages, QStringList());
+    messages.made = std::exchange(m_madeMessages, nullptr);
+    messages.result = std::exchange(m_resultMessage, QString());
+    messages.error = std::exchange(m_error, false);
+    return messages;
 }
 
-void Transform::restoreMessages(KeptMessages kept)
+void Transform::restoreMessages(LastRunMessages messages)
 {
-    m_warnings = std::move(kept.warnings);
-    m_infoMessages = std::move(kept.infoMessages);
-    m_madeMessages = std::move(kept.made);
-    m_resultMessage = std::move(kept.result);
-    m_error = kept.error;
+    m_warnings = std::move(messages.warnings);
+    m_infoMessages = std::move(messages.infoMessages);
+    m_madeMessages = std::move(messages.made);
+    m_resultMessage = std::move(messages.result);
+    m_error = messages.error;
 }
 
 void Transform::applySavedDefault(bool useSavedDefaults, Parameter *parameter)

@@ -216,7 +216,7 @@ public:
     void clearMessages();
     // The messages of the last run with its error flag, taken out (leaving none, as clearMessages
     // does) to be given back when the next run is stopped before its end.
-    struct KeptMessages
+    struct LastRunMessages
     {
         QStringList warnings;
         QStringList infoMessages;
@@ -224,8 +224,8 @@ public:
         QString result;
         bool error = false;
     };
-    KeptMessages takeMessages();
-    void restoreMessages(KeptMessages kept);
+    LastRunMessages takeMessages();
+    void restoreMessages(LastRunMessages messages);
     QStringList warnings() const
     {
         return m_madeMessages ? m_madeMessages->warnings() + m_warnings : m_warnings;

@@ -10,7 +10,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 
-SingleColumnFilteredWidget::SingleColumnFilteredWidget(QWidget *parent, bool compact) : QWidget(parent)
+SingleColumnFilteredWidget::SingleColumnFilteredWidget(QWidget *parent, bool narrow) : QWidget(parent)
 {
     m_filterButton = new QToolButton(this);
     m_filterButton->setCheckable(true);
@@ -18,7 +18,7 @@ SingleColumnFilteredWidget::SingleColumnFilteredWidget(QWidget *parent, bool com
     setFocusProxy(m_filterButton);
     m_combo = new ColumnComboBox(this);
     installWheelFilter(m_combo);
-    if (compact) {
+    if (narrow) {
         m_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         m_combo->setAttribute(Qt::WA_MacSmallSize);
     }

@@ -14,8 +14,8 @@ class SingleColumnFilteredWidget : public QWidget
     Q_OBJECT
 
 public:
-    // compact: the list takes the width it is given rather than that of its longest name.
-    SingleColumnFilteredWidget(QWidget *parent, bool compact);
+    // narrow: the list takes the width it is given rather than that of its longest name.
+    SingleColumnFilteredWidget(QWidget *parent, bool narrow);
     ~SingleColumnFilteredWidget() override;
 
     // Fills both lists without signalling. With one name more than samples, entry 0 is a "no column"

@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -99,10 +100,13 @@ public:
                 if (answer.isEmpty()) {
                     dialog->reject();
                 } else {
-                    // The folder is set first, so that the answer does not wait for the dialog's file
-                    // model, which fills on a thread of its own and lags on a busy machine.
-                    dialog->setDirectory(QFileInfo(answer).path());
-                    dialog->selectFile(QFileInfo(answer).fileName());
+                    // The whole path goes into the name box, as a user types it: the dialog takes it
+                    // as typed rather than waiting for its file model, which fills on a thread of its
+                    // own, lags on a busy machine and may select another file once it has filled.
+                    if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                        name->setText(answer);
+                    else
+                        dialog->selectFile(answer);
                     // Queued, so that a message box the dialog opens is answered by the next tick.
                     QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
                 }

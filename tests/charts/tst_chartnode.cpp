@@ -72,7 +72,7 @@ void TstChartNode::newChartDefaults()
     QCOMPARE(chart.yAxisSettings().customTitle, QString("$(Y)"));
     QCOMPARE(chart.xAxisSettings(), ChartAxisSettings("$(X)"));
     QCOMPARE(chart.status(), NodeStatus::NeedsUpdating);
-    QCOMPARE(chart.compactSizeText(), QString("0 series / 0 points"));
+    QCOMPARE(chart.shortSizeText(), QString("0 series / 0 points"));
 }
 
 void TstChartNode::cloneKeepsEveryOption()
@@ -402,7 +402,7 @@ void TstChartNode::pointLimitWarning()
     QCOMPARE(f.run(), NodeStatus::UpToDate);
     QCOMPARE(f.chart->seriesCount(), 3);
     QCOMPARE(f.chart->pointCount(), 12000);
-    QCOMPARE(f.chart->compactSizeText(), QString("3 series / 12000 points"));
+    QCOMPARE(f.chart->shortSizeText(), QString("3 series / 12000 points"));
     QLocale::setDefault(before);
 }
 

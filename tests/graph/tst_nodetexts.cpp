@@ -58,7 +58,7 @@ void TstNodeTexts::compactNumbers()
     QFETCH(qint64, n);
     QFETCH(int, base);
     QFETCH(QString, expected);
-    QCOMPARE(compactNumber(n, base), expected);
+    QCOMPARE(shortNumber(n, base), expected);
 }
 
 void TstNodeTexts::sizeTexts_data()
@@ -84,7 +84,7 @@ void TstNodeTexts::sizeTexts()
     node.dataset().resize(rows, columns);
     QCOMPARE(node.sizeText(), size);
     QCOMPARE(node.sizeTextCopy(), size);
-    QCOMPARE(node.compactSizeText(), compact);
+    QCOMPARE(node.shortSizeText(), compact);
 }
 
 void TstNodeTexts::columnSummary_data()
@@ -183,7 +183,7 @@ void TstNodeTexts::previewItem()
     scene.addNode(node);
     node->setPreview(true);
     QCOMPARE(node->status(), NodeStatus::UpToDate);
-    QCOMPARE(node->compactSizeText(), QStringLiteral("100 cols x 100k rows"));
+    QCOMPARE(node->shortSizeText(), QStringLiteral("100 cols x 100k rows"));
     QVERIFY(node->toolTip(false).isEmpty());
 }
 

@@ -676,9 +676,9 @@ private:
                              bool batchAhead)
     {
         auto sizes = [](const WrittenItems &items, bool above) {
-            QStringList texts{items.output->sizeText(), items.output->compactSizeText()};
+            QStringList texts{items.output->sizeText(), items.output->shortSizeText()};
             if (above)
-                texts << items.above->sizeText() << items.above->compactSizeText();
+                texts << items.above->sizeText() << items.above->shortSizeText();
             return texts;
         };
         auto processed = []() { return Settings::current()->totalRowsProcessed(); };
@@ -1242,8 +1242,8 @@ private slots:
         const RunResult expected = runScene(shown, Shown);
         const QStringList expectedFiles = folderFiles();
         QVERIFY(!writtenAhead || expectedFiles.size() == 2);
-        const QStringList inputSize{shownInput->sizeText(), shownInput->compactSizeText()};
-        const QStringList outputSize{shownOutput->sizeText(), shownOutput->compactSizeText()};
+        const QStringList inputSize{shownInput->sizeText(), shownInput->shortSizeText()};
+        const QStringList outputSize{shownOutput->sizeText(), shownOutput->shortSizeText()};
         QCOMPARE(shownOutput->dataset().rowCount(), shownOutput->rowCount());
 
         for (Run run : {Console, Batch}) {
@@ -1255,10 +1255,10 @@ private slots:
             const RunResult result = runScene(fresh, run);
             QCOMPARE(result.messages, expected.messages);
             QCOMPARE(folderFiles(), expectedFiles);
-            QCOMPARE(QStringList({output->sizeText(), output->compactSizeText()}), outputSize);
+            QCOMPARE(QStringList({output->sizeText(), output->shortSizeText()}), outputSize);
             // (The transform beside the output takes the input's table.)
             if (run == Console && !(outputSetup & AlsoTransformed))
-                QCOMPARE(QStringList({input->sizeText(), input->compactSizeText()}), inputSize);
+                QCOMPARE(QStringList({input->sizeText(), input->shortSizeText()}), inputSize);
             // Written ahead, the output holds no more rows than the input: the header or the first.
             QCOMPARE(output->dataset().rowCount() < output->rowCount(), writtenAhead);
             if (writtenAhead)
@@ -1765,10 +1765,10 @@ private slots:
         };
         // (The output takes the kind's table over in a run nobody looks at afterwards.)
         auto sizes = [](const Items &items, bool input) {
-            QStringList texts{items.output->sizeText(), items.output->compactSizeText()};
+            QStringList texts{items.output->sizeText(), items.output->shortSizeText()};
             if (input) {
                 const Node *above = items.steps.isEmpty() ? static_cast<Node *>(items.input) : items.steps.last();
-                texts << above->sizeText() << above->compactSizeText();
+                texts << above->sizeText() << above->shortSizeText();
             }
             return texts;
         };

@@ -803,10 +803,10 @@ private:
                 outcome.messages << static_cast<const TransformNode *>(node)->transform()->resultMessage();
         }
         outcome.files = filesOf(dir);
-        outcome.sizes << output->sizeText() << output->compactSizeText();
+        outcome.sizes << output->sizeText() << output->shortSizeText();
         // (A join or a chain below takes the input's table over.)
         if (!made.join.used && made.chain.steps.isEmpty())
-            outcome.inputSizes << input->sizeText() << input->compactSizeText();
+            outcome.inputSizes << input->sizeText() << input->shortSizeText();
         outcome.writtenAhead = output->dataset().rowCount() < output->rowCount();
         outcome.groupedAhead = made.group.used && grouped->dataset().rowCount() < grouped->rowCount();
         return outcome;

@@ -36,7 +36,7 @@ public:
     }
     int id() const override { return m_id; }
     QString defaultName() const override { return QStringLiteral("in%1.csv").arg(m_id); }
-    QString compactSizeText() const override
+    QString shortSizeText() const override
     {
         return QStringLiteral("%1 cols x %2 rows").arg(m_dataset.columnCount()).arg(m_dataset.rowCount());
     }

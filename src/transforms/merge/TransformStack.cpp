@@ -26,7 +26,7 @@ const int logLimit = 1000;
 
 QString inputText(int k, const DataNode &node)
 {
-    return QStringLiteral("%1 (%2, %3)").arg(QString::number(k + 1), node.defaultName(), node.compactSizeText());
+    return QStringLiteral("%1 (%2, %3)").arg(QString::number(k + 1), node.defaultName(), node.shortSizeText());
 }
 
 // Appends the input's rows below the result's, result column t holding the cells of input column
