@@ -580,6 +580,10 @@ QPair<QString, Options> chainStep(const QString &step)
         {QStringLiteral("whole numbers"),
          {QStringLiteral("Num_Format"), {o("Columns", "4"), e("Decimal_From", "US/UK . (dot)"), o("Format", "f"),
                                          o("Precision", "0")}}},
+        {QStringLiteral("numbers of unnamed columns"),
+         {QStringLiteral("Num_Format"), {o("Columns", "5^2"), e("Decimal_From", "US/UK . (dot)"), o("Format", "g")}}},
+        {QStringLiteral("bases of unnamed columns"),
+         {QStringLiteral("Num_Base"), {o("Columns", "2^5^1"), o("From", "8"), o("To", "36")}}},
         {QStringLiteral("decimal to hexadecimal"),
          {QStringLiteral("Num_Base"), {o("Columns", "4^1"), o("From", "10"), o("To", "16")}}},
         {QStringLiteral("hexadecimal to binary, others emptied"),
@@ -1512,6 +1516,8 @@ private slots:
             "whole numbers|decimal to hexadecimal|hexadecimal to binary, others emptied", AsUsual, false, true, true);
         row("a base to itself after rows left out", Even, Usual, "remove small amounts or sevens|decimal to decimal",
             AsUsual, false, true, true);
+        row("numbers and bases of unnamed columns", SameWidths, Usual,
+            "numbers of unnamed columns|bases of unnamed columns", AsUsual, false, true, true);
         row("values split into none", ShortStretches, NotTrimmed,
             "split truncated to nothing|split by lengths all left out|split at an invalid pattern|concat", AsUsual,
             false, true, true);
