@@ -566,8 +566,43 @@ QPair<QString, Options> chainStep(const QString &step)
         {QStringLiteral("pounds to kilograms"),
          {QStringLiteral("Units"),
           {o("Columns", "4^1"), o("Dimension", "Mass"), o("UnitsFrom4", "Pounds"), o("UnitsTo4", "Kilograms")}}},
+        {QStringLiteral("numbers to two places"),
+         {QStringLiteral("Num_Format"),
+          {o("Columns", "6^4"), e("Decimal_From", "US/UK . (dot)"), o("Format", "f"), o("Precision", "2")}}},
+        {QStringLiteral("numbers grouped in German, others zero"),
+         {QStringLiteral("Num_Format"),
+          {o("Columns", "4^1"), e("Decimal_From", "European , (comma)"), o("Format", "f"), o("Precision", "1"),
+           o("Output_Locale", "de-DE"), o("Group_Separator", "1"), e("Non_Numeric", "Change to 0")}}},
+        {QStringLiteral("numbers in exponents of a chosen locale"),
+         {QStringLiteral("Num_Format"),
+          {o("Columns", "4^9"), e("Decimal_From", "Selected locale"), o("Input_Locale", "en-US"), o("Format", "e"),
+           o("Precision", "2000"), e("Non_Numeric", "Change to empty")}}},
+        {QStringLiteral("whole numbers"),
+         {QStringLiteral("Num_Format"), {o("Columns", "4"), e("Decimal_From", "US/UK . (dot)"), o("Format", "f"),
+                                         o("Precision", "0")}}},
+        {QStringLiteral("numbers of unnamed columns"),
+         {QStringLiteral("Num_Format"), {o("Columns", "5^2"), e("Decimal_From", "US/UK . (dot)"), o("Format", "g")}}},
+        {QStringLiteral("bases of unnamed columns"),
+         {QStringLiteral("Num_Base"), {o("Columns", "2^5^1"), o("From", "8"), o("To", "36")}}},
+        {QStringLiteral("decimal to hexadecimal"),
+         {QStringLiteral("Num_Base"), {o("Columns", "4^1"), o("From", "10"), o("To", "16")}}},
+        {QStringLiteral("hexadecimal to binary, others emptied"),
+         {QStringLiteral("Num_Base"),
+          {o("Columns", "6^4"), o("From", "16"), o("To", "2"), e("Non_Numeric", "Change to empty")}}},
+        {QStringLiteral("decimal to decimal"), {QStringLiteral("Num_Base"), {o("Columns", "1"), o("From", "10"), o("To", "10")}}},
+        {QStringLiteral("split truncated to nothing"),
+         {QStringLiteral("Split"), {o("Columns", "3"), e("Delimiter", " "), o("Min_New_Cols", "0"), o("Max_New_Cols", "0")}}},
+        {QStringLiteral("split by lengths all left out"),
+         {QStringLiteral("Split"), {o("Columns", "2"), e("Delimiter_Type", "Lengths"), e("Lengths", "-2,-*")}}},
+        {QStringLiteral("split at an invalid pattern"),
+         {QStringLiteral("Split"), {o("Columns", "3"), e("Delimiter_Type", "Regex delimiter"), e("Delimiter", "(")}}},
         // Made otherwise.
         {QStringLiteral("split varying"), {QStringLiteral("Split"), {o("Columns", "3"), e("Delimiter", " ")}}},
+        {QStringLiteral("split at an invalid pattern, padded"),
+         {QStringLiteral("Split"), {o("Columns", "3"), e("Delimiter_Type", "Regex delimiter"), e("Delimiter", "("),
+                                    o("Min_New_Cols", "2")}}},
+        {QStringLiteral("numbers guessed"), {QStringLiteral("Num_Format"), {o("Columns", "4")}}},
+        {QStringLiteral("bases guessed"), {QStringLiteral("Num_Base"), {o("Columns", "4"), o("From", "1")}}},
         {QStringLiteral("insert naming a column"),
          {QStringLiteral("Insert"), {o("Columns", "2"), e("Insert", "$(city)")}}},
         {QStringLiteral("rich text"), {QStringLiteral("Decode"), {o("Columns", "6"), e("Decode", "From escaped HTML")}}},
@@ -1472,8 +1507,26 @@ private slots:
             "substitute|copy|substitute a copied name", AsUsual, false, true, true);
         row("units converted after rows left out", Even, Usual, "remove small amounts or sevens|pounds to kilograms",
             AsUsual, false, true, true);
+        row("numbers written again, others listed by column", Even, Usual, "numbers to two places", AsUsual, false,
+            true, true);
+        row("numbers of every size grouped, then in exponents", Fractions | EmptyRows, EmptyRowsKept,
+            "numbers grouped in German, others zero|numbers in exponents of a chosen locale", AsUsual, false, true,
+            true);
+        row("whole numbers to hexadecimal and binary", Fractions, Usual,
+            "whole numbers|decimal to hexadecimal|hexadecimal to binary, others emptied", AsUsual, false, true, true);
+        row("a base to itself after rows left out", Even, Usual, "remove small amounts or sevens|decimal to decimal",
+            AsUsual, false, true, true);
+        row("numbers and bases of unnamed columns", SameWidths, Usual,
+            "numbers of unnamed columns|bases of unnamed columns", AsUsual, false, true, true);
+        row("values split into none", ShortStretches, NotTrimmed,
+            "split truncated to nothing|split by lengths all left out|split at an invalid pattern|concat", AsUsual,
+            false, true, true);
         // Read again as usual, or never written ahead.
         row("values split into as many as they give", Even, Usual, "split varying", AsUsual, false, false, false);
+        row("values split at an invalid pattern, padded to a minimum", Even, Usual,
+            "split at an invalid pattern, padded", AsUsual, false, false, false);
+        row("a decimal separator guessed", Even, Usual, "numbers guessed", AsUsual, false, false, false);
+        row("a base guessed", Even, Usual, "bases guessed", AsUsual, false, false, false);
         row("an insert naming a column", Even, Usual, "pad|insert naming a column", AsUsual, false, false, false);
         row("rich text read", Even, Usual, "rich text", AsUsual, false, false, false);
         row("a filter naming a column", Even, Usual, "keep names with n|filter naming a column", AsUsual, false,

@@ -1019,6 +1019,19 @@ int fixedPieceCount(int type, const QString &lengthsText, int minimumValue, int 
     return minimumValue > 0 && maximumValue <= minimumValue ? minimumValue : -1;
 }
 
+// Whether no value gives a piece, whatever it holds, with the splitter set up for the options: by
+// lengths none of which is taken, delimited with no more than none (each value truncated to
+// none), or at the matches of a pattern that is not valid (which splits nothing) with no minimum.
+// The run then adds no column.
+bool givesNoPieces(const ValueSplitter &splitter)
+{
+    if (splitter.type == 2)
+        return splitter.lengths.pieceCount() == 0;
+    if (splitter.maximum == 0)
+        return true;
+    return splitter.type == 1 && !splitter.validExpression && !splitter.plainPattern && splitter.minimum == 0;
+}
+
 // The warnings about padded and truncated values and the count of columns added.
 void reportSplit(Transform &kind, const ValueSplitter &splitter, int addedColumns)
 {
@@ -1041,12 +1054,13 @@ void reportSplit(Transform &kind, const ValueSplitter &splitter, int addedColumn
 
 // The rows of a run that splits into columns where every value gives the same count of pieces
 // (by lengths, or delimited with a minimum no smaller than the maximum), its column named by
-// number in the document: each row with its value's pieces after its cells. Each part counts the
-// values padded and truncated, and the kind reports them as its run over the whole table does.
+// number in the document: each row with its value's pieces after its cells. Where the count is
+// none (givesNoPieces), each row stays as it is and its value is only counted. Each part counts
+// the values padded and truncated, and the kind reports them as its run over the whole table does.
 class SplitColumnsRows : public RowMaker
 {
 public:
-    // number: the column split, from 1; pieces: the pieces of every value.
+    // number: the column split, from 1; pieces: the pieces of every value (0 for none).
     SplitColumnsRows(int number, int pieces, ValueSplitter splitter, OptionValues options)
         : m_number(number), m_pieces(pieces), m_splitter(std::move(splitter)), m_options(std::move(options))
     {
@@ -1055,8 +1069,8 @@ public:
     bool start(QStringList &names, const QList<QStringList> &sample) override
     {
         // A column beyond the table splits nothing; a table without rows gains no column, so a
-        // first row must reach the kind.
-        if (m_number > names.size() || sample.isEmpty())
+        // first row must reach the kind (where the values give pieces).
+        if (m_number > names.size() || (sample.isEmpty() && m_pieces > 0))
             return false;
         m_width = names.size();
         const QString source = names.at(m_number - 1);
@@ -1077,6 +1091,11 @@ public:
     void make(RowEditor row, int, Part &part) const override
     {
         ValueSplitter &own = static_cast<Counts &>(part).splitter;
+        if (m_pieces == 0) {
+            // Counted as padded or truncated alone (the splitter only counts).
+            own.pieceCount(row.at(ColumnIndex(m_number - 1)));
+            return;
+        }
         own.clearPieces();
         appendPieces(own, row, m_number - 1, m_pieces);
     }
@@ -1141,11 +1160,6 @@ std::shared_ptr<RowMaker> TransformSplit::rowMaker(const DataNode *) const
     const QString delimiter = settled[1]->stringValue();
     const int minimum = settled[6]->intValue();
     const int maximum = settled[7]->intValue();
-    // Only where every value gives as many pieces: otherwise the most pieces of any value, which
-    // the rows read last may hold, give the table's width.
-    const int pieces = fixedPieceCount(type, settled[2]->stringValue(), minimum, maximum);
-    if (pieces <= 0)
-        return nullptr;
     ValueSplitter splitter;
     if (type == 2) {
         splitter.lengths = parseLengths(settled[2]->stringValue(), nullptr);
@@ -1156,6 +1170,15 @@ std::shared_ptr<RowMaker> TransformSplit::rowMaker(const DataNode *) const
     }
     setUpSplitter(splitter, type, delimiter, settled[5]->boolValue(), minimum, std::max(minimum, maximum),
                   settled[4]->selectedIndex());
+    // Only where every value gives as many pieces: otherwise the most pieces of any value, which
+    // the rows read last may hold, give the table's width.
+    int pieces = fixedPieceCount(type, settled[2]->stringValue(), minimum, maximum);
+    if (pieces <= 0) {
+        if (!givesNoPieces(splitter))
+            return nullptr;
+        pieces = 0;
+        splitter.countOnly = true;
+    }
     splitter.sharePieces = false;
     auto maker = std::make_shared<SplitColumnsRows>(number, pieces, std::move(splitter), std::move(options));
     m_rowsAhead = maker;

@@ -5,9 +5,11 @@
 #include "data/TableAccess.h"
 #include "settings/Options.h"
 #include "transform/Parameter.h"
+#include "transform/RowMaker.h"
 #include "transforms/support/FormatSupport.h"
 #include "data/Parallel.h"
 #include "transforms/support/DerivedColumnSupport.h"
+#include "transforms/support/RewrittenRows.h"
 
 #include <vector>
 
@@ -42,6 +44,28 @@ struct BaseCounts
     }
 };
 
+// The line of a value that is no integer, at a row (from 1) of a column.
+QString nonIntegerLine(const QString &text, const QString &column, qint64 row)
+{
+    return QStringLiteral("'%1' at column '%2' row %3").arg(text, column, QString::number(row));
+}
+
+// The warnings of a run over every column and the result message.
+void reportBases(Transform &kind, const BaseCounts &counts, int to)
+{
+    if (counts.negative)
+        kind.addWarning(QStringLiteral("Negative input values are shown as unsigned when converted to base %1").arg(to));
+    if (counts.separators)
+        kind.addWarning(QStringLiteral("Input values should not contain ',' or '.' characters"));
+    counts.nonInteger.report(kind, QStringLiteral("%1 non-integer %2:"));
+    if (counts.changed > 0)
+        kind.setResultMessage(QStringLiteral("%1 changed, %2 unchanged, %3 non-integer")
+                                  .arg(formatInteger(counts.changed, true), formatInteger(counts.unchanged, true),
+                                       formatInteger(counts.nonInteger.count, true)));
+    else
+        kind.setResultMessage(QStringLiteral("No changes"));
+}
+
 // Converts one column in place from base to base to: ranges of rows on the cores, each with its
 // own counts and first examples, joined in row order.
 BaseCounts convertColumn(Dataset &out, ColumnIndex column, int base, int to, InvalidNumberAction action,
@@ -67,8 +91,7 @@ BaseCounts convertColumn(Dataset &out, ColumnIndex column, int base, int to, Inv
                 if (cell.contains(QStringView(u",")) || cell.contains(QStringView(u".")))
                     part.separators = true;
                 if (part.nonInteger.counts())
-                    part.nonInteger.lines.append(QStringLiteral("'%1' at column '%2' row %3")
-                                                     .arg(cell.toString(), columnName, QString::number(r + 1)));
+                    part.nonInteger.lines.append(nonIntegerLine(cell.toString(), columnName, r + 1));
                 // A replaced value is a change like any other (it used to go uncounted).
                 if (action != InvalidNumberAction::Leave && replacement != cell) {
                     editRow(out, RowIndex(r)).setText(column, replacement);
@@ -200,17 +223,148 @@ Dataset TransformNumBase::execute(const QList<DataNode *> &inputs)
         }
         counts.add(convertColumn(out, column, base, to, action, replacement));
     }
-    if (counts.negative)
-        addWarning(QStringLiteral("Negative input values are shown as unsigned when converted to base %1")
-                       .arg(to));
-    if (counts.separators)
-        addWarning(QStringLiteral("Input values should not contain ',' or '.' characters"));
-    counts.nonInteger.report(*this, QStringLiteral("%1 non-integer %2:"));
-    if (counts.changed > 0)
-        setResultMessage(QStringLiteral("%1 changed, %2 unchanged, %3 non-integer")
-                             .arg(formatInteger(counts.changed, true), formatInteger(counts.unchanged, true),
-                                  formatInteger(counts.nonInteger.count, true)));
-    else
-        setResultMessage(QStringLiteral("No changes"));
+    reportBases(*this, counts, to);
     return out;
+}
+
+namespace {
+
+// The rows of a run from a base chosen rather than guessed from each column's first values, its
+// columns still named by the document's numbers: each selected integer of a row written in the
+// other base, each other value left or replaced as the options say. Each part counts the changes
+// and keeps, for each column, its first values that are no integers with their places in it: the
+// run over the whole table lists them column by column, which the kind's report does too.
+class BaseRows : public RowMaker
+{
+public:
+    // from, to: the bases, as the run bounds them; the same base changes nothing.
+    BaseRows(const Parameter &columns, int from, int to, InvalidNumberAction action, OptionValues values)
+        : m_option(columns.clone()), m_from(from), m_to(to), m_action(action),
+          m_replacement(invalidNumberReplacement(action)), m_values(std::move(values))
+    {
+    }
+
+    bool start(QStringList &names, const QList<QStringList> &) override
+    {
+        m_names = names;
+        m_columns = pendingPositions(*m_option, names.size());
+        m_nonInteger.assign(size_t(m_columns.size()), FormatSupport::Examples());
+        return true;
+    }
+
+    class Counts : public Part
+    {
+    public:
+        explicit Counts(int columns) : nonInteger(size_t(columns), 0), first(size_t(columns)) {}
+        BaseCounts counts;
+        struct Value
+        {
+            int index;
+            QString text;
+        };
+        // By column: the values that were no integers, and the first five.
+        std::vector<qint64> nonInteger;
+        std::vector<std::vector<Value>> first;
+    };
+
+    std::unique_ptr<Part> part() const override { return std::make_unique<Counts>(int(m_columns.size())); }
+
+    void make(RowEditor row, int index, Part &part) const override
+    {
+        if (m_from == m_to)
+            return;
+        auto &own = static_cast<Counts &>(part);
+        BaseCounts &counts = own.counts;
+        for (int i = 0; i < m_columns.size(); ++i) {
+            const ColumnIndex column(m_columns.at(i));
+            const CellView cell = row.at(column);
+            bool ok = false;
+            // The cell's own text, neither copied nor its count written.
+            const qlonglong value = cell.withText([&](const QString &text) { return text.toLongLong(&ok, m_from); });
+            if (ok) {
+                if (value < 0 && m_to != 10)
+                    counts.negative = true;
+                QString converted = QString::number(value, m_to);
+                if (converted == cell) {
+                    ++counts.unchanged;
+                } else {
+                    row.setText(column, std::move(converted));
+                    ++counts.changed;
+                }
+                continue;
+            }
+            if (cell.contains(QStringView(u",")) || cell.contains(QStringView(u".")))
+                counts.separators = true;
+            if (own.nonInteger[size_t(i)]++ < 5)
+                own.first[size_t(i)].push_back({index, cell.toString()});
+            if (m_action != InvalidNumberAction::Leave && m_replacement != cell) {
+                row.setText(column, m_replacement);
+                ++counts.changed;
+            }
+        }
+    }
+
+    void fold(Part &part, qint64 first, int) override
+    {
+        auto &own = static_cast<Counts &>(part);
+        for (size_t i = 0; i < m_nonInteger.size(); ++i) {
+            FormatSupport::Examples examples;
+            examples.count = std::exchange(own.nonInteger[i], 0);
+            for (const Counts::Value &value : own.first[i])
+                examples.lines.append(
+                    nonIntegerLine(value.text, m_names.at(m_columns.at(int(i))), first + value.index + 1));
+            own.first[i].clear();
+            m_nonInteger[i].append(examples);
+        }
+        m_counts.add(std::exchange(own.counts, BaseCounts()));
+    }
+
+    bool report(Transform &kind) const override
+    {
+        const Parameter *columns = kind.parameter(QLatin1String(key::Columns));
+        if (!m_values.readBy(kind) || !columns || positionsRead(*columns) != m_columns)
+            return false;
+        // No column, or the same base: the run over none said so.
+        if (m_columns.isEmpty() || m_from == m_to)
+            return true;
+        BaseCounts all = m_counts;
+        for (const FormatSupport::Examples &column : m_nonInteger)
+            all.nonInteger.append(column);
+        reportBases(kind, all, m_to);
+        return true;
+    }
+
+private:
+    const std::unique_ptr<Parameter> m_option;
+    const int m_from;
+    const int m_to;
+    const InvalidNumberAction m_action;
+    const QString m_replacement;
+    const OptionValues m_values;
+    QStringList m_names;
+    QList<int> m_columns;
+    // The counts of the rows folded, their values that were no integers kept by column apart.
+    BaseCounts m_counts;
+    std::vector<FormatSupport::Examples> m_nonInteger;
+};
+
+} // namespace
+
+std::shared_ptr<RowMaker> TransformNumBase::rowMaker(const DataNode *) const
+{
+    const Parameter *columns = parameter(key::Columns);
+    OptionValues values;
+    std::vector<std::unique_ptr<Parameter>> settled;
+    if (!values.settle({key::From, key::To, key::NonNumeric}, [this](const char *key) { return settledOption(key); },
+                       settled))
+        return nullptr;
+    // Columns still named by the document's numbers: the table's columns are known only once it
+    // is read. A base guessed for each column is guessed from its first values as they stand in
+    // the table.
+    const int from = qBound(1, settled[0]->intValue(), 36);
+    const int to = qBound(2, settled[1]->intValue(), 36);
+    if (!columns || !columns->hasPending() || from == 1)
+        return nullptr;
+    return std::make_shared<BaseRows>(*columns, from, to, invalidNumberActionFromInt(settled[2]->selectedIndex()),
+                                      std::move(values));
 }

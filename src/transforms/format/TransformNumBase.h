@@ -13,6 +13,7 @@ public:
     void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override;
     std::unique_ptr<Transform> clone() const override { return cloneAs<TransformNumBase>(); }
     Dataset execute(const QList<DataNode *> &inputs) override;
+    std::shared_ptr<RowMaker> rowMaker(const DataNode *input) const override;
     QString description() const override
     {
         return QStringLiteral("Change the number base of integer values, e.g. decimal to hexadecimal.");

@@ -8,10 +8,12 @@
 #include "settings/Options.h"
 #include "settings/Settings.h"
 #include "transform/Parameter.h"
+#include "transform/RowMaker.h"
 #include "transforms/support/FormatSupport.h"
 #include "data/Parallel.h"
 #include "data/RowCopies.h"
 #include "transforms/support/DerivedColumnSupport.h"
+#include "transforms/support/RewrittenRows.h"
 
 #include <algorithm>
 #include <memory>
@@ -71,6 +73,62 @@ struct NumberFormatOptions
     InvalidNumberAction action = InvalidNumberAction::Leave;
     QString replacement;
 };
+
+// The options as the run reads them: which decimal separator the texts are cleaned with (null
+// where none is chosen, and where it is guessed for each column: from, the "From" option's index,
+// is then 0). The precision is still the option's, not cut to the most.
+NumberFormatOptions readOptions(const QStringList &letters, int from, const Parameter &inputLocale,
+                                const Parameter &format, const Parameter &precision, const Parameter &outputLocale,
+                                const Parameter &groups, const Parameter &nonNumeric, QChar &separator)
+{
+    NumberFormatOptions o;
+    if (from == 3 && Settings::current())
+        o.parseLocale = Settings::current()->locale();
+    else if (from == 4)
+        o.parseLocale = inputLocale.localeValue();
+    const int letterIndex = format.selectedIndex();
+    const QChar letter = letterIndex >= 0 && letterIndex < letters.size() && !letters.at(letterIndex).isEmpty()
+        ? letters.at(letterIndex).at(0)
+        : QChar();
+    o.format = letter.unicode() <= 255 ? char(letter.unicode()) : 0;
+    o.precision = precision.intValue();
+    o.outputLocale = outputLocale.localeValue();
+    o.useGroups = groups.boolValue();
+    o.action = invalidNumberActionFromInt(nonNumeric.selectedIndex());
+    o.replacement = invalidNumberReplacement(o.action);
+
+    o.decimalPoint = QLocale().decimalPoint();
+    if (o.decimalPoint != QLatin1Char('.') && o.decimalPoint != QLatin1Char(','))
+        o.decimalPoint = QLatin1Char('.');
+    separator = QChar();
+    if (from == 1)
+        separator = QLatin1Char('.');
+    else if (from == 2)
+        separator = QLatin1Char(',');
+    o.clean = from >= 0 && from <= 2;
+    return o;
+}
+
+// A cell's number read as the options say and written again into written; false where the cell
+// holds no number. copy: the text read (cleaned of group separators where the options clean it),
+// as the messages name a value that is no number.
+bool reformatted(const CellView &former, const NumberFormatOptions &o, QChar separator, QString &copy,
+                 QString &written)
+{
+    copy = o.clean ? former.withText([&](const QString &text) { return cleanNumberText(text, separator, o.decimalPoint); })
+                   : former.toString();
+    bool ok = false;
+    const double value = parseDoubleWithLocale(o.parseLocale, copy, false, true, &ok);
+    if (ok)
+        written = TransformNumberFormat::formatNumber(o.outputLocale, value, o.format, o.precision, o.useGroups);
+    return ok;
+}
+
+// The line of a value that is no number, at a row (from 1) of a column.
+QString nonNumericLine(const QString &text, const QString &column, qint64 row)
+{
+    return QStringLiteral("'%1' at column '%2' row %3").arg(text, column, QString::number(row));
+}
 
 struct FormatCounts
 {
@@ -249,23 +307,15 @@ FormatCounts reformatColumn(Dataset &out, ColumnIndex column, const NumberFormat
                     ++part.changed;
                     continue;
                 }
-                const QString copy =
-                    o.clean ? former.withText([&](const QString &text) {
-                        return cleanNumberText(text, separator, o.decimalPoint);
-                    })
-                            : former.toString();
-                bool ok = false;
-                const double value = parseDoubleWithLocale(o.parseLocale, copy, false, true, &ok);
-                if (ok) {
-                    FormatSupport::storeConverted(
-                        out, RowIndex(r), column,
-                        TransformNumberFormat::formatNumber(o.outputLocale, value, o.format, o.precision, o.useGroups),
-                        former, sharer, part.changed, part.unchanged);
+                QString copy;
+                QString converted;
+                if (reformatted(former, o, separator, copy, converted)) {
+                    FormatSupport::storeConverted(out, RowIndex(r), column, std::move(converted), former, sharer,
+                                                  part.changed, part.unchanged);
                     continue;
                 }
                 if (part.nonNumeric.counts())
-                    part.nonNumeric.lines.append(QStringLiteral("'%1' at column '%2' row %3")
-                                                     .arg(copy, columnName, QString::number(r + 1)));
+                    part.nonNumeric.lines.append(nonNumericLine(copy, columnName, r + 1));
                 if (o.action != InvalidNumberAction::Leave && o.replacement != former) {
                     editRow(out, RowIndex(r)).setText(column, o.replacement);
                     ++part.changed;
@@ -475,31 +525,10 @@ Dataset TransformNumberFormat::execute(const QList<DataNode *> &inputs)
 
     const QList<ColumnIndex> columns = FormatSupport::selectedColumns(columnsParameter, out);
     const int from = fromParameter->selectedIndex();
-    NumberFormatOptions o;
-    if (from == 3 && Settings::current())
-        o.parseLocale = Settings::current()->locale();
-    else if (from == 4)
-        o.parseLocale = inputLocaleParameter->localeValue();
-    const int letterIndex = formatParameter->selectedIndex();
-    const QChar letter = letterIndex < m_formatLetters.size() && !m_formatLetters.at(letterIndex).isEmpty()
-        ? m_formatLetters.at(letterIndex).at(0)
-        : QChar();
-    o.format = letter.unicode() <= 255 ? char(letter.unicode()) : 0;
-    o.precision = precisionParameter->intValue();
-    o.outputLocale = outputLocaleParameter->localeValue();
-    o.useGroups = groupParameter->boolValue();
-    o.action = invalidNumberActionFromInt(nonNumericParameter->selectedIndex());
-    o.replacement = invalidNumberReplacement(o.action);
-
-    o.decimalPoint = QLocale().decimalPoint();
-    if (o.decimalPoint != QLatin1Char('.') && o.decimalPoint != QLatin1Char(','))
-        o.decimalPoint = QLatin1Char('.');
     QChar separator;
-    if (from == 1)
-        separator = QLatin1Char('.');
-    else if (from == 2)
-        separator = QLatin1Char(',');
-    o.clean = from >= 0 && from <= 2;
+    NumberFormatOptions o =
+        readOptions(m_formatLetters, from, *inputLocaleParameter, *formatParameter, *precisionParameter,
+                    *outputLocaleParameter, *groupParameter, *nonNumericParameter, separator);
 
     if (columns.isEmpty()) {
         setResultMessage(QStringLiteral("No changes"));
@@ -527,4 +556,167 @@ Dataset TransformNumberFormat::execute(const QList<DataNode *> &inputs)
     counts.nonNumeric.report(*this, QStringLiteral("%1 non-numeric %2:"));
     setResultMessage(FormatSupport::changedMessage(counts.changed, counts.unchanged));
     return out;
+}
+
+namespace {
+
+// The rows of a run whose decimal separator is chosen rather than guessed from each column's
+// first values, its columns still named by the document's numbers: each selected number of a row
+// written again, each other value left or replaced as the options say. Each part counts the
+// changes and keeps, for each column, its first values that are no numbers with their places in
+// it: the run over the whole table lists them column by column, which the kind's report does too.
+class NumberRows : public RowMaker
+{
+public:
+    NumberRows(const Parameter &columns, NumberFormatOptions options, QChar separator, OptionValues values)
+        : m_option(columns.clone()), m_options(std::move(options)), m_separator(separator),
+          m_values(std::move(values))
+    {
+    }
+
+    bool start(QStringList &names, const QList<QStringList> &) override
+    {
+        m_names = names;
+        m_columns = pendingPositions(*m_option, names.size());
+        m_nonNumeric.assign(size_t(m_columns.size()), FormatSupport::Examples());
+        return true;
+    }
+
+    class Counts : public Part
+    {
+    public:
+        Counts(const NumberFormatOptions &options, int columns)
+            : options(options), whole(this->options), buffer(size_t(whole.maxLength())), nonNumeric(size_t(columns), 0),
+              first(size_t(columns))
+        {
+        }
+        // Copies of its own: every QLocale shares a lock and a count with its copies.
+        const NumberFormatOptions options;
+        const WholeNumberFormat whole;
+        std::vector<char16_t> buffer;
+        qint64 changed = 0;
+        qint64 unchanged = 0;
+        struct Value
+        {
+            int index;
+            QString text;
+        };
+        // By column: the values that were no numbers, and the first five.
+        std::vector<qint64> nonNumeric;
+        std::vector<std::vector<Value>> first;
+    };
+
+    std::unique_ptr<Part> part() const override
+    {
+        return std::make_unique<Counts>(m_options, int(m_columns.size()));
+    }
+
+    void make(RowEditor row, int index, Part &part) const override
+    {
+        auto &counts = static_cast<Counts &>(part);
+        const NumberFormatOptions &o = counts.options;
+        for (int i = 0; i < m_columns.size(); ++i) {
+            const ColumnIndex column(m_columns.at(i));
+            const CellView former = row.at(column);
+            // A plain whole number is written from its value, as the run over the table writes it.
+            const QStringView written = counts.whole.write(former, counts.buffer);
+            if (!written.isNull()) {
+                if (written == former.chars()) {
+                    ++counts.unchanged;
+                } else {
+                    row.setText(column, written.toString());
+                    ++counts.changed;
+                }
+                continue;
+            }
+            QString copy;
+            QString converted;
+            if (reformatted(former, o, m_separator, copy, converted)) {
+                if (converted == former) {
+                    ++counts.unchanged;
+                } else {
+                    row.setText(column, std::move(converted));
+                    ++counts.changed;
+                }
+                continue;
+            }
+            if (counts.nonNumeric[size_t(i)]++ < 5)
+                counts.first[size_t(i)].push_back({index, std::move(copy)});
+            if (o.action != InvalidNumberAction::Leave && o.replacement != former) {
+                row.setText(column, o.replacement);
+                ++counts.changed;
+            } else {
+                ++counts.unchanged;
+            }
+        }
+    }
+
+    void fold(Part &part, qint64 first, int) override
+    {
+        auto &counts = static_cast<Counts &>(part);
+        for (size_t i = 0; i < m_nonNumeric.size(); ++i) {
+            FormatSupport::Examples examples;
+            examples.count = std::exchange(counts.nonNumeric[i], 0);
+            for (const Counts::Value &value : counts.first[i])
+                examples.lines.append(
+                    nonNumericLine(value.text, m_names.at(m_columns.at(int(i))), first + value.index + 1));
+            counts.first[i].clear();
+            m_nonNumeric[i].append(examples);
+        }
+        m_changed += std::exchange(counts.changed, 0);
+        m_unchanged += std::exchange(counts.unchanged, 0);
+    }
+
+    bool report(Transform &kind) const override
+    {
+        const Parameter *columns = kind.parameter(QLatin1String(key::Columns));
+        if (!m_values.readBy(kind) || !columns || positionsRead(*columns) != m_columns)
+            return false;
+        // No column: the run over none said so.
+        if (m_columns.isEmpty())
+            return true;
+        FormatSupport::Examples all;
+        for (const FormatSupport::Examples &column : m_nonNumeric)
+            all.append(column);
+        all.report(kind, QStringLiteral("%1 non-numeric %2:"));
+        kind.setResultMessage(FormatSupport::changedMessage(m_changed, m_unchanged));
+        return true;
+    }
+
+private:
+    const std::unique_ptr<Parameter> m_option;
+    const NumberFormatOptions m_options;
+    const QChar m_separator;
+    const OptionValues m_values;
+    QStringList m_names;
+    QList<int> m_columns;
+    std::vector<FormatSupport::Examples> m_nonNumeric;
+    qint64 m_changed = 0;
+    qint64 m_unchanged = 0;
+};
+
+} // namespace
+
+std::shared_ptr<RowMaker> TransformNumberFormat::rowMaker(const DataNode *) const
+{
+    const Parameter *columns = parameter(key::Columns);
+    OptionValues values;
+    std::vector<std::unique_ptr<Parameter>> settled;
+    if (!values.settle({key::DecimalFrom, key::InputLocale, key::Format, key::Precision, key::OutputLocale,
+                        key::GroupSeparator, key::NonNumeric},
+                       [this](const char *key) { return settledOption(key); }, settled))
+        return nullptr;
+    // Columns still named by the document's numbers: the table's columns are known only once it
+    // is read. A separator guessed for each column is guessed from its first values as they stand
+    // in the table.
+    const int from = settled[0]->selectedIndex();
+    if (!columns || !columns->hasPending() || from == 0)
+        return nullptr;
+    QChar separator;
+    NumberFormatOptions o = readOptions(m_formatLetters, from, *settled[1], *settled[2], *settled[3], *settled[4],
+                                        *settled[5], *settled[6], separator);
+    // The run over none warns of a precision cut to the most.
+    if (o.format != 's' && o.precision > maxPrecision)
+        o.precision = maxPrecision;
+    return std::make_shared<NumberRows>(*columns, std::move(o), separator, std::move(values));
 }
