@@ -1606,8 +1606,8 @@ private slots:
         row("values verified, empty rows kept", EmptyRows, EmptyRowsKept, "verify", AsUsual, false, true, true);
         row("rows kept by their fails, then names split", Even, Usual,
             "verify keeping rows without fails|split names", AsUsual, false, true, true);
-        row("rows removed by their fails", EmptyRows, EmptyRowsKept, "verify removing warned rows|pad", AsUsual, false,
-            true, true);
+        row("rows removed by their fails after rows left out", EmptyRows, EmptyRowsKept,
+            "remove small amounts or sevens|verify removing warned rows|pad", AsUsual, false, true, true);
         row("names split", ShortStretches, NotTrimmed, "split names|split names in part|split names of custom honorifics",
             QuotedAlways, false, true, true);
         row("names split, verified and compared", Fractions, Usual, "split names in part|verify|if amounts", AsUsual,
