@@ -436,7 +436,8 @@ public:
     bool integer(int *value)
     {
         if (!m_integerRead) {
-            m_integer = parseInt(m_value, false, false, &m_isInteger);
+            // In the checks' own locale: each QLocale() made takes a lock that every thread shares.
+            m_integer = parseIntWithLocale(m_locale, m_value, false, false, &m_isInteger);
             m_integerRead = true;
         }
         *value = m_integer;
