@@ -17,11 +17,17 @@ ColumnReferences::ColumnReferences(const ColumnReferenceTable &table) : m_table(
 
 QString ColumnReferences::expand(const Dataset &dataset, RowIndex row, const QString &text) const
 {
+    if (!text.contains(referenceStart))
+        return text;
+    return expand(rowView(dataset, row), text);
+}
+
+QString ColumnReferences::expand(const RowView &values, const QString &text) const
+{
     int start = text.indexOf(referenceStart);
     if (start < 0)
         return text;
 
-    const RowView values = rowView(dataset, row);
     QString result;
     result.reserve(text.size());
     int copied = 0;

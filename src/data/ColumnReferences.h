@@ -7,6 +7,7 @@
 #include <QString>
 
 class Dataset;
+class RowView;
 
 // Key (trimmed display name or 1-based number) -> column position, as Dataset::columnNameIndex
 // builds it once per run.
@@ -24,6 +25,8 @@ public:
 
     const ColumnReferenceTable &table() const { return m_table; }
     QString expand(const Dataset &dataset, RowIndex row, const QString &text) const;
+    // The same of a row's cells as seen (a row being made while the input reads).
+    QString expand(const RowView &values, const QString &text) const;
 
 private:
     ColumnReferenceTable m_table;

@@ -310,6 +310,78 @@ Options filterOptions(bool keep, bool any, const QList<Term> &terms, bool caseSe
             {QStringLiteral("Disable"), disabled ? QStringLiteral("1") : QStringLiteral("0")}};
 }
 
+// An If's branches as a document stores them: each branch's tests (column number, 0 for any, operator
+// and text) and its result, then the ELSE text.
+struct Branch
+{
+    QList<Term> tests;
+    const char *result;
+};
+
+Options ifOptions(const char *name, const QList<Branch> &branches, const char *elseText, bool caseSensitive = true)
+{
+    QStringList elements;
+    for (const Branch &branch : branches) {
+        elements << QStringLiteral("*StartIf*");
+        for (const Term &test : branch.tests) {
+            elements << QString::number(test.column) << QString::number(int(test.op))
+                     << ParameterText::encode(QString::fromUtf8(test.text));
+        }
+        elements << QStringLiteral("*EndIf*") << ParameterText::encode(QString::fromUtf8(branch.result));
+    }
+    elements << ParameterText::encode(QString::fromUtf8(elseText));
+    return {{QStringLiteral("New_Name"), ParameterText::encode(QString::fromUtf8(name))},
+            {QStringLiteral("If"), elements.join(QChar(0x1F))},
+            {QStringLiteral("Case_Sensitive"), caseSensitive ? QStringLiteral("1") : QStringLiteral("0")}};
+}
+
+// A Verify rule as a document stores it: kind, value, severity (0 information, 1 warning, 2 error).
+struct Rule
+{
+    int kind;
+    const char *value;
+    int severity;
+};
+
+// The rules of a column: its number, type (4: Date) and rules.
+struct RuleColumn
+{
+    int column;
+    int type;
+    QList<Rule> rules;
+};
+
+// A Verify's options as a document stores them: its enabled dataset rules, the columns' rules, and
+// which rows it keeps (0 every row, 1 those with, 2 all but those with: no fail, information,
+// warning, error fails).
+Options verifyOptions(const QList<Rule> &datasetRules, const QList<RuleColumn> &columns, int filter = 0,
+                      const char *groups = "1111")
+{
+    auto record = [](QStringList &elements, const Rule &rule) {
+        elements << QStringLiteral("4") << QString::number(rule.kind) << QString::fromUtf8(rule.value)
+                 << QString::number(rule.severity) << QStringLiteral("1");
+    };
+    QStringList elements{QString::number(datasetRules.size())};
+    for (const Rule &rule : datasetRules)
+        record(elements, rule);
+    for (const RuleColumn &column : columns) {
+        elements << QString::number(column.column) << QString::number(column.type)
+                 << QString::number(column.rules.size());
+        for (const Rule &rule : column.rules)
+            record(elements, rule);
+    }
+    QStringList encoded;
+    for (const QString &element : qAsConst(elements))
+        encoded << ParameterText::encode(element);
+    static const char *const filters[] = {"Keep all rows", "Keep rows with:", "Remove rows with:"};
+    auto box = [&](const char *key, int at) {
+        return qMakePair(QString::fromLatin1(key), QString(QLatin1Char(groups[at])));
+    };
+    return {{QStringLiteral("Rules"), encoded.join(QChar(0x1F))},
+            {QStringLiteral("Keep_Remove_rows"), ParameterText::encode(QString::fromLatin1(filters[filter]))},
+            box("No_Fail", 0), box("No_Info", 1), box("No_Warning", 2), box("No_Error", 3)};
+}
+
 // How the input of the filtered table reads it.
 enum InputSetup
 {
@@ -608,6 +680,58 @@ QPair<QString, Options> chainStep(const QString &step)
         {QStringLiteral("rich text"), {QStringLiteral("Decode"), {o("Columns", "6"), e("Decode", "From escaped HTML")}}},
         {QStringLiteral("filter naming a column"),
          {QStringLiteral("Filter"), filterOptions(true, false, {{2, FilterOperator::Contains, "$(name)"}})}},
+        // Conditions, checks and names, each of a row alone.
+        {QStringLiteral("if amounts"),
+         {QStringLiteral("If"),
+          ifOptions("size",
+                    {{{{4, FilterOperator::GreaterThan, "40"}}, "big"},
+                     {{{2, FilterOperator::Contains, "n"}, {3, FilterOperator::StartsWith, "S"}}, "$(name) in $(city)"},
+                     {{{0, FilterOperator::EqualTo, "x"}}, "an x"}},
+                    "$(id)")}},
+        {QStringLiteral("if dates"),
+         {QStringLiteral("If"),
+          ifOptions("", {{{{5, FilterOperator::LessThan, "2024-03-10"}, {4, FilterOperator::NotEqualTo, "abc"}}, "early"},
+                         {{{5, FilterOperator::GreaterThanOrEqual, "$(when)"}, {1, FilterOperator::MatchesRegex, "5$"}},
+                          "fives"}},
+                    "late", false)}},
+        {QStringLiteral("if naming columns"),
+         {QStringLiteral("If"),
+          ifOptions("compared",
+                    {{{{4, FilterOperator::GreaterThan, "$(id)"}}, "$(amount) > $(id)"},
+                     {{{7, FilterOperator::EqualTo, "$(1)"}}, "same"},
+                     {{{6, FilterOperator::IsEmpty, ""}}, "no note"}},
+                    "")}},
+        {QStringLiteral("if nothing"), {QStringLiteral("If"), ifOptions("nothing", {}, "")}},
+        {QStringLiteral("verify"),
+         {QStringLiteral("Verify"),
+          verifyOptions({{0, "", 1}, {1, "7", 0}, {2, "9", 1}, {3, "10", 0}, {4, "100", 1}, {5, "", 1}},
+                        {{2, 0, {{7, "", 1}, {16, "3", 0}, {24, "", 0}, {16, "2", 1}}},
+                         {3, 0, {{0, "town", 1}, {38, "", 0}, {41, "", 1}, {20, "^S", 0}, {34, "", 0}}},
+                         {4, 3, {{2, "NaN", 1}, {11, "25", 0}, {12, "60", 1}}},
+                         {5, 4, {{3, "", 1}, {13, "2024-03-05", 0}, {14, "2024-03-20", 1}}},
+                         {9, 0, {{7, "", 1}}}})}},
+        {QStringLiteral("verify keeping rows without fails"),
+         {QStringLiteral("Verify"),
+          verifyOptions({{5, "", 1}}, {{2, 0, {{7, "", 1}}}, {4, 3, {{11, "30", 0}}}}, 1, "1000")}},
+        {QStringLiteral("verify removing warned rows"),
+         {QStringLiteral("Verify"),
+          verifyOptions({{5, "", 1}, {3, "5000", 0}},
+                        {{6, 0, {{23, "x", 1}, {15, "2", 0}}}, {5, 0, {{3, "yyyy-MM-dd", 0}, {21, "2024", 1}}}}, 2,
+                        "0010")}},
+        {QStringLiteral("split names"), {QStringLiteral("Split_Name"), {o("Column", "3")}}},
+        {QStringLiteral("split names in part"),
+         {QStringLiteral("Split_Name"),
+          {o("Column", "2"), o("Title", "0"), o("Middle", "0"), o("Num_Last", "2"), e("Custom_Suffix", "bob, Sue")}}},
+        {QStringLiteral("split names of custom honorifics"),
+         {QStringLiteral("Split_Name"), {o("Column", "3"), o("First", "0"), e("Custom_Title", "so, Rome;IT")}}},
+        // Made otherwise.
+        {QStringLiteral("if notes on dates"),
+         {QStringLiteral("If"), ifOptions("n", {{{{6, FilterOperator::LessThan, "$(when)"}}, "before"}}, "after")}},
+        {QStringLiteral("verify duplicates"),
+         {QStringLiteral("Verify"), verifyOptions({}, {{2, 0, {{7, "", 1}, {4, "", 0}}}})}},
+        {QStringLiteral("verify notes as dates"),
+         {QStringLiteral("Verify"), verifyOptions({}, {{6, 4, {{7, "", 1}}}})}},
+        {QStringLiteral("split names past the rows"), {QStringLiteral("Split_Name"), {o("Column", "9")}}},
     };
     return steps.value(step);
 }
@@ -1507,6 +1631,22 @@ private slots:
             "substitute|copy|substitute a copied name", AsUsual, false, true, true);
         row("units converted after rows left out", Even, Usual, "remove small amounts or sevens|pounds to kilograms",
             AsUsual, false, true, true);
+        row("conditions on amounts, names and dates", Even, Usual, "if amounts|if dates", AsUsual, false, true, true);
+        row("conditions naming columns after rows left out", EmptyRows, EmptyRowsKept,
+            "remove small amounts or sevens|divide|if naming columns|if nothing", AsUsual, false, true, true);
+        row("conditions on short rows", ShortStretches, NotTrimmed, "if amounts|if naming columns", CrLf, false, true,
+            true);
+        row("values verified, every row kept", ShortStretches, NotTrimmed, "verify|if amounts", AsUsual, false, true,
+            true);
+        row("values verified, empty rows kept", EmptyRows, EmptyRowsKept, "verify", AsUsual, false, true, true);
+        row("rows kept by their fails, then names split", Even, Usual,
+            "verify keeping rows without fails|split names", AsUsual, false, true, true);
+        row("rows removed by their fails after rows left out", EmptyRows, EmptyRowsKept,
+            "remove small amounts or sevens|verify removing warned rows|pad", AsUsual, false, true, true);
+        row("names split", ShortStretches, NotTrimmed, "split names|split names in part|split names of custom honorifics",
+            QuotedAlways, false, true, true);
+        row("names split, verified and compared", Fractions, Usual, "split names in part|verify|if amounts", AsUsual,
+            false, true, true);
         row("numbers written again, others listed by column", Even, Usual, "numbers to two places", AsUsual, false,
             true, true);
         row("numbers of every size grouped, then in exponents", Fractions | EmptyRows, EmptyRowsKept,
@@ -1531,6 +1671,12 @@ private slots:
         row("rich text read", Even, Usual, "rich text", AsUsual, false, false, false);
         row("a filter naming a column", Even, Usual, "keep names with n|filter naming a column", AsUsual, false,
             false, false);
+        row("conditions on notes too few to tell their dates", LateNotes, Usual, "if notes on dates", AsUsual, false,
+            false, false);
+        row("values verified against other rows", Even, Usual, "verify duplicates", AsUsual, false, false, false);
+        row("notes too few to tell their dates verified", LateNotes, Usual, "verify notes as dates", AsUsual, false,
+            false, false);
+        row("names split past the rows", Even, Usual, "split names past the rows", AsUsual, false, false, false);
         row("unnamed columns moved", SameWidths, Usual, "keep some", AsUsual, false, false, false);
         row("unnamed columns reordered", SameWidths, Usual, "new flag|reorder", AsUsual, false, false, false);
         row("a replacement naming a column", Even, Usual, "replace naming a column", AsUsual, false, false, false);

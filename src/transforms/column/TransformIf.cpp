@@ -3,11 +3,16 @@
 #include "data/ColumnReferences.h"
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "data/RowBuilder.h"
+#include "data/TableAccess.h"
 #include "transform/ConditionScan.h"
 #include "transform/DataNode.h"
 #include "transform/FilterOperator.h"
 #include "transform/IfTable.h"
 #include "transform/Parameter.h"
+#include "transform/RowMaker.h"
+#include "transform/TransformSettings.h"
+#include "transforms/ColumnsOfInput.h"
 #include "transforms/support/DerivedColumnSupport.h"
 #include "transforms/support/FormatSupport.h"
 
@@ -24,8 +29,6 @@ constexpr char If[] = "If";
 constexpr char CaseSensitive[] = "Case_Sensitive";
 } // namespace key
 
-// Whether every test of the branch holds for the row; a branch without tests never holds.
-// compare(op, cell, expanded, format) makes one comparison.
 // Whether the text names a column ("$(key)"): only such texts are expanded row by row, the others
 // are the same for every row.
 bool refersToColumns(const QString &text)
@@ -107,6 +110,223 @@ IfTable ownTable(const IfTable &table)
     own.elseValue = DerivedColumnSupport::ownCopy(table.elseValue);
     return own;
 }
+
+QString matchesMessage(qint64 rows, qint64 elses)
+{
+    return QStringLiteral("%1 match(es) IF/ELSE IF, %2 match(es) ELSE")
+        .arg(formatInteger(rows - elses, true), formatInteger(elses, true));
+}
+
+// Whether the test's outcome may depend on its column's date format: an ordering or equality
+// whose comparison text names a column or reads as a date in one of the formats a column's
+// format is found among (a text no format reads never compares as a date).
+bool comparesDates(const Condition &test, const QStringList &dateFormats)
+{
+    switch (filterOperatorFromInt(test.op)) {
+    case FilterOperator::EqualTo:
+    case FilterOperator::NotEqualTo:
+    case FilterOperator::GreaterThan:
+    case FilterOperator::LessThan:
+    case FilterOperator::GreaterThanOrEqual:
+    case FilterOperator::LessThanOrEqual:
+        break;
+    default:
+        return false;
+    }
+    if (refersToColumns(test.value))
+        return true;
+    for (const QString &format : dateFormats) {
+        if (parseDate(test.value, format).isValid())
+            return true;
+    }
+    return false;
+}
+
+// The rows of a run whose tests still name their columns by the document's numbers: each row's
+// new cell made of the row alone. The date formats of the columns whose format decides a test are
+// found in the first rows, as the run over the whole table finds them, where those rows hold all
+// the cells it reads; the branch each row takes is counted by part.
+class IfRows : public RowMaker
+{
+public:
+    IfRows(const Parameter &table, const QString &name, bool caseSensitive)
+        : m_option(table.clone()), m_name(name), m_caseSensitive(caseSensitive)
+    {
+    }
+
+    bool start(QStringList &names, const QList<QStringList> &sample) override
+    {
+        const int width = names.size();
+        // The tests read against the columns as the input will number them once read.
+        ColumnsOfInput columns(1, width);
+        m_option->setColumnSource(&columns, false);
+        m_option->applyPending();
+        m_table = m_option->ifTableValue();
+        m_text = m_option->toString();
+        m_option->setColumnSource(nullptr, false);
+        names.append(m_name.isEmpty() ? QString::number(width + 1) : m_name);
+        if (m_table.isDefault())
+            return true;
+
+        // The first rows as a table named as the input, for its references and date formats.
+        Dataset first;
+        first.setColumnCount(width);
+        first.setHeader(names.mid(0, width));
+        RowList sampleRows;
+        RowBuilder sampleRow(sampleRows, width);
+        for (const QStringList &row : sample) {
+            sampleRow.append(RowView::of(row));
+            sampleRows.append(sampleRow.finish());
+        }
+        setRowList(first, std::move(sampleRows));
+        m_references = ColumnReferences(first.columnNameIndex());
+
+        const QStringList dateFormats = TransformSettings::dateFormats();
+        std::vector<char> needsFormat(size_t(width), 0);
+        for (const IfBranch &branch : qAsConst(m_table.branches)) {
+            for (const Condition &test : branch.tests) {
+                const int position = positionOf(test, width);
+                m_positions.push_back(position);
+                if (position == noColumn || !comparesDates(test, dateFormats))
+                    continue;
+                if (position == anyColumn)
+                    std::fill(needsFormat.begin(), needsFormat.end(), 1);
+                else
+                    needsFormat[size_t(position)] = 1;
+            }
+        }
+        m_formats.resize(size_t(width));
+        for (int c = 0; c < width; ++c) {
+            if (!needsFormat[size_t(c)])
+                continue;
+            int filled = 0;
+            for (int r = 0; r < first.rowCount(); ++r)
+                filled += cellView(first, RowIndex(r), c).isEmpty() ? 0 : 1;
+            // The run over the whole table reads a column's first non-empty cells: some may lie
+            // beyond the first rows.
+            if (filled < dateSampleSize)
+                return false;
+            QString format;
+            if (first.detectDateFormat(ColumnIndex(c), dateFormats, &format, dateSampleSize))
+                m_formats[size_t(c)] = format;
+        }
+        m_referring = std::make_unique<ReferringTexts>(m_table);
+        return true;
+    }
+
+    class Counts : public Part
+    {
+    public:
+        explicit Counts(const IfTable &table) : table(ownTable(table)) {}
+        // Texts of its own, so that the threads share no count of references; a locale of its
+        // own spares each thread the lock behind every QLocale().
+        const IfTable table;
+        const QLocale locale;
+        qint64 elses = 0;
+    };
+
+    std::unique_ptr<Part> part() const override { return std::make_unique<Counts>(m_table); }
+
+    void make(RowEditor row, int, Part &part) const override
+    {
+        auto &counts = static_cast<Counts &>(part);
+        if (m_table.isDefault()) {
+            row.appendText(QString());
+            return;
+        }
+        const RowView cells = row.view();
+        const IfTable &table = counts.table;
+        const int elseBranch = table.branches.size();
+        int branch = 0;
+        const int *position = m_positions.data();
+        const char *refers = m_referring->testRefers.data();
+        QString expandedText;
+        for (; branch < elseBranch; ++branch) {
+            const IfBranch &tests = table.branches.at(branch);
+            bool holds = !tests.tests.isEmpty();
+            for (const Condition &test : tests.tests) {
+                const int column = *position++;
+                const bool expands = *refers++ != 0;
+                if (!holds)
+                    continue;
+                if (expands)
+                    expandedText = m_references.expand(cells, test.value);
+                const QString &expanded = expands ? expandedText : test.value;
+                const auto compare = [&](int c) {
+                    return evaluateComparisonInLocale(test.op, cells.at(c), expanded, m_formats[size_t(c)],
+                                                      m_formats[size_t(c)], m_caseSensitive, counts.locale);
+                };
+                if (column == anyColumn) {
+                    holds = false;
+                    const int count = std::min(int(m_formats.size()), cells.size());
+                    for (int c = 0; c < count && !holds; ++c)
+                        holds = compare(c);
+                } else {
+                    holds = column != noColumn && column < cells.size() && compare(column);
+                }
+            }
+            if (holds)
+                break;
+        }
+        const bool isElse = branch == elseBranch;
+        counts.elses += isElse ? 1 : 0;
+        const QString &value = isElse ? table.elseValue : table.branches.at(branch).result;
+        if (isElse ? m_referring->elseRefers : m_referring->resultRefers[size_t(branch)])
+            row.appendText(m_references.expand(cells, value));
+        else
+            row.appendText(value);
+    }
+
+    void fold(Part &part, qint64, int rows) override
+    {
+        m_elses += std::exchange(static_cast<Counts &>(part).elses, 0);
+        m_rows += rows;
+    }
+
+    bool report(Transform &kind) const override
+    {
+        const Parameter *name = kind.parameter(key::NewName);
+        const Parameter *table = kind.parameter(key::If);
+        const Parameter *caseSensitive = kind.parameter(key::CaseSensitive);
+        if (!name || !table || !caseSensitive || name->stringValue() != m_name
+            || caseSensitive->boolValue() != m_caseSensitive || table->toString() != m_text)
+            return false;
+        // The run over none said so of a table without tests or texts.
+        if (!m_table.isDefault())
+            kind.setResultMessage(matchesMessage(m_rows, m_elses));
+        return true;
+    }
+
+private:
+    // The non-empty cells a column's date format is found of.
+    static constexpr int dateSampleSize = 50;
+    static constexpr int anyColumn = -1;
+    static constexpr int noColumn = -2;
+
+    // The position of the test's column in a row this wide, anyColumn or noColumn.
+    static int positionOf(const Condition &test, int width)
+    {
+        if (test.column.isNull())
+            return anyColumn;
+        if (test.column.id() != 1 || test.column.serial() < 1 || int(test.column.serial()) > width)
+            return noColumn;
+        return int(test.column.serial()) - 1;
+    }
+
+    const std::unique_ptr<Parameter> m_option;
+    const QString m_name;
+    const bool m_caseSensitive;
+    IfTable m_table;
+    QString m_text;
+    ColumnReferences m_references;
+    std::unique_ptr<ReferringTexts> m_referring;
+    // By test, branch after branch: its column's position.
+    std::vector<int> m_positions;
+    // By column: its date format where a test's outcome may depend on it.
+    std::vector<QString> m_formats;
+    qint64 m_elses = 0;
+    qint64 m_rows = 0;
+};
 
 } // namespace
 
@@ -221,8 +441,18 @@ Dataset TransformIf::execute(const QList<DataNode *> &inputs)
     out = builder.finish();
     if (!name.isEmpty())
         out.setColumnName(out.lastColumnIndex(), name);
-    setResultMessage(QStringLiteral("%1 match(es) IF/ELSE IF, %2 match(es) ELSE")
-                         .arg(formatInteger(rowCount - elseCount, true),
-                              formatInteger(elseCount, true)));
+    setResultMessage(matchesMessage(rowCount, elseCount));
     return out;
+}
+
+std::shared_ptr<RowMaker> TransformIf::rowMaker(const DataNode *) const
+{
+    const Parameter *table = parameter(key::If);
+    const std::unique_ptr<Parameter> name = settledOption(key::NewName);
+    const std::unique_ptr<Parameter> caseSensitive = settledOption(key::CaseSensitive);
+    // Tests still naming their columns by the document's numbers: the table's columns are known
+    // only once it is read.
+    if (!table || !table->hasPending() || !name || !caseSensitive)
+        return nullptr;
+    return std::make_shared<IfRows>(*table, name->stringValue(), caseSensitive->boolValue());
 }

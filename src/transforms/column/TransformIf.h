@@ -14,6 +14,9 @@ public:
     void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override;
     std::unique_ptr<Transform> clone() const override { return cloneAs<TransformIf>(); }
     Dataset execute(const QList<DataNode *> &inputs) override;
+    // The new cell of each row of the row alone, where the tests still name their columns by the
+    // document's numbers and the date formats that decide them are found in the first rows.
+    std::shared_ptr<RowMaker> rowMaker(const DataNode *input) const override;
     QString description() const override
     {
         return QStringLiteral("Create a new column with values conditional on other columns.");

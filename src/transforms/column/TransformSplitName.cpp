@@ -3,10 +3,12 @@
 #include "data/Dataset.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
+#include "transform/RowMaker.h"
 #include "transforms/column/ColumnShapeSupport.h"
 #include "transforms/support/DerivedColumnSupport.h"
 #include "transforms/column/NameWords.h"
 #include "transforms/support/FormatSupport.h"
+#include "transforms/support/RewrittenRows.h"
 
 #include <QHash>
 #include <QSet>
@@ -186,6 +188,29 @@ void findParts(const QStringList &words, const bool on[PartCount], int numberLas
 
 using NameParts = std::array<QString, PartCount>;
 
+// The parts of one name, each part's words joined by a space.
+NameParts splitName(const QString &whole, const QRegularExpression &separator, const bool on[PartCount],
+                    int numberLast, const QSet<QString> &customTitles, const QSet<QString> &customSuffixes)
+{
+    const QStringList words = whole.split(separator, Qt::SkipEmptyParts);
+    QStringList lists[PartCount];
+    findParts(words, on, numberLast, customTitles, customSuffixes, lists);
+    NameParts joined;
+    for (int part = 0; part < PartCount; ++part)
+        joined[size_t(part)] = lists[part].join(QLatin1Char(' '));
+    return joined;
+}
+
+// What a run says of the parts that found nothing: a line for each part with empty values.
+void reportEmptyParts(Transform &kind, const QVector<int> &parts, const std::array<qint64, PartCount> &empty)
+{
+    for (int part : parts) {
+        if (empty[size_t(part)] > 0)
+            kind.addInfoMessage(QStringLiteral("%1 empty %2 value(s)")
+                                    .arg(QString::number(empty[size_t(part)]), QLatin1String(partColumnNames[part])));
+    }
+}
+
 // The parts of the names a range has split, by name. A column of mostly different names (full
 // names with middle names) would only fill it, so it stops growing at a bound.
 class NamePartsCache
@@ -293,13 +318,7 @@ Dataset TransformSplitName::execute(const QList<DataNode *> &inputs)
             if (range.separator.pattern().isEmpty())
                 range.separator = QRegularExpression(separator.pattern(), separator.patternOptions());
             const NameParts &found = range.cache.partsOf(name, [&](const QString &whole) {
-                const QStringList words = whole.split(range.separator, Qt::SkipEmptyParts);
-                QStringList lists[PartCount];
-                findParts(words, on, numberLast, customTitles, customSuffixes, lists);
-                NameParts joined;
-                for (int part = 0; part < PartCount; ++part)
-                    joined[size_t(part)] = lists[part].join(QLatin1Char(' '));
-                return joined;
+                return splitName(whole, range.separator, on, numberLast, customTitles, customSuffixes);
             });
             for (int part : qAsConst(parts)) {
                 // Words are never empty, so a part is empty exactly when it found none.
@@ -340,14 +359,12 @@ Dataset TransformSplitName::execute(const QList<DataNode *> &inputs)
         out.setColumnIds(ids);
         out.setHeader(names);
         setRowList(out, std::move(rows));
-        for (int part : qAsConst(parts)) {
-            qint64 empty = 0;
-            for (const RangeState &range : ranges)
-                empty += range.emptyCounts[size_t(part)];
-            if (empty > 0)
-                addInfoMessage(QStringLiteral("%1 empty %2 value(s)")
-                                   .arg(QString::number(empty), QLatin1String(partColumnNames[part])));
+        std::array<qint64, PartCount> empty{};
+        for (const RangeState &range : ranges) {
+            for (int part = 0; part < PartCount; ++part)
+                empty[size_t(part)] += range.emptyCounts[size_t(part)];
         }
+        reportEmptyParts(*this, parts, empty);
     }
 
     if (!split)
@@ -359,4 +376,118 @@ Dataset TransformSplitName::execute(const QList<DataNode *> &inputs)
         setResultMessage(QStringLiteral("%1 added").arg(ColumnShapeSupport::countText(
             added, QStringLiteral("col"), QStringLiteral("cols"))));
     return out;
+}
+
+namespace {
+
+// The rows of a run whose name column is named by number in the document: each row's name split
+// into the parts asked for, set after its cells. A part counts the empty parts it made.
+class SplitNameRows : public RowMaker
+{
+public:
+    SplitNameRows(int number, const bool on[PartCount], int numberLast, const QString &customTitles,
+                  const QString &customSuffixes, OptionValues values)
+        : m_number(number), m_numberLast(numberLast), m_values(std::move(values))
+    {
+        const QRegularExpression separator = nameSeparatorExpression();
+        m_customTitles = customWords(customTitles, separator);
+        m_customSuffixes = customWords(customSuffixes, separator);
+        for (int part = 0; part < PartCount; ++part) {
+            m_on[part] = on[part];
+            if (on[part])
+                m_parts.append(part);
+        }
+    }
+
+    bool start(QStringList &names, const QList<QStringList> &) override
+    {
+        // A column past the table's: the table passes unchanged, as the run over it says.
+        if (m_number > names.size() || m_parts.isEmpty())
+            return false;
+        for (int part : qAsConst(m_parts))
+            names.append(QLatin1String(partColumnNames[part]));
+        return true;
+    }
+
+    class Counts : public Part
+    {
+    public:
+        // A pattern of its own: threads sharing one compiled pattern wait on each other.
+        QRegularExpression separator = nameSeparatorExpression();
+        NamePartsCache cache;
+        std::array<qint64, PartCount> empty{};
+    };
+
+    std::unique_ptr<Part> part() const override { return std::make_unique<Counts>(); }
+
+    void make(RowEditor row, int, Part &part) const override
+    {
+        auto &counts = static_cast<Counts &>(part);
+        // The parts are kept by the part's cache: a view of them stays valid while the row grows.
+        const NameParts *found = nullptr;
+        row.at(m_number - 1).withText([&](const QString &name) {
+            found = &counts.cache.partsOf(name, [&](const QString &whole) {
+                return splitName(whole, counts.separator, m_on, m_numberLast, m_customTitles, m_customSuffixes);
+            });
+        });
+        for (int part : m_parts) {
+            const QString &text = (*found)[size_t(part)];
+            if (text.isEmpty())
+                ++counts.empty[size_t(part)];
+            row.appendText(text);
+        }
+    }
+
+    void fold(Part &part, qint64, int) override
+    {
+        auto &counts = static_cast<Counts &>(part);
+        for (int p = 0; p < PartCount; ++p)
+            m_empty[size_t(p)] += std::exchange(counts.empty[size_t(p)], 0);
+    }
+
+    bool report(Transform &kind) const override
+    {
+        const Parameter *column = kind.parameter(key::Column);
+        if (!column || column->columnNumber() != m_number || !m_values.readBy(kind))
+            return false;
+        reportEmptyParts(kind, m_parts, m_empty);
+        kind.setResultMessage(QStringLiteral("%1 added").arg(
+            ColumnShapeSupport::countText(m_parts.size(), QStringLiteral("col"), QStringLiteral("cols"))));
+        return true;
+    }
+
+private:
+    const int m_number;
+    const int m_numberLast;
+    const OptionValues m_values;
+    bool m_on[PartCount];
+    QVector<int> m_parts;
+    QSet<QString> m_customTitles;
+    QSet<QString> m_customSuffixes;
+    std::array<qint64, PartCount> m_empty{};
+};
+
+} // namespace
+
+std::shared_ptr<RowMaker> TransformSplitName::rowMaker(const DataNode *) const
+{
+    const Parameter *column = parameter(key::Column);
+    // A column still named by the document's number: the table's columns are known only once it
+    // is read.
+    const int number = column ? column->pendingColumnNumber() : 0;
+    if (number < 1)
+        return nullptr;
+    OptionValues values;
+    std::vector<std::unique_ptr<Parameter>> settled;
+    const auto settle = [this](const char *key) { return settledOption(key); };
+    if (!values.settle({partKeys[Honorific], partKeys[First], partKeys[Middle], partKeys[Last], partKeys[Suffix],
+                        key::NumLast, key::CustomTitle, key::CustomSuffix},
+                       settle, settled))
+        return nullptr;
+    bool on[PartCount];
+    for (int part = 0; part < PartCount; ++part)
+        on[part] = settled[size_t(part)]->boolValue();
+    return std::make_shared<SplitNameRows>(number, on, settled[Suffix + 1]->intValue(),
+                                           settled[Suffix + 2]->stringValue(), settled[Suffix + 3]->stringValue(),
+                                           std::move(values));
 }

@@ -16,6 +16,9 @@ public:
     std::unique_ptr<Transform> clone() const override { return cloneAs<TransformSplitName>(); }
     Dataset execute(const QList<DataNode *> &inputs) override;
     int cellsAddedInPlace(int input, const QList<int> &inputWidths) const override;
+    // Each row's name split of the row alone, where the name column is still named by the
+    // document's number.
+    std::shared_ptr<RowMaker> rowMaker(const DataNode *input) const override;
     QString description() const override
     {
         return QStringLiteral("Split a column containing people's names into separate columns for "

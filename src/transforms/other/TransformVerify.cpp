@@ -2,11 +2,14 @@
 
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "data/RowBuilder.h"
 #include "data/TableAccess.h"
 #include "settings/Settings.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
+#include "transform/RowMaker.h"
 #include "transform/VerifyRules.h"
+#include "transforms/ColumnsOfInput.h"
 #include "transforms/other/VerifyCheckSink.h"
 #include "transforms/other/VerifyColumnChecks.h"
 
@@ -119,8 +122,35 @@ struct RunTotals
     }
 };
 
+// What the checks of one column found: its fails by severity and by kind, the first rows each
+// kind failed on, and the details of its whole-column fails.
+struct ColumnOutcome
+{
+    qint64 failsBySeverity[3] = {0, 0, 0};
+    QHash<int, qint64> countsByKind;
+    QHash<int, QList<RowIndex>> firstRows;
+    QHash<int, QString> details;
+};
+
+// Adds the fails counted by rule of a column's rules to its outcome and to the run's totals.
+void addRuleFails(const QList<VerifyRule> &rules, int column, const QVector<qint64> &ruleFails,
+                  ColumnOutcome &outcome, RunTotals &totals)
+{
+    for (int rule = 0; rule < rules.size(); ++rule) {
+        const qint64 n = ruleFails.at(rule);
+        if (n == 0)
+            continue;
+        totals.columnsWithFails.insert(column);
+        const VerifyRule &r = rules.at(rule);
+        outcome.countsByKind[r.kind] += n;
+        totals.columnRuleCounts[r.kind] += n;
+        outcome.failsBySeverity[severityIndex(r.severity)] += n;
+        totals.failTotals[severityIndex(r.severity)] += n;
+    }
+}
+
 // Counts and notes what the checks of one column find.
-class ColumnTally : public VerifyCheckSink
+class ColumnTally : public VerifyCheckSink, public ColumnOutcome
 {
 public:
     ColumnTally(const QList<VerifyRule> &rules, int column, RunTotals &totals)
@@ -138,17 +168,7 @@ public:
     // a column may carry a great many rules, and a fail is then only a counter to raise.
     void finish()
     {
-        for (int rule = 0; rule < m_rules.size(); ++rule) {
-            const qint64 n = m_ruleFails.at(rule);
-            if (n == 0)
-                continue;
-            m_totals.columnsWithFails.insert(m_column);
-            const VerifyRule &r = m_rules.at(rule);
-            countsByKind[r.kind] += n;
-            m_totals.columnRuleCounts[r.kind] += n;
-            failsBySeverity[severityIndex(r.severity)] += n;
-            m_totals.failTotals[severityIndex(r.severity)] += n;
-        }
+        addRuleFails(m_rules, m_column, m_ruleFails, *this, m_totals);
         m_ruleFails.fill(0);
     }
 
@@ -211,11 +231,6 @@ public:
             details[r.kind] = detail;
     }
 
-    qint64 failsBySeverity[3] = {0, 0, 0};
-    QHash<int, qint64> countsByKind;
-    QHash<int, QList<RowIndex>> firstRows;
-    QHash<int, QString> details;
-
 private:
     void noteFirstRow(int kind, int row)
     {
@@ -249,15 +264,16 @@ QString plainNumber(qint64 value)
     return QString::number(value);
 }
 
-// The dataset rule's check: fails are counted by the caller; the detail text is returned.
-qint64 runDatasetRule(const VerifyRule &rule, const Dataset &data, bool caseSensitive,
-                      RunTotals &totals, QString *detail)
+// The fails of a dataset rule that looks at the table's shape alone: its names (where it has a
+// header), its columns and its rows; the detail text is returned. Columns of repeated names go to
+// columnFails.
+qint64 shapeRuleFails(const VerifyRule &rule, bool hasHeader, const QStringList &names, int columns, qint64 rows,
+                      bool caseSensitive, QVector<ColumnKindFail> &columnFails, QString *detail)
 {
     switch (rule.kind) {
     case NoDuplicateColumnNames: {
-        if (!data.hasHeader())
+        if (!hasHeader)
             return 0;
-        const QStringList names = data.columnNames();
         QStringList keys;
         QMap<QString, int> counts;
         for (const QString &name : names) {
@@ -268,7 +284,7 @@ qint64 runDatasetRule(const VerifyRule &rule, const Dataset &data, bool caseSens
         for (int c = 0; c < keys.size(); ++c) {
             if (counts.value(keys.at(c)) > 1) {
                 ++fails;
-                totals.datasetColumnFails.append({c, rule.kind});
+                columnFails.append({c, rule.kind});
             }
         }
         QStringList parts;
@@ -280,7 +296,6 @@ qint64 runDatasetRule(const VerifyRule &rule, const Dataset &data, bool caseSens
     }
     case MinimumColumns:
     case MaximumColumns: {
-        const int columns = data.columnCount();
         const bool fails = rule.kind == MinimumColumns ? columns < rule.intValue() : columns > rule.intValue();
         if (!fails)
             return 0;
@@ -289,13 +304,28 @@ qint64 runDatasetRule(const VerifyRule &rule, const Dataset &data, bool caseSens
     }
     case MinimumRows:
     case MaximumRows: {
-        const int rows = data.rowCount();
         const bool fails = rule.kind == MinimumRows ? rows < rule.intValue() : rows > rule.intValue();
         if (!fails)
             return 0;
         *detail = QStringLiteral("%1 row(s)").arg(rows);
         return 1;
     }
+    default:
+        return 0;
+    }
+}
+
+// The detail of the empty rows found: the first of them, and how many more.
+QString emptyRowsDetail(const QList<RowIndex> &first, qint64 fails)
+{
+    return QStringLiteral("input row(s)=%1").arg(TransformVerify::formatRowNumbers(first, fails));
+}
+
+// The dataset rule's check: fails are counted by the caller; the detail text is returned.
+qint64 runDatasetRule(const VerifyRule &rule, const Dataset &data, bool caseSensitive,
+                      RunTotals &totals, QString *detail)
+{
+    switch (rule.kind) {
     case NoEmptyRows: {
         qint64 fails = 0;
         QList<RowIndex> first;
@@ -309,11 +339,13 @@ qint64 runDatasetRule(const VerifyRule &rule, const Dataset &data, bool caseSens
                 first.append(RowIndex(r));
         }
         if (fails > 0)
-            *detail = QStringLiteral("input row(s)=%1").arg(TransformVerify::formatRowNumbers(first, fails));
+            *detail = emptyRowsDetail(first, fails);
         return fails;
     }
     default:
-        return 0;
+        return shapeRuleFails(rule, data.hasHeader(), data.hasHeader() ? data.columnNames() : QStringList(),
+                              data.columnCount(), data.rowCount(), caseSensitive, totals.datasetColumnFails,
+                              detail);
     }
 }
 
@@ -528,18 +560,18 @@ QString TransformVerify::formatRowNumbers(const QList<RowIndex> &rows, qint64 to
 
 namespace {
 
-// Runs the enabled dataset rules: a line each in the information, and the lines of failed error
-// and warning rules in the warnings.
-void runDatasetRules(const VerifyRules &rules, const Dataset &out, bool caseSensitive, RunTotals &totals,
-                     QStringList &info, QStringList &warnings)
+// What the enabled dataset rules found, each rule's fails and detail in the order of the rules:
+// a line each in the information, and the lines of failed error and warning rules in the warnings.
+void describeDatasetRules(const QList<VerifyRule> &datasetRules, const QVector<qint64> &ruleFails,
+                          const QStringList &details, RunTotals &totals, QStringList &info, QStringList &warnings)
 {
-    const QList<VerifyRule> datasetRules = rules.enabledDatasetRules();
     info.append(QStringLiteral("Dataset [%1 rule(s) active]").arg(datasetRules.size()));
     QStringList datasetErrorLines;
     QStringList datasetWarningLines;
-    for (const VerifyRule &rule : datasetRules) {
-        QString detail;
-        const qint64 fails = runDatasetRule(rule, out, caseSensitive, totals, &detail);
+    for (int r = 0; r < datasetRules.size(); ++r) {
+        const VerifyRule &rule = datasetRules.at(r);
+        const QString &detail = details.at(r);
+        const qint64 fails = ruleFails.at(r);
         totals.datasetRuleCounts[rule.kind] += fails;
         totals.failTotals[severityIndex(rule.severity)] += fails;
 
@@ -562,6 +594,99 @@ void runDatasetRules(const VerifyRules &rules, const Dataset &out, bool caseSens
     info.append(QString());
     warnings.append(datasetErrorLines);
     warnings.append(datasetWarningLines);
+}
+
+// Runs the enabled dataset rules on the table and describes them.
+void runDatasetRules(const VerifyRules &rules, const Dataset &out, bool caseSensitive, RunTotals &totals,
+                     QStringList &info, QStringList &warnings)
+{
+    const QList<VerifyRule> datasetRules = rules.enabledDatasetRules();
+    QVector<qint64> fails;
+    QStringList details;
+    for (const VerifyRule &rule : datasetRules) {
+        details.append(QString());
+        fails.append(runDatasetRule(rule, out, caseSensitive, totals, &details.last()));
+    }
+    describeDatasetRules(datasetRules, fails, details, totals, info, warnings);
+}
+
+// The date format a column's rules read its values in: the format of its rule of valid dates, else
+// for a column typed Date the one its first non-empty cells in table read in (column c), which
+// the column's leading warnings tell.
+QString columnDateFormat(const VerifyRules &rules, const ColumnId &id, const QList<VerifyRule> &active,
+                         const Dataset &table, int c, QStringList &leadingWarnings)
+{
+    QString dateFormat;
+    for (const VerifyRule &rule : active) {
+        if (rule.kind == validDateInFormatKind) {
+            dateFormat = rule.textValue();
+            break;
+        }
+    }
+    if (rules.columnType(id) == dateColumnType && dateFormat.trimmed().isEmpty()) {
+        leadingWarnings.append(QStringLiteral("No date format set for '%1'")
+                                   .arg(VerifyRules::columnRuleName(validDateInFormatKind, true)));
+        QString found;
+        if (table.detectDateFormat(c, Settings::current()->dateFormats(), &found, 50)) {
+            dateFormat = found;
+            leadingWarnings.append(QStringLiteral("Inferred date format for column %1 as '%2'").arg(c + 1).arg(found));
+        } else {
+            dateFormat.clear();
+            leadingWarnings.append(QStringLiteral("Unable to infer date format for column %1").arg(c + 1));
+        }
+    }
+    return dateFormat;
+}
+
+// Whether a column's date format is found of its first non-empty cells (see columnDateFormat).
+bool findsDateFormat(const VerifyRules &rules, const ColumnId &id, const QList<VerifyRule> &active)
+{
+    for (const VerifyRule &rule : active) {
+        if (rule.kind == validDateInFormatKind)
+            return rules.columnType(id) == dateColumnType && rule.textValue().trimmed().isEmpty();
+    }
+    return rules.columnType(id) == dateColumnType;
+}
+
+// The lines of a column with rules (column c, named name) made of what its checks found.
+void describeColumn(ColumnReport &column, int c, const QString &name, const ColumnOutcome &tally)
+{
+    const QList<VerifyRule> &active = column.rules;
+    column.columnLine = QStringLiteral("Column %1: '%2' [%3 rule(s) active]")
+                            .arg(QString::number(c + 1), name, QString::number(active.size()));
+    if (active.isEmpty())
+        return;
+    const qint64 columnFails =
+        tally.failsBySeverity[Error] + tally.failsBySeverity[Warning] + tally.failsBySeverity[Information];
+    column.failsLine = QStringLiteral("%1 fails").arg(plainNumber(columnFails));
+    if (columnFails > 0)
+        column.failsLine += QStringLiteral(" (%1 %2, %3 %4, %5 %6)")
+                                .arg(plainNumber(tally.failsBySeverity[Error]), VerifyRules::severityName(Error),
+                                     plainNumber(tally.failsBySeverity[Warning]), VerifyRules::severityName(Warning),
+                                     plainNumber(tally.failsBySeverity[Information]),
+                                     VerifyRules::severityName(Information));
+    for (const VerifyRule &rule : active) {
+        auto kindText = column.kindTexts.find(rule.kind);
+        if (kindText == column.kindTexts.end()) {
+            KindText text;
+            text.count = tally.countsByKind.value(rule.kind);
+            text.head = QStringLiteral("Column rule: ") + VerifyRules::columnRuleName(rule.kind, true);
+            if (VerifyRules::columnRuleValueKind(rule.kind) == VerifyValueKind::Date)
+                text.countText = QStringLiteral(" (yyyy-MM-dd)");
+            text.countText += QStringLiteral(", ") + plainNumber(text.count) + QLatin1Char(' ');
+            text.tail = QStringLiteral(" fail(s)");
+            const QList<RowIndex> firstRows = tally.firstRows.value(rule.kind);
+            if (!firstRows.isEmpty())
+                text.tail += QStringLiteral(" (input row(s)=") + TransformVerify::formatRowNumbers(firstRows, text.count)
+                             + QLatin1Char(')');
+            const QString detail = tally.details.value(rule.kind);
+            if (!detail.isEmpty())
+                text.tail += QStringLiteral(" (") + detail + QLatin1Char(')');
+            kindText = column.kindTexts.insert(rule.kind, text);
+        }
+        if (kindText->count > 0 && (rule.severity == Error || rule.severity == Warning))
+            column.failedWarningRule = true;
+    }
 }
 
 // Runs the enabled rules of every column that has some, one column at a time, with what their lines
@@ -588,80 +713,19 @@ void runColumnRules(TransformVerify &kind, const VerifyRules &rules, const Datas
         column.rules = rules.enabledColumnRules(id);
         const QList<VerifyRule> &active = column.rules;
 
-        QString dateFormat;
-        for (const VerifyRule &rule : active) {
-            if (rule.kind == validDateInFormatKind) {
-                dateFormat = rule.textValue();
-                break;
-            }
-        }
-        if (rules.columnType(id) == dateColumnType && dateFormat.trimmed().isEmpty()) {
-            column.leadingWarnings.append(QStringLiteral("No date format set for '%1'")
-                                              .arg(VerifyRules::columnRuleName(validDateInFormatKind, true)));
-            QString found;
-            if (out.detectDateFormat(c, Settings::current()->dateFormats(), &found, 50)) {
-                dateFormat = found;
-                column.leadingWarnings.append(
-                    QStringLiteral("Inferred date format for column %1 as '%2'").arg(c + 1).arg(found));
-            } else {
-                dateFormat.clear();
-                column.leadingWarnings.append(
-                    QStringLiteral("Unable to infer date format for column %1").arg(c + 1));
-            }
-        }
-
+        const QString dateFormat = columnDateFormat(rules, id, active, out, c, column.leadingWarnings);
         ColumnTally tally(active, c, totals);
         tally.reportTo(kind, columnFrom, 1.0 / presentRuleColumns);
         VerifyColumnChecks(active, caseSensitive, dateFormat).run(out, c, tally);
         tally.finish();
-
-        column.columnLine = QStringLiteral("Column %1: '%2' [%3 rule(s) active]")
-                                .arg(QString::number(c + 1), out.columnName(c), QString::number(active.size()));
-        if (active.isEmpty())
-            continue;
-        const qint64 columnFails = tally.failsBySeverity[Error] + tally.failsBySeverity[Warning]
-                                   + tally.failsBySeverity[Information];
-        column.failsLine = QStringLiteral("%1 fails").arg(plainNumber(columnFails));
-        if (columnFails > 0)
-            column.failsLine += QStringLiteral(" (%1 %2, %3 %4, %5 %6)")
-                                    .arg(plainNumber(tally.failsBySeverity[Error]), VerifyRules::severityName(Error),
-                                         plainNumber(tally.failsBySeverity[Warning]),
-                                         VerifyRules::severityName(Warning),
-                                         plainNumber(tally.failsBySeverity[Information]),
-                                         VerifyRules::severityName(Information));
-        for (const VerifyRule &rule : active) {
-            auto kindText = column.kindTexts.find(rule.kind);
-            if (kindText == column.kindTexts.end()) {
-                KindText text;
-                text.count = tally.countsByKind.value(rule.kind);
-                text.head = QStringLiteral("Column rule: ") + VerifyRules::columnRuleName(rule.kind, true);
-                if (VerifyRules::columnRuleValueKind(rule.kind) == VerifyValueKind::Date)
-                    text.countText = QStringLiteral(" (yyyy-MM-dd)");
-                text.countText += QStringLiteral(", ") + plainNumber(text.count) + QLatin1Char(' ');
-                text.tail = QStringLiteral(" fail(s)");
-                const QList<RowIndex> firstRows = tally.firstRows.value(rule.kind);
-                if (!firstRows.isEmpty())
-                    text.tail += QStringLiteral(" (input row(s)=")
-                                 + TransformVerify::formatRowNumbers(firstRows, text.count) + QLatin1Char(')');
-                const QString detail = tally.details.value(rule.kind);
-                if (!detail.isEmpty())
-                    text.tail += QStringLiteral(" (") + detail + QLatin1Char(')');
-                kindText = column.kindTexts.insert(rule.kind, text);
-            }
-            if (kindText->count > 0 && (rule.severity == Error || rule.severity == Warning))
-                column.failedWarningRule = true;
-        }
+        describeColumn(column, c, out.columnName(c), tally);
     }
 }
 
 // The summary in front of the information lines: fails by severity, rows and columns with fails,
 // and the fails of each rule.
-QString summaryText(const RunTotals &totals, qint64 failTotal)
+QString summaryText(const RunTotals &totals, qint64 failTotal, qint64 rowsWithFails)
 {
-    int rowsWithFails = 0;
-    for (const quint8 flags : qAsConst(totals.rowFlags))
-        if (flags & AnyFail)
-            ++rowsWithFails;
     QString summary = QStringLiteral("%1 verification fail(s)").arg(formatInteger(failTotal, true));
     if (failTotal > 0)
         summary += QStringLiteral(" (%1)").arg(countsText(totals.failTotals, QStringLiteral(", ")));
@@ -681,26 +745,72 @@ QString summaryText(const RunTotals &totals, qint64 failTotal)
     return summary;
 }
 
+// The run's messages: the summary in front of the report's lines, the result message (rows removed:
+// those the filter left out) and, where a rule of severity Error failed, the error.
+void reportRun(Transform &kind, const RunTotals &totals, qint64 rowsWithFails, std::shared_ptr<VerifyReport> report,
+               qint64 removed)
+{
+    const qint64 failTotal = totals.failTotals[0] + totals.failTotals[1] + totals.failTotals[2];
+    report->infoHead.prepend(QString());
+    report->infoHead.prepend(summaryText(totals, failTotal, rowsWithFails));
+    kind.setMadeMessages(std::move(report));
+    QString message = failTotal == 0
+                          ? QStringLiteral("No verifications fails")
+                          : QStringLiteral("%1 %2").arg(formatInteger(failTotal, true),
+                                                        failTotal == 1 ? QStringLiteral("fail") : QStringLiteral("fails"));
+    if (failTotal > 0)
+        message += QStringLiteral(" (%1)").arg(countsText(totals.failTotals, QStringLiteral(",")));
+    if (removed > 0)
+        message += QStringLiteral(", %1 row(s) removed").arg(formatInteger(removed, true));
+    kind.setResultMessage(message);
+    if (totals.failTotals[Error] > 0)
+        kind.setError();
+}
+
+// Whether the filter keeps a row whose fails set flags (filter: 0 keeps every row, 1 keeps the
+// rows of the groups checked, 2 removes them); every: whether it keeps every row whatever its fails.
+class RowChoice
+{
+public:
+    RowChoice(int filter, bool keepNoFail, bool keepInfo, bool keepWarning, bool keepError)
+        : m_filter(filter), m_keepNoFail(keepNoFail), m_keepInfo(keepInfo), m_keepWarning(keepWarning),
+          m_keepError(keepError), m_allChecked(keepNoFail && keepInfo && keepWarning && keepError)
+    {
+    }
+    bool every() const { return !((m_filter == 1 && !m_allChecked) || m_filter == 2); }
+    bool operator==(const RowChoice &other) const
+    {
+        return m_filter == other.m_filter && m_keepNoFail == other.m_keepNoFail && m_keepInfo == other.m_keepInfo
+               && m_keepWarning == other.m_keepWarning && m_keepError == other.m_keepError;
+    }
+    bool keeps(quint8 flags) const
+    {
+        const bool inChosenGroup = ((flags & AnyFail) == 0 && m_keepNoFail) || ((flags & InformationFail) && m_keepInfo)
+                                   || ((flags & WarningFail) && m_keepWarning) || ((flags & ErrorFail) && m_keepError);
+        return m_filter == 1 ? inChosenGroup : !(m_allChecked || inChosenGroup);
+    }
+
+private:
+    int m_filter;
+    bool m_keepNoFail;
+    bool m_keepInfo;
+    bool m_keepWarning;
+    bool m_keepError;
+    bool m_allChecked;
+};
+
 // Keeps the rows the filter chooses; returns each input row's new row (-1 when dropped), or
 // nothing when every row stays.
-QVector<int> filterRows(int filter, bool keepNoFail, bool keepInfo, bool keepWarning, bool keepError,
-                        const RunTotals &totals, Dataset &out)
+QVector<int> filterRows(const RowChoice &choice, const RunTotals &totals, Dataset &out)
 {
     const int inputRows = out.rowCount();
-    const bool allChecked = keepNoFail && keepInfo && keepWarning && keepError;
-    auto inChosenGroup = [&](quint8 flags) {
-        return ((flags & AnyFail) == 0 && keepNoFail) || ((flags & InformationFail) && keepInfo)
-               || ((flags & WarningFail) && keepWarning) || ((flags & ErrorFail) && keepError);
-    };
     QVector<int> newRowOf;
-    if ((filter == 1 && !allChecked) || filter == 2) {
+    if (!choice.every()) {
         newRowOf.resize(inputRows);
         RowList kept = RowList::madeFrom(out);
         kept.reserve(inputRows);
         for (int r = 0; r < inputRows; ++r) {
-            const quint8 flags = totals.rowFlags.at(r);
-            const bool keep = filter == 1 ? inChosenGroup(flags) : !(allChecked || inChosenGroup(flags));
-            if (keep) {
+            if (choice.keeps(totals.rowFlags.at(r))) {
                 newRowOf[r] = kept.size();
                 kept.append(sharedRow(out, RowIndex(r)));
             } else {
@@ -823,29 +933,312 @@ Dataset TransformVerify::execute(const QList<DataNode *> &inputs)
     runDatasetRules(rules, out, caseSensitive, totals, report->infoHead, report->datasetWarnings);
     runColumnRules(*this, rules, out, caseSensitive, totals, *report);
 
-    const qint64 failTotal = totals.failTotals[0] + totals.failTotals[1] + totals.failTotals[2];
-    report->infoHead.prepend(QString());
-    report->infoHead.prepend(summaryText(totals, failTotal));
-    setMadeMessages(std::move(report));
-
-    const QVector<int> newRowOf =
-        filterRows(filterParameter->selectedIndex(), noFail->boolValue(), noInfo->boolValue(),
-                   noWarning->boolValue(), noError->boolValue(), totals, out);
+    const QVector<int> newRowOf = filterRows(RowChoice(filterParameter->selectedIndex(), noFail->boolValue(),
+                                                       noInfo->boolValue(), noWarning->boolValue(),
+                                                       noError->boolValue()),
+                                             totals, out);
     addResults(rules, totals, newRowOf, out);
-
-    // Result message.
-    QString message = failTotal == 0
-                          ? QStringLiteral("No verifications fails")
-                          : QStringLiteral("%1 %2").arg(formatInteger(failTotal, true),
-                                                        failTotal == 1 ? QStringLiteral("fail")
-                                                                       : QStringLiteral("fails"));
-    if (failTotal > 0)
-        message += QStringLiteral(" (%1)").arg(countsText(totals.failTotals, QStringLiteral(",")));
-    if (out.rowCount() < inputRows)
-        message += QStringLiteral(", %1 row(s) removed").arg(formatInteger(inputRows - out.rowCount(), true));
-    setResultMessage(message);
-
-    if (totals.failTotals[Error] > 0)
-        setError();
+    int rowsWithFails = 0;
+    for (const quint8 flags : qAsConst(totals.rowFlags))
+        if (flags & AnyFail)
+            ++rowsWithFails;
+    reportRun(*this, totals, rowsWithFails, std::move(report), inputRows - out.rowCount());
     return out;
+}
+
+namespace {
+
+// The rows of a run whose rules still name their columns by the document's numbers, where every
+// rule decides each row by its own values (or by the table's shape, names and row count): each
+// row checked as it is read, and kept or left out as the filter says. Each part counts the fails
+// of each rule and notes the first rows of each kind; the parts folded in the order of the rows
+// give the report of the run over the whole table.
+class VerifiedRows : public RowMaker
+{
+public:
+    VerifiedRows(const Parameter &rules, bool caseSensitive, const RowChoice &choice)
+        : m_option(rules.clone()), m_caseSensitive(caseSensitive), m_choice(choice)
+    {
+    }
+
+private:
+    // The non-empty cells a column's date format is found of.
+    static constexpr int dateSampleSize = 50;
+    // The kinds of column rules that fail on values (any other tests nothing).
+    static constexpr int kindCount = 54;
+
+public:
+    bool start(QStringList &names, const QList<QStringList> &sample) override
+    {
+        const int width = names.size();
+        // The rules read against the columns as the input will number them once read.
+        ColumnsOfInput input(1, width);
+        m_option->setColumnSource(&input, false);
+        m_option->applyPending();
+        m_rules = m_option->verifyRulesValue();
+        m_text = m_option->toString();
+        m_option->setColumnSource(nullptr, false);
+        m_names = names;
+
+        m_datasetRules = m_rules.enabledDatasetRules();
+        for (int r = 0; r < m_datasetRules.size(); ++r) {
+            const int kind = m_datasetRules.at(r).kind;
+            if (kind == NoEmptyRows) {
+                m_emptyRowsRule = r;
+                m_emptyRowsFlag = quint8(AnyFail | severityFlag(m_datasetRules.at(r).severity));
+            }
+            // The table names a column past its header by its number, which its header may hold
+            // too: names compared as the table's own would not be those given here.
+            if (kind == NoDuplicateColumnNames) {
+                const QSet<QString> named(names.cbegin(), names.cend());
+                for (int c = 0; c < width; ++c) {
+                    if (named.contains(QString::number(c + 1)))
+                        return false;
+                }
+            }
+        }
+
+        // The first rows as a table, for the date formats found of a column's first cells.
+        Dataset first;
+        first.setColumnCount(width);
+        RowList sampleRows;
+        RowBuilder sampleRow(sampleRows, width);
+        for (const QStringList &row : sample) {
+            sampleRow.append(RowView::of(row));
+            sampleRows.append(sampleRow.finish());
+        }
+        setRowList(first, std::move(sampleRows));
+
+        const QList<ColumnId> ruleColumnList = m_rules.columns();
+        const QSet<ColumnId> ruleColumns(ruleColumnList.begin(), ruleColumnList.end());
+        for (int c = 0; c < width; ++c) {
+            const ColumnId id = input.dataset().columnId(c);
+            if (!ruleColumns.contains(id))
+                continue;
+            Column column;
+            column.position = c;
+            column.rules = m_rules.enabledColumnRules(id);
+            for (const VerifyRule &rule : qAsConst(column.rules)) {
+                if (!VerifyValueChecks::decidesRowsAlone(rule.kind))
+                    return false;
+                column.kinds.push_back(rule.kind);
+                column.rowFlags.push_back(quint8(AnyFail | severityFlag(rule.severity)));
+                column.nameFails.append(VerifyValueChecks::nameFails(rule, names.at(c), m_caseSensitive));
+            }
+            if (findsDateFormat(m_rules, id, column.rules)) {
+                // The run over the whole table reads the column's first non-empty cells: some may
+                // lie beyond the first rows.
+                int filled = 0;
+                for (int r = 0; r < first.rowCount(); ++r)
+                    filled += cellView(first, RowIndex(r), c).isEmpty() ? 0 : 1;
+                if (filled < dateSampleSize)
+                    return false;
+            }
+            column.dateFormat = columnDateFormat(m_rules, id, column.rules, first, c, column.leadingWarnings);
+            m_columns.push_back(std::move(column));
+        }
+        m_ruleFails.resize(m_columns.size());
+        m_firstRows.resize(m_columns.size());
+        for (size_t k = 0; k < m_columns.size(); ++k)
+            m_ruleFails[k] = m_columns[k].nameFails;
+        return true;
+    }
+
+    class Counts : public Part
+    {
+    public:
+        // By column: its checks, each rule's fails, and by kind the first rows (their places in
+        // the part) that a rule of the kind failed on.
+        std::vector<std::unique_ptr<VerifyValueChecks>> checks;
+        std::vector<QVector<qint64>> ruleFails;
+        std::vector<std::array<std::vector<int>, kindCount>> firstRows;
+        std::vector<quint64> bits;
+        qint64 emptyRows = 0;
+        std::vector<int> firstEmptyRows;
+        qint64 rowsWithFails = 0;
+        qint64 leftOut = 0;
+    };
+
+    std::unique_ptr<Part> part() const override
+    {
+        auto counts = std::make_unique<Counts>();
+        for (const Column &column : m_columns) {
+            counts->checks.push_back(
+                std::make_unique<VerifyValueChecks>(column.rules, m_caseSensitive, column.dateFormat));
+            counts->ruleFails.emplace_back(column.rules.size(), 0);
+        }
+        counts->firstRows.resize(m_columns.size());
+        return counts;
+    }
+
+    void make(RowEditor row, int index, Part &part) const override
+    {
+        auto &counts = static_cast<Counts &>(part);
+        quint8 flags = 0;
+        for (size_t k = 0; k < m_columns.size(); ++k) {
+            const Column &column = m_columns[k];
+            VerifyValueChecks &checks = *counts.checks[k];
+            const int words = checks.words();
+            counts.bits.assign(size_t(words), 0);
+            const bool failed = row.at(column.position).withText(
+                [&](const QString &value) { return checks.fails(value, counts.bits.data()); });
+            if (!failed)
+                continue;
+            QVector<qint64> &ruleFails = counts.ruleFails[k];
+            auto &firstRows = counts.firstRows[k];
+            // The fails of the row in the order of the rules, as the run over the table notes them.
+            for (int w = 0; w < words; ++w) {
+                for (quint64 set = counts.bits[size_t(w)]; set != 0; set &= set - 1) {
+                    const int rule = w * 64 + int(qCountTrailingZeroBits(set));
+                    ++ruleFails[rule];
+                    flags |= column.rowFlags[size_t(rule)];
+                    std::vector<int> &rows = firstRows[size_t(column.kinds[size_t(rule)])];
+                    if (rows.size() < size_t(firstRowsShown))
+                        rows.push_back(index);
+                }
+            }
+        }
+        if (m_emptyRowsRule >= 0 && row.view().hasOnlyEmptyCells()) {
+            ++counts.emptyRows;
+            flags |= m_emptyRowsFlag;
+            if (counts.firstEmptyRows.size() < size_t(firstRowsShown))
+                counts.firstEmptyRows.push_back(index);
+        }
+        counts.rowsWithFails += flags & AnyFail ? 1 : 0;
+        if (!m_choice.every() && !m_choice.keeps(flags)) {
+            part.leaveOut();
+            ++counts.leftOut;
+        }
+    }
+
+    void fold(Part &part, qint64 first, int rows) override
+    {
+        auto &counts = static_cast<Counts &>(part);
+        for (size_t k = 0; k < m_columns.size(); ++k) {
+            QVector<qint64> &partFails = counts.ruleFails[k];
+            for (int rule = 0; rule < partFails.size(); ++rule)
+                m_ruleFails[k][rule] += std::exchange(partFails[rule], 0);
+            for (int kind = 0; kind < kindCount; ++kind) {
+                std::vector<int> &partRows = counts.firstRows[k][size_t(kind)];
+                QList<RowIndex> &kept = m_firstRows[k][kind];
+                for (int index : partRows) {
+                    if (kept.size() < firstRowsShown)
+                        kept.append(RowIndex(int(first + index)));
+                }
+                partRows.clear();
+            }
+        }
+        for (int index : counts.firstEmptyRows) {
+            if (m_firstEmptyRows.size() < firstRowsShown)
+                m_firstEmptyRows.append(RowIndex(int(first + index)));
+        }
+        counts.firstEmptyRows.clear();
+        m_emptyRows += std::exchange(counts.emptyRows, 0);
+        m_rowsWithFails += std::exchange(counts.rowsWithFails, 0);
+        m_leftOut += std::exchange(counts.leftOut, 0);
+        m_rows += rows;
+    }
+
+    bool report(Transform &kind) const override
+    {
+        const Parameter *rules = kind.parameter(key::Rules);
+        const Parameter *caseSensitive = kind.parameter(key::CaseSensitive);
+        const Parameter *filter = kind.parameter(key::KeepRemoveRows);
+        const Parameter *noFail = kind.parameter(key::NoFail);
+        const Parameter *noInfo = kind.parameter(key::NoInfo);
+        const Parameter *noWarning = kind.parameter(key::NoWarning);
+        const Parameter *noError = kind.parameter(key::NoError);
+        if (!rules || !caseSensitive || !filter || !noFail || !noInfo || !noWarning || !noError
+            || rules->toString() != m_text || caseSensitive->boolValue() != m_caseSensitive
+            || !(RowChoice(filter->selectedIndex(), noFail->boolValue(), noInfo->boolValue(), noWarning->boolValue(),
+                           noError->boolValue())
+                 == m_choice))
+            return false;
+
+        RunTotals totals;
+        auto made = std::make_shared<VerifyReport>();
+        QVector<qint64> datasetFails;
+        QStringList details;
+        for (const VerifyRule &rule : m_datasetRules) {
+            details.append(QString());
+            if (rule.kind == NoEmptyRows) {
+                datasetFails.append(m_emptyRows);
+                if (m_emptyRows > 0)
+                    details.last() = emptyRowsDetail(m_firstEmptyRows, m_emptyRows);
+                continue;
+            }
+            datasetFails.append(shapeRuleFails(rule, true, m_names, m_names.size(), m_rows, m_caseSensitive,
+                                               totals.datasetColumnFails, &details.last()));
+        }
+        describeDatasetRules(m_datasetRules, datasetFails, details, totals, made->infoHead, made->datasetWarnings);
+
+        for (size_t k = 0; k < m_columns.size(); ++k) {
+            const Column &column = m_columns[k];
+            made->columns.append(ColumnReport());
+            ColumnReport &lines = made->columns.last();
+            lines.rules = column.rules;
+            lines.leadingWarnings = column.leadingWarnings;
+            ColumnOutcome outcome;
+            addRuleFails(column.rules, column.position, m_ruleFails[k], outcome, totals);
+            for (int kindOf = 0; kindOf < kindCount; ++kindOf) {
+                if (!m_firstRows[k][kindOf].isEmpty())
+                    outcome.firstRows.insert(kindOf, m_firstRows[k][kindOf]);
+            }
+            describeColumn(lines, column.position, m_names.at(column.position), outcome);
+        }
+        // The run over none may have failed a rule of rows that the rows made pass.
+        kind.setError(false);
+        reportRun(kind, totals, m_rowsWithFails, std::move(made), m_leftOut);
+        return true;
+    }
+
+private:
+    struct Column
+    {
+        int position = 0;
+        QList<VerifyRule> rules;
+        std::vector<int> kinds;
+        std::vector<quint8> rowFlags;
+        QVector<qint64> nameFails;
+        QString dateFormat;
+        QStringList leadingWarnings;
+    };
+
+    const std::unique_ptr<Parameter> m_option;
+    const bool m_caseSensitive;
+    const RowChoice m_choice;
+    VerifyRules m_rules;
+    QString m_text;
+    QStringList m_names;
+    QList<VerifyRule> m_datasetRules;
+    int m_emptyRowsRule = -1;
+    quint8 m_emptyRowsFlag = 0;
+    std::vector<Column> m_columns;
+    std::vector<QVector<qint64>> m_ruleFails;
+    std::vector<std::array<QList<RowIndex>, kindCount>> m_firstRows;
+    QList<RowIndex> m_firstEmptyRows;
+    qint64 m_emptyRows = 0;
+    qint64 m_rowsWithFails = 0;
+    qint64 m_leftOut = 0;
+    qint64 m_rows = 0;
+};
+
+} // namespace
+
+std::shared_ptr<RowMaker> TransformVerify::rowMaker(const DataNode *) const
+{
+    const Parameter *rules = parameter(key::Rules);
+    const std::unique_ptr<Parameter> caseSensitive = settledOption(key::CaseSensitive);
+    const std::unique_ptr<Parameter> filter = settledOption(key::KeepRemoveRows);
+    const std::unique_ptr<Parameter> noFail = settledOption(key::NoFail);
+    const std::unique_ptr<Parameter> noInfo = settledOption(key::NoInfo);
+    const std::unique_ptr<Parameter> noWarning = settledOption(key::NoWarning);
+    const std::unique_ptr<Parameter> noError = settledOption(key::NoError);
+    // Rules still naming their columns by the document's numbers: the table's columns are known
+    // only once it is read.
+    if (!rules || !rules->hasPending() || !caseSensitive || !filter || !noFail || !noInfo || !noWarning || !noError)
+        return nullptr;
+    return std::make_shared<VerifiedRows>(*rules, caseSensitive->boolValue(),
+                                          RowChoice(filter->selectedIndex(), noFail->boolValue(), noInfo->boolValue(),
+                                                    noWarning->boolValue(), noError->boolValue()));
 }

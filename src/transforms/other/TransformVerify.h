@@ -17,6 +17,10 @@ public:
     void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override;
     std::unique_ptr<Transform> clone() const override { return cloneAs<TransformVerify>(); }
     Dataset execute(const QList<DataNode *> &inputs) override;
+    // Each row checked, and kept or left out, as it is read, where every rule decides a row by
+    // its own values (or by the table's names, width and row count) and a column's date format,
+    // where one is found of its first cells, is found in the first rows.
+    std::shared_ptr<RowMaker> rowMaker(const DataNode *input) const override;
     QString description() const override
     {
         return QStringLiteral("Verify that values in the dataset are as expected.");

@@ -436,7 +436,8 @@ public:
     bool integer(int *value)
     {
         if (!m_integerRead) {
-            m_integer = parseInt(m_value, false, false, &m_isInteger);
+            // In the checks' own locale: each QLocale() made takes a lock that every thread shares.
+            m_integer = parseIntWithLocale(m_locale, m_value, false, false, &m_isInteger);
             m_integerRead = true;
         }
         *value = m_integer;
@@ -916,4 +917,62 @@ void VerifyColumnChecks::run(const Dataset &dataset, ColumnIndex column, VerifyC
     const QString columnName = dataset.columnName(column);
     for (int i = 0; i < ruleCount; ++i)
         wholeColumnTest(rules, i, integerGaps, dateGaps, columnName, cs, sink);
+}
+
+struct VerifyValueChecks::State
+{
+    State(const QString &format, bool caseSensitive) : dateFormat(format), dates(format), caseSensitive(caseSensitive) {}
+
+    ColumnRules rules;
+    const QLocale locale;
+    const QString dateFormat;
+    DateCache dates;
+    const bool caseSensitive;
+    int words = 0;
+};
+
+VerifyValueChecks::VerifyValueChecks(const QList<VerifyRule> &activeRules, bool caseSensitive,
+                                     const QString &dateFormat)
+    : m_state(std::make_unique<State>(dateFormat.trimmed().isEmpty() ? QString() : dateFormat, caseSensitive))
+{
+    prepareRules(m_state->rules, activeRules, caseSensitive, 0);
+    m_state->words = (int(m_state->rules.kinds.size()) + 63) / 64;
+}
+
+VerifyValueChecks::~VerifyValueChecks() = default;
+
+int VerifyValueChecks::words() const
+{
+    return m_state->words;
+}
+
+bool VerifyValueChecks::fails(const QString &value, quint64 *bits)
+{
+    State &state = *m_state;
+    const Qt::CaseSensitivity cs = state.caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    ValueReadings reading(value, state.locale, state.dateFormat, state.dates, state.caseSensitive);
+    bool any = false;
+    const int ruleCount = int(state.rules.kinds.size());
+    for (int i = 0; i < ruleCount; ++i) {
+        if (valueFails(state.rules, i, value, reading, cs)) {
+            bits[i / 64] |= quint64(1) << (i % 64);
+            any = true;
+        }
+    }
+    return any;
+}
+
+bool VerifyValueChecks::decidesRowsAlone(int kind)
+{
+    // A kind this program does not know tests nothing.
+    if (kind < 0 || kind > AllEmptyValues)
+        return true;
+    return !gathers(kind) && kind != RequireListedValues;
+}
+
+int VerifyValueChecks::nameFails(const VerifyRule &rule, const QString &columnName, bool caseSensitive)
+{
+    if (rule.kind != MatchColumnName)
+        return 0;
+    return rule.textValue().compare(columnName, caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive) != 0 ? 1 : 0;
 }
