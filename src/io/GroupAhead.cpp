@@ -358,15 +358,19 @@ void GroupAhead::makeAndGroup(RowList &rows, int from)
     if (count <= 0)
         return;
     // Rows read before the chain started, or on this thread, may come many at once.
-    // Rows whose making needs their place are made in order, in one range.
-    const qint64 perRange = m_chain->needsPlace() ? count : rowsPerRange;
-    std::vector<PartGroups> ranges(size_t(Parallel::rangeCount(count, perRange)));
+    // Rows whose making needs their place are made in order, in one range on this thread.
+    const bool inOrder = m_chain->needsPlace();
+    std::vector<PartGroups> ranges(size_t(inOrder ? 1 : Parallel::rangeCount(count, rowsPerRange)));
     const RowPlaces places = rows.places().places(from); // (taken here, not on the threads)
-    Parallel::forRanges(count, perRange, [&](qint64 begin, qint64 end, int part) {
+    auto make = [&](qint64 begin, qint64 end, int part) {
         PartGroups &range = ranges[size_t(part)];
         range.made = m_chain->scratch();
         group(places, begin, makeRows(*m_chain, places, begin, end, *range.made, madeOf), range);
-    });
+    };
+    if (inOrder)
+        make(0, count, 0);
+    else
+        Parallel::forRanges(count, rowsPerRange, make);
     for (PartGroups &range : ranges) {
         m_chain->taken(*range.made, m_rowsTaken, range.rows);
         fold(range);

@@ -469,11 +469,11 @@ void WriteAhead::writeRows(RowList &rows, int from)
     const qint64 count = rows.size() - from;
     if (count <= 0)
         return;
-    // Rows whose making needs their place are made in order, in one range.
-    const qint64 perRange = m_made && m_made->needsPlace() ? count : rowsPerRange;
-    std::vector<Range> ranges(size_t(Parallel::rangeCount(count, perRange)));
+    // Rows whose making needs their place are made in order, in one range on this thread.
+    const bool inOrder = m_made && m_made->needsPlace();
+    std::vector<Range> ranges(size_t(inOrder ? 1 : Parallel::rangeCount(count, rowsPerRange)));
     const RowPlaces places = rows.places().places(from); // (taken here, not on the threads)
-    Parallel::forRanges(count, perRange, [&](qint64 begin, qint64 end, int part) {
+    auto make = [&](qint64 begin, qint64 end, int part) {
         Range &range = ranges[size_t(part)];
         range.bytes = std::make_unique<DelimitedUtf8Rows>(m_options);
         range.scratch = m_made ? m_made->scratch() : nullptr;
@@ -482,7 +482,11 @@ void WriteAhead::writeRows(RowList &rows, int from)
             places.prefetch(r, end);
             range.made += encode(places, r, rowWidth, range.scratch.get(), *range.bytes, &range.replaced);
         }
-    });
+    };
+    if (inOrder)
+        make(0, count, 0);
+    else
+        Parallel::forRanges(count, rowsPerRange, make);
     for (Range &range : ranges) {
         const qint64 size = range.bytes->size();
         QByteArray memory;
