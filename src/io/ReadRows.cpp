@@ -151,6 +151,21 @@ public:
     }
     bool held() const { return !m_entries.empty(); }
 
+    // For a part of the read whose store is its own (nothing interns there): whether the column's
+    // values repeat often enough on this thread for the cache to pay. A column of mostly new
+    // values (ids, e-mail addresses) stops being looked up, for the parts after too.
+    bool pays() const { return !m_seldomFound; }
+    void countLookup(bool found)
+    {
+        ++m_lookups;
+        m_found += found ? 1 : 0;
+        if (m_lookups == 4096) {
+            m_seldomFound = m_found * 4 < m_lookups;
+            m_lookups = 0;
+            m_found = 0;
+        }
+    }
+
     bool find(quint32 hash, const char *p, int n, const TableTexts &store, quint32 &id) const
     {
         if (Q_UNLIKELY(m_entries.empty()))
@@ -234,6 +249,9 @@ private:
     static constexpr int inlineBytes = 20;
     quint32 m_mask = 0;
     size_t m_misses = 0;
+    quint32 m_lookups = 0;
+    quint32 m_found = 0;
+    bool m_seldomFound = false;
     struct Entry
     {
         quint32 hash = 0;
@@ -403,6 +421,8 @@ public:
         }
         if (column >= firstRowLookedUpColumns || n > longestLookedUp)
             return CompactSlot::ofId(m_store.append(m_run, text));
+        if (m_appendsOnly)
+            return ofNewText(column, p, n, ascii, text, tables);
         const TableTexts::Column handle = columnOf(column);
         if (!handle.interning()) {
             tables.releaseSlotCache(column);
@@ -418,13 +438,18 @@ public:
         return CompactSlot::ofId(id);
     }
 
+    // The store is the part's own and its texts go with its rows: each value is appended rather
+    // than interned through its column's index (what nothing keeps needs no index), a value the
+    // thread's cache found lately in this part taking that text's id.
+    void appendOnly() { m_appendsOnly = true; }
+
     // A text made already (cleaned fully, or of UTF-16 characters).
     quint32 ofText(int column, QStringView text)
     {
         quint32 slot;
         if (CompactSlot::ofText(text, slot))
             return slot;
-        if (column >= firstRowLookedUpColumns || text.size() > longestLookedUp / 2)
+        if (m_appendsOnly || column >= firstRowLookedUpColumns || text.size() > longestLookedUp / 2)
             return CompactSlot::ofId(m_store.append(m_run, text));
         const TableTexts::Column handle = columnOf(column);
         if (!handle.interning())
@@ -442,6 +467,22 @@ public:
     }
 
 private:
+    quint32 ofNewText(int column, const char *p, int n, bool ascii, QStringView text, Tables &tables)
+    {
+        SlotCache &cache = tables.slotCache(column);
+        if (!cache.pays())
+            return CompactSlot::ofId(m_store.append(m_run, text));
+        const quint32 hash = valueHash(p, size_t(n));
+        quint32 id;
+        const bool found = cache.find(hash, p, n, m_store, id);
+        cache.countLookup(found);
+        if (found)
+            return CompactSlot::ofId(id);
+        id = m_store.append(m_run, text);
+        cache.keep(hash, p, n, ascii, id, tables.slotCacheRoom());
+        return CompactSlot::ofId(id);
+    }
+
     TableTexts::Column columnOf(int column)
     {
         if (size_t(column) >= m_columns.size())
@@ -456,6 +497,7 @@ private:
     std::vector<std::optional<TableTexts::Column>> m_columns;
     TableTexts::Run m_run;
     std::vector<char16_t> m_wide;
+    bool m_appendsOnly = false;
 };
 
 ReadRows::ReadRows(bool trim, bool simplify, bool ignoreEmptyRows)
@@ -480,9 +522,11 @@ std::unique_ptr<ReadRows> ReadRows::partOfSameRead(int thread)
     part->m_rowRoom = m_rowRoom;
     part->m_sink = m_sink;
     part->m_isPart = true;
-    // Rows that go to a sink go with their texts: a part's store is its own.
+    // Rows that go to a sink go with their texts: a part's store is its own, and appended to only.
     if (!m_sink)
         part->makeCompact(m_store);
+    else
+        part->m_writer->appendOnly();
     if (m_held)
         part->m_held = std::make_unique<HeldRow>(m_held->test, *part);
     return part;
