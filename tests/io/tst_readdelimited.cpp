@@ -5,6 +5,7 @@
 #include "io/ReadRows.h"
 #include "io/TextSource.h"
 #include "data/RowBlock.h"
+#include "data/TableRow.h"
 #include "data/TableStorage.h"
 #include "data/TableTexts.h"
 #include "transform/RowPrefilter.h"
@@ -209,6 +210,43 @@ private:
         }
         return out;
     }
+
+    // Takes the rows of a read as a sink does, as texts read through their views: the first row
+    // of the read stays with it, every other is taken (a part's rows on the part's thread, its
+    // first one when the part is taken), and each part's rows go with their store once read.
+    class TextsSink : public RowSink
+    {
+    public:
+        class Texts : public Part
+        {
+        public:
+            Rows rows;
+        };
+
+        std::unique_ptr<Part> partRead(RowList &rows, int) const override
+        {
+            auto part = std::make_unique<Texts>();
+            for (int r = 1; r < rows.size(); ++r)
+                part->rows.append(rows.view(r).toList());
+            rows.removeRows(1, rows.size());
+            return part;
+        }
+
+        void takeRows(RowList &kept, RowList &rows, Part *part, int) override
+        {
+            for (int r = 0; r < rows.size(); ++r) {
+                if (kept.isEmpty())
+                    kept.append(rows.at(r));
+                else
+                    taken.append(rows.view(r).toList());
+                if (r == 0 && part)
+                    taken.append(static_cast<Texts *>(part)->rows);
+            }
+            rows.takeRead();
+        }
+
+        Rows taken;
+    };
 
     // A text of rows whose borders fall anywhere: quoted values holding delimiters, quotes and
     // line ends, CR LF and LF, empty and short rows, spaces to trim, values that repeat.
@@ -1068,6 +1106,70 @@ private slots:
         const ReadInBlocks noBlocks(0, 1);
         const QString read = readOutcome(text, quoted, false, false, false, false);
         QVERIFY(read.endsWith(expected));
+    }
+
+    // Rows handed to a sink come in a store of their part's own, which goes with them; a thread
+    // finds the values it met lately in the part it reads, never in one before. In small blocks
+    // on three threads (quoted values across their borders, values that repeat and new ones,
+    // ragged and empty rows), the rows the sink takes and the one the read keeps are those of a
+    // read that keeps every row.
+    void rowsHandedToASink_data()
+    {
+        QTest::addColumn<int>("blockBytes"); // 0: on one thread
+        QTest::newRow("on one thread") << 0;
+        QTest::newRow("in blocks") << 256;
+        QTest::newRow("in larger blocks") << 4096;
+    }
+
+    void rowsHandedToASink()
+    {
+        QFETCH(int, blockBytes);
+        const QByteArray text = mixedText(3000, 17);
+        ReadSetup setup;
+        setup.trim = true;
+        setup.ignoreEmpty = true;
+        Rows expected;
+        int width = 0;
+        {
+            const ReadInBlocks noBlocks(0, 1);
+            ReadRows whole(setup.trim, false, setup.ignoreEmpty);
+            QByteArray copy = text;
+            QBuffer buffer(&copy);
+            buffer.open(QIODevice::ReadOnly);
+            TextSource source(&buffer, nullptr, true);
+            DelimitedReader::parseQuoted(source, DelimitedReader::Options(), whole);
+            whole.finish();
+            width = whole.columnCount();
+            expected = rowsOf(whole);
+        }
+        TextsSink sink;
+        ReadRows rows(setup.trim, false, setup.ignoreEmpty);
+        rows.setSink(&sink);
+        {
+            const ReadInBlocks inBlocks(blockBytes, blockBytes ? 3 : 1);
+            QByteArray copy = text;
+            QBuffer buffer(&copy);
+            buffer.open(QIODevice::ReadOnly);
+            TextSource source(&buffer, nullptr, true);
+            DelimitedReader::parseQuoted(source, DelimitedReader::Options(), rows);
+        }
+        rows.handRestToSink();
+        rows.finish();
+        QCOMPARE(rows.columnCount(), width);
+        Rows got = rowsOf(rows);
+        QCOMPARE(got.size(), 1);
+        got.append(sink.taken);
+        for (QStringList &row : got) {
+            while (row.size() < width)
+                row.append(QString());
+        }
+        QCOMPARE(got.size(), expected.size());
+        for (int r = 0; r < got.size(); ++r) {
+            if (got.at(r) != expected.at(r))
+                QFAIL(qPrintable(QStringLiteral("row %1: %2 rather than %3")
+                                     .arg(r)
+                                     .arg(got.at(r).join(QLatin1Char('|')), expected.at(r).join(QLatin1Char('|')))));
+        }
     }
 
     void parallelReadMatchesOneThread()
