@@ -17,10 +17,6 @@
 // their blocks taken, on every core rather than on one.
 namespace RowCopies {
 
-// count empty rows of a list of rows being read (RowList::ofReadRows), the list its own (detached) already, so that an iterator taken once on the
-// calling thread lets each thread write its rows and no others.
-QList<QStringList> emptyRows(int count);
-
 // Copies row `row` of the table into target, a row of no cells (a place of a list being made),
 // with room for `room` more cells, for a loop that copies the rows in order: the rows it copies
 // next are asked for early (prefetchRows).
@@ -34,11 +30,5 @@ inline void copyRowInto(RowEditor target, const Dataset &table, int row, int roo
 // their own rows through editRow: the handles are copied, each row still shared with another
 // table (a copy of a table its item keeps) until written. Calling thread only.
 void makeOwn(Dataset &table);
-
-// Drops the rows [from, to) of the list, the others keeping their order: a list of its own has
-// them freed by ranges on the cores (each row's block and the texts only it held) before they
-// leave it; a list shared with another table is made anew of the others, freeing nothing.
-// Calling thread only.
-void dropRows(QList<QStringList> &rows, int from, int to);
 
 } // namespace RowCopies

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 #include <utility>
 #include <vector>
 
@@ -55,271 +54,95 @@ inline RowEditor editRow(Dataset &table, RowIndex row);
 class RowEditor
 {
 public:
-    int size() const { return Q_LIKELY(!m_texts) ? m_cells->size() : m_row->size(); }
-    CellView at(ColumnIndex column) const
-    {
-        if (Q_LIKELY(!m_texts))
-            return CellView(m_cells->at(column.value()));
-        return CellView(m_texts, m_row->at(column.value()));
-    }
-    QString text(ColumnIndex column) const
-    {
-        if (Q_LIKELY(!m_texts))
-            return m_cells->at(column.value());
-        return at(column).toString();
-    }
-    RowView view() const
-    {
-        if (Q_LIKELY(!m_texts))
-            return RowView(*m_cells);
-        return RowView(m_row->slotData(), m_row->size(), m_texts);
-    }
+    int size() const { return m_row->size(); }
+    CellView at(ColumnIndex column) const { return CellView(m_texts, m_row->at(column.value())); }
+    QString text(ColumnIndex column) const { return at(column).toString(); }
+    RowView view() const { return RowView(m_row->slotData(), m_row->size(), m_texts); }
 
-    void setText(ColumnIndex column, QString text)
-    {
-        if (Q_LIKELY(!m_texts)) {
-            (*m_cells)[column.value()] = std::move(text);
-            return;
-        }
-        setCompact(column.value(), QStringView(text));
-    }
-    // The cell's text: a compact row keeps the cell's slot where its store holds the cell's, a
-    // row of texts shares the QString the view is of. The cell may be one of this row's own.
-    void setText(ColumnIndex column, const CellView &cell)
-    {
-        if (Q_LIKELY(!m_texts)) {
-            if (const QString *text = cell.heldText())
-                (*m_cells)[column.value()] = *text;
-            else
-                (*m_cells)[column.value()] = cell.toString();
-            return;
-        }
-        setCompact(column.value(), cell);
-    }
+    void setText(ColumnIndex column, QString text) { setCompact(column.value(), QStringView(text)); }
+    // The cell's text: the row keeps the cell's slot where its store holds the cell's. The cell
+    // may be one of this row's own.
+    void setText(ColumnIndex column, const CellView &cell) { setCompact(column.value(), cell); }
     // The cell's text taken out (the cell left empty), for a change that rewrites it in place.
     QString takeText(ColumnIndex column)
     {
-        if (Q_LIKELY(!m_texts))
-            return std::exchange((*m_cells)[column.value()], QString());
         QString text = this->text(column);
         m_row->set(column.value(), CompactSlot::Empty);
         return text;
     }
     // Cells past the row's end, as a kind adds columns; the table's column count is the caller's.
-    // A text kept elsewhere is shared (one count written); a text moved in writes none.
-    void appendText(const QString &text)
-    {
-        if (Q_LIKELY(!m_texts))
-            m_cells->append(text);
-        else
-            appendCompact(QStringView(text));
-    }
-    // The same, a compact row taking the slot its store gave the same QString (the same storage)
-    // lately through recent.
-    void appendText(const QString &text, RecentTextSlots &recent)
-    {
-        if (Q_LIKELY(!m_texts))
-            m_cells->append(text);
-        else
-            appendCompact(text, recent);
-    }
-    void appendText(QString &&text)
-    {
-        if (Q_LIKELY(!m_texts)) {
-            m_cells->append(QString());
-            m_cells->last().swap(text);
-        } else {
-            appendCompact(QStringView(text));
-        }
-    }
-    // The cell's text, shared with its table's where that table holds it as text. The cell may be
+    void appendText(const QString &text) { appendCompact(QStringView(text)); }
+    // The same, the row taking the slot its store gave the same QString (the same storage) lately
+    // through recent.
+    void appendText(const QString &text, RecentTextSlots &recent) { appendCompact(text, recent); }
+    void appendText(QString &&text) { appendCompact(QStringView(text)); }
+    // The cell's text, kept by its slot where the row's store holds the cell's. The cell may be
     // one of this row's own: its text is taken before the row grows.
-    void appendText(const CellView &cell)
-    {
-        if (Q_UNLIKELY(m_texts != nullptr)) {
-            appendCompact(cell);
-            return;
-        }
-        if (const QString *text = cell.heldText())
-            m_cells->append(*text);
-        else
-            m_cells->append(cell.toString());
-    }
-    // count cells more at once, cell i's text made by textAt(i), which gives a QString (a text
-    // moved in, or one shared with where it is kept) and must not throw: for a row made at its size
-    // in one go, each text put straight in its place rather than appended one by one.
+    void appendText(const CellView &cell) { appendCompact(cell); }
+    // count cells more at once, cell i's text made by textAt(i), which gives a QString and must
+    // not throw: for a row made at its size in one go.
     template <typename TextAt>
     void appendTexts(int count, TextAt textAt)
     {
-        static_assert(sizeof(QStringList) == sizeof(QListData) && !QTypeInfo<QString>::isLarge
-                          && !QTypeInfo<QString>::isStatic,
-                      "a row keeps each text in its slot");
         if (count <= 0)
             return;
         reserve(size() + count);
-        if (Q_UNLIKELY(m_texts != nullptr)) {
-            for (int i = 0; i < count; ++i) {
-                const QString text = textAt(i);
-                appendCompact(QStringView(text));
-            }
-            return;
+        for (int i = 0; i < count; ++i) {
+            const QString text = textAt(i);
+            appendCompact(QStringView(text));
         }
-        m_cells->detach();
-        void **places = reinterpret_cast<QListData &>(*m_cells).append(count);
-        for (int i = 0; i < count; ++i)
-            new (places + i) QString(textAt(i));
     }
     // Every cell of row after the row's own, with room for `room` cells more beyond them: a row
     // being made is allocated once, at the size it grows to.
-    void appendRow(RowView row, int room = 0)
-    {
-        if (Q_UNLIKELY(m_texts != nullptr)) {
-            appendToCompact(row, room);
-            return;
-        }
-        // A row with cells already grows as its list does (a row made of several is given its
-        // size first).
-        if (room > 0 || m_cells->isEmpty())
-            m_cells->reserve(m_cells->size() + row.size() + room);
-        if (row.m_texts)
-            appendCompactRow(row);
-        else
-            m_cells->append(*row.m_list);
-    }
+    void appendRow(RowView row, int room = 0) { appendToCompact(row, room); }
     // Every cell of row but the cell of column skip after the row's own, the row given room for
     // them first.
-    void appendRowWithout(RowView row, int skip)
-    {
-        if (Q_UNLIKELY(m_texts != nullptr)) {
-            appendToCompact(row, 0, skip);
-            return;
-        }
-        const int count = row.size() - (skip >= 0 && skip < row.size() ? 1 : 0);
-        appendTexts(count, [&](int i) { return row.text(i < skip || skip < 0 ? i : i + 1); });
-    }
+    void appendRowWithout(RowView row, int skip) { appendToCompact(row, 0, skip); }
     // Every cell of row after the row's own, but for the cells changes replaces: (column, QString)
-    // pairs in ascending column order, each text moved in (columns of row). A compact row takes
-    // row's cells by their slots (as appendRow) and encodes only the new texts; a row of texts is
-    // made once at its size, the kept texts shared.
+    // pairs in ascending column order (columns of row). The row takes row's cells by their slots
+    // (as appendRow) and encodes only the new texts.
     template <typename Changes>
     void appendRowWith(RowView row, Changes &changes)
     {
-        if (Q_UNLIKELY(m_texts != nullptr)) {
-            const int size = m_row->size();
-            appendToCompact(row, 0);
-            for (auto &change : changes)
-                setCompact(size + change.first, QStringView(change.second));
-            return;
-        }
-        auto cell = changes.begin();
-        const auto last = changes.end();
-        appendTexts(row.size(), [&](int c) {
-            if (cell != last && cell->first == c)
-                return std::move((cell++)->second);
-            return row.text(c);
-        });
+        const int size = m_row->size();
+        appendToCompact(row, 0);
+        for (auto &change : changes)
+            setCompact(size + change.first, QStringView(change.second));
     }
     // The same with one cell replaced.
     void appendRowWith(RowView row, int column, QString text)
     {
-        if (Q_UNLIKELY(m_texts != nullptr)) {
-            const int size = m_row->size();
-            appendToCompact(row, 0);
-            setCompact(size + column, QStringView(text));
-            return;
-        }
-        appendTexts(row.size(), [&](int c) { return c == column ? std::move(text) : row.text(c); });
+        const int size = m_row->size();
+        appendToCompact(row, 0);
+        setCompact(size + column, QStringView(text));
     }
     // A row shared with another table is copied once, with the new text in its place.
-    void insertText(ColumnIndex column, QString text)
-    {
-        const int at = column.value();
-        if (Q_UNLIKELY(m_texts != nullptr)) {
-            insertCompact(at, QStringView(text));
-            return;
-        }
-        if (m_cells->isDetached()) {
-            m_cells->insert(at, std::move(text));
-            return;
-        }
-        const QStringList &from = *m_cells;
-        QStringList own;
-        own.reserve(from.size() + 1);
-        for (int c = 0; c < at; ++c)
-            own.append(from.at(c));
-        own.append(std::move(text));
-        for (int c = at; c < from.size(); ++c)
-            own.append(from.at(c));
-        *m_cells = std::move(own);
-    }
-    void removeText(ColumnIndex column)
-    {
-        if (Q_LIKELY(!m_texts))
-            m_cells->removeAt(column.value());
-        else
-            m_row->remove(column.value());
-    }
+    void insertText(ColumnIndex column, QString text) { insertCompact(column.value(), QStringView(text)); }
+    void removeText(ColumnIndex column) { m_row->remove(column.value()); }
     // Cut or filled with empty cells to count cells.
-    void resize(int count)
-    {
-        if (Q_UNLIKELY(m_texts != nullptr)) {
-            resizeCompact(count);
-            return;
-        }
-        if (m_cells->size() > count) {
-            m_cells->erase(m_cells->begin() + count, m_cells->end());
-            return;
-        }
-        if (m_cells->size() < count)
-            reserve(count);
-        while (m_cells->size() < count)
-            m_cells->append(QString());
-    }
+    void resize(int count) { resizeCompact(count); }
     // Room for size cells, the row made the table's own: a row shared with another table is
     // copied once into a block of that size, so that the cells added next take no other.
-    void reserve(int size)
-    {
-        if (Q_UNLIKELY(m_texts != nullptr)) {
-            reserveCompact(size);
-            return;
-        }
-        // A row of no cells (one being made in its place) takes its block at once.
-        if (m_cells->isDetached() || m_cells->isEmpty()) {
-            m_cells->reserve(size);
-            return;
-        }
-        QStringList own;
-        own.reserve(std::max(size, m_cells->size()));
-        own.append(*m_cells);
-        *m_cells = std::move(own);
-    }
+    void reserve(int size) { reserveCompact(size); }
     // The row becomes the cells of the given columns, in their order (a column may come more
     // than once), made anew: a row shared with another table is left to it as it was.
     template <typename Columns>
     void keepColumns(const Columns &columns)
     {
-        if (Q_UNLIKELY(m_texts != nullptr)) {
-            // A row of a few dozen cells is gathered on the stack: the row's block is the one
-            // allocation.
-            constexpr size_t onStack = 32;
-            quint32 stack[onStack];
-            std::vector<quint32> wide;
-            quint32 *kept = stack;
-            if (size_t(columns.size()) > onStack) {
-                wide.resize(size_t(columns.size()));
-                kept = wide.data();
-            }
-            int count = 0;
-            for (const int column : columns)
-                kept[count++] = m_row->at(column);
-            *m_row = CompactRow::of(kept, count, count);
-            return;
+        // A row of a few dozen cells is gathered on the stack: the row's block is the one
+        // allocation.
+        constexpr size_t onStack = 32;
+        quint32 stack[onStack];
+        std::vector<quint32> wide;
+        quint32 *kept = stack;
+        if (size_t(columns.size()) > onStack) {
+            wide.resize(size_t(columns.size()));
+            kept = wide.data();
         }
-        QStringList kept;
-        kept.reserve(int(columns.size()));
+        int count = 0;
         for (const int column : columns)
-            kept.append(m_cells->at(column));
-        m_cells->swap(kept);
+            kept[count++] = m_row->at(column);
+        *m_row = CompactRow::of(kept, count, count);
     }
 
 private:
@@ -329,21 +152,12 @@ private:
     friend struct RowCopies::Editors;
     friend RowEditor editRow(Dataset &table, RowIndex row);
 
-    // A row held as texts in column order; the list must outlive the editor.
-    static RowEditor of(QStringList &texts) { return RowEditor(texts); }
     // A compact row, its texts in texts (or a layer under it), which takes the texts set.
     static RowEditor of(CompactRow &row, TableTexts &texts) { return RowEditor(row, texts); }
 
-    explicit RowEditor(QStringList &cells) : m_cells(&cells) {}
     RowEditor(CompactRow &row, TableTexts &texts) : m_row(&row), m_texts(&texts) {}
 
-    // Out of line, so that appending a row of texts stays a few instructions where it is called.
-    Q_NEVER_INLINE void appendCompactRow(RowView row)
-    {
-        for (const CellView cell : row)
-            m_cells->append(cell.toString());
-    }
-    // The compact row's changes, out of line for the same reason.
+    // The row's changes, out of line, so that each call stays a few instructions where it is made.
     Q_NEVER_INLINE void appendCompact(QStringView text)
     {
         m_row->append(CompactCells::encode(*m_texts, m_row->size(), text));
@@ -422,8 +236,7 @@ private:
             std::memcpy(m_row->writable() + size, cells, size_t(count) * sizeof(quint32));
     }
 
-    // The row: a list of texts, or (m_texts set) a compact row whose texts are in m_texts.
-    QStringList *m_cells = nullptr;
+    // The row, whose texts are in m_texts.
     CompactRow *m_row = nullptr;
     TableTexts *m_texts = nullptr;
 };

@@ -83,20 +83,9 @@ inline void appendTableRow(Dataset &table, TableRow row)
     TableStorage::compactRows(table).append(RowForms::compactOf(row, texts));
 }
 
-// Takes the rows whole; each must hold the table's column count of cells. A list of rows being
-// read (RowList::ofReadRows) is encoded into a store of its own.
+// Takes the rows whole; each must hold the table's column count of cells.
 inline void setRowList(Dataset &table, RowList &&rows)
 {
-    if (Q_UNLIKELY(rows.m_texts == nullptr)) {
-        std::shared_ptr<TableTexts> texts = std::make_shared<TableTexts>();
-        TableStorage::CompactRows compact;
-        compact.reserve(rows.size());
-        for (int r = 0; r < rows.size(); ++r)
-            compact.append(RowForms::compactOf(rows.at(r), *texts));
-        rows = RowList();
-        TableStorage::setCompactRows(table, std::move(compact), std::move(texts));
-        return;
-    }
     TableStorage::setCompactRows(table, std::move(rows.m_compact), std::move(rows.m_texts));
     rows.m_compact = QVector<CompactRow>();
 }

@@ -20,8 +20,6 @@ class Dataset;
 class TableRow;
 
 namespace RowForms {
-// The row's texts as a list (shared where it is one).
-QStringList listOf(const TableRow &row);
 // The row in the compact form of a table whose texts are in store: shared where the store holds
 // the row's, else encoded anew.
 CompactRow compactOf(const TableRow &row, TableTexts &store);
@@ -32,22 +30,17 @@ CompactRow compactOf(const TableRow &row, TableTexts &store);
 // was. A row goes only into a table of the columns it was made for: one made by a RowBuilder for
 // that table, or taken from the table, or from a table it was made from (a kind's input).
 //
-// A row is held in the form of the table or list it came from: texts, or a compact row and the
-// store it was encoded in (which must live while the row is read or moved into a table of the
-// other form or of an unrelated store, where it is encoded anew).
+// A row is held as the table or list it came from holds it: a compact row and the store it was
+// encoded in (which must live while the row is read or moved into a table of an unrelated store,
+// where it is encoded anew).
 class TableRow
 {
 public:
     // A row of no cells.
     TableRow() = default;
 
-    int size() const { return Q_LIKELY(!m_texts) ? m_cells.size() : m_compact.size(); }
-    RowView view() const
-    {
-        if (Q_LIKELY(!m_texts))
-            return RowView::of(m_cells);
-        return RowView(m_compact.slotData(), m_compact.size(), m_texts);
-    }
+    int size() const { return m_compact.size(); }
+    RowView view() const { return RowView(m_compact.slotData(), m_compact.size(), m_texts); }
 
 private:
     friend class RowBuilder;
@@ -57,13 +50,10 @@ private:
     friend TableRow sharedRow(const Dataset &table, RowIndex row);
     friend TableRow takeTableRow(Dataset &table, RowIndex row);
     friend void appendTableRow(Dataset &table, TableRow row);
-    friend QStringList RowForms::listOf(const TableRow &row);
     friend CompactRow RowForms::compactOf(const TableRow &row, TableTexts &store);
 
-    explicit TableRow(QStringList cells) : m_cells(std::move(cells)) {}
     TableRow(CompactRow row, const TableTexts *texts) : m_compact(std::move(row)), m_texts(texts) {}
 
-    QStringList m_cells;
     CompactRow m_compact;
     const TableTexts *m_texts = nullptr;
 };
@@ -71,12 +61,6 @@ private:
 Q_DECLARE_TYPEINFO(TableRow, Q_MOVABLE_TYPE);
 
 namespace RowForms {
-inline QStringList listOf(const TableRow &row)
-{
-    if (Q_LIKELY(!row.m_texts))
-        return row.m_cells;
-    return row.view().toList();
-}
 inline CompactRow compactOf(const TableRow &row, TableTexts &store)
 {
     if (row.m_texts && store.holds(row.m_texts))
@@ -102,73 +86,33 @@ class RowPlaces
 public:
     RowPlaces() = default;
 
-
-    RowPlaces places(qint64 from) const
-    {
-        if (Q_UNLIKELY(m_texts != nullptr))
-            return RowPlaces(m_compact + from, m_texts);
-        return RowPlaces(m_first + from);
-    }
-    RowView view(qint64 at) const
-    {
-        if (Q_UNLIKELY(m_texts != nullptr))
-            return RowView(m_compact[at].slotData(), m_compact[at].size(), m_texts);
-        return RowView::of(m_first[at]);
-    }
+    RowPlaces places(qint64 from) const { return RowPlaces(m_compact + from, m_texts); }
+    RowView view(qint64 at) const { return RowView(m_compact[at].slotData(), m_compact[at].size(), m_texts); }
     // The row at `at` to fill (a row of no cells) or change in place.
-    RowEditor edit(qint64 at) const
-    {
-        if (Q_UNLIKELY(m_texts != nullptr))
-            return RowEditor::of(m_compact[at], *m_texts);
-        return RowEditor::of(m_first[at]);
-    }
+    RowEditor edit(qint64 at) const { return RowEditor::of(m_compact[at], *m_texts); }
     // The row in its place, which held a row of no cells.
-    void set(qint64 at, TableRow &&row) const
-    {
-        if (Q_UNLIKELY(m_texts != nullptr))
-            m_compact[at] = RowForms::compactOf(row, *m_texts);
-        else if (Q_UNLIKELY(row.m_texts != nullptr))
-            m_first[at] = RowForms::listOf(row);
-        else
-            m_first[at].swap(row.m_cells);
-    }
+    void set(qint64 at, TableRow &&row) const { m_compact[at] = RowForms::compactOf(row, *m_texts); }
     // The table's row moved into the place, which held a row of no cells, the table left a row of
     // no cells in its own (as takeTableRow, with no handle in between; TableAccess.h).
     inline void set(qint64 at, Dataset &table, RowIndex row) const;
     // The row moved out, a row of no cells left in its place.
-    TableRow take(qint64 at) const
-    {
-        if (Q_UNLIKELY(m_texts != nullptr))
-            return TableRow(std::exchange(m_compact[at], CompactRow()), m_texts);
-        TableRow taken;
-        taken.m_cells.swap(m_first[at]);
-        return taken;
-    }
+    TableRow take(qint64 at) const { return TableRow(std::exchange(m_compact[at], CompactRow()), m_texts); }
     // For a loop that reads the rows at, at + 1, ... up to end: asks early for the cells it reads
-    // next (row at + 4's texts, row at + 8's list), those before end only, as the rows past a
-    // thread's range are other threads' to change. It changes nothing and may be left out.
+    // next (row at + 4's), those before end only, as the rows past a thread's range are other
+    // threads' to change. It changes nothing and may be left out.
     void prefetch(qint64 at, qint64 end) const
     {
-        if (Q_UNLIKELY(m_texts != nullptr)) {
-            if (at + 4 < end)
-                prefetchRowBlock(m_compact[at + 4]);
-            return;
-        }
-        if (at + 8 < end)
-            prefetchList(m_first[at + 8]);
         if (at + 4 < end)
-            prefetchTexts(m_first[at + 4]);
+            prefetchRowBlock(m_compact[at + 4]);
     }
 
 private:
     friend class RowList;
     friend class OtherStoreRows;
 
-    explicit RowPlaces(QList<QStringList>::iterator first) : m_first(first) {}
     RowPlaces(CompactRow *first, TableTexts *texts) : m_compact(first), m_texts(texts) {}
 
-    QList<QStringList>::iterator m_first;
-    // A compact list's rows and the store their texts go into (null for a list of texts).
+    // The list's rows and the store their texts go into.
     CompactRow *m_compact = nullptr;
     TableTexts *m_texts = nullptr;
 };
@@ -182,7 +126,8 @@ private:
 // of two), or none for a list of new texts only (RowList(), ofEmptyRows(count)). A list made of a
 // table's cells holds its texts in a child of the table's store (which is sealed): the table's
 // cells are kept by their slots and the list's new texts never go into the table's store. A list
-// of new texts has a store of its own; only a list of rows being read (ofReadRows) holds texts.
+// of new texts has a store of its own, and a list of rows read the store they were read into
+// (ofRead).
 class RowList
 {
 public:
@@ -191,61 +136,23 @@ public:
     // A list of rows made of the cells of source's rows (shared, moved or copied) and new texts.
     static RowList madeFrom(const Dataset &source);
 
-    int size() const { return Q_LIKELY(!m_texts) ? m_rows.size() : m_compact.size(); }
+    int size() const { return m_compact.size(); }
     bool isEmpty() const { return size() == 0; }
-    void reserve(int count)
-    {
-        if (Q_UNLIKELY(m_texts != nullptr))
-            m_compact.reserve(count);
-        else
-            m_rows.reserve(count);
-    }
+    void reserve(int count) { m_compact.reserve(count); }
     // A row moved in is not counted again; a row copied in is shared.
-    void append(TableRow &&row)
-    {
-        if (Q_UNLIKELY(m_texts != nullptr)) {
-            m_compact.append(RowForms::compactOf(row, *m_texts));
-        } else if (Q_UNLIKELY(row.m_texts != nullptr)) {
-            m_rows.append(RowForms::listOf(row));
-        } else {
-            m_rows.append(QStringList());
-            m_rows.last().swap(row.m_cells);
-        }
-    }
-    void append(const TableRow &row)
-    {
-        if (Q_UNLIKELY(m_texts != nullptr || row.m_texts != nullptr))
-            append(TableRow(row));
-        else
-            m_rows.append(row.m_cells);
-    }
+    void append(TableRow &&row) { m_compact.append(RowForms::compactOf(row, *m_texts)); }
+    void append(const TableRow &row) { append(TableRow(row)); }
     // Every row of rows after these, in order (taken whole where this list is empty).
     void append(RowList &&rows);
     // count rows of no cells at the end, each to be given its row by RowPlaces::set or filled
     // through RowPlaces::edit.
-    void appendEmptyRows(int count)
-    {
-        if (Q_UNLIKELY(m_texts != nullptr)) {
-            m_compact.resize(m_compact.size() + std::max(count, 0));
-            return;
-        }
-        for (int i = 0; i < count; ++i)
-            m_rows.append(QStringList());
-    }
-    // The rows [from, to) leave the list, the others keeping their order: a list of its own has
-    // them freed by ranges on the cores (RowCopies::dropRows). Calling thread only.
+    void appendEmptyRows(int count) { m_compact.resize(m_compact.size() + std::max(count, 0)); }
+    // The rows [from, to) leave the list, the others keeping their order. Calling thread only.
     void removeRows(int from, int to);
-    TableRow at(int row) const
-    {
-        if (Q_UNLIKELY(m_texts != nullptr))
-            return TableRow(m_compact.at(row), m_texts.get());
-        return TableRow(m_rows.at(row));
-    }
+    TableRow at(int row) const { return TableRow(m_compact.at(row), m_texts.get()); }
     RowView view(int row) const
     {
-        if (Q_UNLIKELY(m_texts != nullptr))
-            return RowView(m_compact.at(row).slotData(), m_compact.at(row).size(), m_texts.get());
-        return RowView::of(m_rows.at(row));
+        return RowView(m_compact.at(row).slotData(), m_compact.at(row).size(), m_texts.get());
     }
 
     // count rows of no cells, each to be given its row by set(): the list is its own, so threads
@@ -254,54 +161,34 @@ public:
     // source's cells as madeFrom.
     static RowList ofEmptyRows(int count);
     static RowList ofEmptyRows(int count, const Dataset &source);
-    // count rows of no cells held as texts, for rows being read that kinds change in place
-    // (swapRead) and that are written without becoming a table's: encoding them would cost every
-    // streamed row a copy. The only list whose rows are not compact.
-    static RowList ofReadRows(int count);
+    // The compact rows a reader made, their texts in texts (the read's store, or a part's of its
+    // own), taken without a copy: for rows read that kinds change through editors (places().edit)
+    // and that are written or grouped without becoming a table's. takeRead gives them back.
+    static RowList ofRead(QVector<CompactRow> rows, std::shared_ptr<TableTexts> texts)
+    {
+        return RowList(std::move(rows), std::move(texts), nullptr);
+    }
+    QVector<CompactRow> takeRead() { return std::exchange(m_compact, QVector<CompactRow>()); }
     // The row in its place, which held a row of no cells.
-    void set(int at, TableRow &&row)
-    {
-        if (Q_UNLIKELY(m_texts != nullptr))
-            m_compact[at] = RowForms::compactOf(row, *m_texts);
-        else if (Q_UNLIKELY(row.m_texts != nullptr))
-            m_rows[at] = RowForms::listOf(row);
-        else
-            m_rows[at].swap(row.m_cells);
-    }
+    void set(int at, TableRow &&row) { m_compact[at] = RowForms::compactOf(row, *m_texts); }
     // The places of the rows, the list made its own first (calling thread only).
-    RowPlaces places()
-    {
-        if (Q_UNLIKELY(m_texts != nullptr))
-            return RowPlaces(m_compact.data(), m_texts.get());
-        return RowPlaces(m_rows.begin());
-    }
-
-    // A reader's row (ReadTable::Row: texts in column order) and the row at `at` trade places,
-    // for rows read that kinds change through editors (places().edit) before they are written,
-    // and never become a table's. A list of rows being read only (ofReadRows).
-    void swapRead(int at, QStringList &row)
-    {
-        Q_ASSERT(!m_texts);
-        m_rows[at].swap(row);
-    }
+    RowPlaces places() { return RowPlaces(m_compact.data(), m_texts.get()); }
 
     // The table the list's cells come from, null for a list of new texts only. Only its address
     // is kept: the table may be gone.
     const Dataset *source() const { return m_source; }
-    // The store a compact list's texts go into (null for a list of texts).
+    // The store the list's texts go into.
     TableTexts *texts() const { return m_texts.get(); }
 
 private:
     friend void setRowList(Dataset &table, RowList &&rows);
     friend RowList takeRowList(Dataset &table);
 
-    RowList(QList<QStringList> rows, const Dataset *source) : m_rows(std::move(rows)), m_source(source) {}
     RowList(QVector<CompactRow> rows, std::shared_ptr<TableTexts> texts, const Dataset *source)
         : m_compact(std::move(rows)), m_texts(std::move(texts)), m_source(source)
     {
     }
 
-    QList<QStringList> m_rows;
     QVector<CompactRow> m_compact;
     std::shared_ptr<TableTexts> m_texts;
     const Dataset *m_source = nullptr;

@@ -854,7 +854,6 @@ void runParallel(TextSource &source, QByteArray pending, const Options &options,
     auto expectedRows = [&](qint64 bytes) { return qint64(rowsPerByte * double(bytes) * 17 / 16) + 16; };
     // Each block is given slots for its own estimate, so a few more for each block.
     rows.expectRows(expectedRows(source.totalLength()) + 32 * (source.totalLength() / blockBytes + 2));
-    rows.setPartsTextLength(source.totalLength());
     std::deque<std::unique_ptr<Block<Parser>>> running;
     qint64 merged = 0;
     bool atEnd = false;

@@ -10,17 +10,18 @@ namespace {
 
 // Makes the chain's rows of the rows [from, to), each as wide as width first: the rows made are
 // moved to the front, and the end of them is given (a row a kind left out is none of them).
-QList<QStringList>::iterator makeRows(const RowChain &chain, QList<QStringList>::iterator from,
-                                      QList<QStringList>::iterator to, RowsAhead::Scratch &made, int width)
+qint64 makeRows(const RowChain &chain, const RowPlaces &rows, qint64 from, qint64 to, RowsAhead::Scratch &made,
+                int width)
 {
-    auto kept = from;
-    for (auto row = from; row != to; ++row) {
-        while (row->size() < width)
-            row->append(QString());
-        if (!chain.make(*row, made))
+    qint64 kept = from;
+    for (qint64 r = from; r < to; ++r) {
+        RowEditor row = rows.edit(r);
+        if (row.size() < width)
+            row.resize(width);
+        if (!chain.make(rows, r, made))
             continue;
-        if (kept != row)
-            kept->swap(*row);
+        if (kept != r)
+            rows.set(kept, rows.take(r));
         ++kept;
     }
     return kept;
@@ -28,27 +29,88 @@ QList<QStringList>::iterator makeRows(const RowChain &chain, QList<QStringList>:
 
 // The key of a row: its key cell (missing cells are empty) in lower case unless the case counts;
 // for several columns, each cell after its length, so that no two keys run into each other. A
-// key cell itself is given as it is, not copied: its text is shared by the rows of every thread,
-// and a copy would write its count from every core.
-const QString &keyOf(const QStringList &row, const RowGrouping &grouping, QString &scratch)
+// key cell itself is seen through its view (cell), not copied; other keys are made in scratch.
+QStringView keyOf(const RowView &row, const RowGrouping &grouping, CellView &cell, QString &scratch)
 {
-    static const QString missing;
-    auto cell = [&](int column) -> const QString & { return column < row.size() ? row.at(column) : missing; };
+    auto at = [&](int column) { return column < row.size() ? row.at(column) : CellView(); };
     if (grouping.keys.size() == 1) {
+        cell = at(grouping.keys.front());
         if (grouping.caseSensitive)
-            return cell(grouping.keys.front());
-        scratch = cell(grouping.keys.front()).toLower();
+            return cell.chars();
+        scratch.resize(0);
+        scratch.append(cell.chars());
+        scratch = std::move(scratch).toLower();
         return scratch;
     }
-    scratch.clear();
+    scratch.resize(0);
     for (int column : grouping.keys) {
-        const QString &text = cell(column);
+        cell = at(column);
+        const QStringView text = cell.chars();
         scratch.append(QChar(ushort(uint(text.size()) >> 16)));
         scratch.append(QChar(ushort(uint(text.size()) & 0xffffu)));
-        scratch.append(grouping.caseSensitive ? text : text.toLower());
+        if (grouping.caseSensitive)
+            scratch.append(text);
+        else
+            scratch.append(text.toString().toLower());
     }
     return scratch;
 }
+
+// A part's groups by their keys, looked up by a key's characters: a row whose group is found
+// makes no text. Each group's key is kept once, as a text.
+class KeysOfPart
+{
+public:
+    // The group of the key, or -1.
+    int find(QStringView key, uint hash) const
+    {
+        if (m_slots.empty())
+            return -1;
+        for (size_t slot = hash & m_mask;; slot = (slot + 1) & m_mask) {
+            const Slot &at = m_slots[slot];
+            if (at.group < 0)
+                return -1;
+            if (at.hash == hash && QStringView(m_keys[size_t(at.group)]) == key)
+                return at.group;
+        }
+    }
+    // Adds the key as the next group.
+    void add(QString key, uint hash)
+    {
+        if ((m_keys.size() + 1) * 2 > m_slots.size())
+            grow();
+        const int group = int(m_keys.size());
+        m_keys.push_back(std::move(key));
+        place(Slot{hash, group});
+    }
+
+private:
+    struct Slot
+    {
+        uint hash = 0;
+        int group = -1;
+    };
+    void place(const Slot &slot)
+    {
+        size_t at = slot.hash & m_mask;
+        while (m_slots[at].group >= 0)
+            at = (at + 1) & m_mask;
+        m_slots[at] = slot;
+    }
+    void grow()
+    {
+        std::vector<Slot> old(std::max<size_t>(64, m_slots.size() * 2));
+        old.swap(m_slots);
+        m_mask = m_slots.size() - 1;
+        for (const Slot &slot : old) {
+            if (slot.group >= 0)
+                place(slot);
+        }
+    }
+    std::vector<Slot> m_slots;
+    size_t m_mask = 0;
+    std::vector<QString> m_keys;
+};
 
 } // namespace
 
@@ -58,7 +120,7 @@ const QString &keyOf(const QStringList &row, const RowGrouping &grouping, QStrin
 class GroupAhead::PartGroups : public RowSink::Part
 {
 public:
-    QStringList first;
+    // Whether the part's rows keep their first (the rows grouped are those after it).
     bool hasFirst = false;
     // By group: its key and first row, or, for a group known when the part began, its place
     // among all groups (-1 for the others) and neither.
@@ -100,34 +162,33 @@ bool GroupAhead::groupsTableOfWidth(int width) const
     return m_chain || width >= m_grouping.width();
 }
 
-std::unique_ptr<RowSink::Part> GroupAhead::partRead(QList<QStringList> &rows, int width) const
+std::unique_ptr<RowSink::Part> GroupAhead::partRead(RowList &rows, int width) const
 {
     if (rows.isEmpty())
         return nullptr;
+    const RowPlaces places = rows.places();
     if (m_chain) {
         // Rows are made only once the chain has seen the first, and as wide as those; a wider
-        // part ends the read.
+        // part ends the read. Rows whose making needs their place are made as they are taken.
         const int madeOf = m_width.load();
-        if (madeOf < 0 || width > madeOf)
+        if (madeOf < 0 || width > madeOf || m_chain->needsPlace())
             return nullptr;
         auto part = std::make_unique<PartGroups>();
         part->made = m_chain->scratch();
-        const auto end = makeRows(*m_chain, rows.begin(), rows.end(), *part->made, madeOf);
-        group(rows.constBegin(), rows.constBegin() + (end - rows.begin()), *part);
-        rows = QList<QStringList>();
+        group(places, 0, makeRows(*m_chain, places, 0, rows.size(), *part->made, madeOf), *part);
+        rows.takeRead();
         return part;
     }
     auto part = std::make_unique<PartGroups>();
-    part->first = rows.first();
     part->hasFirst = true;
-    group(rows.constBegin() + 1, rows.constEnd(), *part);
-    // The rows go here, on this thread, rather than on the one that folds the groups.
-    rows = QList<QStringList>();
+    group(places, 1, rows.size(), *part);
+    // The rows go here, on this thread, rather than on the one that folds the groups; the first
+    // stays, as it may be the header.
+    rows.removeRows(1, rows.size());
     return part;
 }
 
-void GroupAhead::group(QList<QStringList>::const_iterator from, QList<QStringList>::const_iterator to,
-                       PartGroups &part) const
+void GroupAhead::group(const RowPlaces &rows, qint64 from, qint64 to, PartGroups &part) const
 {
     const size_t summed = m_grouping.summed.size();
     part.rows = to - from;
@@ -138,29 +199,34 @@ void GroupAhead::group(QList<QStringList>::const_iterator from, QList<QStringLis
     }
     const NumberReader reader;
     const std::shared_ptr<const QHash<QString, int>> known = knownGroups();
-    QHash<QString, int> groupOfKey;
+    KeysOfPart groupOfKey;
     QString scratch;
+    CellView keyCell;
     size_t at = 0;
-    for (auto row = from; row != to; ++row, at += summed) {
-        const QString &key = keyOf(*row, m_grouping, scratch);
-        auto found = groupOfKey.find(key);
-        if (found == groupOfKey.end()) {
-            found = groupOfKey.insert(key, int(part.keys.size()));
-            const int knownAs = known ? known->value(key, -1) : -1;
+    for (qint64 r = from; r < to; ++r, at += summed) {
+        rows.prefetch(r, to);
+        const RowView row = rows.view(r);
+        const QStringView key = keyOf(row, m_grouping, keyCell, scratch);
+        const uint hash = qHash(key);
+        int g = groupOfKey.find(key, hash);
+        if (g < 0) {
+            g = int(part.keys.size());
+            QString text = key.toString();
+            const int knownAs = known ? known->value(text, -1) : -1;
             part.known.push_back(knownAs);
-            part.keys.push_back(knownAs < 0 ? key : QString());
-            part.firstRows.push_back(knownAs < 0 ? *row : QStringList());
+            part.keys.push_back(knownAs < 0 ? text : QString());
+            part.firstRows.push_back(knownAs < 0 ? row.toList() : QStringList());
             part.sizes.push_back(0);
             if (m_grouping.tellsCells)
                 part.filled.push_back(0);
+            groupOfKey.add(std::move(text), hash);
         }
-        const int g = found.value();
         ++part.sizes[size_t(g)];
         if (summed == 0)
             continue;
         part.groupOfRow.push_back(g);
         for (size_t k = 0; k < summed; ++k)
-            part.hasNumber[at + k] = reader.read(*row, m_grouping.summed[k], part.numbers[at + k]);
+            part.hasNumber[at + k] = reader.read(row, m_grouping.summed[k], part.numbers[at + k]);
         if (!m_grouping.tellsCells)
             continue;
         // A number is never an empty cell: its text is not looked at.
@@ -168,18 +234,17 @@ void GroupAhead::group(QList<QStringList>::const_iterator from, QList<QStringLis
             ++part.filled[size_t(g)];
             continue;
         }
-        static const QString missing;
         const int column = m_grouping.summed.front();
-        const QString &cell = column < row->size() ? row->at(column) : missing;
+        const CellView cell = column < row.size() ? row.at(column) : CellView();
         if (!cell.isEmpty())
             ++part.filled[size_t(g)];
         if (part.firstNotNumbers.size() < size_t(m_grouping.textsListed))
-            part.firstNotNumbers.emplace_back(qint64(at / summed), cell);
+            part.firstNotNumbers.emplace_back(qint64(at / summed), cell.toString());
         ++part.notNumbers;
     }
 }
 
-void GroupAhead::takeRows(QList<QStringList> &kept, QList<QStringList> &rows, Part *given, int width)
+void GroupAhead::takeRows(RowList &kept, RowList &rows, Part *given, int width)
 {
     auto *part = static_cast<PartGroups *>(given);
     if (m_chain) {
@@ -198,42 +263,36 @@ void GroupAhead::takeRows(QList<QStringList> &kept, QList<QStringList> &rows, Pa
         } else {
             makeAndGroup(rows, from);
         }
-        rows = QList<QStringList>();
+        rows.takeRead();
         judgeGroups();
         return;
     }
+    // A part's rows hold its first alone, the others grouped.
     const qint64 givenRows = part ? (part->hasFirst ? 1 : 0) + part->rows : rows.size();
     bool firstTaken = false;
     if (!m_started) {
         if (kept.size() + givenRows < 2) {
             // Too few rows yet to tell whether the first is the header.
-            if (part && part->hasFirst)
-                kept.append(part->first);
-            for (QStringList &row : rows) {
-                kept.append(QStringList());
-                kept.last().swap(row);
-            }
-            rows = QList<QStringList>();
+            kept.append(std::move(rows));
             return;
         }
         if (kept.isEmpty()) {
-            kept.append(part ? part->first : rows.first());
+            kept.append(rows.at(0));
             firstTaken = true;
         }
         m_started = true;
-        if (!m_isHeader(kept.first()))
-            groupRows(kept.constBegin(), kept.constBegin() + 1);
+        if (!m_isHeader(kept.view(0).toList()))
+            groupRows(kept, 0, 1);
     }
     // Rows read on this thread before these, past the first.
     if (kept.size() > 1) {
-        groupRows(kept.constBegin() + 1, kept.constEnd());
+        groupRows(kept, 1, kept.size());
         m_rowsTaken += kept.size() - 1;
-        kept.erase(kept.begin() + 1, kept.end());
+        kept.removeRows(1, kept.size());
     }
     if (part) {
         if (part->hasFirst && !firstTaken) {
-            const QList<QStringList> first{part->first};
-            groupRows(first.constBegin(), first.constEnd());
+            groupRows(rows, 0, 1);
             ++m_rowsTaken;
         }
         fold(*part);
@@ -241,10 +300,10 @@ void GroupAhead::takeRows(QList<QStringList> &kept, QList<QStringList> &rows, Pa
     } else {
         const int from = firstTaken ? 1 : 0;
         if (from < rows.size())
-            groupRows(rows.constBegin() + from, rows.constEnd());
+            groupRows(rows, from, rows.size());
         m_rowsTaken += std::max(0, rows.size() - from);
     }
-    rows = QList<QStringList>();
+    rows.takeRead();
     judgeGroups();
 }
 
@@ -260,29 +319,25 @@ void GroupAhead::judgeGroups()
     }
 }
 
-int GroupAhead::startChain(QList<QStringList> &kept, QList<QStringList> &rows, int width)
+int GroupAhead::startChain(RowList &kept, RowList &rows, int width)
 {
     // The rows the chain sees first stay with the read until there are enough of them.
     if (kept.size() + rows.size() < 2 + RowChain::sampleRows) {
-        for (QStringList &row : rows) {
-            kept.append(QStringList());
-            kept.last().swap(row);
-        }
-        rows = QList<QStringList>();
+        kept.append(std::move(rows));
         return -1;
     }
     int from = 0;
     if (kept.isEmpty()) {
-        kept.append(QStringList());
-        kept.last().swap(rows.first());
+        kept.append(rows.at(0));
         from = 1;
     }
     // The first row of a table without a header would stay with the read and be made too.
-    if (!m_isHeader(kept.first()))
+    const QStringList first = kept.view(0).toList();
+    if (!m_isHeader(first))
         throw WriteAhead::Abandoned();
-    QStringList names = WriteAhead::namesRead(kept.first(), true, width);
-    QList<QStringList> next = kept.mid(1);
-    next.append(rows.mid(from));
+    QStringList names = WriteAhead::namesRead(first, true, width);
+    QList<QStringList> next = WriteAhead::textsOf(kept, 1, kept.size(), width);
+    next.append(WriteAhead::textsOf(rows, from, from + std::max(0, RowChain::sampleRows - next.size()), width));
     if (!m_chain->start(true, width, names, next) || names.size() < m_grouping.width())
         throw WriteAhead::Abandoned();
     // Only now may the parts read on other threads make their rows.
@@ -290,27 +345,32 @@ int GroupAhead::startChain(QList<QStringList> &kept, QList<QStringList> &rows, i
     m_started = true;
     // Rows kept besides the first go first; the read keeps the first alone.
     if (kept.size() > 1) {
-        QList<QStringList> earlier = kept.mid(1);
-        kept.erase(kept.begin() + 1, kept.end());
-        makeAndGroup(earlier, 0);
+        makeAndGroup(kept, 1);
+        kept.removeRows(1, kept.size());
     }
     return from;
 }
 
-void GroupAhead::makeAndGroup(QList<QStringList> &rows, int from)
+void GroupAhead::makeAndGroup(RowList &rows, int from)
 {
     const int madeOf = m_width.load();
     const qint64 count = rows.size() - from;
     if (count <= 0)
         return;
     // Rows read before the chain started, or on this thread, may come many at once.
-    std::vector<PartGroups> ranges(size_t(Parallel::rangeCount(count, rowsPerRange)));
-    const auto first = rows.begin() + from; // (the list made its own here, not on the threads)
-    Parallel::forRanges(count, rowsPerRange, [&](qint64 begin, qint64 end, int part) {
+    // Rows whose making needs their place are made in order, in one range on this thread.
+    const bool inOrder = m_chain->needsPlace();
+    std::vector<PartGroups> ranges(size_t(inOrder ? 1 : Parallel::rangeCount(count, rowsPerRange)));
+    const RowPlaces places = rows.places().places(from); // (taken here, not on the threads)
+    auto make = [&](qint64 begin, qint64 end, int part) {
         PartGroups &range = ranges[size_t(part)];
         range.made = m_chain->scratch();
-        group(first + begin, makeRows(*m_chain, first + begin, first + end, *range.made, madeOf), range);
-    });
+        group(places, begin, makeRows(*m_chain, places, begin, end, *range.made, madeOf), range);
+    };
+    if (inOrder)
+        make(0, count, 0);
+    else
+        Parallel::forRanges(count, rowsPerRange, make);
     for (PartGroups &range : ranges) {
         m_chain->taken(*range.made, m_rowsTaken, range.rows);
         fold(range);
@@ -389,9 +449,9 @@ void GroupAhead::shareKnownGroups()
     m_knownCount = count;
 }
 
-void GroupAhead::groupRows(QList<QStringList>::const_iterator from, QList<QStringList>::const_iterator to)
+void GroupAhead::groupRows(RowList &rows, int from, int to)
 {
-    PartGroups rows;
-    group(from, to, rows);
-    fold(rows);
+    PartGroups part;
+    group(rows.places(), from, to, part);
+    fold(part);
 }

@@ -51,24 +51,24 @@ public:
     std::shared_ptr<const GroupedRows> groups() const { return m_groups; }
 
     // RowSink
-    std::unique_ptr<Part> partRead(QList<QStringList> &rows, int width) const override;
-    void takeRows(QList<QStringList> &kept, QList<QStringList> &rows, Part *part, int width) override;
+    std::unique_ptr<Part> partRead(RowList &rows, int width) const override;
+    void takeRows(RowList &kept, RowList &rows, Part *part, int width) override;
 
     class PartGroups;
 
 private:
-    // Groups the rows into part (as a part's rows past its first).
-    void group(QList<QStringList>::const_iterator from, QList<QStringList>::const_iterator to, PartGroups &part) const;
+    // Groups the rows [from, to) into part (as a part's rows past its first).
+    void group(const RowPlaces &rows, qint64 from, qint64 to, PartGroups &part) const;
     // Adds the groups of a part, in order, to those so far.
     void fold(PartGroups &part);
-    // Groups the rows and adds them, here on the reading thread.
-    void groupRows(QList<QStringList>::const_iterator from, QList<QStringList>::const_iterator to);
+    // Groups the rows [from, to) and adds them, here on the reading thread.
+    void groupRows(RowList &rows, int from, int to);
     // With a chain: starts it once enough rows are read, the first row the header, and gives
     // how many of rows went to kept as the first; -1 until then (the rows went to kept).
-    int startChain(QList<QStringList> &kept, QList<QStringList> &rows, int width);
+    int startChain(RowList &kept, RowList &rows, int width);
     // Makes the rows from that one on through the chain, ranges of them on the cores, and adds
     // their groups in order.
-    void makeAndGroup(QList<QStringList> &rows, int from);
+    void makeAndGroup(RowList &rows, int from);
     // Abandons the read where the first rows made nearly as many groups.
     void judgeGroups();
     // The groups known so far by their keys, as last shared with the parts (null before).

@@ -763,11 +763,9 @@ void InputNode::parseDelimited(TextSource &source, QChar delimiter)
         options.ignoreRepeated = m_ignoreRepeatedDelim;
         options.ignoredRows = m_ignoredRows;
         options.sizeAccepted = [this](qint64 rows, qint64 values) { return sizeFitsMemoryLimit(rows, values); };
-        // Compact rows, unless they go to a sink (written ahead, never a table).
-        auto newRows = [this](bool compact) {
+        auto newRows = [this]() {
             auto rows = std::make_unique<ReadRows>(m_trim, m_simplify, m_ignoreEmptyRows);
-            if (compact)
-                rows->makeCompact(std::make_shared<TableTexts>());
+            rows->makeCompact(std::make_shared<TableTexts>());
             rows->setRowRoom(m_roomBelow);
             if (!m_columnsUsedBelow.empty())
                 rows->readOnlyColumns(m_columnsUsedBelow, m_allUsedBelowWidth);
@@ -783,7 +781,7 @@ void InputNode::parseDelimited(TextSource &source, QChar delimiter)
                           : DelimitedReader::parseUnquoted(source, options, rows, progress);
         };
         RowSink *sink = m_writeAhead ? static_cast<RowSink *>(m_writeAhead.get()) : m_groupAhead.get();
-        std::unique_ptr<ReadRows> rows = newRows(!sink);
+        std::unique_ptr<ReadRows> rows = newRows();
         auto sinkStarted = [this]() {
             return m_writeAhead ? m_writeAhead->hasStarted() : m_groupAhead && m_groupAhead->hasStarted();
         };
@@ -803,7 +801,7 @@ void InputNode::parseDelimited(TextSource &source, QChar delimiter)
             // file or the groups go, and the text is read again with every row kept.
             rows.reset();
             endWriteAhead();
-            rows = newRows(true);
+            rows = newRows();
             read = parse(*rows);
         }
         // Until a second row is read nothing is written, and every row is still here.
@@ -865,15 +863,13 @@ bool InputNode::sizeFitsMemoryLimit(qint64 rows, qint64 values) const
     Settings *settings = Settings::current();
     if (!settings || rows <= 0 || values <= 0)
         return true;
-    // Every value costs at least its place in its row, and every row its list: the least the
+    // Every value costs at least its place in its row, and every row its handle: the least the
     // table can take, however much its texts are shared. A text whose least exceeds what the
     // limit leaves cannot be read, so it is refused before its values are made rather than after
     // they have filled the memory.
     // Compact rows take 4 bytes a value, and a row its handle and block's header (16 bytes) and
     // what the allocator adds.
-    const bool compact = !m_writeAhead && !m_groupAhead;
-    const double leastBytes = compact ? double(values) * 4.0 + double(rows) * 24.0
-                                      : double(values) * 8.0 + double(rows) * 40.0;
+    const double leastBytes = double(values) * 4.0 + double(rows) * 24.0;
     const double leftBytes = (settings->maxMemoryUsage() - processMemoryGiB()) * 1024.0 * 1024.0 * 1024.0;
     return leastBytes <= leftBytes;
 }
@@ -884,10 +880,7 @@ void InputNode::takeRows(ReadRows &rows, bool delimited)
     dataset().clear();
     m_rowsLeftOut = rows.rowsLeftOut();
     if (rows.columnCount() > 0) {
-        if (rows.isCompact())
-            ReadTable::takeCompactRows(dataset(), rows.columnCount(), rows.takeCompactRows(), rows.texts());
-        else
-            ReadTable::takeRows(dataset(), rows.columnCount(), rows.takeRows());
+        ReadTable::takeCompactRows(dataset(), rows.columnCount(), rows.takeCompactRows(), rows.texts());
         setRowRoom(rows.rowRoom());
     }
     if (rows.emptyRowsIgnored() > 0)

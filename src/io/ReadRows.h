@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/RowBlock.h"
+#include "data/TableRow.h"
 
 #include <QMap>
 #include <QString>
@@ -8,7 +9,6 @@
 #include <QList>
 #include <QVector>
 
-#include <atomic>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -17,7 +17,10 @@ class RowPrefilter;
 class TableTexts;
 
 // Takes the rows of a read as they come, in the order of the text, in place of the read's own
-// list: for a read whose rows are written out while it goes on rather than kept.
+// list: for a read whose rows are written out while it goes on rather than kept. The rows are
+// compact rows as the read made them (RowList::ofRead), read through views and changed through
+// editors; each part of a read in parts makes its rows in a store of its own, which goes with
+// them.
 class RowSink
 {
 public:
@@ -31,59 +34,51 @@ public:
     virtual ~RowSink() = default;
     // On the thread of a part of the read once its rows are whole; width is the part's widest
     // row. It may let the rows go. Called on several threads at once.
-    virtual std::unique_ptr<Part> partRead(QList<QStringList> &rows, int width) const = 0;
+    virtual std::unique_ptr<Part> partRead(RowList &rows, int width) const = 0;
     // On the reading thread, part by part in order: rows follow those in kept and are to be taken
-    // (into kept or written out); part is what partRead made of them (null for rows read on this
-    // thread), width the widest row read so far.
-    virtual void takeRows(QList<QStringList> &kept, QList<QStringList> &rows, Part *part, int width) = 0;
+    // (into kept, whose store is the read's, or written out); part is what partRead made of them
+    // (null for rows read on this thread), width the widest row read so far.
+    virtual void takeRows(RowList &kept, RowList &rows, Part *part, int width) = 0;
 };
 
-// Collects the rows of a text reader: cleans every value (trim, flatten whitespace), drops and
-// counts empty rows, records how many values each row had, and shares equal cell texts.
+// Collects the rows of a text reader as compact rows: cleans every value (trim, flatten
+// whitespace), drops and counts empty rows, records how many values each row had, and encodes
+// each row's slots at once (CompactCells' encoding: a number or a short text in its slot, any
+// other text in the store, through the column's interning).
 //
 // Built for millions of cells: values arrive as views into the reader's buffer (UTF-8 bytes or
-// UTF-16), are looked up by a hash of their raw bytes in one table for all columns (and, in a
-// read on several threads, for all threads), and a new text is made only for a value not seen
-// before. Columns whose values rarely repeat stop being interned, so unique ids cost no table.
-// Rows are built in place and moved into the list.
+// UTF-16), and a value a thread met lately in its column is found by a hash of its raw bytes
+// (SlotCache), without the store's lock and without making a text. Columns whose values rarely
+// repeat stop being interned, so unique ids cost no index.
 class ReadRows
 {
 public:
+    // A read into a store of its own (makeCompact gives another).
     ReadRows(bool trim, bool simplify, bool ignoreEmptyRows);
     ~ReadRows();
     ReadRows(const ReadRows &) = delete;
     ReadRows &operator=(const ReadRows &) = delete;
 
-    // Empty rows with the same cleaning for a part of the text parsed on another thread; every
-    // part shares its texts with the others. The parts of one thread number follow one another
-    // (never two at once) and share that thread's table of the most frequent values.
+    // Empty rows with the same cleaning for a part of the text parsed on another thread, in the
+    // same store (a read whose rows go to a sink: each part in a store of its own). The parts of
+    // one thread number follow one another (never two at once) and share that thread's caches.
     std::unique_ptr<ReadRows> partOfSameRead(int thread);
-    // The length of the text the parts read, told before the first part is made: the table of
-    // texts they share begins at a size in proportion to it.
-    void setPartsTextLength(qint64 bytes) { m_partsTextLength = bytes; }
     // Called on the part's thread before it parses, and once it has parsed.
     void startPart();
     void endPart();
-    // Once every part is appended: the tables of the parts are no longer needed.
+    // Once every part is appended: the caches of the parts are no longer needed.
     void endParts();
     // Takes over the rows of the part read next, as if they had been read here (the calling
     // thread, once the part's thread is done).
     void appendRows(ReadRows &next);
-    // Room for about count rows of part, a part of this read made next (parts are appended in
-    // the order they are made), on the calling thread. Where this read keeps its rows and its list
-    // has room set aside for them (expectRows), the part gets slots of this list and writes its
-    // rows straight there, rows beyond them to a list of its own; appending the part moves them
-    // into place. Else the part makes room in a list of its own. Either way the rows are those of
-    // the part: a list of the part's own beside this read's would hold every row twice over while
-    // the parts are appended.
+    // Room for about count rows of part, a part of this read made next, on the calling thread:
+    // the part makes its handles in a list of its own (8 bytes a row, moved in order when it is
+    // appended).
     void expectRowsOfPart(ReadRows &part, qint64 count);
-    // Rows of parts that stood in a list apart (of the part's own, or kept aside until they fit
-    // into place) before they were appended, over every read since the start: for tests.
-    static qint64 rowsAppendedFromListsApart() { return s_rowsFromListsApart.load(); }
 
     // From the second row kept on, the values of the columns not flagged here are still parsed,
     // counted and cleaned far enough to tell whether they are empty (empty rows are dropped
-    // exactly as before), but each is kept as an empty text: nothing is looked up or made for it.
+    // exactly as before), but each is kept as an empty cell: nothing is looked up or made for it.
     // The first row kept stays whole, as the header and its guess read it; when it has fewer
     // values than allBelowWidth, every column is read after all. Parts of the read take the same
     // columns, and each keeps (and judges by) its own first row.
@@ -104,7 +99,8 @@ public:
 
     // Rows go to the sink as the parts of a read in parts are appended, rather than all staying
     // here; handRestToSink hands it those read here (past the first) once the read is done. The
-    // sink outlives the read.
+    // sink outlives the read; each part of the read makes its rows in a store of its own, let go
+    // with them.
     void setSink(RowSink *sink) { m_sink = sink; }
     void handRestToSink();
 
@@ -123,18 +119,12 @@ public:
     // Pads every row to the widest row's number of values.
     void finish();
 
-    // The rows are made compact, each row's slots at once (CompactCells' encoding: a number or a
-    // short text in its slot, any other text in store, through the column's interning), rather
-    // than as lists of texts; told before the first value. Parts of the read make theirs in the
-    // same store. Cells, rows, counts and order are those of lists. A read whose rows go to a sink
-    // keeps lists.
+    // The rows are made in this store, told before the first value; parts of the read make
+    // theirs there too (but for a read whose rows go to a sink).
     void makeCompact(std::shared_ptr<TableTexts> store);
-    bool isCompact() const { return m_store != nullptr; }
 
-    // Once the read is done (a read in parts: once endParts has been called).
-    const QList<QStringList> &rows() const { return m_rows; }
-    QList<QStringList> takeRows();
-    // The same for a compact read, and the store of its texts.
+    // Once the read is done (a read in parts: once endParts has been called): the rows, and the
+    // store of their texts.
     QVector<CompactRow> takeCompactRows();
     const std::shared_ptr<TableTexts> &texts() const { return m_store; }
     int columnCount() const { return m_columnCount; }
@@ -152,13 +142,12 @@ public:
 
 private:
     class Tables;
-    class SharedTexts;
     class HeldRow;
     class SlotWriter;
     // Trims p and n in place when asked to; true when the value needs the full cleaning, whose
     // result is then in text.
     bool cleanedFully(const char *&p, int &n, QString &text) const;
-    // The text a value becomes, made in text's own storage where it can be.
+    // The text a value becomes.
     void cleanedText(const char *p, int n, QString &text) const;
     bool hasText(const char *p, int n) const;
     // At the end of a held row: false when the test refuses it, which is then counted; else its
@@ -168,13 +157,6 @@ private:
     void stopTesting();
     // The row's values counted among the recorded rows.
     void recordValues(qint64 values);
-    // On one thread, a value of the first row kept that is made without a look-up.
-    bool firstRowPastLookups(int column) const;
-    QString intern(int column, const char *utf8, int length);
-    QString intern(int column, const char16_t *utf16, int length);
-    void appendCell(QString &&text);
-    // The same for a text known to be non-empty, the row's flag already set.
-    Q_ALWAYS_INLINE void appendCellText(QString &&text);
     bool readsColumn(int column) const
     {
         return !m_skipsColumns || (size_t(column) < m_readColumns->size() && (*m_readColumns)[size_t(column)]);
@@ -183,29 +165,18 @@ private:
     void appendUnread(bool hasText);
     // An empty cell: of a column not read, or past a row that has text already.
     void appendEmpty();
-    // A cell of a compact read: a text, a value's bytes (UTF-8) or its characters.
-    Q_NEVER_INLINE void appendCompactText(const QString &text);
-    Q_NEVER_INLINE void appendCompactBytes(const char *p, int n);
-    Q_NEVER_INLINE void addCompactValue(const char *p, int n);
-    Q_NEVER_INLINE void appendCompactChars(int column, const char16_t *p, int n);
+    // A cell: a text (made already: cleaned fully, or given), a value's bytes (UTF-8, cleaned and
+    // not empty) or its characters.
+    void appendCell(const QString &text);
+    void appendBytes(const char *p, int n);
+    void appendChars(int column, const char16_t *p, int n);
     // The values of the row so far.
-    int rowSize() const { return m_store ? int(m_cells.size()) : m_row.size(); }
-    // The rows read so far, of a part in the slots of the whole read's list first.
-    int rowCount() const { return m_store ? m_compactRows.size() : m_slotsUsed + m_rows.size(); }
-    QStringList &rowAt(int i) { return i < m_slotsUsed ? m_slots[i] : m_rows[i - m_slotsUsed]; }
-    // The whole read's list past the rows in place holds no slot any more: with pending (rows of
-    // parts that could not be moved into their place) appended to it, it is as if every part had
-    // been appended to the list.
-    void settleSlots();
+    int rowSize() const { return int(m_cells.size()); }
 
     bool m_trim;
     bool m_simplify;
     bool m_ignoreEmptyRows;
-    QStringList m_row;
     bool m_rowHasText = false;
-    QList<QStringList> m_rows;
-    // Room was made in m_rows (which the first part appended then must not replace).
-    bool m_rowsReserved = false;
     bool m_isPart = false;
     int m_columnCount = 0;
     int m_shortestRow = std::numeric_limits<int>::max(); // among the rows kept
@@ -213,10 +184,8 @@ private:
     qint64 m_recordedRows = 0;
     QMap<qint64, ValueCount> m_valueCounts;
     std::shared_ptr<Tables> m_tables;
-    // A read parsed in parts: the texts of all parts, and each thread's own table in front.
-    std::shared_ptr<SharedTexts> m_shared;
+    // A read parsed in parts: each thread's caches.
     std::vector<std::shared_ptr<Tables>> m_threadTables;
-    qint64 m_partsTextLength = 0;
     // The columns read (null: all), and whether this part has kept its first row.
     std::shared_ptr<const std::vector<char>> m_readColumns;
     int m_readAllBelowWidth = 0;
@@ -226,28 +195,12 @@ private:
     std::unique_ptr<HeldRow> m_held;
     bool m_testing = false;
     qint64 m_rowsLeftOut = 0;
-    // A part writing into slots of the whole read's list: the first slot, where it stands in that
-    // list, and how many there are and are used.
-    QStringList *m_slots = nullptr;
-    int m_slotsStart = 0;
-    int m_slotsRoom = 0;
-    int m_slotsUsed = 0;
-    // The whole read while parts have slots in its list: the rows in place at its front, how many
-    // rows the list was reserved for, the parts with slots not yet appended, rows of parts kept
-    // aside until those are, and whether slots are still given out.
-    bool m_inSlots = false;
-    int m_rowsInPlace = 0;
-    int m_reservedRows = 0;
-    int m_partsInSlots = 0;
-    QList<QStringList> m_pending;
-    bool m_slotsClosed = false;
-    static std::atomic<qint64> s_rowsFromListsApart;
     RowSink *m_sink = nullptr;
     std::unique_ptr<RowSink::Part> m_sinkPart;
-    // A compact read: the store of the texts (null: lists), the row's slots so far, the rows, and
-    // what encodes values for this read or part.
+    // The store of the texts, the row's slots so far, the rows, and what encodes values for this
+    // read or part.
     std::shared_ptr<TableTexts> m_store;
     std::vector<quint32> m_cells;
-    QVector<CompactRow> m_compactRows;
+    QVector<CompactRow> m_rows;
     std::unique_ptr<SlotWriter> m_writer;
 };

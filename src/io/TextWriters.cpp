@@ -702,6 +702,21 @@ void DelimitedUtf8Rows::append(const QStringList &values, int *replaced, const Q
                      encoded.anyLookedUp() ? &encoded : nullptr, cellsAfter);
 }
 
+void DelimitedUtf8Rows::append(RowView values, int *replaced)
+{
+    EncodedTexts &encoded = d->scratch.encoded;
+    encoded.startBlock(values.size());
+    d->format.appendCompact(d->bytes, values, d->scratch.text, replaced, encoded.anyLookedUp() ? &encoded : nullptr);
+}
+
+void DelimitedUtf8Rows::append(RowView values, int *replaced, const QByteArray &cellsAfter)
+{
+    EncodedTexts &encoded = d->scratch.encoded;
+    encoded.startBlock(values.size());
+    d->format.append(d->bytes, values, d->scratch.text, replaced, encoded.anyLookedUp() ? &encoded : nullptr,
+                     cellsAfter);
+}
+
 QByteArray DelimitedUtf8Rows::cells(const QStringList &cells, int *replaced) const
 {
     return d->format.cells(RowView::of(cells), replaced);

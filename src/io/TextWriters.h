@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/DelimitedText.h"
+#include "data/RowView.h"
 #include "io/WriteOptions.h"
 #include "settings/IoOptions.h"
 
@@ -55,6 +56,9 @@ public:
     void append(const QStringList &values, int *replaced);
     // The same with bytes made by cells placed after the values, as if the cells ended the row.
     void append(const QStringList &values, int *replaced, const QByteArray &cellsAfter);
+    // The same for a row seen through its view (a compact row read, written as a table's are).
+    void append(RowView values, int *replaced);
+    void append(RowView values, int *replaced, const QByteArray &cellsAfter);
     // The bytes of cells that end rows, as append writes them after the other values; replaced
     // counts the characters replaced in them (once: each row they end replaces them again).
     QByteArray cells(const QStringList &cells, int *replaced) const;

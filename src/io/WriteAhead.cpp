@@ -1,6 +1,7 @@
 #include "io/WriteAhead.h"
 
 #include "data/Parallel.h"
+#include "data/RowBuilder.h"
 #include "data/RowPrefetch.h"
 #include "data/TableRow.h"
 #include "io/TextWriters.h"
@@ -24,18 +25,17 @@ class JoinedRowsAhead : public RowsAhead
 public:
     explicit JoinedRowsAhead(std::unique_ptr<JoinedRows> join) : m_join(std::move(join)) {}
 
-    // The partners of the keys met, by the address of the key's text: a key column drawn from a
-    // few values holds the same few shared texts again and again. Every text of a part's rows is
-    // made before the first of them is joined and none while they are (a row let go frees only
-    // texts made before), so an address stands for one text throughout.
+    // The partners of the keys met, by where the key's text is held (CellView::storageKey): a key
+    // column drawn from a few values holds the same few texts again and again. A part's store only
+    // grows while its rows are joined, so a key stands for one text throughout.
     class KeysMet : public Scratch
     {
     public:
-        const int *partners(const JoinedRows &join, const QString &key, int &count)
+        const int *partners(const JoinedRows &join, const CellView &key, int &count)
         {
             if (off)
                 return join.partners(key, count);
-            const void *address = const_cast<QString &>(key).data_ptr();
+            const void *address = key.storageKey();
             Slot &slot = table[size_t((quint64(quintptr(address)) >> 4) * 0x9E3779B97F4A7C15ull >> (64 - slotBits))];
             ++lookups;
             if (slot.key == address) {
@@ -89,12 +89,13 @@ public:
 
     std::unique_ptr<Scratch> scratch() const override { return std::make_unique<KeysMet>(); }
 
-    qint64 make(QStringList &row, bool, Scratch &scratch, DelimitedUtf8Rows &out, int *replaced) const override
+    qint64 make(const RowPlaces &rows, qint64 at, Scratch &scratch, DelimitedUtf8Rows &out,
+                int *replaced) const override
     {
-        static const QString none;
+        const RowView row = rows.view(at);
         const int key = m_join->topKey();
         int count = 0;
-        const int *partners = static_cast<KeysMet &>(scratch).partners(*m_join, key < row.size() ? row.at(key) : none,
+        const int *partners = static_cast<KeysMet &>(scratch).partners(*m_join, key < row.size() ? row.at(key) : CellView(),
                                                                          count);
         for (int i = 0; i < count; ++i) {
             const size_t b = size_t(partners[i]);
@@ -128,18 +129,25 @@ public:
 
     std::unique_ptr<Scratch> scratch() const override { return m_chain.scratch(); }
 
-    qint64 make(QStringList &row, bool mayTake, Scratch &scratch, DelimitedUtf8Rows &out, int *replaced) const override
+    qint64 make(const RowPlaces &rows, qint64 at, Scratch &scratch, DelimitedUtf8Rows &out,
+                int *replaced) const override
     {
-        if (mayTake) {
-            if (!m_chain.make(row, scratch))
-                return 0;
-            out.append(row, replaced);
-        } else {
-            QStringList copy = row;
-            if (!m_chain.make(copy, scratch))
-                return 0;
-            out.append(copy, replaced);
-        }
+        if (!m_chain.makeBefore(rows, at, scratch))
+            return 0;
+        return makeRest(rows, at, scratch, out, replaced);
+    }
+
+    bool needsPlace() const override { return m_chain.needsPlace(); }
+    bool makeBefore(const RowPlaces &rows, qint64 at, Scratch &scratch) const override
+    {
+        return m_chain.makeBefore(rows, at, scratch);
+    }
+    qint64 makeRest(const RowPlaces &rows, qint64 at, Scratch &scratch, DelimitedUtf8Rows &out,
+                    int *replaced) const override
+    {
+        if (!m_chain.makeRest(rows, at, scratch))
+            return 0;
+        out.append(rows.view(at), replaced);
         return 1;
     }
 
@@ -173,6 +181,10 @@ public:
     int replaced = 0;
     // What the rows' maker kept of them.
     std::unique_ptr<RowsAhead::Scratch> scratch;
+    // Rows whose making needs their place: made as far as that on the part's thread, and kept to
+    // be made the rest of the way and encoded when the part is taken.
+    bool placed = false;
+    RowList held = RowList::ofRead(QVector<CompactRow>(), nullptr);
 };
 
 // The file's writes, on a thread of their own and in the order they are handed over: the reading
@@ -305,7 +317,7 @@ void WriteAhead::setRowsMade(std::unique_ptr<RowsAhead> made)
         m_made->writtenAs(DelimitedUtf8Rows(m_options));
 }
 
-std::unique_ptr<RowSink::Part> WriteAhead::partRead(QList<QStringList> &rows, int width) const
+std::unique_ptr<RowSink::Part> WriteAhead::partRead(RowList &rows, int width) const
 {
     const int written = m_width.load();
     // A part wider than the rows written ends the writing: nothing of it is of use. Nor is one
@@ -327,39 +339,62 @@ std::unique_ptr<RowSink::Part> WriteAhead::partRead(QList<QStringList> &rows, in
     if (const qint64 perRow = m_bytesPerRow.load(std::memory_order_relaxed))
         part->bytes.reserve(qint64(rows.size()) * perRow + qint64(rows.size()) * perRow / 8 + roomBeyondRows);
     part->scratch = m_made ? m_made->scratch() : nullptr;
-    // Made as wide as the rows written, the bytes are final: each row goes once it is encoded,
-    // while its texts are still at hand, rather than in a second walk over the part that waits on
-    // memory for every text again. Only where no row's making makes texts: the encoder knows the
-    // texts it met by their addresses, which a text made later could take over once freed.
+    // Made as wide as the rows written, the bytes are final and the rows go with their store. Before
+    // the width is known nothing makes them (makesBeforeStart): they stay, to be written again
+    // should the width change.
     const bool final = written >= 0;
-    const bool letGo = final && (!m_made || !m_made->makesTexts());
     const int count = rows.size();
+    const RowPlaces places = rows.places();
+    if (final && m_made && m_made->needsPlace()) {
+        // Each row made as far as it can be here; those left out go, the others are kept in order.
+        part->placed = true;
+        int kept = 0;
+        for (int r = 0; r < count; ++r) {
+            places.prefetch(r, count);
+            RowEditor row = places.edit(r);
+            if (row.size() < part->width)
+                row.resize(part->width);
+            if (!m_made->makeBefore(places, r, *part->scratch))
+                continue;
+            if (kept != r)
+                places.set(kept, places.take(r));
+            ++kept;
+        }
+        rows.removeRows(kept, count);
+        part->held = std::move(rows);
+        rows = RowList::ofRead(QVector<CompactRow>(), nullptr);
+        return part;
+    }
     for (int r = 0; r < count; ++r) {
-        // The texts of the rows a little ahead are asked for early: a part's rows were made some
-        // megabytes ago and left the core's caches.
+        // The rows a little ahead are asked for early: a part's rows were made some megabytes ago
+        // and left the core's caches.
         if (final)
-            prefetchRows(rows, r, true);
-        QStringList &row = rows[r];
-        while (row.size() < part->width)
-            row.append(QString());
-        // Before the width is known the rows may have to be made again.
-        part->made += encode(row, final, part->scratch.get(), part->bytes, &part->replaced);
+            places.prefetch(r, count);
+        part->made += encode(places, r, part->width, part->scratch.get(), part->bytes, &part->replaced);
         if (r == 0) {
             part->firstRowEnd = part->bytes.size();
             part->firstReplaced = part->replaced;
             part->firstMade = part->made;
         }
-        if (letGo)
-            row = QStringList();
     }
-    // The rows go here, on this thread, rather than on the one that writes. Before the width is
-    // known, they may have to be made again.
+    // The rows go here, on this thread, rather than on the one that writes.
     if (final)
-        rows = QList<QStringList>();
+        rows.takeRead();
     return part;
 }
 
-void WriteAhead::takeRows(QList<QStringList> &kept, QList<QStringList> &rows, Part *given, int width)
+QList<QStringList> WriteAhead::textsOf(const RowList &rows, int from, int to, int width)
+{
+    QList<QStringList> texts;
+    for (int r = std::max(from, 0); r < to && r < rows.size(); ++r) {
+        texts.append(rows.view(r).toList());
+        while (texts.last().size() < width)
+            texts.last().append(QString());
+    }
+    return texts;
+}
+
+void WriteAhead::takeRows(RowList &kept, RowList &rows, Part *given, int width)
 {
     auto *part = static_cast<EncodedPart *>(given);
     qint64 skipped = 0;
@@ -368,32 +403,38 @@ void WriteAhead::takeRows(QList<QStringList> &kept, QList<QStringList> &rows, Pa
         // The rows the maker would see first stay too, until there are enough of them.
         const int wanted = 2 + (m_made ? m_made->rowsSeenFirst() : 0);
         if (kept.size() + rows.size() < wanted) {
-            for (QStringList &row : rows) {
-                kept.append(QStringList());
-                kept.last().swap(row);
-            }
-            rows.clear();
+            kept.append(std::move(rows));
             return;
         }
         if (kept.isEmpty()) {
-            kept.append(QStringList());
-            kept.last().swap(rows.first());
+            kept.append(rows.at(0));
             skipped = 1;
         }
-        QList<QStringList> next = kept.mid(1);
-        next.append(rows.mid(int(skipped)));
-        start(kept.first(), width, next);
+        // The rows the maker sees first, as texts.
+        QList<QStringList> next = textsOf(kept, 1, kept.size(), width);
+        const int seen = m_made ? m_made->rowsSeenFirst() : 0;
+        next.append(textsOf(rows, int(skipped), int(skipped) + std::max(0, seen - next.size()), width));
+        start(kept, width, next);
         // Rows kept besides the first go first, made here; the read keeps the first alone.
         if (kept.size() > 1) {
-            QList<QStringList> earlier = kept.mid(1);
-            kept.erase(kept.begin() + 1, kept.end());
-            writeRows(earlier, 0);
+            writeRows(kept, 1);
+            kept.removeRows(1, kept.size());
         }
     }
     if (width > m_width.load())
         throw Abandoned();
     const int rowWidth = m_width.load();
     if (part && part->width == rowWidth) {
+        if (part->placed) {
+            // The rows of the parts before are taken: these are made the rest of the way here.
+            const int count = part->held.size();
+            const RowPlaces places = part->held.places();
+            for (int r = 0; r < count; ++r) {
+                places.prefetch(r, count);
+                part->made += m_made->makeRest(places, r, *part->scratch, part->bytes, &part->replaced);
+            }
+            part->held.takeRead();
+        }
         const qint64 from = skipped > 0 ? part->firstRowEnd : 0;
         const qint64 size = part->bytes.size() - from;
         learnRowBytes(size, part->rows - skipped);
@@ -409,10 +450,10 @@ void WriteAhead::takeRows(QList<QStringList> &kept, QList<QStringList> &rows, Pa
         // Rows of a part narrower than the first, or read on this thread.
         writeRows(rows, int(skipped));
     }
-    rows = QList<QStringList>();
+    rows.takeRead();
 }
 
-void WriteAhead::writeRows(QList<QStringList> &rows, int from)
+void WriteAhead::writeRows(RowList &rows, int from)
 {
     const int rowWidth = m_width.load();
     // Rows read before the first were made (or on this thread) come many at once: their ranges
@@ -426,19 +467,26 @@ void WriteAhead::writeRows(QList<QStringList> &rows, int from)
         int replaced = 0;
     };
     const qint64 count = rows.size() - from;
-    std::vector<Range> ranges(size_t(Parallel::rangeCount(count, rowsPerRange)));
-    const auto first = rows.begin() + from; // (the list made its own here, not on the threads)
-    Parallel::forRanges(count, rowsPerRange, [&](qint64 begin, qint64 end, int part) {
+    if (count <= 0)
+        return;
+    // Rows whose making needs their place are made in order, in one range on this thread.
+    const bool inOrder = m_made && m_made->needsPlace();
+    std::vector<Range> ranges(size_t(inOrder ? 1 : Parallel::rangeCount(count, rowsPerRange)));
+    const RowPlaces places = rows.places().places(from); // (taken here, not on the threads)
+    auto make = [&](qint64 begin, qint64 end, int part) {
         Range &range = ranges[size_t(part)];
         range.bytes = std::make_unique<DelimitedUtf8Rows>(m_options);
         range.scratch = m_made ? m_made->scratch() : nullptr;
         range.rows = end - begin;
-        for (auto row = first + begin; row != first + end; ++row) {
-            while (row->size() < rowWidth)
-                row->append(QString());
-            range.made += encode(*row, true, range.scratch.get(), *range.bytes, &range.replaced);
+        for (qint64 r = begin; r < end; ++r) {
+            places.prefetch(r, end);
+            range.made += encode(places, r, rowWidth, range.scratch.get(), *range.bytes, &range.replaced);
         }
-    });
+    };
+    if (inOrder)
+        make(0, count, 0);
+    else
+        Parallel::forRanges(count, rowsPerRange, make);
     for (Range &range : ranges) {
         const qint64 size = range.bytes->size();
         QByteArray memory;
@@ -453,9 +501,10 @@ void WriteAhead::writeRows(QList<QStringList> &rows, int from)
     }
 }
 
-void WriteAhead::start(const QStringList &first, int width, const QList<QStringList> &next)
+void WriteAhead::start(RowList &kept, int width, const QList<QStringList> &next)
 {
     // The names the table's header gives, and those of a table without one.
+    const QStringList first = kept.view(0).toList();
     const bool header = m_isHeader(first);
     QStringList names = namesRead(first, header, width);
     if (m_made && !m_made->start(first, header, width, names, next))
@@ -466,12 +515,12 @@ void WriteAhead::start(const QStringList &first, int width, const QList<QStringL
     if (m_options.writeHeader)
         lines.append(names, &m_replaced);
     if (!header) {
-        QStringList row = first;
-        while (row.size() < width)
-            row.append(QString());
-        // Rows made of it are the output's alone; the row itself stays the read's too.
+        // Rows made of it are the output's alone; the row itself stays the read's too: made of a
+        // copy that shares its block until it is changed.
+        RowList row = kept;
+        row.removeRows(1, row.size());
         const std::unique_ptr<RowsAhead::Scratch> scratch = m_made ? m_made->scratch() : nullptr;
-        const qint64 made = encode(row, true, scratch.get(), lines, &m_replaced);
+        const qint64 made = encode(row.places(), 0, width, scratch.get(), lines, &m_replaced);
         if (m_made)
             m_rowsWritten += made;
     }
@@ -501,12 +550,15 @@ QStringList WriteAhead::namesRead(const QStringList &first, bool header, int wid
     return names;
 }
 
-qint64 WriteAhead::encode(QStringList &row, bool mayTake, RowsAhead::Scratch *scratch, DelimitedUtf8Rows &out,
-                          int *replaced) const
+qint64 WriteAhead::encode(const RowPlaces &rows, qint64 at, int width, RowsAhead::Scratch *scratch,
+                          DelimitedUtf8Rows &out, int *replaced) const
 {
+    RowEditor row = rows.edit(at);
+    if (row.size() < width)
+        row.resize(width);
     if (m_made)
-        return m_made->make(row, mayTake, *scratch, out, replaced);
-    out.append(row, replaced);
+        return m_made->make(rows, at, *scratch, out, replaced);
+    out.append(rows.view(at), replaced);
     return 1;
 }
 
@@ -538,8 +590,7 @@ std::unique_ptr<RowsAhead> RowsAhead::chained(std::vector<std::shared_ptr<RowMak
     return std::make_unique<ChainedRowsAhead>(std::move(makers));
 }
 
-// Each kind's part, the rows made of them so far, and the list of one row in which each row read
-// is made (the kinds change it through its editor).
+// Each kind's part and the rows made of them so far.
 class RowChain::Parts : public RowsAhead::Scratch
 {
 public:
@@ -548,11 +599,18 @@ public:
     std::vector<int> given;
     // The rows the last kind made.
     int made = 0;
-    RowList row = RowList::ofReadRows(1);
-    const RowPlaces place = row.places();
 };
 
-RowChain::RowChain(std::vector<std::shared_ptr<RowMaker>> makers) : m_makers(std::move(makers)) {}
+RowChain::RowChain(std::vector<std::shared_ptr<RowMaker>> makers) : m_makers(std::move(makers))
+{
+    m_placedFrom = m_makers.size();
+    for (size_t k = 0; k < m_makers.size(); ++k) {
+        if (m_makers[k]->needsPlace()) {
+            m_placedFrom = k;
+            break;
+        }
+    }
+}
 
 RowChain::~RowChain() = default;
 
@@ -569,20 +627,25 @@ bool RowChain::start(bool header, int width, QStringList &names, const QList<QSt
         while (sample.last().size() < width)
             sample.last().append(QString());
     }
-    RowList made = RowList::ofReadRows(sample.size());
-    const RowPlaces places = made.places();
     for (const std::shared_ptr<RowMaker> &maker : m_makers) {
         if (!maker->start(names, sample))
             return false;
+        // Each row made in a list of its own, as the rows read are made in theirs.
+        RowList made;
+        for (const QStringList &row : sample) {
+            RowBuilder builder(made, row.size());
+            for (const QString &text : row)
+                builder.append(text);
+            made.append(builder.finish());
+        }
+        const RowPlaces places = made.places();
         const std::unique_ptr<RowMaker::Part> part = maker->part();
         QList<QStringList> kept;
         for (int r = 0; r < sample.size(); ++r) {
-            made.swapRead(r, sample[r]);
             maker->make(places.edit(r), kept.size(), *part);
-            made.swapRead(r, sample[r]);
             // The kinds after one that leaves rows out see only the rows it keeps.
             if (!part->takeLeftOut())
-                kept.append(std::move(sample[r]));
+                kept.append(made.view(r).toList());
         }
         sample = std::move(kept);
     }
@@ -599,19 +662,38 @@ std::unique_ptr<RowsAhead::Scratch> RowChain::scratch() const
     return parts;
 }
 
-bool RowChain::make(QStringList &row, RowsAhead::Scratch &scratch) const
+bool RowChain::makeBefore(const RowPlaces &rows, qint64 at, RowsAhead::Scratch &scratch) const
 {
     auto &parts = static_cast<Parts &>(scratch);
-    bool kept = true;
-    parts.row.swapRead(0, row);
-    for (size_t k = 0; k < m_makers.size() && kept; ++k) {
+    for (size_t k = 0; k < m_placedFrom; ++k) {
         RowMaker::Part &part = *parts.parts[k];
-        m_makers[k]->make(parts.place.edit(0), parts.given[k]++, part);
-        kept = !part.takeLeftOut();
+        m_makers[k]->make(rows.edit(at), parts.given[k]++, part);
+        if (part.takeLeftOut())
+            return false;
     }
-    parts.row.swapRead(0, row);
-    parts.made += kept ? 1 : 0;
-    return kept;
+    if (!needsPlace())
+        ++parts.made;
+    return true;
+}
+
+bool RowChain::makeRest(const RowPlaces &rows, qint64 at, RowsAhead::Scratch &scratch) const
+{
+    if (!needsPlace())
+        return true;
+    auto &parts = static_cast<Parts &>(scratch);
+    for (size_t k = m_placedFrom; k < m_makers.size(); ++k) {
+        RowMaker::Part &part = *parts.parts[k];
+        const int index = parts.given[k]++;
+        // The kinds that need it are given the row's place after the rows of the parts taken.
+        if (m_makers[k]->needsPlace())
+            m_makers[k]->placedMake(rows.edit(at), m_given[k] + index, part);
+        else
+            m_makers[k]->make(rows.edit(at), index, part);
+        if (part.takeLeftOut())
+            return false;
+    }
+    ++parts.made;
+    return true;
 }
 
 void RowChain::taken(RowsAhead::Scratch &scratch, qint64, qint64)

@@ -50,11 +50,23 @@ public:
     // Whether making rows may make new texts (rather than only write those of the row read).
     virtual bool makesTexts() const { return true; }
     virtual std::unique_ptr<Scratch> scratch() const = 0;
-    // Appends the rows made of a row read (as wide as the rows read) and gives their number.
-    // Called on several threads at once, each with a scratch of its own; the row's cells may be
-    // taken when mayTake.
-    virtual qint64 make(QStringList &row, bool mayTake, Scratch &scratch, DelimitedUtf8Rows &out,
+    // Appends the rows made of the row read at `at` (as wide as the rows read) and gives their
+    // number; the row may be changed through its editor (rows.edit). Called on several threads at
+    // once, each with a scratch of its own.
+    virtual qint64 make(const RowPlaces &rows, qint64 at, Scratch &scratch, DelimitedUtf8Rows &out,
                         int *replaced) const = 0;
+    // Whether a row's rows depend on its place among all rows (RowMaker::needsPlace): a part's
+    // rows are then made on their thread only as far as makeBefore goes, kept, and made the rest
+    // of the way (makeRest) as the part is taken, in order, on the thread that takes the parts;
+    // make does both there.
+    virtual bool needsPlace() const { return false; }
+    // False when the row made no row.
+    virtual bool makeBefore(const RowPlaces & /*rows*/, qint64 /*at*/, Scratch & /*scratch*/) const { return true; }
+    virtual qint64 makeRest(const RowPlaces &rows, qint64 at, Scratch &scratch, DelimitedUtf8Rows &out,
+                            int *replaced) const
+    {
+        return make(rows, at, scratch, out, replaced);
+    }
     // The rows made with a scratch went to the file, after those of every scratch before: rows
     // read, the first of them the read's row number first (0 for the first after the header).
     virtual void taken(Scratch &, qint64 /*first*/, qint64 /*rows*/) {}
@@ -88,9 +100,19 @@ public:
     // be made so.
     bool start(bool header, int width, QStringList &names, const QList<QStringList> &next);
     std::unique_ptr<RowsAhead::Scratch> scratch() const;
-    // Turns a row read, as wide as the rows read, into the last kind's row of it; false when a
-    // kind left it out (the row is then no row of the result).
-    bool make(QStringList &row, RowsAhead::Scratch &scratch) const;
+    // Turns the row read at `at`, as wide as the rows read, into the last kind's row of it, in
+    // its place; false when a kind left it out (the row is then no row of the result). Where a
+    // kind needs the row's place (needsPlace), only on the thread that takes the parts, in order.
+    bool make(const RowPlaces &rows, qint64 at, RowsAhead::Scratch &scratch) const
+    {
+        return makeBefore(rows, at, scratch) && makeRest(rows, at, scratch);
+    }
+    // Whether a kind needs the place of each row among all rows (RowMaker::needsPlace).
+    bool needsPlace() const { return m_placedFrom < m_makers.size(); }
+    // The row made by the kinds before the first that needs its place (on any thread), and by
+    // that kind and those after it, once the rows of every part before are taken (taken).
+    bool makeBefore(const RowPlaces &rows, qint64 at, RowsAhead::Scratch &scratch) const;
+    bool makeRest(const RowPlaces &rows, qint64 at, RowsAhead::Scratch &scratch) const;
     // The rows made with a scratch follow those of every scratch before (first: the place of the
     // first of them among the rows after the header; the chain counts each kind's rows itself,
     // those a kind left out being none of the next kind's).
@@ -101,6 +123,8 @@ private:
     std::vector<std::shared_ptr<RowMaker>> m_makers;
     // By kind: the rows it was given in the parts taken so far.
     std::vector<qint64> m_given;
+    // The first kind that needs each row's place (the number of kinds for none).
+    size_t m_placedFrom = 0;
 };
 
 // A delimited output's file written while its one input reads, for runs after which nobody looks
@@ -149,8 +173,11 @@ public:
     WriteResult commit();
 
     // RowSink
-    std::unique_ptr<Part> partRead(QList<QStringList> &rows, int width) const override;
-    void takeRows(QList<QStringList> &kept, QList<QStringList> &rows, Part *part, int width) override;
+    std::unique_ptr<Part> partRead(RowList &rows, int width) const override;
+    void takeRows(RowList &kept, RowList &rows, Part *part, int width) override;
+
+    // The texts of the rows [from, to), each as wide as width, for the first rows a maker sees.
+    static QList<QStringList> textsOf(const RowList &rows, int from, int to, int width);
 
 private:
     class EncodedPart;
@@ -161,19 +188,20 @@ private:
     void writeBytes(QByteArray memory, qint64 from, qint64 size);
     // Keeps memory whose bytes are written for a later part's bytes (any thread).
     void keepSpare(QByteArray &&memory);
-    // Writes the header and, for a table without one, the first row: the rows are then width wide.
-    // The rows read right after the first are next.
-    void start(const QStringList &first, int width, const QList<QStringList> &next);
+    // Writes the header and, for a table without one, the first row (kept's first): the rows are
+    // then width wide. The rows read right after the first are next.
+    void start(RowList &kept, int width, const QList<QStringList> &next);
     // Makes and writes the rows from that one on.
-    void writeRows(QList<QStringList> &rows, int from);
+    void writeRows(RowList &rows, int from);
     // Rows not worth a thread of their own.
     static constexpr qint64 rowsPerRange = 2048;
     // Bytes written of rows read, so that the parts read next make room for theirs at once.
     void learnRowBytes(qint64 bytes, qint64 rows);
     // Beyond the bytes a part's rows are expected to take: the room of a long row's encoding.
     static constexpr qint64 roomBeyondRows = 64 * 1024;
-    // Appends the rows written of one row read and gives their number.
-    qint64 encode(QStringList &row, bool mayTake, RowsAhead::Scratch *scratch, DelimitedUtf8Rows &out,
+    // Appends the rows written of the row read at `at`, made width wide first, and gives their
+    // number.
+    qint64 encode(const RowPlaces &rows, qint64 at, int width, RowsAhead::Scratch *scratch, DelimitedUtf8Rows &out,
                   int *replaced) const;
 
     QString m_path;

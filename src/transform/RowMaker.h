@@ -46,6 +46,13 @@ public:
     // before it left out is none of them). Called on several threads at once, each with a
     // part of its own.
     virtual void make(RowEditor row, int index, Part &part) const = 0;
+    // Whether the row a kind makes depends on the row's place among all the rows it is given (a
+    // row's number), not on the row alone: a part's rows are then made once the parts before it
+    // are counted, on the thread that takes the parts, in their order, and make's index is the
+    // row's place in the whole table (placedMake).
+    virtual bool needsPlace() const { return false; }
+    // make for such a kind: place is the row's place among every row the kind is given, from 0.
+    virtual void placedMake(RowEditor row, qint64 place, Part &part) const { make(row, int(place), part); }
     // Takes a part's rows into the counts, part after part in the order of the rows: first is
     // the place in the table of its first row, rows the number of them.
     virtual void fold(Part &part, qint64 first, int rows) = 0;

@@ -203,16 +203,13 @@ private slots:
         QVERIFY(rowView(table, RowIndex(1)).hasOnlyEmptyCells());
         QVERIFY(rowView(table, RowIndex(1)) != held);
 
-        // A row of texts made of a compact row's cells, whole or one by one.
-        RowList made = RowList::ofReadRows(2);
+        // A row of a list of its own store made of a compact row's cells, whole or one by one.
+        RowList made = RowList::ofEmptyRows(2);
         made.places().edit(0).appendRow(compact);
         for (const CellView cell : compact)
             made.places().edit(1).appendText(cell);
-        QStringList whole, byCell;
-        made.swapRead(0, whole);
-        made.swapRead(1, byCell);
-        QCOMPARE(whole, texts);
-        QCOMPARE(byCell, texts);
+        QCOMPARE(made.view(0).toList(), texts);
+        QCOMPARE(made.view(1).toList(), texts);
 
         // Back into a compact table: a QString's cell is stored anew as its text's one form.
         RowBuilder builder(table);

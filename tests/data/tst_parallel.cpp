@@ -513,44 +513,6 @@ private slots:
         RowCopies::makeOwn(copy);
         QCOMPARE(TableStorage::compactRows(copy).constData(), first);
     }
-
-    // Empty rows made on the cores: as many as asked, each empty, the list its own, so that
-    // threads write their rows through one iterator and the list then grows and shrinks as any.
-    void emptyRowsAreEmptyAndTheListsOwn_data()
-    {
-        QTest::addColumn<int>("count");
-        QTest::addColumn<int>("threads");
-        for (int count : {0, 1, 103}) {
-            QTest::newRow(qPrintable(QStringLiteral("%1 rows, one thread").arg(count))) << count << 1;
-            QTest::newRow(qPrintable(QStringLiteral("%1 rows, every core").arg(count))) << count << 0;
-        }
-    }
-
-    void emptyRowsAreEmptyAndTheListsOwn()
-    {
-        QFETCH(int, count);
-        QFETCH(int, threads);
-        Parallel::setThreadLimit(threads);
-        Parallel::setMinimumRangeOverride(7);
-        QList<QStringList> rows = RowCopies::emptyRows(count);
-        QCOMPARE(rows.size(), count);
-        QVERIFY(rows.isDetached() || count == 0);
-        for (const QStringList &row : qAsConst(rows))
-            QVERIFY(row.isEmpty());
-        const QList<QStringList>::iterator first = rows.begin();
-        Parallel::forRanges(count, 1, [&](qint64 begin, qint64 end, int) {
-            for (qint64 r = begin; r < end; ++r)
-                first[int(r)] = QStringList{QString::number(r)};
-        });
-        for (int r = 0; r < count; ++r)
-            QCOMPARE(rows.at(r), QStringList{QString::number(r)});
-        rows.append(QStringList{QStringLiteral("last")});
-        rows.removeFirst();
-        QCOMPARE(rows.size(), count);
-        QCOMPARE(rows.last(), QStringList{QStringLiteral("last")});
-        if (count > 1)
-            QCOMPARE(rows.first(), QStringList{QStringLiteral("1")});
-    }
 };
 
 QTEST_GUILESS_MAIN(TestParallel)

@@ -1,4 +1,5 @@
 #include "data/CellView.h"
+#include "data/CompactCells.h"
 #include "data/Dataset.h"
 #include "data/KeyHash.h"
 #include "data/RowBuilder.h"
@@ -7,6 +8,7 @@
 #include "data/RowView.h"
 #include "data/TableAccess.h"
 #include "data/TableRow.h"
+#include "data/TableTexts.h"
 
 #include "data/Parallel.h"
 #include "data/RowCopies.h"
@@ -324,17 +326,22 @@ private slots:
         QVERIFY(row.at(0) == QStringLiteral("x"));
         QCOMPARE(row.text(1), QStringLiteral("b"));
         QVERIFY(cellView(d, 0, 0) == QStringLiteral("x"));
-        // A reader's row changed in a list's place, and taken back with the change.
-        QStringList read{"p", "q"};
-        RowList list = RowList::ofReadRows(1);
-        list.swapRead(0, read);
-        QVERIFY(read.isEmpty());
+        // A reader's rows changed in their places, in the store they were read into, and taken
+        // back with the change; a row sharing its block with another is copied at the change.
+        const std::shared_ptr<TableTexts> store = std::make_shared<TableTexts>();
+        const quint32 cells[] = {CompactCells::encode(*store, 0, QStringView(u"p")),
+                                 CompactCells::encode(*store, 1, QStringView(u"a longer q"))};
+        const CompactRow kept = CompactRow::of(cells, 2, 2);
+        RowList list = RowList::ofRead(QVector<CompactRow>{kept}, store);
         RowEditor free = list.places().edit(0);
         free.setText(1, QStringLiteral("r"));
         QVERIFY(list.view(0).at(1) == QStringLiteral("r"));
-        list.swapRead(0, read);
-        QCOMPARE(read, QStringList({"p", "r"}));
-        QCOMPARE(list.view(0).size(), 0);
+        QVERIFY(list.view(0).at(0) == QStringLiteral("p"));
+        const QVector<CompactRow> back = list.takeRead();
+        QCOMPARE(back.size(), 1);
+        QVERIFY(CellView(store.get(), back.at(0).at(1)) == QStringLiteral("r"));
+        QVERIFY(CellView(store.get(), kept.at(1)) == QStringLiteral("a longer q"));
+        QCOMPARE(list.size(), 0);
     }
 
     // A row handed to another table is shared, not copied: the same texts, one storage.

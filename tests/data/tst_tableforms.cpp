@@ -613,10 +613,10 @@ private slots:
             if (list == 1)
                 QVERIFY(rows.texts() != nullptr);
         }
-        // Rows being read share the QString itself.
-        RowList lists = RowList::ofReadRows(3);
-        lists.places().edit(0).appendText(shared, recent);
-        QCOMPARE(lists.view(0).toList(), QStringList{shared});
+        // Rows read, in the store they were read into, take the text as any list's rows do.
+        RowList read = RowList::ofRead(QVector<CompactRow>(3), std::make_shared<TableTexts>());
+        read.places().edit(0).appendText(shared, recent);
+        QCOMPARE(read.view(0).toList(), QStringList{shared});
     }
 
     // A kind's new columns written on the cores through the rows' editors, into a list made of a

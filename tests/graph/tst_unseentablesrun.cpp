@@ -619,6 +619,10 @@ QPair<QString, Options> chainStep(const QString &step)
           {e("RenameColumns", "*NORENAME*^*NORENAME*^*NORENAME*^*NORENAME*^*NORENAME*^*NORENAME*^year")}}},
         {QStringLiteral("copy"), {QStringLiteral("Copy"), {o("Columns", "2^4"), o("Copies", "2")}}},
         {QStringLiteral("uuid"), {QStringLiteral("UUID"), {o("New_Name", "uid")}}},
+        // Numbers that depend on each row's place among all rows.
+        {QStringLiteral("number"), {QStringLiteral("Row_Num"), {}}},
+        {QStringLiteral("number down by threes"),
+         {QStringLiteral("Row_Num"), {o("New_Name", "n"), o("Start_At", "10"), o("Increment", "-2"), o("Every", "3")}}},
         {QStringLiteral("dates"),
          {QStringLiteral("Date_Format"), {o("Columns", "5^4"), e("Input", "yyyy-MM-dd"), e("Output", "dd.MM.yyyy")}}},
         {QStringLiteral("dates, others emptied"),
@@ -1661,6 +1665,12 @@ private slots:
         row("values split into none", ShortStretches, NotTrimmed,
             "split truncated to nothing|split by lengths all left out|split at an invalid pattern|concat", AsUsual,
             false, true, true);
+        // Each row numbered by its place among all rows, once the parts before it are counted.
+        row("rows numbered", EmptyRows, EmptyRowsKept, "number", AsUsual, false, true, true);
+        row("rows left out, then numbered every third", Even, Usual,
+            "remove small amounts or sevens|number down by threes|concat", AsUsual, false, true, true);
+        row("rows numbered, then left out and numbered again", ShortStretches, NotTrimmed,
+            "pad|number|keep names with n|number down by threes", CrLf, false, true, true);
         // Read again as usual, or never written ahead.
         row("values split into as many as they give", Even, Usual, "split varying", AsUsual, false, false, false);
         row("values split at an invalid pattern, padded to a minimum", Even, Usual,
@@ -1817,6 +1827,8 @@ private slots:
               {o("Column_Options", "1^1^0^3^1^1^0"), o("Count", "1")}, true);
         below("Count below rows left out, dates split and formatted", EmptyRows, EmptyRowsKept,
               "copy|keep names with n|split dates|dates", "Count", {o("Column", "9")}, true);
+        below("Count of rows numbered every third after rows left out", Even, Usual,
+              "keep names with n|number down by threes", "Count", {o("Column", "7")}, true);
         // Grouped as usual.
         below("Count below a sort", Even, Usual, "sort", "Count", {o("Column", "3")}, false);
         below("Count below a replacement naming a column", Even, Usual, "replace naming a column", "Count",

@@ -4,6 +4,7 @@
 #include "data/Dataset.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
+#include "transform/RowMaker.h"
 #include "transforms/support/DerivedColumnSupport.h"
 #include "transforms/support/FormatSupport.h"
 #include "transforms/row/RowSummary.h"
@@ -17,6 +18,59 @@ constexpr char StartAt[] = "Start_At";
 constexpr char Increment[] = "Increment";
 constexpr char Every[] = "Every";
 } // namespace key
+
+// A row's number from its place among the rows numbered (from 0): numbers are computed in 64 bits
+// so that no overflow can occur.
+QString numberAt(qint64 place, qint64 first, qint64 step, qint64 interval)
+{
+    return QString::number(first + (place / interval) * step);
+}
+
+// The rows numbered while the input reads: each row's number is appended once its place among all
+// rows is known.
+class NumberedRows : public RowMaker
+{
+public:
+    NumberedRows(QString name, qint64 first, qint64 step, qint64 interval)
+        : m_name(std::move(name)), m_first(first), m_step(step), m_interval(interval)
+    {
+    }
+
+    bool start(QStringList &names, const QList<QStringList> &) override
+    {
+        names.append(m_name.isEmpty() ? QString::number(names.size() + 1) : m_name);
+        return true;
+    }
+    std::unique_ptr<Part> part() const override { return std::make_unique<Part>(); }
+    bool needsPlace() const override { return true; }
+    void make(RowEditor row, int index, Part &part) const override { placedMake(row, index, part); }
+    void placedMake(RowEditor row, qint64 place, Part &) const override
+    {
+        row.appendText(numberAt(place, m_first, m_step, m_interval));
+    }
+    void fold(Part &, qint64, int rows) override { m_rows += rows; }
+    bool report(Transform &kind) const override
+    {
+        const Parameter *name = kind.parameter(key::NewName);
+        const Parameter *start = kind.parameter(key::StartAt);
+        const Parameter *increment = kind.parameter(key::Increment);
+        const Parameter *every = kind.parameter(key::Every);
+        if (!name || !start || !increment || !every || name->stringValue() != m_name
+            || start->intValue() != m_first || increment->intValue() != m_step
+            || qMax(1, every->intValue()) != m_interval)
+            return false;
+        kind.setResultMessage(QStringLiteral("%1 %2 numbered")
+                                  .arg(formatInteger(m_rows, true), RowSummary::rowWord(m_rows)));
+        return true;
+    }
+
+private:
+    const QString m_name;
+    const qint64 m_first;
+    const qint64 m_step;
+    const qint64 m_interval;
+    qint64 m_rows = 0;
+};
 
 } // namespace
 
@@ -89,7 +143,7 @@ Dataset TransformRowNum::execute(const QList<DataNode *> &inputs)
         *this, rowCount,
         [&](int begin, int end, int) {
             for (int r = begin; r < end; ++r)
-                builder.set(r, QString::number(first + (r / interval) * step));
+                builder.set(r, numberAt(r, first, step, interval));
         },
         true);
     out = builder.finish();
@@ -98,4 +152,16 @@ Dataset TransformRowNum::execute(const QList<DataNode *> &inputs)
     setResultMessage(QStringLiteral("%1 %2 numbered")
                          .arg(formatInteger(rowCount, true), RowSummary::rowWord(rowCount)));
     return out;
+}
+
+std::shared_ptr<RowMaker> TransformRowNum::rowMaker(const DataNode *) const
+{
+    const std::unique_ptr<Parameter> name = settledOption(key::NewName);
+    const std::unique_ptr<Parameter> start = settledOption(key::StartAt);
+    const std::unique_ptr<Parameter> increment = settledOption(key::Increment);
+    const std::unique_ptr<Parameter> every = settledOption(key::Every);
+    if (!name || !start || !increment || !every)
+        return nullptr;
+    return std::make_shared<NumberedRows>(name->stringValue(), start->intValue(), increment->intValue(),
+                                          qMax(1, every->intValue()));
 }
