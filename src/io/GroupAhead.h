@@ -93,5 +93,4 @@ private:
     std::unique_ptr<RowChain> m_chain;
     // With a chain, the width of the rows made of, once it started; -1 until then.
     std::atomic<int> m_width{-1};
-    int m_madeWidth = 0;
 };

@@ -302,7 +302,7 @@ private:
 // A row held for the test: views of its values where their bytes stay put to the row's end,
 // else copies (a value in a buffer the parser reuses for the next, or in a piece of text already
 // replaced), and the texts the test reads, made when it asks, in storage kept from row to row.
-class ReadRows::HeldRow : public RowPrefilter::Texts
+class ReadRows::HeldRow final : public RowPrefilter::Texts
 {
 public:
     HeldRow(std::shared_ptr<const RowPrefilter> rowTest, const ReadRows &rows)
