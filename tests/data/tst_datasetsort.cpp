@@ -574,7 +574,7 @@ private slots:
         const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
         const QStringList starts{"ann", "Ann", "b\u00e9a", "B\u00c9A", "zo\u00eb", "\u4e2d", ""};
         const int n = 20000;
-        auto make = [&starts, n] {
+        auto make = [&starts] {
             Dataset d;
             d.setColumnCount(3);
             quint32 state = 17;

@@ -284,7 +284,7 @@ private slots:
         std::vector<std::vector<QString>> seen(threads, std::vector<QString>(size_t(numbers)));
         std::vector<std::thread> running;
         for (int t = 0; t < threads; ++t) {
-            running.emplace_back([&seen, t, numbers]() {
+            running.emplace_back([&seen, t]() {
                 for (int k = 0; k < numbers; ++k) {
                     // Each thread walks the numbers from another place, so that first uses meet.
                     const int value = (k + t * 7919) % numbers;
