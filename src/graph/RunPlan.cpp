@@ -12,9 +12,11 @@
 
 namespace {
 
+// Asked once an item while a run is planned, so a checked cast costs nothing that shows; an item
+// that only says it is a transform (a stand-in of a test) is none.
 TransformNode *asTransformItem(Node *node)
 {
-    return node && node->type() == Node::TransformType ? static_cast<TransformNode *>(node) : nullptr;
+    return node && node->type() == Node::TransformType ? dynamic_cast<TransformNode *>(node) : nullptr;
 }
 
 // An output that reads this table alone.

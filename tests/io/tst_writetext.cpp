@@ -783,7 +783,7 @@ void TstWriteText::syncedOnTheWay()
     const DiskStep steps(step);
     QByteArray bytes;
     for (int r = 0; bytes.size() < 24 << 20; ++r)
-        bytes += QByteArray::number(r) + ",value of row " + QByteArray::number(r * 7919) + "\n";
+        bytes += QByteArray::number(r) + ",value of row " + QByteArray::number(qint64(r) * 7919) + "\n";
 
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("out.csv"));
