@@ -12,6 +12,7 @@
 #include "transform/RowMaker.h"
 #include "transform/TransformSettings.h"
 #include "transforms/column/CalculateOperations.h"
+#include "transforms/support/SampleTable.h"
 #include "transforms/support/DerivedColumnSupport.h"
 
 #include <QHash>
@@ -512,15 +513,7 @@ public:
         }
         // The date formats, decided of the first rows as the whole table's run decides them:
         // only where the sample holds all the cells it reads.
-        Dataset first;
-        first.setColumnCount(width);
-        RowList sampleRows;
-        RowBuilder sampleRow(sampleRows, width);
-        for (const QStringList &row : sample) {
-            sampleRow.append(RowView::of(row));
-            sampleRows.append(sampleRow.finish());
-        }
-        setRowList(first, std::move(sampleRows));
+        const Dataset first = sampleTable(sample, width);
         for (int i = 0; i < 2; ++i) {
             if (m_values[i].isConstant || (i == 1 && !m_binary))
                 continue;

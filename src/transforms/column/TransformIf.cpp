@@ -13,6 +13,7 @@
 #include "transform/RowMaker.h"
 #include "transform/TransformSettings.h"
 #include "transforms/ColumnsOfInput.h"
+#include "transforms/support/SampleTable.h"
 #include "transforms/support/DerivedColumnSupport.h"
 #include "transforms/support/FormatSupport.h"
 
@@ -169,16 +170,8 @@ public:
             return true;
 
         // The first rows as a table named as the input, for its references and date formats.
-        Dataset first;
-        first.setColumnCount(width);
+        Dataset first = sampleTable(sample, width);
         first.setHeader(names.mid(0, width));
-        RowList sampleRows;
-        RowBuilder sampleRow(sampleRows, width);
-        for (const QStringList &row : sample) {
-            sampleRow.append(RowView::of(row));
-            sampleRows.append(sampleRow.finish());
-        }
-        setRowList(first, std::move(sampleRows));
         m_references = ColumnReferences(first.columnNameIndex());
 
         const QStringList dateFormats = TransformSettings::dateFormats();

@@ -11,6 +11,7 @@
 #include "transform/VerifyRules.h"
 #include "transforms/ColumnsOfInput.h"
 #include "transforms/other/VerifyCheckSink.h"
+#include "transforms/support/SampleTable.h"
 #include "transforms/other/VerifyColumnChecks.h"
 
 #include <QHash>
@@ -999,15 +1000,7 @@ public:
         }
 
         // The first rows as a table, for the date formats found of a column's first cells.
-        Dataset first;
-        first.setColumnCount(width);
-        RowList sampleRows;
-        RowBuilder sampleRow(sampleRows, width);
-        for (const QStringList &row : sample) {
-            sampleRow.append(RowView::of(row));
-            sampleRows.append(sampleRow.finish());
-        }
-        setRowList(first, std::move(sampleRows));
+        const Dataset first = sampleTable(sample, width);
 
         const QList<ColumnId> ruleColumnList = m_rules.columns();
         const QSet<ColumnId> ruleColumns(ruleColumnList.begin(), ruleColumnList.end());
