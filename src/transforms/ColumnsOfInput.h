@@ -2,6 +2,7 @@
 
 #include "data/Dataset.h"
 #include "transform/DataNode.h"
+#include "transform/Parameter.h"
 
 // The columns of an input as it numbers them once read, (its id, 1) to (its id, width): an
 // option still pending from a document reads against them as it will against the input.
@@ -21,4 +22,23 @@ public:
 
 private:
     Dataset m_table;
+};
+
+// An option still pending from a document, settled against the columns of an input width wide as
+// it will be against the input once read; it reads them until this ends.
+class OptionAgainstInput
+{
+public:
+    OptionAgainstInput(Parameter &option, int width) : m_option(option), m_columns(1, width)
+    {
+        m_option.setColumnSource(&m_columns, false);
+        m_option.applyPending();
+    }
+    ~OptionAgainstInput() { m_option.setColumnSource(nullptr, false); }
+    OptionAgainstInput(const OptionAgainstInput &) = delete;
+    OptionAgainstInput &operator=(const OptionAgainstInput &) = delete;
+
+private:
+    Parameter &m_option;
+    ColumnsOfInput m_columns;
 };

@@ -159,12 +159,11 @@ public:
     {
         const int width = names.size();
         // The tests read against the columns as the input will number them once read.
-        ColumnsOfInput columns(1, width);
-        m_option->setColumnSource(&columns, false);
-        m_option->applyPending();
-        m_table = m_option->ifTableValue();
-        m_text = m_option->toString();
-        m_option->setColumnSource(nullptr, false);
+        {
+            const OptionAgainstInput settled(*m_option, width);
+            m_table = m_option->ifTableValue();
+            m_text = m_option->toString();
+        }
         names.append(m_name.isEmpty() ? QString::number(width + 1) : m_name);
         if (m_table.isDefault())
             return true;

@@ -125,11 +125,10 @@ public:
     bool start(QStringList &names, const QList<QStringList> &) override
     {
         // The terms read against the columns as the input will number them once read.
-        ColumnsOfInput columns(1, names.size());
-        m_option->setColumnSource(&columns, false);
-        m_option->applyPending();
-        m_terms = m_option->filterTermsValue();
-        m_option->setColumnSource(nullptr, false);
+        {
+            const OptionAgainstInput settled(*m_option, names.size());
+            m_terms = m_option->filterTermsValue();
+        }
         if (m_passesAll || m_terms.isDefault()) {
             m_passesAll = true;
             return true;
