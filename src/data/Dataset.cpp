@@ -802,7 +802,8 @@ void Dataset::releaseStringPools()
     if (!m_stringPools.isEmpty())
         m_stringPools = QVector<StringPool>();
     // Only this table writes into a store it alone holds, and nothing writes once its run ended:
-    // the indexes of its columns and of its writers go (texts written later are stored anew).
+    // the indexes of its columns and of its writers go (texts written later, by a kind that takes
+    // the table, are interned afresh by each thread's writer).
     if (m_texts && m_texts.use_count() == 1)
         m_texts->releaseIndexes();
 }

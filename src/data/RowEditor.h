@@ -16,7 +16,7 @@
 
 // Changes the cells of one row of a table in place. A row the table shares with another (a copy
 // an item keeps) becomes the table's own at the first change, so that the other never sees it.
-// Texts set through an editor are stored as given (not interned). Valid while the table's rows
+// A thread stores each text it sets once a column (TableTexts::write). Valid while the table's rows
 // are neither added, removed nor moved; cheap to copy (copies edit the same row).
 class Dataset;
 class RowIndex;

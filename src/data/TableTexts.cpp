@@ -191,7 +191,7 @@ quint32 TableTexts::write(int column, QStringView characters)
     if (!own.on)
         return appendToRun(writer.run, characters);
     // A column given up for every writer (releaseIndex) is given up for this one too.
-    if (!columnState(column).on.load(std::memory_order_relaxed)) {
+    if (!columnState(column).writersOn.load(std::memory_order_relaxed)) {
         releaseOwn(own);
         return appendToRun(writer.run, characters);
     }
@@ -206,7 +206,9 @@ void TableTexts::giveBack(Run &run)
 
 void TableTexts::releaseIndex(int column)
 {
-    release(columnState(column));
+    Interning &interning = columnState(column);
+    interning.writersOn.store(false, std::memory_order_relaxed);
+    release(interning);
 }
 
 void TableTexts::releaseIndexes()
@@ -216,13 +218,16 @@ void TableTexts::releaseIndexes()
         for (Interning *interning : *list)
             release(*interning);
     }
-    // Called once the table is written whole (a table read or made compact): no write runs beside
-    // it, so the writers' own indexes go at once too, rather than stay with the store. (A column
-    // released alone, releaseIndex, is let go by each writer at its next write to it.)
+    // Called once the table is written whole (a table read or made compact, a run that ended): no
+    // write runs beside it, so the writers' own indexes go at once too, rather than stay with the
+    // store. Texts written later (a kind changing the table in place) are new to them: each
+    // writer interns them again, judged on their own counts, so that a column whose read values
+    // were all different still stores the few values a kind writes into it once. (A column
+    // released alone, releaseIndex, is let go by each writer at its next write to it, for good.)
     const Locker locker(m_lock);
     for (const std::unique_ptr<Writer> &writer : m_writers) {
         for (OwnInterning &own : writer->columns)
-            releaseOwn(own);
+            restartOwn(own);
     }
 }
 

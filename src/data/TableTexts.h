@@ -88,8 +88,10 @@ public:
     // run), so that threads writing one column never wait on each other. Threads that write an
     // equal text store it once each (equal ids mean equal texts; unequal ids may be equal texts,
     // as between columns and layers). A writer gives a column's index up on its own counts
-    // (worthGivingUp) and stores every text anew from then on, as it does at a column that no
-    // longer interns (releaseIndex). Safe to call from several threads at once.
+    // (worthGivingUp) and stores every text anew from then on, as it does at a column given up on
+    // demand (releaseIndex); a column's index given up by the adds, or let go with every other
+    // (releaseIndexes), leaves the writers interning on their own. Safe to call from several
+    // threads at once.
     quint32 write(int column, QStringView characters);
 
     // The id of the characters, stored anew in the run (never looked up).
@@ -110,9 +112,11 @@ public:
             return true;
         return (*list)[size_t(column)]->on.load(std::memory_order_relaxed);
     }
-    // Stops the column's interning and lets its index go.
+    // Stops the column's interning and lets its index go, the writers' own among them.
     void releaseIndex(int column);
-    // The same for every column texts were added through.
+    // Once the table is written whole: every column's index goes and the columns stop interning
+    // what is added; every writer's indexes go, and each interns the texts it writes next afresh
+    // (a kind changing the table in place), judged on their own counts.
     void releaseIndexes();
 
     // Takes no more texts (see above).

@@ -410,6 +410,12 @@ void TextChunks::releaseOwn(OwnInterning &own)
     own.on = false;
 }
 
+void TextChunks::restartOwn(OwnInterning &own)
+{
+    delete own.index;
+    own = OwnInterning();
+}
+
 size_t TextChunks::indexBytes(const OwnInterning &own)
 {
     return own.index ? own.index->bytes() : 0;

@@ -174,6 +174,10 @@ protected:
     {
         // Cleared once, when the index is given up; read without a lock as a hint.
         std::atomic<bool> on{true};
+        // Cleared once, when the column is given up on demand (TableTexts::releaseIndex): the
+        // writers' own interning of it stops too. The column's index given up on its counts, or
+        // let go once its table is written whole, leaves the writers judging on their own.
+        std::atomic<bool> writersOn{true};
         std::atomic<Shard *> shards{nullptr};
         ~Interning();
     };
@@ -204,6 +208,9 @@ protected:
     // equal texts; stores the characters anew once it has.
     quint32 lookupOrAppend(OwnInterning &own, QStringView characters, uint hash, Run &run);
     static void releaseOwn(OwnInterning &own);
+    // Lets own's index go and starts its interning afresh: the texts written next are judged on
+    // counts of their own, as those of a new writer.
+    static void restartOwn(OwnInterning &own);
     static size_t indexBytes(const OwnInterning &own);
     // Gives the column's index up (taking each shard's lock in turn, none held before).
     static void release(Interning &interning);

@@ -1,6 +1,7 @@
 #include "CompactRows.h"
 #include "ThreadLimit.h"
 #include "data/Parallel.h"
+#include "data/RowCopies.h"
 #include "data/RowBuilder.h"
 #include "data/TableAccess.h"
 #include "data/TableStorage.h"
@@ -9,7 +10,9 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -64,6 +67,25 @@ public:
 private:
     Dataset m_table;
 };
+
+// A table of rows numbered from 0, a name each row has alone and a few cities, made on this thread
+// (whose writer of its store gives the names' column up as all new).
+QString uniqueName(int row)
+{
+    return QStringLiteral("person %1 \u00e9").arg(row);
+}
+Table uniqueNames(int rows)
+{
+    Table table(3);
+    for (int r = 0; r < rows; ++r)
+        table.appendRow({QString::number(r), uniqueName(r), QStringLiteral("city-%1").arg(r % 37)});
+    return table;
+}
+// Thirty texts of a date format's kind, one a row in turn.
+QString fewText(int row)
+{
+    return QStringLiteral("%1 February 20%2").arg(1 + row % 30).arg(10 + row % 30);
+}
 
 } // namespace
 
@@ -324,6 +346,199 @@ private slots:
         QCOMPARE(one.memory().texts, size_t(37 + rows));
         QVERIFY(several.memory().texts >= size_t(37 + rows));
         QVERIFY(several.memory().texts <= size_t(4 * 37 + rows));
+    }
+
+    // A kind writes a few texts into many rows on the cores (dates in another format, a column's
+    // domain part, a case of few values): each thread stores each text once, however its editor
+    // or builder takes them, into a copy of a kept table (sharing its store) or into a table it
+    // took, once the table's run ended (its indexes let go), also at a column whose texts were all
+    // different when it was made. The store grows by about the texts' size, not by a copy a row,
+    // and every cell reads back its text.
+    void fewTextsWrittenOnRangesStoredOnce_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("taken");
+        for (const QString how : {"set", "set cell of another store", "append", "append recent", "insert",
+                                  "edit in place", "build"}) {
+            QTest::newRow(qPrintable(how + ", copy")) << how << false;
+            QTest::newRow(qPrintable(how + ", taken")) << how << true;
+        }
+    }
+    void fewTextsWrittenOnRangesStoredOnce()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, taken);
+        const int rows = 40000, distinct = 30, threads = 4;
+        // Either table's run ended: the indexes of its store and of its writers were let go.
+        Table kept = uniqueNames(rows);
+        kept.dataset().releaseStringPools();
+        Table table = kept;
+        if (taken) {
+            table = uniqueNames(rows);
+            table.dataset().releaseStringPools();
+        }
+        RowCopies::makeOwn(table.dataset());
+        const TextChunks::Memory before = table.memory();
+        Dataset &target = table.dataset();
+        const bool makesRows = how == QLatin1String("build") || how == QLatin1String("edit in place");
+        // A list of the table's cells is a layer over its store (which it seals).
+        RowList made = makesRows ? RowList::ofEmptyRows(rows, target) : RowList();
+        {
+            ThreadLimit limit(threads, 64);
+            const RowPlaces places = made.places();
+            Parallel::forRanges(rows, 64, [&](qint64 begin, qint64 end, int) {
+                RecentTextSlots recent;
+                RowBuilder builder(made, 3);
+                for (qint64 r = begin; r < end; ++r) {
+                    const RowIndex at = RowIndex(int(r));
+                    // A QString of its own each row, as a kind makes its results.
+                    const QString text = fewText(int(r));
+                    if (how == QLatin1String("build")) {
+                        builder.append(cellView(target, at, ColumnIndex(0)));
+                        builder.append(text);
+                        builder.append(cellView(target, at, ColumnIndex(2)));
+                        places.set(r, builder.finish());
+                        continue;
+                    }
+                    if (how == QLatin1String("edit in place")) {
+                        RowEditor row = places.edit(r);
+                        row.appendRow(rowView(target, at));
+                        row.setText(ColumnIndex(1), text);
+                        continue;
+                    }
+                    RowEditor row = editRow(target, at);
+                    if (how == QLatin1String("set"))
+                        row.setText(ColumnIndex(1), text);
+                    else if (how == QLatin1String("set cell of another store"))
+                        row.setText(ColumnIndex(1), CellView::of(text));
+                    else if (how == QLatin1String("append"))
+                        row.appendText(text);
+                    else if (how == QLatin1String("append recent"))
+                        row.appendText(text, recent);
+                    else
+                        row.insertText(ColumnIndex(1), text);
+                }
+            });
+        }
+        Table result(3);
+        if (makesRows)
+            setRowList(result.dataset(), std::move(made));
+        else
+            result = table;
+        const int column = how.startsWith(QLatin1String("append")) ? 3 : 1;
+        for (int r = 0; r < rows; ++r) {
+            if (result.text(r, column) != fewText(r) || result.text(r, 0) != QString::number(r))
+                QFAIL(qPrintable(QStringLiteral("row %1 reads %2").arg(r).arg(result.text(r, column))));
+        }
+        // The list's layer holds its new texts alone; a table changed in place adds to its own.
+        const TextChunks::Memory after = result.memory();
+        const size_t texts = after.texts - (makesRows ? 0 : before.texts);
+        const size_t used = after.used - (makesRows ? 0 : before.used);
+        size_t bytes = 0;
+        for (int t = 0; t < distinct; ++t)
+            bytes += 4 + (size_t(fewText(t).size()) * 2 + 3) / 4 * 4;
+        QVERIFY2(texts >= size_t(distinct) && texts <= size_t(distinct * threads),
+                 qPrintable(QStringLiteral("%1 texts").arg(texts)));
+        QVERIFY2(used <= bytes * threads, qPrintable(QStringLiteral("%1 bytes").arg(used)));
+        // The kept table's cells stay as they were.
+        QCOMPARE(kept.text(rows - 1, 1), uniqueName(rows - 1));
+    }
+
+    // A kind writing texts that are all new (a column of ids rewritten) into a table whose run
+    // ended, taken or copied: each thread's writer gives its index up on its own counts, so the
+    // column costs no index once it shows itself, and each text is stored once.
+    void newTextsWrittenOnRangesStopInterning_data()
+    {
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("copy") << false;
+        QTest::newRow("taken") << true;
+    }
+    void newTextsWrittenOnRangesStopInterning()
+    {
+        QFETCH(bool, taken);
+        // Each of the four ranges past the 16,384 lookups at which a writer judges its index.
+        const int rows = 4 * 20000;
+        // Either table's run ended: the indexes of its store and of its writers were let go.
+        Table kept = uniqueNames(rows);
+        kept.dataset().releaseStringPools();
+        Table table = kept;
+        if (taken) {
+            table = uniqueNames(rows);
+            table.dataset().releaseStringPools();
+        }
+        RowCopies::makeOwn(table.dataset());
+        const TextChunks::Memory before = table.memory();
+        QCOMPARE(before.index, size_t(0));
+        {
+            ThreadLimit limit(4, 64);
+            Dataset &target = table.dataset();
+            Parallel::forRanges(rows, 64, [&](qint64 begin, qint64 end, int) {
+                for (qint64 r = begin; r < end; ++r)
+                    editRow(target, RowIndex(int(r))).setText(ColumnIndex(1), QStringLiteral("new %1").arg(r));
+            });
+        }
+        const TextChunks::Memory after = table.memory();
+        QCOMPARE(after.index, size_t(0));
+        QCOMPARE(after.texts - before.texts, size_t(rows));
+        for (int r = 0; r < rows; ++r) {
+            if (table.text(r, 1) != QStringLiteral("new %1").arg(r))
+                QFAIL(qPrintable(QStringLiteral("row %1 reads %2").arg(r).arg(table.text(r, 1))));
+        }
+    }
+
+    // Threads that write the same texts store them once each, under ids of their own: cells of
+    // equal texts still read, compare and hash as equal, and sort and rank as one value.
+    void equalTextsOfThreadsReadEqual()
+    {
+        const int rows = 4000, threads = 4, distinct = 30;
+        Table table = uniqueNames(rows);
+        table.dataset().releaseStringPools();
+        RowCopies::makeOwn(table.dataset());
+        const size_t before = table.memory().texts;
+        Dataset &target = table.dataset();
+        // Threads of their own, so that each writes through a writer of its own.
+        std::vector<std::thread> running;
+        for (int t = 0; t < threads; ++t) {
+            running.emplace_back([&, t] {
+                for (int r = rows * t / threads; r < rows * (t + 1) / threads; ++r)
+                    editRow(target, RowIndex(r)).setText(ColumnIndex(1), fewText(r));
+            });
+        }
+        for (std::thread &thread : running)
+            thread.join();
+
+        // Every thread stored every text: equal texts are held at different places.
+        QCOMPARE(table.memory().texts - before, size_t(distinct * threads));
+        const int last = (rows - 1) / distinct * distinct;
+        QCOMPARE(table.text(last, 1), fewText(0));
+        QVERIFY(table.cell(0, 1).storageKey() != table.cell(last, 1).storageKey());
+        for (int a = 0; a < rows; a += 7) {
+            for (int b = a % distinct; b < rows; b += 97) {
+                const CellView x = table.cell(a, 1), y = table.cell(b, 1);
+                const bool equal = fewText(a) == fewText(b);
+                if ((x == y) != equal || (x.compare(y) == 0) != equal
+                    || (x < y) != (fewText(a) < fewText(b)) || (equal && qHash(x) != qHash(y)))
+                    QFAIL(qPrintable(QStringLiteral("rows %1 and %2").arg(a).arg(b)));
+            }
+        }
+
+        // Sorted by the texts and ranked densely: one rank a text, each row kept whole.
+        target.appendColumn();
+        QString messages;
+        QVERIFY(target.sort({2}, {}, true, 3, 0, false, true, false, &messages));
+        QStringList sorted;
+        for (int r = 0; r < rows; ++r)
+            sorted.append(fewText(r));
+        std::sort(sorted.begin(), sorted.end());
+        int rank = 0;
+        for (int r = 0; r < rows; ++r) {
+            if (r == 0 || sorted.at(r) != sorted.at(r - 1))
+                ++rank;
+            if (table.text(r, 1) != sorted.at(r) || fewText(table.text(r, 0).toInt()) != sorted.at(r)
+                || table.text(r, 3) != QString::number(rank))
+                QFAIL(qPrintable(QStringLiteral("row %1: %2, %3, rank %4").arg(r).arg(table.text(r, 0), table.text(r, 1), table.text(r, 3))));
+        }
+        QCOMPARE(rank, distinct);
     }
 };
 

@@ -788,6 +788,52 @@ private slots:
         QCOMPARE(held.index, size_t(0));
     }
 
+    // A writer judges a column on its own: a column whose adds gave its index up (a read of
+    // all-new values) or whose indexes were let go (its table written whole) still has the texts
+    // a writer writes there later stored once, until the writer's own counts give them up; only a
+    // column given up on demand (releaseIndex) has every text stored anew.
+    void writersJudgeOnTheirOwn_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<bool>("interns");
+        QTest::newRow("adds gave the column up") << QStringLiteral("adds") << true;
+        QTest::newRow("indexes let go") << QStringLiteral("releaseIndexes") << true;
+        QTest::newRow("indexes let go after the writer gave up") << QStringLiteral("writer gave up, releaseIndexes") << true;
+        QTest::newRow("column given up on demand") << QStringLiteral("releaseIndex") << false;
+    }
+    void writersJudgeOnTheirOwn()
+    {
+        QFETCH(QString, before);
+        QFETCH(bool, interns);
+        TableTexts texts;
+        // Past the 16,384 lookups at which the column's index, or the writer's, is judged.
+        const int allNew = 20000;
+        if (before == QLatin1String("adds")) {
+            for (int i = 0; i < allNew; ++i)
+                texts.add(0, numbered("read ", i));
+            QVERIFY(!texts.interning(0));
+        } else if (before.startsWith(QLatin1String("writer gave up"))) {
+            for (int i = 0; i < allNew; ++i)
+                texts.write(0, numbered("written ", i));
+            QCOMPARE(texts.memory().index, size_t(0));
+            QCOMPARE(texts.write(0, numbered("written ", 1)) == texts.write(0, numbered("written ", 1)), false);
+        } else {
+            texts.write(0, QStringLiteral("code 1"));
+        }
+        if (before.endsWith(QLatin1String("releaseIndexes")))
+            texts.releaseIndexes();
+        else if (before == QLatin1String("releaseIndex"))
+            texts.releaseIndex(0);
+
+        const size_t held = texts.memory().texts;
+        std::vector<Stored> written;
+        for (int i = 0; i < 3000; ++i)
+            written.push_back({texts.write(0, numbered("code ", i % 30)), numbered("code ", i % 30)});
+        QVERIFY(decodes(texts, written));
+        QCOMPARE(texts.memory().texts - held, size_t(interns ? 30 : 3000));
+        QCOMPARE(texts.memory().index > 0, interns);
+    }
+
     // Threads writing (texts their writers found, texts new, at a column that interns and at
     // one given up) while the store is sealed by making a child of it: each write is either
     // taken before the seal, reading its text through the parent and the child below the child's
