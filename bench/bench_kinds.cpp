@@ -42,6 +42,7 @@
 #include "BenchNode.h"
 #include "BenchSupport.h"
 #include "data/ReadTable.h"
+#include "data/TableStorage.h"
 #include "data/TableTexts.h"
 #include "io/DelimitedReader.h"
 #include "io/ReadRows.h"
@@ -97,6 +98,15 @@ double processCpuSeconds()
     timespec now{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// The bytes of texts held by the table's store and the layers under it.
+size_t storedTextBytes(const Dataset &table)
+{
+    size_t bytes = 0;
+    for (const TableTexts *layer = TableStorage::texts(table).get(); layer; layer = layer->parent().get())
+        bytes += layer->memory().used;
+    return bytes;
 }
 
 // Starts the peak of resident memory again from what is resident now.
@@ -331,6 +341,7 @@ std::optional<Figures> runCase(const Case &given, const Inputs &in, bool taken, 
     if (!kind)
         return std::nullopt;
     kind->clearMessages();
+    const size_t textsBefore = storedTextBytes(first->dataset());
     // What earlier cases freed goes back to the system, so that this case's peak shows.
     malloc_trim(0);
     const long before = bench::statusKiB("VmRSS:");
@@ -379,6 +390,10 @@ std::optional<Figures> runCase(const Case &given, const Inputs &in, bool taken, 
         figures.result += QStringLiteral(" ERROR ") + kind->warnings().join(QLatin1Char(' ')).left(100);
     else if (!kind->resultMessage().isEmpty())
         figures.result += QStringLiteral(": ") + kind->resultMessage().left(60);
+    // The texts the kind stored: a kind writing few distinct texts into many cells adds about
+    // their size.
+    const size_t textsAfter = storedTextBytes(out);
+    figures.result += QStringLiteral("; texts +%1 MiB").arg(double(textsAfter > textsBefore ? textsAfter - textsBefore : 0) / 1048576.0, 0, 'f', 1);
     if (hashCells)
         figures.cells = QString::number(cellsHash(out), 16);
     return figures;
