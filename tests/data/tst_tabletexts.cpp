@@ -834,6 +834,58 @@ private slots:
         QCOMPARE(texts.memory().index > 0, interns);
     }
 
+    // A writer keeps its index of a column as a read keeps a column's: while it saves texts. A few
+    // texts again and again are stored once; texts all new give the index up once 16,384 look-ups
+    // show it; many distinct texts in any order, some met again, keep it; texts of which more
+    // than half are new give it up once 262,144 look-ups show it, and are stored anew from then
+    // on. Every id reads its text back.
+    void writerKeepsIndexWhileItSaves_data()
+    {
+        QTest::addColumn<QString>("texts");
+        QTest::addColumn<int>("writes");
+        QTest::addColumn<int>("stored"); // -1: each distinct text once
+        QTest::addColumn<bool>("indexKept");
+        QTest::newRow("thirty again and again") << QStringLiteral("thirty") << 100000 << 30 << true;
+        QTest::newRow("every text new") << QStringLiteral("new") << 100000 << 100000 << false;
+        QTest::newRow("24,000 in a shuffled order") << QStringLiteral("shuffled") << 100000 << -1 << true;
+        QTest::newRow("one in three new") << QStringLiteral("one in three") << 300000 << 100000 << true;
+        // Interned until the 262,144th look-up (two in three new among them), then stored anew.
+        QTest::newRow("two in three new") << QStringLiteral("two in three") << 300000
+                                           << 262144 / 3 * 2 + 1 + (300000 - 262144) << false;
+    }
+    void writerKeepsIndexWhileItSaves()
+    {
+        QFETCH(QString, texts);
+        QFETCH(int, writes);
+        QFETCH(int, stored);
+        QFETCH(bool, indexKept);
+        TableTexts store;
+        std::vector<Stored> written;
+        written.reserve(size_t(writes));
+        quint32 state = 12345;
+        std::set<int> distinct;
+        for (int i = 0; i < writes; ++i) {
+            int n = i;
+            if (texts == QLatin1String("thirty")) {
+                n = i % 30;
+            } else if (texts == QLatin1String("shuffled")) {
+                state = state * 1103515245u + 12345u;
+                n = int((state >> 8) % 24000);
+            } else if (texts == QLatin1String("one in three")) {
+                n = i - i % 3;
+            } else if (texts == QLatin1String("two in three")) {
+                n = i % 3 == 2 ? i - 1 : i;
+            }
+            distinct.insert(n);
+            const QString text = numbered("text ", n);
+            written.push_back({store.write(0, text), text});
+        }
+        QVERIFY(decodes(store, written));
+        const TableTexts::Memory held = store.memory();
+        QCOMPARE(held.texts, stored < 0 ? distinct.size() : size_t(stored));
+        QCOMPARE(held.index > 0, indexKept);
+    }
+
     // Threads writing (texts their writers found, texts new, at a column that interns and at
     // one given up) while the store is sealed by making a child of it: each write is either
     // taken before the seal, reading its text through the parent and the child below the child's
