@@ -244,13 +244,13 @@ void GroupAhead::group(const RowPlaces &rows, qint64 from, qint64 to, PartGroups
     }
 }
 
-void GroupAhead::takeRows(RowList &kept, RowList &rows, Part *given, int width)
+void GroupAhead::takeRows(RowList &held, RowList &rows, Part *given, int width)
 {
     auto *part = static_cast<PartGroups *>(given);
     if (m_chain) {
         int from = 0;
         if (!m_started) {
-            from = startChain(kept, rows, width);
+            from = startChain(held, rows, width);
             if (from < 0)
                 return;
         }
@@ -271,24 +271,24 @@ void GroupAhead::takeRows(RowList &kept, RowList &rows, Part *given, int width)
     const qint64 givenRows = part ? (part->hasFirst ? 1 : 0) + part->rows : rows.size();
     bool firstTaken = false;
     if (!m_started) {
-        if (kept.size() + givenRows < 2) {
+        if (held.size() + givenRows < 2) {
             // Too few rows yet to tell whether the first is the header.
-            kept.append(std::move(rows));
+            held.append(std::move(rows));
             return;
         }
-        if (kept.isEmpty()) {
-            kept.append(rows.at(0));
+        if (held.isEmpty()) {
+            held.append(rows.at(0));
             firstTaken = true;
         }
         m_started = true;
-        if (!m_isHeader(kept.view(0).toList()))
-            groupRows(kept, 0, 1);
+        if (!m_isHeader(held.view(0).toList()))
+            groupRows(held, 0, 1);
     }
     // Rows read on this thread before these, past the first.
-    if (kept.size() > 1) {
-        groupRows(kept, 1, kept.size());
-        m_rowsTaken += kept.size() - 1;
-        kept.removeRows(1, kept.size());
+    if (held.size() > 1) {
+        groupRows(held, 1, held.size());
+        m_rowsTaken += held.size() - 1;
+        held.removeRows(1, held.size());
     }
     if (part) {
         if (part->hasFirst && !firstTaken) {
@@ -319,34 +319,34 @@ void GroupAhead::judgeGroups()
     }
 }
 
-int GroupAhead::startChain(RowList &kept, RowList &rows, int width)
+int GroupAhead::startChain(RowList &held, RowList &rows, int width)
 {
     // The rows the chain sees first stay with the read until there are enough of them.
-    if (kept.size() + rows.size() < 2 + RowChain::sampleRows) {
-        kept.append(std::move(rows));
+    if (held.size() + rows.size() < 2 + RowChain::sampleRows) {
+        held.append(std::move(rows));
         return -1;
     }
     int from = 0;
-    if (kept.isEmpty()) {
-        kept.append(rows.at(0));
+    if (held.isEmpty()) {
+        held.append(rows.at(0));
         from = 1;
     }
     // The first row of a table without a header would stay with the read and be made too.
-    const QStringList first = kept.view(0).toList();
+    const QStringList first = held.view(0).toList();
     if (!m_isHeader(first))
         throw WriteAhead::Abandoned();
     QStringList names = WriteAhead::namesRead(first, true, width);
-    QList<QStringList> next = WriteAhead::textsOf(kept, 1, kept.size(), width);
+    QList<QStringList> next = WriteAhead::textsOf(held, 1, held.size(), width);
     next.append(WriteAhead::textsOf(rows, from, from + std::max(0, RowChain::sampleRows - next.size()), width));
     if (!m_chain->start(true, width, names, next) || names.size() < m_grouping.width())
         throw WriteAhead::Abandoned();
     // Only now may the parts read on other threads make their rows.
     m_width.store(width);
     m_started = true;
-    // Rows kept besides the first go first; the read keeps the first alone.
-    if (kept.size() > 1) {
-        makeAndGroup(kept, 1);
-        kept.removeRows(1, kept.size());
+    // Rows held besides the first go first; the read keeps the first alone.
+    if (held.size() > 1) {
+        makeAndGroup(held, 1);
+        held.removeRows(1, held.size());
     }
     return from;
 }

@@ -45,14 +45,14 @@ public:
     bool groupsTableOfWidth(int width) const;
     // Whether rows were grouped: until then every row read stays with the read.
     bool hasStarted() const { return m_started; }
-    // The rows read that were grouped here and not kept: all but the first.
+    // The rows read that were grouped here and not held: all but the first.
     qint64 rowsTaken() const { return m_rowsTaken; }
     // The groups once the read is done.
     std::shared_ptr<const GroupedRows> groups() const { return m_groups; }
 
     // RowSink
     std::unique_ptr<Part> partRead(RowList &rows, int width) const override;
-    void takeRows(RowList &kept, RowList &rows, Part *part, int width) override;
+    void takeRows(RowList &held, RowList &rows, Part *part, int width) override;
 
     class PartGroups;
 
@@ -64,8 +64,8 @@ private:
     // Groups the rows [from, to) and adds them, here on the reading thread.
     void groupRows(RowList &rows, int from, int to);
     // With a chain: starts it once enough rows are read, the first row the header, and gives
-    // how many of rows went to kept as the first; -1 until then (the rows went to kept).
-    int startChain(RowList &kept, RowList &rows, int width);
+    // how many of rows went to held as the first; -1 until then (the rows went to held).
+    int startChain(RowList &held, RowList &rows, int width);
     // Makes the rows from that one on through the chain, ranges of them on the cores, and adds
     // their groups in order.
     void makeAndGroup(RowList &rows, int from);

@@ -577,10 +577,10 @@ void ReadRows::appendRows(ReadRows &next)
     m_shortestRow = std::min(m_shortestRow, next.m_shortestRow);
     if (m_sink) {
         const std::unique_ptr<RowSink::Part> part = std::move(next.m_sinkPart);
-        RowList kept = RowList::ofRead(std::move(m_rows), m_store);
+        RowList held = RowList::ofRead(std::move(m_rows), m_store);
         RowList rows = RowList::ofRead(std::move(next.m_rows), next.m_store);
-        m_sink->takeRows(kept, rows, part.get(), m_columnCount);
-        m_rows = kept.takeRead();
+        m_sink->takeRows(held, rows, part.get(), m_columnCount);
+        m_rows = held.takeRead();
     } else if (m_rows.isEmpty() && m_rows.capacity() < next.m_rows.size()) {
         // Handles of the rows, moved in order.
         m_rows.swap(next.m_rows);
@@ -886,10 +886,10 @@ void ReadRows::handRestToSink()
     for (auto row = m_rows.begin() + 1; row != m_rows.end(); ++row)
         rest.append(std::move(*row));
     m_rows.erase(m_rows.begin() + 1, m_rows.end());
-    RowList kept = RowList::ofRead(std::move(m_rows), m_store);
+    RowList held = RowList::ofRead(std::move(m_rows), m_store);
     RowList rows = RowList::ofRead(std::move(rest), m_store);
-    m_sink->takeRows(kept, rows, nullptr, m_columnCount);
-    m_rows = kept.takeRead();
+    m_sink->takeRows(held, rows, nullptr, m_columnCount);
+    m_rows = held.takeRead();
 }
 
 QVector<CompactRow> ReadRows::takeCompactRows()

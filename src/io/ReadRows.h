@@ -35,10 +35,11 @@ public:
     // On the thread of a part of the read once its rows are whole; width is the part's widest
     // row. It may let the rows go. Called on several threads at once.
     virtual std::unique_ptr<Part> partRead(RowList &rows, int width) const = 0;
-    // On the reading thread, part by part in order: rows follow those in kept and are to be taken
-    // (into kept, whose store is the read's, or written out); part is what partRead made of them
-    // (null for rows read on this thread), width the widest row read so far.
-    virtual void takeRows(RowList &kept, RowList &rows, Part *part, int width) = 0;
+    // On the reading thread, part by part in order: rows follow those in held (the rows the read
+    // holds as its table) and are to be taken (into held, whose store is the read's, or written
+    // out); part is what partRead made of them (null for rows read on this thread), width the
+    // widest row read so far.
+    virtual void takeRows(RowList &held, RowList &rows, Part *part, int width) = 0;
 };
 
 // Collects the rows of a text reader as compact rows: cleans every value (trim, flatten

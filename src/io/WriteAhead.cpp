@@ -394,7 +394,7 @@ QList<QStringList> WriteAhead::textsOf(const RowList &rows, int from, int to, in
     return texts;
 }
 
-void WriteAhead::takeRows(RowList &kept, RowList &rows, Part *given, int width)
+void WriteAhead::takeRows(RowList &held, RowList &rows, Part *given, int width)
 {
     auto *part = static_cast<EncodedPart *>(given);
     qint64 skipped = 0;
@@ -402,23 +402,23 @@ void WriteAhead::takeRows(RowList &kept, RowList &rows, Part *given, int width)
         // Parts appended so far were encoded before the width was known and still hold their rows.
         // The rows the maker would see first stay too, until there are enough of them.
         const int wanted = 2 + (m_made ? m_made->rowsSeenFirst() : 0);
-        if (kept.size() + rows.size() < wanted) {
-            kept.append(std::move(rows));
+        if (held.size() + rows.size() < wanted) {
+            held.append(std::move(rows));
             return;
         }
-        if (kept.isEmpty()) {
-            kept.append(rows.at(0));
+        if (held.isEmpty()) {
+            held.append(rows.at(0));
             skipped = 1;
         }
         // The rows the maker sees first, as texts.
-        QList<QStringList> next = textsOf(kept, 1, kept.size(), width);
+        QList<QStringList> next = textsOf(held, 1, held.size(), width);
         const int seen = m_made ? m_made->rowsSeenFirst() : 0;
         next.append(textsOf(rows, int(skipped), int(skipped) + std::max(0, seen - next.size()), width));
-        start(kept, width, next);
-        // Rows kept besides the first go first, made here; the read keeps the first alone.
-        if (kept.size() > 1) {
-            writeRows(kept, 1);
-            kept.removeRows(1, kept.size());
+        start(held, width, next);
+        // Rows held besides the first go first, made here; the read keeps the first alone.
+        if (held.size() > 1) {
+            writeRows(held, 1);
+            held.removeRows(1, held.size());
         }
     }
     if (width > m_width.load())
@@ -501,10 +501,10 @@ void WriteAhead::writeRows(RowList &rows, int from)
     }
 }
 
-void WriteAhead::start(RowList &kept, int width, const QList<QStringList> &next)
+void WriteAhead::start(RowList &held, int width, const QList<QStringList> &next)
 {
     // The names the table's header gives, and those of a table without one.
-    const QStringList first = kept.view(0).toList();
+    const QStringList first = held.view(0).toList();
     const bool header = m_isHeader(first);
     QStringList names = namesRead(first, header, width);
     if (m_made && !m_made->start(first, header, width, names, next))
@@ -517,7 +517,7 @@ void WriteAhead::start(RowList &kept, int width, const QList<QStringList> &next)
     if (!header) {
         // Rows made of it are the output's alone; the row itself stays the read's too: made of a
         // copy that shares its block until it is changed.
-        RowList row = kept;
+        RowList row = held;
         row.removeRows(1, row.size());
         const std::unique_ptr<RowsAhead::Scratch> scratch = m_made ? m_made->scratch() : nullptr;
         const qint64 made = encode(row.places(), 0, width, scratch.get(), lines, &m_replaced);

@@ -174,7 +174,7 @@ public:
 
     // RowSink
     std::unique_ptr<Part> partRead(RowList &rows, int width) const override;
-    void takeRows(RowList &kept, RowList &rows, Part *part, int width) override;
+    void takeRows(RowList &held, RowList &rows, Part *part, int width) override;
 
     // The texts of the rows [from, to), each as wide as width, for the first rows a maker sees.
     static QList<QStringList> textsOf(const RowList &rows, int from, int to, int width);
@@ -188,9 +188,9 @@ private:
     void writeBytes(QByteArray memory, qint64 from, qint64 size);
     // Keeps memory whose bytes are written for a later part's bytes (any thread).
     void keepSpare(QByteArray &&memory);
-    // Writes the header and, for a table without one, the first row (kept's first): the rows are
+    // Writes the header and, for a table without one, the first row (held's first): the rows are
     // then width wide. The rows read right after the first are next.
-    void start(RowList &kept, int width, const QList<QStringList> &next);
+    void start(RowList &held, int width, const QList<QStringList> &next);
     // Makes and writes the rows from that one on.
     void writeRows(RowList &rows, int from);
     // Rows not worth a thread of their own.

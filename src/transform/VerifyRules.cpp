@@ -584,7 +584,7 @@ int verifyRulesTypeId()
     return keptValueTypeId<VerifyRules>();
 }
 
-bool keptAsItIs(const VerifyRule &rule)
+bool storedAsItIs(const VerifyRule &rule)
 {
     return rule.kind != VerifyRule::NoColumnKind
            && !(rule.value.type() == QVariant::String && rule.value.toString().contains(QChar(0x1F)));
@@ -592,20 +592,20 @@ bool keptAsItIs(const VerifyRule &rule)
 
 } // namespace
 
-VerifyRules VerifyRules::keptForm() const
+VerifyRules VerifyRules::storedForm() const
 {
-    VerifyRules kept;
+    VerifyRules stored;
     for (const VerifyRule &rule : m_datasetRules) {
         if (rule.kind != VerifyRule::NoDatasetKind)
-            kept.setDatasetRule(rule.kind, rule.value, rule.severity, rule.enabled);
+            stored.setDatasetRule(rule.kind, rule.value, rule.severity, rule.enabled);
     }
-    kept.m_columnTypes.reserve(m_columnRules.size());
+    stored.m_columnTypes.reserve(m_columnRules.size());
     for (auto it = m_columnRules.cbegin(); it != m_columnRules.cend(); ++it) {
-        kept.m_columnTypes.insert(it.key(), m_columnTypes.value(it.key(), 0));
+        stored.m_columnTypes.insert(it.key(), m_columnTypes.value(it.key(), 0));
         const QList<VerifyRule> &rules = it.value();
-        if (std::all_of(rules.cbegin(), rules.cend(), keptAsItIs)) {
+        if (std::all_of(rules.cbegin(), rules.cend(), storedAsItIs)) {
             if (!rules.isEmpty())
-                kept.m_columnRules.insert(it.key(), rules);
+                stored.m_columnRules.insert(it.key(), rules);
             continue;
         }
         QList<VerifyRule> changed;
@@ -614,15 +614,15 @@ VerifyRules VerifyRules::keptForm() const
                 appendColumnRule(changed, rule.kind, rule.value, rule.severity, rule.enabled);
         }
         if (!changed.isEmpty())
-            kept.m_columnRules.insert(it.key(), changed);
+            stored.m_columnRules.insert(it.key(), changed);
     }
-    return kept;
+    return stored;
 }
 
 QVariant verifyRulesToVariant(const VerifyRules &rules)
 {
     verifyRulesTypeId();
-    return QVariant::fromValue(rules.keptForm());
+    return QVariant::fromValue(rules.storedForm());
 }
 
 VerifyRules verifyRulesFromVariant(const QVariant &variant)

@@ -81,10 +81,10 @@ private:
     friend VerifyRules verifyRulesFromVariant(const QVariant &variant);
     friend QVariant verifyRulesToVariant(const VerifyRules &rules);
 
-    // The rules as an option keeps them: what writing them in the list form and reading that back
+    // The rules as an option stores them: what writing them in the list form and reading that back
     // gives (columns typed only when they have a rule list, rules of no kind dropped, and a list
     // left empty dropped while its column keeps its type). Lists that need no change are shared.
-    VerifyRules keptForm() const;
+    VerifyRules storedForm() const;
 
     QList<VerifyRule> m_datasetRules;
     QHash<ColumnId, int> m_columnTypes;
