@@ -94,7 +94,7 @@ public:
         while (job.next < job.parts) {
             const int part = take(job);
             lock.unlock();
-            job.run(job.context, part);
+            runHere(job, part);
             lock.lock();
         }
         job.done.wait(lock, [&job] { return job.running == 0; });
@@ -209,6 +209,14 @@ void start(Job &job)
 void finish(Job &job)
 {
     pool().finish(job);
+}
+
+void runHere(Job &job, int part)
+{
+    alignas(64) volatile char gap[128];
+    gap[0] = 0;
+    job.run(job.context, part);
+    gap[127] = gap[0];
 }
 
 int threads()

@@ -91,6 +91,12 @@ void runPart(void *context, int part)
     (*static_cast<Part *>(context))(part);
 }
 
+// Runs part of the job here, on the calling thread, below a gap of two cache lines. The work's
+// captures (the caller's locals, read by every thread at every item) lie in the calling thread's
+// frame; a part run right below it would spill its own values onto their cache lines and have
+// the other threads' reads of them miss at every item.
+void runHere(Job &job, int part);
+
 } // namespace Pool
 
 // Runs work(begin, end, part) for each of rangeCount(count, minimumPerRange) consecutive ranges
@@ -119,7 +125,7 @@ void forRanges(qint64 count, qint64 minimumPerRange, Work work)
     job.parts = parts;
     job.next = 1;
     Pool::start(job);
-    runPart(0);
+    Pool::runHere(job, 0);
     Pool::finish(job);
     for (const std::exception_ptr &error : errors) {
         if (error)
