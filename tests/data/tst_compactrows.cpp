@@ -81,6 +81,21 @@ Table uniqueNames(int rows)
         table.appendRow({QString::number(r), uniqueName(r), QStringLiteral("city-%1").arg(r % 37)});
     return table;
 }
+// uniqueNames(rows) whose run ended: the indexes of its store and of its writers were let go.
+Table endedRun(int rows)
+{
+    Table table = uniqueNames(rows);
+    table.dataset().releaseStringPools();
+    return table;
+}
+// The table a kind changes on the cores: a copy of kept sharing its store, or one of its own like
+// it (taken), made its own before threads change its rows.
+Table changedOnCores(const Table &kept, int rows, bool taken)
+{
+    Table table = taken ? endedRun(rows) : kept;
+    RowCopies::makeOwn(table.dataset());
+    return table;
+}
 // Thirty texts of a date format's kind, one a row in turn.
 QString fewText(int row)
 {
@@ -369,15 +384,8 @@ private slots:
         QFETCH(QString, how);
         QFETCH(bool, taken);
         const int rows = 40000, distinct = 30, threads = 4;
-        // Either table's run ended: the indexes of its store and of its writers were let go.
-        Table kept = uniqueNames(rows);
-        kept.dataset().releaseStringPools();
-        Table table = kept;
-        if (taken) {
-            table = uniqueNames(rows);
-            table.dataset().releaseStringPools();
-        }
-        RowCopies::makeOwn(table.dataset());
+        const Table kept = endedRun(rows);
+        Table table = changedOnCores(kept, rows, taken);
         const TextChunks::Memory before = table.memory();
         Dataset &target = table.dataset();
         const bool makesRows = how == QLatin1String("build") || how == QLatin1String("edit in place");
@@ -458,15 +466,8 @@ private slots:
         QFETCH(bool, taken);
         // Each of the four ranges past the 16,384 lookups at which a writer judges its index.
         const int rows = 4 * 20000;
-        // Either table's run ended: the indexes of its store and of its writers were let go.
-        Table kept = uniqueNames(rows);
-        kept.dataset().releaseStringPools();
-        Table table = kept;
-        if (taken) {
-            table = uniqueNames(rows);
-            table.dataset().releaseStringPools();
-        }
-        RowCopies::makeOwn(table.dataset());
+        const Table kept = endedRun(rows);
+        Table table = changedOnCores(kept, rows, taken);
         const TextChunks::Memory before = table.memory();
         QCOMPARE(before.index, size_t(0));
         {

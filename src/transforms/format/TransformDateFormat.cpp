@@ -451,14 +451,7 @@ public:
         Formats formats;
         std::unique_ptr<Known> known;
         qint64 changed = 0;
-        qint64 nonDates = 0;
-        struct NonDate
-        {
-            int index;
-            int column;
-            QString text;
-        };
-        std::vector<NonDate> first;
+        FormatSupport::PartExamples nonDates;
     };
 
     std::unique_ptr<Part> part() const override { return std::make_unique<Counts>(*this, m_formats); }
@@ -491,8 +484,8 @@ public:
                 }
                 continue;
             }
-            if (counts.nonDates++ < 5)
-                counts.first.push_back({index, column, cell.toString()});
+            if (counts.nonDates.counts())
+                counts.nonDates.keep(index, column, cell.toString());
             const QString *replacement = nullptr;
             static const QString empty;
             if (formats.action == 1)
@@ -509,15 +502,11 @@ public:
     void fold(Part &part, qint64 first, int rows) override
     {
         auto &counts = static_cast<Counts &>(part);
-        FormatSupport::Examples examples;
-        examples.count = counts.nonDates;
-        for (const Counts::NonDate &value : counts.first)
-            examples.lines.append(nonDateLine(value.text, m_names.at(value.column), first + value.index + 1));
-        m_nonDates.append(examples);
-        m_changed += counts.changed;
+        m_nonDates.append(counts.nonDates.take(first, [this](const QString &text, int column, qint64 row) {
+            return nonDateLine(text, m_names.at(column), row);
+        }));
+        m_changed += std::exchange(counts.changed, 0);
         m_rows += rows;
-        counts.first.clear();
-        counts.nonDates = counts.changed = 0;
     }
 
     bool report(Transform &kind) const override

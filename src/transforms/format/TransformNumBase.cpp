@@ -255,16 +255,10 @@ public:
     class Counts : public Part
     {
     public:
-        explicit Counts(int columns) : nonInteger(size_t(columns), 0), first(size_t(columns)) {}
+        explicit Counts(int columns) : nonInteger(size_t(columns)) {}
         BaseCounts counts;
-        struct Value
-        {
-            int index;
-            QString text;
-        };
-        // By column: the values that were no integers, and the first five.
-        std::vector<qint64> nonInteger;
-        std::vector<std::vector<Value>> first;
+        // By column: the values that were no integers.
+        std::vector<FormatSupport::PartExamples> nonInteger;
     };
 
     std::unique_ptr<Part> part() const override { return std::make_unique<Counts>(int(m_columns.size())); }
@@ -295,8 +289,8 @@ public:
             }
             if (cell.contains(QStringView(u",")) || cell.contains(QStringView(u".")))
                 counts.separators = true;
-            if (own.nonInteger[size_t(i)]++ < 5)
-                own.first[size_t(i)].push_back({index, cell.toString()});
+            if (own.nonInteger[size_t(i)].counts())
+                own.nonInteger[size_t(i)].keep(index, column.value(), cell.toString());
             if (m_action != InvalidNumberAction::Leave && m_replacement != cell) {
                 row.setText(column, m_replacement);
                 ++counts.changed;
@@ -308,13 +302,9 @@ public:
     {
         auto &own = static_cast<Counts &>(part);
         for (size_t i = 0; i < m_nonInteger.size(); ++i) {
-            FormatSupport::Examples examples;
-            examples.count = std::exchange(own.nonInteger[i], 0);
-            for (const Counts::Value &value : own.first[i])
-                examples.lines.append(
-                    nonIntegerLine(value.text, m_names.at(m_columns.at(int(i))), first + value.index + 1));
-            own.first[i].clear();
-            m_nonInteger[i].append(examples);
+            m_nonInteger[i].append(own.nonInteger[i].take(first, [this](const QString &text, int column, qint64 row) {
+                return nonIntegerLine(text, m_names.at(column), row);
+            }));
         }
         m_counts.add(std::exchange(own.counts, BaseCounts()));
     }

@@ -586,8 +586,7 @@ public:
     {
     public:
         Counts(const NumberFormatOptions &options, int columns)
-            : options(options), whole(this->options), buffer(size_t(whole.maxLength())), nonNumeric(size_t(columns), 0),
-              first(size_t(columns))
+            : options(options), whole(this->options), buffer(size_t(whole.maxLength())), nonNumeric(size_t(columns))
         {
         }
         // Copies of its own: every QLocale shares a lock and a count with its copies.
@@ -596,14 +595,8 @@ public:
         std::vector<char16_t> buffer;
         qint64 changed = 0;
         qint64 unchanged = 0;
-        struct Value
-        {
-            int index;
-            QString text;
-        };
-        // By column: the values that were no numbers, and the first five.
-        std::vector<qint64> nonNumeric;
-        std::vector<std::vector<Value>> first;
+        // By column: the values that were no numbers.
+        std::vector<FormatSupport::PartExamples> nonNumeric;
     };
 
     std::unique_ptr<Part> part() const override
@@ -640,8 +633,8 @@ public:
                 }
                 continue;
             }
-            if (counts.nonNumeric[size_t(i)]++ < 5)
-                counts.first[size_t(i)].push_back({index, std::move(copy)});
+            if (counts.nonNumeric[size_t(i)].counts())
+                counts.nonNumeric[size_t(i)].keep(index, column.value(), std::move(copy));
             if (o.action != InvalidNumberAction::Leave && o.replacement != former) {
                 row.setText(column, o.replacement);
                 ++counts.changed;
@@ -655,13 +648,9 @@ public:
     {
         auto &counts = static_cast<Counts &>(part);
         for (size_t i = 0; i < m_nonNumeric.size(); ++i) {
-            FormatSupport::Examples examples;
-            examples.count = std::exchange(counts.nonNumeric[i], 0);
-            for (const Counts::Value &value : counts.first[i])
-                examples.lines.append(
-                    nonNumericLine(value.text, m_names.at(m_columns.at(int(i))), first + value.index + 1));
-            counts.first[i].clear();
-            m_nonNumeric[i].append(examples);
+            m_nonNumeric[i].append(counts.nonNumeric[i].take(first, [this](const QString &text, int column, qint64 row) {
+                return nonNumericLine(text, m_names.at(column), row);
+            }));
         }
         m_changed += std::exchange(counts.changed, 0);
         m_unchanged += std::exchange(counts.unchanged, 0);

@@ -183,14 +183,7 @@ public:
         const bool slotNumbers = readsSlotNumbers(locale);
         qint64 changed = 0;
         qint64 unchanged = 0;
-        qint64 nonNumeric = 0;
-        struct Value
-        {
-            int index;
-            int column;
-            QString text;
-        };
-        std::vector<Value> first;
+        FormatSupport::PartExamples nonNumeric;
     };
 
     std::unique_ptr<Part> part() const override { return std::make_unique<Counts>(); }
@@ -202,8 +195,8 @@ public:
             const CellView text = row.at(ColumnIndex(column));
             double result = 0;
             if (!convertedValue(text, counts.locale, counts.slotNumbers, m_from, m_to, result)) {
-                if (counts.nonNumeric++ < 5)
-                    counts.first.push_back({index, column, text.toString()});
+                if (counts.nonNumeric.counts())
+                    counts.nonNumeric.keep(index, column, text.toString());
                 continue;
             }
             QString converted = formatDoubleWithLocale(counts.locale, result);
@@ -219,16 +212,11 @@ public:
     void fold(Part &part, qint64 first, int) override
     {
         auto &counts = static_cast<Counts &>(part);
-        FormatSupport::Examples examples;
-        examples.count = counts.nonNumeric;
-        for (const Counts::Value &value : counts.first)
-            examples.lines.append(
-                nonNumericLine(value.text, m_names.at(value.column), first + value.index + 1));
-        m_nonNumeric.append(examples);
-        m_changed += counts.changed;
-        m_unchanged += counts.unchanged;
-        counts.first.clear();
-        counts.nonNumeric = counts.changed = counts.unchanged = 0;
+        m_nonNumeric.append(counts.nonNumeric.take(first, [this](const QString &text, int column, qint64 row) {
+            return nonNumericLine(text, m_names.at(column), row);
+        }));
+        m_changed += std::exchange(counts.changed, 0);
+        m_unchanged += std::exchange(counts.unchanged, 0);
     }
 
     bool report(Transform &kind) const override

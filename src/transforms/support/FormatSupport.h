@@ -77,6 +77,37 @@ struct Examples
     void report(Transform &transform, const QString &heading) const;
 };
 
+// The first five examples of one problem a part of a read met while the input reads, by their
+// rows' places in the part: the part's first row, and so the examples' row numbers, are known only
+// once the parts before it are counted (RowMaker::fold).
+struct PartExamples
+{
+    struct Example
+    {
+        int index; // the row's place in the part
+        int column;
+        QString text;
+    };
+    qint64 count = 0;
+    std::vector<Example> first;
+
+    // Counts one more; true when it belongs among the part's first five (keep it then).
+    bool counts() { return ++count <= 5; }
+    void keep(int index, int column, QString text) { first.push_back({index, column, std::move(text)}); }
+    // The examples of the part whose first row is firstRow (counted from 0), each line made by
+    // line(text, column, row number); this is left empty for the next part.
+    template <typename Line>
+    Examples take(qint64 firstRow, Line line)
+    {
+        Examples examples;
+        examples.count = std::exchange(count, 0);
+        for (const Example &example : first)
+            examples.lines.append(line(example.text, example.column, firstRow + example.index + 1));
+        first.clear();
+        return examples;
+    }
+};
+
 // A Part for every range of every step of forRowRanges, so that ranges of different steps never
 // share one and the parts, taken in order, follow the rows.
 template <typename Part>
