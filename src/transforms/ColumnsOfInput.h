@@ -24,6 +24,13 @@ private:
     Dataset m_table;
 };
 
+// The place in the input's rows of its column id (inputId, n) once the input is read: n - 1, or -1
+// for a column of another id or past width.
+inline int positionInInput(const ColumnId &id, int inputId, int width)
+{
+    return id.id() == inputId && id.serial() >= 1 && id.serial() <= uint(width) ? int(id.serial()) - 1 : -1;
+}
+
 // An option still pending from a document, settled against the columns of an input width wide as
 // it will be against the input once read; it reads them until this ends.
 class OptionAgainstInput

@@ -300,9 +300,8 @@ private:
     {
         if (test.column.isNull())
             return anyColumn;
-        if (test.column.id() != 1 || test.column.serial() < 1 || int(test.column.serial()) > width)
-            return noColumn;
-        return int(test.column.serial()) - 1;
+        const int position = positionInInput(test.column, 1, width);
+        return position < 0 ? noColumn : position;
     }
 
     const std::unique_ptr<Parameter> m_option;

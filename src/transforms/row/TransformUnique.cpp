@@ -1308,10 +1308,8 @@ bool TransformUnique::groupingAhead(int inputId, RowGrouping &grouping) const
     } else {
         options = optionsParameter->uniqueOptionsValue();
     }
-    constexpr uint widest = 1u << 16;
-    auto positionOf = [&](const ColumnId &id) {
-        return id.id() == inputId && id.serial() >= 1 && id.serial() <= widest ? int(id.serial()) - 1 : -1;
-    };
+    constexpr int widest = 1 << 16;
+    auto positionOf = [&](const ColumnId &id) { return positionInInput(id, inputId, widest); };
     RowGrouping made;
     made.caseSensitive = caseSensitive->boolValue();
     for (const ColumnId &id : UniqueColumnOptions::columnsWithOption(options, UniqueColumnOption::KeepUnique)) {
