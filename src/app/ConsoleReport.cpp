@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include <unistd.h>
+
 ConsoleReport::ConsoleReport() = default;
 
 ConsoleReport::~ConsoleReport() = default;
@@ -41,7 +43,9 @@ void ConsoleReport::info(const QString &text)
 
 void ConsoleReport::error(const QString &text)
 {
-    const QByteArray line = "\x1b[31m " + text.toLocal8Bit() + " \x1b[0m\n";
+    // Red on a terminal; a file or a pipe gets the plain line, as a script reading it expects.
+    const QByteArray line = isatty(fileno(m_stream)) ? "\x1b[31m " + text.toLocal8Bit() + " \x1b[0m\n"
+                                                     : text.toLocal8Bit() + '\n';
     std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), m_stream);
     writeLog(text);
 }

@@ -8,9 +8,9 @@
 class QFile;
 
 // The report of a command-line run: information lines and error lines on standard error (errors
-// in red), and, once the run is in command-line mode, the same lines as plain text in the log file,
-// each ended by CR LF. It also ends the process for the run, since a console run never returns to
-// the event loop.
+// in red when it is a terminal), and, once the run is in command-line mode, the same lines as plain
+// text in the log file, each ended by CR LF. It also ends the process for the run, since a console
+// run never returns to the event loop.
 class ConsoleReport
 {
 public:

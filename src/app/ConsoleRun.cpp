@@ -98,7 +98,8 @@ int ConsoleRun::exec()
         m_report.error(warnings);
     if (m_args.verbose)
         printReport();
-    return 0;
+    // A script or a scheduler learns from the code alone that something went wrong.
+    return m_session->scene()->nodesWithStatus(NodeStatus::Error).isEmpty() ? 0 : ItemsInErrorExitCode;
 }
 
 QString ConsoleRun::readDocument(const QString &path)

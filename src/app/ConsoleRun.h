@@ -23,9 +23,14 @@ public:
     ConsoleRun(const ConsoleRun &) = delete;
     ConsoleRun &operator=(const ConsoleRun &) = delete;
 
-    // The whole run; returns the exit code (0 once the document has been read and run, whatever
-    // the items' status). A document that cannot be read or a "-file" argument that cannot be used
-    // ends the process at once with -1, and a run that fails with 1, 2 or 3.
+    // What exec returns when the run went through but an item ended in Error (an input that could
+    // not be read, a kind that failed, a Verify rule of level Error, a file that was not written).
+    static constexpr int ItemsInErrorExitCode = 4;
+
+    // The whole run; returns the exit code: 0 once the document has been read and run with every
+    // item in order, ItemsInErrorExitCode when an item ended in Error. A document that cannot be
+    // read or a "-file" argument that cannot be used ends the process at once with -1, and a run
+    // that fails with 1, 2 or 3.
     int exec();
 
     QString documentPath() const override;

@@ -68,7 +68,7 @@ private slots:
         const CliResult result = run(arguments);
         QVERIFY(result.finished);
         QCOMPARE(result.exitCode, 255);
-        QCOMPARE(result.err, redLine(message) + redLine(QStringLiteral("Aborted processing")));
+        QCOMPARE(result.err, errorLine(message) + errorLine(QStringLiteral("Aborted processing")));
         QVERIFY(result.out.isEmpty());
     }
 
@@ -77,7 +77,7 @@ private slots:
         const CliResult result = run({QStringLiteral("-cli"), QStringLiteral("-VERSION")});
         QCOMPARE(result.exitCode, 255);
         QVERIFY(result.err.startsWith("Mirovane v"));
-        QVERIFY(result.err.contains(redLine(QStringLiteral("No .transform file specified."))));
+        QVERIFY(result.err.contains(errorLine(QStringLiteral("No .transform file specified."))));
     }
 
     void onlyTheFirstDocumentCounts()
@@ -118,15 +118,79 @@ private slots:
         QCOMPARE(readFile(path(QStringLiteral("out.csv"))), QByteArray("name,score\nbob,12\ncy,9\nada,7\n"));
     }
 
-    void itemInErrorStillEndsWithZero()
+    // Exit code 4 tells a script that the run went through but an item ended in Error; the report
+    // names it.
+    void itemInErrorEndsWithFour_data()
     {
-        writeSortDocument(QStringLiteral("broken.transform"), QStringLiteral("gone.csv"));
-        const CliResult result = run({QStringLiteral("-cli"), QStringLiteral("-verbose"), QStringLiteral("broken.transform")});
-        QCOMPARE(result.exitCode, 0);
-        QVERIFY2(result.err.contains(
-                     redLine(QStringLiteral("Input file: '%1' (Id=1), Error").arg(path(QStringLiteral("gone.csv"))))),
+        QTest::addColumn<QString>("document");
+        QTest::addColumn<QStringList>("fileArguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("errorLine");
+
+        QTest::newRow("clean run") << "doc.transform" << QStringList() << 0 << QString();
+        QTest::newRow("output into a missing folder")
+            << "doc.transform" << QStringList{"out=nofolder/x.csv"} << 4
+            << QStringLiteral("Output file: '%1' [Overwrite] (Id=3), Error").arg(path(QStringLiteral("nofolder/x.csv")));
+        QTest::newRow("input gone") << "gone.transform" << QStringList() << 4
+                                    << QStringLiteral("Input file: '%1' (Id=1), Error").arg(path(QStringLiteral("gone.csv")));
+        QTest::newRow("input that is a folder")
+            << "doc.transform" << QStringList{"in=folder"} << 4
+            << QStringLiteral("Input file: '%1' (Id=1), Error").arg(path(QStringLiteral("folder")));
+        QTest::newRow("verify rule of level Error") << "verify-error.transform" << QStringList() << 4
+                                                   << QStringLiteral("Transform: 'Verify' (Id=2), Error");
+        QTest::newRow("verify rule of level Warning") << "verify-warning.transform" << QStringList() << 0 << QString();
+    }
+
+    void itemInErrorEndsWithFour()
+    {
+        QFETCH(QString, document);
+        QFETCH(QStringList, fileArguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, errorLine);
+        writeSortDocument(QStringLiteral("gone.transform"), QStringLiteral("gone.csv"));
+        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("folder")));
+        // in.csv holds three rows: at least ten is a rule the table fails.
+        for (const int severity : {1, 2}) {
+            const QStringList elements{"1", "4", "3", "10", QString::number(severity), "1"};
+            QStringList encoded;
+            for (const QString &element : elements)
+                encoded << ParameterText::encode(element);
+            DocumentBuilder doc;
+            const int in = doc.input(QStringLiteral("in"), QStringLiteral("in.csv"));
+            const int verify = doc.transform(QStringLiteral("Verify"), {{QStringLiteral("Rules"), storedList(encoded)}});
+            const int out = doc.output(QStringLiteral("out"), QStringLiteral("verified.csv"));
+            doc.chain({in, verify, out});
+            QVERIFY(doc.save(path(severity == 2 ? QStringLiteral("verify-error.transform")
+                                                : QStringLiteral("verify-warning.transform"))));
+        }
+        QStringList arguments{QStringLiteral("-cli"), QStringLiteral("-verbose")};
+        for (const QString &value : fileArguments)
+            arguments << QStringLiteral("-file") << value;
+        const CliResult result = run(arguments << document);
+        QVERIFY(result.finished);
+        QCOMPARE(result.exitCode, exitCode);
+        const QStringList lines = QString::fromLocal8Bit(result.err).split(QLatin1Char('\n'));
+        QVERIFY2(lines.last().isEmpty() && lines.at(lines.size() - 2).startsWith(QStringLiteral("Finished processing")),
                  result.err.constData());
-        QVERIFY(!QFileInfo::exists(path(QStringLiteral("out.csv"))));
+        if (errorLine.isEmpty())
+            QVERIFY2(!result.err.contains(", Error"), result.err.constData());
+        else
+            QVERIFY2(lines.contains(errorLine), result.err.constData());
+    }
+
+    // Colour is for a terminal: error lines written into a file are plain.
+    void errorLinesInAFileCarryNoColour()
+    {
+        writeSortDocument(QStringLiteral("gone.transform"), QStringLiteral("gone.csv"));
+        const QString errors = path(QStringLiteral("errors.txt"));
+        const CliResult result =
+            runMirovane({QStringLiteral("-cli"), QStringLiteral("-verbose"), QStringLiteral("gone.transform")},
+                        m_dir.path(), config(), errors);
+        QCOMPARE(result.exitCode, 4);
+        const QByteArray text = readFile(errors);
+        QVERIFY2(text.contains("\n" + errorLine(QStringLiteral("Input file: '%1' (Id=1), Error").arg(path(QStringLiteral("gone.csv"))))),
+                 text.constData());
+        QVERIFY(!text.contains('\x1b'));
     }
 
     void unreadableDocumentAborts()
@@ -135,8 +199,8 @@ private slots:
         const CliResult result = run({QStringLiteral("-cli"), QStringLiteral("empty.transform")});
         QCOMPARE(result.exitCode, 255);
         const QString doc = path(QStringLiteral("empty.transform"));
-        QCOMPARE(result.err, redLine(QStringLiteral("Unable to open '%1': File '%1' is empty (size=0).").arg(doc))
-                                 + redLine(QStringLiteral("Aborted processing")));
+        QCOMPARE(result.err, errorLine(QStringLiteral("Unable to open '%1': File '%1' is empty (size=0).").arg(doc))
+                                 + errorLine(QStringLiteral("Aborted processing")));
     }
 
     void fileArguments_data()
@@ -175,7 +239,7 @@ private slots:
         const CliResult result = run(arguments);
         QCOMPARE(result.exitCode, exitCode);
         if (!error.isEmpty())
-            QCOMPARE(result.err, redLine(error) + redLine(QStringLiteral("Aborted processing")));
+            QCOMPARE(result.err, errorLine(error) + errorLine(QStringLiteral("Aborted processing")));
         else
             QVERIFY2(result.err.isEmpty(), result.err.constData());
         QCOMPARE(readFile(path(outputFile)), written);
@@ -220,7 +284,7 @@ private slots:
         const QString log = path(QStringLiteral("in.csv/run.log"));
         const CliResult result = run({QStringLiteral("-cli"), QStringLiteral("-log"), log, QStringLiteral("doc.transform")});
         QCOMPARE(result.exitCode, 0);
-        QCOMPARE(result.err, redLine(QStringLiteral("Could not open log file at '%1'").arg(log)));
+        QCOMPARE(result.err, errorLine(QStringLiteral("Could not open log file at '%1'").arg(log)));
         QCOMPARE(readFile(path(QStringLiteral("out.csv"))), QByteArray("name,score\nbob,12\ncy,9\nada,7\n"));
     }
 
@@ -241,7 +305,7 @@ private slots:
                                              limited.path());
         QVERIFY(result.finished);
         QCOMPARE(result.exitCode, 1);
-        QCOMPARE(result.err, redLine(QStringLiteral("Maximum memory exceeded")) + redLine(QStringLiteral("Aborted processing")));
+        QCOMPARE(result.err, errorLine(QStringLiteral("Maximum memory exceeded")) + errorLine(QStringLiteral("Aborted processing")));
         QVERIFY(!QFileInfo::exists(path(QStringLiteral("out.csv"))));
     }
 

@@ -16,6 +16,10 @@
 
 #include <cstdio>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
 namespace {
 
 QString readStream(std::FILE *stream)
@@ -107,6 +111,40 @@ private slots:
         for (QString &line : itemLines)
             line = line.arg(dir.path());
         QCOMPARE(lines, itemLines);
+    }
+
+    // Error lines are red on a terminal and plain in a file.
+    void errorLinesAreRedOnlyOnATerminal()
+    {
+        const int master = posix_openpt(O_RDWR | O_NOCTTY);
+        QVERIFY(master >= 0);
+        QVERIFY(grantpt(master) == 0 && unlockpt(master) == 0);
+        std::FILE *terminal = std::fopen(ptsname(master), "w");
+        QVERIFY(terminal);
+        std::FILE *file = std::tmpfile();
+        QVERIFY(file);
+        ConsoleReport report;
+        report.setStream(terminal);
+        report.error(QStringLiteral("Input file: 'a.csv' (Id=1), Error"));
+        report.info(QStringLiteral("Finished"));
+        std::fflush(terminal);
+        QByteArray shown;
+        pollfd ready{master, POLLIN, 0};
+        while (!shown.contains("Finished") && poll(&ready, 1, 5000) > 0) {
+            char buffer[256];
+            const ssize_t read = ::read(master, buffer, sizeof buffer);
+            if (read <= 0)
+                break;
+            shown.append(buffer, int(read));
+        }
+        QVERIFY2(shown.startsWith("\x1b[31m Input file: 'a.csv' (Id=1), Error \x1b[0m"), shown.constData());
+
+        report.setStream(file);
+        report.error(QStringLiteral("Input file: 'a.csv' (Id=1), Error"));
+        QCOMPARE(readStream(file), QStringLiteral("Input file: 'a.csv' (Id=1), Error\n"));
+        std::fclose(file);
+        std::fclose(terminal);
+        ::close(master);
     }
 };
 

@@ -69,9 +69,10 @@ private slots:
     {
         QVERIFY(writeFile(path("bad.transform"), chartDocument({{"c1", "missing/x.png"}})));
         const CliResult result = run({"-cli", "-verbose", "bad.transform"});
-        QCOMPARE(result.exitCode, 0);
+        // The run went through, but the chart's file was not written.
+        QCOMPARE(result.exitCode, 4);
         const QString written = path("missing/x.png");
-        QVERIFY2(result.err.contains(redLine(QStringLiteral("Chart file: '%1' (Id=50), Error").arg(written))),
+        QVERIFY2(result.err.contains(errorLine(QStringLiteral("Chart file: '%1' (Id=50), Error").arg(written))),
                  result.err.constData());
         QVERIFY(result.err.contains(
             QStringLiteral("  Warning: Unable to write to file '%1'\n").arg(written).toUtf8()));
@@ -102,7 +103,7 @@ private slots:
         QVERIFY(writeFile(path("alias.transform"), chartDocument({{"c1", "out/a.png"}})));
         const CliResult result = run({"-cli", "alias.transform", "-file", "c9=out/b.png"});
         QCOMPARE(result.exitCode, 255);
-        QVERIFY(result.err.contains(redLine("Alias 'c9' not recognized")));
+        QVERIFY(result.err.contains(errorLine("Alias 'c9' not recognized")));
     }
 
     void exampleDocumentWritesItsChart()

@@ -34,8 +34,9 @@ inline QString mirovaneProgram()
 }
 
 // Runs the program in workDir, with its settings store in configDir (which may hold a prepared
-// "Kestrow/Mirovane.conf").
-inline CliResult runMirovane(const QStringList &arguments, const QString &workDir, const QString &configDir)
+// "Kestrow/Mirovane.conf"); standard error goes to errorFile when one is named, else to a pipe.
+inline CliResult runMirovane(const QStringList &arguments, const QString &workDir, const QString &configDir,
+                             const QString &errorFile = QString())
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -48,6 +49,8 @@ inline CliResult runMirovane(const QStringList &arguments, const QString &workDi
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), configDir + QStringLiteral("/runtime"));
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(workDir);
+    if (!errorFile.isEmpty())
+        process.setStandardErrorFile(errorFile);
     process.start(mirovaneProgram(), arguments);
     CliResult result;
     if (!process.waitForStarted(30000))
@@ -61,9 +64,10 @@ inline CliResult runMirovane(const QStringList &arguments, const QString &workDi
     return result;
 }
 
-inline QByteArray redLine(const QString &text)
+// An error line as the program writes it to a pipe or a file: plain, without the terminal's colour.
+inline QByteArray errorLine(const QString &text)
 {
-    return "\x1b[31m " + text.toLocal8Bit() + " \x1b[0m\n";
+    return text.toLocal8Bit() + '\n';
 }
 
 inline bool writeFile(const QString &path, const QByteArray &bytes)
