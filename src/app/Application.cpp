@@ -16,6 +16,7 @@
 #include "app/MainWindow.h"
 #include "document/DocumentSession.h"
 #include "graph/MaxMemoryException.h"
+#include "graph/UndoScope.h"
 #include "settings/Colors.h"
 #include "settings/Settings.h"
 #include "transform/Transform.h"
@@ -25,8 +26,12 @@
 #include "widgets/InterfaceHelpers.h"
 #include "widgets/WaitCursor.h"
 
+#include <QAbstractSpinBox>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QStandardPaths>
+#include <QTextEdit>
 #include <QtGlobal>
 
 #include <cstdlib>
@@ -48,6 +53,15 @@ Application::FatalErrorHandler &fatalErrorHandler()
     return handler;
 }
 
+// A key or an input method's text for a field a person types into.
+bool isTextFieldKeystroke(const QObject *receiver, const QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::InputMethod)
+        return false;
+    return qobject_cast<const QLineEdit *>(receiver) || qobject_cast<const QAbstractSpinBox *>(receiver)
+           || qobject_cast<const QPlainTextEdit *>(receiver) || qobject_cast<const QTextEdit *>(receiver);
+}
+
 
 
 } // namespace
@@ -62,6 +76,9 @@ Application::Application(int &argc, char **argv)
 
     m_seams = std::make_unique<ProgramSeams>();
     buildUnitMap();
+    // A field left ends its run of typing: typing there again is an undo step of its own.
+    connect(this, &QApplication::focusChanged, this,
+            [](QWidget *old, QWidget *) { UndoScope::endTyping(old); });
 }
 
 Application::~Application()
@@ -91,6 +108,12 @@ const Transform *Application::transformPrototype(const QString &typeName)
 bool Application::notify(QObject *receiver, QEvent *event)
 {
     try {
+        // What a keystroke in a text field changes is typing in that field, which Undo takes back
+        // as one step with the keystrokes around it.
+        if (isTextFieldKeystroke(receiver, event)) {
+            const UndoScope::Typing typing(receiver);
+            return QApplication::notify(receiver, event);
+        }
         return QApplication::notify(receiver, event);
     } catch (...) {
         endAfterCurrentException();

@@ -407,6 +407,9 @@ void MainWindow::updateMemoryUsage()
 
 void MainWindow::onFileExitAction()
 {
+    // The run has the window until it ends.
+    if (m_scene->isRunning())
+        return;
     close();
 }
 

@@ -209,7 +209,6 @@ public:
 public slots:
     void onEditUndo();
     void onEditRedo();
-    void onProcessUndoRedoChanges();
 
 private:
     // Hands the undo steps of every edit to this window and connects the edit commands.

@@ -49,6 +49,9 @@ public:
     void updateRunButton() override { if (m_widget) m_widget->updateRunButton(); }
     void insertTypedChar(QChar c) override { if (m_widget) m_widget->insertTypedChar(c); }
     bool isBusy() const override { return m_widget && m_widget->isBusy(); }
+    void runStarting() override { if (m_widget) m_widget->runStarting(); }
+    void runFinished() override { if (m_widget) m_widget->runFinished(); }
+    void focusFirstOption() override { if (m_widget) m_widget->focusFirstOption(); }
 
 private:
     QPointer<ItemWidget> m_widget;

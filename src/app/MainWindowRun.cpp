@@ -1,3 +1,4 @@
+#include "app/FileCommands.h"
 #include "app/MainActions.h"
 #include "app/MainWindow.h"
 
@@ -14,6 +15,7 @@
 
 #include "app/Application.h"
 #include "app/LogPane.h"
+#include "app/PaneCommands.h"
 #include "app/StatusBar.h"
 #include "app/UpdateCheck.h"
 #include "app/ViewCommands.h"
@@ -207,6 +209,9 @@ void MainWindow::onAllowUserInteraction(bool allow)
             }
         }
     }
+    // The panel notes its focus and its sources' columns before it is disabled.
+    if (!allow)
+        m_itemPane->runStarting();
     m_actionPane->setEnabled(allow);
     m_graphPane->setEnabled(allow);
     m_itemPane->setEnabled(allow);
@@ -224,9 +229,13 @@ void MainWindow::onAllowUserInteraction(bool allow)
         updateZoomActions();
         m_graphPane->setInteractive(true);
         onUpdateRunStatus();
-        // Actions that follow the selection and the undo history were enabled wholesale above.
+        // Actions that follow the selection, the undo history, the recent documents and the
+        // screens were enabled wholesale above.
         onGraphSelectionChanged();
         updateUndoActions();
+        m_file->onUpdateRecentDocs();
+        m_panes->onEnableTwoScreenMode();
+        m_itemPane->runFinished();
     } else {
         m_graphPane->setInteractive(false);
     }

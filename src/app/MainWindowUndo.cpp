@@ -92,12 +92,6 @@ void MainWindow::showReplacedScene(GraphScene *leaving, GraphScene *arriving)
     m_autoRunScheduler->restartAfterSwap();
 }
 
-void MainWindow::onProcessUndoRedoChanges()
-{
-    if (isUndoTimerActive())
-        m_autoRunScheduler->flush();
-}
-
 void MainWindow::updateUndoActions()
 {
     const bool canUndo = m_session->canUndo();

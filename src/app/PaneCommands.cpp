@@ -132,12 +132,5 @@ void PaneCommands::onCenterPaneFocus()
 
 void PaneCommands::onRightPaneFocus()
 {
-    // The first enabled field of the panel's options.
-    const QList<QWidget *> widgets = m_panes.itemPane->findChildren<QWidget *>();
-    for (QWidget *widget : widgets) {
-        if (widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus)) {
-            widget->setFocus(Qt::ShortcutFocusReason);
-            return;
-        }
-    }
+    m_panes.itemPane->focusFirstOption();
 }

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 ItemPane::ItemPane(QWidget *parent)
     : QWidget(parent)
@@ -125,6 +126,8 @@ void ItemPane::dropPanel()
         disconnect(m_nodeDestroyed);
     m_nodeDestroyed = {};
     std::unique_ptr<ItemPanel> panel = std::move(m_panel);
+    if (m_panelInRun == panel.get())
+        m_panelInRun = nullptr;
     QPointer<QWidget> widget = m_panelWidget;
     m_panelWidget = nullptr;
     m_node = nullptr;
@@ -179,6 +182,26 @@ void ItemPane::refreshNode(Node *node)
 {
     if (m_panel && node && node == m_node)
         m_panel->refresh();
+}
+
+void ItemPane::runStarting()
+{
+    m_panelInRun = m_panel.get();
+    if (m_panelInRun)
+        m_panelInRun->runStarting();
+}
+
+void ItemPane::runFinished()
+{
+    ItemPanel *const told = std::exchange(m_panelInRun, nullptr);
+    if (told && told == m_panel.get())
+        told->runFinished();
+}
+
+void ItemPane::focusFirstOption()
+{
+    if (m_panel)
+        m_panel->focusFirstOption();
 }
 
 void ItemPane::showItemFullScreen()

@@ -40,6 +40,11 @@ public:
     // The panel is inside one of its own handlers that hands control to other code (a run of the
     // graph, a modal window): deleting it now would pull it from under that handler.
     virtual bool isBusy() const { return false; }
+    // A run of the graph begins and ends: the panel shows afterwards what the run made.
+    virtual void runStarting() {}
+    virtual void runFinished() {}
+    // The first enabled field of the options takes the keyboard focus.
+    virtual void focusFirstOption() {}
 };
 
 class ItemPane;
@@ -89,6 +94,12 @@ public:
     void updateTheme();
     void updateRunButton();
     void insertTypedChar(QChar c);
+    // Every run of the graph, whoever started it, is announced to the panel shown, so that its
+    // options follow the columns the run gave their sources.
+    void runStarting();
+    void runFinished();
+    // The first enabled field of the shown panel's options takes the keyboard focus.
+    void focusFirstOption();
 
     static QString placeholderText();
 
@@ -135,6 +146,8 @@ private:
     std::vector<std::unique_ptr<ItemPanel>> m_retired;
     QPointer<QWidget> m_panelWidget;
     Node *m_node = nullptr;
+    // The panel told of the run under way, which alone hears of its end.
+    ItemPanel *m_panelInRun = nullptr;
     QMetaObject::Connection m_nodeDestroyed;
     std::unique_ptr<AutoRunScheduler> m_ownScheduler;
     QPointer<AutoRunScheduler> m_scheduler;

@@ -192,6 +192,12 @@ void DocumentSession::receiveUndoSteps()
 
 void DocumentSession::prepareUndo(const QString &hint)
 {
+    // Keystrokes of one run of typing in a field belong to the step the first of them opened, as
+    // long as that step is the newest one.
+    const quint64 typing = UndoScope::typingRun();
+    if (typing != 0 && typing == m_typingRun && m_undoIndex == -1 && !m_undoScenes.isEmpty()
+        && m_undoScenes.first() == m_typingSnapshot)
+        return;
     // The copy holds the document as it was before this edit.
     saveRecoveryCopy();
     BusyIndicator::Scope busy;
@@ -207,6 +213,8 @@ void DocumentSession::prepareUndo(const QString &hint)
     GraphScene *snapshot = m_scene->clone();
     snapshot->setUndoHint(hint);
     m_undoScenes.prepend(snapshot);
+    m_typingRun = typing;
+    m_typingSnapshot = snapshot;
     while (m_undoScenes.size() > MaxUndoScenes) {
         GraphScene *oldest = m_undoScenes.takeLast();
         if (oldest != m_scene)
@@ -308,6 +316,7 @@ void DocumentSession::clearUndo()
             delete scene;
     }
     m_undoIndex = -1;
+    m_typingSnapshot = nullptr;
     emit undoStepsChanged();
 }
 

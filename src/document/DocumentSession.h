@@ -125,5 +125,9 @@ private:
     DocumentHandle m_lock;
     QList<GraphScene *> m_undoScenes;
     int m_undoIndex = -1;
+    // The run of typing (UndoScope::typingRun) whose first keystroke took the snapshot, which its
+    // later keystrokes join while it is still the newest step.
+    quint64 m_typingRun = 0;
+    const GraphScene *m_typingSnapshot = nullptr;
     std::function<bool()> m_isAutoRunOn;
 };

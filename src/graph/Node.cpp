@@ -686,7 +686,9 @@ QString Node::infoText(bool dropEmpty) const
 
 QVariantList Node::properties() const
 {
-    return {m_id, m_alias, m_comment, m_connections.size(), int(status())};
+    // The status is no setting: a snapshot starts as needing a run whatever its item had come to,
+    // so an edit that changes nothing after a run still compares equal and leaves no step.
+    return {m_id, m_alias, m_comment, m_connections.size()};
 }
 
 GraphScene *Node::scene() const

@@ -163,6 +163,7 @@ public:
     virtual bool hasInfo() const;
     virtual QStringList infoMessages() const;
     virtual QString infoText(bool dropEmpty) const;
+    // The item's settings, which undo compares to tell an edit that changed nothing.
     virtual QVariantList properties() const;
     virtual QString statusDetail() const;
     virtual NodeStatusIcon statusIcon() const;

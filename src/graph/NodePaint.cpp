@@ -423,12 +423,17 @@ void Node::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
 {
     QGraphicsObject::mouseReleaseEvent(event);
     if (m_moving) {
-        // The drag is over: its one step ends here, before the scene snaps and re-lays the items.
+        // The drag is over. The grid takes the items first, so that a drag it puts back where it
+        // began changes nothing and leaves no step; the step ends before the scene re-lays the
+        // items and runs what their new order changed.
+        GraphScene *listening = listeningScene();
+        if (listening && listening->isSnapToGrid())
+            listening->snapToGrid(listening->nodes(false));
         if (UndoScope::isOpen())
             UndoScope::finish();
         GraphScene *graph = scene();
         const QList<Node *> moved = graph ? graph->nodes(true) : QList<Node *>();
-        if (GraphScene *listening = listeningScene())
+        if (listening)
             listening->onPosChanged(moved);
         emit nodePosChanged(moved);
     }

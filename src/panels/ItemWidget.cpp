@@ -295,14 +295,49 @@ bool ItemWidget::isBusy() const
     return m_runsStarted > 0 || QApplication::activeModalWidget();
 }
 
+namespace {
+
+bool takesKeyboardFocus(const QWidget *widget)
+{
+    return widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus);
+}
+
+// The widget of a form's field that the keyboard reaches first: the field itself, or, for an editor
+// made of several widgets or a row of them, the first of its parts in the order of the Tab key.
+QWidget *firstKeyboardField(QLayoutItem *item)
+{
+    if (!item)
+        return nullptr;
+    if (QWidget *field = item->widget()) {
+        if (!field->isVisible() || !field->isEnabled())
+            return nullptr;
+        if (takesKeyboardFocus(field))
+            return field;
+        for (QWidget *next = field->nextInFocusChain(); next && next != field && field->isAncestorOf(next);
+             next = next->nextInFocusChain()) {
+            if (takesKeyboardFocus(next))
+                return next;
+        }
+        return nullptr;
+    }
+    if (QLayout *layout = item->layout()) {
+        for (int i = 0; i < layout->count(); ++i) {
+            if (QWidget *field = firstKeyboardField(layout->itemAt(i)))
+                return field;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
 void ItemWidget::focusFirstOption()
 {
     for (int row = 0; row < m_optionsForm->rowCount(); ++row) {
         QLayoutItem *item = m_optionsForm->itemAt(row, QFormLayout::FieldRole);
         if (!item)
             item = m_optionsForm->itemAt(row, QFormLayout::SpanningRole);
-        QWidget *field = item ? item->widget() : nullptr;
-        if (field && field->isEnabled()) {
+        if (QWidget *field = firstKeyboardField(item)) {
             field->setFocus(Qt::OtherFocusReason);
             return;
         }
@@ -388,16 +423,19 @@ void ItemWidget::stopDelay()
 
 void ItemWidget::runStarting()
 {
+    // The scheduler and the window both announce a run the scheduler starts: the outer one counts.
+    if (m_runsStarted++ > 0)
+        return;
     m_rememberedFocus = QApplication::focusWidget();
     if (m_rememberedFocus && !isAncestorOf(m_rememberedFocus))
         m_rememberedFocus = nullptr;
-    ++m_runsStarted;
     beforeRun();
 }
 
 void ItemWidget::runFinished()
 {
-    --m_runsStarted;
+    if (m_runsStarted == 0 || --m_runsStarted > 0)
+        return;
     afterRun();
 }
 

@@ -68,6 +68,7 @@ public:
     // A handler of the panel has handed control to other code that may come back to the pane: a run
     // of the graph it started, or a modal window.
     bool isBusy() const;
+    // The first enabled field of the options form takes the keyboard focus (Alt+Right).
     void focusFirstOption();
     void updateCaption();
     void updateHeaderColors();

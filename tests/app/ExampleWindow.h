@@ -3,6 +3,8 @@
 #include "app/DocumentCommands.h"
 #include "app/MainActions.h"
 #include "app/MainWindow.h"
+#include "canvas/GraphPane.h"
+#include "graph/Node.h"
 
 #include "ExampleDocuments.h"
 
@@ -21,4 +23,12 @@ inline bool showExampleDocument(MainWindow &window, const QString &folder, const
         return false;
     window.actions()->autoRunAction()->setChecked(false);
     return true;
+}
+
+// A left click on the item where the canvas shows it, sent to the window as the system sends it.
+inline void clickItemOnCanvas(MainWindow &window, const Node *node)
+{
+    const QPoint at = window.graphPane()->mapFromScene(node->sceneBoundingRect().center());
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      window.graphPane()->viewport()->mapTo(&window, at));
 }

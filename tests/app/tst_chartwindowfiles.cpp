@@ -43,14 +43,6 @@ ChartNode *chartOf(MainWindow &window)
     return nullptr;
 }
 
-// Clicks the item on the canvas; its panel opens in the right pane.
-void clickItem(MainWindow &window, Node *node)
-{
-    GraphPane *canvas = window.graphPane();
-    const QPoint point = canvas->mapFromScene(node->sceneBoundingRect().center());
-    QTest::mouseClick(canvas->viewport(), Qt::LeftButton, Qt::NoModifier, point);
-}
-
 void clickTab(QTabWidget *tabs, const QString &text)
 {
     QTabBar *bar = tabs->tabBar();
@@ -124,7 +116,7 @@ void TstChartWindowFiles::imageTypeAsksOnlyAboutAnImageExtension()
     QVERIFY(showExampleDocument(window, dir.path(), QStringLiteral("sales_by_region.transform")));
     ChartNode *chart = chartOf(window);
     QVERIFY(chart);
-    clickItem(window, chart);
+    clickItemOnCanvas(window, chart);
     auto *panel = qobject_cast<ChartItemWidget *>(window.itemPane()->panelWidget());
     QVERIFY(panel);
     clickTab(panel->optionPages(), QStringLiteral("Output"));

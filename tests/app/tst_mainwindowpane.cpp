@@ -23,6 +23,8 @@
 #include "transform/Parameter.h"
 #include "transform/SortColumn.h"
 #include "transform/Transform.h"
+#include "app/StatusBar.h"
+#include "widgets/ColumnsListWidget.h"
 #include "widgets/DelayedEditPlainTextEdit.h"
 #include "widgets/HighlightEmptyLineEdit.h"
 
@@ -34,6 +36,8 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
+#include <QFormLayout>
+#include <QToolBar>
 #include <QLabel>
 #include <QToolButton>
 #include <QApplication>
@@ -167,6 +171,9 @@ private slots:
     void editorGestureThatChangesNothingIsNoEdit();
     void optionChangeShowsInThePanel();
     void rightPaneOnItsOwnScreenFollowsTheWindow();
+    void panelShowsWhatTheRunMade();
+    void altRightFocusesTheFirstOption_data();
+    void altRightFocusesTheFirstOption();
 };
 
 void TstMainWindowPane::init()
@@ -595,6 +602,79 @@ void TstMainWindowPane::rightPaneOnItsOwnScreenFollowsTheWindow()
         return shown;
     };
     QTRY_COMPARE(shownWindows(), QStringList());
+}
+
+// With Auto Run off, Run Unprocessed on the tool bar runs the input above the selected Dedupe: the
+// Dedupe's panel, which had no columns to offer, then lists the input's.
+void TstMainWindowPane::panelShowsWhatTheRunMade()
+{
+    QTemporaryDir dir;
+    MainWindow window;
+    QVERIFY(showDocument(window, dir.path(), QStringLiteral("Dedupe"), false));
+    TransformNode *dedupe = transformOfKind(window, QStringLiteral("Dedupe"));
+    QVERIFY(dedupe);
+    clickItemOnCanvas(window, dedupe);
+    QCOMPARE(window.itemPane()->shownNode(), dedupe);
+    QWidget *panel = window.itemPane()->panelWidget();
+    auto *columns = panel->findChild<ColumnsListWidget *>();
+    QVERIFY(columns);
+    QCOMPARE(columns->count(), 0);
+
+    QTest::mouseClick(window.actions()->mainToolBar()->widgetForAction(window.actions()->runChangesAction()),
+                      Qt::LeftButton);
+    QCOMPARE(dedupe->status(), NodeStatus::UpToDate);
+    QCOMPARE(window.itemPane()->panelWidget(), panel);
+    QCOMPARE(columns->count(), 1);
+    QVERIFY2(columns->item(0)->text().startsWith(QStringLiteral("name")), qPrintable(columns->item(0)->text()));
+    QVERIFY(panel->isEnabled());
+}
+
+void TstMainWindowPane::altRightFocusesTheFirstOption_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a list of columns") << "Dedupe";
+    QTest::newRow("a table of sort levels") << "Sort";
+    QTest::newRow("a choice, then terms") << "Filter";
+}
+
+// Alt+Right, pressed anywhere in the window, takes the keyboard to the first enabled field of the
+// shown panel's options.
+void TstMainWindowPane::altRightFocusesTheFirstOption()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    MainWindow window;
+    QVERIFY(showDocument(window, dir.path(), kind, false));
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    TransformNode *node = transformOfKind(window, kind);
+    QVERIFY(node);
+    window.actions()->runEverythingAction()->trigger();
+    clickItemOnCanvas(window, node);
+    auto *panel = qobject_cast<ItemWidget *>(window.itemPane()->panelWidget());
+    QVERIFY(panel);
+    QWidget *first = nullptr;
+    for (int row = 0; row < panel->optionsForm()->rowCount() && !first; ++row) {
+        QLayoutItem *item = panel->optionsForm()->itemAt(row, QFormLayout::FieldRole);
+        if (!item)
+            item = panel->optionsForm()->itemAt(row, QFormLayout::SpanningRole);
+        if (item && item->widget() && item->widget()->isEnabled())
+            first = item->widget();
+    }
+    QVERIFY(first);
+    QVERIFY(window.graphPane()->viewport()->hasFocus() || window.graphPane()->hasFocus());
+
+    QTest::keyClick(window.graphPane()->viewport(), Qt::Key_Right, Qt::AltModifier);
+    QWidget *focus = QApplication::focusWidget();
+    QVERIFY(focus);
+    QVERIFY2(focus == first || first->isAncestorOf(focus), focus->metaObject()->className());
+    QVERIFY(focus->isEnabled() && focus->isVisible());
+
+    // Alt+Left takes it back to the canvas, and Alt+Right into the options again.
+    QTest::keyClick(focus, Qt::Key_Left, Qt::AltModifier);
+    QVERIFY(!first->isAncestorOf(QApplication::focusWidget()));
+    QTest::keyClick(window.statusBarWidget(), Qt::Key_Right, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), focus);
 }
 
 MIROVANE_TEST_MAIN(TstMainWindowPane)

@@ -9,6 +9,7 @@
 #include "settings/Settings.h"
 #include "widgets/BalloonTip.h"
 
+#include "ExampleDocuments.h"
 #include "e2e/CliRun.h"
 #include "graph/FakeNode.h"
 #include "testmain.h"
@@ -96,6 +97,9 @@ private slots:
     void stopRunPointsAtAutoRun();
     void runUnprocessedTipShowsOnce();
     void rowsMilestoneIsAnnouncedOnce();
+    void runEndRefreshesRecentDocuments_data();
+    void runEndRefreshesRecentDocuments();
+    void exitWaitsForTheRun();
 };
 
 void TstMainWindowRun::init()
@@ -443,6 +447,70 @@ void TstMainWindowRun::rowsMilestoneIsAnnouncedOnce()
     QCOMPARE(settings->totalRowsProcessed(), quint64(1000030));
     QCoreApplication::processEvents();
     QCOMPARE(shownBalloonWords(), QStringList());
+}
+
+void TstMainWindowRun::runEndRefreshesRecentDocuments_data()
+{
+    QTest::addColumn<bool>("anotherBefore");
+    QTest::newRow("the open document is the only recent one") << false;
+    QTest::newRow("another document was opened before") << true;
+}
+
+// The end of a run gives the tool bar back, but Open Recent (tool bar and File menu) only when there
+// is another recent document to open, and Two Screen Mode only with a second screen.
+void TstMainWindowRun::runEndRefreshesRecentDocuments()
+{
+    QFETCH(bool, anotherBefore);
+    // init gave the window fresh settings: no document is recent yet.
+    QTemporaryDir dir;
+    QVERIFY(copyExamples(dir.path()));
+    MainWindow window;
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    if (anotherBefore)
+        QVERIFY(window.documents()->openDocument(dir.filePath(QStringLiteral("sales_by_region.transform"))));
+    QVERIFY(window.documents()->openDocument(dir.filePath(QStringLiteral("large_orders.transform"))));
+    window.actions()->autoRunAction()->setChecked(false);
+    QAction *openRecent = window.actions()->openRecentAction();
+    QMenu *recent = window.actions()->recentDocumentsMenu();
+    const QStringList entries = anotherBefore ? QStringList{dir.filePath(QStringLiteral("sales_by_region.transform")),
+                                                            QStringLiteral("&Clear Menu")}
+                                              : QStringList();
+    QCOMPARE(openRecent->isEnabled(), anotherBefore);
+    QCOMPARE(recent->menuAction()->isEnabled(), anotherBefore);
+
+    QTest::keyClick(&window, Qt::Key_F5);
+    for (Node *node : window.scene()->nodes())
+        QCOMPARE(node->status(), NodeStatus::UpToDate);
+    QVERIFY(window.actions()->newAction()->isEnabled());
+    QCOMPARE(openRecent->isEnabled(), anotherBefore);
+    QCOMPARE(recent->menuAction()->isEnabled(), anotherBefore);
+    QStringList shown;
+    for (const QAction *action : recent->actions()) {
+        if (!action->isSeparator())
+            shown << action->text();
+    }
+    QCOMPARE(shown, entries);
+    QCOMPARE(window.actions()->twoScreensAction()->isEnabled(), QGuiApplication::screens().size() > 1);
+}
+
+// File > Exit during a run does nothing; once the run is over it closes the window.
+void TstMainWindowRun::exitWaitsForTheRun()
+{
+    MainWindow window;
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.actions()->autoRunAction()->setChecked(false);
+    FakeNode *node = addSource(window, QStringLiteral("a"), QPointF(0, 0));
+    // Nothing to save: only the run could keep the window open.
+    window.setWindowModified(false);
+    node->whileWorking = [&window](FakeNode *) { window.actions()->exitAction()->trigger(); };
+    window.actions()->runEverythingAction()->trigger();
+    QCOMPARE(node->status(), NodeStatus::UpToDate);
+    QVERIFY(window.isVisible());
+
+    window.setWindowModified(false);
+    window.actions()->exitAction()->trigger();
+    QVERIFY(!window.isVisible());
 }
 
 MIROVANE_TEST_MAIN(TstMainWindowRun)

@@ -192,7 +192,8 @@ private slots:
     void dragOfSeveralSelectedItemsIsOneStep();
     void notesTravelWithTheDraggedItem_data();
     void notesTravelWithTheDraggedItem();
-    void clickWithoutMovementMakesNoStep();
+    void gestureThatMovesNothingMakesNoStep_data();
+    void gestureThatMovesNothingMakesNoStep();
     void deleteIsOneStep();
     void snapToggleSteps();
     void disconnectAsksWhenOptionsAtRisk_data();
@@ -393,17 +394,42 @@ void TstMainWindowUndo::notesTravelWithTheDraggedItem()
 }
 
 // Pressing and releasing on an item without moving selects it and makes no step.
-void TstMainWindowUndo::clickWithoutMovementMakesNoStep()
+void TstMainWindowUndo::gestureThatMovesNothingMakesNoStep_data()
 {
+    QTest::addColumn<QList<QPoint>>("path");
+    QTest::addColumn<bool>("runFirst");
+    QTest::newRow("click") << QList<QPoint>{{0, 0}} << false;
+    QTest::newRow("drag that the grid puts back") << QList<QPoint>{{0, 0}, {4, 3}, {7, 5}} << false;
+    QTest::newRow("drag away and back") << QList<QPoint>{{0, 0}, {80, 40}, {160, 0}, {0, 0}} << false;
+    // Items that ran are no different: what they made is no setting of the document.
+    QTest::newRow("drag that the grid puts back, after a run") << QList<QPoint>{{0, 0}, {4, 3}, {7, 5}} << true;
+}
+
+// A press on an item, moves with the button held along the path (offsets from where it began) and a
+// release where the path ends, which leaves the item where it was: no step.
+void TstMainWindowUndo::gestureThatMovesNothingMakesNoStep()
+{
+    QFETCH(QList<QPoint>, path);
+    QFETCH(bool, runFirst);
     MainWindow window;
     QVERIFY(showWindow(window));
     InputNode *input = newDocumentWithSales(window);
     QVERIFY(input);
     Node *sort = addSortFromLeftPane(window);
     QVERIFY(sort);
+    if (runFirst) {
+        window.actions()->runEverythingAction()->trigger();
+        QCOMPARE(sort->status(), NodeStatus::UpToDate);
+    }
+    QVERIFY(window.scene()->isSnapToGrid());
     const int steps = window.session()->undoScenes().size();
     const QPointF before = input->pos();
-    clickOnCanvas(window, onCanvas(window, input));
+    const QPoint start = window.graphPane()->viewport()->mapTo(&window, onCanvas(window, input));
+    QWindow *handle = window.windowHandle();
+    QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, start);
+    for (const QPoint &offset : path)
+        QTest::mouseMove(handle, start + offset);
+    QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, start + path.last());
     QCOMPARE(window.scene()->nodes(true), QList<Node *>{input});
     QCOMPARE(input->pos(), before);
     QCOMPARE(window.session()->undoScenes().size(), steps);
@@ -547,8 +573,7 @@ void TstMainWindowUndo::undoWaitsForRuns()
     Node *restored = window.scene()->nodes().first();
     QCOMPARE(restored->status(), NodeStatus::NeedsUpdating);
     QVERIFY(window.isUndoTimerActive());
-    window.onProcessUndoRedoChanges();
-    QVERIFY(!window.isUndoTimerActive());
+    QTRY_VERIFY(!window.isUndoTimerActive());
     QCOMPARE(restored->status(), NodeStatus::UpToDate);
 }
 

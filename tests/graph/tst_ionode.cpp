@@ -137,14 +137,14 @@ void TstIONode::properties()
 {
     FileItem item(0, 0, QStringLiteral("/a.csv"), QString(), 8, QLatin1Char('#'));
     const QVariantList before = item.properties();
-    QCOMPARE(before.mid(5), QVariantList({0, QStringLiteral("/a.csv"), QString(), QVariant(QChar('#')), QStringLiteral("UTF-8")}));
+    QCOMPARE(before.mid(4), QVariantList({0, QStringLiteral("/a.csv"), QString(), QVariant(QChar('#')), QStringLiteral("UTF-8")}));
 
     // The medium is not part of an item's undo identity.
     item.setMedium(1);
     QCOMPARE(item.properties(), before);
 
     item.setDelimiter(4);
-    QCOMPARE(item.properties().at(8), QVariant(4));
+    QCOMPARE(item.properties().at(7), QVariant(4));
     item.setPathAndSheet(QStringLiteral("/b.xlsx"), QStringLiteral("S"));
     QCOMPARE(item.path(), QStringLiteral("/b.xlsx"));
     QCOMPARE(item.worksheet(), QStringLiteral("S"));

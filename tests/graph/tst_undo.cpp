@@ -3,6 +3,7 @@
 #include "graph/NoteNode.h"
 #include "graph/UndoScope.h"
 #include "io/InputNode.h"
+#include "settings/Settings.h"
 
 #include "testmain.h"
 
@@ -28,6 +29,8 @@ private slots:
     void cleanup();
     void nestedScopes();
     void startAndFinishAcrossEvents();
+    void typingRuns_data();
+    void typingRuns();
     void cloneCopiesItemsFresh();
     void sameAs_data();
     void sameAs();
@@ -73,6 +76,74 @@ void TstUndo::startAndFinishAcrossEvents()
     QVERIFY(!UndoScope::isOpen());
     UndoScope::finish();
     QCOMPARE(m_calls, (QStringList{"prepare move item(s)", "finish", "finish"}));
+}
+
+void TstUndo::typingRuns_data()
+{
+    QTest::addColumn<QStringList>("script");
+    QTest::addColumn<QString>("runs");
+
+    // Each letter is a keystroke in that field that opens a step; the runs name the steps' runs of
+    // typing in order of appearance, "-" for a step that is no typing.
+    QTest::newRow("one field") << QStringList{"a", "a", "a"} << "111";
+    QTest::newRow("another field") << QStringList{"a", "b", "a"} << "123";
+    QTest::newRow("the field left") << QStringList{"a", "leave a", "a"} << "12";
+    QTest::newRow("another field left") << QStringList{"a", "leave b", "a"} << "11";
+    QTest::newRow("another edit") << QStringList{"a", "edit", "a"} << "1-2";
+    QTest::newRow("a pause past the processing delay") << QStringList{"a", "pause", "a"} << "12";
+    QTest::newRow("a keystroke handled inside another") << QStringList{"a", "b inside a", "a"} << "111";
+}
+
+// The numbers of the runs of typing the steps belong to, as the snapshot taker sees them.
+void TstUndo::typingRuns()
+{
+    QFETCH(QStringList, script);
+    QFETCH(QString, runs);
+    Settings::current()->setProcessingDelay(0.1);
+    QList<quint64> seen;
+    UndoScope::setHandlers([&seen](const QString &) { seen << UndoScope::typingRun(); }, [] {});
+    QObject a;
+    QObject b;
+    const auto keystroke = [](QObject *field) {
+        const UndoScope::Typing typing(field);
+        const UndoScope scope(QStringLiteral("'Value' change"));
+    };
+    for (const QString &step : script) {
+        if (step == QLatin1String("a"))
+            keystroke(&a);
+        else if (step == QLatin1String("b"))
+            keystroke(&b);
+        else if (step == QLatin1String("leave a"))
+            UndoScope::endTyping(&a);
+        else if (step == QLatin1String("leave b"))
+            UndoScope::endTyping(&b);
+        else if (step == QLatin1String("edit"))
+            UndoScope(QStringLiteral("delete"));
+        else if (step == QLatin1String("pause"))
+            QTest::qWait(250);
+        else if (step == QLatin1String("b inside a")) {
+            const UndoScope::Typing outer(&a);
+            keystroke(&b);
+        }
+    }
+    QString named;
+    QList<quint64> order;
+    for (const quint64 run : seen) {
+        if (run == 0) {
+            named += QLatin1Char('-');
+            continue;
+        }
+        if (!order.contains(run))
+            order << run;
+        named += QString::number(order.indexOf(run) + 1);
+    }
+    QCOMPARE(named, runs);
+    // Outside a keystroke a step is no typing.
+    seen.clear();
+    {
+        const UndoScope scope(QStringLiteral("add note"));
+    }
+    QCOMPARE(seen, QList<quint64>{0});
 }
 
 void TstUndo::cloneCopiesItemsFresh()
@@ -129,7 +200,8 @@ void TstUndo::sameAs_data()
     QTest::newRow("comment") << "comment" << false;
     QTest::newRow("extra item") << "add" << false;
     QTest::newRow("removed item") << "remove" << false;
-    QTest::newRow("snapshot of an up-to-date item") << "uptodate" << false;
+    // A snapshot needs a run whatever its item had come to: the status is no setting.
+    QTest::newRow("snapshot of an up-to-date item") << "uptodate" << true;
 }
 
 void TstUndo::sameAs()
