@@ -26,7 +26,6 @@
 #include <QMap>
 #include <QProgressBar>
 #include <QScopeGuard>
-#include <QScrollBar>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTabWidget>
@@ -337,30 +336,14 @@ void ExploreDuplicatesDialog::updateNavigationEnabled()
     m_hideNonDupeRowsCheckBox->setEnabled(any);
 }
 
-void ExploreDuplicatesDialog::step(int direction)
-{
-    const int rows = m_result.rowCount();
-    const int current = m_tableView->currentIndex().isValid() ? m_tableView->currentIndex().row() : (direction > 0 ? -1 : rows);
-    for (int row = current + direction; row >= 0 && row < rows; row += direction) {
-        if (m_duplicateRows.contains(row) && !m_tableView->isRowHidden(row)) {
-            const int scroll = m_tableView->horizontalScrollBar()->value();
-            m_tableView->selectRow(row);
-            m_tableView->scrollTo(m_tableView->model()->index(row, 0));
-            m_tableView->horizontalScrollBar()->setValue(scroll);
-            m_tableView->setFocus();
-            return;
-        }
-    }
-}
-
 void ExploreDuplicatesDialog::onNextClicked()
 {
-    step(1);
+    m_tableView->goToNextHighlightedRow();
 }
 
 void ExploreDuplicatesDialog::onPrevClicked()
 {
-    step(-1);
+    m_tableView->goToPreviousHighlightedRow();
 }
 
 void ExploreDuplicatesDialog::onRun()

@@ -52,6 +52,14 @@ private slots:
 
 namespace {
 
+// The compound file holding one stream named "Workbook", as an xls file holds its workbook.
+QByteArray workbookFile(const QByteArray &workbookStream)
+{
+    CompoundFile file;
+    file.setStream(QStringLiteral("Workbook"), workbookStream);
+    return file.write();
+}
+
 QByteArray le16(int v)
 {
     QByteArray b(2, '\0');
@@ -506,7 +514,7 @@ void TstWorkbookXls::readsRecordsOfOtherWriters()
     {
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(XlsWriter::compoundFile(otherWritersWorkbook()));
+        f.write(workbookFile(otherWritersWorkbook()));
     }
     auto book = xlCreateBookW();
     QVERIFY2(book->load(path), book->lastErrorText().constData());
@@ -602,7 +610,7 @@ void TstWorkbookXls::readsEachPlaceOfASheetListOnce()
     {
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(XlsWriter::compoundFile(stream));
+        f.write(workbookFile(stream));
     }
     auto book = xlCreateBookW();
     QVERIFY2(book->load(path), book->lastErrorText().constData());
@@ -650,8 +658,8 @@ void TstWorkbookXls::rejectsDamagedFiles_data()
     QTest::newRow("text") << QByteArray("Name;Value\nx;1\n");
     QTest::newRow("compound signature only") << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(600, '\xff');
     QTest::newRow("locked by a password")
-        << XlsWriter::compoundFile(bof(0x0005) + record(0x002F, le16(1) + QByteArray(52, '\x11')) + record(0x000A, {}));
-    QTest::newRow("workbook stream of another kind") << XlsWriter::compoundFile(QByteArray(5000, '\x09'));
+        << workbookFile(bof(0x0005) + record(0x002F, le16(1) + QByteArray(52, '\x11')) + record(0x000A, {}));
+    QTest::newRow("workbook stream of another kind") << workbookFile(QByteArray(5000, '\x09'));
 }
 
 void TstWorkbookXls::rejectsDamagedFiles()
