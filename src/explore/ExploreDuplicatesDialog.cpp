@@ -7,6 +7,7 @@
 #include "transforms/row/TransformDedupe.h"
 #include "widgets/BalloonTip.h"
 #include "widgets/BarDelegate.h"
+#include "widgets/HelpRequest.h"
 #include "widgets/InterfaceHelpers.h"
 #include "widgets/MultipleColumnsWidget.h"
 #include "widgets/UpdateBlocker.h"
@@ -172,9 +173,12 @@ ExploreDuplicatesDialog::ExploreDuplicatesDialog(QWidget *parent, const Dataset 
     summaryLayout->addWidget(m_matchesTableWidget);
     m_tabWidget->addTab(summaryTab, tr("Summary"));
     lowerLayout->addWidget(m_tabWidget);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, lower);
+    auto *buttons =
+        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, lower);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::helpRequested, this,
+            [this] { requestHelpTopic(this, QStringLiteral("Explore_duplicates")); });
     lowerLayout->addWidget(buttons);
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
