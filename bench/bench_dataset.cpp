@@ -375,7 +375,10 @@ void timeSummary(const Dataset &people, int column, const QString &name)
     options.checkDates = true;
     options.dateFormats = QStringList{QStringLiteral("yyyy-MM-dd")};
     options.computeStatistics = true;
-    people.columnSummary(summary, column, people.rowIndexes(), options);
+    QList<RowIndex> rows;
+    for (int r = 0; r < people.rowCount(); ++r)
+        rows.append(RowIndex(r));
+    people.columnSummary(summary, column, rows, options);
     std::printf("summary of %s over %d rows: %.2f s processor, %.2f s wall (distinct %d, most frequent %s)\n",
                 qPrintable(name), people.rowCount(), cpuSeconds() - cpu, timer.elapsed() / 1000.0,
                 summary.distinctCount, qPrintable(summary.mostFrequentText));

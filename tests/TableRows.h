@@ -15,6 +15,16 @@ inline QList<QStringList> allRows(const Dataset &d)
     return rows;
 }
 
+// The indexes of every row of the table, first to last.
+inline QList<RowIndex> everyRowIndex(const Dataset &d)
+{
+    QList<RowIndex> rows;
+    rows.reserve(d.rowCount());
+    for (int r = 0; r < d.rowCount(); ++r)
+        rows.append(RowIndex(r));
+    return rows;
+}
+
 // One row of the table as a list of texts (sharing them with the table).
 inline QStringList rowTexts(const Dataset &d, RowIndex row)
 {

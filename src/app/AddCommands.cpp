@@ -2,7 +2,6 @@
 
 #include "app/DocumentCommands.h"
 #include "app/FileCommands.h"
-#include "document/AutoRecovery.h"
 #include "document/DocumentSession.h"
 
 #include "app/Application.h"
@@ -140,8 +139,7 @@ void AddCommands::addInputFiles(const QList<QUrl> &urls, QPointF position)
     for (const QString &path : qAsConst(paths)) {
         if (fileSuffixLower(path) == QLatin1String("transform")) {
             // A document among the files is opened; nothing else of the list is added.
-            if (!scene()->isRunning() && m_file->askSaveChanges() && m_documents->openDocument(path))
-                removeAutoRecoveryFile();
+            m_file->openDroppedDocument(path);
             return;
         }
     }

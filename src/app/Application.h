@@ -37,7 +37,6 @@ public:
     // The program's folder joined with "mirovane.ini", with native separators.
     static QString portableIniPath();
     static QString iniFilePath() { return portableIniPath(); }
-    static bool switchToIniSettings() { return switchToPortableSettings(); }
     // Moves the preferences into the ini file: refused (false, the current store stays) when the ini
     // file is not writable.
     static bool switchToPortableSettings();

@@ -279,7 +279,7 @@ void FileCommands::onFileOpenAction()
         removeAutoRecoveryFile();
 }
 
-void FileCommands::onFileOpen(const QString &path)
+void FileCommands::openDroppedDocument(const QString &path)
 {
     if (scene()->isRunning() || !askSaveChanges())
         return;

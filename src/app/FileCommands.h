@@ -38,6 +38,9 @@ public:
     QStringList recentDocumentsWindow() const { return m_recentDocsWindow; }
     // True when the window may drop the document (no unsaved changes, saved, or discarded).
     bool askSaveChanges();
+    // A document dropped or pasted among files: opened unless a run is in progress or the user
+    // keeps the unsaved changes; the recovery copy goes once it is open.
+    void openDroppedDocument(const QString &path);
     void saveRecentDocumentLists();
     static void setProcessStarter(ProcessStarter starter);
     // The document's path changed: the title and the recent documents follow.
@@ -51,7 +54,6 @@ public slots:
     void onFileNewAction();
     void onFileNewWindowAction();
     void onFileNotesAction();
-    void onFileOpen(const QString &path);
     void onFileOpenAction();
     void onFileOpenRecentAction();
     void onFileSaveAction();

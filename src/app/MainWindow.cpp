@@ -371,7 +371,6 @@ void MainWindow::connectScene()
     connect(scene, &GraphScene::completedTransforms, this, &MainWindow::onCompletedTransforms);
     connect(scene, &GraphScene::showStatusBarMessage, this, &MainWindow::onShowStatusBarMessage);
     connect(scene, &GraphScene::showWarningMessage, this, &MainWindow::onShowWarningMessage);
-    connect(scene, &GraphScene::showCriticalMessage, this, &MainWindow::onShowCriticalMessage);
     connect(scene, &GraphScene::showTempMessage, this, &MainWindow::onShowTempMessage);
     connect(scene, &GraphScene::showLogMessage, this,
             static_cast<void (MainWindow::*)(const QString &)>(&MainWindow::onShowLogMessage));

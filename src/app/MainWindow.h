@@ -108,7 +108,6 @@ public slots:
     void onShowStatusBarMessage(const QString &message);
     void onShowTempMessage(const QString &message);
     void onShowWarningMessage(const QString &message);
-    void onShowCriticalMessage(const QString &message);
     void onCompletedTransforms();
     void onNodeDataChanged(Node *node);
     void onNodeParameterChanged(TransformNode *node);

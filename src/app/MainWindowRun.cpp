@@ -278,11 +278,6 @@ void MainWindow::onShowWarningMessage(const QString &message)
     showWarningBox(this, message);
 }
 
-void MainWindow::onShowCriticalMessage(const QString &message)
-{
-    showCriticalBox(this, message);
-}
-
 void MainWindow::onCompletedTransforms()
 {
     m_statusBar->showMessage(tr("Processing completed"), 2000);

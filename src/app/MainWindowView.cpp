@@ -40,7 +40,6 @@ void MainWindow::connectDocumentAndViewCommands()
     connect(m_actions->openRecentAction(), &QAction::triggered, m_file, &FileCommands::onFileOpenRecentAction);
     connect(m_actions->notesAction(), &QAction::triggered, m_file, &FileCommands::onFileNotesAction);
     connect(m_actions->batchProcessAction(), &QAction::triggered, this, &MainWindow::onBatchProcessAction);
-    connect(m_scene, &GraphScene::fileOpen, m_file, &FileCommands::onFileOpen);
 
     connect(m_actions->commentsAction(), &QAction::toggled, m_view, &ViewCommands::onShowCommentsToggled);
     connect(m_actions->changesAction(), &QAction::toggled, m_view, &ViewCommands::onShowChangesToggled);

@@ -572,12 +572,6 @@ void ActionPane::onTransformNodeAddedByUser(const QString &internalTransformName
     m_widgets->recordTransformUse(internalTransformName);
 }
 
-void ActionPane::onScrollSoVisible(QWidget *widget)
-{
-    if (widget)
-        ensureWidgetVisible(widget, 50, 50);
-}
-
 void ActionPane::resetFilters()
 {
     m_widgets->resetFilters();

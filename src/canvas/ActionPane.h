@@ -153,7 +153,6 @@ public:
 
 public slots:
     void onTransformNodeAddedByUser(const QString &internalTransformName);
-    void onScrollSoVisible(QWidget *widget);
 
 signals:
     void inputFileClicked();

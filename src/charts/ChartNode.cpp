@@ -184,18 +184,6 @@ void ChartNode::setPdfOrientation(PageOrientation orientation)
     optionChanged();
 }
 
-void ChartNode::setXAxisSettings(const ChartAxisSettings &settings)
-{
-    m_xAxis = settings;
-    optionChanged();
-}
-
-void ChartNode::setYAxisSettings(const ChartAxisSettings &settings)
-{
-    m_yAxis = settings;
-    optionChanged();
-}
-
 void ChartNode::setYAxisSameRangeAllFacets(bool on)
 {
     m_yAxisSameRangeAllFacets = on;

@@ -87,9 +87,7 @@ public:
     PageOrientation pdfOrientation() const { return m_pdfOrientation; }
     void setPdfOrientation(PageOrientation orientation);
     ChartAxisSettings xAxisSettings() const { return m_xAxis; }
-    void setXAxisSettings(const ChartAxisSettings &settings);
     ChartAxisSettings yAxisSettings() const { return m_yAxis; }
-    void setYAxisSettings(const ChartAxisSettings &settings);
     // Each field of the two axes.
     bool showXAxis() const { return m_xAxis.showAxis; }
     void setShowXAxis(bool value) { m_xAxis.showAxis = value; optionChanged(); }

@@ -115,16 +115,6 @@ void Dataset::resize(int rows, int columns)
     setColumnCount(columns);
 }
 
-QList<RowIndex> Dataset::rowIndexes() const
-{
-    QList<RowIndex> indexes;
-    const int count = rowCount();
-    indexes.reserve(count);
-    for (int i = 0; i < count; ++i)
-        indexes.append(RowIndex(i));
-    return indexes;
-}
-
 QList<ColumnIndex> Dataset::columnIndexes() const
 {
     QList<ColumnIndex> indexes;
@@ -143,14 +133,6 @@ void Dataset::setCell(RowIndex row, ColumnIndex column, QString text)
 void Dataset::setRow(RowIndex row, QStringList texts)
 {
     m_compact[row.value()] = compactRowOf(*writableTexts(), texts);
-}
-
-void Dataset::setColumn(ColumnIndex column, const QStringList &texts)
-{
-    const int count = std::min(rowCount(), texts.size());
-    TableTexts &store = *writableTexts();
-    for (int i = 0; i < count; ++i)
-        m_compact[i].set(column.value(), CompactCells::encode(store, column.value(), QStringView(texts.at(i))));
 }
 
 void Dataset::appendInternedRow(QStringList &&texts)
@@ -721,36 +703,6 @@ bool Dataset::rowContainsText(RowIndex row, const QString &text, Qt::CaseSensiti
     return false;
 }
 
-bool Dataset::nextCell(RowIndex &row, ColumnIndex &column) const
-{
-    if (isEmpty())
-        return false;
-    if (column.value() < m_columnCount - 1) {
-        column = column.next();
-        return true;
-    }
-    if (row.value() >= rowCount() - 1)
-        return false;
-    row = row.next();
-    column = ColumnIndex(0);
-    return true;
-}
-
-bool Dataset::previousCell(RowIndex &row, ColumnIndex &column) const
-{
-    if (isEmpty())
-        return false;
-    if (column.value() >= 1) {
-        column = column.previous();
-        return true;
-    }
-    if (row.value() <= 0)
-        return false;
-    row = row.previous();
-    column = lastColumnIndex();
-    return true;
-}
-
 void Dataset::addDrilldownRow(RowIndex row, ColumnIndex column, RowIndex sourceRow)
 {
     m_drilldown.insert(CellKey(row, column), sourceRow);
@@ -781,11 +733,6 @@ void Dataset::internCellUnchecked(int column, QString &text)
     m_stringPools[column].intern(text);
 }
 
-void Dataset::internCell(ColumnIndex column, QString &text)
-{
-    internCellUnchecked(column.value(), text);
-}
-
 void Dataset::internRow(QStringList &texts)
 {
     if (optimizeForValue == 1)
@@ -806,34 +753,6 @@ void Dataset::releaseStringPools()
     // the table, are interned afresh by each thread's writer).
     if (m_texts && m_texts.use_count() == 1)
         m_texts->releaseIndexes();
-}
-
-QList<int> Dataset::previousIndexes(const QList<int> &indexes)
-{
-    QList<int> result;
-    result.reserve(indexes.size());
-    for (int index : indexes)
-        result.append(index - 1);
-    return result;
-}
-
-QList<RowIndex> Dataset::previousIndexes(const QList<RowIndex> &indexes)
-{
-    QList<RowIndex> result;
-    result.reserve(indexes.size());
-    for (RowIndex index : indexes)
-        result.append(index.previous());
-    return result;
-}
-
-void Dataset::addSummaryExampleRow(QHash<int, QList<RowIndex>> &table, int statistic, int row, int maximum,
-                                   bool restart)
-{
-    QList<RowIndex> &rows = table[statistic];
-    if (restart)
-        rows.clear();
-    if (maximum < 0 || rows.size() < maximum)
-        rows.append(RowIndex(row));
 }
 
 bool columnsEqual(const Dataset *a, ColumnIndex columnA, const Dataset *b, ColumnIndex columnB)

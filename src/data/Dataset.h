@@ -67,14 +67,12 @@ public:
     RowIndex lastRowIndex() const { return RowIndex(rowCount() - 1); }
 
     ColumnIndex lastColumnIndex() const { return ColumnIndex(m_columnCount - 1); }
-    QList<RowIndex> rowIndexes() const;
     QList<ColumnIndex> columnIndexes() const;
 
-    // Cells and rows (setCell, setRow, setColumn, isRowEmptyAt are unchecked). They are read,
+    // Cells and rows (setCell, setRow, isRowEmptyAt are unchecked). They are read,
     // changed, made and passed on through TableAccess.h and the row types.
     void setCell(RowIndex row, ColumnIndex column, QString text);
     void setRow(RowIndex row, QStringList texts);
-    void setColumn(ColumnIndex column, const QStringList &texts);
     // With pad the row is cut or filled to the column count; without, a row of another length
     // is dropped once the table has rows (prependRow: always).
     void appendRow(const QStringList &texts, bool pad = true);
@@ -130,11 +128,9 @@ public:
     // none until a column's id is set, moved or made otherwise.
     bool holdsColumnIdList() const { return m_idForm == IdForm::Listed; }
 
-    // Searching and stepping
+    // Searching
     bool containsText(const QString &text, Qt::CaseSensitivity cs) const;
     bool rowContainsText(RowIndex row, const QString &text, Qt::CaseSensitivity cs) const;
-    bool nextCell(RowIndex &row, ColumnIndex &column) const;
-    bool previousCell(RowIndex &row, ColumnIndex &column) const;
 
     // Drill-down: column -1 stands for the whole row.
     void addDrilldownRow(RowIndex row, ColumnIndex column, RowIndex sourceRow);
@@ -144,7 +140,6 @@ public:
     const DrilldownMap &drilldown() const { return m_drilldown; }
 
     // String pools
-    void internCell(ColumnIndex column, QString &text);
     // For a reader filling the table row by row: a column of nearly all new texts stops being
     // pooled (StringPool::internWhileReading).
     void internRow(QStringList &texts);
@@ -155,8 +150,8 @@ public:
 
     // Verification results
     void raiseSeverity(RowIndex row, ColumnIndex column, int severity);
-    void addCellRuleFail(RowIndex row, ColumnIndex column, int columnRuleKind, int severity);
-    // As addCellRuleFail for each of the count kinds in turn, severity being the highest of theirs.
+    // A cell failed the column rules of the count kinds (in turn), severity being the highest of
+    // theirs.
     void addCellRuleFails(RowIndex row, ColumnIndex column, const int *columnRuleKinds, int count, int severity);
     void addColumnRuleFail(ColumnIndex column, int columnRuleKind, int severity);
     void addDatasetRuleColumnFail(ColumnIndex column, int datasetRuleKind, int severity);
@@ -181,9 +176,6 @@ public:
     static void parseTypedPair(const QString &a, const QString &b, const QString &formatA,
                                const QString &formatB, bool &bothDates, QDate &dateA, QDate &dateB,
                                bool tryNumbers, bool &bothNumbers, double &numberA, double &numberB);
-    static void parseTypedPairUncached(const QString &a, const QString &b, const QString &formatA,
-                                       const QString &formatB, bool &bothDates, QDate &dateA, QDate &dateB,
-                                       bool &bothNumbers, double &numberA, double &numberB);
     static void clearTypedPairCaches();
 
     // Text forms. layout: 0 comma-separated, 1 tab-separated, 2 plain values.
@@ -219,12 +211,6 @@ public:
 
     // Character classes of every column over the given rows, three example rows per class.
     CharacterClassCounts characterClassCounts(const QList<RowIndex> &rows) const;
-
-    // Static utilities
-    static QList<int> previousIndexes(const QList<int> &indexes);
-    static QList<RowIndex> previousIndexes(const QList<RowIndex> &indexes);
-    static void addSummaryExampleRow(QHash<int, QList<RowIndex>> &table, int statistic, int row, int maximum,
-                                     bool restart);
 
 private:
     // How the rows are held is the table's own affair: the few files of src/data that make the

@@ -1117,26 +1117,6 @@ void parseTypedPairOfCell(const CellView &a, const QString &b, const QString &fo
     identities.insert(b, ParsedNumber{numberB, bothNumbers});
 }
 
-void Dataset::parseTypedPairUncached(const QString &a, const QString &b, const QString &formatA,
-                                     const QString &formatB, bool &bothDates, QDate &dateA, QDate &dateB,
-                                     bool &bothNumbers, double &numberA, double &numberB)
-{
-    bothDates = false;
-    bothNumbers = false;
-    if (!formatA.isEmpty() && !formatB.isEmpty()) {
-        dateA = parseDate(a, formatA);
-        if (dateA.isValid()) {
-            dateB = parseDate(b, formatB);
-            bothDates = dateB.isValid();
-        }
-    }
-    if (bothDates)
-        return;
-    numberA = parseDouble(a, false, true, &bothNumbers);
-    if (bothNumbers)
-        numberB = parseDouble(b, false, true, &bothNumbers);
-}
-
 void Dataset::clearTypedPairCaches()
 {
     typedPairDateCache().clear();

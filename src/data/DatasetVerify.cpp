@@ -17,16 +17,6 @@ void Dataset::raiseSeverity(RowIndex row, ColumnIndex column, int severity)
         it.value() = severity;
 }
 
-void Dataset::addCellRuleFail(RowIndex row, ColumnIndex column, int columnRuleKind, int severity)
-{
-    raiseSeverity(row, column, severity);
-    raiseSeverity(row, ColumnIndex(-1), severity);
-    raiseSeverity(RowIndex(-1), column, severity);
-    ++m_verifyResults.columnRuleFailsByRow[row][columnRuleKind];
-    ++m_verifyResults.columnRuleFailsByColumn[column][columnRuleKind];
-    m_verifyResults.cellRuleKinds.insert(CellKey(row, column), columnRuleKind);
-}
-
 void Dataset::addCellRuleFails(RowIndex row, ColumnIndex column, const int *columnRuleKinds, int count,
                                int severity)
 {

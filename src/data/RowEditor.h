@@ -116,9 +116,6 @@ public:
         appendToCompact(row, 0);
         setCompact(size + column, QStringView(text));
     }
-    // A row shared with another table is copied once, with the new text in its place.
-    void insertText(ColumnIndex column, QString text) { insertCompact(column.value(), QStringView(text)); }
-    void removeText(ColumnIndex column) { m_row->remove(column.value()); }
     // Cut or filled with empty cells to count cells.
     void resize(int count) { resizeCompact(count); }
     // Room for size cells, the row made the table's own: a row shared with another table is
@@ -189,10 +186,6 @@ private:
     Q_NEVER_INLINE void setCompact(int column, const CellView &cell)
     {
         m_row->set(column, CompactCells::encode(*m_texts, column, cell));
-    }
-    Q_NEVER_INLINE void insertCompact(int column, QStringView text)
-    {
-        m_row->insert(column, CompactCells::encode(*m_texts, column, text));
     }
     Q_NEVER_INLINE void resizeCompact(int count)
     {

@@ -75,12 +75,6 @@ std::shared_ptr<TableTexts> TableTexts::child(std::shared_ptr<const TableTexts> 
     return std::make_shared<TableTexts>(std::move(parent), start, Key());
 }
 
-void TableTexts::seal()
-{
-    const Locker locker(m_lock);
-    m_sealed.store(true, std::memory_order_release);
-}
-
 TextChunks::Interning &TableTexts::addColumnsLocked(int column)
 {
     const size_t at = size_t(column);
@@ -190,11 +184,6 @@ quint32 TableTexts::write(int column, QStringView characters)
     OwnInterning &own = writer.column(column);
     if (!own.on)
         return appendToRun(writer.run, characters);
-    // A column given up for every writer (releaseIndex) is given up for this one too.
-    if (!columnState(column).writersOn.load(std::memory_order_relaxed)) {
-        releaseOwn(own);
-        return appendToRun(writer.run, characters);
-    }
     return lookupOrAppend(own, characters, StringPool::hash(characters), writer.run);
 }
 
@@ -202,13 +191,6 @@ void TableTexts::giveBack(Run &run)
 {
     const Locker locker(m_lock);
     giveBackLocked(run);
-}
-
-void TableTexts::releaseIndex(int column)
-{
-    Interning &interning = columnState(column);
-    interning.writersOn.store(false, std::memory_order_relaxed);
-    release(interning);
 }
 
 void TableTexts::releaseIndexes()
@@ -222,8 +204,7 @@ void TableTexts::releaseIndexes()
     // write runs beside it, so the writers' own indexes go at once too, rather than stay with the
     // store. Texts written later (a kind changing the table in place) are new to them: each
     // writer interns them again, judged on their own counts, so that a column whose read values
-    // were all different still stores the few values a kind writes into it once. (A column
-    // released alone, releaseIndex, is let go by each writer at its next write to it, for good.)
+    // were all different still stores the few values a kind writes into it once.
     const Locker locker(m_lock);
     for (const std::unique_ptr<Writer> &writer : m_writers) {
         for (OwnInterning &own : writer->columns)

@@ -18,8 +18,8 @@
 // long as the child. Texts a child adds never go into the parent's store, so a kind run again
 // and again leaves nothing in its input's.
 //
-// A parent is complete before a child is made of it: making a child seals the parent (seal()
-// does it by hand), and a sealed store refuses texts from then on with std::logic_error, be it
+// A parent is complete before a child is made of it: making a child seals the parent, and a
+// sealed store refuses texts from then on with std::logic_error, be it
 // through add, or through a run that needs room or that had room taken before. Reading a sealed
 // store, and making more children of it, stay as they are.
 //
@@ -30,7 +30,7 @@
 // Interning is per column: add(column, ...) finds an equal text added through the same column
 // (since the store was made: a child's index knows only the child's own texts), and a column of
 // nearly all new texts gives its index up as StringPool::internWhileReading does
-// (worthGivingUp); releaseIndex gives it up on demand. Columns that stopped interning, and
+// (worthGivingUp). Columns that stopped interning, and
 // threads that store texts known to be new (a kind's output), append through runs instead. A
 // row editor's or builder's texts (write) are interned by each thread's writer on its own.
 //
@@ -88,10 +88,9 @@ public:
     // run), so that threads writing one column never wait on each other. Threads that write an
     // equal text store it once each (equal ids mean equal texts; unequal ids may be equal texts,
     // as between columns and layers). A writer gives a column's index up on its own counts
-    // (worthGivingUp) and stores every text anew from then on, as it does at a column given up on
-    // demand (releaseIndex); a column's index given up by the adds, or let go with every other
-    // (releaseIndexes), leaves the writers interning on their own. Safe to call from several
-    // threads at once.
+    // (worthGivingUp) and stores every text anew from then on; a column's index given up by the
+    // adds, or let go with every other (releaseIndexes), leaves the writers interning on their
+    // own. Safe to call from several threads at once.
     quint32 write(int column, QStringView characters);
 
     // The id of the characters, stored anew in the run (never looked up).
@@ -112,15 +111,11 @@ public:
             return true;
         return (*list)[size_t(column)]->on.load(std::memory_order_relaxed);
     }
-    // Stops the column's interning and lets its index go, the writers' own among them.
-    void releaseIndex(int column);
     // Once the table is written whole: every column's index goes and the columns stop interning
     // what is added; every writer's indexes go, and each interns the texts it writes next afresh
     // (a kind changing the table in place), judged on their own counts.
     void releaseIndexes();
 
-    // Takes no more texts (see above).
-    void seal();
     bool sealed() const { return m_sealed.load(std::memory_order_acquire); }
 
     const std::shared_ptr<const TableTexts> &parent() const { return m_parent; }

@@ -174,10 +174,6 @@ protected:
     {
         // Cleared once, when the index is given up; read without a lock as a hint.
         std::atomic<bool> on{true};
-        // Cleared once, when the column is given up on demand (TableTexts::releaseIndex): the
-        // writers' own interning of it stops too. The column's index given up on its counts, or
-        // let go once its table is written whole, leaves the writers judging on their own.
-        std::atomic<bool> writersOn{true};
         std::atomic<Shard *> shards{nullptr};
         ~Interning();
     };

@@ -8,6 +8,7 @@
 #include "panels/DataTableView.h"
 #include "settings/Settings.h"
 #include "widgets/ColorButton.h"
+#include "widgets/HelpRequest.h"
 #include "widgets/InterfaceHelpers.h"
 #include "widgets/NodeColumnComboBox.h"
 #include "widgets/UpdateBlocker.h"
@@ -18,6 +19,7 @@
 #include <QCoreApplication>
 #include <QFormLayout>
 #include <QGridLayout>
+#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollBar>
@@ -159,6 +161,10 @@ CompareDatasetsDialog::CompareDatasetsDialog(QWidget *parent, const QList<Node *
     m_colorButton->setFocusPolicy(Qt::StrongFocus);
     m_colorButton->setToolTip(tr("The color to shown differences in."));
     bottom->addWidget(m_colorButton);
+    auto *help = new QDialogButtonBox(QDialogButtonBox::Help, this);
+    connect(help, &QDialogButtonBox::helpRequested, this,
+            [this] { requestHelpTopic(this, QStringLiteral("Compare_data")); });
+    bottom->addWidget(help);
     layout->addLayout(bottom);
 
     WaitCursor wait;

@@ -7,6 +7,7 @@
 #include "transforms/row/TransformDedupe.h"
 #include "widgets/BalloonTip.h"
 #include "widgets/BarDelegate.h"
+#include "widgets/HelpRequest.h"
 #include "widgets/InterfaceHelpers.h"
 #include "widgets/MultipleColumnsWidget.h"
 #include "widgets/UpdateBlocker.h"
@@ -26,7 +27,6 @@
 #include <QMap>
 #include <QProgressBar>
 #include <QScopeGuard>
-#include <QScrollBar>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTabWidget>
@@ -173,9 +173,12 @@ ExploreDuplicatesDialog::ExploreDuplicatesDialog(QWidget *parent, const Dataset 
     summaryLayout->addWidget(m_matchesTableWidget);
     m_tabWidget->addTab(summaryTab, tr("Summary"));
     lowerLayout->addWidget(m_tabWidget);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, lower);
+    auto *buttons =
+        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, lower);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::helpRequested, this,
+            [this] { requestHelpTopic(this, QStringLiteral("Explore_duplicates")); });
     lowerLayout->addWidget(buttons);
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
@@ -337,30 +340,14 @@ void ExploreDuplicatesDialog::updateNavigationEnabled()
     m_hideNonDupeRowsCheckBox->setEnabled(any);
 }
 
-void ExploreDuplicatesDialog::step(int direction)
-{
-    const int rows = m_result.rowCount();
-    const int current = m_tableView->currentIndex().isValid() ? m_tableView->currentIndex().row() : (direction > 0 ? -1 : rows);
-    for (int row = current + direction; row >= 0 && row < rows; row += direction) {
-        if (m_duplicateRows.contains(row) && !m_tableView->isRowHidden(row)) {
-            const int scroll = m_tableView->horizontalScrollBar()->value();
-            m_tableView->selectRow(row);
-            m_tableView->scrollTo(m_tableView->model()->index(row, 0));
-            m_tableView->horizontalScrollBar()->setValue(scroll);
-            m_tableView->setFocus();
-            return;
-        }
-    }
-}
-
 void ExploreDuplicatesDialog::onNextClicked()
 {
-    step(1);
+    m_tableView->goToNextHighlightedRow();
 }
 
 void ExploreDuplicatesDialog::onPrevClicked()
 {
-    step(-1);
+    m_tableView->goToPreviousHighlightedRow();
 }
 
 void ExploreDuplicatesDialog::onRun()

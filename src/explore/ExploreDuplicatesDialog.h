@@ -71,7 +71,6 @@ public slots:
 private:
     void updateRunEnabled();
     void updateNavigationEnabled();
-    void step(int direction);
 
     Dataset m_input; // an implicitly shared copy: the input may be re-imported meanwhile
     bool m_searching = false;

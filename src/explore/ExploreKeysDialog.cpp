@@ -5,6 +5,7 @@
 #include "data/ParallelSort.h"
 #include "graph/Node.h"
 #include "settings/Settings.h"
+#include "widgets/HelpRequest.h"
 #include "widgets/InterfaceHelpers.h"
 #include "widgets/PlainToolTip.h"
 #include "widgets/NodeColumnComboBox.h"
@@ -256,9 +257,12 @@ ExploreKeysDialog::ExploreKeysDialog(QWidget *parent, Node *top, int topKeyIndex
     duplicatesRow->addWidget(m_topDuplicatesTableWidget);
     duplicatesRow->addWidget(m_bottomDuplicatesTableWidget);
     form->addRow(duplicatesRow);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    auto *buttons =
+        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::helpRequested, this,
+            [this] { requestHelpTopic(this, QStringLiteral("Explore_keys")); });
     form->addRow(buttons);
 
     m_topColComboBox->setNode(m_top);

@@ -197,7 +197,6 @@ signals:
     void showStatusBarMessage(const QString &message);
     void showTempMessage(const QString &message);
     void showWarningMessage(const QString &message);
-    void showCriticalMessage(const QString &message);
     void showProgress(int percentage);
     void completedTransforms();
     void nodeDataChanged(Node *node);
@@ -208,7 +207,6 @@ signals:
     void nodesPosChanged();
     void doubleClickNode();
     void transformNodeAddedByUser(const QString &typeName);
-    void fileOpen(const QString &path);
     // The items changed under the pointer: a tooltip being shown no longer describes them.
     void toolTipOutdated();
 

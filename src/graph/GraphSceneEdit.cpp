@@ -496,7 +496,7 @@ void GraphScene::nodesMoved(const QList<Node *> &moved)
         const QScopedValueRollback<bool> reordering(m_reorderingInputs, true);
         for (Node *node : moved) {
             for (TransformNode *below : node->downstreamTransformNodes(false)) {
-                if (below->connections(Node::Incoming).size() > 1 && below->orderInputsByPosition()) {
+                if (below->hasSeveralInputs() && below->orderInputsByPosition()) {
                     emit nodeParametersChanged(below);
                     below->setStatus(NodeStatus::NeedsUpdating, true);
                     reordered = true;

@@ -3,10 +3,10 @@
 #include "graph/GraphScene.h"
 #include "graph/Node.h"
 #include "graph/TransformNode.h"
+#include "transform/GroupsRowsAhead.h"
 #include "transform/JoinedRows.h"
 #include "transform/RowPrefilter.h"
 #include "transform/Transform.h"
-#include "transforms/GroupsRowsAhead.h"
 
 #include <QSet>
 

@@ -680,6 +680,7 @@ bool readExcelSheet(int fileType, const QString &path, const QString &sheetName,
         if (!sheet->rowChangedAfterHandedOn())
             break;
     }
+    counters.warnings = book->warnings();
     taker.beginRest(*sheet);
     sheet->handOnRows(taker);
     SheetRows table;

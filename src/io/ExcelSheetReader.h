@@ -30,6 +30,8 @@ struct Counters
     int emptyRowsIgnored = 0;
     int hiddenColumnsIgnored = 0;
     int hiddenRowsIgnored = 0;
+    // What the workbook could not tell of itself (the book's own warnings, each once).
+    QStringList warnings;
 };
 
 using Progress = std::function<void(double)>;

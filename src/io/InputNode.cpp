@@ -680,6 +680,8 @@ void InputNode::readExcel()
         return;
     }
     addInfo({QStringLiteral("Read file '%1'").arg(nativeAbsolutePath(path()))});
+    for (const QString &warning : qAsConst(counters.warnings))
+        addWarning(warning);
     if (counters.hiddenRowsIgnored > 0)
         addInfo({QStringLiteral("%1 hidden row(s) ignored").arg(counters.hiddenRowsIgnored)});
     if (counters.hiddenColumnsIgnored > 0)

@@ -28,23 +28,6 @@ TreeNode::~TreeNode()
     --treeNodeCount;
 }
 
-bool TreeNode::hasNextSibling() const
-{
-    if (!m_parent)
-        return false;
-    const QList<TreeNode *> &siblings = m_parent->m_children;
-    return !siblings.isEmpty() && siblings.last() != this;
-}
-
-TreeNode *TreeNode::childNamed(const QString &name) const
-{
-    for (TreeNode *child : m_children) {
-        if (child->m_name == name)
-            return child;
-    }
-    return nullptr;
-}
-
 int TreeNode::depth() const
 {
     int d = 0;
@@ -106,14 +89,6 @@ QList<TreeNode *> TreeNode::takeChildren()
         out.append(child);
     m_children = QList<TreeNode *>();
     return out;
-}
-
-void TreeNode::adoptChildren(const QList<TreeNode *> &children)
-{
-    for (TreeNode *child : children) {
-        child->m_parent = this;
-        m_children.append(child);
-    }
 }
 
 void TreeNode::settleValue()

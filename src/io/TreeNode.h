@@ -38,8 +38,6 @@ public:
     const QList<TreeNode *> &childList() const { return m_children; }
     bool hasChildren() const { return !m_children.isEmpty(); }
     bool hasParent() const { return m_parent != nullptr; }
-    bool hasNextSibling() const;
-    TreeNode *childNamed(const QString &name) const;
     int depth() const;
     QStringList path() const;
     QStringList jsonPath() const;
@@ -50,7 +48,6 @@ public:
     // child at a time it holds room for up to twice as many, which would stand beside the table
     // the walk of them makes.
     QList<TreeNode *> takeChildren();
-    void adoptChildren(const QList<TreeNode *> &children);
 
 private:
     void appendPath(QStringList &out) const;

@@ -409,19 +409,6 @@ void DataTableModel::setFillerRows(const QSet<int> &rows)
     m_fillerRows = rows;
 }
 
-void DataTableModel::clearFillerRows()
-{
-    m_fillerRows.clear();
-}
-
-void DataTableModel::addDifference(int row, int column)
-{
-    QVector<int> &columns = m_differences[row];
-    if (!columns.contains(column))
-        columns.append(column);
-    m_changedColumns.insert(column);
-}
-
 void DataTableModel::addDifferences(int row, const QVector<int> &columns)
 {
     QVector<int> &marked = m_differences[row];

@@ -76,10 +76,7 @@ public:
     void setHighlightRows(const QSet<int> &rows, const QColor &foreground, const QColor &background);
     bool hasHighlightRows() const { return !m_highlightRows.isEmpty(); }
     void setFillerRows(const QSet<int> &rows);
-    void clearFillerRows();
-    void addDifference(int row, int column);
-    // Marks several columns of a row at once (no duplicate check): the comparison's way of marking
-    // millions of cells.
+    // Marks columns of a row (no duplicate check), so that millions of cells are marked quickly.
     void addDifferences(int row, const QVector<int> &columns);
     void addChangedColumn(int column);
     void clearDifferences();

@@ -482,22 +482,27 @@ void DataTableView::goToPreviousChange()
         goTo(previous);
 }
 
-void DataTableView::goToNextHighlightedRow()
+void DataTableView::goToHighlightedRow(bool forward)
 {
     if (!m_model || m_model->hasNoColumns() || !m_model->hasHighlightRows())
         return;
-    const QModelIndex next = m_model->nextHighlightedRow(currentIndex());
-    if (next.isValid())
-        goToRow(next);
+    // Rows a window hid itself (rather than through the filter) are passed over.
+    QModelIndex at = currentIndex();
+    do
+        at = forward ? m_model->nextHighlightedRow(at) : m_model->previousHighlightedRow(at);
+    while (at.isValid() && isRowHidden(at.row()));
+    if (at.isValid())
+        goToRow(at);
+}
+
+void DataTableView::goToNextHighlightedRow()
+{
+    goToHighlightedRow(true);
 }
 
 void DataTableView::goToPreviousHighlightedRow()
 {
-    if (!m_model || m_model->hasNoColumns() || !m_model->hasHighlightRows())
-        return;
-    const QModelIndex previous = m_model->previousHighlightedRow(currentIndex());
-    if (previous.isValid())
-        goToRow(previous);
+    goToHighlightedRow(false);
 }
 
 void DataTableView::showColumnValues(int column)

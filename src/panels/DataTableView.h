@@ -134,6 +134,7 @@ private:
     void scrollToCurrent();
     void goTo(const QModelIndex &index);
     void goToRow(const QModelIndex &index);
+    void goToHighlightedRow(bool forward);
 
     int m_clickedRow = -1;
     int m_clickedColumn = -1;

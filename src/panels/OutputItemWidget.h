@@ -118,8 +118,6 @@ private:
     void createToolRow();
     QComboBox *createOptionCombo(const QString &objectName, const QString &toolTip);
     void rememberOption(const QString &key, const QVariant &value);
-    // Marks the item and what is below it for processing after a change of where it writes.
-    void pathTaken();
 
     QPointer<OutputNode> m_outputNode;
     bool m_duplicateCheckPending = false;

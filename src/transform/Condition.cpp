@@ -10,10 +10,3 @@ bool Condition::matches(const Dataset &dataset, const ColumnReferences &referenc
     return evaluateComparison(op, cell, expanded, dateFormat, dateFormat, caseSensitive);
 }
 
-bool Condition::matchesCached(const Dataset &dataset, const ColumnReferences &references,
-                              RowIndex row, const QString &cell, const QString &dateFormat,
-                              bool caseSensitive) const
-{
-    const QString expanded = references.expand(dataset, row, value);
-    return evaluateComparisonCached(op, cell, expanded, dateFormat, dateFormat, caseSensitive);
-}

@@ -25,9 +25,6 @@ public:
     // Expands the comparison text for the row, then compares the cell text with it.
     bool matches(const Dataset &dataset, const ColumnReferences &references, RowIndex row,
                  const QString &cell, const QString &dateFormat, bool caseSensitive) const;
-    // The same through the parse caches (evaluateComparisonCached).
-    bool matchesCached(const Dataset &dataset, const ColumnReferences &references, RowIndex row,
-                       const QString &cell, const QString &dateFormat, bool caseSensitive) const;
 
     ColumnId column;
     int op = 0;

@@ -89,20 +89,6 @@ bool FilterTerms::matchesRowInLocale(const Dataset &dataset, const ColumnReferen
                    });
 }
 
-QStringList FilterTerms::invalidRegexWarnings() const
-{
-    QStringList lines;
-    for (const Condition &term : terms) {
-        if (term.op != static_cast<int>(FilterOperator::MatchesRegex)
-            && term.op != static_cast<int>(FilterOperator::DoesntMatchRegex))
-            continue;
-        QString error;
-        if (!isValidComparisonRegex(term.value, &error))
-            lines.append(QStringLiteral("Invalid regular expression '%1': %2").arg(term.value, error));
-    }
-    return lines;
-}
-
 QVariant filterTermsToVariant(const FilterTerms &terms)
 {
     QVariantList list{terms.keep, terms.matchAny};

@@ -82,10 +82,6 @@ public:
         return !term.value.isEmpty() || filterOperatorAllowsEmptyValue(term.op);
     }
 
-    // One warning line per regular-expression term whose pattern does not compile; such a term
-    // matches no row (its negated form every row).
-    QStringList invalidRegexWarnings() const;
-
     bool keep = true;
     bool matchAny = true;
     QList<Condition> terms;

@@ -38,22 +38,6 @@ QSet<ColumnIndex> IfTable::columnIndexes(const Dataset &dataset) const
     return columns;
 }
 
-QString IfTable::resultForRow(const Dataset &dataset, const ColumnReferences &references,
-                              RowIndex row, const ColumnDateFormats &dateFormats,
-                              bool caseSensitive, bool *usedElse) const
-{
-    for (const IfBranch &branch : branches) {
-        if (branch.matchesRow(dataset, references, row, dateFormats, caseSensitive)) {
-            if (usedElse)
-                *usedElse = false;
-            return branch.result;
-        }
-    }
-    if (usedElse)
-        *usedElse = true;
-    return elseValue;
-}
-
 QVariant ifTableToVariant(const IfTable &table)
 {
     QVariantList list;

@@ -27,10 +27,6 @@ public:
     bool operator!=(const IfTable &other) const { return !(*this == other); }
 
     QSet<ColumnIndex> columnIndexes(const Dataset &dataset) const;
-    // The result text of the first branch that holds, else the ELSE text; not yet expanded.
-    QString resultForRow(const Dataset &dataset, const ColumnReferences &references, RowIndex row,
-                         const ColumnDateFormats &dateFormats, bool caseSensitive,
-                         bool *usedElse = nullptr) const;
 
     QList<IfBranch> branches;
     QString elseValue;

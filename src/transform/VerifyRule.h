@@ -33,8 +33,6 @@ public:
     static VerifyRule columnRuleFromVariant(const QVariant &variant);
     static VerifyRule datasetRuleFromVariant(const QVariant &variant);
 
-    bool isColumnRule() const { return kind != NoColumnKind; }
-    bool isDatasetRule() const { return kind != NoDatasetKind; }
     QString columnValueText() const;
     QString datasetValueText() const;
 

@@ -115,13 +115,6 @@ void SingleColumnFilteredWidget::setComboToolTip(const QString &text)
     m_combo->setToolTip(text);
 }
 
-void SingleColumnFilteredWidget::setComboStretch(int stretch)
-{
-    QSizePolicy policy = m_combo->sizePolicy();
-    policy.setHorizontalStretch(stretch);
-    m_combo->setSizePolicy(policy);
-}
-
 void SingleColumnFilteredWidget::updateIcons()
 {
     m_filterButton->setIcon(themedIcon(QStringLiteral("filter@2x.png")));

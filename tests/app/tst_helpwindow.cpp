@@ -1,5 +1,9 @@
 #include "app/CommandLineDialog.h"
 #include "app/HelpViewer.h"
+#include "explore/CompareDatasetsDialog.h"
+#include "explore/ExploreDuplicatesDialog.h"
+#include "explore/ExploreKeysDialog.h"
+#include "graph/FakeNode.h"
 #include "settings/Settings.h"
 #include "widgets/HelpRequest.h"
 #include "transform/Transform.h"
@@ -8,6 +12,7 @@
 #include "testmain.h"
 
 #include <QDialogButtonBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -20,6 +25,8 @@
 #include <QTextDocument>
 #include <QToolButton>
 #include <QTreeWidget>
+
+#include <memory>
 
 // The help window as a reader uses it: links followed by a click, Back, Forward and Home by button
 // and key, the contents tree and the search field beside the page.
@@ -34,6 +41,8 @@ private slots:
     void contentsEntriesShowTheirPages();
     void searchShowsTheChosenPage();
     void usableOverTheModalDialogThatAskedForIt();
+    void exploreWindowsOpenTheirPages_data();
+    void exploreWindowsOpenTheirPages();
 
 private:
     HelpWindow *m_window = nullptr;
@@ -252,6 +261,77 @@ void TstHelpWindow::usableOverTheModalDialogThatAskedForIt()
     setHelpTopicViewer(HelpTopicViewer());
     QCOMPARE(shownByHelp, QStringLiteral("Command_line_arguments"));
     QCOMPARE(shownAfterHome, QStringLiteral("Introduction"));
+}
+
+void TstHelpWindow::exploreWindowsOpenTheirPages_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("topic");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("words");
+    QTest::newRow("Explore Duplicates") << "duplicates" << "Explore_duplicates" << "Explore Duplicates"
+                                        << "hide rows with no duplicates";
+    QTest::newRow("Explore Keys") << "keys" << "Explore_keys" << "Explore Keys" << "non-matching keys";
+    QTest::newRow("Compare Data") << "compare" << "Compare_data" << "Compare Data" << "synchronize scroll";
+}
+
+// The Help button of each exploring window, clicked, shows the window's page; the page is among
+// the contents and found by the search.
+void TstHelpWindow::exploreWindowsOpenTheirPages()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, topic);
+    QFETCH(QString, title);
+    QFETCH(QString, words);
+    installHelpViewer();
+    FakeNode top(QStringLiteral("top"));
+    FakeNode bottom(QStringLiteral("bottom"));
+    for (FakeNode *node : {&top, &bottom}) {
+        node->dataset().setColumnCount(2);
+        node->dataset().setHeader({QStringLiteral("key"), QStringLiteral("n")});
+        node->dataset().appendRow({QStringLiteral("a"), QStringLiteral("1")});
+        node->dataset().appendRow({QStringLiteral("a"), QStringLiteral("2")});
+    }
+    std::unique_ptr<QDialog> dialog;
+    if (window == QLatin1String("duplicates"))
+        dialog = std::make_unique<ExploreDuplicatesDialog>(nullptr, top.dataset(), QList<int>{1}, 100, true, false, false);
+    else if (window == QLatin1String("keys"))
+        dialog = std::make_unique<ExploreKeysDialog>(nullptr, &top, 1, &bottom, 1, true);
+    else
+        dialog = std::make_unique<CompareDatasetsDialog>(nullptr, QList<Node *>{&top, &bottom});
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    QPushButton *help = nullptr;
+    for (QDialogButtonBox *box : dialog->findChildren<QDialogButtonBox *>()) {
+        if (box->button(QDialogButtonBox::Help))
+            help = box->button(QDialogButtonBox::Help);
+    }
+    QVERIFY(help && help->isVisible());
+    QTest::mouseClick(help, Qt::LeftButton);
+    setHelpTopicViewer(HelpTopicViewer());
+    QCOMPARE(m_window->currentTopic(), topic);
+    QVERIFY(browser()->toPlainText().startsWith(title));
+    dialog.reset();
+
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    clickTab(QStringLiteral("Contents"));
+    QCOMPARE(selectedEntry(), title);
+    QTest::mouseClick(button("m_homeButton"), Qt::LeftButton);
+    clickEntry(contentsEntry(title));
+    QCOMPARE(m_window->currentTopic(), topic);
+
+    clickTab(QStringLiteral("Search"));
+    auto *field = m_window->findChild<QLineEdit *>(QStringLiteral("m_searchEdit"));
+    auto *results = m_window->findChild<QListWidget *>(QStringLiteral("m_searchResults"));
+    QTest::mouseClick(field, Qt::LeftButton);
+    QTest::keyClicks(field, words);
+    QListWidgetItem *found = nullptr;
+    for (int i = 0; i < results->count() && !found; ++i) {
+        if (results->item(i)->text() == title)
+            found = results->item(i);
+    }
+    QVERIFY2(found, qPrintable(words));
 }
 
 MIROVANE_TEST_MAIN(TstHelpWindow)

@@ -2,6 +2,7 @@
 #include "app/Application.h"
 #include "app/MainActions.h"
 #include "app/MainWindow.h"
+#include "canvas/GraphPane.h"
 #include "data/FileLocations.h"
 #include "document/DocumentSession.h"
 #include "e2e/CliRun.h"
@@ -21,6 +22,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QImage>
 #include <QMessageBox>
 #include <QMimeData>
@@ -157,15 +160,25 @@ private slots:
         QCOMPARE(InputNode::inScene(window.scene()).size(), 1);
     }
 
+    // A document dropped on the canvas among other files is opened; nothing else is added.
     void droppedDocumentOpensInstead()
     {
         DocumentBuilder doc;
         doc.input(QStringLiteral("docinput"), path(QStringLiteral("in.csv")), 0);
         QVERIFY(writeFile(path(QStringLiteral("drop.transform")), doc.text()));
         MainWindow window;
+        window.resize(1200, 800);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
         BoxCatcher boxes;
-        window.add()->addInputFiles(urlsOf({path(QStringLiteral("in.csv")), path(QStringLiteral("drop.transform"))}),
-                             QPointF(0, 0));
+        QMimeData data;
+        data.setUrls(urlsOf({path(QStringLiteral("in.csv")), path(QStringLiteral("drop.transform"))}));
+        QWidget *canvas = window.graphPane()->viewport();
+        const QPoint at(150, 120);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas, &enter);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas, &drop);
         QCOMPARE(window.session()->path(), QDir::toNativeSeparators(path(QStringLiteral("drop.transform"))));
         const QList<InputNode *> inputs = InputNode::inScene(window.scene());
         QCOMPARE(inputs.size(), 1);

@@ -374,10 +374,7 @@ int main(int argc, char *argv[])
 {
     Q_UNUSED(childStarted)
     qSetGlobalQHashSeed(0);
-    QTemporaryDir stateHome;
-    QTemporaryDir configHome;
-    qputenv("XDG_STATE_HOME", QFile::encodeName(stateHome.path()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome.path()));
+    TestHome home;
     Application app(argc, argv);
     TstRecovery tc;
     QTEST_SET_MAIN_SOURCE_PATH

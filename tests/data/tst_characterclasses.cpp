@@ -1,6 +1,7 @@
 #include "data/Dataset.h"
 #include "data/Parallel.h"
 
+#include "TableRows.h"
 #include "testmain.h"
 
 #include <limits>
@@ -40,7 +41,7 @@ CharacterClassCounts countsOf(const QStringList &values)
     d.setColumnCount(1);
     for (const QString &value : values)
         d.appendRow({value});
-    return d.characterClassCounts(d.rowIndexes());
+    return d.characterClassCounts(everyRowIndex(d));
 }
 
 // Every count and example of every column and class, for comparing two countings.
@@ -147,7 +148,7 @@ private slots:
         d.setColumnCount(1);
         for (int u = 0; u < 0x10000; ++u)
             d.appendRow({QStringLiteral("x") + QChar(ushort(u)) + QStringLiteral("x")});
-        const CharacterClassCounts counts = d.characterClassCounts(d.rowIndexes());
+        const CharacterClassCounts counts = d.characterClassCounts(everyRowIndex(d));
         QVector<qint64> expected(All + 1, 0);
         QVector<QList<RowIndex>> examples(All + 1);
         const QList<int> letter = classifyCharacter(QChar('x'));

@@ -3,6 +3,7 @@
 
 #include "ThreadLimit.h"
 
+#include "TableRows.h"
 #include "testmain.h"
 
 using Pairs = QList<QPair<QString, QString>>;
@@ -23,7 +24,7 @@ ColumnSummary summarise(const Dataset &d, int top = 0, bool mostFirst = true, bo
                         QList<RowIndex> rows = {})
 {
     if (rows.isEmpty())
-        rows = d.rowIndexes();
+        rows = everyRowIndex(d);
     ColumnSummaryOptions options;
     options.topCount = top;
     options.mostFrequentFirst = mostFirst;

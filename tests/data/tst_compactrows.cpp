@@ -224,8 +224,6 @@ private slots:
         const QString a = QStringLiteral("alpha text"), b = QStringLiteral("12"), c = QStringLiteral("xy text");
         QTest::newRow("set") << 0 << QStringList({a, QStringLiteral("new text"), c});
         QTest::newRow("append") << 1 << QStringList({a, b, c, QStringLiteral("-7")});
-        QTest::newRow("insert") << 2 << QStringList({QStringLiteral("first!!"), a, b, c});
-        QTest::newRow("remove") << 3 << QStringList({a, c});
         QTest::newRow("resize longer") << 4 << QStringList({a, b, c, QString(), QString()});
         QTest::newRow("resize shorter") << 5 << QStringList({a});
         QTest::newRow("reserve") << 6 << QStringList({a, b, c});
@@ -245,12 +243,6 @@ private slots:
                 break;
             case 1:
                 editor.appendText(QStringLiteral("-7"));
-                break;
-            case 2:
-                editor.insertText(0, QStringLiteral("first!!"));
-                break;
-            case 3:
-                editor.removeText(1);
                 break;
             case 4:
                 editor.resize(5);
@@ -293,9 +285,9 @@ private slots:
         editor.appendText(QStringLiteral("9"));
         QCOMPARE(textsOf(table.row(0)), QStringList({QStringLiteral("a long text"), QStringLiteral("5"),
                                                       QStringLiteral("third text"), QString(), QStringLiteral("9")}));
-        editor.removeText(4);
-        table.editRow(0).removeText(0);
-        QCOMPARE(textsOf(table.row(0)), QStringList({QStringLiteral("5"), QStringLiteral("third text"), QString()}));
+        editor.resize(3);
+        QCOMPARE(textsOf(table.row(0)), QStringList({QStringLiteral("a long text"), QStringLiteral("5"),
+                                                      QStringLiteral("third text")}));
     }
 
     // Two tables made from one another share their columns' stores and both add texts to them:
@@ -373,7 +365,7 @@ private slots:
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<bool>("taken");
-        for (const QString how : {"set", "set cell of another store", "append", "append recent", "insert",
+        for (const QString how : {"set", "set cell of another store", "append", "append recent",
                                   "edit in place", "build"}) {
             QTest::newRow(qPrintable(how + ", copy")) << how << false;
             QTest::newRow(qPrintable(how + ", taken")) << how << true;
@@ -421,10 +413,8 @@ private slots:
                         row.setText(ColumnIndex(1), CellView::of(text));
                     else if (how == QLatin1String("append"))
                         row.appendText(text);
-                    else if (how == QLatin1String("append recent"))
-                        row.appendText(text, recent);
                     else
-                        row.insertText(ColumnIndex(1), text);
+                        row.appendText(text, recent);
                 }
             });
         }

@@ -449,7 +449,7 @@ private slots:
         QCOMPARE(d.columnIds().at(columns - 1), ColumnId(3, uint(columns)));
     }
 
-    void searchingAndStepping()
+    void searching()
     {
         Dataset d = table({}, {{"Alpha", "b"}, {"c", "delta"}});
         QVERIFY(d.containsText("", Qt::CaseSensitive));
@@ -457,25 +457,6 @@ private slots:
         QVERIFY(!d.containsText("ELT", Qt::CaseSensitive));
         QVERIFY(d.rowContainsText(0, "ph", Qt::CaseSensitive));
         QVERIFY(!d.rowContainsText(1, "ph", Qt::CaseSensitive));
-
-        RowIndex r(1);
-        ColumnIndex c(1);
-        QVERIFY(!d.nextCell(r, c));
-        QCOMPARE(r.value(), 1);
-        QCOMPARE(c.value(), 1);
-        r = 0;
-        c = 1;
-        QVERIFY(d.nextCell(r, c));
-        QCOMPARE(r.value(), 1);
-        QCOMPARE(c.value(), 0);
-        QVERIFY(d.previousCell(r, c));
-        QCOMPARE(r.value(), 0);
-        QCOMPARE(c.value(), 1);
-        r = 0;
-        c = 0;
-        QVERIFY(!d.previousCell(r, c));
-        Dataset empty;
-        QVERIFY(!empty.nextCell(r, c));
     }
 
     void drilldown()
@@ -630,7 +611,8 @@ private slots:
     {
         Dataset d = table({"a"}, {{"1"}});
         d.addDrilldownRow(0, 0, 1);
-        d.addCellRuleFail(0, 0, 7, 2);
+        const int kind = 7;
+        d.addCellRuleFails(0, 0, &kind, 1, 2);
         d.setColumnIds({ColumnId(1, 1)});
         d.clear();
         QCOMPARE(d.columnCount(), 0);
@@ -640,20 +622,6 @@ private slots:
         QVERIFY(d.drilldown().isEmpty());
         QVERIFY(!d.hasCellVerifyResults());
         QVERIFY(d.stringPools().isEmpty());
-    }
-
-    void summaryExampleRows()
-    {
-        QHash<int, QList<RowIndex>> table;
-        Dataset::addSummaryExampleRow(table, 1, 4, 2, false);
-        Dataset::addSummaryExampleRow(table, 1, 5, 2, false);
-        Dataset::addSummaryExampleRow(table, 1, 6, 2, false);
-        QCOMPARE(table.value(1), (QList<RowIndex>{4, 5}));
-        Dataset::addSummaryExampleRow(table, 1, 9, 2, true);
-        QCOMPARE(table.value(1), (QList<RowIndex>{9}));
-        Dataset::addSummaryExampleRow(table, 2, 1, -1, false);
-        QCOMPARE(table.value(2).size(), 1);
-        QCOMPARE(Dataset::previousIndexes(QList<int>{0, 5}), (QList<int>{-1, 4}));
     }
 };
 

@@ -772,12 +772,6 @@ private slots:
         Dataset::parseTypedPair("1", "2", "", "", bothDates, a, b, false, bothNumbers, x, y);
         QVERIFY(!bothNumbers);
         Dataset::clearTypedPairCaches();
-
-        Dataset::parseTypedPairUncached("1", "2", "", "", bothDates, a, b, bothNumbers, x, y);
-        QVERIFY(bothNumbers);
-        QCOMPARE(y, 2.0);
-        Dataset::parseTypedPairUncached("nan", "2", "", "", bothDates, a, b, bothNumbers, x, y);
-        QVERIFY(!bothNumbers);
     }
 
     void valueOrder()

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 #include "TableRows.h"
+#include "testmain.h"
 
 class TestParallel : public QObject
 {
@@ -515,5 +516,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestParallel)
+MIROVANE_TEST_GUILESS_MAIN(TestParallel)
 #include "tst_parallel.moc"

@@ -200,10 +200,6 @@ private slots:
             {"set", {"a", "new", "c"}},
             {"take", {"a", "", "c"}},
             {"append", {"a", "b", "c", "new"}},
-            {"insert", {"a", "new", "b", "c"}},
-            {"insert first", {"new", "a", "b", "c"}},
-            {"insert last", {"a", "b", "c", "new"}},
-            {"remove", {"a", "c"}},
             {"cut", {"a"}},
             {"fill", {"a", "b", "c", "", ""}},
             {"same size", {"a", "b", "c"}},
@@ -249,14 +245,6 @@ private slots:
             QCOMPARE(row.takeText(1), QStringLiteral("b"));
         } else if (operation == "append") {
             row.appendText(QStringLiteral("new"));
-        } else if (operation == "insert") {
-            row.insertText(1, QStringLiteral("new"));
-        } else if (operation == "insert first") {
-            row.insertText(0, QStringLiteral("new"));
-        } else if (operation == "insert last") {
-            row.insertText(3, QStringLiteral("new"));
-        } else if (operation == "remove") {
-            row.removeText(1);
         } else if (operation == "cut") {
             row.resize(1);
         } else if (operation == "fill") {

@@ -75,11 +75,11 @@ QHash<QString, Operation> operations()
         const Dataset other = table(1, {{"from elsewhere, long"}});
         editRow(d, RowIndex(4)).setText(ColumnIndex(2), cellView(other, RowIndex(0), ColumnIndex(0)));
     };
-    ops["take, insert, remove, resize"] = [](Dataset &d) {
+    ops["take, resize"] = [](Dataset &d) {
         RowEditor row = editRow(d, RowIndex(0));
         const QString taken = row.takeText(ColumnIndex(2));
-        row.insertText(ColumnIndex(0), taken);
-        row.removeText(ColumnIndex(1));
+        row.setText(ColumnIndex(0), taken);
+        row.resize(2);
         row.resize(3);
         RowEditor other = editRow(d, RowIndex(2));
         other.resize(2);
@@ -125,9 +125,9 @@ QHash<QString, Operation> operations()
         d.appendRow({"appended", "row"});
         d.removeRow(RowIndex(1));
     };
-    ops["rows and a column set, a row prepended"] = [](Dataset &d) {
+    ops["rows set, a row prepended"] = [](Dataset &d) {
         d.setRow(RowIndex(2), {"a row set", "", "42"});
-        d.setColumn(ColumnIndex(1), {"first", "", "-0", "0123456789", "x"});
+        d.setRow(RowIndex(3), {"first", "", "-0", "0123456789"});
         d.prependRow({"prepended, a long text", "7"});
         d.prependRow({"too short"}, false);
     };

@@ -186,22 +186,13 @@ private slots:
     // A parent is complete before a child is made of it: it refuses texts from then on, by add,
     // by a run taken before, and by a new run, while reading it and making more children go on.
     // Two children of one parent number their own texts alike, each in its own store.
-    void parentSealedBeforeChild_data()
-    {
-        QTest::addColumn<bool>("sealedByHand");
-        QTest::newRow("sealed by making a child") << false;
-        QTest::newRow("sealed by hand first") << true;
-    }
     void parentSealedBeforeChild()
     {
-        QFETCH(bool, sealedByHand);
         auto parent = std::make_shared<TableTexts>();
         const quint32 kept = parent->add(0, QStringLiteral("kept text"));
         TableTexts::Run early;
         const quint32 inRun = parent->append(early, QStringLiteral("in a run"));
         QVERIFY(!parent->sealed());
-        if (sealedByHand)
-            parent->seal();
         std::shared_ptr<TableTexts> child = TableTexts::child(parent);
         QVERIFY(parent->sealed());
         QVERIFY(!child->sealed());
@@ -544,12 +535,10 @@ private slots:
         QVERIFY(elsewhere != codes[5]);
         QCOMPARE(texts.add(2, QStringLiteral("code-5")), elsewhere);
 
-        texts.releaseIndex(0);
-        QVERIFY(!texts.interning(0));
-        QVERIFY(!codesColumn.interning());
-        QVERIFY(texts.add(0, QStringLiteral("code-5")) != codes[5]);
         QVERIFY(texts.interning(2));
         texts.releaseIndexes();
+        QVERIFY(!texts.interning(0));
+        QVERIFY(!codesColumn.interning());
         QVERIFY(!texts.interning(2));
         QCOMPARE(texts.memory().index, size_t(0));
         QCOMPARE(texts.text(codes[5]).toString(), QStringLiteral("code-5"));
@@ -629,25 +618,20 @@ private slots:
     // do), each writer interning on its own: in a column that interns, a text a thread writes
     // again is found as the id it had from that thread, and a text shared by the threads is
     // stored at most once a thread; a writer whose texts are nearly all new gives its index up
-    // on its own counts (the others go on interning) and stores every text anew from then on; in
-    // a column whose index was given up every write is stored anew, each in its thread's run.
-    // Every id reads its text, no two threads' runs overlap, and the store counts exactly the
+    // on its own counts (the others go on interning) and stores every text anew from then on,
+    // each in its thread's run. Every id reads its text, no two threads' runs overlap, and the store counts exactly the
     // texts it holds, those of the runs still open among them.
     void writersOnThreads_data()
     {
-        QTest::addColumn<bool>("givenUp");
         QTest::addColumn<bool>("layered");
         QTest::addColumn<int>("newWriters");
-        QTest::newRow("interning column") << false << false << 0;
-        QTest::newRow("interning column of a child") << false << true << 0;
-        QTest::newRow("one writer of new texts gives up") << false << false << 1;
-        QTest::newRow("every writer of new texts gives up") << false << true << 6;
-        QTest::newRow("column given up") << true << false << 0;
-        QTest::newRow("column of a child given up") << true << true << 0;
+        QTest::newRow("interning column") << false << 0;
+        QTest::newRow("interning column of a child") << true << 0;
+        QTest::newRow("one writer of new texts gives up") << false << 1;
+        QTest::newRow("every writer of new texts gives up") << true << 6;
     }
     void writersOnThreads()
     {
-        QFETCH(bool, givenUp);
         QFETCH(bool, layered);
         QFETCH(int, newWriters);
         auto parent = std::make_shared<TableTexts>();
@@ -655,10 +639,6 @@ private slots:
         for (int i = 0; i < 50; ++i)
             below.push_back({parent->write(1, numbered("below ", i)), numbered("below ", i)});
         std::shared_ptr<TableTexts> texts = layered ? TableTexts::child(parent) : parent;
-        if (givenUp)
-            texts->releaseIndex(1);
-        // This thread's writer of the parent keeps its index until it writes there again.
-        const size_t indexBefore = texts->memory().index;
 
         const int threads = 6;
         // A writer of new texts writes past the 16,384 lookups at which its index is judged.
@@ -698,10 +678,7 @@ private slots:
                 ofThread[textOf(t, i)].insert(id);
                 every.insert(id);
             }
-            if (givenUp) {
-                for (const auto &text : ofThread)
-                    QCOMPARE(text.second.size(), size_t(text.first.startsWith(QLatin1String("shared")) ? writes / 2 / 40 : 1));
-            } else if (writesNew(t)) {
+            if (writesNew(t)) {
                 // Its codes found until its judgement, stored anew at each write after it.
                 const std::set<quint32> &code = ofThread[QStringLiteral("shared code 0")];
                 QVERIFY2(code.size() > 1 && code.size() < size_t(writes / 100 / 4),
@@ -717,15 +694,10 @@ private slots:
             idCount += text.second.size();
         QCOMPARE(every.size(), idCount);
         const TableTexts::Memory held = texts->memory();
-        if (givenUp) {
-            QCOMPARE(every.size(), size_t(threads * writes));
-            QCOMPARE(held.index, indexBefore);
-        } else {
-            for (const auto &text : idsOf)
-                QVERIFY(newWriters || text.second.size() <= size_t(threads));
-            QVERIFY(texts->interning(1));
-            QCOMPARE(held.index > 0, newWriters < threads);
-        }
+        for (const auto &text : idsOf)
+            QVERIFY(newWriters || text.second.size() <= size_t(threads));
+        QVERIFY(texts->interning(1));
+        QCOMPARE(held.index > 0, newWriters < threads);
         QCOMPARE(held.texts, every.size() + (layered ? 0 : below.size()));
         QVERIFY(decodes(*texts, below));
         QVERIFY(decodes(*parent, below));
@@ -735,76 +707,19 @@ private slots:
         QCOMPARE(texts->memory().texts, held.texts);
     }
 
-    // A column's index given up (releaseIndex) while threads write through it: a write begun
-    // after the release stores its text anew, whichever texts the thread wrote before, and the
-    // writers let their own indexes go; every id reads its text.
-    void columnGivenUpWhileWriting()
-    {
-        TableTexts texts;
-        const int threads = 6;
-        std::atomic<bool> released{false};
-        std::atomic<int> writes{0};
-        std::vector<std::vector<Stored>> before(threads), after(threads);
-        StartingGate gate(threads + 1);
-        std::vector<std::thread> running;
-        for (int t = 0; t < threads; ++t) {
-            running.emplace_back([&, t] {
-                gate.pass();
-                for (int i = 0; i < 4000 || after[size_t(t)].empty(); ++i) {
-                    const bool seen = released.load();
-                    const QString text = QStringLiteral("code %1").arg(i % 30);
-                    (seen ? after : before)[size_t(t)].push_back({texts.write(2, text), text});
-                    writes.fetch_add(1);
-                }
-            });
-        }
-        gate.pass();
-        while (writes.load() < 6000)
-            std::this_thread::yield();
-        texts.releaseIndex(2);
-        released.store(true);
-        for (std::thread &thread : running)
-            thread.join();
-
-        // A write before the release was seen may have been found or stored anew; each one after
-        // it has an id of its own.
-        std::set<quint32> earlier, anew;
-        for (int t = 0; t < threads; ++t) {
-            QVERIFY(decodes(texts, before[size_t(t)]));
-            QVERIFY(decodes(texts, after[size_t(t)]));
-            for (const Stored &one : before[size_t(t)])
-                earlier.insert(one.id);
-        }
-        for (int t = 0; t < threads; ++t) {
-            for (const Stored &one : after[size_t(t)]) {
-                QVERIFY(!earlier.count(one.id));
-                QVERIFY(anew.insert(one.id).second);
-            }
-        }
-        QVERIFY(!texts.interning(2));
-        const TableTexts::Memory held = texts.memory();
-        QCOMPARE(held.texts, earlier.size() + anew.size());
-        // Every writer let its index go at its first write after the release.
-        QCOMPARE(held.index, size_t(0));
-    }
-
     // A writer judges a column on its own: a column whose adds gave its index up (a read of
     // all-new values) or whose indexes were let go (its table written whole) still has the texts
-    // a writer writes there later stored once, until the writer's own counts give them up; only a
-    // column given up on demand (releaseIndex) has every text stored anew.
+    // a writer writes there later stored once, until the writer's own counts give them up.
     void writersJudgeOnTheirOwn_data()
     {
         QTest::addColumn<QString>("before");
-        QTest::addColumn<bool>("interns");
-        QTest::newRow("adds gave the column up") << QStringLiteral("adds") << true;
-        QTest::newRow("indexes let go") << QStringLiteral("releaseIndexes") << true;
-        QTest::newRow("indexes let go after the writer gave up") << QStringLiteral("writer gave up, releaseIndexes") << true;
-        QTest::newRow("column given up on demand") << QStringLiteral("releaseIndex") << false;
+        QTest::newRow("adds gave the column up") << QStringLiteral("adds");
+        QTest::newRow("indexes let go") << QStringLiteral("releaseIndexes");
+        QTest::newRow("indexes let go after the writer gave up") << QStringLiteral("writer gave up, releaseIndexes");
     }
     void writersJudgeOnTheirOwn()
     {
         QFETCH(QString, before);
-        QFETCH(bool, interns);
         TableTexts texts;
         // Past the 16,384 lookups at which the column's index, or the writer's, is judged.
         const int allNew = 20000;
@@ -822,16 +737,14 @@ private slots:
         }
         if (before.endsWith(QLatin1String("releaseIndexes")))
             texts.releaseIndexes();
-        else if (before == QLatin1String("releaseIndex"))
-            texts.releaseIndex(0);
 
         const size_t held = texts.memory().texts;
         std::vector<Stored> written;
         for (int i = 0; i < 3000; ++i)
             written.push_back({texts.write(0, numbered("code ", i % 30)), numbered("code ", i % 30)});
         QVERIFY(decodes(texts, written));
-        QCOMPARE(texts.memory().texts - held, size_t(interns ? 30 : 3000));
-        QCOMPARE(texts.memory().index > 0, interns);
+        QCOMPARE(texts.memory().texts - held, size_t(30));
+        QVERIFY(texts.memory().index > 0);
     }
 
     // A writer keeps its index of a column as a read keeps a column's: while it saves texts. A few
@@ -887,7 +800,7 @@ private slots:
     }
 
     // Threads writing (texts their writers found, texts new, at a column that interns and at
-    // one given up) while the store is sealed by making a child of it: each write is either
+    // one their writers gave up) while the store is sealed by making a child of it: each write is either
     // taken before the seal, reading its text through the parent and the child below the child's
     // start, or refused with std::logic_error, a text its writer's index holds or its run has
     // room for included; a write begun once the seal is done is refused; the store holds exactly
@@ -895,7 +808,6 @@ private slots:
     void sealRacingWriters()
     {
         auto parent = std::make_shared<TableTexts>();
-        parent->releaseIndex(3);
         const quint32 inParent = parent->write(0, QStringLiteral("code 1"));
         const int threads = 8;
         auto textOf = [](int thread, int i) {
@@ -911,6 +823,11 @@ private slots:
         for (int t = 0; t < threads; ++t) {
             running.emplace_back([&, t] {
                 const int column = t % 2 ? 3 : 0;
+                // Past the 16,384 look-ups of new texts at which a writer gives its index up.
+                for (int i = 0; column == 3 && i < 20000; ++i) {
+                    const QString text = QStringLiteral("given up %1 %2").arg(t).arg(i);
+                    taken[size_t(t)].push_back({parent->write(column, text), text});
+                }
                 gate.pass();
                 int afterSeal = 0;
                 for (int i = 0; afterSeal < 50; ++i) {
@@ -1015,13 +932,11 @@ private slots:
         QCOMPARE(child->text(inParent).toString(), text);
         QCOMPARE(parent->memory().texts, size_t(1));
 
-        // Six stores written in turn, more than a thread's cache keeps, each column given up so
-        // that every text goes into the thread's run of the store.
+        // Six stores written in turn, more than a thread's cache keeps, every text new, so that
+        // each goes into the thread's run of the store.
         std::vector<std::unique_ptr<TableTexts>> stores;
-        for (int s = 0; s < 6; ++s) {
+        for (int s = 0; s < 6; ++s)
             stores.push_back(std::make_unique<TableTexts>());
-            stores.back()->releaseIndex(0);
-        }
         std::vector<std::vector<Stored>> written(stores.size());
         for (int i = 0; i < 300; ++i) {
             for (size_t s = 0; s < stores.size(); ++s) {
@@ -1031,7 +946,6 @@ private slots:
         }
         // The same texts added one by one, each placed under the store's lock.
         TableTexts added;
-        added.releaseIndex(0);
         for (int i = 0; i < 300; ++i)
             added.add(0, numbered("turn ", i * 10));
         const TableTexts::Memory byAdds = added.memory();
@@ -1050,7 +964,6 @@ private slots:
     void writtenTextCostsLittle()
     {
         TableTexts texts;
-        texts.releaseIndex(0);
         texts.write(0, QStringLiteral("hello world"));
         texts.write(1, QStringLiteral("hello world"));
         const TableTexts::Memory held = texts.memory();

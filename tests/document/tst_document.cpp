@@ -910,10 +910,8 @@ void TstDocument::chartRoundTrip()
                                 QString(), true, false, 0, 1, {}, false, false, true, 0, false, false, false, 0,
                                 QString(), "Meta Info", InputSchema(), 1, false);
     ChartNode *chart = chart_test::customChart(9);
-    ChartAxisSettings x = chart->xAxisSettings();
-    x.customTitle = QString::fromUtf8("\xc3\xa9 <&> \"%\" ^ \x1f");
-    x.minValue = 0.1 + 0.2;
-    chart->setXAxisSettings(x);
+    chart->setXAxisCustomTitle(QString::fromUtf8("\xc3\xa9 <&> \"%\" ^ \x1f"));
+    chart->setXAxisMinValue(0.1 + 0.2);
     auto *empty = new ChartNode(QStringLiteral("e"));
     empty->setComment("no columns");
     scene.addNode(input);

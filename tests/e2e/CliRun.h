@@ -121,6 +121,21 @@ public:
         return e.attribute(QStringLiteral("id")).toInt();
     }
 
+    // A workbook input of the file type (1 Excel XLSX, 2 Excel XLS) reading the sheet (empty: the
+    // first), with a header row.
+    int workbookInput(const QString &alias, const QString &path, int fileType, const QString &sheet = QString())
+    {
+        QDomElement e = item(QStringLiteral("input"), -1);
+        setIntAttribute(e, QStringLiteral("medium"), 0);
+        setIntAttribute(e, QStringLiteral("header"), 1);
+        setStringAttribute(e, QStringLiteral("path"), path);
+        setIntAttribute(e, QStringLiteral("file_type"), fileType);
+        setStringAttribute(e, QStringLiteral("worksheet"), sheet);
+        setStringAttribute(e, QStringLiteral("alias"), alias);
+        m_containers[QStringLiteral("inputs")].appendChild(e);
+        return e.attribute(QStringLiteral("id")).toInt();
+    }
+
     // A transform of the type name with its parameters in their stored forms (list items joined by
     // U+001F, each item already encoded).
     int transform(const QString &typeName, const QList<QPair<QString, QString>> &parameters, int column = -1)

@@ -104,17 +104,25 @@ void TestExploreDuplicates::exactSearchSummaries()
              QColor(0xFF, 0xC6, 0xC6));
     QVERIFY(dialog.infoLabel()->text().startsWith(QStringLiteral("Found 3 non-duplicates and 2 duplicates in ")));
 
-    // Next walks the duplicate rows and stops at the last.
+    // Next walks the duplicate rows and stops at the last; Previous walks back and selects the row.
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     auto *next = dialog.findChild<QToolButton *>(QStringLiteral("m_nextToolButton"));
-    QVERIFY(next->isEnabled());
-    next->click();
+    auto *previous = dialog.findChild<QToolButton *>(QStringLiteral("m_prevToolButton"));
+    QVERIFY(next->isEnabled() && previous->isEnabled());
+    QTest::mouseClick(next, Qt::LeftButton);
     const int first = dialog.resultView()->currentIndex().row();
     QVERIFY(dialog.duplicateRows().contains(first));
-    next->click();
+    QTest::mouseClick(next, Qt::LeftButton);
     const int second = dialog.resultView()->currentIndex().row();
     QVERIFY(second > first && dialog.duplicateRows().contains(second));
-    next->click();
+    QTest::mouseClick(next, Qt::LeftButton);
     QCOMPARE(dialog.resultView()->currentIndex().row(), second);
+    QTest::mouseClick(previous, Qt::LeftButton);
+    QCOMPARE(dialog.resultView()->currentIndex().row(), first);
+    QCOMPARE(dialog.resultView()->selectionModel()->selectedRows().size(), 1);
+    QVERIFY(dialog.resultView()->selectionModel()->isRowSelected(first, QModelIndex()));
+    QVERIFY(dialog.resultView()->hasFocus());
 }
 
 void TestExploreDuplicates::fuzzyClosenessRows()

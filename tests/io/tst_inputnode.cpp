@@ -11,6 +11,7 @@
 #include "settings/Settings.h"
 
 #include "graph/FakeNode.h"
+#include "io/workbook/Excel95Book.h"
 #include "TableRows.h"
 #include "testmain.h"
 
@@ -670,6 +671,32 @@ private slots:
         missingSheet.process(false, false);
         QCOMPARE(missingSheet.status(), NodeStatus::Error);
         QCOMPARE(missingSheet.warnings(), QStringList{QStringLiteral("Sheet 'Nope' not found.")});
+    }
+
+    // A workbook of Excel 95 is read for its values; the item's warnings say once what was left
+    // unread, at every read.
+    void olderWorkbookWarnsOnce()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("excel95.xls"));
+        QVERIFY(writeFile(path, excel95Book()));
+        InputNode node(int(FileType::ExcelXls), path, QString(), QString());
+        node.setIgnoreExcelHiddenRows(true);
+        const QStringList expected{QStringLiteral(
+            "Hidden rows and columns, hyperlinks, merged cells and cell formats cannot be read from workbooks of "
+            "Excel 95 and older; every row and column is read as shown")};
+        for (int read = 0; read < 2; ++read) {
+            node.process(false, false);
+            QCOMPARE(node.status(), NodeStatus::UpToDate);
+            QCOMPARE(tableRows(node.dataset()), (Rows{{"2.5"}}));
+            QCOMPARE(node.dataset().header(), QStringList{"older"});
+            QCOMPARE(node.warnings(), expected);
+        }
+        // A workbook of today's format has nothing to say.
+        InputNode current(int(FileType::ExcelXls), QStringLiteral(MIROVANE_FIXTURES "/workbook/simple.xls"), QString(),
+                          QString());
+        current.process(false, false);
+        QCOMPARE(current.status(), NodeStatus::UpToDate);
+        QVERIFY(current.warnings().isEmpty());
     }
 
     // Chart and empty sheets are never offered; the answer maps back to the sheet's name.

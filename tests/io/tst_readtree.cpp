@@ -111,8 +111,7 @@ private slots:
             QCOMPARE(b->serial(), qint64(2));
             QCOMPARE(b->path(), (QStringList{"a", "b"}));
             QCOMPARE(b->depth(), 2);
-            QVERIFY(a->hasNextSibling());
-            QCOMPARE(root.childNamed(QStringLiteral("c"))->name(), QStringLiteral("c"));
+            QCOMPARE(root.children().at(1)->name(), QStringLiteral("c"));
             delete a; // leaves its parent's list
             QCOMPARE(root.children().size(), 1);
             QCOMPARE(TreeNode::treeNodeCount, qint64(2));

@@ -222,8 +222,8 @@ void TstDataTableModel::verificationWinsOverDifferences()
     Dataset table = makeTable({"a", "b"}, {{"1", "2"}, {"3", "4"}});
     table.raiseSeverity(0, 1, 2);
     DataTableModel model(nullptr, &table, nullptr, nullptr);
-    model.addDifference(1, 0);
-    model.addDifference(0, 1);
+    model.addDifferences(1, {0});
+    model.addDifferences(0, {1});
     model.setShowVerification(true);
     // Row 1 has no verification result (severity 3): no background, although it differs.
     QVERIFY(!model.data(model.index(1, 0), Qt::BackgroundRole).isValid());
@@ -236,13 +236,13 @@ void TstDataTableModel::fillerRowsAreHatched()
 {
     const Dataset table = makeTable({"a", "b"}, {{"1", "2"}, {"3", "4"}});
     DataTableModel model(nullptr, &table, nullptr, nullptr);
-    model.addDifference(1, -1);
+    model.addDifferences(1, {-1});
     model.setFillerRows({1});
     const QBrush brush = brushOf(model.data(model.index(1, 0), Qt::BackgroundRole));
     QCOMPARE(brush.style(), Qt::BDiagPattern);
     QCOMPARE(brush.color(), QColor(255, 255, 0));
     QCOMPARE(brushOf(model.headerData(1, Qt::Vertical, Qt::BackgroundRole)).style(), Qt::SolidPattern);
-    model.clearFillerRows();
+    model.setFillerRows({});
     QCOMPARE(brushOf(model.data(model.index(1, 0), Qt::BackgroundRole)).style(), Qt::SolidPattern);
     model.setChangedDataColor(QColor(0, 200, 0));
     model.setFillerRows({1});
@@ -272,7 +272,7 @@ void TstDataTableModel::wholeRowDifference()
 {
     const Dataset table = makeGrid(8, 4);
     DataTableModel model(nullptr, &table, nullptr, nullptr);
-    model.addDifference(5, -1);
+    model.addDifferences(5, {-1});
     for (int column = 0; column < 4; ++column)
         QVERIFY(model.headerData(column, Qt::Horizontal, Qt::BackgroundRole).isValid());
     QVERIFY(model.headerData(5, Qt::Vertical, Qt::BackgroundRole).isValid());
@@ -288,11 +288,9 @@ void TstDataTableModel::differenceNavigation()
 {
     const Dataset table = makeGrid(10, 5);
     DataTableModel model(nullptr, &table, nullptr, nullptr);
-    model.addDifference(2, 3);
-    model.addDifference(2, 1);
-    model.addDifference(5, -1);
-    model.addDifference(7, 4);
-    model.addDifference(7, -1);
+    model.addDifferences(2, {3, 1});
+    model.addDifferences(5, {-1});
+    model.addDifferences(7, {4, -1});
     const auto at = [&model](int row, int column) { return model.index(row, column); };
 
     QCOMPARE(model.nextDiff(QModelIndex()), at(2, 1));

@@ -803,11 +803,15 @@ void TstDataTableView::highlightedRowNavigation()
 {
     const Dataset table = makeGrid(100, 4);
     ShownView shown(&table);
-    shown.view.setHighlightRows({10, 60}, Qt::black, Qt::yellow);
+    shown.view.setHighlightRows({10, 40, 60}, Qt::black, Qt::yellow);
+    // A row the window hid is passed over.
+    shown.view.setRowHidden(40, true);
     shown.view.goToNextHighlightedRow();
     QCOMPARE(shown.view.currentIndex(), shown.model()->index(10, 0));
     QCOMPARE(shown.view.selectionModel()->selectedRows().size(), 1);
     QVERIFY(shown.view.selectionModel()->isRowSelected(10, QModelIndex()));
+    shown.view.goToNextHighlightedRow();
+    QCOMPARE(shown.view.currentIndex().row(), 60);
     shown.view.goToNextHighlightedRow();
     QCOMPARE(shown.view.currentIndex().row(), 60);
     shown.view.goToPreviousHighlightedRow();

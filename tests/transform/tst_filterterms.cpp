@@ -54,9 +54,6 @@ private slots:
     void rowTest_data();
     void rowTest();
     void columnIndexes();
-    void invalidRegexWarning();
-    void ifBranches_data();
-    void ifBranches();
     void ifTableDefaults();
     void ifTableColumnIndexes();
     void filterVariants();
@@ -170,92 +167,6 @@ void TstFilterTerms::columnIndexes()
     QCOMPARE(filter(true, true, {Condition(columnB, 0, "x"), Condition(missing, 0, "y")})
                  .columnIndexes(data),
              (QSet<ColumnIndex>{1}));
-}
-
-void TstFilterTerms::invalidRegexWarning()
-{
-    const FilterTerms terms = filter(true, true,
-                                     {Condition(columnA, code(FilterOperator::MatchesRegex), "a("),
-                                      Condition(columnA, code(FilterOperator::Contains), "a("),
-                                      Condition(columnA, code(FilterOperator::MatchesRegex), "a+")});
-    const QStringList warnings = terms.invalidRegexWarnings();
-    QCOMPARE(warnings.size(), 1);
-    QVERIFY(warnings.first().startsWith(QStringLiteral("Invalid regular expression 'a(': ")));
-}
-
-void TstFilterTerms::ifBranches_data()
-{
-    QTest::addColumn<IfTable>("table");
-    QTest::addColumn<QStringList>("results");
-
-    IfBranch everything;
-    everything.tests = {Condition(ColumnId(), code(FilterOperator::Contains), "")};
-    everything.result = QStringLiteral("all");
-    IfTable fillAll;
-    fillAll.branches = {everything};
-    fillAll.elseValue = QStringLiteral("else");
-    QTest::newRow("empty contains matches every row") << fillAll
-                                                       << QStringList{"all", "all", "all", "all"};
-
-    IfBranch both;
-    both.tests = {Condition(columnC, code(FilterOperator::GreaterThan), "4"),
-                  Condition(columnB, code(FilterOperator::IsNotEmpty), "")};
-    both.result = QStringLiteral("big");
-    IfTable bothTests;
-    bothTests.branches = {both};
-    bothTests.elseValue = QStringLiteral("no");
-    QTest::newRow("all tests must hold") << bothTests << QStringList{"big", "no", "big", "no"};
-
-    IfBranch first;
-    first.tests = {Condition(columnA, code(FilterOperator::StartsWith), "a")};
-    first.result = QStringLiteral("first");
-    IfBranch second;
-    second.tests = {Condition(columnA, code(FilterOperator::Contains), "")};
-    second.result = QStringLiteral("second");
-    IfTable order;
-    order.branches = {first, second};
-    QTest::newRow("first true branch wins") << order
-                                            << QStringList{"first", "first", "second", "second"};
-
-    IfBranch lost;
-    lost.tests = {Condition(missing, code(FilterOperator::Contains), "")};
-    lost.result = QStringLiteral("never");
-    IfTable missingColumn;
-    missingColumn.branches = {lost, second};
-    QTest::newRow("missing column falls through") << missingColumn
-                                                  << QStringList{"second", "second", "second", "second"};
-
-    IfTable noBranches;
-    noBranches.elseValue = QStringLiteral("$(1)");
-    QTest::newRow("no branches gives else") << noBranches
-                                            << QStringList{"$(1)", "$(1)", "$(1)", "$(1)"};
-
-    IfBranch noTests;
-    noTests.result = QStringLiteral("never");
-    IfTable emptyBranch;
-    emptyBranch.branches = {noTests};
-    emptyBranch.elseValue = QStringLiteral("else");
-    QTest::newRow("branch without tests never applies")
-        << emptyBranch << QStringList{"else", "else", "else", "else"};
-
-    IfBranch reference;
-    reference.tests = {Condition(columnB, code(FilterOperator::EqualTo), "$(A)")};
-    reference.result = QStringLiteral("$(3)");
-    IfTable withReference;
-    withReference.branches = {reference};
-    QTest::newRow("references in tests") << withReference << QStringList{"", "", "$(3)", ""};
-}
-
-void TstFilterTerms::ifBranches()
-{
-    QFETCH(IfTable, table);
-    QFETCH(QStringList, results);
-    const Dataset data = fixture();
-    const ColumnReferences references(data.columnNameIndex());
-    for (int row = 0; row < data.rowCount(); ++row) {
-        bool usedElse = false;
-        QCOMPARE(table.resultForRow(data, references, row, {}, true, &usedElse), results.at(row));
-    }
 }
 
 void TstFilterTerms::ifTableDefaults()

@@ -14,6 +14,12 @@ Dataset grid()
     return d;
 }
 
+// One failure of one kind at a cell.
+void addFail(Dataset &d, RowIndex row, ColumnIndex column, int kind, int severity)
+{
+    d.addCellRuleFails(row, column, &kind, 1, severity);
+}
+
 } // namespace
 
 class TstVerifyResults : public QObject
@@ -44,8 +50,8 @@ private slots:
         QFETCH(int, first);
         QFETCH(int, second);
         Dataset d = grid();
-        d.addCellRuleFail(2, 1, 7, first);
-        d.addCellRuleFail(2, 1, 20, second);
+        addFail(d, 2, 1, 7, first);
+        addFail(d, 2, 1, 20, second);
         QCOMPARE(d.cellVerifySeverity(2, 1), 2);
         QCOMPARE(d.cellVerifySeverity(2, -1), 2);
         QCOMPARE(d.cellVerifySeverity(-1, 1), 2);
@@ -56,8 +62,8 @@ private slots:
     void failureTexts()
     {
         Dataset d = grid();
-        d.addCellRuleFail(1, 2, 7, 1);
-        d.addCellRuleFail(4, 2, 7, 1);
+        addFail(d, 1, 2, 7, 1);
+        addFail(d, 4, 2, 7, 1);
         QCOMPARE(verifyFailureText(d, 1, -1, 256), QString("Column rule fail: No empty values (1)"));
         QCOMPARE(verifyFailureText(d, 4, -1, 256), QString("Column rule fail: No empty values (1)"));
         QCOMPARE(verifyFailureText(d, -1, 2, 256), QString("Column rule fail: No empty values (2)"));
@@ -75,8 +81,8 @@ private slots:
         QCOMPARE(d.cellVerifySeverity(-1, 1), 0);
 
         // Most recent first at a cell; a rule recorded twice gives two lines.
-        d.addCellRuleFail(1, 2, 20, 1);
-        d.addCellRuleFail(1, 2, 20, 1);
+        addFail(d, 1, 2, 20, 1);
+        addFail(d, 1, 2, 20, 1);
         QCOMPARE(verifyFailureText(d, 1, 2, 256), QString("Column rule fail: Matches regex\nColumn rule fail: "
                                                          "Matches regex\nColumn rule fail: No empty values"));
 
@@ -108,11 +114,11 @@ private slots:
         Dataset atOnce = grid();
         // Another cell of the same row and column already has fails of its own.
         for (Dataset *d : {&oneByOne, &atOnce}) {
-            d->addCellRuleFail(1, 2, 7, 0);
-            d->addCellRuleFail(3, 1, 20, 1);
+            addFail(*d, 1, 2, 7, 0);
+            addFail(*d, 3, 1, 20, 1);
         }
         for (int i = 0; i < kinds.size(); ++i)
-            oneByOne.addCellRuleFail(1, 1, kinds.at(i), severities.at(i));
+            addFail(oneByOne, 1, 1, kinds.at(i), severities.at(i));
         const QVector<int> kindVector(kinds.begin(), kinds.end());
         atOnce.addCellRuleFails(1, 1, kindVector.constData(), kindVector.size(),
                                 *std::max_element(severities.begin(), severities.end()));
@@ -154,7 +160,7 @@ private slots:
         QFETCH(QList<int>, atOnce);
         Dataset d = grid();
         for (int kind : oneByOne)
-            d.addCellRuleFail(2, 1, kind, 1);
+            addFail(d, 2, 1, kind, 1);
         const QVector<int> kinds(atOnce.begin(), atOnce.end());
         d.addCellRuleFails(2, 1, kinds.constData(), kinds.size(), 1);
         const QList<int> added = oneByOne + atOnce;
@@ -170,7 +176,7 @@ private slots:
         Dataset d = grid();
         // 13 cell failures of 33 characters and 12 line breaks: far more than 256 characters.
         for (int i = 0; i < 13; ++i)
-            d.addCellRuleFail(0, 0, 7, 1);
+            addFail(d, 0, 0, 7, 1);
         const QString text = verifyFailureText(d, 0, 0, 256);
         QCOMPARE(text.size(), 256);
         QVERIFY(text.endsWith(QChar(0x2026)));

@@ -213,7 +213,6 @@ void TstVerifyRules::ruleVariants()
     QCOMPARE(rule.listValue(), (QStringList{"a", "", "b"}));
     QCOMPARE(VerifyRule::columnRuleFromVariant(QVariantList{1, 2, 3}).kind, 54);
     QCOMPARE(VerifyRule::datasetRuleFromVariant(QVariant()).kind, 6);
-    QVERIFY(!VerifyRule().isColumnRule());
 }
 
 void TstVerifyRules::variantRoundTripKeepsOrder()

@@ -784,13 +784,6 @@ QByteArray XlsWriter::sheetStream(Worksheet *sheet, bool selected)
     return s.data;
 }
 
-QByteArray XlsWriter::compoundFile(const QByteArray &workbookStream)
-{
-    CompoundFile file;
-    file.setStream(QStringLiteral("Workbook"), workbookStream);
-    return file.write();
-}
-
 bool XlsWriter::save(const QString &path)
 {
     QVector<QByteArray> sheets;

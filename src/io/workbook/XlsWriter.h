@@ -22,9 +22,6 @@ public:
     explicit XlsWriter(Workbook *book);
     ~XlsWriter();
     bool save(const QString &path);
-
-    // The compound file holding one stream named "Workbook".
-    static QByteArray compoundFile(const QByteArray &workbookStream);
     // Whether the expression (without "=") can be written as a formula of that book.
     static bool canCompile(const Workbook *book, const QString &expression);
 

@@ -25,10 +25,6 @@ QString countWord(qint64 count, const QString &singular, const QString &plural);
 QString countWithWord(qint64 count, const QString &singular, const QString &plural);
 
 // Keys compare exactly, or lower-cased when case does not matter; they are never trimmed.
-inline QString foldedKey(const QString &cell, bool caseSensitive)
-{
-    return caseSensitive ? cell : cell.toLower();
-}
 
 // A cell's key lower-cased, for keys where case does not matter: the cell's own text where
 // lowering changes nothing.
@@ -37,14 +33,14 @@ inline QString loweredKey(const CellView &cell)
     return cell.withText([](const QString &text) { return text.toLower(); });
 }
 
-// The number of a cell's key among keys folded as foldedKey folds them, or -1. A case-sensitive
+// The number of a cell's key among keys so folded, or -1. A case-sensitive
 // key is looked up by the cell's own characters, neither copied nor counted.
 inline int findKey(const TextIndex &keys, const CellView &cell, bool caseSensitive)
 {
     return caseSensitive ? keys.find(cell) : keys.find(loweredKey(cell));
 }
 
-// The number of a cell's key, folded as foldedKey folds it, added where new.
+// The number of a cell's key, so folded, added where new.
 inline int insertKey(TextIndex &keys, const CellView &cell, bool caseSensitive)
 {
     return caseSensitive ? keys.insert(cell) : keys.insert(loweredKey(cell));

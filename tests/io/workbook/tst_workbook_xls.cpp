@@ -6,6 +6,7 @@
 #include "io/workbook/CompoundFile.h"
 #include "io/workbook/XlsWriter.h"
 
+#include "io/workbook/Excel95Book.h"
 #include "io/workbook/WorkbookTestUtil.h"
 #include "testmain.h"
 
@@ -51,6 +52,14 @@ private slots:
 };
 
 namespace {
+
+// The compound file holding one stream named "Workbook", as an xls file holds its workbook.
+QByteArray workbookFile(const QByteArray &workbookStream)
+{
+    CompoundFile file;
+    file.setStream(QStringLiteral("Workbook"), workbookStream);
+    return file.write();
+}
 
 QByteArray le16(int v)
 {
@@ -506,7 +515,7 @@ void TstWorkbookXls::readsRecordsOfOtherWriters()
     {
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(XlsWriter::compoundFile(otherWritersWorkbook()));
+        f.write(workbookFile(otherWritersWorkbook()));
     }
     auto book = xlCreateBookW();
     QVERIFY2(book->load(path), book->lastErrorText().constData());
@@ -602,7 +611,7 @@ void TstWorkbookXls::readsEachPlaceOfASheetListOnce()
     {
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(XlsWriter::compoundFile(stream));
+        f.write(workbookFile(stream));
     }
     auto book = xlCreateBookW();
     QVERIFY2(book->load(path), book->lastErrorText().constData());
@@ -617,22 +626,11 @@ void TstWorkbookXls::readsEachPlaceOfASheetListOnce()
 // Workbooks of Excel 5 and 95 keep their "Book" stream and are read for their values.
 void TstWorkbookXls::readsExcel95Values()
 {
-    auto bof5 = [](int kind) { return record(0x0809, le16(0x0500) + le16(kind) + le16(0x0DBB) + le16(0x07CC)); };
-    const QByteArray sheet = bof5(0x0010) + record(0x0204, cell(0, 0, 15) + le16(5) + QByteArray("older"))
-        + record(0x0203, cell(1, 0, 15) + le64(2.5)) + record(0x000A, {});
-    auto globals = [&](quint32 at) {
-        return bof5(0x0005) + record(0x0042, le16(1252))
-            + record(0x0085, le32(at) + QByteArray("\0\0\x03Old", 6)) + record(0x000A, {});
-    };
-    QByteArray stream = globals(quint32(globals(0).size())) + sheet;
-    stream.append(QByteArray(4096 - stream.size(), '\0')); // as that program wrote them
-    CompoundFile file;
-    file.setStream(QStringLiteral("Book"), stream);
     const QString path = temp(QStringLiteral("excel95.xls"));
     {
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(file.write());
+        f.write(excel95Book());
     }
     auto book = xlCreateBookW();
     QVERIFY2(book->load(path), book->lastErrorText().constData());
@@ -650,8 +648,8 @@ void TstWorkbookXls::rejectsDamagedFiles_data()
     QTest::newRow("text") << QByteArray("Name;Value\nx;1\n");
     QTest::newRow("compound signature only") << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(600, '\xff');
     QTest::newRow("locked by a password")
-        << XlsWriter::compoundFile(bof(0x0005) + record(0x002F, le16(1) + QByteArray(52, '\x11')) + record(0x000A, {}));
-    QTest::newRow("workbook stream of another kind") << XlsWriter::compoundFile(QByteArray(5000, '\x09'));
+        << workbookFile(bof(0x0005) + record(0x002F, le16(1) + QByteArray(52, '\x11')) + record(0x000A, {}));
+    QTest::newRow("workbook stream of another kind") << workbookFile(QByteArray(5000, '\x09'));
 }
 
 void TstWorkbookXls::rejectsDamagedFiles()

@@ -159,7 +159,7 @@ private slots:
             ColumnSummary summary;
             ColumnSummaryOptions options;
             options.listDuplicates = false;
-            table.columnSummary(summary, ColumnIndex(0), table.rowIndexes(), options);
+            table.columnSummary(summary, ColumnIndex(0), everyRowIndex(table), options);
             int numbers = 0;
             for (const QString &value : qAsConst(values)) {
                 bool ok = false;
@@ -244,7 +244,7 @@ private slots:
             options.dateFormats = QStringList{"yyyy-MM-dd"};
             options.computeStatistics = true;
             options.maxRowsPerMetric = recorded;
-            table.columnSummary(listed, ColumnIndex(0), table.rowIndexes(), options);
+            table.columnSummary(listed, ColumnIndex(0), everyRowIndex(table), options);
             columnSummaryOfEveryRow(table, all, ColumnIndex(0), options);
             QCOMPARE(TransformSummary::metricTexts(all, table.rowCount(), true, true),
                      TransformSummary::metricTexts(listed, table.rowCount(), true, true));
