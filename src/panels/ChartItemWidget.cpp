@@ -11,6 +11,7 @@
 #include "data/FileLocations.h"
 #include "data/PathUtils.h"
 #include "graph/GraphScene.h"
+#include "graph/NodeLinks.h"
 #include "graph/RunMode.h"
 #include "graph/UndoScope.h"
 #include "panels/ChartOptionWidgets.h"
@@ -197,7 +198,7 @@ void ChartItemWidget::buildConfigurePage(QFormLayout *form)
 
 void ChartItemWidget::fillColumnFields()
 {
-    Node *input = m_chartNode->singleInputNode();
+    Node *input = singleInputOf(m_chartNode);
     if (!input || !input->isProcessed())
         return;
     const QStringList names = input->columnNames();
@@ -698,7 +699,7 @@ void ChartItemWidget::onXColumnChanged()
         return;
     UndoScope scope(changeText(m_xColumnField));
     const int index = m_xColumnField->currentIndex();
-    Node *input = m_chartNode->singleInputNode();
+    Node *input = singleInputOf(m_chartNode);
     ColumnId column;
     if (index >= 1 && input && index - 1 < input->dataset().columnCount())
         column = input->dataset().columnId(ColumnIndex(index - 1));
@@ -716,7 +717,7 @@ void ChartItemWidget::onYColumnsChanged()
         return;
     UndoScope scope(changeText(m_yColumnsField));
     QList<ColumnId> columns;
-    if (Node *input = m_chartNode->singleInputNode()) {
+    if (Node *input = singleInputOf(m_chartNode)) {
         for (int index : m_yColumnsField->checkedColumns()) {
             if (index >= 0 && index < input->dataset().columnCount())
                 columns.append(input->dataset().columnId(ColumnIndex(index)));

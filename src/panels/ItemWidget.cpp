@@ -10,6 +10,7 @@
 #include "data/TextHelpers.h"
 #include "graph/GraphScene.h"
 #include "graph/Node.h"
+#include "graph/NodeLinks.h"
 #include "graph/UndoScope.h"
 #include "panels/DataTableExport.h"
 #include "panels/DataTableView.h"
@@ -760,7 +761,7 @@ void ItemWidget::createDataTableView(Node *node)
 {
     m_dataTableView = new DataTableView(this, true);
     m_dataTableView->setObjectName(QStringLiteral("dataTableView"));
-    const QList<Node *> inputs = node ? node->inputNodes() : QList<Node *>();
+    const QList<Node *> inputs = node ? inputsOf(node) : QList<Node *>();
     const Dataset *previous = inputs.size() == 1 ? &inputs.first()->dataset() : nullptr;
     if (node)
         m_dataTableView->setDataset(&node->dataset(), node, previous);

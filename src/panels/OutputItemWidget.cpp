@@ -4,6 +4,7 @@
 #include "data/Dataset.h"
 #include "data/FileLocations.h"
 #include "data/TextHelpers.h"
+#include "graph/NodeLinks.h"
 #include "graph/UndoScope.h"
 #include "io/OutputNode.h"
 #include "panels/DataTableView.h"
@@ -375,7 +376,7 @@ void OutputItemWidget::fillFilesColumnCombo()
     QStringList samples{QString()};
     int current = 0;
     if (node) {
-        const Node *input = node->singleInputNode();
+        const Node *input = singleInputOf(node);
         const Node *source = nullptr;
         if (node->isProcessed() && node->dataset().columnCount() >= 1)
             source = node;
@@ -507,7 +508,7 @@ void OutputItemWidget::onMultiFileColumnComboChanged()
         return;
     UndoScope scope(changeText(m_filesColumnCombo));
     const int entry = m_filesColumnCombo->currentIndex();
-    const Node *input = node->singleInputNode();
+    const Node *input = singleInputOf(node);
     ColumnId column;
     if (entry >= 1 && input && entry - 1 < input->dataset().columnCount())
         column = input->dataset().columnId(ColumnIndex(entry - 1));
@@ -683,7 +684,7 @@ bool OutputItemWidget::editExcelColumnFormats()
         return false;
     QList<ExcelCellFormat> formats;
     QStringList names;
-    const Node *input = node->singleInputNode();
+    const Node *input = singleInputOf(node);
     if (input && input->isProcessed()) {
         formats = node->excelColumnFormats();
         names = input->columnNames();
@@ -705,7 +706,7 @@ bool OutputItemWidget::editJsonColumnTypes()
         return false;
     QList<JsonValueType> types;
     QStringList names;
-    const Node *input = node->singleInputNode();
+    const Node *input = singleInputOf(node);
     if (input && input->isProcessed()) {
         types = node->jsonColumnTypes();
         names = input->columnNames();
