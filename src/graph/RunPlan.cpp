@@ -4,10 +4,10 @@
 #include "graph/Node.h"
 #include "graph/NodeLinks.h"
 #include "graph/TransformNode.h"
+#include "transform/GroupsRowsAhead.h"
 #include "transform/JoinedRows.h"
 #include "transform/RowPrefilter.h"
 #include "transform/Transform.h"
-#include "transforms/GroupsRowsAhead.h"
 
 #include <QSet>
 

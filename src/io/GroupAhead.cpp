@@ -1,8 +1,8 @@
 #include "io/GroupAhead.h"
 
+#include "data/NumberReader.h"
 #include "data/Parallel.h"
 #include "io/WriteAhead.h"
-#include "transforms/support/NumberReader.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "io/ReadRows.h"
-#include "transforms/GroupsRowsAhead.h"
+#include "transform/GroupsRowsAhead.h"
 
 #include <QHash>
 #include <QString>

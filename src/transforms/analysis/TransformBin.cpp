@@ -3,13 +3,13 @@
 #include "data/Conversion.h"
 #include "data/CellNumbers.h"
 #include "data/Dataset.h"
+#include "data/NumberReader.h"
 #include "data/RowBuilder.h"
 #include "data/TableAccess.h"
 #include "transform/DataNode.h"
 #include "transform/NewColumnName.h"
 #include "transform/Parameter.h"
 #include "transforms/analysis/AnalysisSupport.h"
-#include "transforms/support/NumberReader.h"
 
 #include <QHash>
 #include <QSet>

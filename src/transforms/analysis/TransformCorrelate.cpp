@@ -2,12 +2,12 @@
 
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "data/NumberReader.h"
 #include "data/RowBuilder.h"
 #include "data/TableAccess.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "transforms/analysis/AnalysisSupport.h"
-#include "transforms/support/NumberReader.h"
 
 #include <cmath>
 #include <vector>

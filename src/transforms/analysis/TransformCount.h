@@ -1,7 +1,7 @@
 #pragma once
 
+#include "transform/GroupsRowsAhead.h"
 #include "transform/Transform.h"
-#include "transforms/GroupsRowsAhead.h"
 
 // Lists the distinct values of one column with the number of rows holding each: a frequency
 // table sorted by count or by text, optionally folding letter case.

@@ -5,6 +5,7 @@
 #include "data/DistinctTexts.h"
 #include "data/HashSlots.h"
 #include "data/KeyGroups.h"
+#include "data/NumberReader.h"
 #include "data/Parallel.h"
 #include "data/RowBuilder.h"
 #include "data/Statistics.h"
@@ -15,7 +16,6 @@
 #include "transform/ParameterValues.h"
 #include "transform/SortColumn.h"
 #include "transforms/analysis/AnalysisSupport.h"
-#include "transforms/support/NumberReader.h"
 
 #include <QHash>
 #include <QLocale>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "transform/GroupsRowsAhead.h"
 #include "transform/Transform.h"
-#include "transforms/GroupsRowsAhead.h"
 
 #include <QStringList>
 

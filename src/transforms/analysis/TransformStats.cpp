@@ -2,6 +2,7 @@
 
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "data/NumberReader.h"
 #include "data/Parallel.h"
 #include "data/RowBuilder.h"
 #include "data/StaticTexts.h"
@@ -10,7 +11,6 @@
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "transforms/support/DerivedColumnSupport.h"
-#include "transforms/support/NumberReader.h"
 
 #include <QLocale>
 

@@ -4,6 +4,7 @@
 #include "data/Dataset.h"
 #include "data/DistinctTexts.h"
 #include "data/KeyGroups.h"
+#include "data/NumberReader.h"
 #include "data/Parallel.h"
 #include "data/TableAccess.h"
 #include "data/UninitialisedAllocator.h"
@@ -13,7 +14,6 @@
 #include "transforms/analysis/AnalysisSupport.h"
 #include "transforms/support/DerivedColumnSupport.h"
 #include "transforms/support/FormatSupport.h"
-#include "transforms/support/NumberReader.h"
 
 #include <QLocale>
 

@@ -3,9 +3,9 @@
 #include "data/CellNumbers.h"
 #include "data/Conversion.h"
 #include "data/EditDistance.h"
+#include "data/NumberReader.h"
 #include "data/StaticTexts.h"
 #include "data/TextHelpers.h"
-#include "transforms/support/NumberReader.h"
 
 #include <QDateTime>
 #include <QLocale>

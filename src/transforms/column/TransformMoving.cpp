@@ -3,6 +3,7 @@
 #include "data/CellNumbers.h"
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "data/NumberReader.h"
 #include "data/Parallel.h"
 #include "data/StaticTexts.h"
 #include "data/TableAccess.h"
@@ -12,7 +13,6 @@
 #include "transform/Parameter.h"
 #include "transforms/support/DerivedColumnSupport.h"
 #include "transforms/column/OrderStatisticTree.h"
-#include "transforms/support/NumberReader.h"
 
 #include <QHash>
 

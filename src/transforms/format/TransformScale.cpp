@@ -3,12 +3,12 @@
 #include "data/Conversion.h"
 #include "data/Dataset.h"
 #include "data/DoubleTexts.h"
+#include "data/NumberReader.h"
 #include "data/TableAccess.h"
 #include "transform/Parameter.h"
 #include "data/Parallel.h"
 #include "transforms/support/DerivedColumnSupport.h"
 #include "transforms/support/FormatSupport.h"
-#include "transforms/support/NumberReader.h"
 
 #include <QLocale>
 #include <QVector>

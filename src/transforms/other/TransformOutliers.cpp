@@ -2,12 +2,12 @@
 
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "data/NumberReader.h"
 #include "data/Statistics.h"
 #include "data/TableAccess.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "transforms/support/FormatSupport.h"
-#include "transforms/support/NumberReader.h"
 
 #include <QVector>
 

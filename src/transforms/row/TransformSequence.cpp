@@ -3,6 +3,7 @@
 #include "data/CellNumbers.h"
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "data/NumberReader.h"
 #include "data/ParallelSort.h"
 #include "data/RowReads.h"
 #include "data/StaticTexts.h"
@@ -11,7 +12,6 @@
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "transforms/support/FormatSupport.h"
-#include "transforms/support/NumberReader.h"
 #include "transforms/row/RowSummary.h"
 
 #include <QDate>

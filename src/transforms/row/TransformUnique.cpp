@@ -10,6 +10,7 @@
 #include "data/Dataset.h"
 #include "data/DistinctTexts.h"
 #include "data/KeyGroups.h"
+#include "data/NumberReader.h"
 #include "data/Parallel.h"
 #include "data/RowBuilder.h"
 #include "data/RowCopies.h"
@@ -28,7 +29,6 @@
 #include "transforms/support/DerivedColumnSupport.h"
 #include "transforms/row/ExpectedGroups.h"
 #include "transforms/row/KeptRows.h"
-#include "transforms/support/NumberReader.h"
 
 #include <QHash>
 #include <QLocale>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "transform/GroupsRowsAhead.h"
 #include "transform/GrowsRowsInPlace.h"
 #include "transform/Transform.h"
-#include "transforms/GroupsRowsAhead.h"
 
 #include <QStringList>
 

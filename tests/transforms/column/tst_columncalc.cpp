@@ -2,8 +2,8 @@
 #include "ThreadLimit.h"
 #include "transforms/column/CalculateOperations.h"
 #include "transforms/column/TransformCalculate.h"
-#include "transforms/support/NumberReader.h"
 #include "data/CellView.h"
+#include "data/NumberReader.h"
 #include "data/StaticTexts.h"
 
 #include "TableRows.h"
