@@ -264,8 +264,10 @@ void Node::setMoving(bool moving)
 
 void Node::announceOptionChange(bool startsDelay)
 {
+    setStatus(NodeStatus::NeedsUpdating, true);
     if (GraphScene *graph = scene())
         emit graph->optionChanged(this, startsDelay);
+    emit optionAnnounced();
 }
 
 void Node::setStatus(NodeStatus status, bool propagate)

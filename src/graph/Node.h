@@ -183,9 +183,10 @@ public:
 
     // ---- The result table and the run ----
     void setMoving(bool moving);
-    // One of the item's options was given a value: the scene tells whoever runs its changes (auto
-    // run's scheduler), after the processing delay with startsDelay, else only when a run is asked
-    // for, and the transform panel showing the item.
+    // One of the item's options was given a value, by its panel or, for a transform, by the option
+    // itself: the item and everything below it need a run, the scene tells whoever runs its changes
+    // (auto run's scheduler; after the processing delay with startsDelay, else only when a run is
+    // asked for), and the item tells the panel showing it (optionAnnounced).
     void announceOptionChange(bool startsDelay);
     bool isProcessed() const;
     bool inputsUpToDate() const;
@@ -244,6 +245,8 @@ public:
     bool holdsExtras() const { return m_extras != nullptr; }
 
 signals:
+    // The item's options changed (announceOptionChange): its panel shows the change.
+    void optionAnnounced();
     void nodePosChanged(QList<Node *> nodes);
     void processingStart(Node *node);
     void processingEnd(Node *node);

@@ -36,7 +36,6 @@ void TransformNode::onParameterChanged(Parameter *parameter)
     if (graph && graph->isAdjustingOptions())
         return;
     // Whoever changed the option, the result of this item and of everything below it is stale.
-    setStatus(NodeStatus::NeedsUpdating, true);
     announceOptionChange(!parameter || !parameter->runsOnRequest());
 }
 

@@ -627,21 +627,20 @@ void ChartItemWidget::commit(QWidget *control, const std::function<void()> &stor
     store();
     if (updateStates)
         updateOptionStates(true);
-    optionsChanged(true);
+    optionsChanged();
 }
 
-void ChartItemWidget::optionsChanged(bool startTimer)
+void ChartItemWidget::optionsChanged()
 {
-    if (!m_chartNode)
-        return;
-    m_chartNode->setStatus(NodeStatus::NeedsUpdating, false);
-    if (startTimer)
+    if (m_chartNode)
         m_chartNode->announceOptionChange(true);
-    if (ChartWidget *chart = m_chartNode->chartWidget())
+}
+
+void ChartItemWidget::showOptionChange()
+{
+    if (ChartWidget *chart = m_chartNode ? m_chartNode->chartWidget() : nullptr)
         chart->clearViews();
-    refresh();
-    emit nodeStatusChanged();
-    emit changeNeedsSave();
+    ItemWidget::showOptionChange();
 }
 
 void ChartItemWidget::afterRun()
@@ -679,7 +678,7 @@ void ChartItemWidget::onChartTypeChanged()
     updateFacetsAcrossVisibility();
     updateOptionStates(true);
     updateCaption();
-    optionsChanged(true);
+    optionsChanged();
     hideBalloonTip();
     if (m_xColumnField->currentIndex() == 0)
         showTip(m_xColumnField, "tip_chart_x_axis_data", tr("Select X axis data"),
@@ -704,7 +703,7 @@ void ChartItemWidget::onXColumnChanged()
     if (index >= 1 && input && index - 1 < input->dataset().columnCount())
         column = input->dataset().columnId(ColumnIndex(index - 1));
     m_chartNode->setXColumn(column);
-    optionsChanged(true);
+    optionsChanged();
     hideBalloonTip();
     if (m_yColumnsField->checkedColumns().isEmpty())
         showTip(m_yColumnsField, "tip_chart_y_axis_data", tr("Select Y axis data"),
@@ -725,7 +724,7 @@ void ChartItemWidget::onYColumnsChanged()
     }
     m_chartNode->setYColumns(columns);
     updateOptionStates(true);
-    optionsChanged(true);
+    optionsChanged();
     hideBalloonTip();
 }
 
@@ -789,7 +788,7 @@ void ChartItemWidget::onWriteToFileChanged()
     updateFileButtons();
     updateRunButton();
     updateOptionStates(true);
-    optionsChanged(true);
+    optionsChanged();
 }
 
 void ChartItemWidget::onPathChanged()
@@ -823,7 +822,7 @@ void ChartItemWidget::onPathChanged()
         m_duplicateOutputCheckPending = true;
     updateFileButtons();
     updateRunButton();
-    optionsChanged(true);
+    optionsChanged();
 }
 
 void ChartItemWidget::onImageTypeChanged()
@@ -855,7 +854,7 @@ void ChartItemWidget::onImageTypeChanged()
         }
     }
     updateOptionStates(true);
-    optionsChanged(true);
+    optionsChanged();
 }
 
 void ChartItemWidget::onAliasEdited()
@@ -1006,7 +1005,7 @@ void ChartItemWidget::onYAxisMinRangeChanged()
         m_chartNode->setYAxisMinOption(m_y.minimum->option());
         updateOptionStates(true);
     }
-    optionsChanged(true);
+    optionsChanged();
 }
 
 void ChartItemWidget::onYAxisMaxRangeChanged()
@@ -1019,7 +1018,7 @@ void ChartItemWidget::onYAxisMaxRangeChanged()
         m_chartNode->setYAxisMaxOption(m_y.maximum->option());
         updateOptionStates(true);
     }
-    optionsChanged(true);
+    optionsChanged();
 }
 
 void ChartItemWidget::onYAxisSameRangeAllFacetsToggled()

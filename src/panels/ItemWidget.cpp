@@ -97,6 +97,8 @@ bool createPrivateFile(const QString &path)
 
 ItemWidget::ItemWidget(QWidget *parent, Node *node) : QFrame(parent), m_node(node), m_homeParent(parent)
 {
+    if (node)
+        connect(node, &Node::optionAnnounced, this, &ItemWidget::showOptionChange);
     m_ownScheduler = std::make_unique<AutoRunScheduler>();
     m_ownScheduler->setScene(node ? node->scene() : nullptr);
     setScheduler(m_ownScheduler.get());
@@ -815,6 +817,13 @@ void ItemWidget::setDataFont(const QFont &font)
 }
 
 // ---- refresh and node state
+
+void ItemWidget::showOptionChange()
+{
+    refresh();
+    emit nodeStatusChanged();
+    emit changeNeedsSave();
+}
 
 void ItemWidget::refresh()
 {

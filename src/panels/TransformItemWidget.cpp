@@ -79,12 +79,6 @@ TransformItemWidget::TransformItemWidget(QWidget *parent, TransformNode *node)
     updateRunButton();
 
     createParameterWidgets();
-    if (GraphScene *scene = node ? node->scene() : nullptr) {
-        connect(scene, &GraphScene::optionChanged, this, [this](Node *changed) {
-            if (changed == m_transformNode)
-                showOptionChange();
-        });
-    }
     createDataTableView(node);
     if (node && node->changesValuesInPlace())
         createCompareChangesRow();
@@ -202,9 +196,7 @@ void TransformItemWidget::showOptionChange()
     if (!m_transformNode)
         return;
     updateParameterStates();
-    refresh();
-    emit nodeStatusChanged();
-    emit changeNeedsSave();
+    ItemWidget::showOptionChange();
     if (m_transformNode->transform()->hideDisabledOptions())
         layoutOptions(true);
 }
