@@ -2,6 +2,7 @@
 
 #include "data/Dataset.h"
 #include "graph/IONode.h"
+#include "graph/NodeLinks.h"
 #include "graph/RunMode.h"
 
 #include <utility>
@@ -52,7 +53,7 @@ public:
             dataset() = m_table;
             setStatus(NodeStatus::UpToDate, false);
             emit processingEnd(this);
-            for (Node *output : outputNodes(true))
+            for (Node *output : outputsOf(this, true))
                 output->inputsChanged();
         }
         processOutputs(recursive, releaseInputs);

@@ -5,6 +5,7 @@
 #include "document/DocumentSession.h"
 
 #include "app/Application.h"
+#include "canvas/ActionPane.h"
 #include "data/FileLocations.h"
 #include "data/PathUtils.h"
 #include "graph/GraphScene.h"
@@ -64,13 +65,51 @@ SelectionCounts countSelection(const GraphScene *scene)
 
 } // namespace
 
-AddCommands::AddCommands(QWidget *window, DocumentSession *session, FileCommands *file, DocumentCommands *documents)
+AddCommands::AddCommands(QWidget *window, DocumentSession *session, ActionPane *palette, FileCommands *file,
+                         DocumentCommands *documents)
     : QObject(window)
     , m_window(window)
     , m_session(session)
+    , m_palette(palette)
     , m_file(file)
     , m_documents(documents)
 {
+}
+
+void AddCommands::connectCommands()
+{
+    connect(m_palette, &ActionPane::inputFileClicked, this, &AddCommands::onInputDataFromFile);
+    connect(m_palette, &ActionPane::inputClipboardClicked, this, &AddCommands::onInputFromClipboard);
+    connect(m_palette, &ActionPane::outputFileClicked, this, &AddCommands::onOutputDataToFile);
+    connect(m_palette, &ActionPane::outputChartClicked, this, &AddCommands::onOutputDataToChart);
+    connect(m_palette, &ActionPane::addedTransform, this, &AddCommands::onAddedTransform);
+}
+
+bool AddCommands::connectCanvasEntry(CanvasHost::Command command, QAction *entry)
+{
+    // Inputs and notes go where the menu was opened: the point the entry carries.
+    const auto atEntry = [this, entry](void (AddCommands::*add)(QPointF)) {
+        connect(entry, &QAction::triggered, this, [this, entry, add] { (this->*add)(entryScenePos(entry)); });
+    };
+    const auto note = [this, entry](NoteArrowType arrow) {
+        connect(entry, &QAction::triggered, this, [this, entry, arrow] { addNoteAt(arrow, entryScenePos(entry)); });
+    };
+    switch (command) {
+    case CanvasHost::Command::InputFromFile: atEntry(&AddCommands::inputDataFromFileAt); return true;
+    case CanvasHost::Command::InputFromClipboard: atEntry(&AddCommands::inputFromClipboardAt); return true;
+    case CanvasHost::Command::OutputToFile:
+        connect(entry, &QAction::triggered, this, &AddCommands::onOutputDataToFile);
+        return true;
+    case CanvasHost::Command::OutputToChart:
+        connect(entry, &QAction::triggered, this, &AddCommands::onOutputDataToChart);
+        return true;
+    case CanvasHost::Command::NoteAuto: note(NoteArrowType::None); return true;
+    case CanvasHost::Command::NoteAbove: note(NoteArrowType::Down); return true;
+    case CanvasHost::Command::NoteRight: note(NoteArrowType::Left); return true;
+    case CanvasHost::Command::NoteBelow: note(NoteArrowType::Up); return true;
+    case CanvasHost::Command::NoteLeft: note(NoteArrowType::Right); return true;
+    default: return false;
+    }
 }
 
 GraphScene *AddCommands::scene() const
@@ -78,11 +117,10 @@ GraphScene *AddCommands::scene() const
     return m_session->scene();
 }
 
-QPointF AddCommands::actionScenePos(QObject *sender)
+QPointF AddCommands::entryScenePos(const QAction *entry)
 {
-    const auto *action = qobject_cast<QAction *>(sender);
-    if (action && !action->data().isNull())
-        return action->data().toPointF();
+    if (entry && !entry->data().isNull())
+        return entry->data().toPointF();
     return QPointF(0, 0);
 }
 
@@ -91,6 +129,11 @@ QPointF AddCommands::actionScenePos(QObject *sender)
 
 void AddCommands::onInputDataFromFile()
 {
+    inputDataFromFileAt(QPointF(0, 0));
+}
+
+void AddCommands::inputDataFromFileAt(QPointF position)
+{
     if (scene()->isRunning())
         return;
     const QStringList files = Prompter::current()->askOpenFilePaths(
@@ -98,7 +141,6 @@ void AddCommands::onInputDataFromFile()
     QCoreApplication::processEvents();
     if (files.isEmpty())
         return;
-    const QPointF position = actionScenePos(sender());
     setLastDataDir(files.first());
     QList<QUrl> urls;
     urls.reserve(files.size());
@@ -154,9 +196,14 @@ void AddCommands::addInputFiles(const QList<QUrl> &urls, QPointF position)
 
 void AddCommands::onInputFromClipboard()
 {
+    inputFromClipboardAt(QPointF(0, 0));
+}
+
+void AddCommands::inputFromClipboardAt(QPointF position)
+{
     if (scene()->isRunning())
         return;
-    pasteData(actionScenePos(sender()));
+    pasteData(position);
 }
 
 void AddCommands::pasteData(QPointF position)
@@ -254,7 +301,7 @@ void AddCommands::onAddedTransform(Transform *prototype)
 
 void AddCommands::addNote(NoteArrowType arrow)
 {
-    addNoteAt(arrow, actionScenePos(sender()));
+    addNoteAt(arrow, QPointF(0, 0));
 }
 
 void AddCommands::addNoteAt(NoteArrowType arrow, QPointF position)
@@ -262,29 +309,4 @@ void AddCommands::addNoteAt(NoteArrowType arrow, QPointF position)
     if (scene()->isRunning())
         return;
     scene()->addNote(position, arrow);
-}
-
-void AddCommands::onAddNoteAuto()
-{
-    addNoteAt(NoteArrowType::None, actionScenePos(sender()));
-}
-
-void AddCommands::onAddNoteBelow()
-{
-    addNoteAt(NoteArrowType::Up, actionScenePos(sender()));
-}
-
-void AddCommands::onAddNoteLeft()
-{
-    addNoteAt(NoteArrowType::Right, actionScenePos(sender()));
-}
-
-void AddCommands::onAddNoteAbove()
-{
-    addNoteAt(NoteArrowType::Down, actionScenePos(sender()));
-}
-
-void AddCommands::onAddNoteRight()
-{
-    addNoteAt(NoteArrowType::Left, actionScenePos(sender()));
 }

@@ -12,8 +12,7 @@
 #include <QTemporaryDir>
 #include <QTextCodec>
 
-#include "app/DocumentCommands.h"
-#include "app/MainWindow.h"
+#include "app/ApplicationContext.h"
 #include "document/DocumentSession.h"
 #include "graph/MaxMemoryException.h"
 #include "graph/UndoScope.h"
@@ -148,9 +147,9 @@ int Application::endAfterCurrentException()
 void Application::endAfterException(int code, const QString &warning, const QString &message)
 {
     releaseMemoryReserve();
-    MainWindow *window = qobject_cast<MainWindow *>(mainWindow());
+    ProgramWindow *window = ApplicationContext::programWindow();
     if (window)
-        window->documents()->clearAllData();
+        window->session()->clearAllData();
     qWarning("%s", qPrintable(warning));
     // Saved before the box: a user who kills the program at the box still finds the copy.
     if (window)

@@ -1,37 +1,53 @@
 #include "app/ApplicationContext.h"
 
 #include "app/Application.h"
-#include "app/MainWindow.h"
 #include "document/DocumentSession.h"
 #include "widgets/BalloonTip.h"
 
-MainWindow *ApplicationContext::window() const
+#include <QList>
+
+namespace {
+
+QList<ProgramWindow *> &programWindows()
 {
-    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
-        return nullptr;
-    const QWidgetList widgets = QApplication::topLevelWidgets();
-    for (QWidget *widget : widgets) {
-        if (auto *found = qobject_cast<MainWindow *>(widget))
-            return found;
-    }
-    return nullptr;
+    static QList<ProgramWindow *> windows;
+    return windows;
+}
+
+} // namespace
+
+void ApplicationContext::addWindow(ProgramWindow *window)
+{
+    if (window && !programWindows().contains(window))
+        programWindows().append(window);
+}
+
+void ApplicationContext::removeWindow(ProgramWindow *window)
+{
+    programWindows().removeAll(window);
+}
+
+ProgramWindow *ApplicationContext::programWindow()
+{
+    return programWindows().value(0);
 }
 
 QWidget *ApplicationContext::mainWindow() const
 {
-    return window();
+    ProgramWindow *window = programWindow();
+    return window ? window->asWidget() : nullptr;
 }
 
 QString ApplicationContext::documentPath() const
 {
-    const MainWindow *found = window();
-    return found ? found->session()->path() : QString();
+    const ProgramWindow *window = programWindow();
+    return window ? window->session()->path() : QString();
 }
 
 bool ApplicationContext::isAutoRunOn() const
 {
-    const MainWindow *found = window();
-    return found && found->isAutoRun();
+    const ProgramWindow *window = programWindow();
+    return window && window->isAutoRun();
 }
 
 void ApplicationContext::pumpEvents()

@@ -54,19 +54,6 @@ QString BatchPathCell::sheetName() const
     return bracketContent(m_edit->text());
 }
 
-QStringList BatchPathCell::sheetNames() const
-{
-    QStringList names;
-    if (!m_edit->text().contains(QLatin1Char('[')))
-        return names;
-    const QStringList parts = bracketContent(m_edit->text()).split(QLatin1Char(','));
-    for (const QString &part : parts) {
-        if (!part.trimmed().isEmpty())
-            names.append(part.trimmed());
-    }
-    return names;
-}
-
 void BatchPathCell::browse()
 {
     const QString start = path();

@@ -25,8 +25,6 @@ public:
     void setPath(const QString &path);
     // The text between the square brackets; empty when there is none.
     QString sheetName() const;
-    // The comma-separated names between the square brackets, each trimmed.
-    QStringList sheetNames() const;
     Mode mode() const { return m_mode; }
     QLineEdit *lineEdit() const { return m_edit; }
 

@@ -2,13 +2,12 @@
 
 #include "app/BatchPathCell.h"
 #include "charts/ChartNode.h"
+#include "data/CancelToken.h"
 #include "data/FileLocations.h"
-#include "data/TextHelpers.h"
+#include "document/BatchRun.h"
 #include "graph/BatchSettings.h"
 #include "graph/GraphScene.h"
 #include "graph/Node.h"
-#include "graph/TransformNode.h"
-#include "io/ExcelSheetReader.h"
 #include "io/InputNode.h"
 #include "io/OutputNode.h"
 #include "settings/Colors.h"
@@ -21,11 +20,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTime>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -34,37 +30,18 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRegExp>
 #include <QScrollBar>
-#include <QSet>
 #include <QSplitter>
 #include <QStandardPaths>
-#include <QTextStream>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <memory>
 
 namespace {
 
 const int minimumColumnWidth = 400;
-
-QString plural(qint64 count, const QString &one, const QString &many)
-{
-    return count == 1 ? one : many;
-}
-
-QString secondsText(qint64 milliseconds)
-{
-    return QString::number(double(milliseconds) / 1000, 'g');
-}
-
-bool matchesWildcard(const QString &pattern, const QString &name)
-{
-    return QRegExp(pattern, Qt::CaseInsensitive, QRegExp::Wildcard).exactMatch(name);
-}
 
 } // namespace
 
@@ -76,9 +53,10 @@ BatchProcessDialog::BatchProcessDialog(QWidget *parent, GraphScene *scene, Batch
     , m_batchSettings(batchSettings)
     , m_documentPath(documentPath)
 {
-    m_paneStream = new QTextStream;
+    m_run = new BatchRun(scene, documentPath, this);
     buildForm();
-    collectItems();
+    for (const QString &line : m_run->ignoredItems())
+        appendLog(line, false);
 
     const Settings *settings = Settings::current();
     {
@@ -87,21 +65,18 @@ BatchProcessDialog::BatchProcessDialog(QWidget *parent, GraphScene *scene, Batch
     }
     m_soundCheckBox->setChecked(settings->batchCompletionSound());
     m_clearAppendCheckBox->setChecked(settings->batchClearBeforeAppend());
-    bool anyAppend = false;
-    for (WriteMode mode : qAsConst(m_writeModes))
-        anyAppend = anyAppend || mode == WriteMode::Append;
-    m_clearAppendCheckBox->setVisible(anyAppend);
+    m_clearAppendCheckBox->setVisible(m_run->hasAppendOutput());
 
     QString documents = QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     if (!documents.endsWith(QDir::separator()))
         documents += QDir::separator();
-    const QString firstAlias = m_inputAliases.value(0);
+    const QString firstAlias = m_run->inputAliases().value(0);
     m_helpLabel->setText(tr("Input locations can include wildcards and Excel sheet names:\nE.g. '%1*.csv' or "
                             "'%1*.xlsx[*]'.\nOutput locations can include variables:\nE.g. '%1output%2%3.csv'.\nWhere:%4\n"
                             "Click 'Help' for more details.")
                              .arg(documents, QString(QDir::separator()),
                                   QStringLiteral("{%1.fname}").arg(firstAlias),
-                                  fileNameVariablesHelp(m_inputAliases, m_inputIsExcel)));
+                                  fileNameVariablesHelp(m_run->inputAliases(), m_run->inputIsExcel())));
 
     fillTable();
     updateHeader();
@@ -114,7 +89,8 @@ BatchProcessDialog::BatchProcessDialog(QWidget *parent, GraphScene *scene, Batch
             const QFileInfo info(m_documentPath);
             logPath = QDir::toNativeSeparators(info.absolutePath()) + QDir::separator() + info.fileName().section(QLatin1Char('.'), 0, 0)
                       + QStringLiteral("_log_{datetime}.txt");
-        } else if (!m_outputs.isEmpty() || !m_charts.isEmpty() || !m_scene->nodesOfType(Node::OutputType).isEmpty()
+        } else if (!m_run->outputs().isEmpty() || !m_run->charts().isEmpty()
+                   || !m_scene->nodesOfType(Node::OutputType).isEmpty()
                    || !m_scene->nodesOfType(Node::ChartType).isEmpty()) {
             logPath = lastDocDir() + QStringLiteral("MRV_log_{datetime}.txt");
         }
@@ -144,6 +120,14 @@ BatchProcessDialog::BatchProcessDialog(QWidget *parent, GraphScene *scene, Batch
     connect(m_logModeComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &BatchProcessDialog::onModeChangeLogFile);
     connect(m_tipsCheckBox, &QCheckBox::toggled, this, &BatchProcessDialog::onTipsToggled);
+    connect(m_run, &BatchRun::lineLogged, this, &BatchProcessDialog::appendLog);
+    connect(m_run, &BatchRun::rowStarting, this,
+            [this](int row) { m_tableWidget->scrollTo(m_tableWidget->model()->index(row, 0)); });
+    connect(m_run, &BatchRun::runStarting, this, [this](int run) {
+        if (m_runObserver)
+            m_runObserver(run);
+    });
+    connect(m_run, &BatchRun::rowProgressed, this, &BatchProcessDialog::showProgress);
     restoreWidgetGeometry(this, QStringLiteral("batch_window_geometry"));
     QTimer::singleShot(200, this, &BatchProcessDialog::onSetSplitterDefaultLayout);
     setWindowModified(false);
@@ -152,7 +136,6 @@ BatchProcessDialog::BatchProcessDialog(QWidget *parent, GraphScene *scene, Batch
 BatchProcessDialog::~BatchProcessDialog()
 {
     saveSettings();
-    delete m_paneStream;
 }
 
 void BatchProcessDialog::buildForm()
@@ -274,83 +257,24 @@ void BatchProcessDialog::buildForm()
         setTabOrder(order[i - 1], order[i]);
 }
 
-void BatchProcessDialog::collectItems()
-{
-    for (InputNode *input : InputNode::inScene(m_scene)) {
-        if (!input->isFile() || input->alias().isEmpty())
-            continue;
-        const int writers = input->downstreamNodesOfType(Node::OutputType, false).size()
-                            + input->downstreamNodesOfType(Node::ChartType, false).size();
-        if (writers == 0) {
-            appendLog(m_paneStream,
-                      tr("Input with alias '%1' is not connected to an %2 and will be ignored.").arg(input->alias(), tr("Output/Chart")),
-                      false);
-            continue;
-        }
-        m_inputs.append(input);
-        if (!m_inputAliases.contains(input->alias())) {
-            m_inputAliases.append(input->alias());
-            m_inputIsExcel.insert(input->alias(), input->isExcel());
-        }
-    }
-    for (Node *node : m_scene->nodesOfType(Node::OutputType)) {
-        auto *output = qobject_cast<OutputNode *>(node);
-        if (!output || output->alias().isEmpty())
-            continue;
-        if (output->upstreamNodesOfType(Node::InputType, false).isEmpty()) {
-            appendLog(m_paneStream, tr("Output with alias '%1' is not connected to an input and will be ignored.").arg(output->alias()),
-                      false);
-        } else if (output->writeMode() == WriteMode::Disabled) {
-            appendLog(m_paneStream,
-                      tr("Output with alias '%1' has 'Write mode'='%2' and will be ignored.")
-                          .arg(output->alias(), writeModeName(WriteMode::Disabled)),
-                      false);
-        } else {
-            m_outputs.append(output);
-            if (!m_outputAliases.contains(output->alias())) {
-                m_outputAliases.append(output->alias());
-                m_writeModes.insert(output->alias(), output->writeMode());
-            }
-        }
-    }
-    for (Node *node : m_scene->nodesOfType(Node::ChartType)) {
-        auto *chart = qobject_cast<ChartNode *>(node);
-        if (!chart || !chart->isWritingToFile() || chart->alias().isEmpty())
-            continue;
-        if (chart->upstreamNodesOfType(Node::InputType, false).isEmpty()) {
-            appendLog(m_paneStream, tr("Chart with alias '%1' is not connected to an input and will be ignored.").arg(chart->alias()),
-                      false);
-            continue;
-        }
-        m_charts.append(chart);
-        if (!m_chartAliases.contains(chart->alias())) {
-            m_chartAliases.append(chart->alias());
-            m_writeModes.insert(chart->alias(), WriteMode::Overwrite);
-        }
-    }
-    std::sort(m_inputAliases.begin(), m_inputAliases.end());
-    std::sort(m_outputAliases.begin(), m_outputAliases.end());
-    std::sort(m_chartAliases.begin(), m_chartAliases.end());
-}
-
 void BatchProcessDialog::fillTable()
 {
     const Colors *colors = Colors::current();
     QStringList headers;
     QList<QPair<QColor, QColor>> headerColors;
-    for (const QString &alias : qAsConst(m_inputAliases)) {
+    for (const QString &alias : m_run->inputAliases()) {
         headers.append(tr("Input alias=%1").arg(alias));
         headerColors.append({colors->color(ColorRole(3)), colors->color(ColorRole(5))});
     }
-    for (const QString &alias : qAsConst(m_outputAliases)) {
-        headers.append(tr("Output alias='%1' (%2)").arg(alias, writeModeName(m_writeModes.value(alias))));
+    for (const QString &alias : m_run->outputAliases()) {
+        headers.append(tr("Output alias='%1' (%2)").arg(alias, writeModeName(m_run->writeMode(alias))));
         headerColors.append({colors->color(ColorRole(9)), colors->color(ColorRole(11))});
     }
-    for (const QString &alias : qAsConst(m_chartAliases)) {
+    for (const QString &alias : m_run->chartAliases()) {
         headers.append(tr("Chart alias='%1' (%2)").arg(alias, writeModeName(WriteMode::Overwrite)));
         headerColors.append({colors->color(ColorRole(9)), colors->color(ColorRole(11))});
     }
-    m_columnAliases = m_inputAliases + m_outputAliases + m_chartAliases;
+    m_columnAliases = m_run->inputAliases() + m_run->outputAliases() + m_run->chartAliases();
     m_tableWidget->setColumnCount(headers.size());
     for (int column = 0; column < headers.size(); ++column) {
         auto *item = new QTableWidgetItem(headers.at(column));
@@ -419,15 +343,16 @@ void BatchProcessDialog::onAddRow()
             continue;
         }
         bool filled = false;
-        for (InputNode *input : qAsConst(m_inputs)) {
+        for (InputNode *input : m_run->inputs()) {
             if (input->alias() == alias) {
                 setPathCell(row, column, input->displayPath(true), 0);
                 filled = true;
                 break;
             }
         }
-        for (int i = 0; !filled && i < m_outputs.size(); ++i) {
-            OutputNode *output = m_outputs.at(i);
+        const QList<OutputNode *> &outputs = m_run->outputs();
+        for (int i = 0; !filled && i < outputs.size(); ++i) {
+            OutputNode *output = outputs.at(i);
             if (output->alias() != alias)
                 continue;
             if (output->singleOrMulti() == OutputFilesMode::MultipleFiles)
@@ -436,10 +361,11 @@ void BatchProcessDialog::onAddRow()
                 setPathCell(row, column, output->batchOutputPath(true, output->writeMode() != WriteMode::Append), 2);
             filled = true;
         }
-        for (int i = 0; !filled && i < m_charts.size(); ++i) {
-            if (m_charts.at(i)->alias() != alias)
+        const QList<ChartNode *> &charts = m_run->charts();
+        for (int i = 0; !filled && i < charts.size(); ++i) {
+            if (charts.at(i)->alias() != alias)
                 continue;
-            setPathCell(row, column, m_charts.at(i)->batchOutputPath(true), 2);
+            setPathCell(row, column, charts.at(i)->batchOutputPath(true), 2);
             filled = true;
         }
     }
@@ -557,16 +483,12 @@ void BatchProcessDialog::saveSettings()
     saveWidgetGeometry(this, QStringLiteral("batch_window_geometry"));
 }
 
-void BatchProcessDialog::appendLog(QTextStream *stream, const QString &line, bool isError)
+void BatchProcessDialog::appendLog(const QString &line, bool isError)
 {
     QString html = line.toHtmlEscaped().replace(QLatin1Char(' '), QStringLiteral("&nbsp;"));
     if (isError)
         html = QStringLiteral("<span style=\"color: red;\">%1</span>").arg(html);
     m_logTextEdit->appendHtml(html);
-    if (stream && stream->device()) {
-        *stream << (isError ? QStringLiteral("** %1 **").arg(line) : line) << "\r\n";
-        stream->flush();
-    }
 }
 
 QStringList BatchProcessDialog::resultLines() const
@@ -574,342 +496,60 @@ QStringList BatchProcessDialog::resultLines() const
     return m_logTextEdit->toPlainText().split(QLatin1Char('\n'));
 }
 
-QList<QStringList> BatchProcessDialog::combinations(const QMap<QString, QStringList> &filesByAlias)
-{
-    QList<QStringList> result;
-    bool first = true;
-    for (auto it = filesByAlias.constBegin(); it != filesByAlias.constEnd(); ++it) {
-        if (it.value().isEmpty())
-            continue;
-        if (first) {
-            for (const QString &entry : it.value())
-                result.append(QStringList{entry});
-            first = false;
-            continue;
-        }
-        QList<QStringList> extended;
-        extended.reserve(result.size() * it.value().size());
-        for (const QStringList &combination : qAsConst(result)) {
-            for (const QString &entry : it.value())
-                extended.append(combination + QStringList{entry});
-        }
-        result = extended;
-    }
-    return result;
-}
-
-QStringList BatchProcessDialog::inputEntries(InputNode *input, BatchPathCell *cell, int *errors)
-{
-    QStringList files;
-    const QString path = cell->path();
-    if (hasWildcard(path)) {
-        const QFileInfo info(path);
-        const QDir folder(info.absolutePath());
-        const QString pattern = info.fileName();
-        const QFileInfoList entries =
-            folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name);
-        for (const QFileInfo &entry : entries) {
-            if (matchesWildcard(pattern, entry.fileName()) && entry.exists())
-                files.append(QDir::toNativeSeparators(entry.filePath()));
-        }
-        if (files.isEmpty())
-            appendLog(m_logStream, tr("No files match wildcard '%1'.").arg(path), true);
-    } else if (QFileInfo(path).isFile()) {
-        files.append(QDir::toNativeSeparators(QFileInfo(path).filePath()));
-    } else {
-        appendLog(m_logStream, tr("Input file '%1' not found.").arg(QDir::toNativeSeparators(QFileInfo(path).filePath())), true);
-        ++*errors;
-    }
-    const QStringList sheets = cell->sheetNames();
-    if (sheets.isEmpty() || files.isEmpty())
-        return files;
-    QStringList entries;
-    for (const QString &file : qAsConst(files)) {
-        QStringList workbookSheets;
-        bool sheetsRead = false;
-        for (const QString &sheet : sheets) {
-            if (!hasWildcard(sheet)) {
-                entries.append(appendBracketPart(file, sheet));
-                continue;
-            }
-            if (!sheetsRead) {
-                workbookSheets = ExcelSheetReader::excelSheetNames(input->fileType(), file);
-                sheetsRead = true;
-            }
-            for (const QString &name : qAsConst(workbookSheets)) {
-                if (matchesWildcard(sheet, name))
-                    entries.append(appendBracketPart(file, name));
-            }
-        }
-    }
-    return entries;
-}
-
 void BatchProcessDialog::onStop()
 {
-    m_stopRequested = true;
+    if (m_stop)
+        m_stop->cancel();
     m_stopButton->setEnabled(false);
 }
 
-void BatchProcessDialog::onNodeProcessed(Node *node)
+void BatchProcessDialog::showProgress(int row, int percent)
 {
-    if (!m_logStream || !node)
-        return;
-    appendLog(m_logStream, node->processedLogLine(), false);
-    if (node->hasWarnings()) {
-        for (const QString &warning : node->warnings()) {
-            if (!warning.isEmpty())
-                appendLog(m_logStream, QStringLiteral("    %1").arg(warning), true);
-        }
-    }
-    if (m_verboseCheckBox->isChecked() && node->hasInfo()) {
-        for (const QString &info : node->infoMessages()) {
-            if (!info.isEmpty())
-                appendLog(m_logStream, QStringLiteral("    %1").arg(info), false);
-        }
-    }
+    if (QProgressBar *bar = m_rowProgress.value(row))
+        bar->setValue(percent);
+    if (m_progressObserver)
+        m_progressObserver(row, percent);
 }
 
 void BatchProcessDialog::onProcess()
 {
     m_logTextEdit->clear();
-    QElapsedTimer batchTimer;
-    batchTimer.start();
     m_processButton->setEnabled(false);
     m_addButton->setEnabled(false);
     m_removeButton->setEnabled(false);
     m_clearButton->setEnabled(false);
     m_buttonBox->setEnabled(false);
     m_stopButton->setEnabled(true);
-    m_stopRequested = false;
 
     const int progressColumn = m_tableWidget->columnCount();
     m_tableWidget->insertColumn(progressColumn);
     m_tableWidget->setHorizontalHeaderItem(progressColumn, new QTableWidgetItem(tr("Progress")));
-    QMap<int, QProgressBar *> rowProgress;
+    QList<BatchRun::Row> rows;
     for (int row = 0; row < m_tableWidget->rowCount(); ++row) {
         auto *bar = new QProgressBar;
         bar->setRange(0, 100);
         bar->setValue(0);
         m_tableWidget->setCellWidget(row, progressColumn, bar);
-        rowProgress.insert(row, bar);
+        m_rowProgress.insert(row, bar);
+        BatchRun::Row cells;
+        for (int column = 0; column < m_columnAliases.size(); ++column) {
+            if (BatchPathCell *cell = pathCell(row, column))
+                cells.insert(m_columnAliases.at(column), cell->rawPath());
+        }
+        rows.append(cells);
     }
-    const bool clearAppend = m_clearAppendCheckBox->isVisible() && m_clearAppendCheckBox->isChecked();
+    BatchRun::Options options;
+    options.clearAppend = m_clearAppendCheckBox->isVisible() && m_clearAppendCheckBox->isChecked();
+    options.verbose = m_verboseCheckBox->isChecked();
+    if (m_logCheckBox->isChecked())
+        options.logPath = m_logLineEdit->text();
+    options.appendToLog = m_logModeComboBox->currentIndex() == 1;
 
-    QFile logFile;
-    QTextStream logStream;
-    const QString logPathText = m_logLineEdit->text();
-    if (m_logCheckBox->isChecked() && !logPathText.isEmpty()) {
-        QString expanded = logPathText;
-        expandFileNameVariables(m_documentPath, expanded);
-        logFile.setFileName(expanded);
-        const QIODevice::OpenMode mode =
-            QIODevice::WriteOnly | (m_logModeComboBox->currentIndex() == 1 ? QIODevice::Append : QIODevice::Truncate);
-        if (logFile.open(mode)) {
-            appendLog(&logStream, tr("Writing to log file '%1'").arg(expanded), false);
-            logStream.setDevice(&logFile);
-        } else {
-            appendLog(&logStream, tr("Unable to write to log file '%1'").arg(expanded), true);
-            appendLog(&logStream, QString(), false);
-        }
-    }
-    m_logStream = &logStream;
-    appendLog(m_logStream, tr("Started batch run at: %1").arg(QDateTime::currentDateTime().toString(Qt::TextDate)), false);
-
-    int runs = 0;
-    int totalErrors = 0;
-    int reads = 0;
-    int singleWrites = 0;
-    int multiWrites = 0;
-    int chartWrites = 0;
-    QMap<QString, int> readsByAlias;
-    QMap<QString, int> singleByAlias;
-    QMap<QString, int> multiByAlias;
-    QMap<QString, int> chartByAlias;
-    QMap<QString, int> overwrites;
-    QStringList clearedAppendFiles;
-
-    for (int row = 0; row < m_tableWidget->rowCount() && !m_stopRequested; ++row) {
-        m_tableWidget->scrollTo(m_tableWidget->model()->index(row, 0));
-        appendLog(m_logStream, QString(), false);
-        appendLog(m_logStream, tr("Processing batch row=%1").arg(row + 1), false);
-
-        QMap<QString, QStringList> filesByAlias;
-        for (InputNode *input : qAsConst(m_inputs)) {
-            const int column = m_columnAliases.indexOf(input->alias());
-            BatchPathCell *cell = column < 0 ? nullptr : pathCell(row, column);
-            if (!cell)
-                continue;
-            QStringList &list = filesByAlias[input->alias()];
-            for (const QString &entry : inputEntries(input, cell, &totalErrors)) {
-                if (!list.contains(entry))
-                    list.append(entry);
-            }
-        }
-        // A row with an input alias that has no files would run with the document's own input for
-        // that alias, writing output from the wrong data: it is skipped instead.
-        QStringList missingAliases;
-        for (auto it = filesByAlias.constBegin(); it != filesByAlias.constEnd(); ++it) {
-            if (it.value().isEmpty())
-                missingAliases.append(it.key());
-        }
-        if (!missingAliases.isEmpty()) {
-            for (const QString &alias : qAsConst(missingAliases))
-                appendLog(m_logStream, tr("No input files for alias '%1', row %2 skipped.").arg(alias).arg(row + 1), true);
-            ++totalErrors;
-            continue;
-        }
-        const QList<QStringList> runCombinations = combinations(filesByAlias);
-        const QStringList aliases = filesByAlias.keys();
-        for (int k = 0; k < runCombinations.size(); ++k) {
-            const QStringList &combination = runCombinations.at(k);
-            appendLog(m_logStream, QString(), false);
-            QElapsedTimer runTimer;
-            runTimer.start();
-            std::unique_ptr<GraphScene> clone(m_scene->clone());
-
-            QList<InputNode *> runInputs;
-            for (int a = 0; a < aliases.size(); ++a) {
-                const QString entry = combination.at(a);
-                for (InputNode *input : InputNode::withAlias(clone.get(), aliases.at(a))) {
-                    input->setPathAndSheet(textBeforeBracket(entry), bracketContent(entry));
-                    runInputs.append(input);
-                }
-            }
-            QList<OutputNode *> runOutputs;
-            for (OutputNode *original : qAsConst(m_outputs)) {
-                auto *output = qobject_cast<OutputNode *>(clone->nodeById(original->id()));
-                if (!output)
-                    continue;
-                const int column = m_columnAliases.indexOf(original->alias());
-                if (BatchPathCell *cell = column < 0 ? nullptr : pathCell(row, column)) {
-                    output->setPathAndSheet(cell->path(), cell->sheetName());
-                    if (output->writeMode() == WriteMode::Append) {
-                        QString appendPath = cell->path();
-                        QString sheet = cell->sheetName();
-                        output->expandPathVariables(appendPath, sheet);
-                        const QString absolute = QFileInfo(appendPath).absoluteFilePath();
-                        if (clearAppend && !clearedAppendFiles.contains(absolute)) {
-                            clearedAppendFiles.append(absolute);
-                            if (QFileInfo::exists(absolute)) {
-                                if (QFile::remove(absolute))
-                                    appendLog(m_logStream, tr("'%1' already exists, cleared before first append").arg(appendPath), false);
-                                else
-                                    appendLog(m_logStream, tr("'%1' already exists, unable to clear before first append").arg(appendPath), true);
-                            }
-                        }
-                    }
-                }
-                runOutputs.append(output);
-            }
-            QList<ChartNode *> runCharts;
-            for (ChartNode *original : qAsConst(m_charts)) {
-                auto *chart = qobject_cast<ChartNode *>(clone->nodeById(original->id()));
-                if (!chart)
-                    continue;
-                const int column = m_columnAliases.indexOf(original->alias());
-                if (BatchPathCell *cell = column < 0 ? nullptr : pathCell(row, column))
-                    chart->setPath(cell->path());
-                runCharts.append(chart);
-            }
-
-            QCoreApplication::processEvents();
-            if (m_stopRequested) {
-                appendLog(m_logStream, QString(), false);
-                appendLog(m_logStream, tr("Stopped by user"), true);
-                break;
-            }
-            if (m_runObserver)
-                m_runObserver(runs + 1);
-            appendLog(m_logStream, tr("Processing..."), false);
-            connect(clone.get(), &GraphScene::nodeProcessed, this, &BatchProcessDialog::onNodeProcessed);
-            clone->run(RunBatch, true);
-            ++runs;
-            disconnect(clone.get(), &GraphScene::nodeProcessed, this, &BatchProcessDialog::onNodeProcessed);
-
-            // Only items that ended up to date count as read or written: an output below an input
-            // that failed was never processed.
-            int errors = 0;
-            for (InputNode *input : qAsConst(runInputs)) {
-                if (input->status() == NodeStatus::Error) {
-                    ++errors;
-                } else if (input->status() == NodeStatus::UpToDate) {
-                    ++readsByAlias[input->alias()];
-                    ++reads;
-                }
-            }
-            for (TransformNode *transform : clone->transformNodes()) {
-                if (transform->status() == NodeStatus::Error)
-                    ++errors;
-            }
-            for (OutputNode *output : qAsConst(runOutputs)) {
-                if (output->status() == NodeStatus::Error) {
-                    ++errors;
-                } else if (output->status() == NodeStatus::UpToDate) {
-                    if (output->singleOrMulti() == OutputFilesMode::MultipleFiles) {
-                        ++multiWrites;
-                        ++multiByAlias[output->alias()];
-                    } else {
-                        ++singleWrites;
-                        ++singleByAlias[output->alias()];
-                        if (output->writeMode() == WriteMode::Overwrite)
-                            ++overwrites[output->writtenPath(true)];
-                    }
-                }
-            }
-            for (ChartNode *chart : qAsConst(runCharts)) {
-                if (chart->status() == NodeStatus::Error) {
-                    ++errors;
-                } else if (chart->status() == NodeStatus::UpToDate) {
-                    ++chartWrites;
-                    ++chartByAlias[chart->alias()];
-                }
-            }
-            clone.reset();
-            appendLog(m_logStream, tr("Completed in %1 second(s)").arg(secondsText(runTimer.elapsed())), false);
-            appendLog(m_logStream, QStringLiteral("%1 %2").arg(errors).arg(plural(errors, tr("error"), tr("errors"))),
-                      errors > 0);
-            totalErrors += errors;
-            const int percent = int(double(k + 1) * 100 / runCombinations.size());
-            if (QProgressBar *bar = rowProgress.value(row))
-                bar->setValue(percent);
-            if (m_progressObserver)
-                m_progressObserver(row, percent);
-        }
-    }
-
-    appendLog(m_logStream, QString(), false);
-    appendLog(m_logStream, tr("Finished batch run at: %1").arg(QDateTime::currentDateTime().toString(Qt::TextDate)), false);
-    appendLog(m_logStream, QString(), false);
-    appendLog(m_logStream, tr("Finished in %1 second(s)").arg(secondsText(batchTimer.elapsed())), false);
-    appendLog(m_logStream, tr("%1 %2 of the .transform file").arg(runs).arg(plural(runs, tr("run"), tr("runs"))), false);
-    const auto aliasLines = [this](const QMap<QString, int> &counts, const QString &one, const QString &many) {
-        for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
-            appendLog(m_logStream, tr("-Alias='%1', %2 %3").arg(it.key()).arg(it.value()).arg(plural(it.value(), one, many)),
-                      false);
-    };
-    appendLog(m_logStream, tr("%1 file %2 read").arg(reads).arg(plural(reads, tr("Input"), tr("Inputs"))), false);
-    if (reads > 0)
-        aliasLines(readsByAlias, tr("read"), tr("reads"));
-    appendLog(m_logStream, tr("%1 single file %2 written").arg(singleWrites).arg(plural(singleWrites, tr("Output"), tr("Outputs"))),
-              false);
-    if (singleWrites > 0)
-        aliasLines(singleByAlias, tr("write"), tr("writes"));
-    appendLog(m_logStream, tr("%1 multi file %2 written").arg(multiWrites).arg(plural(multiWrites, tr("Output"), tr("Outputs"))),
-              false);
-    if (multiWrites > 0)
-        aliasLines(multiByAlias, tr("write"), tr("writes"));
-    appendLog(m_logStream, tr("%1 %2 written").arg(chartWrites).arg(plural(chartWrites, tr("Chart file"), tr("Chart files"))),
-              false);
-    if (chartWrites > 0)
-        aliasLines(chartByAlias, tr("write"), tr("writes"));
-    appendLog(m_logStream,
-              tr("%1 %2 %3").arg(totalErrors).arg(tr("Input/Transform/Output/Chart"), plural(totalErrors, tr("error"), tr("errors"))),
-              totalErrors > 0);
-    for (auto it = overwrites.constBegin(); it != overwrites.constEnd(); ++it) {
-        if (it.value() > 1)
-            appendLog(m_logStream, tr("Overwrote '%1' %2 %3.").arg(it.key()).arg(it.value()).arg(tr("times")), true);
-    }
+    CancelToken stop;
+    m_stop = &stop;
+    m_run->run(rows, options, stop);
+    m_stop = nullptr;
+    m_rowProgress.clear();
 
     m_tableWidget->removeColumn(progressColumn);
     updateHeader();
@@ -918,10 +558,6 @@ void BatchProcessDialog::onProcess()
     m_addButton->setEnabled(true);
     m_stopButton->setEnabled(false);
     onUpdateButtons();
-    m_stopRequested = false;
     if (m_soundCheckBox->isChecked())
         QApplication::beep();
-    logStream.flush();
-    logFile.close();
-    m_logStream = nullptr;
 }

@@ -1,34 +1,29 @@
 #pragma once
 
 #include <QDialog>
-#include <QHash>
 #include <QMap>
 #include <QStringList>
 
-#include "settings/IoOptions.h"
-
 class BatchPathCell;
+class BatchRun;
 class BatchSettings;
-class ChartNode;
+class CancelToken;
 class GraphScene;
-class InputNode;
-class Node;
-class OutputNode;
 class QCheckBox;
 class QComboBox;
 class QDialogButtonBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
 class QSplitter;
-class QTextStream;
 class QToolButton;
 class TableWidget;
 
 // File > Batch Process: a table with one column per input, output and chart alias and one row per
-// set of files, and the runs of the document over them. Every run works on a copy of the scene;
-// the document itself never changes.
+// set of files. Process hands the rows to a BatchRun (document/), which runs the document over
+// them, and shows its lines and each row's progress.
 class BatchProcessDialog : public QDialog
 {
     Q_OBJECT
@@ -37,13 +32,8 @@ public:
     BatchProcessDialog(QWidget *parent, GraphScene *scene, BatchSettings *batchSettings, const QString &documentPath);
     ~BatchProcessDialog() override;
 
-    // One entry per alias for each run: the first alias varies slowest, the last fastest.
-    static QList<QStringList> combinations(const QMap<QString, QStringList> &filesByAlias);
-
     // Writes the table and the log options back into the batch settings.
     void saveSettings();
-    // One line of the results pane and, while a run logs to a file, of the log file.
-    void appendLog(QTextStream *stream, const QString &line, bool isError);
     void setPathCell(int row, int column, const QString &path, int mode);
     void setMultipleFilesCell(int row, int column);
     void updateHeader();
@@ -81,32 +71,23 @@ public slots:
     void onModeChangeLogFile();
     void onTipsToggled(bool on);
     void onSetSplitterDefaultLayout();
-    void onNodeProcessed(Node *node);
 
 private:
     void buildForm();
-    void collectItems();
     void fillTable();
     void markModified();
-    // The input entries of one cell: files (wildcards expanded) and, for Excel, sheets.
-    QStringList inputEntries(InputNode *input, BatchPathCell *cell, int *errors);
+    // One line of the results pane, in red for an error.
+    void appendLog(const QString &line, bool isError);
+    void showProgress(int row, int percent);
 
     GraphScene *m_scene = nullptr;
-    QList<InputNode *> m_inputs;
-    QList<OutputNode *> m_outputs;
-    QList<ChartNode *> m_charts;
+    BatchRun *m_run = nullptr;
     BatchSettings *m_batchSettings = nullptr;
     QString m_documentPath;
     QStringList m_columnAliases;
-    QStringList m_inputAliases;
-    QStringList m_outputAliases;
-    QStringList m_chartAliases;
-    QMap<QString, bool> m_inputIsExcel;
-    QHash<QString, WriteMode> m_writeModes;
-    bool m_stopRequested = false;
-    QTextStream *m_logStream = nullptr;
-    // The stream of the construction messages: it has no device, so they reach the pane only.
-    QTextStream *m_paneStream = nullptr;
+    // The stop request of the batch under way; null between batches.
+    CancelToken *m_stop = nullptr;
+    QMap<int, QProgressBar *> m_rowProgress;
     std::function<void(int, int)> m_progressObserver;
     std::function<void(int)> m_runObserver;
 

@@ -1,7 +1,10 @@
 #include "app/CommandLineCommands.h"
 
+#include "app/MainActions.h"
+
 #include "document/DocumentSession.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QSet>
@@ -13,6 +16,7 @@
 #include "charts/ChartNode.h"
 #include "graph/GraphScene.h"
 #include "graph/Node.h"
+#include "graph/NodeLinks.h"
 #include "io/InputNode.h"
 #include "io/OutputNode.h"
 #include "settings/IoOptions.h"
@@ -46,17 +50,23 @@ bool hasUsableFilesColumn(const OutputNode *output)
     const ColumnId column = output->multiFileColumn();
     if (column.isNull())
         return false;
-    const Node *input = output->singleInputNode();
+    const Node *input = singleInputOf(output);
     return input && input->dataset().indexOfColumnId(column).isValid();
 }
 
 } // namespace
 
-CommandLineCommands::CommandLineCommands(QWidget *window, DocumentSession *session)
+CommandLineCommands::CommandLineCommands(QWidget *window, DocumentSession *session, MainActions *actions)
     : QObject(window)
     , m_window(window)
     , m_session(session)
+    , m_actions(actions)
 {
+}
+
+void CommandLineCommands::connectCommands()
+{
+    connect(m_actions->commandLineAction(), &QAction::triggered, this, &CommandLineCommands::onCommandLineAction);
 }
 
 QString CommandLineCommands::shellQuoted(const QString &argument)
@@ -90,7 +100,7 @@ void CommandLineCommands::buildCommandLine(QString *command, QString *warnings) 
         if (!input->isFile())
             continue;
         const QString alias = input->alias();
-        if (input->downstreamNodesOfType(Node::OutputType, false).isEmpty()) {
+        if (downstreamOfType(input, Node::OutputType, false).isEmpty()) {
             warningLines << tr("Input with alias '%1' is not connected to an output and will be ignored.").arg(alias);
         } else if (alias.isEmpty()) {
             warningLines << tr("Empty input alias.");
@@ -107,7 +117,7 @@ void CommandLineCommands::buildCommandLine(QString *command, QString *warnings) 
     const QList<OutputNode *> outputs = nodesOf<OutputNode>(m_session->scene(), Node::OutputType);
     for (const OutputNode *output : outputs) {
         const QString alias = output->alias();
-        if (output->upstreamNodesOfType(Node::InputType, false).isEmpty()) {
+        if (upstreamOfType(output, Node::InputType, false).isEmpty()) {
             warningLines << tr("Output with alias '%1' is not connected to an input and will be ignored.").arg(alias);
         } else if (output->writeMode() == WriteMode::Disabled) {
             warningLines << tr("Output with alias '%1' has 'Write mode'='%2' and will be ignored.")
@@ -137,7 +147,7 @@ void CommandLineCommands::buildCommandLine(QString *command, QString *warnings) 
         if (!chart->isWritingToFile())
             continue;
         const QString alias = chart->alias();
-        if (chart->upstreamNodesOfType(Node::InputType, false).isEmpty()) {
+        if (upstreamOfType(chart, Node::InputType, false).isEmpty()) {
             warningLines << tr("Chart with alias '%1' is not connected to an Input item and will be ignored.").arg(alias);
         } else if (inputAliases.contains(alias)) {
             warningLines << tr("Alias '%1' occurs for both Input and Chart items.").arg(alias);

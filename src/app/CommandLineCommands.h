@@ -4,6 +4,7 @@
 #include <QString>
 
 class DocumentSession;
+class MainActions;
 class QWidget;
 
 // File > Command Line: the command that runs the open document without the window, with its warnings.
@@ -13,7 +14,9 @@ class CommandLineCommands : public QObject
 
 public:
     // window: the parent of the command's dialog.
-    CommandLineCommands(QWidget *window, DocumentSession *session);
+    CommandLineCommands(QWidget *window, DocumentSession *session, MainActions *actions);
+    // Connects File > Command Line to the command.
+    void connectCommands();
 
     // The command line that runs the open document without the window, and its warnings (one a
     // line). Each argument is quoted for the shell.
@@ -27,4 +30,5 @@ public slots:
 private:
     QWidget *m_window;
     DocumentSession *m_session;
+    MainActions *m_actions;
 };

@@ -86,6 +86,12 @@ DocumentCommands::DocumentCommands(QWidget *window, DocumentSession *session, Ma
 {
 }
 
+void DocumentCommands::connectCommands()
+{
+    connect(m_panes.itemPane, &ItemPane::warnOverwritingOutputMoreThanOnce, this,
+            &DocumentCommands::warnDuplicateOutputFiles);
+}
+
 GraphScene *DocumentCommands::scene() const
 {
     return m_session->scene();

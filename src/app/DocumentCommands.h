@@ -26,6 +26,8 @@ public:
     // command line, for the first document opened; report: where their errors go.
     DocumentCommands(QWidget *window, DocumentSession *session, MainActions *actions, const WindowPanes &panes,
                      const QStringList &fileArguments, ConsoleReport *report);
+    // Connects the right pane's warning about outputs writing one file to the command.
+    void connectCommands();
 
     bool applyOpenAutoRunPolicy(const QString &path, bool *autoRun);
     // The opened document's locale (by name; empty for none) becomes the default and the window's

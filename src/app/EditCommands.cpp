@@ -13,7 +13,6 @@
 #include "widgets/WaitCursor.h"
 
 #include <QAction>
-#include <QKeySequence>
 #include <QShortcut>
 #include <QWidget>
 
@@ -37,8 +36,25 @@ void EditCommands::connectCommands()
 {
     connect(m_actions->deleteAction(), &QAction::triggered, this, &EditCommands::onEditDeleteAction);
     connect(m_actions->selectAllAction(), &QAction::triggered, this, &EditCommands::onEditSelectAllAction);
-    if (QShortcut *duplicate = m_actions->shortcut(QKeySequence(QStringLiteral("Ctrl+D"))))
-        connect(duplicate, &QShortcut::activated, this, &EditCommands::onDuplicateBranch);
+    connect(makeWindowShortcut(m_window, QStringLiteral("Ctrl+D")), &QShortcut::activated, this,
+            &EditCommands::onDuplicateBranch);
+}
+
+bool EditCommands::connectCanvasEntry(CanvasHost::Command command, QAction *entry)
+{
+    switch (command) {
+    case CanvasHost::Command::Disconnect:
+        connect(entry, &QAction::triggered, this, &EditCommands::onDisconnectSelected);
+        return true;
+    case CanvasHost::Command::DisconnectUpstream:
+        connect(entry, &QAction::triggered, this, &EditCommands::onDisconnectToSelected);
+        return true;
+    case CanvasHost::Command::DisconnectDownstream:
+        connect(entry, &QAction::triggered, this, &EditCommands::onDisconnectFromSelected);
+        return true;
+    default:
+        return false;
+    }
 }
 
 void EditCommands::connectPaletteToScene()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "canvas/CanvasHost.h"
+
 #include <QObject>
 
 class ActionPane;
@@ -7,6 +9,7 @@ class DocumentSession;
 class GraphScene;
 class ItemPane;
 class MainActions;
+class QAction;
 class QWidget;
 
 // The edit commands of the main window that work on the live scene's selection: delete, disconnect,
@@ -21,7 +24,10 @@ public:
     EditCommands(QWidget *window, DocumentSession *session, MainActions *actions, ActionPane *palette,
                  ItemPane *itemPane);
 
+    // Connects Delete, Select All and the duplication key (Ctrl+D, made here) to the commands.
     void connectCommands();
+    // A context-menu entry of the canvas that this answers goes to its command; false for others.
+    bool connectCanvasEntry(CanvasHost::Command command, QAction *entry);
     // Hovering a transform button in the palette highlights the live scene's items of that kind;
     // again after Undo or Redo put another scene in place.
     void connectPaletteToScene();

@@ -7,6 +7,7 @@
 #include "app/MainActions.h"
 
 #include "app/Application.h"
+#include "app/BatchProcessDialog.h"
 #include "app/LogPane.h"
 #include "app/OpenRecentDialog.h"
 #include "app/StatusBar.h"
@@ -17,6 +18,7 @@
 #include "data/SystemInfo.h"
 #include "document/AutoRecovery.h"
 #include "document/AutoRunScheduler.h"
+#include "document/BatchRun.h"
 #include "document/DocumentSession.h"
 #include "graph/GraphScene.h"
 #include "settings/Settings.h"
@@ -68,6 +70,20 @@ FileCommands::FileCommands(QWidget *window, DocumentSession *session, MainAction
     , m_scheduler(scheduler)
     , m_documents(documents)
 {
+}
+
+void FileCommands::connectCommands()
+{
+    connect(m_actions->newAction(), &QAction::triggered, this, &FileCommands::onFileNewAction);
+    connect(m_actions->newWindowAction(), &QAction::triggered, this, &FileCommands::onFileNewWindowAction);
+    connect(m_actions->openAction(), &QAction::triggered, this, &FileCommands::onFileOpenAction);
+    connect(m_actions->openRecentAction(), &QAction::triggered, this, &FileCommands::onFileOpenRecentAction);
+    connect(m_actions->notesAction(), &QAction::triggered, this, &FileCommands::onFileNotesAction);
+    connect(m_actions->saveAction(), &QAction::triggered, this, &FileCommands::onFileSaveAction);
+    connect(m_actions->saveAsAction(), &QAction::triggered, this, &FileCommands::onFileSaveAsAction);
+    connect(m_actions->batchProcessAction(), &QAction::triggered, this, &FileCommands::onBatchProcessAction);
+    connect(m_session, &DocumentSession::pathChanged, this, &FileCommands::showDocumentPath);
+    connect(m_documents, &DocumentCommands::documentEmptied, this, &FileCommands::updateWindowTitle);
 }
 
 GraphScene *FileCommands::scene() const
@@ -164,7 +180,7 @@ void FileCommands::onUpdateRecentDocs()
         added.insert(key);
         QAction *action = m_actions->recentDocumentsMenu()->addAction(path);
         action->setStatusTip(tr("Open this .transform document."));
-        connect(action, &QAction::triggered, this, &FileCommands::onRecentDocSelected);
+        connect(action, &QAction::triggered, this, [this, path] { openRecentDocument(path); });
     }
     if (!added.isEmpty()) {
         m_actions->recentDocumentsMenu()->addSeparator();
@@ -186,12 +202,8 @@ void FileCommands::onUpdateRecentDocs()
     m_actions->openRecentAction()->setEnabled(anyOther);
 }
 
-void FileCommands::onRecentDocSelected()
+void FileCommands::openRecentDocument(const QString &path)
 {
-    auto *action = qobject_cast<QAction *>(sender());
-    if (!action)
-        return;
-    const QString path = action->text();
     if (!QFileInfo::exists(path)) {
         showCriticalBox(m_window, tr("'%1' not found.").arg(path));
         return;
@@ -340,4 +352,23 @@ void FileCommands::onFileNotesAction()
         return;
     m_session->setNotes(dialog.text());
     m_session->setModified(true);
+}
+
+void FileCommands::onBatchProcessAction()
+{
+    if (scene()->isRunning())
+        return;
+    const QString problem = BatchRun::problem(scene());
+    if (!problem.isEmpty()) {
+        showCriticalBox(m_window, problem);
+        return;
+    }
+    bool modified = false;
+    {
+        BatchProcessDialog dialog(m_window, scene(), &m_session->batchSettings(), m_session->path());
+        dialog.exec();
+        modified = dialog.isWindowModified();
+    }
+    if (modified)
+        m_session->setModified(true);
 }

@@ -16,8 +16,8 @@ class MainActions;
 class QWidget;
 
 // The File menu's commands around opening and saving: New, New Window, Open, Open Recent, the
-// recent-documents menu, Notes, the "Save changes?" question and the window title that names the
-// document.
+// recent-documents menu, Notes, Save, Save As, Batch Process, the "Save changes?" question and the
+// window title that names the document.
 class FileCommands : public QObject
 {
     Q_OBJECT
@@ -31,6 +31,9 @@ public:
     FileCommands(QWidget *window, DocumentSession *session, MainActions *actions, const WindowPanes &panes,
                  AutoRunScheduler *scheduler, DocumentCommands *documents);
 
+    // Connects the File menu's actions to the commands; the title follows the document's path and
+    // the documents' commands emptying the document.
+    void connectCommands();
     void addRecentDocument(const QString &path);
     // The recent documents of the File menu and of File > Open Recent, most recent first.
     void loadRecentDocumentLists();
@@ -58,7 +61,8 @@ public slots:
     void onFileOpenRecentAction();
     void onFileSaveAction();
     void onFileSaveAsAction();
-    void onRecentDocSelected();
+    // File > Batch Process: the batch dialog, once the document is fit for batch runs.
+    void onBatchProcessAction();
     void onUpdateRecentDocs();
 
 signals:
@@ -68,6 +72,8 @@ signals:
 private:
     // The live scene: Undo and Redo put another one in place.
     GraphScene *scene() const;
+    // An entry of the recent-documents menu was chosen.
+    void openRecentDocument(const QString &path);
 
     QWidget *m_window;
     DocumentSession *m_session;

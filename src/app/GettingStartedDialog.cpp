@@ -1,16 +1,15 @@
 #include "app/GettingStartedDialog.h"
 
 #include "app/HelpCommands.h"
-#include "app/MainWindow.h"
-#include "widgets/InterfaceHelpers.h"
 
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-GettingStartedDialog::GettingStartedDialog(QWidget *parent)
+GettingStartedDialog::GettingStartedDialog(QWidget *parent, HelpCommands *help)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    , m_help(help)
     , m_imageLabel(new QLabel(this))
     , m_videoButton(new QPushButton(tr("Watch the short introduction video (recommended)"), this))
     , m_quickStartButton(new QPushButton(tr("Read the quick start guide"), this))
@@ -69,15 +68,13 @@ GettingStartedDialog::GettingStartedDialog(QWidget *parent)
 
 void GettingStartedDialog::onVideo()
 {
-    if (auto *window = qobject_cast<MainWindow *>(mainWindow()))
-        window->help()->onHelpIntroVideo();
+    m_help->onHelpIntroVideo();
     accept();
 }
 
 void GettingStartedDialog::onQuickStart()
 {
-    if (auto *window = qobject_cast<MainWindow *>(mainWindow()))
-        window->help()->onHelpQuickStart();
+    m_help->onHelpQuickStart();
     accept();
 }
 

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class HelpCommands;
 class QLabel;
 class QPushButton;
 
@@ -11,7 +12,8 @@ class GettingStartedDialog : public QDialog
     Q_OBJECT
 
 public:
-    explicit GettingStartedDialog(QWidget *parent = nullptr);
+    // help shows the video and the quick start the dialog offers.
+    GettingStartedDialog(QWidget *parent, HelpCommands *help);
 
     QLabel *imageLabel() const { return m_imageLabel; }
     QPushButton *videoButton() const { return m_videoButton; }
@@ -24,6 +26,7 @@ public slots:
     void onContinue();
 
 private:
+    HelpCommands *m_help;
     QLabel *m_imageLabel;
     QPushButton *m_videoButton;
     QPushButton *m_quickStartButton;

@@ -6,7 +6,8 @@
 
 #include "app/DisableAutoRunDlg.h"
 #include "app/InsufficientMemoryDialog.h"
-#include "app/MainWindow.h"
+#include "app/ApplicationContext.h"
+#include "document/DocumentSession.h"
 #include "panels/DisableOutputsDlg.h"
 #include "panels/ExcelWorksheetDialog.h"
 #include "panels/ExcelWorksheetsDialog.h"
@@ -20,15 +21,17 @@
 bool GuiPrompter::askRaiseMemoryLimit(QWidget *parent, double usageGiB, double limitGiB, double *newLimitGiB)
 {
     // Only the radio buttons decide: OK, Escape and the close button all keep the chosen option.
-    InsufficientMemoryDialog dialog(parent ? parent : mainWindow(), usageGiB, limitGiB);
+    ProgramWindow *window = ApplicationContext::programWindow();
+    InsufficientMemoryDialog dialog(parent ? parent : mainWindow(), usageGiB, limitGiB,
+                                    window && window->session()->isModified());
     dialog.exec();
     if (dialog.shouldStop())
         return false;
     if (newLimitGiB)
         *newLimitGiB = dialog.newLimit();
     // The caller stores the new limit and then lets events through once, so the label shows it.
-    if (auto *window = qobject_cast<MainWindow *>(mainWindow()))
-        QTimer::singleShot(0, window, &MainWindow::updateMemoryUsage);
+    if (window)
+        QTimer::singleShot(0, window->asWidget(), [window] { window->updateMemoryUsage(); });
     return true;
 }
 

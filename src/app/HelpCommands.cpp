@@ -109,7 +109,7 @@ void HelpCommands::startGuidance()
     if (settings->value(QLatin1String(showGettingStartedKey), true).toBool()) {
         settings->setValue(QLatin1String(showGettingStartedKey), false);
         // Modal to the window, without holding up the rest of the start.
-        auto *dialog = new GettingStartedDialog(m_window);
+        auto *dialog = new GettingStartedDialog(m_window, this);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->open();
     }

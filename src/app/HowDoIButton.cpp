@@ -80,7 +80,7 @@ void HowDoIButton::readQuestions(const QString &path)
     }
 }
 
-QMenu *HowDoIButton::createMenu(QWidget *parent) const
+QMenu *HowDoIButton::createMenu(QWidget *parent)
 {
     auto *menu = new QMenu(parent);
     const QIcon icon = themedIcon(QStringLiteral("question-mark-button@2x.png"));
@@ -90,7 +90,7 @@ QMenu *HowDoIButton::createMenu(QWidget *parent) const
             continue;
         QAction *action = menu->addAction(icon, question);
         action->setData(topic);
-        connect(action, &QAction::triggered, this, &HowDoIButton::onMenuItemSelected);
+        connect(action, &QAction::triggered, this, [this, topic] { showHelpTopic(topic, this); });
     }
     return menu;
 }
@@ -108,12 +108,4 @@ void HowDoIButton::onClick()
     QMenu *menu = createMenu(this);
     menu->exec(mapToGlobal(rect().bottomLeft()));
     delete menu;
-}
-
-void HowDoIButton::onMenuItemSelected()
-{
-    auto *action = qobject_cast<QAction *>(sender());
-    if (!action)
-        return;
-    showHelpTopic(action->data().toString(), this);
 }

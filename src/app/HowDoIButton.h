@@ -31,12 +31,11 @@ public:
     // A repeated question leads to the topic of its last line.
     QString topic(const QString &question) const { return m_topics.value(question); }
     // The menu the button pops up: one entry per question that has a topic.
-    QMenu *createMenu(QWidget *parent) const;
+    QMenu *createMenu(QWidget *parent);
     void updateIcon();
 
 public slots:
     void onClick();
-    void onMenuItemSelected();
 
 private:
     void readQuestions(const QString &path);

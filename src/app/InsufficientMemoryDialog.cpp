@@ -8,10 +8,10 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "app/MainWindow.h"
 #include "widgets/InterfaceHelpers.h"
 
-InsufficientMemoryDialog::InsufficientMemoryDialog(QWidget *parent, double usageGiB, double limitGiB)
+InsufficientMemoryDialog::InsufficientMemoryDialog(QWidget *parent, double usageGiB, double limitGiB,
+                                                   bool documentModified)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("InsufficientMemoryDialog"));
@@ -60,10 +60,8 @@ InsufficientMemoryDialog::InsufficientMemoryDialog(QWidget *parent, double usage
                         "Would you like to?:")
                          .arg(limitGiB, 0, 'f', 1)
                          .arg(usageGiB, 0, 'f', 1));
-    const MainWindow *window = qobject_cast<MainWindow *>(mainWindow());
-    const bool modified = window && window->isWindowModified();
     m_exitNowRadioButton->setText(QStringLiteral("%1 (%2)").arg(
-        m_exitNowRadioButton->text(), modified ? tr("changes not saved") : tr("no changes to save")));
+        m_exitNowRadioButton->text(), documentModified ? tr("changes not saved") : tr("no changes to save")));
     m_gbMemorySpinBox->setValue(limitGiB + 0.5);
     m_gbMemorySpinBox->setMinimum(limitGiB + 0.5);
     adjustSize();

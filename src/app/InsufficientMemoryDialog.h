@@ -14,7 +14,8 @@ class InsufficientMemoryDialog : public QDialog
     Q_OBJECT
 
 public:
-    InsufficientMemoryDialog(QWidget *parent, double usageGiB, double limitGiB);
+    // documentModified: the open document has unsaved changes, which ending the program loses.
+    InsufficientMemoryDialog(QWidget *parent, double usageGiB, double limitGiB, bool documentModified);
 
     // True when the user chose to end the program.
     bool shouldStop() const;

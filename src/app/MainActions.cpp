@@ -1,5 +1,5 @@
-// The actions, menus, tool bar and shortcuts of a main window: made and owned here, arranged here,
-// with their tool and status tips kept in step with their shortcuts.
+// The actions, menus and tool bar of a main window: made and owned here, arranged here, with their
+// tool and status tips kept in step with their shortcuts.
 
 #include "app/MainActions.h"
 
@@ -249,33 +249,6 @@ void MainActions::createMenusAndToolBar()
     m_mainToolBar->addAction(m_editDeleteAction);
 }
 
-void MainActions::createShortcuts()
-{
-    // Keys that live on no menu entry; their commands come with the view and selection commands.
-    const char *keys[] = {"Ctrl+D", "Alt+Left", "Alt+Right", "Ctrl+K", "Ctrl+Left", "Ctrl+Right", "Ctrl+Up", "Ctrl+Down"};
-    for (const char *key : keys) {
-        auto *shortcut = new QShortcut(QKeySequence(QLatin1String(key)), m_window);
-        shortcut->setContext(Qt::ApplicationShortcut);
-        m_shortcuts.append(shortcut);
-    }
-    for (int i = 1; i <= 9; ++i) {
-        auto *input = new QShortcut(QKeySequence(QStringLiteral("Ctrl+%1").arg(i)), m_window);
-        input->setContext(Qt::ApplicationShortcut);
-        auto *output = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+%1").arg(i)), m_window);
-        output->setContext(Qt::ApplicationShortcut);
-        m_shortcuts.append({input, output});
-    }
-}
-
-QShortcut *MainActions::shortcut(const QKeySequence &key) const
-{
-    for (QShortcut *shortcut : m_shortcuts) {
-        if (shortcut->key() == key)
-            return shortcut;
-    }
-    return nullptr;
-}
-
 void MainActions::setStatusTipsFromToolTips(QMenu *menu)
 {
     const QList<QAction *> actions = menu->actions();
@@ -317,4 +290,11 @@ void MainActions::applyToolbarIconSize()
     default:
         break;
     }
+}
+
+QShortcut *makeWindowShortcut(QWidget *window, const QString &key)
+{
+    auto *shortcut = new QShortcut(QKeySequence(key), window);
+    shortcut->setContext(Qt::ApplicationShortcut);
+    return shortcut;
 }

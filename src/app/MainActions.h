@@ -1,20 +1,20 @@
 #pragma once
 
-#include <QList>
 #include <QObject>
 
 class QAction;
 class QActionGroup;
-class QKeySequence;
 class QMainWindow;
 class QMenu;
 class QMenuBar;
 class QShortcut;
+class QString;
 class QToolBar;
+class QWidget;
 
-// The actions, menus, tool bar and shortcuts of a main window: this makes and owns them (as
-// children of the window), arranges them and keeps their tool and status tips in step with their
-// shortcuts. The window and its commands connect them.
+// The actions, menus and tool bar of a main window: this makes and owns them (as children of the
+// window), arranges them and keeps their tool and status tips in step with their shortcuts. Each
+// command connects the actions it serves.
 class MainActions : public QObject
 {
     Q_OBJECT
@@ -22,12 +22,9 @@ class MainActions : public QObject
 public:
     explicit MainActions(QMainWindow *window);
 
-    // The window's actions, then its menus and tool bar, then the keys that live on no menu entry.
+    // The window's actions, then its menus and tool bar.
     void createActions();
     void createMenusAndToolBar();
-    void createShortcuts();
-    // The shortcut made for the key by createShortcuts; null for a key it made none for.
-    QShortcut *shortcut(const QKeySequence &key) const;
     // Each entry of the menu (and its submenus) shows its tool tip in the status bar.
     void setStatusTipsFromToolTips(QMenu *menu);
     // The tool bar's tool tips name the entry's shortcut.
@@ -103,7 +100,6 @@ public:
 
 private:
     QMainWindow *m_window;
-    QList<QShortcut *> m_shortcuts;
 
     QMenuBar *m_menuBar = nullptr;
     QMenu *m_menuFile = nullptr;
@@ -171,3 +167,7 @@ private:
     QAction *m_helpSubscribeToNewsletterAction = nullptr;
     QAction *m_helpAboutAction = nullptr;
 };
+
+// A key of the window that lives on no menu entry (focus, selection and duplication keys), made by
+// the command that answers it; it works wherever the focus is in the program.
+QShortcut *makeWindowShortcut(QWidget *window, const QString &key);

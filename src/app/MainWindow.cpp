@@ -108,6 +108,7 @@ MainWindow::MainWindow(const CommandLineArgs &args, std::unique_ptr<ConsoleRepor
 void MainWindow::build(const CommandLineArgs &args)
 {
     ApplicationContext::install();
+    ApplicationContext::addWindow(this);
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(tr("Mirovane") + QStringLiteral("[*]"));
     m_actions = new MainActions(this);
@@ -139,6 +140,10 @@ void MainWindow::build(const CommandLineArgs &args)
 
     show();
     restoreWindowGeometry();
+    // The status bar's labels, progress bar and buttons together may want more room than the
+    // screen has (a run adds the progress bar, a selection of cells its statistics); the window
+    // would then widen past the screen's edge and keep that width. The bar clips them instead.
+    m_statusBar->setMinimumWidth(1);
 
     connectActions();
     connect(m_itemPane, &ItemPane::nodeStatusChanged, this, &MainWindow::onUpdateRunStatus);
@@ -152,7 +157,6 @@ void MainWindow::build(const CommandLineArgs &args)
     connectScene();
     connect(m_session, &DocumentSession::modifiedChanged, this, &MainWindow::setWindowModified);
     connect(m_session, &DocumentSession::pathChanged, this, &MainWindow::updateCommandLineAction);
-    connect(m_session, &DocumentSession::pathChanged, m_file, &FileCommands::showDocumentPath);
     connect(m_session, &DocumentSession::localeChanged, this, [this](const QLocale &locale) {
         setLocale(locale);
         m_statusBar->updateLocale();
@@ -160,16 +164,12 @@ void MainWindow::build(const CommandLineArgs &args)
     });
     connect(m_session, &DocumentSession::savingRecoveryCopy, this,
             [this] { statusBar()->showMessage(tr("Saving auto recovery file"), 2000); });
-    m_actions->createShortcuts();
-    connectCanvasCommands();
-    m_help->connectCommands();
-    initUndoAndEditCommands();
+    connectCommands();
+    initUndo();
 
     loadRememberedFolders();
     m_file->loadRecentDocumentLists();
-    connectDocumentAndViewCommands();
     connectCommandSignals();
-    m_theme->connectCommands();
     m_file->onUpdateRecentDocs();
     m_file->updateWindowTitle();
     if (m_actions->logPaneAction()->isChecked() != settings->logPaneShown())
@@ -222,6 +222,7 @@ void MainWindow::build(const CommandLineArgs &args)
 
 MainWindow::~MainWindow()
 {
+    ApplicationContext::removeWindow(this);
     if (qApp)
         qApp->removeEventFilter(this);
     // The find window goes while the actions its end reports to still exist.
@@ -291,7 +292,9 @@ void MainWindow::createPanes()
     if (widths.size() == 3)
         m_hSplitter->setSizes(widths);
 
-    m_statusBar = new StatusBar(this);
+    m_statusBar = new StatusBar(this, {m_actions->localeAction(), m_actions->leftPaneAction(),
+                                       m_actions->logPaneAction(), m_actions->rightPaneAction(),
+                                       m_actions->twoScreensAction(), m_actions->toggleThemeAction()});
     m_statusBar->setObjectName(QStringLiteral("statusBar"));
     setStatusBar(m_statusBar);
 }
@@ -316,12 +319,28 @@ void MainWindow::createCommands(const CommandLineArgs &args)
     m_theme->setThemedPanes(panes, m_view);
     m_documents = new DocumentCommands(this, m_session, m_actions, panes, args.fileArguments, m_console.get());
     m_file = new FileCommands(this, m_session, m_actions, panes, m_autoRunScheduler, m_documents);
-    m_add = new AddCommands(this, m_session, m_file, m_documents);
+    m_add = new AddCommands(this, m_session, m_actionPane, m_file, m_documents);
     m_edit = new EditCommands(this, m_session, m_actions, m_actionPane, m_itemPane);
     m_panes = new PaneCommands(this, m_actions, panes);
     m_help = new HelpCommands(this, m_session, m_actions, panes);
-    m_commandLine = new CommandLineCommands(this, m_session);
+    m_commandLine = new CommandLineCommands(this, m_session, m_actions);
     m_preferences = new PreferencesCommands(this, m_session, m_actions, panes, m_theme);
+}
+
+void MainWindow::connectCommands()
+{
+    // The canvas's context menu reaches the commands through the window (connectCommand).
+    m_graphPane->setHost(this);
+    m_add->connectCommands();
+    m_commandLine->connectCommands();
+    m_view->connectCommands();
+    m_help->connectCommands();
+    m_edit->connectCommands();
+    m_file->connectCommands();
+    m_documents->connectCommands();
+    m_panes->connectCommands();
+    m_preferences->connectCommands();
+    m_theme->connectCommands();
 }
 
 void MainWindow::loadRememberedFolders()

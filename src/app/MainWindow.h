@@ -14,6 +14,7 @@
 #include <memory>
 #include <utility>
 
+#include "app/ApplicationContext.h"
 #include "canvas/CanvasHost.h"
 #include "graph/Node.h"
 
@@ -53,7 +54,7 @@ struct WindowPanes;
 
 // The program's main window: menus, tool bar, the panes around the graph, the log pane and the
 // status bar, and the host of every run the user starts.
-class MainWindow : public QMainWindow, public CanvasHost
+class MainWindow : public QMainWindow, public CanvasHost, public ProgramWindow
 {
     Q_OBJECT
 
@@ -68,7 +69,7 @@ public:
     // ---- Window, actions and runs (MainWindow.cpp, MainWindowActions.cpp, MainWindowRun.cpp) ----
 
     // Whether Run > Auto Run is checked.
-    bool isAutoRun() const;
+    bool isAutoRun() const override;
 
     GraphPane *graphPane() const { return m_graphPane; }
     ActionPane *actionPane() const { return m_actionPane; }
@@ -83,7 +84,7 @@ public:
     void connectScene();
     void updateCommandLineAction();
     void updateZoomActions();
-    void updateMemoryUsage();
+    void updateMemoryUsage() override;
     void updateItemStatusCounts();
     // Enabled states that follow the number of items (after items are added or deleted, a run ends).
     void refreshAfterGraphChange();
@@ -133,12 +134,15 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // The window's own actions: Exit, the Run menu and the log pane.
     void connectActions();
     void createPanes();
     // The panes as the commands are handed them.
     WindowPanes commandPanes() const;
     // The window's commands, made once the panes are there, in the order they need each other.
     void createCommands(const CommandLineArgs &args);
+    // Each command connects the actions, keys and buttons it serves.
+    void connectCommands();
     // A command emptied the document: the graph's and the selection's displays follow.
     void showEmptiedDocument();
     // The folders the file dialogs start in, as the last run left them.
@@ -172,7 +176,8 @@ private:
     // ---- The document and the command line (DocumentCommands, MainWindowCommandLine.cpp) ----
 public:
     // The open document the window shows.
-    DocumentSession *session() const { return m_session; }
+    DocumentSession *session() const override { return m_session; }
+    QWidget *asWidget() override { return this; }
     // The live scene; never null.
     GraphScene *scene() const { return m_scene; }
 
@@ -210,8 +215,8 @@ public slots:
     void onEditRedo();
 
 private:
-    // Hands the undo steps of every edit to this window and connects the edit commands.
-    void initUndoAndEditCommands();
+    // Hands the undo steps of every edit to this window and connects Undo and Redo.
+    void initUndo();
     // Undo or Redo made another scene the live one: the window shows it instead.
     void showReplacedScene(GraphScene *leaving, GraphScene *arriving);
 
@@ -226,20 +231,16 @@ private:
     AddCommands *m_add = nullptr;
     // ---- end of adding items ----
 
-    // ---- The canvas, its views and the left pane (MainWindowCanvas.cpp) ----
+    // ---- The window as the canvas's host (MainWindowCanvas.cpp) ----
 public:
     // CanvasHost
     QAction *windowAction(WindowAction which) const override;
     void connectCommand(Command command, QAction *entry) override;
     void dropFiles(const QList<QUrl> &urls, QPointF scenePos) override;
     void dropText(const QString &text, QPointF scenePos) override;
-
-private:
-    void connectCanvasCommands();
     // ---- end of the canvas block ----
 
-    // ---- Document commands, auto-recovery, view and pane commands, batch runs
-    //      (FileCommands, MainWindowRecovery.cpp, MainWindowView.cpp, PaneCommands, MainWindowBatch.cpp) ----
+    // ---- Auto-recovery, the view and the window on its screen (MainWindowRecovery.cpp, MainWindowView.cpp) ----
 public:
     // Asks whether to open the recovery copy left by an earlier run; its path when the user agreed.
     QString offerAutoRecovery();
@@ -252,21 +253,17 @@ public:
     // window offers the recovery copy and makes the start-up choice.
     static bool isProgramWindow();
 
-public slots:
-    void onBatchProcessAction();
-
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
 
 private:
-    void connectDocumentAndViewCommands();
     // What the window shows again when a command tells it so.
     void connectCommandSignals();
     // Keeps the window inside the available area of its screen.
     void keepWithinScreen();
     bool m_keepingWithinScreen = false;
-    // ---- end of documents, recovery, view and batch ----
+    // ---- end of recovery and the view ----
 
     // ---- The window's commands, each a class of its own made by the window ----
 public:

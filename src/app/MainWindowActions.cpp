@@ -1,6 +1,6 @@
-#include "app/AddCommands.h"
-#include "app/CommandLineCommands.h"
-#include "app/FileCommands.h"
+// The window's own actions (Exit, the Run menu, the log pane) and the enabled states that follow
+// the items and the selection.
+
 #include "app/HelpCommands.h"
 #include "app/MainActions.h"
 #include "app/MainWindow.h"
@@ -9,11 +9,7 @@
 #include "document/DocumentSession.h"
 
 #include <QAction>
-#include <QActionGroup>
-#include <QKeySequence>
 #include <QMenu>
-#include <QMenuBar>
-#include <QShortcut>
 #include <QSplitter>
 #include <QToolBar>
 
@@ -25,15 +21,8 @@
 #include "transform/Transform.h"
 #include "widgets/InterfaceHelpers.h"
 
-
-
-
-
 void MainWindow::connectActions()
 {
-    connect(m_actions->saveAction(), &QAction::triggered, m_file, &FileCommands::onFileSaveAction);
-    connect(m_actions->saveAsAction(), &QAction::triggered, m_file, &FileCommands::onFileSaveAsAction);
-    connect(m_actions->commandLineAction(), &QAction::triggered, m_commandLine, &CommandLineCommands::onCommandLineAction);
     connect(m_actions->exitAction(), &QAction::triggered, this, &MainWindow::onFileExitAction);
 
     connect(m_actions->autoRunAction(), &QAction::toggled, this, &MainWindow::onRunAutoToggled);
@@ -43,16 +32,7 @@ void MainWindow::connectActions()
     connect(m_actions->runStopAction(), &QAction::triggered, this, &MainWindow::onRunStopAction);
 
     connect(m_actions->logPaneAction(), &QAction::toggled, this, &MainWindow::onLogPaneVisibilityToggled);
-
-    connect(m_actionPane, &ActionPane::inputFileClicked, m_add, &AddCommands::onInputDataFromFile);
-    connect(m_actionPane, &ActionPane::inputClipboardClicked, m_add, &AddCommands::onInputFromClipboard);
-    connect(m_actionPane, &ActionPane::outputFileClicked, m_add, &AddCommands::onOutputDataToFile);
-    connect(m_actionPane, &ActionPane::outputChartClicked, m_add, &AddCommands::onOutputDataToChart);
-    connect(m_actionPane, &ActionPane::addedTransform, m_add, &AddCommands::onAddedTransform);
 }
-
-
-
 
 void MainWindow::updateCommandLineAction()
 {

@@ -1,4 +1,3 @@
-#include "app/DocumentCommands.h"
 #include "app/MainWindow.h"
 
 #include "canvas/GraphPane.h"
@@ -110,7 +109,6 @@ std::unique_ptr<ItemPanel> createItemPanel(ItemPane *pane, Node *node)
 void MainWindow::connectItemPane()
 {
     m_itemPane->setPanelFactory(createItemPanel);
-    connect(m_itemPane, &ItemPane::warnOverwritingOutputMoreThanOnce, m_documents, &DocumentCommands::warnDuplicateOutputFiles);
     connect(m_graphPane, &GraphPane::typedCharInNote, this, &MainWindow::onAppendToNote);
 }
 

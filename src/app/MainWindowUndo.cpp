@@ -17,14 +17,13 @@
 #include <QAction>
 #include <QSignalBlocker>
 
-void MainWindow::initUndoAndEditCommands()
+void MainWindow::initUndo()
 {
     connect(m_actions->undoAction(), &QAction::triggered, this, &MainWindow::onEditUndo);
     connect(m_actions->redoAction(), &QAction::triggered, this, &MainWindow::onEditRedo);
     connect(m_session, &DocumentSession::undoStepsChanged, this, &MainWindow::updateUndoActions);
     connect(m_session, &DocumentSession::sceneReplaced, this, &MainWindow::showReplacedScene);
     m_session->receiveUndoSteps();
-    m_edit->connectCommands();
     m_edit->connectPaletteToScene();
     updateUndoActions();
 }

@@ -1,5 +1,5 @@
-// The wiring of the File and View commands, what the window shows again when a command tells it
-// so, the selection text and keeping the window on its screen.
+// What the window shows again when a command tells it so, the selection text and keeping the window
+// on its screen.
 
 #include "app/DocumentCommands.h"
 #include "app/EditCommands.h"
@@ -32,55 +32,9 @@
 #include <QToolBar>
 #include <QWindow>
 
-void MainWindow::connectDocumentAndViewCommands()
-{
-    connect(m_actions->newAction(), &QAction::triggered, m_file, &FileCommands::onFileNewAction);
-    connect(m_actions->newWindowAction(), &QAction::triggered, m_file, &FileCommands::onFileNewWindowAction);
-    connect(m_actions->openAction(), &QAction::triggered, m_file, &FileCommands::onFileOpenAction);
-    connect(m_actions->openRecentAction(), &QAction::triggered, m_file, &FileCommands::onFileOpenRecentAction);
-    connect(m_actions->notesAction(), &QAction::triggered, m_file, &FileCommands::onFileNotesAction);
-    connect(m_actions->batchProcessAction(), &QAction::triggered, this, &MainWindow::onBatchProcessAction);
-
-    connect(m_actions->commentsAction(), &QAction::toggled, m_view, &ViewCommands::onShowCommentsToggled);
-    connect(m_actions->changesAction(), &QAction::toggled, m_view, &ViewCommands::onShowChangesToggled);
-    connect(m_actions->warningsAction(), &QAction::toggled, m_view, &ViewCommands::onShowWarningsToggled);
-    connect(m_actions->toolTipsOffAction(), &QAction::toggled, m_view, &ViewCommands::onShowCenterToolTipsOffToggled);
-    connect(m_actions->toolTipsBriefAction(), &QAction::toggled, m_view, &ViewCommands::onShowCenterToolTipsBriefToggled);
-    connect(m_actions->toolTipsDetailedAction(), &QAction::toggled, m_view, &ViewCommands::onShowCenterToolTipsDetailedToggled);
-    connect(m_actions->toolBarAction(), &QAction::toggled, m_panes, &PaneCommands::onToolBarVisibilityToggled);
-    connect(m_actions->mainToolBar(), &QToolBar::visibilityChanged, m_panes, &PaneCommands::onToolBarVisibilityChanged);
-    connect(m_actions->leftPaneAction(), &QAction::toggled, m_panes, &PaneCommands::onActionPaneVisibilityToggled);
-    connect(m_actions->rightPaneAction(), &QAction::toggled, m_panes, &PaneCommands::onItemPaneVisibilityToggled);
-    connect(m_hSplitter, &QSplitter::splitterMoved, m_panes, &PaneCommands::onHSplitterMoved);
-    connect(m_actions->twoScreensAction(), &QAction::toggled, m_panes, &PaneCommands::onTwoScreenModeToggled);
-    connect(m_itemPane, &ItemPane::closed, this, [this] { m_actions->twoScreensAction()->setChecked(false); });
-    connect(qApp, &QGuiApplication::screenAdded, m_panes, &PaneCommands::onEnableTwoScreenMode);
-    connect(qApp, &QGuiApplication::screenRemoved, this, [this] {
-        // The list of screens changes after the signal.
-        QTimer::singleShot(0, m_panes, &PaneCommands::onEnableTwoScreenMode);
-    });
-    m_panes->onEnableTwoScreenMode();
-
-    // The status bar's labels, progress bar and buttons together may want more room than the
-    // screen has (a run adds the progress bar, a selection of cells its statistics); the window
-    // would then widen past the screen's edge and keep that width. The bar clips them instead.
-    m_statusBar->setMinimumWidth(1);
-
-    // The focus keys were made with the window's other shortcuts; they are found by their keys.
-    const QList<QShortcut *> shortcuts = findChildren<QShortcut *>();
-    for (QShortcut *shortcut : shortcuts) {
-        const QKeySequence key = shortcut->key();
-        if (key == QKeySequence(QStringLiteral("Alt+Left")))
-            connect(shortcut, &QShortcut::activated, m_panes, &PaneCommands::onCenterPaneFocus);
-        else if (key == QKeySequence(QStringLiteral("Alt+Right")))
-            connect(shortcut, &QShortcut::activated, m_panes, &PaneCommands::onRightPaneFocus);
-    }
-}
-
 void MainWindow::connectCommandSignals()
 {
     connect(m_documents, &DocumentCommands::documentEmptied, this, &MainWindow::showEmptiedDocument);
-    connect(m_documents, &DocumentCommands::documentEmptied, m_file, &FileCommands::updateWindowTitle);
     connect(m_file, &FileCommands::documentEmptied, this, &MainWindow::showEmptiedDocument);
     connect(m_edit, &EditCommands::selectionDeleted, this, [this] {
         updateItemStatusCounts();
@@ -88,8 +42,6 @@ void MainWindow::connectCommandSignals()
     });
     connect(m_view, &ViewCommands::statusIconsChanged, this, &MainWindow::updateItemStatusCounts);
     connect(m_preferences, &PreferencesCommands::leftPaneButtonsRestyled, this, &MainWindow::onGraphSelectionChanged);
-    connect(m_actions->preferencesAction(), &QAction::triggered, m_preferences, &PreferencesCommands::onEditPreferences);
-    connect(m_actions->localeAction(), &QAction::triggered, m_preferences, &PreferencesCommands::onEditLocale);
 }
 
 void MainWindow::showEmptiedDocument()
@@ -110,21 +62,6 @@ QString MainWindow::selectionText(int items, int connections)
         return QString();
     return QStringLiteral("%1 selected").arg(parts.join(QStringLiteral(" + ")));
 }
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
 
 QRect MainWindow::fittedGeometry(const QRect &geometry, const QRect &available)
 {

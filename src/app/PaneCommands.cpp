@@ -14,8 +14,10 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolBar>
 #include <QWindow>
 
@@ -25,6 +27,27 @@ PaneCommands::PaneCommands(QWidget *window, MainActions *actions, const WindowPa
     , m_actions(actions)
     , m_panes(panes)
 {
+}
+
+void PaneCommands::connectCommands()
+{
+    connect(m_actions->toolBarAction(), &QAction::toggled, this, &PaneCommands::onToolBarVisibilityToggled);
+    connect(m_actions->mainToolBar(), &QToolBar::visibilityChanged, this, &PaneCommands::onToolBarVisibilityChanged);
+    connect(m_actions->leftPaneAction(), &QAction::toggled, this, &PaneCommands::onActionPaneVisibilityToggled);
+    connect(m_actions->rightPaneAction(), &QAction::toggled, this, &PaneCommands::onItemPaneVisibilityToggled);
+    connect(m_panes.splitter, &QSplitter::splitterMoved, this, &PaneCommands::onHSplitterMoved);
+    connect(m_actions->twoScreensAction(), &QAction::toggled, this, &PaneCommands::onTwoScreenModeToggled);
+    connect(m_panes.itemPane, &ItemPane::closed, this, [this] { m_actions->twoScreensAction()->setChecked(false); });
+    connect(qApp, &QGuiApplication::screenAdded, this, &PaneCommands::onEnableTwoScreenMode);
+    connect(qApp, &QGuiApplication::screenRemoved, this, [this] {
+        // The list of screens changes after the signal.
+        QTimer::singleShot(0, this, &PaneCommands::onEnableTwoScreenMode);
+    });
+    onEnableTwoScreenMode();
+    connect(makeWindowShortcut(m_window, QStringLiteral("Alt+Left")), &QShortcut::activated, this,
+            &PaneCommands::onCenterPaneFocus);
+    connect(makeWindowShortcut(m_window, QStringLiteral("Alt+Right")), &QShortcut::activated, this,
+            &PaneCommands::onRightPaneFocus);
 }
 
 void PaneCommands::onToolBarVisibilityToggled(bool on)

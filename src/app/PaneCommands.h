@@ -16,6 +16,9 @@ class PaneCommands : public QObject
 public:
     // window: the window whose screen the right pane leaves for the other one.
     PaneCommands(QWidget *window, MainActions *actions, const WindowPanes &panes);
+    // Connects the View menu's pane switches, the splitter, the screens and the focus keys
+    // (Alt+Left, Alt+Right, made here) to the commands.
+    void connectCommands();
 
 public slots:
     void onToolBarVisibilityToggled(bool on);

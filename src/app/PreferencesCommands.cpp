@@ -4,6 +4,7 @@
 #include "app/ThemeCommands.h"
 #include "document/DocumentSession.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QGraphicsItem>
 #include <QPointer>
@@ -31,6 +32,12 @@ PreferencesCommands::PreferencesCommands(QWidget *window, DocumentSession *sessi
     , m_panes(panes)
     , m_theme(theme)
 {
+}
+
+void PreferencesCommands::connectCommands()
+{
+    connect(m_actions->preferencesAction(), &QAction::triggered, this, &PreferencesCommands::onEditPreferences);
+    connect(m_actions->localeAction(), &QAction::triggered, this, &PreferencesCommands::onEditLocale);
 }
 
 void PreferencesCommands::onEditLocale()

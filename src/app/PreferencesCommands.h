@@ -19,6 +19,8 @@ public:
     // window: the parent of the dialogs. theme applies a theme the preferences changed.
     PreferencesCommands(QWidget *window, DocumentSession *session, MainActions *actions, const WindowPanes &panes,
                         ThemeCommands *theme);
+    // Connects Edit > Preferences and Edit > Locale to the commands.
+    void connectCommands();
 
 public slots:
     void onEditPreferences();

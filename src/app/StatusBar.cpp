@@ -9,8 +9,6 @@
 #include <QToolButton>
 
 #include "app/Application.h"
-#include "app/MainActions.h"
-#include "app/MainWindow.h"
 #include "canvas/NodeStatusWidget.h"
 #include "data/Conversion.h"
 #include "data/ProcessMemory.h"
@@ -43,7 +41,7 @@ QString heartPixmapName(int frame)
 
 } // namespace
 
-StatusBar::StatusBar(QWidget *parent)
+StatusBar::StatusBar(QWidget *parent, const QList<QAction *> &mirrored)
     : QStatusBar(parent)
     , m_heartLabel(new QLabel(this))
     , m_progressBar(new QProgressBar(this))
@@ -72,20 +70,12 @@ StatusBar::StatusBar(QWidget *parent)
     addPermanentWidget(m_cellsSummaryLabel, 0);
     addPermanentWidget(spacer(this), 0);
 
-    MainWindow *window = qobject_cast<MainWindow *>(parent);
-    if (!window)
-        window = qobject_cast<MainWindow *>(mainWindow());
-    if (window) {
-        const QList<QAction *> actions = {window->actions()->localeAction(), window->actions()->leftPaneAction(),
-                                          window->actions()->logPaneAction(), window->actions()->rightPaneAction(),
-                                          window->actions()->twoScreensAction(), window->actions()->toggleThemeAction()};
-        for (QAction *action : actions) {
-            auto *button = new QToolButton(this);
-            button->setDefaultAction(action);
-            button->setAutoRaise(true);
-            addPermanentWidget(button, 0);
-            m_toolButtons.append(button);
-        }
+    for (QAction *action : mirrored) {
+        auto *button = new QToolButton(this);
+        button->setDefaultAction(action);
+        button->setAutoRaise(true);
+        addPermanentWidget(button, 0);
+        m_toolButtons.append(button);
     }
     addPermanentWidget(spacer(this), 0);
 

@@ -4,6 +4,7 @@
 #include <QStatusBar>
 
 class NodeStatusWidget;
+class QAction;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -22,7 +23,8 @@ public:
     // Where the feedback tooltip sends people.
     static const char *const SupportAddress;
 
-    explicit StatusBar(QWidget *parent = nullptr);
+    // mirrored: the window's actions shown as buttons, in that order.
+    explicit StatusBar(QWidget *parent = nullptr, const QList<QAction *> &mirrored = {});
 
     void setProgress(int percentage);
     void showCellsSummary(const QString &text);

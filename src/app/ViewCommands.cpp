@@ -10,6 +10,7 @@
 #include "canvas/FindItemsDialog.h"
 #include "canvas/GraphPane.h"
 #include "canvas/ItemPane.h"
+#include "canvas/NodeStatusWidget.h"
 #include "canvas/NodeSummaryDialog.h"
 #include "document/DocumentSession.h"
 #include "graph/GraphScene.h"
@@ -19,6 +20,7 @@
 #include "widgets/HelpRequest.h"
 
 #include <QAction>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QWidget>
 
@@ -29,6 +31,67 @@ ViewCommands::ViewCommands(QWidget *window, DocumentSession *session, MainAction
     , m_actions(actions)
     , m_panes(panes)
 {
+}
+
+void ViewCommands::connectCommands()
+{
+    connect(m_panes.graphPane, &GraphPane::zoomButtonClicked, this, &ViewCommands::onZoomButtonClicked);
+    connect(m_actions->zoomFitAction(), &QAction::triggered, this, &ViewCommands::onZoomToFitToggled);
+    connect(m_actions->zoomInAction(), &QAction::triggered, this, &ViewCommands::onZoomIn);
+    connect(m_actions->zoomOutAction(), &QAction::triggered, this, &ViewCommands::onZoomOut);
+    connect(m_actions->zoomSelectedAction(), &QAction::triggered, this, &ViewCommands::onZoomSelected);
+    connect(m_actions->magnifyAction(), &QAction::toggled, this, &ViewCommands::onMagnifyUnderCursor);
+    connect(m_actions->findAction(), &QAction::triggered, this, &ViewCommands::onFind);
+    connect(m_actions->itemSummaryAction(), &QAction::triggered, this, &ViewCommands::onViewNodeSummary);
+    connect(m_actions->timingProfileAction(), &QAction::toggled, this, &ViewCommands::onViewTimingProfileToggled);
+    connect(m_actions->helpAction(), &QAction::triggered, this, &ViewCommands::onHelp);
+    connect(m_panes.statusBar->itemStatusWidget(), &NodeStatusWidget::selectIconsOfType, this,
+            &ViewCommands::onSelectIconsOfType);
+    connect(m_actions->snapToGridAction(), &QAction::toggled, this, &ViewCommands::onSnapToGridToggled);
+    connect(m_actions->compareHeadersAction(), &QAction::triggered, this, &ViewCommands::onCompareHeaders);
+    connect(m_actions->compareDataAction(), &QAction::triggered, this, &ViewCommands::onCompareDatasets);
+    m_actions->snapToGridAction()->setChecked(scene()->isSnapToGrid());
+
+    using Slot = void (ViewCommands::*)();
+    const struct {
+        const char *key;
+        Slot slot;
+    } keys[] = {{"Ctrl+K", &ViewCommands::onSetFocusToTransformFilter},
+                {"Ctrl+Left", &ViewCommands::onCtrlKeyLeft},
+                {"Ctrl+Right", &ViewCommands::onCtrlKeyRight},
+                {"Ctrl+Up", &ViewCommands::onCtrlKeyUp},
+                {"Ctrl+Down", &ViewCommands::onCtrlKeyDown}};
+    for (const auto &key : keys)
+        connect(makeWindowShortcut(m_window, QLatin1String(key.key)), &QShortcut::activated, this, key.slot);
+    // Ctrl+1..9 selects the n-th input from the top, Ctrl+Shift+1..9 the n-th output.
+    for (int i = 1; i <= 9; ++i) {
+        connect(makeWindowShortcut(m_window, QStringLiteral("Ctrl+%1").arg(i)), &QShortcut::activated, this,
+                [this, i] { onSelectByNumber(i - 1, false); });
+        connect(makeWindowShortcut(m_window, QStringLiteral("Ctrl+Shift+%1").arg(i)), &QShortcut::activated, this,
+                [this, i] { onSelectByNumber(i - 1, true); });
+    }
+
+    connect(m_actions->commentsAction(), &QAction::toggled, this, &ViewCommands::onShowCommentsToggled);
+    connect(m_actions->changesAction(), &QAction::toggled, this, &ViewCommands::onShowChangesToggled);
+    connect(m_actions->warningsAction(), &QAction::toggled, this, &ViewCommands::onShowWarningsToggled);
+    connect(m_actions->toolTipsOffAction(), &QAction::toggled, this, &ViewCommands::onShowCenterToolTipsOffToggled);
+    connect(m_actions->toolTipsBriefAction(), &QAction::toggled, this, &ViewCommands::onShowCenterToolTipsBriefToggled);
+    connect(m_actions->toolTipsDetailedAction(), &QAction::toggled, this,
+            &ViewCommands::onShowCenterToolTipsDetailedToggled);
+}
+
+bool ViewCommands::connectCanvasEntry(CanvasHost::Command command, QAction *entry)
+{
+    switch (command) {
+    case CanvasHost::Command::ShowFullscreen:
+        connect(entry, &QAction::triggered, this, &ViewCommands::onShowNodeFullscreen);
+        return true;
+    case CanvasHost::Command::Help:
+        connect(entry, &QAction::triggered, this, &ViewCommands::onHelp);
+        return true;
+    default:
+        return false;
+    }
 }
 
 GraphScene *ViewCommands::scene() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/WindowPanes.h"
+#include "canvas/CanvasHost.h"
 #include "graph/Node.h"
 
 #include <QObject>
@@ -10,6 +11,7 @@ class DocumentSession;
 class FindItemsDialog;
 class GraphScene;
 class MainActions;
+class QAction;
 class QWidget;
 
 // What the main window's View menu, keys and status bar do to the canvas: zoom and the magnifier,
@@ -22,6 +24,12 @@ class ViewCommands : public QObject
 public:
     // window: the parent of the find window and the dialogs.
     ViewCommands(QWidget *window, DocumentSession *session, MainActions *actions, const WindowPanes &panes);
+
+    // Connects the View menu's actions, the zoom button, the status icons and the selection keys
+    // (Ctrl+arrows, Ctrl+K, Ctrl+1..9, made here) to the commands.
+    void connectCommands();
+    // A context-menu entry of the canvas that this answers goes to its command; false for others.
+    bool connectCanvasEntry(CanvasHost::Command command, QAction *entry);
 
     FindItemsDialog *findItemsDialog() const;
     // Zoom In and Zoom Out as far as the canvas can go, Zoom to Fit as the canvas now fits.

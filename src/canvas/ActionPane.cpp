@@ -175,8 +175,9 @@ void ActionPaneWidgets::addTransformButtons(const QList<Transform *> &prototypes
         auto *button = new TransformButton(this, prototype);
         button->setObjectName(prototype->typeName());
         m_mainLayout->addWidget(button);
-        connect(button, &ActionButton::clicked, this, &ActionPaneWidgets::onTransformButtonClicked);
-        connect(button, &ActionButton::hoverStatusChange, this, &ActionPaneWidgets::onHoverStatusChange);
+        connect(button, &ActionButton::clicked, this, [this, button] { onTransformButtonClicked(button); });
+        connect(button, &ActionButton::hoverStatusChange, this,
+                [this, button](bool on) { onHoverStatusChange(button, on); });
         m_transformButtons.append(button);
         m_transformHeader->addWidget(button);
     }
@@ -413,19 +414,17 @@ void ActionPaneWidgets::onMatchTextChanged()
     updateButtons();
 }
 
-void ActionPaneWidgets::onTransformButtonClicked()
+void ActionPaneWidgets::onTransformButtonClicked(TransformButton *button)
 {
-    auto *button = qobject_cast<TransformButton *>(sender());
-    if (!button || !button->transform())
+    if (!button->transform())
         return;
     emit addedTransform(button->transform());
     markBalloonTipShown(QStringLiteral("tip_transform_button"));
 }
 
-void ActionPaneWidgets::onHoverStatusChange(bool on)
+void ActionPaneWidgets::onHoverStatusChange(TransformButton *button, bool on)
 {
-    auto *button = qobject_cast<TransformButton *>(sender());
-    if (!button || !button->transform())
+    if (!button->transform())
         return;
     emit highlightTransformNodes(on, button->transform()->typeId());
 }

@@ -98,13 +98,14 @@ signals:
     void transformHintWanted();
 
 public slots:
-    void onTransformButtonClicked();
     void onCategoryChanged();
     void onAdvancedChanged();
     void onMatchTextChanged();
-    void onHoverStatusChange(bool on);
 
 private:
+    // A transform's button was clicked, or the pointer came onto it or left it.
+    void onTransformButtonClicked(TransformButton *button);
+    void onHoverStatusChange(TransformButton *button, bool on);
     CollapsibleHeaderLabel *addSectionHeader(const QString &text, int role);
     void createCategoryCombo();
     void createKeywordFilter(QVBoxLayout *layout);

@@ -6,6 +6,7 @@
 #include "graph/Connection.h"
 #include "graph/GraphScene.h"
 #include "graph/Node.h"
+#include "graph/NodeLinks.h"
 #include "graph/NoteNode.h"
 #include "panels/DataPreviewDialog.h"
 #include "settings/AppContext.h"
@@ -316,7 +317,7 @@ void GraphPane::selectFirstInputNode()
     Node *node = graph && !graph->isRunning() ? firstSelectedNode() : nullptr;
     if (!node)
         return;
-    QList<Node *> inputs = node->inputNodes(false);
+    QList<Node *> inputs = inputsOf(node, false);
     sortNodesTopToBottom(inputs);
     if (!inputs.isEmpty())
         selectAndShow(inputs.first());
@@ -328,7 +329,7 @@ void GraphPane::selectFirstOutputNode()
     Node *node = graph && !graph->isRunning() ? firstSelectedNode() : nullptr;
     if (!node)
         return;
-    QList<Node *> outputs = node->outputNodes(false);
+    QList<Node *> outputs = outputsOf(node, false);
     sortNodesTopToBottom(outputs);
     if (!outputs.isEmpty())
         selectAndShow(outputs.first());
@@ -743,7 +744,7 @@ QMenu *GraphPane::createContextMenu(const QPoint &pos)
             const bool allowed = counts.canAdd(prototype.get());
             entry->setEnabled(allowed);
             anyInCategory = anyInCategory || allowed;
-            connect(entry, &QAction::triggered, graph, &GraphScene::onAddedTransformFromRightClick);
+            connect(entry, &QAction::triggered, graph, [graph, entry] { graph->addTransformOfEntry(entry); });
         }
         categoryMenu->setEnabled(anyInCategory);
         anyTransform = anyTransform || anyInCategory;
@@ -836,7 +837,7 @@ void GraphPane::showContextMenu(const QPoint &pos)
 
 TypeableMenu *GraphPane::createTypedTransformMenu(const QString &typed, const QPoint &globalPos)
 {
-    const GraphScene *graph = graphScene();
+    GraphScene *graph = graphScene();
     if (!graph)
         return nullptr;
     const SelectionCounts counts = SelectionCounts::ofScene(graph);
@@ -847,7 +848,7 @@ TypeableMenu *GraphPane::createTypedTransformMenu(const QString &typed, const QP
         if (prototype->isHidden() || !counts.canAdd(prototype.get()))
             continue;
         QAction *entry = addTransformEntry(menu, prototype.get());
-        connect(entry, &QAction::triggered, graph, &GraphScene::onAddedTransformFromRightClick);
+        connect(entry, &QAction::triggered, graph, [graph, entry] { graph->addTransformOfEntry(entry); });
     }
     menu->applyFilter();
     return menu;

@@ -3,6 +3,7 @@
 #include "charts/ChartWidget.h"
 #include "data/Conversion.h"
 #include "graph/GraphScene.h"
+#include "graph/NodeLinks.h"
 #include "graph/RunMode.h"
 
 #include <QDir>
@@ -344,7 +345,7 @@ void ChartNode::process(bool /*recursive*/, bool releaseInputs)
         m_chartWidget->clearViews();
     dataset().clear();
     clearMessages();
-    const QList<Node *> inputs = inputNodes();
+    const QList<Node *> inputs = inputsOf(this);
     if (inputs.size() != 1) {
         setStatus(NodeStatus::UpToDate, false);
         addWarning(QStringLiteral("No transforms or inputs connected"));
@@ -387,7 +388,7 @@ SummaryRows ChartNode::optionList() const
 {
     SummaryRows rows;
     rows << summaryEntry(QStringLiteral("Chart type"), chartTypeName(m_chartType));
-    if (const Node *input = singleInputNode()) {
+    if (const Node *input = singleInputOf(this)) {
         const ColumnIndex x = input->dataset().indexOfColumnId(m_xColumn);
         rows << summaryEntry(QStringLiteral("X axis data"),
                              x.isValid() ? input->dataset().columnName(x) : QStringLiteral("<None selected>"));

@@ -9,6 +9,7 @@
 #include "data/SystemInfo.h"
 #include "graph/GraphScene.h"
 #include "graph/IONode.h"
+#include "graph/NodeLinks.h"
 #include "settings/FileNameVariables.h"
 #include "settings/Settings.h"
 
@@ -221,7 +222,7 @@ QString ChartNode::batchOutputPath(bool batch) const
     const QString path = m_path;
     if (!batch || !path.contains(QLatin1Char('.')))
         return path;
-    QList<Node *> inputs = upstreamNodesOfType(InputType, false).values();
+    QList<Node *> inputs = upstreamOfType(this, InputType, false).values();
     if (inputs.isEmpty() || inputs.size() > 3)
         return path;
     // The upstream set has no order of its own; top to bottom keeps the parts stable.

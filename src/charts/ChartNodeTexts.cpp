@@ -4,6 +4,7 @@
 
 #include "charts/ChartWidget.h"
 #include "data/TextHelpers.h"
+#include "graph/NodeLinks.h"
 
 #include <QApplication>
 #include <QSet>
@@ -21,7 +22,7 @@ const QString yVariable = QStringLiteral("$(Y)");
 
 ColumnIndex ChartNode::xColumnIndex() const
 {
-    const Node *input = singleInputNode();
+    const Node *input = singleInputOf(this);
     if (!input)
         return ColumnIndex();
     return input->dataset().indexOfColumnId(m_xColumn);
@@ -36,7 +37,7 @@ int ChartNode::xColumnNumber() const
 QList<ColumnIndex> ChartNode::yColumnIndexes() const
 {
     QList<ColumnIndex> indexes;
-    const Node *input = singleInputNode();
+    const Node *input = singleInputOf(this);
     if (!input)
         return indexes;
     const Dataset &table = input->dataset();
@@ -168,7 +169,7 @@ bool ChartNode::xIsText() const
         return true;
     if (m_xAxisAs == XAxisAs::Numeric)
         return false;
-    const Node *input = singleInputNode();
+    const Node *input = singleInputOf(this);
     if (!input)
         return false;
     const ColumnIndex x = input->dataset().indexOfColumnId(m_xColumn);
@@ -200,7 +201,7 @@ int ChartNode::facetCount() const
 
 qint64 ChartNode::pointsToDraw() const
 {
-    if (!singleInputNode())
+    if (!singleInputOf(this))
         return 0;
     return qint64(yColumnIndexes().size()) * dataset().rowCount();
 }

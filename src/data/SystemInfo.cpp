@@ -1,5 +1,6 @@
 #include "data/SystemInfo.h"
 
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QSysInfo>
 #include <QStringList>
@@ -46,6 +47,14 @@ QString versionText()
 {
     const QVersionNumber version = programVersion();
     return QStringLiteral("v%1.%2.%3").arg(version.majorVersion()).arg(version.minorVersion()).arg(version.microVersion());
+}
+
+QString defaultFileComment()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    return QStringLiteral("File created by %1 %2 at %3 %4.")
+        .arg(QStringLiteral("Mirovane"), versionText(), now.date().toString(Qt::ISODate),
+             now.time().toString(Qt::TextDate));
 }
 
 QString buildTimestamp()

@@ -24,6 +24,8 @@ QString machineUniqueId();
 QString osName();
 // "v%1.%2.%3" with the version numbers.
 QString versionText();
+// The comment a table written to a file carries: "File created by Mirovane v1.2.3 at <date> <time>."
+QString defaultFileComment();
 // The build date and time, "Mar 26 2026 16:38:50".
 QString buildTimestamp();
 

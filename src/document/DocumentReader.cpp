@@ -16,6 +16,7 @@
 #include "graph/DocumentTree.h"
 #include "graph/DocumentValues.h"
 #include "graph/GraphScene.h"
+#include "graph/NodeLinks.h"
 #include "graph/NoteNode.h"
 #include "graph/TransformNode.h"
 #include "graph/UniqueAliases.h"
@@ -1256,7 +1257,7 @@ void ReadSession::bindParameters()
         if (!transform)
             continue;
         QList<DataNode *> inputs;
-        for (Node *input : node->inputNodes())
+        for (Node *input : inputsOf(node))
             inputs.append(input);
         const QString displayName = transform->displayName();
         for (auto &pair : entry.second) {

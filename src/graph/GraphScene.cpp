@@ -1,5 +1,6 @@
 #include "graph/GraphScene.h"
 
+#include "graph/NodeLinks.h"
 #include "graph/UniqueAliases.h"
 
 #include "data/ColorShade.h"
@@ -28,6 +29,7 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
 #include <QKeyEvent>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 #include <cmath>
@@ -182,7 +184,7 @@ QList<Node *> GraphScene::sourceNodes() const
 {
     QList<Node *> result;
     for (Node *node : nodes(false)) {
-        if (node->inputNodes(false).isEmpty())
+        if (inputsOf(node, false).isEmpty())
             result.append(node);
     }
     return result;
@@ -295,8 +297,8 @@ Node *GraphScene::nodeAbove(Node *node) const
 {
     if (!node)
         return nullptr;
-    if (!node->inputNodes(false).isEmpty())
-        return node->siblingAbove();
+    if (!inputsOf(node, false).isEmpty())
+        return siblingAbove(node);
     QList<Node *> sources = sourceNodes();
     if (sources.size() < 2)
         return nullptr;
@@ -309,8 +311,8 @@ Node *GraphScene::nodeBelow(Node *node) const
 {
     if (!node)
         return nullptr;
-    if (!node->inputNodes(false).isEmpty())
-        return node->siblingBelow();
+    if (!inputsOf(node, false).isEmpty())
+        return siblingBelow(node);
     QList<Node *> sources = sourceNodes();
     if (sources.size() < 2)
         return nullptr;
@@ -500,11 +502,11 @@ bool GraphScene::canConnect(Node *from, Node *to) const
         return false;
     if (to->connections(Node::Incoming).size() >= to->maxInputs())
         return false;
-    if (to->hasInputFrom(from))
+    if (hasInputFrom(to, from))
         return false;
     // A connection into one of from's ancestors, or from's own descendant back into from,
     // would close a cycle.
-    return !to->isAncestorOf(from);
+    return !isAncestor(to, from);
 }
 
 QList<Node *> GraphScene::connectableNodes(Node *from) const
@@ -512,13 +514,13 @@ QList<Node *> GraphScene::connectableNodes(Node *from) const
     QList<Node *> result;
     if (!from)
         return result;
-    const QSet<Node *> upstream = from->upstreamNodes(false);
+    const QSet<Node *> upstream = upstreamOf(from, false);
     for (Node *node : nodes(false)) {
         if (node == from || upstream.contains(node))
             continue;
         if (node->connections(Node::Incoming).size() >= node->maxInputs())
             continue;
-        if (node->hasInputFrom(from))
+        if (hasInputFrom(node, from))
             continue;
         result.append(node);
     }
@@ -700,7 +702,8 @@ void GraphScene::run(RunMode mode, bool silent)
 {
     if (m_running)
         return;
-    m_running = true;
+    // Down again however the run ends, an exception that leaves it among them.
+    const QScopedValueRollback<bool> running(m_running, true);
     m_runStop = std::make_unique<CancelToken>();
     emit allowUserInteraction(false);
     BusyIndicator::Scope busy;
@@ -764,7 +767,6 @@ void GraphScene::run(RunMode mode, bool silent)
     m_handedOn.clear();
     m_runPlan.reset();
     m_runStop.reset();
-    m_running = false;
 }
 
 QList<Node *> GraphScene::sourcesInRunOrder() const
@@ -773,7 +775,7 @@ QList<Node *> GraphScene::sourcesInRunOrder() const
     sortNodesLeftToRight(ordered);
     QList<Node *> sources;
     for (Node *node : qAsConst(ordered)) {
-        if (node->inputNodes(false).isEmpty())
+        if (inputsOf(node, false).isEmpty())
             sources.append(node);
     }
     return sources;
@@ -804,7 +806,7 @@ void GraphScene::runSelected()
             listed.insert(selected);
             worklist.append(selected);
         }
-        for (Node *ancestor : selected->upstreamNodes(false)) {
+        for (Node *ancestor : upstreamOf(selected, false)) {
             const NodeStatus status = ancestor->status();
             if ((status == NodeStatus::NeedsUpdating || status == NodeStatus::Error) && !listed.contains(ancestor)) {
                 listed.insert(ancestor);
@@ -823,7 +825,7 @@ void GraphScene::runSelected()
         const QList<Node *> pass = worklist;
         for (Node *node : pass) {
             bool waiting = false;
-            for (Node *input : node->inputNodes(false)) {
+            for (Node *input : inputsOf(node, false)) {
                 if (input->status() == NodeStatus::NeedsUpdating) {
                     waiting = true;
                     break;

@@ -21,6 +21,7 @@ class Colors;
 class Connection;
 class ConnectionGuide;
 class ItemFactory;
+class QAction;
 class QGraphicsView;
 class Node;
 class NoteNode;
@@ -179,6 +180,9 @@ public:
     void nodesMoved(const QList<Node *> &nodes);
     // Moves a new note beside the item it covers, pointing at it.
     void placeNoteBeside(NoteNode *note);
+    // The notes that point at the item from close beside it, each with the item's offset from the
+    // note: they travel with it when it moves. None for a note.
+    QHash<Node *, QPointF> attachedNotes(const Node *item, bool includeSelected) const;
 
     void selectAll();
     void selectInputByIndex(int index);
@@ -287,9 +291,9 @@ public:
     // when the table fits the format.
     static QString outputSizeWarning(FileType type, qint64 rows, qint64 columns);
 
-public slots:
-    // The sender is a QAction whose data holds the prototype (as a void pointer).
-    void onAddedTransformFromRightClick();
+    // A context-menu entry was chosen whose data holds a kind's prototype (as a void pointer): adds
+    // that kind as addTransform does; nothing for an entry without one.
+    void addTransformOfEntry(const QAction *entry);
 
 private:
     void addInputFile(const QString &path, const QString &sheet, const QPointF &centre, double *offset, int *added);

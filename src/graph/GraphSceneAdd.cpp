@@ -4,6 +4,7 @@
 #include "graph/Connection.h"
 #include "graph/ItemFactory.h"
 #include "graph/Node.h"
+#include "graph/NodeLinks.h"
 #include "graph/NoteNode.h"
 #include "graph/TransformNode.h"
 #include "graph/UndoScope.h"
@@ -398,7 +399,7 @@ void GraphScene::addTransform(const Transform *prototype)
     QList<Node *> shifted;
     // Notes that travel with a shifted node: (note, node, offset of the node from the note).
     struct TravellingNote {
-        NoteNode *note;
+        Node *note;
         Node *node;
         QPointF offset;
     };
@@ -420,11 +421,11 @@ void GraphScene::addTransform(const Transform *prototype)
             }
         }
         if (taken) {
-            QList<Node *> downstream = target->downstreamNodes(false).values();
+            QList<Node *> downstream = downstreamOf(target, false).values();
             sortNodesLeftToRight(downstream);
             downstream.prepend(target);
             for (Node *node : qAsConst(downstream)) {
-                const QHash<NoteNode *, QPointF> notesOfNode = node->attachedNotes(true);
+                const QHash<Node *, QPointF> notesOfNode = attachedNotes(node, true);
                 for (auto it = notesOfNode.constBegin(); it != notesOfNode.constEnd(); ++it)
                     travelling.append({it.key(), node, it.value()});
             }
@@ -484,12 +485,9 @@ void GraphScene::addTransform(const Transform *prototype)
     }
 }
 
-void GraphScene::onAddedTransformFromRightClick()
+void GraphScene::addTransformOfEntry(const QAction *entry)
 {
-    auto *action = qobject_cast<QAction *>(sender());
-    if (!action)
-        return;
-    const auto *prototype = static_cast<const Transform *>(action->data().value<void *>());
+    const auto *prototype = static_cast<const Transform *>(entry->data().value<void *>());
     if (prototype)
         addTransform(prototype);
 }

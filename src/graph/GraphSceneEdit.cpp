@@ -10,6 +10,7 @@
 #include "graph/Connection.h"
 #include "graph/ItemFactory.h"
 #include "graph/Node.h"
+#include "graph/NodeLinks.h"
 #include "graph/NoteNode.h"
 #include "graph/TransformNode.h"
 #include "graph/UndoScope.h"
@@ -28,6 +29,17 @@
 #include <cmath>
 
 namespace {
+
+// The transforms that read straight from the item.
+QSet<TransformNode *> transformOutputsOf(const Node *node)
+{
+    QSet<TransformNode *> result;
+    for (Node *output : outputsOf(node, false)) {
+        if (output->type() == Node::TransformType)
+            result.insert(static_cast<TransformNode *>(output));
+    }
+    return result;
+}
 
 // The drop shadow of the items, in screen pixels: how far it is blurred, and how far it falls to
 // the lower right.
@@ -286,7 +298,7 @@ void GraphScene::disconnectSelected(int which)
         if ((which == Node::Incoming || which == Node::AllConnections) && !node->connections(Node::Incoming).isEmpty()) {
             node->setStatus(NodeStatus::NeedsUpdating, true);
         } else if (which == Node::Outgoing || which == Node::AllConnections) {
-            for (Node *output : node->outputNodes(false))
+            for (Node *output : outputsOf(node, false))
                 output->setStatus(NodeStatus::NeedsUpdating, true);
         }
         if (!node->connections(Node::AllConnections).isEmpty())
@@ -308,11 +320,11 @@ int GraphScene::columnOptionsAtRisk(bool includeSelected) const
         if (!end || end->type() != Node::TransformType)
             continue;
         consider(end);
-        for (TransformNode *below : end->downstreamTransformNodes(true))
+        for (Node *below : downstreamOf(end, false))
             consider(below);
     }
     for (Node *node : nodes(true)) {
-        for (Node *below : node->downstreamNodes(includeSelected))
+        for (Node *below : downstreamOf(node, includeSelected))
             consider(below);
     }
     int count = 0;
@@ -333,11 +345,11 @@ Node *GraphScene::selectedBranch() const
         return nullptr;
     Node *root = candidates.first();
     for (Node *candidate : qAsConst(candidates)) {
-        if (candidate != root && !root->isAncestorOf(candidate) && candidate->isAncestorOf(root))
+        if (candidate != root && !isAncestor(root, candidate) && isAncestor(candidate, root))
             root = candidate;
     }
     for (Node *candidate : qAsConst(candidates)) {
-        if (candidate != root && !root->isAncestorOf(candidate))
+        if (candidate != root && !isAncestor(root, candidate))
             return nullptr;
     }
     return root;
@@ -366,7 +378,7 @@ void GraphScene::onDuplicateBranch()
         copied.append(copies.value(node));
 
     for (Node *node : qAsConst(originals)) {
-        for (Node *input : node->inputNodes(true))
+        for (Node *input : inputsOf(node, true))
             addItem(new Connection(copies.value(input, input), copies.value(node)));
     }
 
@@ -419,7 +431,7 @@ void GraphScene::copyBranch(const QList<Node *> &branch, QHash<Node *, Node *> &
     }
     for (Node *node : branch) {
         QList<Node *> below;
-        for (Node *output : node->outputNodes(true)) {
+        for (Node *output : outputsOf(node, true)) {
             if (!copies.contains(output) && !below.contains(output))
                 below.append(output);
         }
@@ -495,7 +507,7 @@ void GraphScene::nodesMoved(const QList<Node *> &moved)
         // The changed items run below, at once with auto run on.
         const QScopedValueRollback<bool> reordering(m_reorderingInputs, true);
         for (Node *node : moved) {
-            for (TransformNode *below : node->downstreamTransformNodes(false)) {
+            for (TransformNode *below : transformOutputsOf(node)) {
                 if (below->hasSeveralInputs() && below->orderInputsByPosition()) {
                     emit nodeParametersChanged(below);
                     below->setStatus(NodeStatus::NeedsUpdating, true);
@@ -657,4 +669,28 @@ void GraphScene::setFileWatching(bool on)
 {
     for (Node *node : nodesOfType(Node::InputType))
         node->setWatchActive(on);
+}
+
+QHash<Node *, QPointF> GraphScene::attachedNotes(const Node *item, bool includeSelected) const
+{
+    QHash<Node *, QPointF> result;
+    const QGraphicsScene *itemScene = item->QGraphicsItem::scene();
+    if (item->type() == Node::NoteType || !itemScene)
+        return result;
+    const QPointF c = item->center();
+    const QRectF around(c.x() - GridWidth, c.y() - GridHeight, 2 * GridWidth, 2 * GridHeight);
+    for (QGraphicsItem *found : itemScene->items(around)) {
+        if (found->type() != Node::NoteType || (found->isSelected() && !includeSelected))
+            continue;
+        auto *note = static_cast<NoteNode *>(found);
+        const QPointF n = note->center();
+        const int arrow = note->arrow();
+        const bool attach = (n.x() <= c.x() && std::abs(n.y() - c.y()) <= 59.85 && arrow == 2)
+                            || (n.x() >= c.x() && std::abs(n.y() - c.y()) <= 59.85 && arrow == 4)
+                            || (n.y() <= c.y() && std::abs(n.x() - c.x()) <= 119.7 && arrow == 3)
+                            || (n.y() >= c.y() && std::abs(n.x() - c.x()) <= 119.7 && arrow == 1);
+        if (attach)
+            result.insert(note, item->pos() - note->pos());
+    }
+    return result;
 }

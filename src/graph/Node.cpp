@@ -7,9 +7,9 @@
 #include "graph/GraphScene.h"
 #include "graph/ItemRepaint.h"
 #include "graph/MaxMemoryException.h"
-#include "graph/NoteNode.h"
+#include "graph/NodeGeometry.h"
+#include "graph/NodeLinks.h"
 #include "graph/TimingBar.h"
-#include "graph/TransformNode.h"
 #include "settings/Colors.h"
 #include "settings/Prompter.h"
 #include "settings/Settings.h"
@@ -264,8 +264,10 @@ void Node::setMoving(bool moving)
 
 void Node::announceOptionChange(bool startsDelay)
 {
+    setStatus(NodeStatus::NeedsUpdating, true);
     if (GraphScene *graph = scene())
         emit graph->optionChanged(this, startsDelay);
+    emit optionAnnounced();
 }
 
 void Node::setStatus(NodeStatus status, bool propagate)
@@ -289,7 +291,7 @@ void Node::setStatus(NodeStatus status, bool propagate)
             continue;
         visited.insert(node);
         node->setStatus(status, false);
-        const QList<Node *> outputs = node->outputNodes(true);
+        const QList<Node *> outputs = outputsOf(node, true);
         for (int i = outputs.size() - 1; i >= 0; --i) {
             if (!visited.contains(outputs[i]))
                 stack.append(outputs[i]);
@@ -377,156 +379,6 @@ bool Node::hasHeader() const
     return m_dataset && m_dataset->hasHeader();
 }
 
-QList<Node *> Node::inputNodes(bool sorted) const
-{
-    QList<Node *> result;
-    for (Connection *connection : m_connections) {
-        if (connection->endNode() == this && connection->startNode())
-            result.append(connection->startNode());
-    }
-    if (sorted && result.size() > 1)
-        sortNodesTopToBottom(result);
-    return result;
-}
-
-QList<Node *> Node::outputNodes(bool sorted) const
-{
-    QList<Node *> result;
-    for (Connection *connection : m_connections) {
-        if (connection->startNode() == this && connection->endNode())
-            result.append(connection->endNode());
-    }
-    if (sorted && result.size() > 1)
-        sortNodesTopToBottom(result);
-    return result;
-}
-
-QList<Node *> Node::siblingNodes(bool includeSelf) const
-{
-    QList<Node *> result;
-    for (Node *input : inputNodes(false)) {
-        for (Node *output : input->outputNodes(false)) {
-            if (output == this && !includeSelf)
-                continue;
-            if (!result.contains(output))
-                result.append(output);
-        }
-    }
-    return result;
-}
-
-Node *Node::siblingAbove() const
-{
-    QList<Node *> siblings = siblingNodes(true);
-    sortNodesTopToBottom(siblings);
-    const int index = siblings.indexOf(const_cast<Node *>(this));
-    return index > 0 ? siblings[index - 1] : nullptr;
-}
-
-Node *Node::siblingBelow() const
-{
-    QList<Node *> siblings = siblingNodes(true);
-    sortNodesTopToBottom(siblings);
-    const int index = siblings.indexOf(const_cast<Node *>(this));
-    return index >= 0 && index + 1 < siblings.size() ? siblings[index + 1] : nullptr;
-}
-
-QSet<Node *> Node::upstreamNodes(bool includeSelf) const
-{
-    QSet<Node *> result;
-    QList<const Node *> pending{this};
-    while (!pending.isEmpty()) {
-        const Node *node = pending.takeLast();
-        for (Node *input : node->inputNodes(false)) {
-            if (!result.contains(input)) {
-                result.insert(input);
-                pending.append(input);
-            }
-        }
-    }
-    if (includeSelf)
-        result.insert(const_cast<Node *>(this));
-    return result;
-}
-
-QSet<Node *> Node::upstreamNodesOfType(int type, bool includeSelf) const
-{
-    QSet<Node *> result;
-    for (Node *node : upstreamNodes(includeSelf)) {
-        if (node->type() == type)
-            result.insert(node);
-    }
-    return result;
-}
-
-QSet<Node *> Node::downstreamNodes(bool includeSelf) const
-{
-    QSet<Node *> result;
-    QList<const Node *> pending{this};
-    while (!pending.isEmpty()) {
-        const Node *node = pending.takeLast();
-        for (Node *output : node->outputNodes(false)) {
-            if (!result.contains(output)) {
-                result.insert(output);
-                pending.append(output);
-            }
-        }
-    }
-    if (includeSelf)
-        result.insert(const_cast<Node *>(this));
-    return result;
-}
-
-QSet<Node *> Node::downstreamNodesOfType(int type, bool includeSelf) const
-{
-    QSet<Node *> result;
-    for (Node *node : downstreamNodes(includeSelf)) {
-        if (node->type() == type)
-            result.insert(node);
-    }
-    return result;
-}
-
-QSet<TransformNode *> Node::downstreamTransformNodes(bool all) const
-{
-    QSet<TransformNode *> result;
-    const QList<Node *> candidates = all ? downstreamNodes(false).values() : outputNodes(false);
-    for (Node *node : candidates) {
-        if (node->type() == TransformType)
-            result.insert(static_cast<TransformNode *>(node));
-    }
-    return result;
-}
-
-bool Node::isAncestorOf(const Node *other) const
-{
-    if (!other)
-        return false;
-    QSet<const Node *> seen;
-    QList<const Node *> pending{other};
-    while (!pending.isEmpty()) {
-        const Node *node = pending.takeLast();
-        for (Node *input : node->inputNodes(false)) {
-            if (input == this)
-                return true;
-            if (!seen.contains(input)) {
-                seen.insert(input);
-                pending.append(input);
-            }
-        }
-    }
-    return false;
-}
-
-bool Node::hasInputFrom(const Node *node) const
-{
-    for (Connection *connection : m_connections) {
-        if (connection->startNode() == node && connection->endNode() == this)
-            return true;
-    }
-    return false;
-}
-
 void Node::processOutputs(bool recursive, bool releaseInputs)
 {
     if (!recursive || status() != NodeStatus::UpToDate)
@@ -536,7 +388,7 @@ void Node::processOutputs(bool recursive, bool releaseInputs)
     GraphScene *graph = scene();
     if (graph && !graph->claimHandOn(this))
         return;
-    for (Node *output : outputNodes(true))
+    for (Node *output : outputsOf(this, true))
         output->process(recursive, releaseInputs);
 }
 
@@ -777,15 +629,9 @@ void Node::assignColumnIds()
     ownDataset().assignColumnIds(m_id);
 }
 
-Node *Node::singleInputNode() const
-{
-    const QList<Node *> inputs = inputNodes(true);
-    return inputs.size() == 1 ? inputs.first() : nullptr;
-}
-
 void Node::releaseUpstreamData()
 {
-    for (Node *input : inputNodes(false)) {
+    for (Node *input : inputsOf(this, false)) {
         if (input->isReleasable())
             input->clearData();
     }
@@ -795,7 +641,7 @@ bool Node::isReleasable() const
 {
     if (!m_dataset || !m_dataset->hasColumns())
         return false;
-    for (Node *consumer : outputNodes(false)) {
+    for (Node *consumer : outputsOf(this, false)) {
         if (consumer->status() == NodeStatus::NeedsUpdating)
             return false;
     }

@@ -26,10 +26,9 @@ class ConnectFromNodeOverlayItem;
 enum class ColorRole : int;
 class ConnectToNodeOverlayItem;
 class GraphScene;
-class NoteNode;
+struct NodeGeometry;
 class QGraphicsDropShadowEffect;
 class TimingBar;
-class TransformNode;
 
 // Which icon an item shows beside its box.
 enum NodeStatusIcon {
@@ -46,8 +45,11 @@ using SummaryRow = QPair<QString, QString>;
 using SummaryRows = QList<SummaryRow>;
 
 // Base of every canvas item. It holds the item's identity, processing state, result table and
-// connections, answers questions about the graph's shape and drives the processing contract that
-// the run and every kind follow. Drawing lives in NodePaint.cpp, texts in NodeTexts.cpp.
+// connections and drives the processing contract that the run and every kind follow. A kind
+// answers the questions of the first block below and may change the virtual functions of the
+// second; nothing else is virtual. The graph's shape around an item is read in NodeLinks.h, where
+// the parts of its box lie in NodeGeometry.h. Drawing lives in NodePaint.cpp, texts in
+// NodeTexts.cpp.
 class Node : public QGraphicsObject, public DataNode
 {
     Q_OBJECT
@@ -72,127 +74,138 @@ public:
     // now, so that the deletion clears every place the index holds it.
     static void fileInSceneIndex(QGraphicsItem *item);
 
+    // ---- What every kind answers ----
     virtual Node *clone() const = 0;
-    virtual QString toolTip(bool wide) const;
-    // Starts or stops reacting to changes of the files the item reads; only inputs read any.
-    virtual void setWatchActive(bool) {}
-    virtual void setId(int id);
-    int id() const override;
-    virtual bool isEmpty() const;
-    virtual QString comment() const;
-    virtual void setComment(const QString &comment);
-    virtual QPointF center() const;
-    virtual void setCenter(const QPointF &center);
     QString defaultName() const override = 0;
-    virtual QString displayName() const;
-    virtual QString documentName() const;
-    virtual QString typeName() const;
-    virtual QString processedLogLine() const;
-    virtual QString toolTipHtml(bool brief, bool wide, int wrapAt, int elideAt, int maxLength) const;
-    virtual QString caption() const;
+    virtual QString description() const = 0;
+    virtual QString helpTopic() const = 0;
+    virtual QString statusText() const = 0;
     virtual QColor borderColor(bool raw) const = 0;
     virtual QColor boxColor(bool raw) const = 0;
     virtual QColor textColor(bool raw) const = 0;
-    // The colour of a role in the scene's table; invalid while the item is in no scene.
-    QColor sceneColor(ColorRole role, bool raw) const;
-    virtual int gradientEffect() const;
-    virtual QPointF connectionPoint(int side, double dy, double dx) const;
-    virtual double selectedBorderWidth() const { return 6; }
-    virtual double borderWidth() const { return 2; }
-    virtual double hoverBorderWidth() const { return 4; }
-    virtual double highlightBorderWidth() const { return 3; }
+    virtual bool isReady() const = 0;
+    virtual int maxInputs() const = 0;
+    virtual int maxOutputs() const = 0;
+    // Makes the item's result from its inputs' (see processOutputs and the processing contract in
+    // announceProcessingStart).
+    virtual void process(bool recursive, bool releaseInputs) = 0;
+    // The inputs were connected, disconnected or reordered.
+    virtual void inputsChanged() = 0;
+    virtual void updateColumnReferences(const QHash<int, int> &oldToNewIds) = 0;
+    virtual SummaryRows infoTable(bool brief, bool wide) const = 0;
+    virtual SummaryRows optionList() const = 0;
+
+    // ---- What a kind may change; the base answers for the others ----
+    // The name in lists and messages (inputs and outputs add their file), and in documents
+    // (a transform stores its kind's name): the default name unless a kind says otherwise.
+    virtual QString displayName() const;
+    virtual QString documentName() const;
+    // The canvas tool tip (a note shows its text).
+    virtual QString toolTip(bool wide) const;
+    // A note keeps its text as its comment and sizes itself to it.
+    virtual void setComment(const QString &comment);
+    // Whether the result is empty (a chart looks at its input).
+    virtual bool isEmpty() const;
+    // Marks the item and, with propagate, everything below it (a chart redraws).
+    virtual void setStatus(NodeStatus status, bool propagate);
+    // A note is never processed: no status, no icon.
+    NodeStatus status() const override;
+    virtual NodeStatusIcon statusIcon() const;
+    virtual bool isProcessable() const { return true; }
+    // The box's corners: 0 rounded (inputs, outputs), 1 nearly square (transforms, charts).
+    virtual int shapeKind() const { return 0; }
+    // The result's rows and header, and the size texts: an input, output or transform counts the
+    // rows it wrote or made ahead without holding them; a chart tells its series and points.
+    virtual int rowCount() const;
+    bool hasHeader() const override;
+    QString shortSizeText() const override;
+    virtual QString sizeTextCopy() const;
+    // The messages of the last processing (a transform adds its kind's own).
+    virtual bool hasWarnings() const;
+    virtual QString warningsText(bool dropEmpty, const QString &prefix) const;
+    virtual bool hasInfo() const;
+    virtual QString infoText(bool dropEmpty) const;
+    // The item's settings, which the document's comparison and undo read (an edit that changed
+    // nothing leaves no step).
+    virtual QVariantList properties() const;
+    // Starts or stops reacting to changes of the files the item reads; only inputs read any.
+    virtual void setWatchActive(bool) {}
     // Makes the options a transform read from a document still holds as stored pairs (see
     // Transform::deferParameters); items without options have nothing to make.
     virtual void settleOptions() {}
-    virtual void addConnection(Connection *connection);
-    virtual QList<Connection *> connections(int which = AllConnections) const;
+    // A transform's options let go of the input the connection brought.
     virtual void removeConnection(Connection *connection);
-    virtual void deleteConnections(int which);
-    virtual void disconnectAndDelete();
-    virtual void setMoving(bool moving);
-    virtual void setStatus(NodeStatus status, bool propagate);
-    // One of the item's options was given a value: the scene tells whoever runs its changes (auto
-    // run's scheduler), after the processing delay with startsDelay, else only when a run is asked
-    // for, and the transform panel showing the item.
-    void announceOptionChange(bool startsDelay);
-    NodeStatus status() const override;
-    virtual QString sizeText() const;
-    QString shortSizeText() const override;
+    // From now on the scene hears of the item's moves and processing (see announceProcessingStart);
+    // an input starts watching its file.
+    virtual void connectToScene(GraphScene *scene);
+    // What this item adds in place to each row of the given input's table when it takes it over
+    // (see GrowsRowsInPlace); -1 when it never does.
+    virtual int cellsAddedInPlaceTo(const Node *input) const;
+
+    // ---- Identity, texts and messages ----
+    void setId(int id);
+    int id() const override;
+    QString comment() const;
+    QString alias() const;
+    void setAlias(const QString &alias);
+    QPointF center() const;
+    void setCenter(const QPointF &center);
+    QString typeName() const;
+    QString caption() const;
+    QString processedLogLine() const;
+    QString toolTipHtml(bool brief, bool wide, int wrapAt, int elideAt, int maxLength) const;
+    QString sizeText() const;
     double canvasY() const override { return y(); }
-    virtual QString sizeTextCopy() const;
-    virtual bool isProcessed() const;
-    virtual bool inputsUpToDate() const;
-    virtual bool isReady() const = 0;
-    virtual int shapeKind() const { return 0; }
+    QStringList warnings() const;
+    QStringList infoMessages() const;
+    QString statusDetail() const;
+    QStringList optionSummary() const;
+    SummaryRows summaryHtml(bool brief) const;
+    SummaryRows messagesHtml(bool brief, bool wide) const;
+    SummaryRows fileInfoHtml(const QString &path, bool readable, bool writable) const;
+    // The colour of a role in the scene's table; invalid while the item is in no scene.
+    QColor sceneColor(ColorRole role, bool raw) const;
+    int gradientEffect() const;
+    // Where the item's connections meet it: on the right (Outgoing) or left (Incoming) edge,
+    // halfway down plus dy, dx outside the box.
+    QPointF connectionPoint(int side, double dy, double dx) const;
+    // Where the parts of every item's box lie.
+    static const NodeGeometry &geometry();
+
+    // ---- Connections (the graph's shape around an item: graph/NodeLinks.h) ----
+    void addConnection(Connection *connection);
+    QList<Connection *> connections(int which = AllConnections) const;
+    void deleteConnections(int which);
+    void disconnectAndDelete();
+    bool canAddOutputConnection() const;
+    void showConnectToOverlay();
+    void hideConnectFromOverlay();
+    void hideConnectToOverlay();
+
+    // ---- The result table and the run ----
+    void setMoving(bool moving);
+    // One of the item's options was given a value, by its panel or, for a transform, by the option
+    // itself: the item and everything below it need a run, the scene tells whoever runs its changes
+    // (auto run's scheduler; after the processing delay with startsDelay, else only when a run is
+    // asked for), and the item tells the panel showing it (optionAnnounced).
+    void announceOptionChange(bool startsDelay);
+    bool isProcessed() const;
+    bool inputsUpToDate() const;
     const Dataset &dataset() const override;
-    virtual Dataset &dataset();
-    virtual QStringList columnNames() const;
-    virtual QStringList columnSamples(int maxRows, int maxLength) const;
+    Dataset &dataset();
+    QStringList columnNames() const;
+    QStringList columnSamples(int maxRows, int maxLength) const;
     QString columnSummary(const QList<ColumnId> &ids, int maxNames) const override;
     int columnCount() const override;
-    virtual int rowCount() const;
-    bool hasHeader() const override;
-    virtual int maxInputs() const = 0;
-    virtual int maxOutputs() const = 0;
-    virtual QList<Node *> inputNodes(bool sorted = true) const;
-    virtual QList<Node *> outputNodes(bool sorted = true) const;
-    virtual QList<Node *> siblingNodes(bool includeSelf) const;
-    virtual Node *siblingAbove() const;
-    virtual Node *siblingBelow() const;
-    virtual QSet<Node *> upstreamNodes(bool includeSelf) const;
-    virtual QSet<Node *> upstreamNodesOfType(int type, bool includeSelf) const;
-    virtual QSet<Node *> downstreamNodes(bool includeSelf) const;
-    virtual QSet<Node *> downstreamNodesOfType(int type, bool includeSelf) const;
-    virtual QSet<TransformNode *> downstreamTransformNodes(bool all) const;
-    virtual bool isAncestorOf(const Node *other) const;
-    virtual bool hasInputFrom(const Node *node) const;
-    virtual void showConnectToOverlay();
-    virtual void hideConnectFromOverlay();
-    virtual void hideConnectToOverlay();
-    virtual void setProgress(double progress);
-    virtual void process(bool recursive, bool releaseInputs) = 0;
-    virtual QString alias() const;
-    virtual void setAlias(const QString &alias);
-    // From now on the scene hears of the item's moves and processing (see announceProcessingStart).
-    virtual void connectToScene(GraphScene *scene);
-    virtual bool canAddOutputConnection() const;
-    virtual void reportProgress(qint64 row, qint64 total, qint64 every, double from, double to);
-    virtual bool hasWarnings() const;
-    virtual QStringList warnings() const;
-    virtual QString warningsText(bool dropEmpty, const QString &prefix) const;
-    virtual bool hasInfo() const;
-    virtual QStringList infoMessages() const;
-    virtual QString infoText(bool dropEmpty) const;
-    // The item's settings, which undo compares to tell an edit that changed nothing.
-    virtual QVariantList properties() const;
-    virtual QString statusDetail() const;
-    virtual NodeStatusIcon statusIcon() const;
-    virtual QString description() const = 0;
-    virtual QString helpTopic() const = 0;
-    virtual GraphScene *scene() const;
+    void setProgress(double progress);
+    void reportProgress(qint64 row, qint64 total, qint64 every, double from, double to);
+    GraphScene *scene() const;
     // True when the run this item belongs to has been asked to stop; process() then starts nothing.
     bool isRunStopped() const;
-    virtual bool isProcessable() const { return true; }
-    virtual void showTimingBar(double fraction);
-    virtual void hideTimingBar();
-    virtual qint64 processingTime() const;
-    virtual QDateTime lastProcessed() const;
-    virtual QStringList optionSummary() const;
-    virtual void inputsChanged() = 0;
-    virtual void updateColumnReferences(const QHash<int, int> &oldToNewIds) = 0;
-    virtual QRectF contentRect() const;
-    virtual QRectF titleRect() const;
-    virtual QRectF innerSizeRect(bool withComment) const;
-    virtual QRectF commentRect() const;
-    virtual QRectF sizeRect(bool withComment) const;
-    virtual QRectF statusIconRect() const;
-    virtual QRectF edgeMarkRect(int kind) const;
-    virtual SummaryRows summaryHtml(bool brief) const;
-    virtual SummaryRows infoTable(bool brief, bool wide) const = 0;
-    virtual SummaryRows messagesHtml(bool brief, bool wide) const;
-    virtual SummaryRows fileInfoHtml(const QString &path, bool readable, bool writable) const;
-    virtual SummaryRows optionList() const = 0;
-    virtual QString statusText() const = 0;
+    void showTimingBar(double fraction);
+    void hideTimingBar();
+    qint64 processingTime() const;
+    QDateTime lastProcessed() const;
 
     // QGraphicsItem
     QRectF boundingRect() const override;
@@ -206,16 +219,12 @@ public:
 
     void clearData();
     void assignColumnIds();
-    Node *singleInputNode() const;
     // Batch runs: inputs whose consumers have all run give up their tables.
     void releaseUpstreamData();
     // Whether releaseUpstreamData, called by a consumer, would clear this item's table now: it has
     // one, and no item below waits to run.
     bool isReleasable() const;
     Dataset takeDataset() override;
-    // What this item adds in place to each row of the given input's table when it takes it over
-    // (see GrowsRowsInPlace); -1 when it never does.
-    virtual int cellsAddedInPlaceTo(const Node *input) const;
 
     bool isDataNode() const;
     void setHighlighted(bool highlighted);
@@ -225,7 +234,8 @@ public:
     void setPreview(bool preview);
     bool isPreview() const { return m_preview; }
     double progress() const { return m_extras ? m_extras->progress : 0.0; }
-    QHash<NoteNode *, QPointF> attachedNotes(bool includeSelected) const;
+    // The notes that travel with this item while it moves are those pointing at it now (see
+    // GraphScene::attachedNotes).
     void captureAttachedNotes();
     ConnectFromNodeOverlayItem *connectFromOverlay() const { return m_extras ? m_extras->connectFromOverlay : nullptr; }
     ConnectToNodeOverlayItem *connectToOverlay() const { return m_extras ? m_extras->connectToOverlay : nullptr; }
@@ -236,6 +246,8 @@ public:
     bool holdsExtras() const { return m_extras != nullptr; }
 
 signals:
+    // The item's options changed (announceOptionChange): its panel shows the change.
+    void optionAnnounced();
     void nodePosChanged(QList<Node *> nodes);
     void processingStart(Node *node);
     void processingEnd(Node *node);
@@ -345,7 +357,7 @@ private:
         // The notes that travel with this item while it moves, each with the item's offset from
         // it. Kept from one move to the next, across edits that may delete a note or take it off
         // the canvas.
-        QList<QPair<QPointer<NoteNode>, QPointF>> attachedNotes;
+        QList<QPair<QPointer<Node>, QPointF>> attachedNotes;
         // Single shot, started on hovering. A plain timer rather than a timer object: a document
         // may hold a great many items.
         QBasicTimer connectionGuideTimer;
@@ -384,7 +396,6 @@ void sortNodesByY(QList<Node *> &nodes);
 QString nodeTypeName(int type, bool withAccelerator);
 QString shortNumber(qint64 n, int base);
 SummaryRow summaryEntry(const QString &label, const QString &value, bool red = false, bool escape = true);
-QString defaultFileComment();
 
 // HSV values of the four stops (0, 0.4999, 0.5, 1) of a box's gradient for a fill of the given
 // value at a gradient level from 1 to 10: lighter above the middle, darker below.

@@ -8,7 +8,7 @@
 #include "graph/Connection.h"
 #include "graph/GraphScene.h"
 #include "graph/ItemRepaint.h"
-#include "graph/NoteNode.h"
+#include "graph/NodeGeometry.h"
 #include "graph/UndoScope.h"
 #include "settings/Colors.h"
 #include "settings/Fonts.h"
@@ -47,58 +47,10 @@ QRectF Node::boundingRect() const
     return QRectF(0, 0, BoxWidth, BoxHeight);
 }
 
-QRectF Node::statusIconRect() const
+const NodeGeometry &Node::geometry()
 {
-    const QRectF box = boundingRect();
-    const double side = 0.09 * box.width();
-    return QRectF(0.3 * side, box.height() / 2 - side / 2, side, side);
-}
-
-QRectF Node::contentRect() const
-{
-    const double border = selectedBorderWidth();
-    const double icon = statusIconRect().width();
-    return boundingRect().adjusted(border + icon, border, -border - icon, -border);
-}
-
-QRectF Node::titleRect() const
-{
-    const QRectF content = contentRect();
-    return QRectF(content.x(), content.y(), content.width(), content.height() * 0.6);
-}
-
-QRectF Node::commentRect() const
-{
-    const QRectF content = contentRect();
-    return QRectF(content.x(), content.y() + content.height() * 0.6, content.width(), content.height() * 0.2);
-}
-
-QRectF Node::sizeRect(bool withComment) const
-{
-    const QRectF content = contentRect();
-    const double fraction = withComment ? 0.2 : 0.4;
-    return QRectF(content.x(), content.bottom() - content.height() * fraction, content.width(),
-                  content.height() * fraction);
-}
-
-QRectF Node::innerSizeRect(bool withComment) const
-{
-    const QRectF size = sizeRect(withComment);
-    return size.adjusted(size.width() * 0.1, size.height() * 0.4, -size.width() * 0.1, -size.height() * 0.4);
-}
-
-QRectF Node::edgeMarkRect(int kind) const
-{
-    const QRectF box = boundingRect();
-    const double s = 0.08 * box.width();
-    const double x = box.width() - 1.33 * s;
-    const double h = box.height();
-    switch (kind) {
-    case 0: return QRectF(x, h / 2 - s - 0.2 * s, s, s);
-    case 1: return QRectF(x, h / 2 - s / 2, s, s);
-    case 2: return QRectF(x, h / 2 + 0.2 * s, s, s);
-    default: return QRectF(x, h / 2 - s, s, 2 * s);
-    }
+    static const NodeGeometry boxes = NodeGeometry::of(BoxWidth, BoxHeight);
+    return boxes;
 }
 
 NodeStatusIcon Node::statusIcon() const
@@ -161,12 +113,15 @@ QRectF Node::beginBoxPaint(QPainter *painter)
 
     QPen pen = painter->pen();
     pen.setJoinStyle(Qt::MiterJoin);
+    const NodeGeometry &boxes = geometry();
     if (isSelected()) {
         pen.setColor(graph ? graph->selectionColor() : QColor(Qt::blue));
-        pen.setWidthF(selectedBorderWidth());
+        pen.setWidthF(boxes.selectedBorderWidth);
     } else {
         pen.setColor(borderColor(true));
-        pen.setWidthF(m_highlighted ? highlightBorderWidth() : m_hovered ? hoverBorderWidth() : borderWidth());
+        pen.setWidthF(m_highlighted ? boxes.highlightBorderWidth
+                      : m_hovered   ? boxes.hoverBorderWidth
+                                    : boxes.borderWidth);
     }
     painter->setPen(pen);
     const double half = pen.widthF() / 2;
@@ -212,18 +167,18 @@ void Node::paintBox(QPainter *painter)
     font.setWeight(QFont::Normal);
     font.setUnderline(false);
     font.setStyle(QFont::StyleNormal);
-    font.setPixelSize(std::max(1, std::min(int(box.height() / 3), int(titleRect().height() * 0.5))));
+    font.setPixelSize(std::max(1, std::min(int(box.height() / 3), int(geometry().title.height() * 0.5))));
     paintTitle(painter, font);
     const bool withComment = paintComment(painter, font, box);
     paintSizeOrProgress(painter, font, withComment);
-    paintStatusIcon(painter, statusIconRect(), statusIcon());
+    paintStatusIcon(painter, geometry().statusIcon, statusIcon());
     painter->restore();
 }
 
 void Node::paintTitle(QPainter *painter, const QFont &baseFont)
 {
     QFont font = baseFont;
-    const QRectF title = titleRect();
+    const QRectF title = geometry().title;
     const QString name = defaultName();
     const double nameWidth = QFontMetricsF(font).horizontalAdvance(name);
     if (nameWidth > title.width()) {
@@ -251,7 +206,7 @@ bool Node::paintComment(QPainter *painter, const QFont &baseFont, const QRectF &
     Settings *settings = Settings::current();
     if (!settings || settings->showComments()) {
         QFont font = baseFont;
-        const QRectF rect = commentRect();
+        const QRectF rect = geometry().comment;
         font.setPixelSize(std::max(1, int(rect.height() / 1.5)));
         QString text = comment();
         text.remove(QLatin1Char('\r'));
@@ -270,7 +225,7 @@ void Node::paintSizeOrProgress(QPainter *painter, const QFont &baseFont, bool wi
 {
     const NodeStatus current = status();
     if (current == NodeStatus::Updating) {
-        const QRectF bar = innerSizeRect(withComment);
+        const QRectF bar = withComment ? geometry().progressBelowComment : geometry().progress;
         painter->save();
         QPen outline(Qt::lightGray);
         outline.setCosmetic(true);
@@ -286,7 +241,7 @@ void Node::paintSizeOrProgress(QPainter *painter, const QFont &baseFont, bool wi
     }
     if (current != NodeStatus::UpToDate && current != NodeStatus::Error)
         return;
-    const QRectF rect = sizeRect(withComment);
+    const QRectF rect = withComment ? geometry().sizeBelowComment : geometry().size;
     QFont font = baseFont;
     int pixelSize = std::max(1, int(withComment ? rect.height() / 1.25 : rect.height() / 2.5));
     const QString text = shortSizeText();
@@ -455,7 +410,7 @@ QVariant Node::itemChange(GraphicsItemChange change, const QVariant &value)
         const QPointF target = value.toPointF();
         const auto attachedNotes = m_extras ? m_extras->attachedNotes : decltype(Extras::attachedNotes)();
         for (const auto &attached : attachedNotes) {
-            NoteNode *note = attached.first.data();
+            Node *note = attached.first.data();
             if (note && note->QGraphicsItem::scene() == QGraphicsItem::scene())
                 note->setPos(target - attached.second);
         }
@@ -473,30 +428,6 @@ QVariant Node::itemChange(GraphicsItemChange change, const QVariant &value)
     return QGraphicsObject::itemChange(change, value);
 }
 
-QHash<NoteNode *, QPointF> Node::attachedNotes(bool includeSelected) const
-{
-    QHash<NoteNode *, QPointF> result;
-    if (type() == NoteType || !QGraphicsItem::scene())
-        return result;
-    const QPointF c = center();
-    const QRectF around(c.x() - GraphScene::GridWidth, c.y() - GraphScene::GridHeight, 2 * GraphScene::GridWidth,
-                        2 * GraphScene::GridHeight);
-    for (QGraphicsItem *item : QGraphicsItem::scene()->items(around)) {
-        if (item->type() != NoteType || (item->isSelected() && !includeSelected))
-            continue;
-        auto *note = static_cast<NoteNode *>(item);
-        const QPointF n = note->center();
-        const int arrow = note->arrow();
-        const bool attach = (n.x() <= c.x() && std::abs(n.y() - c.y()) <= 59.85 && arrow == 2)
-                            || (n.x() >= c.x() && std::abs(n.y() - c.y()) <= 59.85 && arrow == 4)
-                            || (n.y() <= c.y() && std::abs(n.x() - c.x()) <= 119.7 && arrow == 3)
-                            || (n.y() >= c.y() && std::abs(n.x() - c.x()) <= 119.7 && arrow == 1);
-        if (attach)
-            result.insert(note, pos() - note->pos());
-    }
-    return result;
-}
-
 void Node::captureAttachedNotes()
 {
     if (m_extras)
@@ -504,9 +435,12 @@ void Node::captureAttachedNotes()
     Settings *settings = Settings::current();
     if (!settings || !settings->autoMoveNotes())
         return;
-    const QHash<NoteNode *, QPointF> notes = attachedNotes(true);
+    GraphScene *graph = scene();
+    if (!graph)
+        return;
+    const QHash<Node *, QPointF> notes = graph->attachedNotes(this, true);
     for (auto it = notes.constBegin(); it != notes.constEnd(); ++it)
-        extras().attachedNotes.append({QPointer<NoteNode>(it.key()), it.value()});
+        extras().attachedNotes.append({QPointer<Node>(it.key()), it.value()});
 }
 
 void Node::onUpdateConnectionGuide()

@@ -84,14 +84,6 @@ SummaryRow summaryEntry(const QString &label, const QString &value, bool red, bo
     return {label, html};
 }
 
-QString defaultFileComment()
-{
-    const QDateTime now = QDateTime::currentDateTime();
-    return QStringLiteral("File created by %1 %2 at %3 %4.")
-        .arg(QStringLiteral("Mirovane"), versionText(), now.date().toString(Qt::ISODate),
-             now.time().toString(Qt::TextDate));
-}
-
 QString Node::typeName() const
 {
     return nodeTypeName(type(), false);

@@ -2,6 +2,7 @@
 
 #include "graph/GraphScene.h"
 #include "graph/Node.h"
+#include "graph/NodeLinks.h"
 #include "graph/TransformNode.h"
 #include "transform/GroupsRowsAhead.h"
 #include "transform/JoinedRows.h"
@@ -22,7 +23,7 @@ TransformNode *asTransformItem(Node *node)
 // An output that reads this table alone.
 bool isSoleOutput(const Node *node)
 {
-    return node && node->type() == Node::OutputType && node->inputNodes(false).size() == 1;
+    return node && node->type() == Node::OutputType && inputsOf(node, false).size() == 1;
 }
 
 // The source the run's walk comes to right after the input (notes, which do nothing, passed by).
@@ -44,7 +45,7 @@ Node *nextSource(const Node &input, const QList<Node *> &sources)
 bool groupsRowsOf(const TransformNode *step, const Node *above)
 {
     return step && dynamic_cast<GroupsRowsAhead *>(step->transform()) && step->status() != NodeStatus::UpToDate
-           && step->inputNodes(false).size() == 1 && step->inputNodes(true).first() == above;
+           && inputsOf(step, false).size() == 1 && inputsOf(step, true).first() == above;
 }
 
 // The columns of a node's result that the items below it read: what each transform below says it
@@ -58,7 +59,7 @@ ColumnsRead columnsReadBelow(const Node *node, QHash<const Node *, ColumnsRead> 
         return found.value();
     // Until it is known, as on a graph that loops back: everything.
     known.insert(node, ColumnsRead::everything());
-    const QList<Node *> consumers = node->outputNodes(false);
+    const QList<Node *> consumers = outputsOf(node, false);
     ColumnsRead read = consumers.isEmpty() ? ColumnsRead::everything() : ColumnsRead::nothing();
     for (Node *consumer : consumers) {
         const TransformNode *item = asTransformItem(consumer);
@@ -67,7 +68,7 @@ ColumnsRead columnsReadBelow(const Node *node, QHash<const Node *, ColumnsRead> 
             read = ColumnsRead::everything();
             break;
         }
-        const int input = consumer->inputNodes(true).indexOf(const_cast<Node *>(node));
+        const int input = inputsOf(consumer, true).indexOf(const_cast<Node *>(node));
         read.add(transform->columnsRead(input, columnsReadBelow(consumer, known)));
         if (read.all)
             break;
@@ -87,10 +88,10 @@ public:
     static bool planJoin(ReadPlan &plan, Node &input, TransformNode *step)
     {
         if (!step || !dynamic_cast<JoinsRowsAhead *>(step->transform()) || step->status() == NodeStatus::UpToDate
-            || step->inputNodes(false).size() != 2)
+            || inputsOf(step, false).size() != 2)
             return false;
-        const QList<Node *> inputs = step->inputNodes(true);
-        const QList<Node *> outputs = step->outputNodes(false);
+        const QList<Node *> inputs = inputsOf(step, true);
+        const QList<Node *> outputs = outputsOf(step, false);
         if (inputs.size() != 2 || inputs.first() != &input || inputs.last() == &input || outputs.size() != 1
             || !isSoleOutput(outputs.first()))
             return false;
@@ -124,10 +125,10 @@ public:
             }
             if (!step || step->status() == NodeStatus::UpToDate || !step->transform())
                 return false;
-            const QList<Node *> inputs = step->inputNodes(true);
-            const QList<Node *> outputs = step->outputNodes(false);
+            const QList<Node *> inputs = inputsOf(step, true);
+            const QList<Node *> outputs = outputsOf(step, false);
             if (inputs.isEmpty() || inputs.first() != above || inputs.count(above) != 1
-                || step->inputNodes(false).size() != inputs.size() || outputs.size() != 1)
+                || inputsOf(step, false).size() != inputs.size() || outputs.size() != 1)
                 return false;
             steps.append(step);
             above = step;
@@ -140,7 +141,7 @@ public:
         plan.m_output = output;
         plan.m_grouping = grouping;
         for (TransformNode *step : qAsConst(steps))
-            plan.m_others.append(step->inputNodes(true).mid(1));
+            plan.m_others.append(inputsOf(step, true).mid(1));
         return true;
     }
 
@@ -178,7 +179,7 @@ public:
         ReadPlan plan;
         plan.m_input = &input;
         plan.m_unseenAfterRun = unseenAfterRun;
-        const QList<Node *> below = input.outputNodes(false);
+        const QList<Node *> below = outputsOf(&input, false);
         for (Node *node : below) {
             TransformNode *reader = asTransformItem(node);
             if (reader && reader->transform())
@@ -190,7 +191,7 @@ public:
         // readers, which reads last is known only as the run goes.
         QSet<const Node *> seen{&input};
         for (const Node *node = &input;;) {
-            const QList<Node *> consumers = node->outputNodes(false);
+            const QList<Node *> consumers = outputsOf(node, false);
             if (consumers.size() != 1 || seen.contains(consumers.first()))
                 break;
             node = consumers.first();
@@ -206,7 +207,7 @@ public:
         if (next && plan.m_others.contains(next)) {
             bool beside = plan.m_stream == ReadPlan::Stream::Joined;
             for (TransformNode *step : qAsConst(plan.m_steps)) {
-                const QList<Node *> inputs = step->inputNodes(true);
+                const QList<Node *> inputs = inputsOf(step, true);
                 beside = beside || (inputs.size() == 2 && inputs.last() == next);
             }
             if (beside)
@@ -246,7 +247,7 @@ std::shared_ptr<const RowPrefilter> ReadPlan::rowTest(int inputId) const
     const auto *tests = reader ? dynamic_cast<const PrefiltersRows *>(reader->transform()) : nullptr;
     if (!tests)
         return nullptr;
-    const int input = reader->inputNodes(true).indexOf(const_cast<Node *>(m_input));
+    const int input = inputsOf(reader, true).indexOf(const_cast<Node *>(m_input));
     return tests->rowPrefilter(input, inputId);
 }
 

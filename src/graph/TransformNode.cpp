@@ -4,6 +4,8 @@
 #include "graph/Connection.h"
 #include "graph/GraphScene.h"
 #include "graph/ItemRepaint.h"
+#include "graph/NodeGeometry.h"
+#include "graph/NodeLinks.h"
 #include "graph/RunMode.h"
 #include "settings/Colors.h"
 #include "settings/Settings.h"
@@ -34,7 +36,6 @@ void TransformNode::onParameterChanged(Parameter *parameter)
     if (graph && graph->isAdjustingOptions())
         return;
     // Whoever changed the option, the result of this item and of everything below it is stale.
-    setStatus(NodeStatus::NeedsUpdating, true);
     announceOptionChange(!parameter || !parameter->runsOnRequest());
 }
 
@@ -257,7 +258,7 @@ void TransformNode::process(bool recursive, bool releaseInputs)
         setStatus(NodeStatus::Updating, false);
         announceProcessingStart();
         inputsChanged();
-        const QList<Node *> inputs = inputNodes(true);
+        const QList<Node *> inputs = inputsOf(this, true);
         QElapsedTimer timer;
         timer.start();
         setProgress(0.0);
@@ -309,7 +310,7 @@ void TransformNode::process(bool recursive, bool releaseInputs)
             settings->setTotalRowsProcessed(settings->totalRowsProcessed() + quint64(rowCount()));
         announceProcessingEnd();
         dataset().releaseStringPools();
-        for (Node *output : outputNodes(true))
+        for (Node *output : outputsOf(this, true))
             output->inputsChanged();
         repaintIfShown(this);
         if (releaseInputs)
@@ -348,7 +349,7 @@ int TransformNode::rowCount() const
 
 int TransformNode::cellsAddedInPlaceTo(const Node *input) const
 {
-    const QList<Node *> inputs = inputNodes(true);
+    const QList<Node *> inputs = inputsOf(this, true);
     Node *node = const_cast<Node *>(input);
     if (!m_transform || inputs.count(node) != 1)
         return -1;
@@ -422,12 +423,12 @@ SummaryRows TransformNode::infoTable(bool brief, bool withOptions) const
 
 void TransformNode::bindParametersToInputs(bool revalidate)
 {
-    m_transform->bindParametersToInputs(asDataNodes(inputNodes(true)), revalidate);
+    m_transform->bindParametersToInputs(asDataNodes(inputsOf(this, true)), revalidate);
 }
 
 bool TransformNode::orderInputsByPosition()
 {
-    return m_transform->orderInputsByPosition(asDataNodes(inputNodes(true)));
+    return m_transform->orderInputsByPosition(asDataNodes(inputsOf(this, true)));
 }
 
 bool TransformNode::hasSeveralInputs() const
@@ -453,7 +454,7 @@ QList<TransformNode::ChangeMark> TransformNode::changeMarks() const
     Settings *settings = Settings::current();
     if (!settings || !settings->showChanges())
         return marks;
-    const QList<Node *> inputs = inputNodes(true);
+    const QList<Node *> inputs = inputsOf(this, true);
     if (inputs.isEmpty())
         return marks;
     const Node *first = inputs.first();
@@ -473,10 +474,10 @@ void TransformNode::paint(QPainter *painter, const QStyleOptionGraphicsItem *opt
     Node::paint(painter, option, widget);
     const QList<ChangeMark> marks = changeMarks();
     if (marks.size() == 1) {
-        paintChangeMark(painter, marks.first(), edgeMarkRect(1));
+        paintChangeMark(painter, marks.first(), geometry().edgeMarkMiddle);
     } else if (marks.size() == 2) {
-        paintChangeMark(painter, marks[0], edgeMarkRect(0));
-        paintChangeMark(painter, marks[1], edgeMarkRect(2));
+        paintChangeMark(painter, marks[0], geometry().edgeMarkAbove);
+        paintChangeMark(painter, marks[1], geometry().edgeMarkBelow);
     }
 }
 

@@ -1,7 +1,7 @@
 #include "io/DataTableFile.h"
 
 #include "data/Dataset.h"
-#include "graph/Node.h"
+#include "data/SystemInfo.h"
 
 namespace {
 

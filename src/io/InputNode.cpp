@@ -13,6 +13,7 @@
 #include "data/TableAccess.h"
 #include "data/TextHelpers.h"
 #include "graph/GraphScene.h"
+#include "graph/NodeLinks.h"
 #include "graph/RunMode.h"
 #include "graph/RunPlan.h"
 #include "graph/TransformNode.h"
@@ -345,7 +346,7 @@ void InputNode::process(bool recursive, bool releaseInputs)
         }
         announceProcessingEnd();
         dataset().releaseStringPools();
-        for (Node *output : outputNodes(true))
+        for (Node *output : outputsOf(this, true))
             output->inputsChanged();
         update();
         if (m_writeAhead && status() == NodeStatus::UpToDate) {

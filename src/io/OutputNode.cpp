@@ -2,6 +2,7 @@
 
 #include "data/Conversion.h"
 #include "graph/GraphScene.h"
+#include "graph/NodeLinks.h"
 #include "graph/RunMode.h"
 #include "io/ExcelSheetWriter.h"
 #include "io/TableWriter.h"
@@ -331,7 +332,7 @@ void OutputNode::inputsChanged()
 {
     if (!m_options.columnOptionsPending)
         return;
-    Node *input = singleInputNode();
+    Node *input = singleInputOf(this);
     // Binding against an input without columns (one that failed) would lose the options before
     // the next save: they wait until the input has a table.
     if (!input || input->status() != NodeStatus::UpToDate || input->dataset().hasNoColumns())
@@ -385,7 +386,7 @@ ExcelCellFormat OutputNode::excelFormatForColumn(int column) const
     case ExcelFormatsMode::General:
         return ExcelCellFormat::General;
     case ExcelFormatsMode::Manual: {
-        const Node *input = singleInputNode();
+        const Node *input = singleInputOf(this);
         if (column < 0 || !input)
             return ExcelCellFormat::Automatic;
         const ColumnId id = input->dataset().columnId(ColumnIndex(column));
@@ -404,7 +405,7 @@ JsonValueType OutputNode::jsonTypeForColumn(int column) const
     case JsonTypesMode::String:
         return JsonValueType::String;
     case JsonTypesMode::Manual: {
-        const Node *input = singleInputNode();
+        const Node *input = singleInputOf(this);
         if (column < 0 || !input)
             return JsonValueType::Automatic;
         const ColumnId id = input->dataset().columnId(ColumnIndex(column));
@@ -420,7 +421,7 @@ JsonValueType OutputNode::jsonTypeForColumn(int column) const
 QList<ExcelCellFormat> OutputNode::excelColumnFormats() const
 {
     QList<ExcelCellFormat> formats;
-    const Node *input = singleInputNode();
+    const Node *input = singleInputOf(this);
     if (!input)
         return formats;
     const Dataset &table = input->dataset();
@@ -436,7 +437,7 @@ QList<ExcelCellFormat> OutputNode::excelColumnFormats() const
 QList<JsonValueType> OutputNode::jsonColumnTypes() const
 {
     QList<JsonValueType> types;
-    const Node *input = singleInputNode();
+    const Node *input = singleInputOf(this);
     if (!input)
         return types;
     const Dataset &table = input->dataset();
@@ -452,7 +453,7 @@ QList<JsonValueType> OutputNode::jsonColumnTypes() const
 void OutputNode::setExcelColumnFormats(const QList<ExcelCellFormat> &formats)
 {
     m_options.excelFormatTable.clear();
-    const Node *input = singleInputNode();
+    const Node *input = singleInputOf(this);
     if (!input)
         return;
     for (int i = 0; i < formats.size(); ++i) {
@@ -465,7 +466,7 @@ void OutputNode::setExcelColumnFormats(const QList<ExcelCellFormat> &formats)
 void OutputNode::setJsonColumnTypes(const QList<JsonValueType> &types)
 {
     m_options.jsonTypeTable.clear();
-    const Node *input = singleInputNode();
+    const Node *input = singleInputOf(this);
     if (!input)
         return;
     for (int i = 0; i < types.size(); ++i) {
@@ -477,7 +478,7 @@ void OutputNode::setJsonColumnTypes(const QList<JsonValueType> &types)
 
 int OutputNode::multiFileColumnNumber() const
 {
-    const Node *input = singleInputNode();
+    const Node *input = singleInputOf(this);
     if (!input || m_options.multiFileColumn.isNull())
         return 0;
     const ColumnIndex index = input->dataset().indexOfColumnId(m_options.multiFileColumn);
@@ -487,7 +488,7 @@ int OutputNode::multiFileColumnNumber() const
 ExcelFormatMap OutputNode::resolvedExcelFormats(DateFormatMap *dateFormats) const
 {
     ExcelFormatMap formats;
-    const Node *input = singleInputNode();
+    const Node *input = singleInputOf(this);
     if (!input)
         return formats;
     const Dataset &table = input->dataset();
@@ -522,7 +523,7 @@ ExcelFormatMap OutputNode::resolvedExcelFormats(DateFormatMap *dateFormats) cons
 JsonTypeMap OutputNode::resolvedJsonTypes() const
 {
     JsonTypeMap types;
-    const Node *input = singleInputNode();
+    const Node *input = singleInputOf(this);
     if (!input)
         return types;
     const Dataset &table = input->dataset();
@@ -601,7 +602,7 @@ QString OutputNode::batchOutputPath(bool withSheet, bool insertAliases) const
     QString text = displayPath(withSheet);
     if (!insertAliases || !text.contains(QLatin1Char('.')))
         return text;
-    QList<Node *> inputs = upstreamNodesOfType(InputType, false).values();
+    QList<Node *> inputs = upstreamOfType(this, InputType, false).values();
     // The upstream set has no order of its own; top to bottom keeps the pieces stable.
     sortNodesTopToBottom(inputs);
     if (inputs.isEmpty() || inputs.size() > 3)
@@ -636,7 +637,7 @@ void OutputNode::process(bool /*recursive*/, bool releaseInputs)
     m_rowsWrittenAhead = 0;
     clearMessages();
 
-    const QList<Node *> inputs = inputNodes();
+    const QList<Node *> inputs = inputsOf(this);
     if (inputs.size() != 1) {
         setStatus(NodeStatus::UpToDate, false);
         addWarning(QStringLiteral("No transforms or inputs connected"));

@@ -3,6 +3,7 @@
 #include "data/TableAccess.h"
 #include "data/TextHelpers.h"
 #include "graph/GraphScene.h"
+#include "graph/NodeLinks.h"
 #include "settings/Colors.h"
 #include "settings/Prompter.h"
 #include "settings/Settings.h"
@@ -64,7 +65,7 @@ bool OutputNode::writeMultipleFiles()
 {
     if (m_options.writeMode == WriteMode::Disabled)
         return false;
-    Node *input = singleInputNode();
+    Node *input = singleInputOf(this);
     const ColumnIndex fileColumn =
         (input && !m_options.multiFileColumn.isNull()) ? input->dataset().indexOfColumnId(m_options.multiFileColumn)
                                                        : ColumnIndex();

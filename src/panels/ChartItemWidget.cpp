@@ -11,6 +11,7 @@
 #include "data/FileLocations.h"
 #include "data/PathUtils.h"
 #include "graph/GraphScene.h"
+#include "graph/NodeLinks.h"
 #include "graph/RunMode.h"
 #include "graph/UndoScope.h"
 #include "panels/ChartOptionWidgets.h"
@@ -197,7 +198,7 @@ void ChartItemWidget::buildConfigurePage(QFormLayout *form)
 
 void ChartItemWidget::fillColumnFields()
 {
-    Node *input = m_chartNode->singleInputNode();
+    Node *input = singleInputOf(m_chartNode);
     if (!input || !input->isProcessed())
         return;
     const QStringList names = input->columnNames();
@@ -626,21 +627,20 @@ void ChartItemWidget::commit(QWidget *control, const std::function<void()> &stor
     store();
     if (updateStates)
         updateOptionStates(true);
-    optionsChanged(true);
+    optionsChanged();
 }
 
-void ChartItemWidget::optionsChanged(bool startTimer)
+void ChartItemWidget::optionsChanged()
 {
-    if (!m_chartNode)
-        return;
-    m_chartNode->setStatus(NodeStatus::NeedsUpdating, false);
-    if (startTimer)
+    if (m_chartNode)
         m_chartNode->announceOptionChange(true);
-    if (ChartWidget *chart = m_chartNode->chartWidget())
+}
+
+void ChartItemWidget::showOptionChange()
+{
+    if (ChartWidget *chart = m_chartNode ? m_chartNode->chartWidget() : nullptr)
         chart->clearViews();
-    refresh();
-    emit nodeStatusChanged();
-    emit changeNeedsSave();
+    ItemWidget::showOptionChange();
 }
 
 void ChartItemWidget::afterRun()
@@ -678,7 +678,7 @@ void ChartItemWidget::onChartTypeChanged()
     updateFacetsAcrossVisibility();
     updateOptionStates(true);
     updateCaption();
-    optionsChanged(true);
+    optionsChanged();
     hideBalloonTip();
     if (m_xColumnField->currentIndex() == 0)
         showTip(m_xColumnField, "tip_chart_x_axis_data", tr("Select X axis data"),
@@ -698,12 +698,12 @@ void ChartItemWidget::onXColumnChanged()
         return;
     UndoScope scope(changeText(m_xColumnField));
     const int index = m_xColumnField->currentIndex();
-    Node *input = m_chartNode->singleInputNode();
+    Node *input = singleInputOf(m_chartNode);
     ColumnId column;
     if (index >= 1 && input && index - 1 < input->dataset().columnCount())
         column = input->dataset().columnId(ColumnIndex(index - 1));
     m_chartNode->setXColumn(column);
-    optionsChanged(true);
+    optionsChanged();
     hideBalloonTip();
     if (m_yColumnsField->checkedColumns().isEmpty())
         showTip(m_yColumnsField, "tip_chart_y_axis_data", tr("Select Y axis data"),
@@ -716,7 +716,7 @@ void ChartItemWidget::onYColumnsChanged()
         return;
     UndoScope scope(changeText(m_yColumnsField));
     QList<ColumnId> columns;
-    if (Node *input = m_chartNode->singleInputNode()) {
+    if (Node *input = singleInputOf(m_chartNode)) {
         for (int index : m_yColumnsField->checkedColumns()) {
             if (index >= 0 && index < input->dataset().columnCount())
                 columns.append(input->dataset().columnId(ColumnIndex(index)));
@@ -724,7 +724,7 @@ void ChartItemWidget::onYColumnsChanged()
     }
     m_chartNode->setYColumns(columns);
     updateOptionStates(true);
-    optionsChanged(true);
+    optionsChanged();
     hideBalloonTip();
 }
 
@@ -788,7 +788,7 @@ void ChartItemWidget::onWriteToFileChanged()
     updateFileButtons();
     updateRunButton();
     updateOptionStates(true);
-    optionsChanged(true);
+    optionsChanged();
 }
 
 void ChartItemWidget::onPathChanged()
@@ -822,7 +822,7 @@ void ChartItemWidget::onPathChanged()
         m_duplicateOutputCheckPending = true;
     updateFileButtons();
     updateRunButton();
-    optionsChanged(true);
+    optionsChanged();
 }
 
 void ChartItemWidget::onImageTypeChanged()
@@ -854,7 +854,7 @@ void ChartItemWidget::onImageTypeChanged()
         }
     }
     updateOptionStates(true);
-    optionsChanged(true);
+    optionsChanged();
 }
 
 void ChartItemWidget::onAliasEdited()
@@ -1005,7 +1005,7 @@ void ChartItemWidget::onYAxisMinRangeChanged()
         m_chartNode->setYAxisMinOption(m_y.minimum->option());
         updateOptionStates(true);
     }
-    optionsChanged(true);
+    optionsChanged();
 }
 
 void ChartItemWidget::onYAxisMaxRangeChanged()
@@ -1018,7 +1018,7 @@ void ChartItemWidget::onYAxisMaxRangeChanged()
         m_chartNode->setYAxisMaxOption(m_y.maximum->option());
         updateOptionStates(true);
     }
-    optionsChanged(true);
+    optionsChanged();
 }
 
 void ChartItemWidget::onYAxisSameRangeAllFacetsToggled()

@@ -39,8 +39,10 @@ public:
     void updateRunButton() override;
     void updateDataButtons() override;
     void updateTheme() override;
-    void optionsChanged(bool startTimer);
+    // The panel gave the item's options a value: the item announces it.
+    void optionsChanged();
     void nodeChanged(Node *) override {}
+    void showOptionChange() override;
 
     QTabWidget *optionPages() const { return m_optionPages; }
     // A changed path or write switch waits for the next processing to look for clashing outputs.

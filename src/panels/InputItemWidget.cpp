@@ -401,7 +401,7 @@ void InputItemWidget::onFileTypeChanged()
     UndoScope scope(changeText(m_typeCombo));
     m_inputNode->setFileType(m_typeCombo->currentData().toInt());
     updateOptionStates();
-    optionsChanged(true);
+    optionsChanged();
 }
 
 void InputItemWidget::onDelimiterChanged()
@@ -414,7 +414,7 @@ void InputItemWidget::onDelimiterChanged()
     saveDefault(QStringLiteral("delimiter"), m_inputNode->delimiter());
     const QChar custom = m_inputNode->customDelimiterChar();
     saveDefault(QStringLiteral("custom_delimiter"), custom.isNull() ? QString() : QString(custom));
-    optionsChanged(true);
+    optionsChanged();
 }
 
 void InputItemWidget::onToggledIgnoreRepeatedDelim()
@@ -424,7 +424,7 @@ void InputItemWidget::onToggledIgnoreRepeatedDelim()
     UndoScope scope(changeText(m_ignoreRepeatedDelim));
     m_inputNode->setIgnoreRepeatedDelim(m_ignoreRepeatedDelim->isChecked());
     saveDefault(QStringLiteral("ignore_repeated_delim"), m_ignoreRepeatedDelim->isChecked());
-    optionsChanged(true);
+    optionsChanged();
 }
 
 void InputItemWidget::onQuotingChanged()
@@ -434,7 +434,7 @@ void InputItemWidget::onQuotingChanged()
     UndoScope scope(changeText(m_quotingCombo));
     m_inputNode->setQuoting(m_quotingCombo->currentData().toInt());
     saveDefault(QStringLiteral("quoting"), m_inputNode->quoting());
-    optionsChanged(true);
+    optionsChanged();
 }
 
 bool InputItemWidget::editFixedWidths()
@@ -462,7 +462,7 @@ void InputItemWidget::onFixedWidthAutoManualChanged()
     m_inputNode->setAutoFixedWidths(m_fixedWidth->mode());
     if (!m_fixedWidth->isAutomatic())
         editFixedWidths();
-    optionsChanged(true);
+    optionsChanged();
 }
 
 void InputItemWidget::onFixedWidthSetManualCols()
@@ -471,7 +471,7 @@ void InputItemWidget::onFixedWidthSetManualCols()
         return;
     UndoScope scope(tr("manual fixed widths"));
     if (editFixedWidths())
-        optionsChanged(true);
+        optionsChanged();
 }
 
 void InputItemWidget::onEncodingChanged()
@@ -481,7 +481,7 @@ void InputItemWidget::onEncodingChanged()
     UndoScope scope(changeText(m_encodingCombo));
     m_inputNode->setEncoding(m_encodingCombo->currentText());
     saveDefault(QStringLiteral("encoding"), m_inputNode->encoding());
-    optionsChanged(true);
+    optionsChanged();
 }
 
 void InputItemWidget::onIgnoreRowsChanged(int value)
@@ -490,7 +490,7 @@ void InputItemWidget::onIgnoreRowsChanged(int value)
         return;
     UndoScope scope(changeText(m_ignoreRowsSpin));
     m_inputNode->setIgnoredRows(value);
-    optionsChanged(true);
+    optionsChanged();
 }
 
 void InputItemWidget::onToggledHasHeader(bool hasHeader)
@@ -499,7 +499,7 @@ void InputItemWidget::onToggledHasHeader(bool hasHeader)
         return;
     UndoScope scope(changeText(m_hasHeader));
     m_inputNode->setHeader(hasHeader);
-    optionsChanged(true);
+    optionsChanged();
 }
 
 void InputItemWidget::onSchemaChanged()
@@ -508,7 +508,7 @@ void InputItemWidget::onSchemaChanged()
         return;
     UndoScope scope(changeText(m_schema));
     m_inputNode->setSchema(m_schema->schema());
-    optionsChanged(true);
+    optionsChanged();
 }
 
 void InputItemWidget::onLongWideChanged()
@@ -518,7 +518,7 @@ void InputItemWidget::onLongWideChanged()
     UndoScope scope(changeText(m_formatCombo));
     m_inputNode->setLongOrWide(m_formatCombo->currentData().toInt());
     saveDefault(QStringLiteral("long_or_wide"), m_inputNode->longOrWide());
-    optionsChanged(true);
+    optionsChanged();
     markBalloonTipShown(QStringLiteral("tip_long_or_wide"));
 }
 
@@ -529,7 +529,7 @@ void InputItemWidget::onToggledTrimWhitespace(bool trim)
     UndoScope scope(changeText(m_trim));
     m_inputNode->setTrimWhitespace(trim);
     saveDefault(QStringLiteral("trim_whitespace"), trim);
-    optionsChanged(true);
+    optionsChanged();
 }
 
 void InputItemWidget::onToggledSimplifyWhitespace(bool simplify)
@@ -539,7 +539,7 @@ void InputItemWidget::onToggledSimplifyWhitespace(bool simplify)
     UndoScope scope(changeText(m_simplify));
     m_inputNode->setSimplifyWhitespace(simplify);
     saveDefault(QStringLiteral("simplify_whitespace"), simplify);
-    optionsChanged(true);
+    optionsChanged();
 }
 
 void InputItemWidget::onToggledIgnoreEmptyRows(bool ignore)
@@ -549,7 +549,7 @@ void InputItemWidget::onToggledIgnoreEmptyRows(bool ignore)
     UndoScope scope(changeText(m_ignoreEmptyRows));
     m_inputNode->setIgnoreEmptyRows(ignore);
     saveDefault(QStringLiteral("ignore_empty_rows"), ignore);
-    optionsChanged(true);
+    optionsChanged();
 }
 
 void InputItemWidget::onToggledIgnoreEmptyCols(bool ignore)
@@ -558,7 +558,7 @@ void InputItemWidget::onToggledIgnoreEmptyCols(bool ignore)
         return;
     UndoScope scope(changeText(m_ignoreEmptyCols));
     m_inputNode->setIgnoreEmptyCols(ignore);
-    optionsChanged(true);
+    optionsChanged();
 }
 
 void InputItemWidget::onToggledIgnoreHiddenExcelRows(bool ignore)
@@ -568,7 +568,7 @@ void InputItemWidget::onToggledIgnoreHiddenExcelRows(bool ignore)
     UndoScope scope(changeText(m_ignoreHiddenRows));
     m_inputNode->setIgnoreExcelHiddenRows(ignore);
     saveDefault(QStringLiteral("ignore_hidden_excel_rows"), ignore);
-    optionsChanged(true);
+    optionsChanged();
 }
 
 void InputItemWidget::onToggledIgnoreHiddenExcelCols(bool ignore)
@@ -577,7 +577,7 @@ void InputItemWidget::onToggledIgnoreHiddenExcelCols(bool ignore)
         return;
     UndoScope scope(changeText(m_ignoreHiddenCols));
     m_inputNode->setIgnoreExcelHiddenCols(ignore);
-    optionsChanged(true);
+    optionsChanged();
 }
 
 void InputItemWidget::onToggledWatch(bool watch)
@@ -598,7 +598,7 @@ void InputItemWidget::onMetaInfoChanged()
     saveDefault(QStringLiteral("show_meta_info"), m_inputNode->showMeta());
     saveDefault(QStringLiteral("meta_info_text"), m_inputNode->metaText());
     saveDefault(QStringLiteral("meta_info_col_name"), m_inputNode->metaColName());
-    optionsChanged(true);
+    optionsChanged();
 }
 
 void InputItemWidget::onAliasEdited()
@@ -623,7 +623,7 @@ void InputItemWidget::onClickedImportFromClipboard()
         return;
     m_inputNode->setClipboardText(text);
     updateOptionStates();
-    optionsChanged(true);
+    optionsChanged();
     runPendingNow();
 }
 
@@ -664,16 +664,10 @@ void InputItemWidget::onClickedRunButton()
         onProcessSelected();
 }
 
-void InputItemWidget::optionsChanged(bool startTimer)
+void InputItemWidget::optionsChanged()
 {
-    if (!m_inputNode)
-        return;
-    m_inputNode->setStatus(NodeStatus::NeedsUpdating, true);
-    if (startTimer)
+    if (m_inputNode)
         m_inputNode->announceOptionChange(true);
-    refresh();
-    emit nodeStatusChanged();
-    emit changeNeedsSave();
 }
 
 void InputItemWidget::refresh()

@@ -32,7 +32,8 @@ public:
     void refresh() override;
     void nodeChanged(Node *node) override;
     void updateRunButton() override;
-    void optionsChanged(bool startTimer);
+    // The panel gave the item's options a value: the item announces it.
+    void optionsChanged();
     void updateDataButtons() override;
 
     // Enables the rows by the node's medium and type and lays the form out again.

@@ -10,6 +10,7 @@
 #include "data/TextHelpers.h"
 #include "graph/GraphScene.h"
 #include "graph/Node.h"
+#include "graph/NodeLinks.h"
 #include "graph/UndoScope.h"
 #include "panels/DataTableExport.h"
 #include "panels/DataTableView.h"
@@ -96,6 +97,8 @@ bool createPrivateFile(const QString &path)
 
 ItemWidget::ItemWidget(QWidget *parent, Node *node) : QFrame(parent), m_node(node), m_homeParent(parent)
 {
+    if (node)
+        connect(node, &Node::optionAnnounced, this, &ItemWidget::showOptionChange);
     m_ownScheduler = std::make_unique<AutoRunScheduler>();
     m_ownScheduler->setScene(node ? node->scene() : nullptr);
     setScheduler(m_ownScheduler.get());
@@ -798,7 +801,7 @@ void ItemWidget::createDataTableView(Node *node)
 {
     m_dataTableView = new DataTableView(this, true);
     m_dataTableView->setObjectName(QStringLiteral("dataTableView"));
-    const QList<Node *> inputs = node ? node->inputNodes() : QList<Node *>();
+    const QList<Node *> inputs = node ? inputsOf(node) : QList<Node *>();
     const Dataset *previous = inputs.size() == 1 ? &inputs.first()->dataset() : nullptr;
     if (node)
         m_dataTableView->setDataset(&node->dataset(), node, previous);
@@ -852,6 +855,13 @@ void ItemWidget::setDataFont(const QFont &font)
 }
 
 // ---- refresh and node state
+
+void ItemWidget::showOptionChange()
+{
+    refresh();
+    emit nodeStatusChanged();
+    emit changeNeedsSave();
+}
 
 void ItemWidget::refresh()
 {

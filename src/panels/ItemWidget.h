@@ -191,6 +191,9 @@ protected:
     // The panel's own work around a run the scheduler starts.
     virtual void beforeRun() {}
     virtual void afterRun() {}
+    // The item announced a change of its options (Node::optionAnnounced), whoever gave the value:
+    // the panel shows it (the status, the header) and the document needs saving.
+    virtual void showOptionChange();
     void restoreRememberedFocus();
     // After a run of an item that writes a file: the item is repainted, the focus goes back, and a
     // duplicate-output warning an edit asked for follows once.

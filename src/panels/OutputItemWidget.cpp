@@ -4,6 +4,7 @@
 #include "data/Dataset.h"
 #include "data/FileLocations.h"
 #include "data/TextHelpers.h"
+#include "graph/NodeLinks.h"
 #include "graph/UndoScope.h"
 #include "io/OutputNode.h"
 #include "panels/DataTableView.h"
@@ -375,7 +376,7 @@ void OutputItemWidget::fillFilesColumnCombo()
     QStringList samples{QString()};
     int current = 0;
     if (node) {
-        const Node *input = node->singleInputNode();
+        const Node *input = singleInputOf(node);
         const Node *source = nullptr;
         if (node->isProcessed() && node->dataset().columnCount() >= 1)
             source = node;
@@ -415,17 +416,10 @@ void OutputItemWidget::rememberOption(const QString &key, const QVariant &value)
 
 // ---- processing
 
-void OutputItemWidget::optionsChanged(bool startTimer)
+void OutputItemWidget::optionsChanged()
 {
-    OutputNode *node = m_outputNode;
-    if (!node)
-        return;
-    node->setStatus(NodeStatus::NeedsUpdating, false);
-    if (startTimer)
+    if (OutputNode *node = m_outputNode)
         node->announceOptionChange(true);
-    refresh();
-    emit nodeStatusChanged();
-    emit changeNeedsSave();
 }
 
 void OutputItemWidget::afterRun()
@@ -497,7 +491,7 @@ void OutputItemWidget::onOutputSingleOrMultiChanged()
     }
     updateFilesOptionStates();
     updateCaption();
-    optionsChanged(true);
+    optionsChanged();
 }
 
 void OutputItemWidget::onMultiFileColumnComboChanged()
@@ -507,12 +501,12 @@ void OutputItemWidget::onMultiFileColumnComboChanged()
         return;
     UndoScope scope(changeText(m_filesColumnCombo));
     const int entry = m_filesColumnCombo->currentIndex();
-    const Node *input = node->singleInputNode();
+    const Node *input = singleInputOf(node);
     ColumnId column;
     if (entry >= 1 && input && entry - 1 < input->dataset().columnCount())
         column = input->dataset().columnId(ColumnIndex(entry - 1));
     node->setMultiFileColumn(column);
-    optionsChanged(true);
+    optionsChanged();
 }
 
 void OutputItemWidget::onMultiFileConfirmCheckBoxToggled()
@@ -608,7 +602,7 @@ void OutputItemWidget::onFileTypeChanged()
         }
     }
     updateOptionStates();
-    optionsChanged(true);
+    optionsChanged();
 }
 
 // ---- delimited text and encodings
@@ -624,7 +618,7 @@ void OutputItemWidget::onDelimiterChanged()
     rememberOption(QStringLiteral("delimiter"), node->delimiter());
     const QChar custom = node->customDelimiterChar();
     rememberOption(QStringLiteral("custom_delimiter"), custom.isNull() ? QString() : QString(custom));
-    optionsChanged(true);
+    optionsChanged();
 }
 
 void OutputItemWidget::onQuoteDelimitedChanged()
@@ -635,7 +629,7 @@ void OutputItemWidget::onQuoteDelimitedChanged()
     UndoScope scope(changeText(m_quotingCombo));
     node->setQuoting(outputQuotingFromInt(m_quotingCombo->currentData().toInt()));
     rememberOption(QStringLiteral("quoting"), int(node->quoting()));
-    optionsChanged(true);
+    optionsChanged();
 }
 
 void OutputItemWidget::onLineEndingsChanged()
@@ -646,7 +640,7 @@ void OutputItemWidget::onLineEndingsChanged()
     UndoScope scope(changeText(m_lineEndingsCombo));
     node->setLineEndings(lineEndingFromInt(m_lineEndingsCombo->currentData().toInt()));
     rememberOption(QStringLiteral("line_endings"), int(node->lineEndings()));
-    optionsChanged(true);
+    optionsChanged();
 }
 
 void OutputItemWidget::onEncodingChanged()
@@ -660,7 +654,7 @@ void OutputItemWidget::onEncodingChanged()
     m_bomBox->setEnabled(node->bomApplies());
     // The Byte Order Mark row comes and goes with the encoding, not only with the type.
     layoutOptions(true);
-    optionsChanged(true);
+    optionsChanged();
 }
 
 void OutputItemWidget::onBOMToggled()
@@ -671,7 +665,7 @@ void OutputItemWidget::onBOMToggled()
     UndoScope scope(changeText(m_bomBox));
     node->setBom(m_bomBox->isChecked());
     rememberOption(QStringLiteral("bom"), node->bom());
-    optionsChanged(true);
+    optionsChanged();
 }
 
 // ---- Excel and JSON
@@ -683,7 +677,7 @@ bool OutputItemWidget::editExcelColumnFormats()
         return false;
     QList<ExcelCellFormat> formats;
     QStringList names;
-    const Node *input = node->singleInputNode();
+    const Node *input = singleInputOf(node);
     if (input && input->isProcessed()) {
         formats = node->excelColumnFormats();
         names = input->columnNames();
@@ -705,7 +699,7 @@ bool OutputItemWidget::editJsonColumnTypes()
         return false;
     QList<JsonValueType> types;
     QStringList names;
-    const Node *input = node->singleInputNode();
+    const Node *input = singleInputOf(node);
     if (input && input->isProcessed()) {
         types = node->jsonColumnTypes();
         names = input->columnNames();
@@ -729,13 +723,13 @@ void OutputItemWidget::onExcelOutputFormatChanged()
     node->setExcelOutput(m_excelFormatsWidget->mode());
     if (node->excelOutput() == ExcelFormatsMode::Manual)
         editExcelColumnFormats();
-    optionsChanged(true);
+    optionsChanged();
 }
 
 void OutputItemWidget::onExcelOutputFormatSetManual()
 {
     if (editExcelColumnFormats())
-        optionsChanged(true);
+        optionsChanged();
 }
 
 void OutputItemWidget::onUseExcelTemplateToggled()
@@ -750,7 +744,7 @@ void OutputItemWidget::onUseExcelTemplateToggled()
     UndoScope scope{QString()};
     node->setExcelUseStyleTemplate(checked);
     node->setExcelStyleTemplatePath(m_styleTemplateWidget->path(true));
-    optionsChanged(true);
+    optionsChanged();
 }
 
 void OutputItemWidget::onExcelTemplatePathChanged()
@@ -760,7 +754,7 @@ void OutputItemWidget::onExcelTemplatePathChanged()
         return;
     UndoScope scope{QString()};
     node->setExcelStyleTemplatePath(m_styleTemplateWidget->path(true));
-    optionsChanged(true);
+    optionsChanged();
 }
 
 void OutputItemWidget::onJsonOutputTypeChanged()
@@ -772,13 +766,13 @@ void OutputItemWidget::onJsonOutputTypeChanged()
     node->setJsonTypes(m_jsonTypesWidget->mode());
     if (node->jsonTypes() == JsonTypesMode::Manual)
         editJsonColumnTypes();
-    optionsChanged(true);
+    optionsChanged();
 }
 
 void OutputItemWidget::onJsonOutputTypeSetManual()
 {
     if (editJsonColumnTypes())
-        optionsChanged(true);
+        optionsChanged();
 }
 
 // ---- markup
@@ -791,7 +785,7 @@ void OutputItemWidget::onRemoveEmptyToggled()
     UndoScope scope(changeText(m_removeEmptyBox));
     node->setRemoveEmpty(m_removeEmptyBox->isChecked());
     rememberOption(QStringLiteral("remove_empty"), node->removeEmpty());
-    optionsChanged(true);
+    optionsChanged();
 }
 
 void OutputItemWidget::onXmlAboveRootEdited()
@@ -802,7 +796,7 @@ void OutputItemWidget::onXmlAboveRootEdited()
     UndoScope scope(changeText(m_xmlAboveRootEdit));
     node->setXmlAboveRoot(m_xmlAboveRootEdit->toPlainText());
     rememberOption(QStringLiteral("xml_above_root"), node->xmlAboveRoot());
-    optionsChanged(true);
+    optionsChanged();
 }
 
 void OutputItemWidget::onXmlRootEdited()
@@ -813,7 +807,7 @@ void OutputItemWidget::onXmlRootEdited()
     UndoScope scope(changeText(m_xmlRootEdit));
     node->setXmlRoot(m_xmlRootEdit->text());
     rememberOption(QStringLiteral("xml_root_name"), node->xmlRoot());
-    optionsChanged(true);
+    optionsChanged();
 }
 
 void OutputItemWidget::onXmlBelowRootEdited()
@@ -824,7 +818,7 @@ void OutputItemWidget::onXmlBelowRootEdited()
     UndoScope scope(changeText(m_xmlBelowRootEdit));
     node->setXmlBelowRoot(m_xmlBelowRootEdit->toPlainText());
     rememberOption(QStringLiteral("xml_below_root"), node->xmlBelowRoot());
-    optionsChanged(true);
+    optionsChanged();
 }
 
 void OutputItemWidget::onXmlRowEdited()
@@ -835,7 +829,7 @@ void OutputItemWidget::onXmlRowEdited()
     UndoScope scope(changeText(m_xmlRowEdit));
     node->setXmlRow(m_xmlRowEdit->text());
     rememberOption(QStringLiteral("xml_row_name"), node->xmlRow());
-    optionsChanged(true);
+    optionsChanged();
 }
 
 void OutputItemWidget::onHtmlEscapeToggled()
@@ -846,7 +840,7 @@ void OutputItemWidget::onHtmlEscapeToggled()
     UndoScope scope(changeText(m_htmlEscapeBox));
     node->setHtmlEncode(m_htmlEscapeBox->isChecked());
     rememberOption(QStringLiteral("escape_html"), node->htmlEncode());
-    optionsChanged(true);
+    optionsChanged();
 }
 
 void OutputItemWidget::onFileCommentEdited()
@@ -857,7 +851,7 @@ void OutputItemWidget::onFileCommentEdited()
     UndoScope scope(changeText(m_fileCommentEdit));
     node->setFileComment(m_fileCommentEdit->text());
     rememberOption(QStringLiteral("file_comment"), node->fileComment(false));
-    optionsChanged(true);
+    optionsChanged();
 }
 
 // ---- writing
@@ -870,7 +864,7 @@ void OutputItemWidget::onWriteHeaderChanged()
     UndoScope scope(tr("write header"));
     node->setWriteHeader(m_writeHeaderWidget->writeHeader(), m_writeHeaderWidget->firstAppendOnly());
     rememberOption(QStringLiteral("write_header"), node->writeHeader());
-    optionsChanged(true);
+    optionsChanged();
 }
 
 void OutputItemWidget::onWriteModeChanged()
@@ -882,7 +876,7 @@ void OutputItemWidget::onWriteModeChanged()
     const int mode = m_writeModeWidget->writeMode();
     m_writeHeaderWidget->setWriteMode(mode);
     node->setWriteMode(writeModeFromInt(mode));
-    optionsChanged(true);
+    optionsChanged();
     if (node->writeMode() != WriteMode::Disabled)
         m_duplicateCheckPending = true;
 }
@@ -894,7 +888,7 @@ void OutputItemWidget::onExcelOverwriteModeChanged()
         return;
     UndoScope scope(changeText(m_writeModeWidget));
     node->setOverwriteSheet(m_writeModeWidget->excelOverwriteMode());
-    optionsChanged(true);
+    optionsChanged();
     m_duplicateCheckPending = true;
 }
 

@@ -31,7 +31,8 @@ public:
 
     void refresh() override;
     void updateRunButton() override;
-    void optionsChanged(bool startTimer);
+    // The panel gave the item's options a value: the item announces it.
+    void optionsChanged();
     void updateDataButtons() override;
     void nodeChanged(Node *) override {}
 

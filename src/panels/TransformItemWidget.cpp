@@ -5,6 +5,7 @@
 #include "data/FileLocations.h"
 #include "data/PathUtils.h"
 #include "graph/GraphScene.h"
+#include "graph/NodeLinks.h"
 #include "graph/TransformNode.h"
 #include "panels/DataTableView.h"
 #include "panels/PanelDialogs.h"
@@ -15,6 +16,7 @@
 #include "settings/Settings.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
+#include "transform/ExploredOptions.h"
 #include "transform/Transform.h"
 #include "widgets/BalloonTip.h"
 #include "widgets/ColorButton.h"
@@ -77,12 +79,6 @@ TransformItemWidget::TransformItemWidget(QWidget *parent, TransformNode *node)
     updateRunButton();
 
     createParameterWidgets();
-    if (GraphScene *scene = node ? node->scene() : nullptr) {
-        connect(scene, &GraphScene::optionChanged, this, [this](Node *changed) {
-            if (changed == m_transformNode)
-                showOptionChange();
-        });
-    }
     createDataTableView(node);
     if (node && node->changesValuesInPlace())
         createCompareChangesRow();
@@ -139,8 +135,7 @@ void TransformItemWidget::createParameterWidgets()
         QWidget *editor = createParameterWidget(this, parameter, hooks);
         if (!editor)
             continue;
-        if (parameter->kind() == ParameterKind::Script && decimalPoint() != QLatin1Char('.') &&
-            transform->typeName() == QLatin1String("Javascript") &&
+        if (parameter->readsDotDecimals() && decimalPoint() != QLatin1Char('.') &&
             !Settings::current()->testAndSetFlag(QStringLiteral("warn_javascript_decimal"))) {
             QApplication::setOverrideCursor(Qt::ArrowCursor);
             showWarningBox(this, tr("Note that the Javascript language expects '.' (Dot) as a decimal separator, "
@@ -201,9 +196,7 @@ void TransformItemWidget::showOptionChange()
     if (!m_transformNode)
         return;
     updateParameterStates();
-    refresh();
-    emit nodeStatusChanged();
-    emit changeNeedsSave();
+    ItemWidget::showOptionChange();
     if (m_transformNode->transform()->hideDisabledOptions())
         layoutOptions(true);
 }
@@ -375,15 +368,18 @@ void TransformItemWidget::onExploreKeys()
 {
     if (!m_transformNode)
         return;
-    const QList<Node *> inputs = m_transformNode->inputNodes();
+    const QList<Node *> inputs = inputsOf(m_transformNode);
     if (inputs.size() != 2) {
         showWarningBox(this, tr("2 inputs are required to explore keys."));
         return;
     }
     Transform *transform = m_transformNode->transform();
-    Parameter *top = transform->parameter(transform->topKeyParameterName());
-    Parameter *bottom = transform->parameter(transform->bottomKeyParameterName());
-    Parameter *caseSensitive = transform->parameter(transform->caseSensitiveParameterName());
+    const auto *keys = dynamic_cast<const ExploreKeysOptions *>(transform);
+    if (!keys)
+        return;
+    Parameter *top = transform->parameter(keys->topKeyParameterName());
+    Parameter *bottom = transform->parameter(keys->bottomKeyParameterName());
+    Parameter *caseSensitive = transform->parameter(keys->caseSensitiveParameterName());
     if (!top || !bottom || !caseSensitive)
         return;
     // An option names its column by number from 1 (0 for none); the choice counts columns from 0.
@@ -406,7 +402,7 @@ void TransformItemWidget::onExploreDuplicates()
 {
     if (!m_transformNode)
         return;
-    const QList<Node *> inputs = m_transformNode->inputNodes();
+    const QList<Node *> inputs = inputsOf(m_transformNode);
     if (inputs.size() != 1) {
         showWarningBox(this, tr("An input is required to explore duplicates."));
         return;
@@ -421,12 +417,15 @@ void TransformItemWidget::onExploreDuplicates()
         return;
     }
     Transform *transform = m_transformNode->transform();
-    Parameter *columns = transform->parameter(transform->duplicateColumnsParameterName());
-    Parameter *matchType = transform->parameter(transform->matchTypeParameterName());
-    Parameter *fuzziness = transform->parameter(transform->fuzzinessParameterName());
-    Parameter *caseSensitive = transform->parameter(transform->caseSensitiveParameterName());
-    Parameter *ignoreSpaces = transform->parameter(transform->ignoreSpacesParameterName());
-    Parameter *ignorePunctuation = transform->parameter(transform->ignorePunctuationParameterName());
+    const auto *rules = dynamic_cast<const ExploreDuplicatesOptions *>(transform);
+    if (!rules)
+        return;
+    Parameter *columns = transform->parameter(rules->duplicateColumnsParameterName());
+    Parameter *matchType = transform->parameter(rules->matchTypeParameterName());
+    Parameter *fuzziness = transform->parameter(rules->fuzzinessParameterName());
+    Parameter *caseSensitive = transform->parameter(rules->caseSensitiveParameterName());
+    Parameter *ignoreSpaces = transform->parameter(rules->ignoreSpacesParameterName());
+    Parameter *ignorePunctuation = transform->parameter(rules->ignorePunctuationParameterName());
     if (!columns || !matchType || !fuzziness || !caseSensitive || !ignoreSpaces || !ignorePunctuation)
         return;
     // Columns by number from 1 in the option, from 0 in the choice; the match type is the option's

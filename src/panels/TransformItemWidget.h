@@ -64,7 +64,7 @@ protected:
 private:
     // An option of the transform was given a value: the editors' enabled states, the status and the
     // options' layout follow.
-    void showOptionChange();
+    void showOptionChange() override;
     // Gives the option a value as its editor would, and shows it in the editor.
     void setOptionValue(Parameter *parameter, const QVariant &value);
     void createParameterWidgets();

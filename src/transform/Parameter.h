@@ -93,6 +93,9 @@ public:
     // A secret (a key) is edited with a password echo and never shown in summaries.
     bool isSecret() const { return m_secret; }
     void setSecret(bool on) { m_secret = on; }
+    // A script in a language that reads numbers with a '.' decimal separator whatever the locale.
+    bool readsDotDecimals() const { return m_readsDotDecimals; }
+    void setReadsDotDecimals(bool on) { m_readsDotDecimals = on; }
 
     DataNode *columnSource() const { return m_columnSource; }
     // With reset, the composite kinds get their default value for the new source.
@@ -211,4 +214,5 @@ private:
     bool m_choiceRequired = false;
     bool m_remembersValue = false;
     bool m_secret = false;
+    bool m_readsDotDecimals = false;
 };

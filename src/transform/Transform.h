@@ -9,8 +9,6 @@
 #include "transform/TransformCheck.h"
 #include "transform/TransformInfo.h"
 
-class CellView;
-
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -177,33 +175,24 @@ public:
     // Aligns the roles of the inputs (top, bottom) with the given order; true when anything changed.
     virtual bool orderInputsByPosition(const QList<DataNode *> &inputs);
     virtual QString description() const = 0;
-    virtual QString helpHtml() const;
-    virtual QString iconName() const;
-    virtual QString inputCountText() const;
+    QString helpHtml() const;
+    QString iconName() const;
+    QString inputCountText() const;
     virtual int minInputs() const;
     virtual int maxInputs() const;
     // Replaces the list without deleting the old parameters.
-    virtual void setParameters(const QList<Parameter *> &parameters);
+    void setParameters(const QList<Parameter *> &parameters);
     // Gives each column parameter its input: with one input allowed every column parameter gets
     // the first input, otherwise successive ones take successive inputs. Values are kept.
     virtual void bindParametersToInputs(const QList<DataNode *> &inputs, bool connectionAdded);
     virtual bool usesDateFormats() const;
     virtual bool hasKeyColumns() const;
-    virtual bool canExploreDuplicates() const;
-    virtual QString topKeyParameterName() const { return QString(); }
-    virtual QString bottomKeyParameterName() const { return QString(); }
-    virtual QString caseSensitiveParameterName() const { return QString(); }
-    virtual QString duplicateColumnsParameterName() const { return QString(); }
-    virtual QString matchTypeParameterName() const { return QString(); }
-    virtual QString ignoreSpacesParameterName() const { return QString(); }
-    virtual QString ignorePunctuationParameterName() const { return QString(); }
-    virtual QString fuzzinessParameterName() const { return QString(); }
-    virtual QString dedupeModeParameterName() const { return QString(); }
+    bool canExploreDuplicates() const;
     virtual bool hideDisabledOptions() const;
-    virtual bool isHidden() const;
+    bool isHidden() const;
     virtual QList<EnabledOption> parameterEnabledStates() const { return {}; }
     // Adds "%1 %2 not set (%3)" to the warnings for enabled options without a value.
-    virtual void checkUnsetOptions();
+    void checkUnsetOptions();
 
     // Takes ownership.
     void addParameter(Parameter *parameter);
@@ -268,28 +257,6 @@ public:
     // How many of the words begin at least one keyword.
     int keywordMatchCount(const QStringList &words) const;
 
-    // Key-column diagnostics of the kinds that match rows of two inputs.
-    // Sets both Column parameters to the best-scoring pair of their inputs' columns.
-    bool guessKeyColumns(Parameter *top, Parameter *bottom, bool strict);
-    static QSet<QString> sampleDistinctValues(const Dataset &dataset, ColumnIndex column,
-                                              int maxRows, int maxValues);
-    // Warning lines about keys that occur more than once.
-    void reportDuplicateKeys(const QString &place, const Dataset &dataset, ColumnIndex column,
-                             bool caseSensitive);
-    // Information lines about keys with leading or trailing whitespace.
-    void reportKeyWhitespace(const QString &place, const Dataset &dataset, ColumnIndex column);
-    // Whether a key has leading or trailing whitespace; the lines that report such keys, total of
-    // them, the first examples given (at most five, each a keyRowExample).
-    static bool isPaddedKey(const QString &cell);
-    // The same of a table's cell, its characters read where they are.
-    static bool isPaddedKey(const CellView &cell);
-    static QStringList keyWhitespaceLines(const QString &place, int total, const QStringList &examples);
-    // How a key of a row (0-based) is quoted among the examples of a report.
-    static QString keyRowExample(const QString &cell, qint64 row);
-    // Information lines about keys the other input lacks; returns how many there are.
-    int reportKeyMisses(const QString &place, const Dataset &dataset, ColumnIndex column,
-                        const QSet<QString> &otherKeys, bool caseSensitive);
-
 signals:
     // Fraction of the run done, 0 to 1; kinds send it through reportProgress.
     void processed(double fraction);
@@ -341,7 +308,3 @@ private:
     qint64 m_rowsMadeByMaker = 0;
     qint64 m_rowsMadeByKind = 0;
 };
-
-// The number of values of a that b holds; empty values count only with countEmpty.
-int countSharedValues(const QSet<QString> &a, const QSet<QString> &b, bool countEmpty);
-QSet<QString> lowerCasedValues(const QSet<QString> &values);

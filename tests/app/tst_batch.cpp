@@ -3,6 +3,7 @@
 #include "app/DocumentCommands.h"
 #include "app/MainActions.h"
 #include "app/MainWindow.h"
+#include "document/BatchRun.h"
 #include "document/DocumentSession.h"
 #include "e2e/CliRun.h"
 #include "graph/GraphScene.h"
@@ -159,9 +160,9 @@ private slots:
     {
         const QMap<QString, QStringList> files{{QStringLiteral("a"), {QStringLiteral("a1"), QStringLiteral("a2")}},
                                                {QStringLiteral("b"), {QStringLiteral("b1"), QStringLiteral("b2"), QStringLiteral("b3")}}};
-        const QList<QStringList> runs = BatchProcessDialog::combinations(files);
+        const QList<QStringList> runs = BatchRun::combinations(files);
         QCOMPARE(runs, (QList<QStringList>{{"a1", "b1"}, {"a1", "b2"}, {"a1", "b3"}, {"a2", "b1"}, {"a2", "b2"}, {"a2", "b3"}}));
-        QVERIFY(BatchProcessDialog::combinations({}).isEmpty());
+        QVERIFY(BatchRun::combinations({}).isEmpty());
 
         const QString doc = writeDocument(QStringLiteral("two.transform"), {QStringLiteral("a"), QStringLiteral("b")});
         MainWindow window;

@@ -187,7 +187,7 @@ private slots:
         UrlCatcher urls;
         Settings::current()->setIntroVideoClicked(false);
         MainWindow window;
-        GettingStartedDialog dialog(&window);
+        GettingStartedDialog dialog(&window, window.help());
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Getting Started"));
         QVERIFY(!dialog.imageLabel()->pixmap(Qt::ReturnByValue).isNull());
         QCOMPARE(dialog.imageLabel()->margin(), 25);
@@ -203,13 +203,13 @@ private slots:
         QCOMPARE(urls.urls.first().path(), QStringLiteral("/intro-video-1-25-0.html"));
         QVERIFY(Settings::current()->introVideoClicked());
 
-        GettingStartedDialog second(&window);
+        GettingStartedDialog second(&window, window.help());
         second.show();
         second.quickStartButton()->click();
         QCOMPARE(second.result(), int(QDialog::Accepted));
         QCOMPARE(shownTopic(), QStringLiteral("Quick_start_guide"));
 
-        GettingStartedDialog third(&window);
+        GettingStartedDialog third(&window, window.help());
         third.show();
         third.continueButton()->click();
         QCOMPARE(third.result(), int(QDialog::Accepted));

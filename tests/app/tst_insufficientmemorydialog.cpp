@@ -1,3 +1,4 @@
+#include "app/GuiPrompter.h"
 #include "app/InsufficientMemoryDialog.h"
 #include "app/MainWindow.h"
 
@@ -6,6 +7,7 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <QTimer>
 
 class TstInsufficientMemoryDialog : public QObject
 {
@@ -21,7 +23,7 @@ private slots:
 
 void TstInsufficientMemoryDialog::showsLimitAndUsage()
 {
-    InsufficientMemoryDialog dialog(nullptr, 4.3, 4.0);
+    InsufficientMemoryDialog dialog(nullptr, 4.3, 4.0, false);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Insufficient Memory"));
     QCOMPARE(dialog.label()->text(),
              QStringLiteral("You have exceed the maximum process memory set in 'Preferences'.\n\n"
@@ -54,13 +56,23 @@ void TstInsufficientMemoryDialog::exitTextTellsAboutChanges()
     QFETCH(QString, text);
     MainWindow window;
     window.setWindowModified(modified);
-    InsufficientMemoryDialog dialog(&window, 5, 4);
-    QCOMPARE(dialog.exitButton()->text(), text);
+    // The program's prompter asks with the dialog, telling whether the window's document has changes.
+    QString shown;
+    QTimer::singleShot(0, this, [&shown] {
+        auto *dialog = qobject_cast<InsufficientMemoryDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        shown = dialog->exitButton()->text();
+        dialog->accept();
+    });
+    GuiPrompter prompter;
+    double limit = 0;
+    QVERIFY(prompter.askRaiseMemoryLimit(nullptr, 5, 4, &limit));
+    QCOMPARE(shown, text);
 }
 
 void TstInsufficientMemoryDialog::escapeKeepsTheChoice()
 {
-    InsufficientMemoryDialog dialog(nullptr, 4.3, 4.0);
+    InsufficientMemoryDialog dialog(nullptr, 4.3, 4.0, false);
     dialog.show();
     QTest::keyClick(&dialog, Qt::Key_Escape);
     QVERIFY(!dialog.isVisible());
@@ -70,7 +82,7 @@ void TstInsufficientMemoryDialog::escapeKeepsTheChoice()
 
 void TstInsufficientMemoryDialog::limitNearMaximum()
 {
-    InsufficientMemoryDialog dialog(nullptr, 1200, 999.7);
+    InsufficientMemoryDialog dialog(nullptr, 1200, 999.7, false);
     QCOMPARE(dialog.spinBox()->minimum(), dialog.spinBox()->maximum());
     QCOMPARE(dialog.newLimit(), dialog.spinBox()->minimum());
 }

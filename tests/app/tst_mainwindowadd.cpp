@@ -195,7 +195,7 @@ private slots:
         m_prompter.openPaths = QStringList{path(QStringLiteral("in.csv"))};
         QAction fromMenu;
         fromMenu.setData(QPointF(478.8, 359.1));
-        connect(&fromMenu, &QAction::triggered, window.add(), &AddCommands::onInputDataFromFile);
+        window.connectCommand(CanvasHost::Command::InputFromFile, &fromMenu);
         fromMenu.trigger();
         const QList<InputNode *> inputs = InputNode::inScene(window.scene());
         QCOMPARE(inputs.size(), 1);
@@ -373,14 +373,13 @@ private slots:
         QFETCH(int, entry);
         QFETCH(int, arrow);
         QFETCH(QPointF, centre);
-        using NoteSlot = void (AddCommands::*)();
-        const NoteSlot noteSlots[] = {&AddCommands::onAddNoteAuto, &AddCommands::onAddNoteBelow,
-                                      &AddCommands::onAddNoteLeft, &AddCommands::onAddNoteAbove,
-                                      &AddCommands::onAddNoteRight};
+        const CanvasHost::Command entries[] = {CanvasHost::Command::NoteAuto, CanvasHost::Command::NoteBelow,
+                                               CanvasHost::Command::NoteLeft, CanvasHost::Command::NoteAbove,
+                                               CanvasHost::Command::NoteRight};
         MainWindow window;
         QAction action;
         action.setData(QPointF(478.8, 359.1));
-        connect(&action, &QAction::triggered, window.add(), noteSlots[entry]);
+        window.connectCommand(entries[entry], &action);
         action.trigger();
         const QList<NoteNode *> notes = window.scene()->noteNodes();
         QCOMPARE(notes.size(), 1);

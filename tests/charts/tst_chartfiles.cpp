@@ -395,15 +395,16 @@ void TstChartFiles::batchPath()
         if (i == 3) {
             chart->deleteConnections(Node::Incoming);
             scene.addConnection(feed, chart);
-            QCOMPARE(chart->upstreamNodesOfType(Node::InputType, false).size(), 3);
+            QCOMPARE(upstreamOfType(chart, Node::InputType, false).size(), 3);
             QVERIFY(chart->batchOutputPath(true).startsWith("out/chart_{in"));
         }
     }
     chart->deleteConnections(Node::Incoming);
     scene.addConnection(feed, chart);
-    QCOMPARE(chart->upstreamNodesOfType(Node::InputType, false).size(), 4);
+    QCOMPARE(upstreamOfType(chart, Node::InputType, false).size(), 4);
     QCOMPARE(chart->batchOutputPath(true), QString("out/chart.png"));
 }
 
 MIROVANE_TEST_MAIN(TstChartFiles)
 #include "tst_chartfiles.moc"
+#include "graph/NodeLinks.h"

@@ -7,6 +7,7 @@
 #include "graph/DocumentHandle.h"
 #include "graph/DocumentValues.h"
 #include "graph/GraphScene.h"
+#include "graph/NodeLinks.h"
 #include "graph/NoteNode.h"
 #include "graph/TransformNode.h"
 #include "io/InputNode.h"
@@ -311,7 +312,7 @@ void TstDocument::roundTrip()
     QVERIFY(readFilter);
     QCOMPARE(readFilter->comment(), QString("filter it"));
     QCOMPARE(pendingText(readFilter, "Text_Value"), pendingText(filter, "Text_Value"));
-    QCOMPARE(readFilter->inputNodes().size(), 2);
+    QCOMPARE(inputsOf(readFilter).size(), 2);
     QCOMPARE(readScene.connections().size(), 2);
     QVERIFY(Node::idCounter() > 11);
 
@@ -595,8 +596,8 @@ void TstDocument::connectionsAndIds()
     // Both items with id 7 are in the scene; the one read last answers for the id.
     QCOMPARE(scene.nodes().size(), 5);
     QCOMPARE(scene.connections().size(), 1);
-    QCOMPARE(transformById(scene, 2)->inputNodes().size(), 1);
-    QVERIFY(transformById(scene, 1)->inputNodes().isEmpty());
+    QCOMPARE(inputsOf(transformById(scene, 2)).size(), 1);
+    QVERIFY(inputsOf(transformById(scene, 1)).isEmpty());
     QVERIFY(Node::idCounter() >= 41);
 }
 
@@ -881,7 +882,7 @@ void TstDocument::chartElements()
     QCOMPARE(fullOptions.takeAt(11), QVariant(QString())); // the last written file is not stored
     expectedOptions.removeAt(11);
     QCOMPARE(fullOptions, expectedOptions);
-    QCOMPARE(full->inputNodes().size(), 1);
+    QCOMPARE(inputsOf(full).size(), 1);
 
     // A chart element with only its id has every default, and no y column.
     ChartNode defaults;
@@ -943,7 +944,7 @@ void TstDocument::chartRoundTrip()
     before.removeAt(11);
     after.removeAt(11);
     QCOMPARE(after, before);
-    QCOMPARE(readChart->inputNodes().size(), 1);
+    QCOMPARE(inputsOf(readChart).size(), 1);
     // A chart without y columns comes back without any (the stored text is empty).
     QVERIFY(readEmpty->yColumns().isEmpty());
     QVERIFY(text.contains("chart_y_columns=\"\""));
@@ -999,7 +1000,7 @@ void TstDocument::droppedConnections()
     QCOMPARE(logged, messages);
     // Whatever was dropped, the graph stays walkable.
     for (Node *node : scene.nodes())
-        QVERIFY(!node->upstreamNodes(false).contains(node));
+        QVERIFY(!upstreamOf(node, false).contains(node));
 }
 
 void TstDocument::largestIds_data()
@@ -1237,7 +1238,7 @@ void TstDocument::readHoldsLittleBesideItsItems()
     QCOMPARE(scene.nodes().size(), items);
     QCOMPARE(scene.connections().size(), connections);
     QVERIFY(result.messages.isEmpty());
-    const QList<Node *> firstInputs = transformById(scene, 2)->inputNodes();
+    const QList<Node *> firstInputs = inputsOf(transformById(scene, 2));
     QCOMPARE(firstInputs.size(), 1);
     QCOMPARE(firstInputs.first()->id(), 1);
     QVERIFY(HeapProbeKind::s_mostHeld > 0);

@@ -4,6 +4,7 @@
 #include "graph/Connection.h"
 #include "graph/GraphScene.h"
 #include "graph/Node.h"
+#include "graph/NodeLinks.h"
 #include "transform/Transform.h"
 #include "transform/TransformRegistry.h"
 #include "transforms/AllTransforms.h"
@@ -309,7 +310,7 @@ void TstDocumentFuzz::checkReadGraph(GraphScene &scene)
     }
     for (Node *node : nodes) {
         QVERIFY(Node::idCounter() > node->id());
-        QVERIFY(!node->upstreamNodes(false).contains(node));
+        QVERIFY(!upstreamOf(node, false).contains(node));
         QVERIFY(node->connections(Node::Incoming).size() <= node->maxInputs());
         QVERIFY(qIsFinite(node->pos().x()) && qIsFinite(node->pos().y()));
     }

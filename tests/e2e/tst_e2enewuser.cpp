@@ -6,6 +6,7 @@
 #include "canvas/ItemPane.h"
 #include "data/Dataset.h"
 #include "graph/GraphScene.h"
+#include "graph/NodeLinks.h"
 #include "io/InputNode.h"
 #include "io/OutputNode.h"
 #include "panels/OutputItemWidget.h"
@@ -153,7 +154,7 @@ private slots:
         const QList<Node *> transforms = scene->nodesOfType(Node::TransformType);
         QCOMPARE(transforms.size(), 1);
         Node *sort = transforms.first();
-        QCOMPARE(sort->inputNodes(), QList<Node *>{input});
+        QCOMPARE(inputsOf(sort), QList<Node *>{input});
         auto *sortPanel = qobject_cast<TransformItemWidget *>(window.itemPane()->panelWidget());
         QVERIFY(sortPanel);
 
@@ -184,7 +185,7 @@ private slots:
         QTest::mouseClick(window.actionPane()->toFileButton()->mainButton(), Qt::LeftButton);
         QCOMPARE(scene->nodesOfType(Node::OutputType).size(), 1);
         auto *output = qobject_cast<OutputNode *>(scene->nodesOfType(Node::OutputType).first());
-        QCOMPARE(output->inputNodes(), QList<Node *>{sort});
+        QCOMPARE(inputsOf(output), QList<Node *>{sort});
         auto *outputPanel = qobject_cast<OutputItemWidget *>(window.itemPane()->panelWidget());
         QVERIFY(outputPanel);
         QLineEdit *pathEdit = outputPanel->fileWidget()->lineEdit();
@@ -224,7 +225,7 @@ private slots:
         QCOMPARE(outputs.size(), 1);
         output = qobject_cast<OutputNode *>(outputs.first());
         QCOMPARE(output->path(), written);
-        QCOMPARE(output->inputNodes(), scene->nodesOfType(Node::TransformType));
+        QCOMPARE(inputsOf(output), scene->nodesOfType(Node::TransformType));
 
         // The redone graph writes the same table again.
         QVERIFY(QFile::remove(written));

@@ -17,6 +17,7 @@
 #include "panels/TransformItemWidget.h"
 #include "settings/Settings.h"
 #include "settings/UiOptions.h"
+#include "transform/ExploredOptions.h"
 #include "transform/Parameter.h"
 #include "transform/Transform.h"
 #include "widgets/MultipleColumnsWidget.h"
@@ -524,8 +525,10 @@ private slots:
         QTRY_COMPARE(modals.titles, QStringList{"Explore Keys"});
         QCOMPARE(started, (QStringList{"<None selected>", "<None selected>"}));
         Transform *transform = lookup->transform();
-        QCOMPARE(transform->parameter(transform->topKeyParameterName())->columnNumber(), 4);
-        QCOMPARE(transform->parameter(transform->bottomKeyParameterName())->columnNumber(), 1);
+        const auto *keys = dynamic_cast<const ExploreKeysOptions *>(transform);
+        QVERIFY(keys);
+        QCOMPARE(transform->parameter(keys->topKeyParameterName())->columnNumber(), 4);
+        QCOMPARE(transform->parameter(keys->bottomKeyParameterName())->columnNumber(), 1);
     }
 
     // Explore Duplicates on a dedupe by region: the dialog starts on Region, and a column added
@@ -551,7 +554,9 @@ private slots:
         QTRY_COMPARE(modals.titles, QStringList{"Explore Duplicates"});
         QCOMPARE(started, QList<int>{2});
         Transform *transform = dedupe->transform();
-        QCOMPARE(transform->parameter(transform->duplicateColumnsParameterName())->columnNumbers(true),
+        const auto *rules = dynamic_cast<const ExploreDuplicatesOptions *>(transform);
+        QVERIFY(rules);
+        QCOMPARE(transform->parameter(rules->duplicateColumnsParameterName())->columnNumbers(true),
                  (QList<int>{3, 4}));
     }
 };

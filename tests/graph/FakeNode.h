@@ -2,6 +2,7 @@
 
 #include "graph/GraphScene.h"
 #include "graph/Node.h"
+#include "graph/NodeLinks.h"
 #include "graph/RunMode.h"
 
 #include <QElapsedTimer>
@@ -55,7 +56,7 @@ public:
                 m_journal->append(m_name);
             if (whileWorking)
                 whileWorking(this);
-            const QList<Node *> inputs = inputNodes(true);
+            const QList<Node *> inputs = inputsOf(this, true);
             if (inputs.isEmpty()) {
                 dataset().setColumnCount(2);
                 for (int row = 0; row < rowsToMake; ++row)

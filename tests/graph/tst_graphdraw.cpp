@@ -1,5 +1,6 @@
 #include "graph/Connection.h"
 #include "graph/GraphScene.h"
+#include "graph/NodeGeometry.h"
 #include "graph/NoteNode.h"
 #include "graph/TransformNode.h"
 #include "settings/Colors.h"
@@ -96,15 +97,17 @@ void TstGraphDraw::layoutRectangles()
         return std::abs(a.x() - b.x()) < 1e-9 && std::abs(a.y() - b.y()) < 1e-9 && std::abs(a.width() - b.width()) < 1e-9
                && std::abs(a.height() - b.height()) < 1e-9;
     };
-    QVERIFY(near(node.statusIconRect(), QRectF(4.86, 36.9, 16.2, 16.2)));
-    QVERIFY(near(node.contentRect(), QRectF(22.2, 6, 135.6, 78)));
-    QVERIFY(near(node.titleRect(), QRectF(22.2, 6, 135.6, 46.8)));
-    QVERIFY(near(node.commentRect(), QRectF(22.2, 52.8, 135.6, 15.6)));
-    QVERIFY(near(node.sizeRect(false), QRectF(22.2, 52.8, 135.6, 31.2)));
-    QVERIFY(near(node.sizeRect(true), QRectF(22.2, 68.4, 135.6, 15.6)));
-    QVERIFY(near(node.innerSizeRect(false), QRectF(35.76, 65.28, 108.48, 6.24)));
-    QVERIFY(near(node.edgeMarkRect(0), QRectF(160.848, 27.72, 14.4, 14.4)));
-    QVERIFY(near(node.edgeMarkRect(2), QRectF(160.848, 47.88, 14.4, 14.4)));
+    const NodeGeometry &boxes = Node::geometry();
+    QCOMPARE(boxes.box, node.boundingRect());
+    QVERIFY(near(boxes.statusIcon, QRectF(4.86, 36.9, 16.2, 16.2)));
+    QVERIFY(near(boxes.content, QRectF(22.2, 6, 135.6, 78)));
+    QVERIFY(near(boxes.title, QRectF(22.2, 6, 135.6, 46.8)));
+    QVERIFY(near(boxes.comment, QRectF(22.2, 52.8, 135.6, 15.6)));
+    QVERIFY(near(boxes.size, QRectF(22.2, 52.8, 135.6, 31.2)));
+    QVERIFY(near(boxes.sizeBelowComment, QRectF(22.2, 68.4, 135.6, 15.6)));
+    QVERIFY(near(boxes.progress, QRectF(35.76, 65.28, 108.48, 6.24)));
+    QVERIFY(near(boxes.edgeMarkAbove, QRectF(160.848, 27.72, 14.4, 14.4)));
+    QVERIFY(near(boxes.edgeMarkBelow, QRectF(160.848, 47.88, 14.4, 14.4)));
     QCOMPARE(node.connectionPoint(Node::Outgoing, 5, 10), QPointF(190, 50));
     QCOMPARE(node.connectionPoint(Node::Incoming, -5, 10), QPointF(-10, 40));
 }
@@ -193,7 +196,7 @@ void TstGraphDraw::statusIcons()
     node->setStatus(NodeStatus(status), false);
 
     const QImage image = render(scene, QRectF(-10, -10, 200, 110));
-    const QRectF icon = node->statusIconRect();
+    const QRectF icon = Node::geometry().statusIcon;
     // Inside the disc, left of the white strokes.
     const QPoint probe = QPointF(icon.x() + 0.15 * icon.width() + 10, icon.center().y() + 10).toPoint();
     QCOMPARE(image.pixelColor(probe), disc);
@@ -327,7 +330,7 @@ void TstGraphDraw::notesFollowMovedItem()
 
     QCOMPARE(note->pos(), follows ? before + QPointF(100, 30) : before);
     QVERIFY(item->isMoving());
-    QVERIFY(note->attachedNotes(true).isEmpty());
+    QVERIFY(scene.attachedNotes(note, true).isEmpty());
     Settings::current()->setAutoMoveNotes(true);
 }
 

@@ -2,6 +2,7 @@
 #include "graph/Connection.h"
 #include "graph/GraphScene.h"
 #include "graph/MaxMemoryException.h"
+#include "graph/NodeLinks.h"
 #include "settings/Prompter.h"
 #include "settings/Settings.h"
 
@@ -484,7 +485,7 @@ void TstGraphRun::handOnStaysLinearOnDiamonds()
     scene.run(RunChanges, true);
 
     for (CountingNode *node : all)
-        QVERIFY2(node->processCalls <= std::max(1, int(node->inputNodes(false).size())),
+        QVERIFY2(node->processCalls <= std::max(1, int(inputsOf(node, false).size())),
                  qPrintable(node->defaultName()));
 }
 

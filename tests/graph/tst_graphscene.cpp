@@ -2,6 +2,7 @@
 #include "graph/ConnectFromNodeOverlayItem.h"
 #include "graph/Connection.h"
 #include "graph/GraphScene.h"
+#include "graph/NodeLinks.h"
 #include "graph/NoteNode.h"
 #include "io/InputNode.h"
 #include "settings/Settings.h"
@@ -286,7 +287,7 @@ void TstGraphScene::connectByDrag()
     QVERIFY(!scene.isConnecting());
     QVERIFY(a->flags().testFlag(QGraphicsItem::ItemIsMovable));
     QVERIFY(!b->connectToOverlay());
-    QVERIFY(b->hasInputFrom(a));
+    QVERIFY(hasInputFrom(b, a));
     QCOMPARE(b->status(), NodeStatus::NeedsUpdating);
     QCOMPARE(c->status(), NodeStatus::NeedsUpdating);
 
@@ -310,22 +311,22 @@ void TstGraphScene::neighboursAndAncestors()
     scene.addConnection(lower, end);
     scene.addConnection(upper, end);
 
-    QCOMPARE(names(a->outputNodes(true)), QStringList({"Upper", "Lower"}));
-    QCOMPARE(names(a->outputNodes(false)), QStringList({"Lower", "Upper"}));
-    QCOMPARE(names(end->inputNodes(true)), QStringList({"Upper", "Lower"}));
-    QCOMPARE(lower->siblingAbove(), upper);
-    QCOMPARE(upper->siblingBelow(), lower);
-    QCOMPARE(upper->siblingAbove(), nullptr);
-    QCOMPARE(a->siblingAbove(), nullptr);
-    QCOMPARE(end->upstreamNodes(false), QSet<Node *>({a, lower, upper}));
-    QCOMPARE(a->downstreamNodes(true), QSet<Node *>({a, lower, upper, end}));
-    QVERIFY(a->isAncestorOf(end));
-    QVERIFY(!end->isAncestorOf(a));
-    QVERIFY(!a->isAncestorOf(a));
+    QCOMPARE(names(outputsOf(a, true)), QStringList({"Upper", "Lower"}));
+    QCOMPARE(names(outputsOf(a, false)), QStringList({"Lower", "Upper"}));
+    QCOMPARE(names(inputsOf(end, true)), QStringList({"Upper", "Lower"}));
+    QCOMPARE(siblingAbove(lower), upper);
+    QCOMPARE(siblingBelow(upper), lower);
+    QCOMPARE(siblingAbove(upper), nullptr);
+    QCOMPARE(siblingAbove(a), nullptr);
+    QCOMPARE(upstreamOf(end, false), QSet<Node *>({a, lower, upper}));
+    QCOMPARE(downstreamOf(a, true), QSet<Node *>({a, lower, upper, end}));
+    QVERIFY(isAncestor(a, end));
+    QVERIFY(!isAncestor(end, a));
+    QVERIFY(!isAncestor(a, a));
     QVERIFY(a->inputsUpToDate());
     QVERIFY(!end->inputsUpToDate());
-    QCOMPARE(end->singleInputNode(), nullptr);
-    QCOMPARE(lower->singleInputNode(), a);
+    QCOMPARE(singleInputOf(end), nullptr);
+    QCOMPARE(singleInputOf(lower), a);
 }
 
 void TstGraphScene::queries()

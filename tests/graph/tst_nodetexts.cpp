@@ -1,3 +1,4 @@
+#include "data/SystemInfo.h"
 #include "graph/GraphScene.h"
 #include "settings/Settings.h"
 

@@ -1,6 +1,7 @@
 #include "document/DocumentItemFactory.h"
 #include "graph/Connection.h"
 #include "graph/GraphScene.h"
+#include "graph/NodeLinks.h"
 #include "graph/NoteNode.h"
 #include "graph/TransformNode.h"
 #include "graph/UndoScope.h"
@@ -364,7 +365,7 @@ private slots:
 
         QCOMPARE(scene.transformNodes().size(), 1);
         TransformNode *join = scene.transformNodes().first();
-        QCOMPARE(join->inputNodes(false), (QList<Node *>{upper, lower}));
+        QCOMPARE(inputsOf(join, false), (QList<Node *>{upper, lower}));
         QCOMPARE(join->center(), QPointF(239.4, 119.7));
         QCOMPARE(scene.nodes(true), QList<Node *>{join});
         QCOMPARE(byUser.size(), 1);
@@ -402,9 +403,9 @@ private slots:
 
         QCOMPARE(scene.transformNodes().size(), 1);
         TransformNode *sort = scene.transformNodes().first();
-        QCOMPARE(a->outputNodes(false), QList<Node *>{sort});
-        QCOMPARE(sort->outputNodes(false), QList<Node *>{b});
-        QCOMPARE(b->inputNodes(false), QList<Node *>{sort});
+        QCOMPARE(outputsOf(a, false), QList<Node *>{sort});
+        QCOMPARE(outputsOf(sort, false), QList<Node *>{b});
+        QCOMPARE(inputsOf(b, false), QList<Node *>{sort});
         QCOMPARE(scene.connections().size(), 3);
         QCOMPARE(sort->center(), QPointF(239.4, 0));
         QCOMPARE(b->status(), NodeStatus::NeedsUpdating);
@@ -468,7 +469,7 @@ private slots:
         auto *output = static_cast<OutputNode *>(outputs.first());
         QCOMPARE(output->alias(), QStringLiteral("out"));
         QCOMPARE(output->worksheet(), QStringLiteral("Mirovane"));
-        QCOMPARE(output->inputNodes(false), QList<Node *>{source});
+        QCOMPARE(inputsOf(output, false), QList<Node *>{source});
         QCOMPARE(output->center(), QPointF(239.4, 0));
         QCOMPARE(scene.nodes(true), QList<Node *>{output});
         QCOMPARE(undo.hints, QStringList{"add output"});
@@ -496,7 +497,7 @@ private slots:
         QStringList names;
         for (Node *chart : charts) {
             names << chart->alias();
-            QCOMPARE(chart->inputNodes(false), QList<Node *>{source});
+            QCOMPARE(inputsOf(chart, false), QList<Node *>{source});
             QVERIFY(!scene.overlapsOtherNode(chart));
         }
         names.sort();
@@ -585,13 +586,13 @@ private slots:
         DocumentItemFactory::installOn(&scene);
         addFake(scene, QStringLiteral("in"), Node::InputType, QPointF(0, 0))->setSelected(true);
         QAction empty;
-        connect(&empty, &QAction::triggered, &scene, &GraphScene::onAddedTransformFromRightClick);
+        connect(&empty, &QAction::triggered, &scene, [&] { scene.addTransformOfEntry(&empty); });
         empty.trigger();
         QCOMPARE(scene.transformNodes().size(), 0);
 
         QAction entry;
         entry.setData(QVariant::fromValue(static_cast<void *>(const_cast<Transform *>(prototype("Sort")))));
-        connect(&entry, &QAction::triggered, &scene, &GraphScene::onAddedTransformFromRightClick);
+        connect(&entry, &QAction::triggered, &scene, [&] { scene.addTransformOfEntry(&entry); });
         entry.trigger();
         QCOMPARE(scene.transformNodes().size(), 1);
         QCOMPARE(scene.transformNodes().first()->transform()->typeName(), QStringLiteral("Sort"));

@@ -1,6 +1,7 @@
 #include "graph/ConnectToNodeOverlayItem.h"
 #include "graph/Connection.h"
 #include "graph/GraphScene.h"
+#include "graph/NodeLinks.h"
 #include "graph/TransformNode.h"
 #include "graph/UndoScope.h"
 #include "settings/Settings.h"
@@ -116,7 +117,7 @@ private slots:
         scene.connectTo(e);
         QCOMPARE(scene.connections().size(), 4);
         QVERIFY(undo.hints.isEmpty());
-        QVERIFY(!b->hasInputFrom(c));
+        QVERIFY(!hasInputFrom(b, c));
     }
 
     void pressOnTargetButtonConnects()
@@ -142,7 +143,7 @@ private slots:
         sendMouse(scene, QEvent::GraphicsSceneMouseRelease, button);
 
         QVERIFY(!scene.isConnecting());
-        QVERIFY(sort->hasInputFrom(a));
+        QVERIFY(hasInputFrom(sort, a));
         QVERIFY(a->flags().testFlag(QGraphicsItem::ItemIsMovable));
         QVERIFY(offeredTargets(scene).isEmpty());
         QCOMPARE(undo.hints, QStringList{"add connection"});

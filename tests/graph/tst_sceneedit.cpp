@@ -3,6 +3,7 @@
 #include "graph/CompareService.h"
 #include "graph/Connection.h"
 #include "graph/GraphScene.h"
+#include "graph/NodeLinks.h"
 #include "graph/NoteNode.h"
 #include "graph/TransformNode.h"
 #include "io/OutputNode.h"
@@ -446,8 +447,8 @@ void TstSceneEdit::duplicateBranchPlacement()
     Node *uCopy = copies[1];
     QVERIFY(tCopy->id() >= idBefore && uCopy->id() >= idBefore && tCopy->id() != uCopy->id());
     // The copy of the root is fed by the root's own input; the copies are joined as the originals.
-    QCOMPARE(tCopy->inputNodes(), QList<Node *>{g.byName.value("A")});
-    QCOMPARE(uCopy->inputNodes(), QList<Node *>{tCopy});
+    QCOMPARE(inputsOf(tCopy), QList<Node *>{g.byName.value("A")});
+    QCOMPARE(inputsOf(uCopy), QList<Node *>{tCopy});
     // Options naming a copied node's columns name its copy's; options on outside inputs stay.
     auto columnOf = [](Node *node) { return static_cast<TransformNode *>(node)->transform()->parameters().first(); };
     QCOMPARE(columnOf(uCopy)->columnSource(), static_cast<DataNode *>(tCopy));

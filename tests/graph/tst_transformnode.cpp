@@ -1,6 +1,7 @@
 #include "data/ProcessMemory.h"
 #include "graph/Connection.h"
 #include "graph/GraphScene.h"
+#include "graph/NodeLinks.h"
 #include "graph/TransformNode.h"
 #include "settings/Settings.h"
 #include "transform/Parameter.h"
@@ -291,8 +292,8 @@ void TstTransformNode::removingConnectionForgetsOnlyThatSource()
 
     QCOMPARE(fromA->columnSource(), nullptr);
     QCOMPARE(fromB->columnSource(), static_cast<DataNode *>(b));
-    QCOMPARE(node->inputNodes(false), QList<Node *>{b});
-    QVERIFY(a->outputNodes(false).isEmpty());
+    QCOMPARE(inputsOf(node, false), QList<Node *>{b});
+    QVERIFY(outputsOf(a, false).isEmpty());
 }
 
 void TstTransformNode::cloneKeepsIdentityAndOptions()

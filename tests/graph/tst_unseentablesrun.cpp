@@ -5,6 +5,7 @@
 #include "document/DocumentWriter.h"
 #include "graph/BatchSettings.h"
 #include "graph/GraphScene.h"
+#include "graph/NodeLinks.h"
 #include "graph/RunMode.h"
 #include "graph/TransformNode.h"
 #include "io/DelimitedReader.h"
@@ -126,7 +127,7 @@ RunResult runScene(GraphScene &scene, Run kind)
         result.messages.append(node->infoText(false));
         if (node->type() == Node::TransformType)
             result.messages.append(static_cast<const TransformNode *>(node)->transform()->resultMessage());
-        if (node->outputNodes(false).isEmpty() && node->type() != Node::NoteType)
+        if (outputsOf(node, false).isEmpty() && node->type() != Node::NoteType)
             result.tables.append(rowsOf(node->dataset()));
     }
     return result;

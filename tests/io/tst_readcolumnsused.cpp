@@ -2,6 +2,7 @@
 #include "document/DocumentReader.h"
 #include "graph/BatchSettings.h"
 #include "graph/GraphScene.h"
+#include "graph/NodeLinks.h"
 #include "graph/RunMode.h"
 #include "graph/TransformNode.h"
 #include "io/DelimitedReader.h"
@@ -225,7 +226,7 @@ private:
             result.messages.append(node->infoText(false));
             if (node->type() == Node::TransformType)
                 result.messages.append(static_cast<const TransformNode *>(node)->transform()->resultMessage());
-            if (node->outputNodes(false).isEmpty())
+            if (outputsOf(node, false).isEmpty())
                 result.tables.append(withHeader(node->dataset()));
         }
         return result;

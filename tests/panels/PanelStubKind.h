@@ -1,5 +1,6 @@
 #pragma once
 
+#include "transform/ExploredOptions.h"
 #include "transform/Transform.h"
 
 #include <QList>
@@ -8,7 +9,7 @@
 #include <memory>
 
 // A transform kind whose options a test declares; it copies its first input.
-class PanelStubKind : public Transform
+class PanelStubKind : public Transform, public ExploreKeysOptions
 {
 public:
     using Declare = std::function<void(PanelStubKind *, const QList<DataNode *> &)>;

@@ -94,6 +94,7 @@ private slots:
     void savedDefaultsAndSteps();
     void optionsNeverSaved();
     void aliasAndWatchOnlyNeedSaving();
+    void optionChangeTakesTheItemsRoad();
     void newPathAsksAboutType_data();
     void newPathAsksAboutType();
     void clipboardImport_data();
@@ -389,6 +390,41 @@ void TstInputItemWidget::aliasAndWatchOnlyNeedSaving()
     QVERIFY(!panel.scheduler()->isActive());
     QCOMPARE(node->status(), NodeStatus::UpToDate);
     node->setWatching(false);
+}
+
+// The panel sets the option and the item announces it, as a transform's option does: the items
+// below need a run, the scene tells auto run, and the panel shows what its item announced, whoever
+// gave the value.
+void TstInputItemWidget::optionChangeTakesTheItemsRoad()
+{
+    const QString csv = write("road.csv", "a,b\n1,2\n");
+    PanelGraph graph;
+    auto *node = new InputNode(int(FileType::DelimitedText), csv, QString(), QString());
+    graph.scene.addNode(node);
+    auto *below = new FakeNode(QStringLiteral("below"), Node::TransformType, 1);
+    graph.scene.addNode(below);
+    below->setPos(300, 0);
+    graph.scene.addConnection(node, below);
+    graph.scene.run(RunEverything, true);
+    QCOMPARE(below->status(), NodeStatus::UpToDate);
+    InputItemWidget panel(nullptr, node);
+    QSignalSpy announced(&graph.scene, &GraphScene::optionChanged);
+    QSignalSpy status(&panel, &ItemWidget::nodeStatusChanged);
+    QSignalSpy save(&panel, &ItemWidget::changeNeedsSave);
+
+    panel.hasHeaderCheck()->click();
+    QCOMPARE(announced.count(), 1);
+    QCOMPARE(announced.first().at(0).value<Node *>(), node);
+    QVERIFY(announced.first().at(1).toBool());
+    QCOMPARE(below->status(), NodeStatus::NeedsUpdating);
+    QCOMPARE(status.count(), 1);
+    QCOMPARE(save.count(), 1);
+
+    node->setTrimWhitespace(!node->trimWhitespace());
+    node->announceOptionChange(true);
+    QCOMPARE(announced.count(), 2);
+    QCOMPARE(status.count(), 2);
+    QCOMPARE(save.count(), 2);
 }
 
 void TstInputItemWidget::newPathAsksAboutType_data()

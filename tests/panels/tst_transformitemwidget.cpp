@@ -14,6 +14,7 @@
 #include "panels/editors/ScalarParameterWidgets.h"
 #include "panels/editors/SingleColumnFilteredParameterWidget.h"
 #include "settings/Settings.h"
+#include "transform/ExploredOptions.h"
 #include "transform/TransformSettings.h"
 #include "transforms/AllTransforms.h"
 #include "widgets/HelpRequest.h"
@@ -698,17 +699,19 @@ void TstTransformItemWidget::exploreDuplicatesWritesTheChoice()
     TransformNode *node = graph.transform(raw, QPointF(0, 200), {source});
     raw->createParameters({source}, false);
     graph.scene.run(RunEverything, true);
-    Parameter *columns = raw->parameter(raw->duplicateColumnsParameterName());
-    Parameter *matchType = raw->parameter(raw->matchTypeParameterName());
-    Parameter *fuzziness = raw->parameter(raw->fuzzinessParameterName());
-    Parameter *ignoreSpaces = raw->parameter(raw->ignoreSpacesParameterName());
+    const auto *rules = dynamic_cast<const ExploreDuplicatesOptions *>(raw);
+    QVERIFY(rules);
+    Parameter *columns = raw->parameter(rules->duplicateColumnsParameterName());
+    Parameter *matchType = raw->parameter(rules->matchTypeParameterName());
+    Parameter *fuzziness = raw->parameter(rules->fuzzinessParameterName());
+    Parameter *ignoreSpaces = raw->parameter(rules->ignoreSpacesParameterName());
     columns->setValue(columns->columnNumbersToVariant({1}));
     graph.scene.run(RunEverything, true);
     RecordingPanelDialogs dialogs;
     PanelDialogs::setCurrent(&dialogs);
     UndoRecorder undo;
     TransformItemWidget panel(nullptr, node);
-    auto *matchCombo = dynamic_cast<QComboBox *>(panel.parameterWidget(raw->matchTypeParameterName()));
+    auto *matchCombo = dynamic_cast<QComboBox *>(panel.parameterWidget(rules->matchTypeParameterName()));
     QVERIFY(matchCombo);
 
     // The dialog opens on the options as they stand, columns counted from 0.

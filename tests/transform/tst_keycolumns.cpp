@@ -4,6 +4,7 @@
 #include "data/KeyColumnCandidates.h"
 #include "transform/Parameter.h"
 #include "transform/Transform.h"
+#include "transforms/support/KeyDiagnostics.h"
 
 #include "settings/Settings.h"
 
@@ -173,7 +174,7 @@ void TstKeyColumns::guessThresholds()
     KeyKind kind;
     Parameter topKey(ParameterKind::Column, QStringLiteral("Column_1"), QStringLiteral("Top"), &top);
     Parameter bottomKey(ParameterKind::Column, QStringLiteral("Column_2"), QStringLiteral("Bottom"), &bottom);
-    QCOMPARE(kind.guessKeyColumns(&topKey, &bottomKey, strict), guessed);
+    QCOMPARE(KeyDiagnostics::guessKeyColumns(&topKey, &bottomKey, strict), guessed);
     if (guessed) {
         QCOMPARE(topKey.columnNumber(), 1);
         QCOMPARE(bottomKey.columnNumber(), 1);
@@ -190,13 +191,13 @@ void TstKeyColumns::guessRefusesLargeInputs()
     KeyKind kind;
     Parameter topKey(ParameterKind::Column, QStringLiteral("Column_1"), QStringLiteral("Top"), &top);
     Parameter bottomKey(ParameterKind::Column, QStringLiteral("Column_2"), QStringLiteral("Bottom"), &bottom);
-    QVERIFY(!kind.guessKeyColumns(&topKey, &bottomKey, false));
+    QVERIFY(!KeyDiagnostics::guessKeyColumns(&topKey, &bottomKey, false));
     QVERIFY(topKey.columnId().isNull());
 
     // Empty inputs under strict make the threshold infinite rather than dividing by zero.
     TestNode empty(makeDataset({"id"}, {}, 3));
     Parameter emptyKey(ParameterKind::Column, QStringLiteral("Column_1"), QStringLiteral("Top"), &empty);
-    QVERIFY(!kind.guessKeyColumns(&emptyKey, &bottomKey, true));
+    QVERIFY(!KeyDiagnostics::guessKeyColumns(&emptyKey, &bottomKey, true));
 }
 
 void TstKeyColumns::guessNeedsColumnParameters()
@@ -206,9 +207,9 @@ void TstKeyColumns::guessNeedsColumnParameters()
     Parameter column(ParameterKind::Column, QStringLiteral("C"), QStringLiteral("C"), &input);
     Parameter list(ParameterKind::Columns, QStringLiteral("L"), QStringLiteral("L"), &input);
     Parameter unbound(ParameterKind::Column, QStringLiteral("U"), QStringLiteral("U"), QVariant());
-    QVERIFY(!kind.guessKeyColumns(&column, &list, false));
-    QVERIFY(!kind.guessKeyColumns(&column, &unbound, false));
-    QVERIFY(!kind.guessKeyColumns(nullptr, &column, false));
+    QVERIFY(!KeyDiagnostics::guessKeyColumns(&column, &list, false));
+    QVERIFY(!KeyDiagnostics::guessKeyColumns(&column, &unbound, false));
+    QVERIFY(!KeyDiagnostics::guessKeyColumns(nullptr, &column, false));
 }
 
 void TstKeyColumns::dateFormatsOfColumns()

@@ -5,6 +5,7 @@
 #include "settings/Settings.h"
 #include "transform/Parameter.h"
 #include "transform/Transform.h"
+#include "transforms/support/KeyDiagnostics.h"
 #include "transform/TransformRegistry.h"
 
 #include <QRegularExpression>
@@ -523,7 +524,7 @@ void TstTransform::duplicateKeyReport()
     rows.append({QStringLiteral("single")});
     const Dataset data = makeDataset({"Key"}, rows);
     TestKind kind;
-    kind.reportDuplicateKeys(QStringLiteral("Top key column"), data, 0, true);
+    KeyDiagnostics::reportDuplicateKeys(kind, QStringLiteral("Top key column"), data, 0, true);
     QCOMPARE(kind.warnings(), expected);
     QVERIFY(kind.infoMessages().isEmpty());
 }
@@ -532,13 +533,13 @@ void TstTransform::duplicateKeysCaseInsensitive()
 {
     const Dataset data = makeDataset({"Key"}, {{"A"}, {"a"}, {"%1 x"}, {"%1 X"}});
     TestKind kind;
-    kind.reportDuplicateKeys(QStringLiteral("Bottom key column"), data, 0, false);
+    KeyDiagnostics::reportDuplicateKeys(kind, QStringLiteral("Bottom key column"), data, 0, false);
     QCOMPARE(kind.warnings(),
              (QStringList{"2 duplicated keys in the Bottom key column:",
                           "'%1 x' occurs 2 times (case insensitive)",
                           "'a' occurs 2 times (case insensitive)"}));
     TestKind sensitive;
-    sensitive.reportDuplicateKeys(QStringLiteral("Bottom key column"), data, 0, true);
+    KeyDiagnostics::reportDuplicateKeys(sensitive, QStringLiteral("Bottom key column"), data, 0, true);
     QVERIFY(sensitive.warnings().isEmpty());
 }
 
@@ -547,7 +548,7 @@ void TstTransform::whitespaceReport()
     const Dataset data = makeDataset({"Key"}, {{" lead"}, {"ok"}, {"trail "}, {" "}, {"a"},
                                                {"\tb"}, {"c\n"}, {"d "}, {"x y"}});
     TestKind kind;
-    kind.reportKeyWhitespace(QStringLiteral("Top key column"), data, 0);
+    KeyDiagnostics::reportKeyWhitespace(kind, QStringLiteral("Top key column"), data, 0);
     QCOMPARE(kind.infoMessages(),
              (QStringList{"6 values with leading or trailing whitespace in the Top key column:",
                           "' lead' at row 1", "'trail ' at row 3", "' ' at row 4",
@@ -555,12 +556,12 @@ void TstTransform::whitespaceReport()
                           "(keys are whitespace and case sensitive)"}));
 
     TestKind single;
-    single.reportKeyWhitespace(QStringLiteral("Top key column"), makeDataset({"K"}, {{" x"}}), 0);
+    KeyDiagnostics::reportKeyWhitespace(single, QStringLiteral("Top key column"), makeDataset({"K"}, {{" x"}}), 0);
     QCOMPARE(single.infoMessages(),
              (QStringList{"1 values with leading or trailing whitespace in the Top key column:",
                           "' x' at row 1", "(keys are whitespace and case sensitive)"}));
     TestKind clean;
-    clean.reportKeyWhitespace(QStringLiteral("Top key column"), makeDataset({"K"}, {{"x"}}), 0);
+    KeyDiagnostics::reportKeyWhitespace(clean, QStringLiteral("Top key column"), makeDataset({"K"}, {{"x"}}), 0);
     QVERIFY(clean.infoMessages().isEmpty());
 }
 
@@ -592,7 +593,7 @@ void TstTransform::missReport()
     for (const QString &cell : cells)
         rows.append({cell});
     TestKind kind;
-    const int found = kind.reportKeyMisses(QStringLiteral("Top key column"), makeDataset({"K"}, rows),
+    const int found = KeyDiagnostics::reportKeyMisses(kind, QStringLiteral("Top key column"), makeDataset({"K"}, rows),
                                            0, QSet<QString>{"a", "b", "c"}, caseSensitive);
     QCOMPARE(found, misses);
     QCOMPARE(kind.infoMessages(), expected);
@@ -601,19 +602,19 @@ void TstTransform::missReport()
 void TstTransform::sampleDistinctValuesCutsSorted()
 {
     const Dataset data = makeDataset({"K"}, {{"d"}, {"b"}, {""}, {"b"}, {"a"}, {"c"}});
-    QCOMPARE(Transform::sampleDistinctValues(data, 0, 1000, 200),
+    QCOMPARE(KeyDiagnostics::sampleDistinctValues(data, 0, 1000, 200),
              (QSet<QString>{"d", "b", "", "a", "c"}));
-    QCOMPARE(Transform::sampleDistinctValues(data, 0, 1000, 3), (QSet<QString>{"", "a", "b"}));
-    QCOMPARE(Transform::sampleDistinctValues(data, 0, 2, 200), (QSet<QString>{"d", "b"}));
+    QCOMPARE(KeyDiagnostics::sampleDistinctValues(data, 0, 1000, 3), (QSet<QString>{"", "a", "b"}));
+    QCOMPARE(KeyDiagnostics::sampleDistinctValues(data, 0, 2, 200), (QSet<QString>{"d", "b"}));
 }
 
 void TstTransform::sharedValueCounts()
 {
     const QSet<QString> a{"", "x", "y", "Z"};
     const QSet<QString> b{"", "x", "z"};
-    QCOMPARE(countSharedValues(a, b, false), 1);
-    QCOMPARE(countSharedValues(a, b, true), 2);
-    QCOMPARE(lowerCasedValues(a), (QSet<QString>{"", "x", "y", "z"}));
+    QCOMPARE(KeyDiagnostics::countSharedValues(a, b, false), 1);
+    QCOMPARE(KeyDiagnostics::countSharedValues(a, b, true), 2);
+    QCOMPARE(KeyDiagnostics::lowerCasedValues(a), (QSet<QString>{"", "x", "y", "z"}));
 }
 
 MIROVANE_TEST_GUILESS_MAIN(TstTransform)

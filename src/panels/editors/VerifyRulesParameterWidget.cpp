@@ -236,7 +236,8 @@ void VerifyRulesWidget::makeColumnEditors(QTreeWidgetItem *column)
     combo->setToolTip(m_typeToolTip);
     installWheelFilter(combo);
     setItemWidget(typeItem, 1, combo);
-    connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &VerifyRulesWidget::onColumnTypeChange);
+    connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            [this, combo] { onColumnTypeChange(combo); });
     for (int r = 0; r < pending.size(); ++r) {
         QTreeWidgetItem *item = children.at(r + 1);
         const VerifyRule &rule = pending.at(r).rule;
@@ -517,10 +518,9 @@ void VerifyRulesWidget::onFailComboChanged()
     emit contentChanged();
 }
 
-void VerifyRulesWidget::onColumnTypeChange()
+void VerifyRulesWidget::onColumnTypeChange(QComboBox *combo)
 {
-    auto *combo = qobject_cast<QComboBox *>(sender());
-    if (!combo || !m_columnsNode)
+    if (!m_columnsNode)
         return;
     {
         WaitCursor wait;

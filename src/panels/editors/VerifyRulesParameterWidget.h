@@ -62,8 +62,11 @@ signals:
     void userInteraction();
     void numCheckedChanged(int count);
 
+protected:
+    // A column's type was chosen in its combo box: the rules offered for that type show.
+    void onColumnTypeChange(QComboBox *combo);
+
 protected slots:
-    void onColumnTypeChange();
     void onItemChanged(QTreeWidgetItem *item, int col);
     void onRuleValueChanged();
     void onFailComboChanged();

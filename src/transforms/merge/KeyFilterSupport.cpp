@@ -3,6 +3,7 @@
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "transform/Transform.h"
+#include "transforms/support/KeyDiagnostics.h"
 #include "transforms/support/MergeSupport.h"
 
 namespace {
@@ -42,7 +43,7 @@ void guessKeys(Transform &transform, bool useSavedDefaults)
         return;
     Parameter *top = transform.parameter(key::Column1);
     Parameter *bottom = transform.parameter(key::Column2);
-    if (!transform.guessKeyColumns(top, bottom, false)) {
+    if (!KeyDiagnostics::guessKeyColumns(top, bottom, false)) {
         if (top)
             top->defaultToOnlyColumn();
         if (bottom)

@@ -4,6 +4,7 @@
 #include "data/Dataset.h"
 #include "data/TableAccess.h"
 #include "data/TextIndex.h"
+#include "transform/ExploredOptions.h"
 #include "transform/Transform.h"
 #include "transforms/support/MergeSupport.h"
 
@@ -54,7 +55,7 @@ inline TextIndex bottomKeys(Transform &transform, const Dataset &bottom, ColumnI
 
 // The kinds that keep or drop the top input's rows by whether their key is among the bottom
 // input's keys.
-class KeyFilterTransform : public Transform
+class KeyFilterTransform : public Transform, public ExploreKeysOptions
 {
     Q_OBJECT
 public:

@@ -8,6 +8,7 @@
 #include "transform/Parameter.h"
 #include "transforms/merge/KeyFilterSupport.h"
 #include "transforms/support/FormatSupport.h"
+#include "transforms/support/KeyDiagnostics.h"
 #include "transforms/support/MergeSupport.h"
 
 #include <QSet>
@@ -119,12 +120,14 @@ Dataset TransformIntersect::execute(const QList<DataNode *> &inputs)
         const QString bottomLabel = bottomKey->label();
         addInfoMessage(QStringLiteral("%1 rows have keys in both datasets").arg(formatInteger(out.rowCount(), true)));
         addInfoMessage(QStringLiteral("%1 unique keys appear in both datasets").arg(formatInteger(common.size(), true)));
-        const int topOnly = reportKeyMisses(topLabel, top, topColumn, common, caseSensitive);
-        const int bottomOnly = reportKeyMisses(bottomLabel, bottom, bottomColumn, common, caseSensitive);
-        reportDuplicateKeys(topLabel, top, topColumn, caseSensitive);
-        reportDuplicateKeys(bottomLabel, bottom, bottomColumn, caseSensitive);
-        reportKeyWhitespace(topLabel, top, topColumn);
-        reportKeyWhitespace(bottomLabel, bottom, bottomColumn);
+        const int topOnly =
+            KeyDiagnostics::reportKeyMisses(*this, topLabel, top, topColumn, common, caseSensitive);
+        const int bottomOnly =
+            KeyDiagnostics::reportKeyMisses(*this, bottomLabel, bottom, bottomColumn, common, caseSensitive);
+        KeyDiagnostics::reportDuplicateKeys(*this, topLabel, top, topColumn, caseSensitive);
+        KeyDiagnostics::reportDuplicateKeys(*this, bottomLabel, bottom, bottomColumn, caseSensitive);
+        KeyDiagnostics::reportKeyWhitespace(*this, topLabel, top, topColumn);
+        KeyDiagnostics::reportKeyWhitespace(*this, bottomLabel, bottom, bottomColumn);
         setResultMessage(QStringLiteral("%1 with keys in both, %2 top only, %3 bottom only")
                              .arg(MergeSupport::countWithWord(out.rowCount(), QStringLiteral("row"), QStringLiteral("rows")),
                                   formatInteger(topOnly, true), formatInteger(bottomOnly, true)));

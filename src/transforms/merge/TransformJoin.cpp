@@ -5,6 +5,7 @@
 #include "data/OtherStoreRows.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
+#include "transforms/support/KeyDiagnostics.h"
 #include "transforms/support/MergeSupport.h"
 
 #include "data/Parallel.h"
@@ -303,7 +304,7 @@ void TransformJoin::createParameters(const QList<DataNode *> &inputs, bool useSa
     applySavedDefault(useSavedDefaults, report);
     addParameter(report);
 
-    if (useSavedDefaults && !guessKeyColumns(column1, column2, true)) {
+    if (useSavedDefaults && !KeyDiagnostics::guessKeyColumns(column1, column2, true)) {
         column1->defaultToOnlyColumn();
         column2->defaultToOnlyColumn();
     }
@@ -616,16 +617,18 @@ Dataset TransformJoin::joinByKey(InputTable &topInput, const Dataset &bottom, in
     if (detailed) {
         const QString topLabel = topKeyParameter.label();
         const QString bottomLabel = bottomKeyParameter.label();
-        const int topOnly = reportKeyMisses(topLabel, top, ColumnIndex(topKey), matchedKeys, caseSensitive);
-        const int bottomOnly = reportKeyMisses(bottomLabel, bottom, ColumnIndex(bottomKey), matchedKeys, caseSensitive);
+        const int topOnly = KeyDiagnostics::reportKeyMisses(*this, topLabel, top, ColumnIndex(topKey),
+                                                            matchedKeys, caseSensitive);
+        const int bottomOnly = KeyDiagnostics::reportKeyMisses(*this, bottomLabel, bottom, ColumnIndex(bottomKey),
+                                                               matchedKeys, caseSensitive);
         addInfoMessage(QStringLiteral("%1 unique keys appear in both datasets")
                            .arg(formatInteger(matchedKeys.size(), true)));
         addInfoMessage(QStringLiteral("%1 top only").arg(formatInteger(topOnly, true)));
         addInfoMessage(QStringLiteral("%1 bottom only").arg(formatInteger(bottomOnly, true)));
-        reportDuplicateKeys(topLabel, top, ColumnIndex(topKey), caseSensitive);
-        reportDuplicateKeys(bottomLabel, bottom, ColumnIndex(bottomKey), caseSensitive);
-        reportKeyWhitespace(topLabel, top, ColumnIndex(topKey));
-        reportKeyWhitespace(bottomLabel, bottom, ColumnIndex(bottomKey));
+        KeyDiagnostics::reportDuplicateKeys(*this, topLabel, top, ColumnIndex(topKey), caseSensitive);
+        KeyDiagnostics::reportDuplicateKeys(*this, bottomLabel, bottom, ColumnIndex(bottomKey), caseSensitive);
+        KeyDiagnostics::reportKeyWhitespace(*this, topLabel, top, ColumnIndex(topKey));
+        KeyDiagnostics::reportKeyWhitespace(*this, bottomLabel, bottom, ColumnIndex(bottomKey));
     }
     return result;
 }

@@ -4,6 +4,7 @@
 #include "data/Dataset.h"
 #include "data/TableRow.h"
 #include "transform/DataNode.h"
+#include "transform/ExploredOptions.h"
 #include "transform/GrowsRowsInPlace.h"
 #include "transform/JoinedRows.h"
 #include "transform/Transform.h"
@@ -47,7 +48,7 @@ private:
 };
 
 // Places two tables side by side, pairing rows by equal keys or by row number.
-class TransformJoin : public Transform, public GrowsRowsInPlace, public JoinsRowsAhead
+class TransformJoin : public Transform, public GrowsRowsInPlace, public JoinsRowsAhead, public ExploreKeysOptions
 {
     Q_OBJECT
 public:

@@ -15,6 +15,7 @@
 #include "transform/TransformSettings.h"
 #include "transforms/support/DerivedColumnSupport.h"
 #include "transforms/support/FormatSupport.h"
+#include "transforms/support/KeyDiagnostics.h"
 #include "transforms/support/MergeSupport.h"
 
 #include <QHash>
@@ -341,7 +342,7 @@ void TransformLookup::createParameters(const QList<DataNode *> &inputs, bool use
 
     if (!useSavedDefaults)
         return;
-    guessKeyColumns(topKey, bottomKey, false);
+    KeyDiagnostics::guessKeyColumns(topKey, bottomKey, false);
     if (bottomInput && bottomInput->columnCount() == 2) {
         const int chosen = bottomKey->columnNumber();
         if (chosen == 0) {
@@ -450,8 +451,8 @@ Dataset TransformLookup::execute(const QList<DataNode *> &inputs)
     const qint64 misses = run.misses.count;
     for (const QString &line : missLines(run.misses, bottomKey->label()))
         addInfoMessage(line);
-    reportKeyWhitespace(topKey->label(), top, run.topKey);
-    reportKeyWhitespace(bottomKey->label(), bottom, run.bottomKey);
+    KeyDiagnostics::reportKeyWhitespace(*this, topKey->label(), top, run.topKey);
+    KeyDiagnostics::reportKeyWhitespace(*this, bottomKey->label(), bottom, run.bottomKey);
 
     if (automatic->boolValue())
         name = QStringLiteral("%1 %2").arg(displayName(), bottom.columnName(run.bottomValue));
@@ -464,7 +465,8 @@ QString TransformLookup::missedCell(const Run &run, int row, FormatSupport::Exam
 {
     const CellView key = cellView(run.top, RowIndex(row), run.topKey);
     if (misses.counts())
-        misses.lines.append(key.withText([&](const QString &text) { return keyRowExample(text, row); }));
+        misses.lines.append(
+            key.withText([&](const QString &text) { return KeyDiagnostics::keyRowExample(text, row); }));
     return run.useNoMatchValue ? run.references.expand(run.top, RowIndex(row), run.noMatchValue) : key.toString();
 }
 
@@ -539,7 +541,7 @@ void TransformLookup::matchExact(Run &run)
     }
     if (!all) {
         const Parameter *bottomKey = parameter(bottomKeyKey);
-        reportDuplicateKeys(bottomKey->label(), run.bottom, run.bottomKey, run.caseSensitive);
+        KeyDiagnostics::reportDuplicateKeys(*this, bottomKey->label(), run.bottom, run.bottomKey, run.caseSensitive);
     }
 }
 
@@ -895,7 +897,7 @@ public:
         // The key is looked up through its view (neither copied nor its count written); a key
         // that finds nothing is kept as the row holds it.
         const CellView key = row.at(m_topKey);
-        if (isPaddedKey(key) && ++counts.padded <= maxExamples)
+        if (KeyDiagnostics::isPaddedKey(key) && ++counts.padded <= maxExamples)
             counts.paddedKeys.emplace_back(index, key.toString());
         const int found = MergeSupport::findKey(m_exact.keys, key, m_caseSensitive);
         if (found < 0) {
@@ -917,13 +919,13 @@ public:
         FormatSupport::Examples misses;
         misses.count = counts.misses;
         for (const auto &key : counts.missed)
-            misses.lines.append(keyRowExample(key.second, first + key.first));
+            misses.lines.append(KeyDiagnostics::keyRowExample(key.second, first + key.first));
         m_misses.append(misses);
         m_matched += counts.matched;
         m_padded += counts.padded;
         for (const auto &key : counts.paddedKeys) {
             if (m_paddedExamples.size() < maxExamples)
-                m_paddedExamples.append(keyRowExample(key.second, first + key.first));
+                m_paddedExamples.append(KeyDiagnostics::keyRowExample(key.second, first + key.first));
         }
         counts.matched = counts.misses = counts.padded = 0;
         counts.missed.clear();
@@ -941,7 +943,7 @@ public:
         // The run over no top rows reported the bottom's duplicates and whitespace; the lines
         // of the top rows come first.
         QStringList info = missLines(m_misses, bottomKey->label());
-        info.append(keyWhitespaceLines(topKey->label(), int(m_padded), m_paddedExamples));
+        info.append(KeyDiagnostics::keyWhitespaceLines(topKey->label(), int(m_padded), m_paddedExamples));
         kind.setMadeMessages(std::make_shared<LinesMadeAhead>(QStringList(), info));
         kind.setResultMessage(QStringLiteral("%1 matched, %2 unmatched")
                                   .arg(formatInteger(int(m_matched), true), formatInteger(m_misses.count, true)));

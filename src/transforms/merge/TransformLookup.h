@@ -1,5 +1,6 @@
 #pragma once
 
+#include "transform/ExploredOptions.h"
 #include "transform/Transform.h"
 
 namespace FormatSupport {
@@ -10,7 +11,7 @@ struct Examples;
 QString lookupMatchTypeName(int number);
 
 // Adds a column to the top table with values looked up by key in the bottom table.
-class TransformLookup : public Transform
+class TransformLookup : public Transform, public ExploreKeysOptions
 {
     Q_OBJECT
 public:

@@ -7,6 +7,7 @@
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "transforms/merge/KeyFilterSupport.h"
+#include "transforms/support/KeyDiagnostics.h"
 #include "transforms/support/MergeSupport.h"
 
 #include <QSet>
@@ -153,8 +154,8 @@ Dataset TransformSubtract::execute(const QList<DataNode *> &inputs)
         addInfoMessage(QStringLiteral("+ %1 %2").arg(formatInteger(rest, true),
                                                      MergeSupport::countWord(rest, QStringLiteral("other"), QStringLiteral("others"))));
     }
-    reportKeyWhitespace(topKey->label(), top, topColumn);
-    reportKeyWhitespace(bottomKey->label(), bottom, bottomColumn);
+    KeyDiagnostics::reportKeyWhitespace(*this, topKey->label(), top, topColumn);
+    KeyDiagnostics::reportKeyWhitespace(*this, bottomKey->label(), bottom, bottomColumn);
     if (top.hasHeader())
         out.setHeader(top.header());
     const int removedRows = topRows - out.rowCount();

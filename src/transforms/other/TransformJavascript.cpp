@@ -115,6 +115,7 @@ void TransformJavascript::createParameters(const QList<DataNode *> &inputs, bool
 
     auto *script = new Parameter(ParameterKind::Script, QLatin1String(key::Script),
                                  QStringLiteral("Javascript"), source);
+    script->setReadsDotDecimals(true);
     script->setValue(QStringLiteral("// see help (? button top right) for details\n"
                                     "return \"Hello world!\";"));
     addParameter(script);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/RowView.h"
+#include "transform/ExploredOptions.h"
 #include "transform/Transform.h"
 
 #include <QStringList>
@@ -21,7 +22,7 @@ inline constexpr char Drilldown[] = "Drilldown";
 
 // Removes, keeps only, or annotates rows that repeat an earlier row on the selected columns,
 // exactly or by closeness.
-class TransformDedupe : public Transform
+class TransformDedupe : public Transform, public ExploreDuplicatesOptions
 {
     Q_OBJECT
 public:
@@ -40,7 +41,6 @@ public:
     QString ignoreSpacesParameterName() const override { return QLatin1String(DedupeKey::IgnoreSpaces); }
     QString ignorePunctuationParameterName() const override { return QLatin1String(DedupeKey::IgnorePunctuation); }
     QString fuzzinessParameterName() const override { return QLatin1String(DedupeKey::Fuzziness); }
-    QString dedupeModeParameterName() const override { return QLatin1String(DedupeKey::DedupeMode); }
     QList<EnabledOption> parameterEnabledStates() const override;
 
     // The match key: the selected cells in column order, folded as the flags say.
