@@ -44,6 +44,10 @@ public:
     // read of a column's first non-empty cells, which the sample held too few of). A table held
     // whole then starts it again, as anew, with more of its rows.
     virtual bool wantsMoreRows() const { return false; }
+    // Told before start by a run over a table held whole: whether the sample is every row of the
+    // table, so that a decision read of a column's first non-empty cells reads all there are.
+    void setSampleWhole(bool whole) { m_sampleWhole = whole; }
+    bool sampleWhole() const { return m_sampleWhole; }
     virtual std::unique_ptr<Part> part() const = 0;
     // Turns a row of the input (as wide as its names) into the result's row, through its editor;
     // index: the row's place in its part, from 0 (among the rows the kind is given: a row a kind
@@ -74,6 +78,7 @@ public:
 
 private:
     qint64 m_rowsMade = 0;
+    bool m_sampleWhole = false;
 };
 
 // Lines of a kind's report made of the rows a maker folded, ahead of those its run over none

@@ -162,9 +162,9 @@ public:
             int filled = 0;
             for (int r = 0; r < first.rowCount(); ++r)
                 filled += cellView(first, RowIndex(r), c).isEmpty() ? 0 : 1;
-            // The run over the whole table reads a column's first non-empty cells: some may lie
-            // beyond the first rows.
-            if (filled < dateSampleSize) {
+            // A column's format is read of its first non-empty cells: some may lie beyond the
+            // first rows.
+            if (filled < dateSampleSize && !sampleWhole()) {
                 m_wantsMoreRows = true;
                 return false;
             }

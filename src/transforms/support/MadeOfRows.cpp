@@ -57,6 +57,7 @@ MadeRows::Outcome MadeRows::run(Transform &kind, RowMaker &maker, DataNode &inpu
             while (sample.last().size() < width)
                 sample.last().append(QString());
         }
+        maker.setSampleWhole(sampled >= in.rowCount());
         if (maker.start(names, sample))
             break;
         if (!maker.wantsMoreRows() || sampled >= in.rowCount())
