@@ -186,6 +186,9 @@ public:
         // own spares each thread the lock behind every QLocale().
         const IfTable table;
         const QLocale locale;
+        // The slots the part's values took lately: a value without references, the same text for
+        // many rows, is stored once.
+        RecentTextSlots recent;
         qint64 elses = 0;
     };
 
@@ -238,7 +241,7 @@ public:
         if (isElse ? m_referring->elseRefers : m_referring->resultRefers[size_t(branch)])
             row.appendText(m_references.expand(cells, value));
         else
-            row.appendText(value);
+            row.appendText(value, counts.recent);
     }
 
     void fold(Part &part, qint64, int rows) override

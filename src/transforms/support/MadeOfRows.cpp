@@ -2,6 +2,7 @@
 
 #include "data/Parallel.h"
 #include "data/RowCopies.h"
+#include "data/RowPrefetch.h"
 #include "data/TableAccess.h"
 #include "transform/DataNode.h"
 #include "transforms/support/DerivedColumnSupport.h"
@@ -71,6 +72,8 @@ MadeRows::Outcome MadeRows::run(Transform &kind, RowMaker &maker, DataNode &inpu
         // order, follow the rows. Every row's place is known: rows that need theirs are made on
         // the cores too.
         const bool placed = maker.needsPlace();
+        const int wider = names.size();
+        const bool grows = wider > width;
         const qint64 step = Parallel::rowsPerStep();
         const int perStep = DerivedColumnSupport::partCount(rows);
         std::vector<Range> ranges(size_t((rows + step - 1) / step) * size_t(perStep));
@@ -84,10 +87,15 @@ MadeRows::Outcome MadeRows::run(Transform &kind, RowMaker &maker, DataNode &inpu
                 range.count = end - begin;
                 RowMaker::Part &part = *range.part;
                 for (int r = begin; r < end; ++r) {
+                    prefetchRowsToCopy(out, r, end);
+                    RowEditor row = editRow(out, RowIndex(r));
+                    // A row that grows is made its own once, at the size it grows to.
+                    if (grows)
+                        row.reserve(wider);
                     if (placed)
-                        maker.placedMake(editRow(out, RowIndex(r)), r, part);
+                        maker.placedMake(row, r, part);
                     else
-                        maker.make(editRow(out, RowIndex(r)), r - begin, part);
+                        maker.make(row, r - begin, part);
                     if (part.takeLeftOut())
                         range.leftOut.push_back(r);
                 }
