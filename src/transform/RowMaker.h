@@ -66,9 +66,10 @@ public:
     // Takes a part's rows into the counts, part after part in the order of the rows: first is
     // the place in the table of its first row, rows the number of them.
     virtual void fold(Part &part, qint64 first, int rows) = 0;
-    // Gives the kind the messages of its run over every row folded, right after it ran over none
-    // (its table of the header alone); false when its options no longer read as they did at
-    // start, so that the rows made are not its rows.
+    // Gives the kind the messages of its run over the rows folded: every one, in its order, for a
+    // kind whose maker is its run over a table (MadeOfRows); for another, those its run over none
+    // (its table of the header alone, right before) does not give. False when its options no
+    // longer read as they did at start, so that the rows made are not its rows.
     virtual bool report(Transform &kind) const = 0;
 
     // The rows of the result made of the parts folded: fewer than the rows given where the kind
