@@ -66,6 +66,8 @@ QString Transform::typeName() const
     return QString::fromLatin1(m_info->typeName);
 }
 
+void Transform::upgradeStoredOption(QString &, QString &, int) const {}
+
 QString Transform::helpTopic() const
 {
     return m_info->helpTopic ? QString::fromLatin1(m_info->helpTopic) : typeName();

@@ -5,6 +5,7 @@
 // splitIntoRows and splitIntoColumns write the pieces out, and execute() comes last.
 #include "transforms/column/TransformSplit.h"
 
+#include "data/TextHelpers.h"
 #include "data/Conversion.h"
 #include "data/Dataset.h"
 #include "transform/DataNode.h"
@@ -1287,4 +1288,16 @@ Dataset TransformSplit::execute(const QList<DataNode *> &inputs)
         splitIntoColumns(*this, in, taken, sourceColumn, splitter, added, madeAhead(), out);
     reportSplit(*this, splitter, out.columnCount() - columnCount);
     return out;
+}
+
+// Documents of version 58 and older named the two delimiter choices differently.
+void TransformSplit::upgradeStoredOption(QString &key, QString &value, int version) const
+{
+    if (version > 58 || key != QLatin1String("Delimiter_Type"))
+        return;
+    const QString decoded = percentDecode(value);
+    if (decoded == QLatin1String("Text "))
+        value = percentEncode(QStringLiteral("Text delimiter"));
+    else if (decoded == QLatin1String("Regex "))
+        value = percentEncode(QStringLiteral("Regex delimiter"));
 }
