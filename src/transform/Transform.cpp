@@ -1,3 +1,7 @@
+// Transform: the base of every kind: its identity answered from the kind's info, the options a
+// document holds packed into one text until they are first asked for, the parameters and their
+// saved defaults, binding them to the inputs, the check of unset options, the run's messages and
+// the detection of date formats.
 #include "transform/Transform.h"
 
 #include "data/Dataset.h"

@@ -1,3 +1,7 @@
+// TransformCluster: each row assigned to the term its text is most alike by edit-distance
+// similarity above a threshold. The terms are given, completed, or found by a search that
+// proposes frequent word runs, fills up from random rows and improves the set by a seeded local
+// search within a time limit.
 #include "transforms/analysis/TransformCluster.h"
 
 #include "data/Conversion.h"

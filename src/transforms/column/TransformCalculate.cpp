@@ -1,3 +1,7 @@
+// TransformCalculate: a new column computed row by row from one or two values, each a column or a
+// constant (the operations are in CalculateOperations). Date formats are decided before the rows;
+// the rows are computed by ranges on the cores, a result met often handed out as one shared text;
+// Rows makes each row's cell of the row alone.
 #include "transforms/column/TransformCalculate.h"
 
 #include "data/TextHelpers.h"

@@ -1,3 +1,6 @@
+// TransformPseudonym: each distinct value of a column replaced, in a new column, by a prefix and a
+// zero-padded number, the numbers dealt out in an order shuffled by a seeded generator (an
+// unbiased draw per rank). The distinct values, their texts and ranks are found on the cores.
 #include "transforms/column/TransformPseudonym.h"
 
 #include "data/Conversion.h"

@@ -1,3 +1,6 @@
+// TransformSequence: a row added for every whole number or date of a column's range that no row
+// holds, and every row sorted on that column. A column of whole numbers is put in order by the
+// ranks of its values, the parts placed on the cores, as the stable sort would order it.
 #include "transforms/row/TransformSequence.h"
 
 #include "data/TextHelpers.h"
