@@ -2038,6 +2038,9 @@ private slots:
                       bool ahead) { QTest::newRow(name) << writtenRows(shape) << input << sort << sample << ahead; };
         row("ids, largest first", Even, Usual, {o("Columns", "-1")}, top("25"), true);
         row("names, ties in the order read", Even, Usual, {o("Columns", "2")}, top("700"), true);
+        // Fewer rows kept than a part of the read holds: each part's own first rows, ties too.
+        row("names, the first of equal ones", Even, Usual, {o("Columns", "2")}, top("1"), true);
+        row("names descending, the first three of equal ones", Even, Usual, {o("Columns", "-2")}, top("3"), true);
         row("names in any case, then ids descending", Even, NotTrimmed,
             {o("Columns", "-2^-1"), o("Case_Sensitive", "0")}, top("40"), true);
         row("dates, latest first, then amounts as text", Even, Usual, {o("Columns", "-5^4")}, top("90"), true);
@@ -2052,6 +2055,33 @@ private slots:
         row("a guessed header", Even, GuessedHeader, {o("Columns", "-4")}, top("15"), true);
         row("a long row far down", LongRowLate, Usual, {o("Columns", "-2^-1")}, top("60"), true);
         row("none kept", Even, Usual, {o("Columns", "-1")}, top("0"), true);
+        // Keys typed as numbers and dates by their first rows, with texts and empty cells further
+        // down, which come after the values (and empty cells first ascending, last descending).
+        auto mixed = [](const char *name, const Options &sort, const Options &sample) {
+            QByteArray text = "id,value,when,name\n";
+            for (int i = 0; i < 4000; ++i) {
+                QByteArray value = QByteArray::number((i * 7919) % 1000 - 500) + (i % 3 == 0 ? ".5" : "");
+                if (i >= 150 && i % 10 == 0)
+                    value = QByteArray();
+                else if (i >= 150 && i % 5 == 0)
+                    value = "n/a " + QByteArray(1, char('a' + i % 26));
+                QByteArray when = "2023-" + QByteArray::number(1 + i % 12) + '-' + QByteArray::number(1 + i % 28);
+                if (i >= 200 && i % 11 == 0)
+                    when = i % 2 == 0 ? QByteArray("someday") : QByteArray();
+                text += QByteArray::number(i) + ',' + value + ',' + when + ",N" + QByteArray::number(i % 7) + '\n';
+            }
+            QTest::newRow(name) << text << int(Usual) << sort << sample << true;
+        };
+        mixed("numbers, largest first, texts after", {o("Columns", "-2")}, top("700"));
+        // A run of equal keys far down, all of them first in the order: those read first are kept.
+        QByteArray run = "id,value\n";
+        for (int i = 0; i < 3000; ++i)
+            run += QByteArray::number(i) + ',' + QByteArray::number(i >= 2500 && i < 2540 ? 99999 : i % 700) + '\n';
+        QTest::newRow("a run of equal keys first, far down") << run << int(Usual) << Options{o("Columns", "-2")}
+                                                            << top("3") << true;
+        mixed("numbers, empty cells first", {o("Columns", "2^-1")}, top("500"));
+        mixed("dates, then numbers descending", {o("Columns", "3^-2")}, top("3700"));
+        mixed("dates descending, texts before empty cells", {o("Columns", "-3^4")}, top("200"));
         // Kept as usual: every row sampled, other samples, a rank, the locale's order, no header,
         // a key past every row.
         row("more rows sampled than read", Even, Usual, {o("Columns", "-1")}, top("5000"), false);
