@@ -373,6 +373,8 @@ Assignment improveTerms(TransformCluster &kind, const ClusterRun &run, int k, qi
             sought = unassigned;
         const int start = randomRow(generator, rowCount);
         for (int step = 0; step < rowCount; ++step) {
+            if ((step & 16383) == 16383)
+                kind.reportStillWorking();
             const int r = (start + step) % rowCount;
             const QString &text = run.normalized[size_t(r)];
             if (current.cluster.at(r) == sought && !text.isEmpty() && text != terms.at(replaced)) {
@@ -438,12 +440,16 @@ void reportClusters(TransformCluster &kind, const Dataset &in, const Dataset &ou
 
 // The count of rows given a cluster, and the rows left without one.
 // The column's texts as the comparisons see them, one per row.
-void normalizeRows(ClusterRun &run, const Dataset &in, ColumnIndex column, bool caseSensitive)
+void normalizeRows(TransformCluster &kind, ClusterRun &run, const Dataset &in, ColumnIndex column,
+                   bool caseSensitive)
 {
     run.normalized.resize(size_t(run.rowCount));
-    for (int r = 0; r < run.rowCount; ++r)
+    for (int r = 0; r < run.rowCount; ++r) {
+        if ((r & 4095) == 4095)
+            kind.reportStillWorking();
         run.normalized[size_t(r)] = cellView(in, RowIndex(r), column).withText(
             [caseSensitive](const QString &text) { return TransformCluster::normalizedText(text, caseSensitive); });
+    }
 }
 
 // The first k term lines of a guided run, as the comparisons see them.
@@ -473,17 +479,19 @@ bool assignToTerms(TransformCluster &kind, ClusterRun &run, const Dataset &in, C
         displayTerms.append(line.trimmed());
         comparisonTerms.append(TransformCluster::normalizedText(line, caseSensitive));
     }
-    normalizeRows(run, in, column, caseSensitive);
+    normalizeRows(kind, run, in, column, caseSensitive);
     assignRows(kind, run, comparisonTerms, displayTerms, result, true);
     return true;
 }
 
 // The cluster and closeness of every row into the result's last two columns.
-void writeAssignment(Dataset &out, const Assignment &result, int rowCount)
+void writeAssignment(TransformCluster &kind, Dataset &out, const Assignment &result, int rowCount)
 {
     const ColumnIndex clusterColumn(out.columnCount() - 2);
     const ColumnIndex closenessColumn(out.columnCount() - 1);
     for (int r = 0; r < rowCount; ++r) {
+        if ((r & 4095) == 4095)
+            kind.reportStillWorking();
         out.setCell(RowIndex(r), clusterColumn, result.cluster.at(r));
         out.setCell(RowIndex(r), closenessColumn, result.closeness.at(r));
     }
@@ -553,7 +561,7 @@ Dataset TransformCluster::execute(const QList<DataNode *> &inputs)
         };
         QRandomGenerator generator(0);
 
-        normalizeRows(run, in, column, caseSensitive);
+        normalizeRows(*this, run, in, column, caseSensitive);
         QStringList terms = mode == Guided ? guidedTerms(termsParameter->stringValue(), k, caseSensitive)
                                            : QStringList();
         proposeTerms(*this, run, k, limit, elapsed, generator, terms, timeLimitReached);
@@ -571,7 +579,7 @@ Dataset TransformCluster::execute(const QList<DataNode *> &inputs)
 
     int assignedCount = 0;
     if (assignedAny) {
-        writeAssignment(out, result, run.rowCount);
+        writeAssignment(*this, out, result, run.rowCount);
         assignedCount = result.assigned;
     }
     reportClusters(*this, in, out, column);

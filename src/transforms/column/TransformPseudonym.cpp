@@ -3,6 +3,7 @@
 #include "data/Conversion.h"
 #include "data/Dataset.h"
 #include "data/ParallelSort.h"
+#include "data/ParallelWatch.h"
 #include "data/TableAccess.h"
 #include "data/UninitialisedAllocator.h"
 #include "transform/DataNode.h"
@@ -76,8 +77,11 @@ quint32 uniformBelow(GeneratedWords &words, quint32 bound)
 void drawShuffle(DeferredRanks &takes, quint32 seed)
 {
     GeneratedWords words(seed);
-    while (takes.total() > 1)
+    while (takes.total() > 1) {
+        if ((takes.total() & 4095) == 0)
+            Parallel::lookAtStop();
         takes.take(int(uniformBelow(words, quint32(takes.total()))));
+    }
     if (takes.total() == 1)
         takes.take(0);
 }
@@ -318,6 +322,8 @@ Dataset TransformPseudonym::execute(const QList<DataNode *> &inputs)
         const qint64 start = parameter(key::StartAt)->intValue();
         const quint32 seed = quint32(parameter(key::Seed)->intValue());
         const int width = numberWidth(rowCount);
+        // The sort of the values and the shuffle go over every row, or every value, at once.
+        const Parallel::Watch watch(runStop(), [this] { reportStillWorking(); });
 
         const ValueNumbers numbers = distinctValueNumbers(*this, input, column);
         const int distinctCount = numbers.distinctCount;
