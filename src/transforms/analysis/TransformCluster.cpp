@@ -3,6 +3,8 @@
 #include "data/Conversion.h"
 #include "data/Dataset.h"
 #include "data/EditDistance.h"
+#include "data/Parallel.h"
+#include "data/ParallelWatch.h"
 #include "data/TableAccess.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
@@ -46,12 +48,37 @@ struct ClusterCandidate
 
 // The two new columns of one assignment of the rows, kept apart from the table so that a
 // search iteration copies two columns, not the table.
+// Lets a text of every row go on the cores: ten million small texts freed one after another take
+// seconds, the last stretch of a run, stopped or not. Texts shared with another list stay.
+template <typename Texts>
+void releaseOnCores(Texts &texts) noexcept
+{
+    try {
+        QString *const first = texts.data();
+        Parallel::forRanges(qint64(texts.size()), Parallel::minimumRowsPerRange, [first](qint64 begin, qint64 end, int) {
+            for (qint64 i = begin; i < end; ++i)
+                first[i] = QString();
+        });
+    } catch (...) {
+        // No memory for the call: the list's own destructor frees what is left.
+    }
+}
+
 struct Assignment
 {
     QVector<QString> cluster;
     QVector<QString> closeness;
     int assigned = 0;
     double score = 0;
+
+    Assignment() = default;
+    Assignment(const Assignment &) = default;
+    Assignment &operator=(const Assignment &) = default;
+    ~Assignment()
+    {
+        if (closeness.isDetached())
+            releaseOnCores(closeness);
+    }
 };
 
 // One text per list that no other list encodes alike.
@@ -175,6 +202,11 @@ struct ClusterRun
     std::vector<QString> normalized;
     int rowCount = 0;
     int fuzziness = 0;
+
+    ClusterRun() = default;
+    ClusterRun(const ClusterRun &) = delete;
+    ClusterRun &operator=(const ClusterRun &) = delete;
+    ~ClusterRun() { releaseOnCores(normalized); }
 };
 
 // Assigns every row to its closest qualifying term; displayTerms name the clusters.
@@ -525,6 +557,8 @@ Dataset TransformCluster::execute(const QList<DataNode *> &inputs)
                        clustersParameter && timeParameter && caseParameter,
                    return out);
 
+    // The columns added to every row, and the texts let go at the end, are steps on the cores.
+    const Parallel::Watch watch(runStop(), [this] { reportStillWorking(); });
     const Dataset &in = inputs.first()->dataset();
     out = in;
     QStringList header = out.columnNames();
