@@ -219,13 +219,12 @@ public:
 
 private:
     // Under a watch: waits for the pool's threads, reporting between waits, and runs here the
-    // parts that no thread is coming for (none free, or none to be had). A stop that a report lets in is
-    // not thrown from here: the parts' loops that look at it end by throwing it, and work that
-    // does not look at it (a destructor's) ends as it would have; the caller's next report or
-    // look throws it. Any other error of a report is thrown once every part has ended.
+    // parts that no thread is coming for (none free, or none to be had). A stop that a report
+    // lets in is not thrown from here: the parts' loops that look at it end by throwing it, and
+    // work that does not look at it (a destructor's) ends as it would have; the caller's next
+    // report or look throws it. Any other error of a report is thrown once every part has ended.
     void waitReporting(Job &job, Watch &watch, std::unique_lock<std::mutex> &lock)
     {
-        bool stopped = false;
         std::exception_ptr reportError;
         const auto done = [&job] { return job.next >= job.parts && job.running == 0; };
         while (!done()) {
@@ -238,12 +237,14 @@ private:
             }
             if (job.done.wait_for(lock, reportEvery, done))
                 break;
-            if (!stopped && !reportError) {
+            // After a stop too, while the parts come to their next look: the window still takes
+            // its events.
+            if (!reportError) {
                 lock.unlock();
                 try {
                     watch.report();
                 } catch (const Cancelled &) {
-                    stopped = true;
+                    // Thrown where the parts look at it.
                 } catch (...) {
                     reportError = std::current_exception();
                 }

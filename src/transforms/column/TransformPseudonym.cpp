@@ -335,8 +335,11 @@ Dataset TransformPseudonym::execute(const QList<DataNode *> &inputs)
         DeferredRanks takes(distinctCount);
         Parallel::alongside([&] { drawShuffle(takes, seed); }, rowCount, Parallel::minimumRowsPerRange,
                             [&](qint64 begin, qint64 end, int) {
-                                for (int r = int(begin); r < end; ++r)
+                                for (int r = int(begin); r < end; ++r) {
+                                    if ((r & 4095) == 0)
+                                        Parallel::lookAtStop();
                                     builder.copyRow(r);
+                                }
                             });
         const FilledVector<int> rankOfValue = ranksOfValues(*this, takes, distinctCount);
         ValueTexts sharedTexts(distinctCount);
