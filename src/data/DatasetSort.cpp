@@ -927,7 +927,8 @@ bool Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
         });
         moved = std::any_of(partMoved.begin(), partMoved.end(), [](unsigned char flag) { return flag != 0; });
         // Rows of this table alone move as they are, through the sort's spare room; rows shared
-        // with another table are shared again by a new list in the new order.
+        // with another table are shared again by a new list in the new order. Nothing here looks
+        // at a stop: once they move, they move to the end.
         if (moved) {
             if (m_compact.isDetached())
                 moveRowsInOrder(m_compact, rowAt, spare);

@@ -687,13 +687,6 @@ void Node::setProcessingTime(qint64 milliseconds, const QDateTime &when)
     state.lastProcessed = when;
 }
 
-void Node::copyBaseInto(Node *clone) const
-{
-    clone->setPos(pos());
-    clone->m_alias = m_alias;
-    clone->m_comment = m_comment;
-}
-
 void Node::onProcessed(double fractionProcessed)
 {
     checkMemoryLimit();

@@ -369,15 +369,6 @@ QString Transform::inputCountText() const
         .arg(count);
 }
 
-void Transform::setParameters(const QList<Parameter *> &parameters)
-{
-    // The new list stands for the options: those still waiting to be made never will be.
-    dropDeferredParameters();
-    m_parameters.clear();
-    for (Parameter *parameter : parameters)
-        addParameter(parameter);
-}
-
 void Transform::bindParametersToInputs(const QList<DataNode *> &inputs, bool connectionAdded)
 {
     Q_UNUSED(connectionAdded);

@@ -183,8 +183,6 @@ public:
     QString inputCountText() const;
     virtual int minInputs() const;
     virtual int maxInputs() const;
-    // Replaces the list without deleting the old parameters.
-    void setParameters(const QList<Parameter *> &parameters);
     // Gives each column parameter its input: with one input allowed every column parameter gets
     // the first input, otherwise successive ones take successive inputs. Values are kept.
     virtual void bindParametersToInputs(const QList<DataNode *> &inputs, bool connectionAdded);

@@ -6,6 +6,7 @@
 #include "data/Conversion.h"
 #include "data/Dataset.h"
 #include "data/ParallelSort.h"
+#include "data/ParallelWatch.h"
 #include "data/TableAccess.h"
 #include "data/UninitialisedAllocator.h"
 #include "transform/DataNode.h"
@@ -79,8 +80,11 @@ quint32 uniformBelow(GeneratedWords &words, quint32 bound)
 void drawShuffle(DeferredRanks &takes, quint32 seed)
 {
     GeneratedWords words(seed);
-    while (takes.total() > 1)
+    while (takes.total() > 1) {
+        if ((takes.total() & 4095) == 0)
+            Parallel::lookAtStop();
         takes.take(int(uniformBelow(words, quint32(takes.total()))));
+    }
     if (takes.total() == 1)
         takes.take(0);
 }
@@ -321,6 +325,8 @@ Dataset TransformPseudonym::execute(const QList<DataNode *> &inputs)
         const qint64 start = parameter(key::StartAt)->intValue();
         const quint32 seed = quint32(parameter(key::Seed)->intValue());
         const int width = numberWidth(rowCount);
+        // The sort of the values and the shuffle go over every row, or every value, at once.
+        const Parallel::Watch watch(runStop(), [this] { reportStillWorking(); });
 
         const ValueNumbers numbers = distinctValueNumbers(*this, input, column);
         const int distinctCount = numbers.distinctCount;
@@ -332,8 +338,11 @@ Dataset TransformPseudonym::execute(const QList<DataNode *> &inputs)
         DeferredRanks takes(distinctCount);
         Parallel::alongside([&] { drawShuffle(takes, seed); }, rowCount, Parallel::minimumRowsPerRange,
                             [&](qint64 begin, qint64 end, int) {
-                                for (int r = int(begin); r < end; ++r)
+                                for (int r = int(begin); r < end; ++r) {
+                                    if ((r & 4095) == 0)
+                                        Parallel::lookAtStop();
                                     builder.copyRow(r);
+                                }
                             });
         const FilledVector<int> rankOfValue = ranksOfValues(*this, takes, distinctCount);
         ValueTexts sharedTexts(distinctCount);

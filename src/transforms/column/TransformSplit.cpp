@@ -11,6 +11,7 @@
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "data/Parallel.h"
+#include "data/ParallelWatch.h"
 #include "data/RegexMatcher.h"
 #include "data/RowCopies.h"
 #include "data/RowPrefetch.h"
@@ -912,8 +913,11 @@ void splitIntoColumns(Transform &kind, const Dataset &in, RowList *taken, int so
                 makers.push_back(splitter.forThread());
             startRows();
             Parallel::forRanges(rowCount, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
-                for (qint64 r = begin; r < end; ++r)
+                for (qint64 r = begin; r < end; ++r) {
+                    if ((r & 4095) == 0)
+                        Parallel::lookAtStop();
                     makeRow(makers[size_t(part)], widest, r);
+                }
             });
         }
         parts.clear();
@@ -955,6 +959,8 @@ void splitIntoColumns(Transform &kind, const Dataset &in, RowList *taken, int so
     const RowPlaces firstRow = rows.places();
     Parallel::forRanges(rowCount, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
         for (qint64 r = begin; r < end; ++r) {
+            if ((r & 4095) == 0)
+                Parallel::lookAtStop();
             QVector<QString> &store = parts[partOf[size_t(r)]].splitter.store;
             RowEditor row = firstRow.edit(r);
             row.reserve(width);
@@ -1282,6 +1288,8 @@ Dataset TransformSplit::execute(const QList<DataNode *> &inputs)
     const bool takesRows = input.own() != nullptr && !intoRows;
     RowList takenRows = takesRows ? takeRowList(*input.own()) : RowList();
     RowList *taken = takesRows ? &takenRows : nullptr;
+    // Some of the split's steps go over every row at once.
+    const Parallel::Watch watch(runStop(), [this] { reportStillWorking(); });
     if (intoRows)
         splitIntoRows(*this, in, sourceColumn, splitter, added, out);
     else

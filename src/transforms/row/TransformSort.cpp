@@ -1,6 +1,7 @@
 #include "transforms/row/TransformSort.h"
 
 #include "data/Dataset.h"
+#include "data/ParallelWatch.h"
 #include "settings/Options.h"
 #include "settings/Settings.h"
 #include "transform/DataNode.h"
@@ -228,6 +229,8 @@ Dataset TransformSort::execute(const QList<DataNode *> &inputs)
     bool moved = false;
     if (!keys.isEmpty()) {
         QString messages;
+        // The sort of a large table's keys goes over every row in each of its steps.
+        const Parallel::Watch watch(runStop(), [this] { reportStillWorking(); });
         moved = out.sort(keys, Settings::current()->dateFormats(), addRank, rankType, rankByColumn,
                          localeAware->boolValue(), caseSensitive->boolValue(), intelligent->boolValue(),
                          &messages, [this](double fraction) { reportProgress(fraction); });
