@@ -12,6 +12,7 @@
 #include "data/Parallel.h"
 #include "data/ParallelSort.h"
 #include "data/RankType.h"
+#include "data/SortKeyClasses.h"
 #include "data/StaticTexts.h"
 #include "data/TextIdentityCache.h"
 #include "data/TypedPairs.h"
@@ -112,20 +113,7 @@ QDate cachedTypedPairDateByIdentity(const Text &text, const QString &format)
     return date;
 }
 
-enum KeyKind
-{
-    TextKey,
-    NumberKey,
-    DateKey
-};
-
-// Class of one cell under a typed key.
-enum CellClass : unsigned char
-{
-    EmptyCell = 0,
-    ParsedCell = 1,
-    UnparsedCell = 2
-};
+using namespace SortKeys;
 
 // A distinct text of a key's column, by the row it was first seen in (its cell is read through the
 // row's view): the table's rows outlive the sort's preparation. Left uninitialised when made: the

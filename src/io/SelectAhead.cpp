@@ -2,6 +2,7 @@
 
 #include "data/CellNumbers.h"
 #include "data/Dataset.h"
+#include "data/SortKeyClasses.h"
 #include "io/WriteAhead.h"
 
 #include <QDate>
@@ -12,22 +13,7 @@
 
 namespace {
 
-// How a key column is typed, as a sort types it.
-enum KeyKind
-{
-    TextKey,
-    NumberKey,
-    DateKey
-};
-
-// The class of a cell under a typed key: empty cells come first ascending and last descending,
-// values that parse before those that don't, which compare as text.
-enum CellClass : unsigned char
-{
-    EmptyCell = 0,
-    ParsedCell = 1,
-    UnparsedCell = 2
-};
+using namespace SortKeys;
 
 // The rows whose cells type the keys: the first hundred, and more until each key's column has
 // shown fifty values (as a sort's typing reads them).
