@@ -25,6 +25,7 @@
 #include "io/LargeReadMemory.h"
 #include "io/OutputNode.h"
 #include "io/ReadRows.h"
+#include "io/SelectAhead.h"
 #include "data/TableTexts.h"
 #include "io/TextSource.h"
 #include "io/VCardReader.h"
@@ -38,6 +39,7 @@
 #include "settings/Settings.h"
 #include "transform/JoinedRows.h"
 #include "transform/RowMaker.h"
+#include "transform/SelectsRowsAhead.h"
 #include "transform/Transform.h"
 
 #include <QDir>
@@ -359,6 +361,9 @@ void InputNode::process(bool recursive, bool releaseInputs)
             m_groupAheadKind->setGroupedAhead(m_groupAhead->groups(), m_groupAhead->grouping());
             for (const auto &step : m_chainAhead)
                 step.first->setMadeAhead(step.second, step.second->rowsMade());
+        } else if (m_selectAhead && status() == NodeStatus::UpToDate) {
+            m_selectAheadKind->setSelectedAhead(m_selectAhead->selected());
+            m_selectAheadReader->setRowsLeftOutAbove(m_selectAhead->rowsTaken());
         } else
             this->endWriteAhead();
     }
@@ -431,6 +436,9 @@ void InputNode::startAhead(const ReadPlan &plan)
         return;
     case ReadPlan::Stream::Joined:
         startJoinAhead(plan);
+        return;
+    case ReadPlan::Stream::Selected:
+        startSelectAhead(plan);
         return;
     }
 }
@@ -511,6 +519,22 @@ void InputNode::startGroupAhead(const ReadPlan &plan)
     m_groupAheadKind = kind;
 }
 
+void InputNode::startSelectAhead(const ReadPlan &plan)
+{
+    // Keeping more rows than this saves little of the table.
+    constexpr qint64 mostKept = 1 << 20;
+    const QList<TransformNode *> &steps = plan.steps();
+    auto *kind = steps.size() == 2 ? dynamic_cast<SelectsRowsAhead *>(steps.first()->transform()) : nullptr;
+    auto *reader = steps.size() == 2 ? dynamic_cast<KeepsFirstRows *>(steps.last()->transform()) : nullptr;
+    RowOrdering ordering;
+    const qint64 kept = reader ? reader->firstRowsKept() : -1;
+    if (!kind || kept < 0 || kept > mostKept || m_header == HeaderNo || !kind->orderingAhead(id(), ordering))
+        return;
+    m_selectAhead = std::make_unique<SelectAhead>(std::move(ordering), kept, headerRule());
+    m_selectAheadKind = kind;
+    m_selectAheadReader = steps.last()->transform();
+}
+
 void InputNode::startChainAhead(const ReadPlan &plan)
 {
     // The first row of a table without a header would stay with the read and be made too.
@@ -559,6 +583,13 @@ void InputNode::endWriteAhead()
         m_groupAheadKind->setGroupedAhead(nullptr, RowGrouping());
     m_groupAheadKind = nullptr;
     m_groupAhead.reset();
+    if (m_selectAheadKind)
+        m_selectAheadKind->setSelectedAhead(std::nullopt);
+    if (m_selectAheadReader)
+        m_selectAheadReader->setRowsLeftOutAbove(0);
+    m_selectAheadKind = nullptr;
+    m_selectAheadReader = nullptr;
+    m_selectAhead.reset();
     if (m_writeAheadOutput)
         m_writeAheadOutput->setWriteAhead(nullptr);
     if (m_writeAheadJoin)
@@ -783,17 +814,21 @@ void InputNode::parseDelimited(TextSource &source, QChar delimiter)
             return quoted ? DelimitedReader::parseQuoted(source, options, rows, progress)
                           : DelimitedReader::parseUnquoted(source, options, rows, progress);
         };
-        RowSink *sink = m_writeAhead ? static_cast<RowSink *>(m_writeAhead.get()) : m_groupAhead.get();
+        RowSink *sink = m_writeAhead  ? static_cast<RowSink *>(m_writeAhead.get())
+                        : m_groupAhead ? static_cast<RowSink *>(m_groupAhead.get())
+                                       : m_selectAhead.get();
         std::unique_ptr<ReadRows> rows = newRows();
         auto sinkStarted = [this]() {
-            return m_writeAhead ? m_writeAhead->hasStarted() : m_groupAhead && m_groupAhead->hasStarted();
+            return m_writeAhead    ? m_writeAhead->hasStarted()
+                   : m_groupAhead  ? m_groupAhead->hasStarted()
+                                   : m_selectAhead && m_selectAhead->hasStarted();
         };
         rows->setSink(sink);
         bool read = false;
         try {
             read = parse(*rows);
-            // Rows read on this thread alone are grouped too, as those read in parts.
-            if (read && (sinkStarted() || m_groupAhead))
+            // Rows read on this thread alone are grouped or selected too, as those read in parts.
+            if (read && (sinkStarted() || m_groupAhead || m_selectAhead))
                 rows->handRestToSink();
             // A table narrower than the columns grouped is grouped as the kind finds it.
             if (read && m_groupAhead && m_groupAhead->hasStarted()
@@ -814,7 +849,10 @@ void InputNode::parseDelimited(TextSource &source, QChar delimiter)
             tooBig(path());
             return;
         }
-        m_rowsWrittenAhead = m_writeAhead ? m_writeAhead->rowsTaken() : m_groupAhead ? m_groupAhead->rowsTaken() : 0;
+        m_rowsWrittenAhead = m_writeAhead    ? m_writeAhead->rowsTaken()
+                             : m_groupAhead  ? m_groupAhead->rowsTaken()
+                             : m_selectAhead ? m_selectAhead->rowsTaken()
+                                             : 0;
         takeRows(*rows, true);
         setStatus(NodeStatus::UpToDate, false);
     } catch (const std::bad_alloc &) {
@@ -1148,13 +1186,6 @@ void InputNode::checkSchema()
 QStringList InputNode::columnsAsRead() const
 {
     return Dataset::columnNames(m_headerAsRead, m_hadHeaderAsRead, m_columnCountAsRead);
-}
-
-void InputNode::setColumnsAsRead(const QStringList &names)
-{
-    m_headerAsRead = names;
-    m_hadHeaderAsRead = true;
-    m_columnCountAsRead = names.size();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -14,6 +14,8 @@
 
 class GraphScene;
 class GroupAhead;
+class SelectAhead;
+class SelectsRowsAhead;
 class GroupsRowsAhead;
 class JoinsRowsAhead;
 class OutputNode;
@@ -136,7 +138,6 @@ public:
     bool isWatchActive() const { return m_watcher != nullptr; }
     // The names of the columns as the last read gave them, before the schema's changes.
     QStringList columnsAsRead() const;
-    void setColumnsAsRead(const QStringList &names);
 
     // Presentation predicates.
     bool usesEncoding() const;
@@ -194,8 +195,10 @@ private:
     // the rows made by kinds one after the other, each of one row alone (see
     // Transform::rowMaker), down to the output's file or to a kind that groups them;
     void startChainAhead(const ReadPlan &plan);
-    // or joined, this table the top, to a table read before, into the output's file.
+    // or joined, this table the top, to a table read before, into the output's file;
     void startJoinAhead(const ReadPlan &plan);
+    // or only the rows an order puts first kept, for the kind that orders them.
+    void startSelectAhead(const ReadPlan &plan);
     // Reads the table the plan lets this input read before itself, where it is small enough for
     // that not to be seen; true when every other table the stream reads is then up to date.
     bool readOthersFirst(const ReadPlan &plan);
@@ -269,6 +272,10 @@ private:
     // Or the rows grouped as they are read for the kind below, which takes the groups.
     std::unique_ptr<GroupAhead> m_groupAhead;
     GroupsRowsAhead *m_groupAheadKind = nullptr;
+    // Or only the rows the kind below puts first kept, the reader below it told of the others.
+    std::unique_ptr<SelectAhead> m_selectAhead;
+    SelectsRowsAhead *m_selectAheadKind = nullptr;
+    Transform *m_selectAheadReader = nullptr;
     // The kinds whose rows are written there, or grouped, each with what makes them.
     std::vector<std::pair<Transform *, std::shared_ptr<RowMaker>>> m_chainAhead;
     qint64 m_rowsWrittenAhead = 0;
