@@ -252,6 +252,12 @@ qint64 RunPipeline::rowsTaken() const
     return m_groups ? m_groups->rowsTaken() : 0;
 }
 
+void RunPipeline::readDone(qint64 rowsLeftOut)
+{
+    for (TransformNode *reader : m_plan.readers())
+        reader->transform()->setRowsLeftOutAbove(rowsLeftOut);
+}
+
 void RunPipeline::handOn(bool inputUpToDate)
 {
     if (!inputUpToDate || (!m_file && !m_groups)) {
@@ -260,15 +266,13 @@ void RunPipeline::handOn(bool inputUpToDate)
     }
     if (m_file) {
         m_fileOutput->setWrittenAhead(m_file.get());
-        if (m_join) {
+        if (m_join)
             m_join->setJoinedAhead(m_file->rowsWritten(), m_joinKeys.first, m_joinKeys.second);
-            m_plan.steps().first()->setMadeAhead(nullptr, m_file->rowsWritten());
-        }
     } else {
         m_groupingKind->setGroupedAhead(m_groups->groups(), m_groups->grouping());
     }
     for (const auto &step : m_chain)
-        step.first->setMadeAhead(step.second, step.second->rowsMade());
+        step.first->transform()->setMadeAhead(step.second, step.second->rowsMade());
 }
 
 void RunPipeline::end()
@@ -279,12 +283,10 @@ void RunPipeline::end()
     m_groups.reset();
     if (m_fileOutput)
         m_fileOutput->setWrittenAhead(nullptr);
-    if (m_join) {
+    if (m_join)
         m_join->setJoinedAhead(-1);
-        m_plan.steps().first()->setMadeAhead(nullptr);
-    }
     for (const auto &step : m_chain)
-        step.first->setMadeAhead(nullptr);
+        step.first->transform()->setMadeAhead(nullptr);
     m_chain.clear();
     m_fileOutput = nullptr;
     m_join = nullptr;

@@ -86,6 +86,8 @@ public:
     // The rows read that went to the sink (all but the first), once the read is done.
     qint64 rowsTaken() const;
 
+    // The read is done: the transforms reading the table count the rows its test left out.
+    void readDone(qint64 rowsLeftOut);
     // The input is up to date: each item below is handed what the stream made of the rows, for
     // its next run. Else (an error) the stream ends.
     void handOn(bool inputUpToDate);

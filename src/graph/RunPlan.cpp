@@ -179,6 +179,12 @@ public:
         ReadPlan plan;
         plan.m_input = &input;
         plan.m_unseenAfterRun = unseenAfterRun;
+        const QList<Node *> below = outputsOf(&input, false);
+        for (Node *node : below) {
+            TransformNode *reader = asTransformItem(node);
+            if (reader && reader->transform())
+                plan.m_readers.append(reader);
+        }
         if (!unseenAfterRun)
             return plan;
         // Only a line of sole readers takes the table over one after the other: of several
@@ -192,7 +198,7 @@ public:
             seen.insert(node);
             plan.m_soleReaders.append(const_cast<Node *>(node));
         }
-        planStream(plan, input, outputsOf(&input, false));
+        planStream(plan, input, below);
         // A table read before its turn, right before the one whose turn it is: the source the run
         // walks right after that one, so that nothing the run does between the two turns may see
         // it read early (the walk's next step then finds it read, and every later one is as

@@ -88,6 +88,9 @@ public:
     // Nothing looks at the input's table once the run is over.
     bool unseenAfterRun() const { return m_unseenAfterRun; }
 
+    // Every transform item reading the table: each is told how many rows a test left out.
+    const QList<TransformNode *> &readers() const { return m_readers; }
+
     Stream stream() const { return m_stream; }
     // The output whose file is written while the input reads (Written, Joined, and Chained unless
     // the chain ends at a grouping).
@@ -121,6 +124,7 @@ private:
 
     const Node *m_input = nullptr;
     bool m_unseenAfterRun = false;
+    QList<TransformNode *> m_readers;
     // The items below, each the only one reading the table of the one before.
     QList<Node *> m_soleReaders;
     Stream m_stream = Stream::None;

@@ -12,7 +12,6 @@
 #include "transform/FilterOperator.h"
 #include "transform/GrowsRowsInPlace.h"
 #include "transform/Parameter.h"
-#include "transform/RowMaker.h"
 #include "transform/Transform.h"
 #include "transform/TransformCategory.h"
 
@@ -276,7 +275,7 @@ void TransformNode::process(bool recursive, bool releaseInputs)
             clearComparisonCaches();
             offer.withdraw();
             offer.takenNeedUpdating();
-            setMadeAhead(nullptr);
+            m_transform->setMadeAhead(nullptr);
             m_transform->restoreMessages(std::move(lastRunMessages));
             restoreResult(std::move(kept));
             announceProcessingStopped();
@@ -284,7 +283,7 @@ void TransformNode::process(bool recursive, bool releaseInputs)
         }
         kept = KeptResult();
         lastRunMessages = Transform::LastRunMessages();
-        reportMadeAhead();
+        m_transform->reportMadeAhead();
         offer.withdraw();
         setRowRoom(offer.roomLeft(*m_transform, inputs));
         const bool error = m_transform->hasError();
@@ -345,26 +344,7 @@ bool TransformNode::executeUnlessStopped(const QList<DataNode *> &inputs)
 int TransformNode::rowCount() const
 {
     const int held = Node::rowCount();
-    return dataset().hasColumns() ? int(held + m_rowsMadeAhead) : held;
-}
-
-void TransformNode::setMadeAhead(std::shared_ptr<RowMaker> maker, qint64 rows)
-{
-    m_madeAhead = std::move(maker);
-    m_madeAheadRows = rows;
-}
-
-void TransformNode::reportMadeAhead()
-{
-    const std::shared_ptr<RowMaker> maker = std::exchange(m_madeAhead, nullptr);
-    m_rowsMadeAhead = std::exchange(m_madeAheadRows, 0);
-    if (!maker || maker->report(*m_transform))
-        return;
-    // Options read otherwise than when the rows were made: the file written of them must go.
-    qWarning("%s:%d: check failed: the maker's report", __FILE__, __LINE__);
-    m_transform->addWarning(QStringLiteral("Internal error at TransformNode.cpp:%1 (the maker's report)").arg(__LINE__));
-    m_transform->setError();
-    m_rowsMadeAhead = 0;
+    return dataset().hasColumns() ? int(held + m_transform->rowsMadeAhead()) : held;
 }
 
 int TransformNode::cellsAddedInPlaceTo(const Node *input) const

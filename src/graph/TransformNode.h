@@ -6,7 +6,6 @@
 #include <memory>
 
 class Parameter;
-class RowMaker;
 class Transform;
 
 // The canvas item that hosts one transform: it hands its inputs to the transform, takes the
@@ -52,10 +51,6 @@ public:
     int rowCount() const override;
 
     void process(bool recursive, bool releaseInputs) override;
-    // The next run's result holds none of the rows made while the input read (rows of them,
-    // written on): a maker made them, whose messages the kind reports, or the kind itself (a
-    // join written while its top read, maker null). Null and 0: none, the run is as usual.
-    void setMadeAhead(std::shared_ptr<RowMaker> maker, qint64 rows = 0);
     int cellsAddedInPlaceTo(const Node *input) const override;
     void inputsChanged() override;
     void updateColumnReferences(const QHash<int, int> &oldToNewIds) override;
@@ -79,16 +74,9 @@ private:
     // Runs the transform over the inputs into the item's table; false, the table left as it
     // was made before, when a stop of the run ended it.
     bool executeUnlessStopped(const QList<DataNode *> &inputs);
-    // Right after the transform ran: the messages of the rows made ahead, if any, and their count.
-    void reportMadeAhead();
     void paintChangeMark(QPainter *painter, ChangeMark mark, const QRectF &rect) const;
 
     // Its progress reaches the item from the first run on (a connection made once, only then: an
     // item read and never run holds none).
     std::unique_ptr<Transform> m_transform;
-    // The maker of the rows made while the input read, for the next run, and how many were made.
-    std::shared_ptr<RowMaker> m_madeAhead;
-    qint64 m_madeAheadRows = 0;
-    // The rows of the result the last run made that its table does not hold.
-    qint64 m_rowsMadeAhead = 0;
 };

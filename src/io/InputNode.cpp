@@ -264,7 +264,7 @@ void InputNode::process(bool recursive, bool releaseInputs)
         // Given back, should a stop end the read.
         KeptResult kept = keepResult();
         const QStringList keptSampleLines = m_sampleLines;
-        const qint64 keptLeftOut = rowsLeftOut();
+        const qint64 keptLeftOut = m_rowsLeftOut;
         const qint64 keptPassedOn = m_rowsPassedOn;
         dataset().clear();
         m_namesDistinctAsRead = false;
@@ -288,7 +288,7 @@ void InputNode::process(bool recursive, bool releaseInputs)
         rules.isHeader = headerRule();
         rules.noHeader = m_header == HeaderNo;
         setRowRoom(0);
-        setRowsLeftOut(0);
+        m_rowsLeftOut = 0;
         m_rowsPassedOn = 0;
         RunPipeline &pipeline = stream.emplace(readPlan(releaseInputs), *this);
         pipeline.prepare(rules);
@@ -299,7 +299,7 @@ void InputNode::process(bool recursive, bool releaseInputs)
         }
         if (!read) {
             // Nothing of the stopped read stays: the item is as the run found it.
-            setRowsLeftOut(keptLeftOut);
+            m_rowsLeftOut = keptLeftOut;
             m_rowsPassedOn = keptPassedOn;
             m_sampleLines = keptSampleLines;
             restoreResult(std::move(kept));
@@ -307,6 +307,7 @@ void InputNode::process(bool recursive, bool releaseInputs)
             return;
         }
         kept = KeptResult();
+        pipeline.readDone(m_rowsLeftOut);
         const bool header = m_header == HeaderAutomatic ? guessHeader() : m_header == HeaderYes;
         m_header = header ? HeaderYes : HeaderNo;
         dataset().setHasHeader(header);
@@ -402,7 +403,7 @@ void InputNode::checkExtension()
 void InputNode::tooBig(const QString &filePath)
 {
     dataset().clear();
-    setRowsLeftOut(0);
+    m_rowsLeftOut = 0;
     m_rowsPassedOn = 0;
     addWarning(QStringLiteral("'%1' is too big for Mirovane to read").arg(filePath));
     setStatus(NodeStatus::Error, true);
@@ -639,7 +640,7 @@ void InputNode::parseDelimited(TextSource &source, QChar delimiter)
 int InputNode::rowCount() const
 {
     const int read = Node::rowCount();
-    return dataset().hasColumns() ? int(read + rowsLeftOut() + m_rowsPassedOn) : read;
+    return dataset().hasColumns() ? int(read + m_rowsLeftOut + m_rowsPassedOn) : read;
 }
 
 bool InputNode::sizeFitsMemoryLimit(qint64 rows, qint64 values) const
@@ -662,7 +663,7 @@ void InputNode::takeRows(ReadRows &rows, bool delimited)
 {
     rows.finish();
     dataset().clear();
-    setRowsLeftOut(rows.rowsLeftOut());
+    m_rowsLeftOut = rows.rowsLeftOut();
     if (rows.columnCount() > 0) {
         ReadTable::takeCompactRows(dataset(), rows.columnCount(), rows.takeCompactRows(), rows.texts());
         setRowRoom(rows.rowRoom());

@@ -223,7 +223,8 @@ private:
     // The stream of the read under way (see RunPipeline), which says what the read does for the
     // items below; null outside process.
     RunPipeline *m_pipeline = nullptr;
-    // The rows of the last read that the table does not hold besides those a test left out
-    // (DataNode::rowsLeftOut): those the stream passed on as they were read (all but the first).
+    // The rows of the last read that the table does not hold: those the test of the transform
+    // below left out, and those the stream passed on as they were read (all but the first).
+    qint64 m_rowsLeftOut = 0;
     qint64 m_rowsPassedOn = 0;
 };

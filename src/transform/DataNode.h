@@ -66,12 +66,6 @@ public:
     int rowRoom() const { return m_rowRoom; }
     void setRowRoom(int cells) { m_rowRoom = cells; }
 
-    // The rows of the table that the test of rows of the one transform reading it left out as
-    // they were read (see PrefiltersRows): counted among its rows, held nowhere. That transform
-    // counts them among the rows it read. 0 unless the item's last read tested its rows.
-    qint64 rowsLeftOut() const { return m_rowsLeftOut; }
-    void setRowsLeftOut(qint64 rows) { m_rowsLeftOut = rows; }
-
 protected:
     // takeDataset of an item that holds its table.
     Dataset takeOffered(Dataset &table);
@@ -80,7 +74,6 @@ private:
     bool m_datasetOffered = false;
     bool m_clearedAfterOffer = true;
     int m_rowRoom = 0;
-    qint64 m_rowsLeftOut = 0;
 };
 
 // An input's table as a kind reads it and makes its result of it: the item's own table, read

@@ -113,6 +113,14 @@ std::shared_ptr<RowMaker> Transform::rowMaker(const DataNode *) const
     return nullptr;
 }
 
+void Transform::reportMadeAhead()
+{
+    const std::shared_ptr<RowMaker> maker = std::exchange(m_madeAhead, nullptr);
+    m_rowsMadeByMaker = maker ? m_madeAheadRows : 0;
+    // Options read otherwise than when the rows were made: the file written of them must go.
+    MIROVANE_CHECK(!maker || maker->report(*this), m_rowsMadeByMaker = 0);
+}
+
 bool Transform::hasKeyColumns() const
 {
     return m_info->traits.testFlag(TransformTrait::KeyColumns);

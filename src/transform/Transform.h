@@ -152,10 +152,26 @@ public:
     // its drill-down come out the same whatever the other columns of that input hold: a run whose
     // tables nobody looks at afterwards may then read those columns as empty texts.
     virtual ColumnsRead columnsRead(int input, const ColumnsRead &used) const;
+    // The rows of the result made by the last execute that its table does not hold, written on
+    // while an input was read (by the rows' maker, or by the kind itself).
+    qint64 rowsMadeAhead() const { return m_rowsMadeByMaker + m_rowsMadeByKind; }
     // How this kind makes each row of its result of one row of input `input` alone (see
     // RowMaker), for a run that writes its result while that input reads; null when its options
     // do not make rows so. Asked before the run, every other input already up to date.
     virtual std::shared_ptr<RowMaker> rowMaker(const DataNode *input) const;
+    // The next run makes no rows of its own: a maker made them while the input read, and its
+    // messages are those the kind reports (null: none, the run is as usual).
+    void setMadeAhead(std::shared_ptr<RowMaker> maker, qint64 rows = 0)
+    {
+        m_madeAhead = std::move(maker);
+        m_madeAheadRows = rows;
+    }
+    // Right after execute: takes the messages of the rows made ahead, if any.
+    void reportMadeAhead();
+    // The rows that the input left out with a test of rows (see PrefiltersRows) in its last read,
+    // which the transform counts among the rows it read.
+    qint64 rowsLeftOutAbove() const { return m_rowsLeftOutAbove; }
+    void setRowsLeftOutAbove(qint64 rows) { m_rowsLeftOutAbove = rows; }
     // Aligns the roles of the inputs (top, bottom) with the given order; true when anything changed.
     virtual bool orderInputsByPosition(const QList<DataNode *> &inputs);
     virtual QString description() const = 0;
@@ -259,6 +275,8 @@ protected:
     Transform();
 
     void copyParametersTo(Transform &other) const;
+    // For a kind whose run counts rows it made ahead itself (a join written while its top read).
+    void setRowsMadeAhead(qint64 rows) { m_rowsMadeByKind = rows; }
     void deleteParameters();
     // The option of that key as a run will read it, for questions asked before the run applies
     // what a document left waiting (GrowsRowsInPlace, PrefiltersRows); null when the kind has no
@@ -283,5 +301,10 @@ private:
     QString m_resultMessage;
     bool m_error = false;
     bool m_quiet = false; // while deferred options are made
+    qint64 m_rowsLeftOutAbove = 0;
     const CancelToken *m_runStop = nullptr;
+    std::shared_ptr<RowMaker> m_madeAhead;
+    qint64 m_madeAheadRows = 0;
+    qint64 m_rowsMadeByMaker = 0;
+    qint64 m_rowsMadeByKind = 0;
 };

@@ -366,20 +366,21 @@ private slots:
         QCOMPARE(!keys.isEmpty() && keys.first()->status() == NodeStatus::UpToDate, keysRead);
     }
 
-    // Only a line of sole readers may take the table over and grow its rows, or test them.
+    // Every transform item reading the input's table is told how many rows a test left out, and
+    // only a line of sole readers may take the table over and grow its rows.
     void readersOfTheTable()
     {
         GraphScene scene;
         InputNode *people = build(scene, TwoReaders);
         const std::unique_ptr<RunPlan> made = RunPlan::make(scene, true, true);
         const ReadPlan &plan = made->forInput(people);
+        QCOMPARE(plan.readers().size(), 1);
+        QCOMPARE(nameOf(plan.readers().first()), QStringLiteral("Case"));
         QCOMPARE(plan.cellsAddedBelow(), 0);
         QVERIFY(!plan.rowTest(people->id()));
         // An item the plan does not know gets an empty plan.
-        const QList<Node *> kinds = scene.nodesOfType(Node::TransformType);
-        QCOMPARE(kinds.size(), 1);
-        QCOMPARE(made->forInput(kinds.first()).input(), nullptr);
-        QCOMPARE(made->forInput(kinds.first()).stream(), ReadPlan::Stream::None);
+        QCOMPARE(made->forInput(plan.readers().first()).input(), nullptr);
+        QCOMPARE(made->forInput(plan.readers().first()).stream(), ReadPlan::Stream::None);
     }
 };
 

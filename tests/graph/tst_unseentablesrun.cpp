@@ -1261,7 +1261,7 @@ private slots:
         const RunResult expected = runScene(shown, Shown);
         const QString inputSize = shownInput->sizeText();
         const int rowsRead = shownInput->dataset().rowCount();
-        QCOMPARE(shownInput->rowsLeftOut(), 0);
+        QCOMPARE(shownFilter->transform()->rowsLeftOutAbove(), 0);
 
         // Each unseen run from a document's options (still pending when the input reads), then
         // again on the scene already run (bound options).
@@ -1275,7 +1275,7 @@ private slots:
                 const RunResult result = runScene(bound ? shown : fresh, run);
                 QCOMPARE(result.messages, expected.messages);
                 QCOMPARE(result.tables, expected.tables);
-                QCOMPARE(input->rowsLeftOut() > 0, tested);
+                QCOMPARE(filter->transform()->rowsLeftOutAbove() > 0, tested);
                 if (run == Console) {
                     // The input counts the rows left out among those it read.
                     QCOMPARE(input->sizeText(), inputSize);

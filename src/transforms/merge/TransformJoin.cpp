@@ -395,6 +395,7 @@ void TransformJoin::setJoinedAhead(qint64 rows, int topKey, int bottomKey)
 Dataset TransformJoin::execute(const QList<DataNode *> &inputs)
 {
     const qint64 joinedAhead = std::exchange(m_joinedAhead, -1);
+    setRowsMadeAhead(0);
     if (inputs.size() == 1) {
         setResultMessage(QStringLiteral("Connect a second dataset"));
         return inputs.first()->dataset();
@@ -435,6 +436,7 @@ Dataset TransformJoin::execute(const QList<DataNode *> &inputs)
                            && bottomNumber - 1 == m_bottomKeyAhead && !include1->boolValue()
                            && !include2->boolValue() && !report->boolValue(),
                        return Dataset());
+        setRowsMadeAhead(joinedAhead);
         return keyJoinResult(RowList::madeFrom(top), joinedAhead, joinedAhead, top, bottom, bottomNumber - 1);
     }
     if (topNumber < 1 || bottomNumber < 1) {

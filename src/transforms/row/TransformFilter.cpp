@@ -116,10 +116,9 @@ bool sameTests(const FilterTerms &a, const FilterTerms &b)
 class FilteredRows : public RowMaker
 {
 public:
-    // passesAll: the options keep every row (filtering disabled); input: the table whose rows
-    // are made, which counts those its read left out.
-    FilteredRows(const Parameter &terms, bool caseSensitive, bool passesAll, const DataNode *input)
-        : m_option(terms.clone()), m_caseSensitive(caseSensitive), m_passesAll(passesAll), m_input(input)
+    // passesAll: the options keep every row (filtering disabled).
+    FilteredRows(const Parameter &terms, bool caseSensitive, bool passesAll)
+        : m_option(terms.clone()), m_caseSensitive(caseSensitive), m_passesAll(passesAll)
     {
     }
 
@@ -186,7 +185,7 @@ public:
             return disable->boolValue() || terms->filterTermsValue().isDefault();
         if (disable->boolValue() || !sameTests(terms->filterTermsValue(), m_terms))
             return false;
-        kind.setResultMessage(RowSummary::removed(m_leftOut + (m_input ? m_input->rowsLeftOut() : 0)));
+        kind.setResultMessage(RowSummary::removed(m_leftOut + kind.rowsLeftOutAbove()));
         return true;
     }
 
@@ -194,7 +193,6 @@ private:
     const std::unique_ptr<Parameter> m_option;
     const bool m_caseSensitive;
     bool m_passesAll;
-    const DataNode *const m_input;
     FilterTerms m_terms;
     std::vector<int> m_columns; // by term: its column's position
     qint64 m_leftOut = 0;
@@ -396,11 +394,11 @@ Dataset TransformFilter::execute(const QList<DataNode *> &inputs)
         }
     }
     // Rows its input left out while reading were rows read and removed.
-    setResultMessage(RowSummary::removed(in.rowCount() + inputs.first()->rowsLeftOut() - out.rowCount()));
+    setResultMessage(RowSummary::removed(in.rowCount() + rowsLeftOutAbove() - out.rowCount()));
     return out;
 }
 
-std::shared_ptr<RowMaker> TransformFilter::rowMaker(const DataNode *input) const
+std::shared_ptr<RowMaker> TransformFilter::rowMaker(const DataNode *) const
 {
     const Parameter *terms = parameter(key::Columns);
     const std::unique_ptr<Parameter> caseSensitive = settledOption(key::CaseSensitive);
@@ -409,5 +407,5 @@ std::shared_ptr<RowMaker> TransformFilter::rowMaker(const DataNode *input) const
     // only once it is read.
     if (!terms || !terms->hasPending() || !caseSensitive || !disable)
         return nullptr;
-    return std::make_shared<FilteredRows>(*terms, caseSensitive->boolValue(), disable->boolValue(), input);
+    return std::make_shared<FilteredRows>(*terms, caseSensitive->boolValue(), disable->boolValue());
 }
