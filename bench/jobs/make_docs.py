@@ -6,8 +6,13 @@
   j3  Lookup of region from countries.csv by country (205 rows)
   j4  Replace in email, regular expression "^[^@]*@" -> "" (the domain), then Count
       the domains
+  j5  Sort by email descending, then Sample the top 1000 rows
+  j6  Stack people with a second file of the same columns (people2), Copy Cols of age and
+      income, Unique by country with four aggregates (sum and average of income and of age)
+      and the count, Remove Cols, Rename Cols, then Sort by country
 
-Paths are written as @DATA@/people.csv, @DATA@/countries.csv and @OUT@/jK.csv; run.sh
+Paths are written as @DATA@/people.csv, @DATA@/countries.csv (@DATA@/people2.csv for j6)
+and @OUT@/jK.csv; run.sh
 replaces the placeholders (percent-encoded absolute folders) in a temporary copy. Inputs and
 outputs as in the peer bench's documents: comma, header, unquoted input, values kept as read,
 output quoted as needed, LF, UTF-8 without BOM.
@@ -52,13 +57,13 @@ def transform_xml(id_, kind, params, x):
     return out + "      </parameters>\n    </transform>\n"
 
 
-def document(job, transforms, second_input=False):
-    """people (and countries) -> transforms in a row -> @OUT@/job.csv"""
+def document(job, transforms, second_input=False, second="countries"):
+    """people (and a second table) -> transforms in a row -> @OUT@/job.csv"""
     text = '<!DOCTYPE Mirovane>\n<root>\n  <meta>\n    <version value="83"/>\n    <locale value="en_US"/>\n'
     text += '    <auto_run_on value="1"/>\n  </meta>\n  <inputs>\n'
     text += input_xml(1, "people", 0)
     if second_input:
-        text += input_xml(2, "countries", 100)
+        text += input_xml(2, second, 100)
     text += "  </inputs>\n  <transforms>\n"
     first = 3 if second_input else 2
     ids = list(range(first, first + len(transforms)))
@@ -95,6 +100,25 @@ def documents():
         "j4": document("j4", [
             ("Replace_Multi", [("Columns", value("@email")), ("Replace", value("2|^[^@]*@|"))]),
             ("Count", [("Column", value("@email"))])]),
+        "j5": document("j5", [
+            ("Sort", [("Columns", value("-@email")), ("Rank_Add", "0"), ("Rank_Types", "Minimum"),
+                      ("Rank_By", "0"), ("Intelligent_Sort", "1"), ("Locale_Aware_Sort", "0"),
+                      ("Case_Sensitive", "1")]),
+            ("Sample", [("Rows", "1000"), ("Spread", "Top"), ("Seed", "1"), ("Disable", "0")])]),
+        "j6": document("j6", [
+            ("Stack", [("Align_Cols", value("Header name")), ("Only_First_Cols", "0"),
+                       ("Add_Separators", "0")]),
+            ("Copy", [("Columns", value("@age|@income")), ("Copies", "1")]),
+            # after the copies: id first last city country age income joined email age income
+            ("Unique", [("Column_Options", value("1|1|1|1|0|3|3|1|1|6|6")), ("Delim", value(",")),
+                        ("Concat_Ignore_Empty", "0"), ("Count", "1"), ("Case_Sensitive", "1"),
+                        ("Drilldown", "0")]),
+            ("Remove", [("Columns", value("5|6|7|10|11|12"))]),
+            ("Rename_Cols", [("RenameColumns", value("*NORENAME*|sum_age|sum_income|avg_age|avg_income|count"))]),
+            ("Sort", [("Columns", value("1")), ("Rank_Add", "0"), ("Rank_Types", "Minimum"),
+                      ("Rank_By", "0"), ("Intelligent_Sort", "1"), ("Locale_Aware_Sort", "0"),
+                      ("Case_Sensitive", "1")])],
+            second_input=True, second="people2"),
     }
 
 

@@ -1,3 +1,6 @@
+// AddCommands: adding inputs from files, folders (searched for a bounded number of files), the
+// clipboard or dropped text, a document among the files opened instead; outputs and charts below
+// the selection, transforms from the palette, and notes, at the automatic place or a menu's point.
 #include "app/AddCommands.h"
 
 #include "app/DocumentCommands.h"

@@ -1,3 +1,6 @@
+// BatchProcessDialog: the table of file sets (one column per input, output and chart alias, one
+// row per set), its editing, the log options, and Process and Stop, which hand the rows to a
+// BatchRun and show its lines and each row's progress.
 #include "app/BatchProcessDialog.h"
 
 #include "app/BatchPathCell.h"

@@ -52,26 +52,6 @@ QString nativeAbsolute(const QString &path)
     return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
 }
 
-QList<OutputNode *> outputsOf(const GraphScene *scene)
-{
-    QList<OutputNode *> outputs;
-    for (Node *node : scene->nodesOfType(Node::OutputType)) {
-        if (auto *output = qobject_cast<OutputNode *>(node))
-            outputs.append(output);
-    }
-    return outputs;
-}
-
-QList<ChartNode *> chartsOf(const GraphScene *scene)
-{
-    QList<ChartNode *> charts;
-    for (Node *node : scene->nodesOfType(Node::ChartType)) {
-        if (auto *chart = qobject_cast<ChartNode *>(node))
-            charts.append(chart);
-    }
-    return charts;
-}
-
 } // namespace
 
 DocumentCommands::DocumentCommands(QWidget *window, DocumentSession *session, MainActions *actions,
@@ -372,7 +352,7 @@ void DocumentCommands::clearAllData()
 QStringList DocumentCommands::writtenFileList(int maxLines) const
 {
     QStringList outputs;
-    for (const OutputNode *output : outputsOf(scene())) {
+    for (const OutputNode *output : scene()->itemsOf<OutputNode>(Node::OutputType)) {
         if (output->writeMode() == WriteMode::Disabled)
             continue;
         if (output->singleOrMulti() == OutputFilesMode::MultipleFiles)
@@ -383,7 +363,7 @@ QStringList DocumentCommands::writtenFileList(int maxLines) const
     }
     std::sort(outputs.begin(), outputs.end());
     QStringList charts;
-    for (const ChartNode *chart : chartsOf(scene())) {
+    for (const ChartNode *chart : scene()->itemsOf<ChartNode>(Node::ChartType)) {
         if (chart->isWritingToFile())
             charts.append(QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(chart->path()),
                                                         writeModeName(WriteMode::Overwrite)));
@@ -406,13 +386,13 @@ bool DocumentCommands::disableFileWritingOutputs(bool ask, const QString &docume
     if (ask && !Prompter::current()->askDisableOutputs(m_window, documentPath, lines))
         return false;
     bool changed = false;
-    for (OutputNode *output : outputsOf(scene())) {
+    for (OutputNode *output : scene()->itemsOf<OutputNode>(Node::OutputType)) {
         if (output->writeMode() != WriteMode::Disabled) {
             output->setWriteMode(WriteMode::Disabled);
             changed = true;
         }
     }
-    for (ChartNode *chart : chartsOf(scene())) {
+    for (ChartNode *chart : scene()->itemsOf<ChartNode>(Node::ChartType)) {
         if (chart->isWritingToFile()) {
             chart->setWriteToFile(false);
             changed = true;

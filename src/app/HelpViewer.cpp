@@ -1,3 +1,6 @@
+// The help window: topics checked and shown from the program's resources, where the window goes
+// the first time, Back, Forward and Home, the contents tree kept on the page shown, and the search
+// over every page's text. Web links go to the default browser.
 #include "app/HelpViewer.h"
 
 #include "app/HelpContents.h"

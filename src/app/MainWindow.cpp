@@ -1,3 +1,6 @@
+// MainWindow: building the window (actions, menus and tool bar, the panes, then the commands in
+// the order they need each other), connecting the live scene to it, its geometry and remembered
+// folders, and the window's events: keys, the event filter and closing.
 #include "app/CommandLineCommands.h"
 #include "app/DocumentCommands.h"
 #include "app/FileCommands.h"

@@ -1,3 +1,6 @@
+// The main window during and after runs: the Run menu's commands, the auto-run and manual layouts
+// of the run controls, the progress painted over the window icon, the status bar's counts and
+// messages, the rows milestone balloon, and what follows an item's change (moves, comments, log).
 #include "app/FileCommands.h"
 #include "app/MainActions.h"
 #include "app/MainWindow.h"

@@ -1,3 +1,6 @@
+// PreferencesDialog: the General, Dates, Extensions and Colors tabs, the preview scene that shows
+// the colours chosen before they are stored, the move of the store to or from the portable ini
+// file, and the settings written on OK.
 #include "app/PreferencesDialog.h"
 
 #include <QCheckBox>

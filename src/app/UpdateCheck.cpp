@@ -1,3 +1,6 @@
+// The update check: the address it may ask (https, or http to a loopback host), the request with
+// the machine named by a salted hash, the verdict on a reply, and the wait for it with a notice
+// on screen (HttpLoader, CheckUpdatesDlg).
 #include "app/UpdateCheck.h"
 
 #include "data/SystemInfo.h"

@@ -1,3 +1,6 @@
+// The left pane: TransformButton, one kind's button; ActionPaneWidgets, the input, transform and
+// output buttons under collapsible headers with the category, usage-list, advanced and keyword
+// filters and the usage counts kept across runs; and ActionPane, the scroll area that relays them.
 #include "canvas/ActionPane.h"
 
 #include "canvas/SelectionCounts.h"

@@ -1,3 +1,6 @@
+// FindItemsDialog: the tool window that finds the canvas items whose texts contain the search
+// terms, in the texts and kinds chosen, and selects every match or steps through them, with the
+// results line and the choices kept in the settings.
 #include "canvas/FindItemsDialog.h"
 
 #include "canvas/GraphPane.h"

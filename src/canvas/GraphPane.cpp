@@ -1,3 +1,7 @@
+// GraphPane: the view of the graph: zoom (fitting, steps, wheel and pinch, onto the selection),
+// keyboard navigation between items, the magnifying lens, the hint on an empty canvas, the mouse,
+// wheel and key events, files and text dropped on the canvas, the hover tooltip, the context menu
+// and the menu of transforms that a typed letter opens.
 #include "canvas/GraphPane.h"
 
 #include "canvas/CanvasHost.h"

@@ -1,3 +1,6 @@
+// ItemPane: the right pane, which shows the panel of the one selected item: making it through the
+// installed factory, dropping it (its pending auto-run changes run first, and a panel inside one of
+// its own handlers goes later), and passing runs, refreshes, themes and fonts on to it.
 #include "canvas/ItemPane.h"
 
 #include "document/AutoRunScheduler.h"

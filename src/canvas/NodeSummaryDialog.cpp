@@ -1,3 +1,6 @@
+// NodeSummaryDialog: every item of the graph as a row of sixteen sortable columns (cells that sort
+// by number, text or list, SortableWidgetItem), highlighting on hover, selection on double-click,
+// and the table copied or exported as CSV; its layout persists in the settings.
 #include "canvas/NodeSummaryDialog.h"
 
 #include "canvas/GraphPane.h"

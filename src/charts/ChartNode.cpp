@@ -1,3 +1,6 @@
+// ChartNode: the chart item: its options, each setter repainting the box, its texts and colours,
+// and the run, which shares its input's table, builds the chart grid and writes the chart file
+// when asked.
 #include "charts/ChartNode.h"
 
 #include "charts/ChartWidget.h"

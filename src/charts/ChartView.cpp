@@ -1,3 +1,6 @@
+// ChartView: one chart of a chart item: configure builds its series and axes from the item's
+// options and table, then the theme, legend, axis options and line styling; the Y range shared by
+// facets, the text over a chart with nothing to show, and drawing into a file with fixed fonts.
 #include "charts/ChartView.h"
 
 #include "settings/AppContext.h"

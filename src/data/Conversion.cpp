@@ -1,3 +1,6 @@
+// Reading and writing numbers, truth values, dates and times in the default locale or one the
+// caller holds. Plain whole numbers and numeric dates are read straight from their characters
+// (only those Qt's own reader reads the same); everything else goes through the locale.
 #include "data/Conversion.h"
 
 #include "data/CellNumbers.h"

@@ -12,6 +12,7 @@
 #include "data/Parallel.h"
 #include "data/ParallelSort.h"
 #include "data/RankType.h"
+#include "data/SortKeyClasses.h"
 #include "data/StaticTexts.h"
 #include "data/TextIdentityCache.h"
 #include "data/TypedPairs.h"
@@ -112,20 +113,7 @@ QDate cachedTypedPairDateByIdentity(const Text &text, const QString &format)
     return date;
 }
 
-enum KeyKind
-{
-    TextKey,
-    NumberKey,
-    DateKey
-};
-
-// Class of one cell under a typed key.
-enum CellClass : unsigned char
-{
-    EmptyCell = 0,
-    ParsedCell = 1,
-    UnparsedCell = 2
-};
+using namespace SortKeys;
 
 // A distinct text of a key's column, by the row it was first seen in (its cell is read through the
 // row's view): the table's rows outlive the sort's preparation. Left uninitialised when made: the
@@ -927,7 +915,8 @@ bool Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
         });
         moved = std::any_of(partMoved.begin(), partMoved.end(), [](unsigned char flag) { return flag != 0; });
         // Rows of this table alone move as they are, through the sort's spare room; rows shared
-        // with another table are shared again by a new list in the new order.
+        // with another table are shared again by a new list in the new order. Nothing here looks
+        // at a stop: once they move, they move to the end.
         if (moved) {
             if (m_compact.isDetached())
                 moveRowsInOrder(m_compact, rowAt, spare);

@@ -8,6 +8,7 @@
 #include "data/KeyGroups.h"
 #include "data/KeyHash.h"
 #include "data/Parallel.h"
+#include "data/ParallelWatch.h"
 #include "data/RowPrefetch.h"
 #include "data/RowReads.h"
 #include "data/StaticTexts.h"
@@ -345,6 +346,8 @@ private:
         m_entries.reserve(size_t(m_given));
         const QLocale locale;
         for (int p = 0; p < m_given; ++p) {
+            if ((p & 4095) == 0)
+                Parallel::lookAtStop();
             const CellView cell = cellAhead(p);
             int value = 0;
             const bool shared = StaticTexts::numberAt(cell, value);
@@ -385,6 +388,8 @@ private:
         m_entries.resize(firstPositions.size());
         Parallel::forRanges(qint64(m_entries.size()), Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
             for (qint64 e = begin; e < end; ++e) {
+                if ((e & 4095) == 0)
+                    Parallel::lookAtStop();
                 const int p = firstPositions[size_t(e)];
                 const CellView cell = cellAt(p);
                 int value = 0;
@@ -412,6 +417,8 @@ private:
         Parallel::forRanges(m_given, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
             const QLocale locale;
             for (int p = int(begin); p < end; ++p) {
+                if ((p & 4095) == 0)
+                    Parallel::lookAtStop();
                 if (groups.firstRow(p) != p)
                     continue;
                 Entry &entry = m_entries[size_t(m_entryOf[size_t(p)])];
@@ -435,6 +442,8 @@ private:
         Parallel::forRanges(qint64(m_entries.size()), Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
             const QLocale locale;
             for (qint64 i = begin; i < end; ++i) {
+                if ((i & 4095) == 0)
+                    Parallel::lookAtStop();
                 const DistinctTexts::Text &text = distinct[size_t(i)];
                 Entry &entry = m_entries[size_t(i)];
                 entry = newEntry(text.text, text.firstPosition);
@@ -451,14 +460,19 @@ private:
         const bool listDuplicates = m_options.listDuplicates;
         if (!listDuplicates && m_parts > 1 && m_entries.size() * 2 > size_t(m_given)) {
             Parallel::forRanges(m_given, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
-                for (qint64 p = begin; p < end; ++p)
+                for (qint64 p = begin; p < end; ++p) {
+                    if ((p & 4095) == 0)
+                        Parallel::lookAtStop();
                     __atomic_fetch_add(&m_entries[size_t(m_entryOf[size_t(p)])].count, 1, __ATOMIC_RELAXED);
+                }
             });
             return;
         }
         // Each entry's last position so far, for linking its rows.
         std::vector<int> lastPosition(listDuplicates ? m_entries.size() : 0, -1);
         for (int p = 0; p < m_given; ++p) {
+            if ((p & 4095) == 0)
+                Parallel::lookAtStop();
             const int e = m_entryOf[size_t(p)];
             ++m_entries[size_t(e)].count;
             if (listDuplicates) {
@@ -478,8 +492,11 @@ private:
         figures[0].summary = std::move(summary);
         if (m_parts > 1 && m_options.maxRowsPerMetric == 0) {
             Parallel::forRanges(m_given, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
-                for (int p = int(begin); p < end; ++p)
+                for (int p = int(begin); p < end; ++p) {
+                    if ((p & 4095) == 0)
+                        Parallel::lookAtStop();
                     addFigures(figures[size_t(part)], p, [](int, int, bool) {});
+                }
             });
             size_t numberCount = 0;
             for (const Figures &part : figures)
@@ -493,8 +510,11 @@ private:
             }
         } else {
             const auto recordHere = [this](int metric, int row, bool restart) { record(metric, row, restart); };
-            for (int p = 0; p < m_given; ++p)
+            for (int p = 0; p < m_given; ++p) {
+                if ((p & 4095) == 0)
+                    Parallel::lookAtStop();
                 addFigures(figures[0], p, recordHere);
+            }
         }
         return std::move(figures[0]);
     }
@@ -690,6 +710,8 @@ private:
         Parallel::forRanges(qint64(m_entries.size()), Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
             Tally &tally = tallies[size_t(part)];
             for (qint64 i = begin; i < end; ++i) {
+                if ((i & 4095) == 0)
+                    Parallel::lookAtStop();
                 const Entry &entry = m_entries[size_t(i)];
                 tally.unique += entry.count == 1 ? 1 : 0;
                 if (entry.kind != EmptyValue)
@@ -718,6 +740,8 @@ private:
         Parallel::forRanges(qint64(m_entries.size()), Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
             Tally &tally = tallies[size_t(part)];
             for (qint64 i = begin; i < end; ++i) {
+                if ((i & 4095) == 0)
+                    Parallel::lookAtStop();
                 const Entry &entry = m_entries[size_t(i)];
                 if (entry.kind == EmptyValue || entry.count != best)
                     continue;

@@ -4,6 +4,7 @@
 #include "data/HashSlots.h"
 #include "data/KeyHash.h"
 #include "data/Parallel.h"
+#include "data/ParallelWatch.h"
 
 #include <QSet>
 #include <QString>
@@ -196,6 +197,8 @@ public:
         auto numberRange = [&](qint64 from, qint64 to, int part) {
             Range &range = ranges[size_t(part)];
             for (qint64 i = from; i < to; ++i) {
+                if ((i & 4095) == 0)
+                    Parallel::lookAtStop();
                 // Cells mostly stored apart are looked up by their characters only: their
                 // storages would cost a slot each for nothing.
                 if (i - from == storageTrial)

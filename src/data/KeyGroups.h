@@ -4,6 +4,7 @@
 #include "data/HashSlots.h"
 #include "data/KeyHash.h"
 #include "data/Parallel.h"
+#include "data/ParallelWatch.h"
 #include "data/StaticTexts.h"
 
 #include <QString>
@@ -254,6 +255,8 @@ public:
                 built.cells.resize(size_t(to - from) * size_t(keyCells));
             Key scratch;
             for (qint64 i = from; i < to; ++i) {
+                if ((i & 4095) == 0)
+                    Parallel::lookAtStop();
                 const int row = begin + int(i);
                 const Key &key = keyOf(row, scratch);
                 m_hashes[size_t(i)] = KeyView::hash(key);
@@ -290,6 +293,8 @@ public:
                 int part = 0;
                 qint64 partEnd = Parallel::rangeBegin(count, parts, 1);
                 for (int i = 0; i < count; ++i) {
+                    if ((i & 65535) == 0)
+                        Parallel::lookAtStop();
                     const uint hash = m_hashes[size_t(i)];
                     if ((quint64(hash) * shardCount) >> 32 != quint64(s))
                         continue;
@@ -516,6 +521,8 @@ bool numberByValues(qint64 count, int limit, ValueOf valueOf, Groups &groupOf, s
         Part &part = parts[size_t(index)];
         part.seen.assign(words, 0);
         for (qint64 item = begin; item < end; ++item) {
+            if ((item & 4095) == 0)
+                Parallel::lookAtStop();
             int value = 0;
             if (!valueOf(item, value) || value < 0 || value >= limit) {
                 part.others = true;

@@ -1,5 +1,7 @@
 #include "data/Parallel.h"
 
+#include "data/ParallelWatch.h"
+
 #include <QThread>
 
 #include <algorithm>
@@ -41,6 +43,81 @@ qint64 minimumRangeOverride()
     return minimumOverride.load(std::memory_order_relaxed);
 }
 
+namespace {
+// The watch on this thread, and the stop its loops look at (see Watch).
+thread_local Watch *watchHere = nullptr;
+thread_local const CancelToken *stopHere = nullptr;
+// Reports a little more often than the window takes its events (at most every half second, and
+// a run's item passes on a report every quarter of a second).
+constexpr auto reportEvery = std::chrono::milliseconds(100);
+} // namespace
+
+Watch::Watch(const CancelToken &stop, std::function<void()> report)
+    : m_stop(stop)
+    , m_report(std::move(report))
+    , m_lastReport(std::chrono::steady_clock::now())
+    , m_outer(watchHere)
+    , m_outerStop(stopHere)
+{
+    watchHere = this;
+    stopHere = &m_stop;
+}
+
+Watch::~Watch()
+{
+    watchHere = m_outer;
+    stopHere = m_outerStop;
+}
+
+Watch *Watch::ofThisThread()
+{
+    return watchHere && !watchHere->m_reporting ? watchHere : nullptr;
+}
+
+void Watch::reportWhenDue()
+{
+    if (std::chrono::steady_clock::now() - m_lastReport >= reportEvery)
+        report();
+    else
+        m_stop.throwIfCancelled();
+}
+
+void Watch::report()
+{
+    // What the report's events start works as without a watch, and stops for nobody's request.
+    struct Reporting
+    {
+        Watch &watch;
+        Reporting(Watch &w) : watch(w)
+        {
+            watch.m_reporting = true;
+            stopHere = watch.m_outerStop;
+        }
+        ~Reporting()
+        {
+            watch.m_reporting = false;
+            stopHere = &watch.m_stop;
+            watch.m_lastReport = std::chrono::steady_clock::now();
+        }
+    } reporting(*this);
+    if (m_report)
+        m_report();
+    m_stop.throwIfCancelled();
+}
+
+const CancelToken *stopOfThisThread()
+{
+    return stopHere;
+}
+
+void lookedAtStop()
+{
+    if (Watch *watch = Watch::ofThisThread())
+        watch->reportWhenDue();
+    else if (stopHere)
+        stopHere->throwIfCancelled();
+}
+
 namespace Pool {
 
 namespace {
@@ -67,6 +144,7 @@ public:
             const std::lock_guard<std::mutex> lock(m_mutex);
             ended.splice(ended.end(), m_ended);
             if (!m_closed && job.next < job.parts) {
+                int offered = 0;
                 try {
                     m_jobs.push_back(&job);
                     job.queued = true;
@@ -74,13 +152,22 @@ public:
                     const int woken = std::min(wanted, m_waiting);
                     for (int i = 0; i < woken; ++i)
                         m_wake.notify_one();
+                    offered = woken;
                     // Threads just done with the parts of an earlier call take these too, as they
                     // come back for more; new ones start up to the limit.
                     const int more = std::min(wanted - woken, threadCount() - int(m_threads.size()));
-                    for (int i = 0; i < more; ++i)
+                    for (int i = 0; i < more; ++i) {
                         m_threads.emplace_back([this] { work(); });
+                        ++offered;
+                    }
                 } catch (...) {
                     // No more threads (or memory) to be had: the caller runs what nobody takes.
+                }
+                // A caller that would wait (under a watch) with no thread coming for the parts
+                // runs them itself.
+                if (offered == 0 && job.queued && Watch::ofThisThread()) {
+                    m_jobs.erase(std::find(m_jobs.begin(), m_jobs.end(), &job));
+                    job.queued = false;
                 }
             }
         }
@@ -91,6 +178,10 @@ public:
     void finish(Job &job)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
+        if (Watch *watch = Watch::ofThisThread()) {
+            waitReporting(job, *watch, lock);
+            return;
+        }
         while (job.next < job.parts) {
             const int part = take(job);
             lock.unlock();
@@ -127,6 +218,44 @@ public:
     }
 
 private:
+    // Under a watch: waits for the pool's threads, reporting between waits, and runs here the
+    // parts that no thread is coming for (none free, or none to be had). A stop that a report
+    // lets in is not thrown from here: the parts' loops that look at it end by throwing it, and
+    // work that does not look at it (a destructor's) ends as it would have; the caller's next
+    // report or look throws it. Any other error of a report is thrown once every part has ended.
+    void waitReporting(Job &job, Watch &watch, std::unique_lock<std::mutex> &lock)
+    {
+        std::exception_ptr reportError;
+        const auto done = [&job] { return job.next >= job.parts && job.running == 0; };
+        while (!done()) {
+            if (job.next < job.parts && !job.queued) {
+                const int part = take(job);
+                lock.unlock();
+                runHere(job, part);
+                lock.lock();
+                continue;
+            }
+            if (job.done.wait_for(lock, reportEvery, done))
+                break;
+            // After a stop too, while the parts come to their next look: the window still takes
+            // its events.
+            if (!reportError) {
+                lock.unlock();
+                try {
+                    watch.report();
+                } catch (const Cancelled &) {
+                    // Thrown where the parts look at it.
+                } catch (...) {
+                    reportError = std::current_exception();
+                }
+                lock.lock();
+            }
+        }
+        lock.unlock();
+        if (reportError)
+            std::rethrow_exception(reportError);
+    }
+
     // With the lock held: takes the job's next part, and the job off the queue with its last.
     int take(Job &job)
     {
@@ -149,7 +278,10 @@ private:
                 const int part = take(job);
                 ++job.running;
                 lock.unlock();
+                // The part's loops look at the stop of the thread that started the job.
+                stopHere = job.stop;
                 job.run(job.context, part);
+                stopHere = nullptr;
                 lock.lock();
                 // The job's owner may return, and the job end, once it holds the lock again.
                 if (--job.running == 0 && !job.queued)
@@ -203,7 +335,13 @@ Threads &pool()
 
 void start(Job &job)
 {
+    job.stop = stopHere;
     pool().start(job);
+}
+
+bool handsOver()
+{
+    return Watch::ofThisThread() != nullptr;
 }
 
 void finish(Job &job)

@@ -8,10 +8,13 @@
 #include <thread>
 #include <vector>
 
+class CancelToken;
+
 // Work of one item spread over the cores. The result of every caller is exactly that of one
 // thread: each range writes only its own part, and the caller combines the parts in order. The
-// calling thread takes the first range itself and returns only when every range is done, so no
-// thread of the pool is left on its work after the call, and an exception (memory) reaches the
+// calling thread takes the first range itself (under a watch it leaves it to the pool and reports
+// while it waits, see ParallelWatch.h) and returns only when every range is done, so no thread of
+// the pool is left on its work after the call, and an exception (memory, a stop) reaches the
 // caller after all have stopped.
 namespace Parallel {
 
@@ -68,6 +71,9 @@ struct Job
     int next = 0;    // the first part nobody has taken (under the pool's lock)
     int running = 0; // parts the pool's threads are on (under the pool's lock)
     bool queued = false;
+    // The stop that the thread which started the job looks at, for the parts the pool's threads
+    // run (see ParallelWatch.h); set by start.
+    const CancelToken *stop = nullptr;
     std::condition_variable done;
 };
 
@@ -75,8 +81,12 @@ struct Job
 // are parts while fewer than threadCount() are busy. Those it cannot have are left to finish.
 void start(Job &job);
 // Runs here, in order, every part of the job no thread of the pool took, then waits for those the
-// pool's threads are on.
+// pool's threads are on. Under a watch (see ParallelWatch.h) it waits first, reporting meanwhile,
+// and runs here only the parts that no thread of the pool comes for.
 void finish(Job &job);
+// Whether this thread leaves every part of the work it shares out to the pool's threads, and
+// reports while it waits for them: under a watch.
+bool handsOver();
 // Threads of the pool now (busy or waiting), for tests.
 int threads();
 // How long a thread waits for parts before it ends, for tests: 0 restores the usual time.
@@ -123,9 +133,11 @@ void forRanges(qint64 count, qint64 minimumPerRange, Work work)
     job.run = &Pool::runPart<decltype(runPart)>;
     job.context = &runPart;
     job.parts = parts;
-    job.next = 1;
+    const bool handOver = Pool::handsOver();
+    job.next = handOver ? 0 : 1;
     Pool::start(job);
-    Pool::runHere(job, 0);
+    if (!handOver)
+        Pool::runHere(job, 0);
     Pool::finish(job);
     for (const std::exception_ptr &error : errors) {
         if (error)

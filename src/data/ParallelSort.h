@@ -2,6 +2,7 @@
 
 #include "data/CellView.h"
 #include "data/Parallel.h"
+#include "data/ParallelWatch.h"
 #include "data/UninitialisedAllocator.h"
 
 #include <QChar>
@@ -45,10 +46,19 @@ void sort(Items &items, Less less, bool stable)
     const qint64 n = qint64(items.size());
     const int parts = Parallel::rangeCount(n, Parallel::minimumRowsPerRange);
     Parallel::forRanges(n, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+        // A range of a large table takes seconds to sort: every so many comparisons look at the
+        // stop. Thrown from a comparison, Cancelled leaves the range's items in some order, which
+        // nobody reads.
+        unsigned compared = 0;
+        const auto looking = [&less, &compared](const auto &a, const auto &b) {
+            if ((++compared & 0xffff) == 0)
+                lookAtStop();
+            return less(a, b);
+        };
         if (stable)
-            std::stable_sort(items.begin() + begin, items.begin() + end, less);
+            std::stable_sort(items.begin() + begin, items.begin() + end, looking);
         else
-            std::sort(items.begin() + begin, items.begin() + end, less);
+            std::sort(items.begin() + begin, items.begin() + end, looking);
     });
     if (parts <= 1)
         return;

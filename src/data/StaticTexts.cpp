@@ -1,3 +1,6 @@
+// StaticTexts: the process's shared texts of whole numbers below a million and year-month-day
+// dates, laid out as Qt lays out literals and made a run of neighbours at a time, safely on several
+// threads; a number's text tells its value by its address alone.
 #include "data/StaticTexts.h"
 
 #include "data/CompactSlot.h"

@@ -1,3 +1,6 @@
+// TextChunks: the append-only chunks behind a table's texts: placing a text under the store's
+// lock, runs a thread fills on its own, and the interning of a column's texts through a sharded
+// index whose locks a thread tries briefly before it waits.
 #include "data/TextChunks.h"
 
 #include "data/StringPool.h"

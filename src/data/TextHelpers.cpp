@@ -1,3 +1,5 @@
+// Text helpers: case conversions, XML and HTML escaping, lists inside one text (unit separators,
+// percent-encoding), lines and white space, lengths and wrapping, and "name[part]" suffixes.
 #include "data/TextHelpers.h"
 
 #include <QRegularExpression>

@@ -1,3 +1,6 @@
+// XmlAttributeLists: the long attribute lists of a text's start tags read in one pass (a hash for
+// repeated names) and blanked or cut out of the text for the stream reader, only where a list is
+// plainly well-formed; also for 8-bit texts, keeping only the names asked for.
 #include "data/XmlAttributeLists.h"
 
 #include <QTextCodec>

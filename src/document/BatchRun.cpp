@@ -44,26 +44,6 @@ bool matchesWildcard(const QString &pattern, const QString &name)
     return QRegExp(pattern, Qt::CaseInsensitive, QRegExp::Wildcard).exactMatch(name);
 }
 
-QList<OutputNode *> outputItemsOf(const GraphScene *scene)
-{
-    QList<OutputNode *> outputs;
-    for (Node *node : scene->nodesOfType(Node::OutputType)) {
-        if (auto *output = qobject_cast<OutputNode *>(node))
-            outputs.append(output);
-    }
-    return outputs;
-}
-
-QList<ChartNode *> chartsOf(const GraphScene *scene)
-{
-    QList<ChartNode *> charts;
-    for (Node *node : scene->nodesOfType(Node::ChartType)) {
-        if (auto *chart = qobject_cast<ChartNode *>(node))
-            charts.append(chart);
-    }
-    return charts;
-}
-
 } // namespace
 
 BatchRun::BatchRun(GraphScene *scene, const QString &documentPath, QObject *parent)
@@ -83,8 +63,8 @@ QString BatchRun::problem(const GraphScene *scene)
         if (input->isFile())
             fileInputs.append(input);
     }
-    const QList<OutputNode *> outputs = outputItemsOf(scene);
-    const QList<ChartNode *> charts = chartsOf(scene);
+    const QList<OutputNode *> outputs = scene->itemsOf<OutputNode>(Node::OutputType);
+    const QList<ChartNode *> charts = scene->itemsOf<ChartNode>(Node::ChartType);
 
     for (InputNode *input : qAsConst(fileInputs)) {
         if (input->alias().isEmpty())
@@ -204,7 +184,7 @@ void BatchRun::collectItems()
             m_inputIsExcel.insert(input->alias(), input->isExcel());
         }
     }
-    for (OutputNode *output : outputItemsOf(m_scene)) {
+    for (OutputNode *output : m_scene->itemsOf<OutputNode>(Node::OutputType)) {
         if (output->alias().isEmpty())
             continue;
         if (upstreamOfType(output, Node::InputType, false).isEmpty()) {
@@ -221,7 +201,7 @@ void BatchRun::collectItems()
             }
         }
     }
-    for (ChartNode *chart : chartsOf(m_scene)) {
+    for (ChartNode *chart : m_scene->itemsOf<ChartNode>(Node::ChartType)) {
         if (!chart->isWritingToFile() || chart->alias().isEmpty())
             continue;
         if (upstreamOfType(chart, Node::InputType, false).isEmpty()) {

@@ -1068,27 +1068,7 @@ void ReadSession::readTransform(const Element &e)
         QString key = stringAttribute(p, QStringLiteral("name"));
         // The value reaches the parameter as stored: it splits lists before decoding their items.
         QString value = rawAttribute(p, QStringLiteral("value"));
-        if (m_version < 78 && name == QLatin1String("Random") && key == QLatin1String("Maximum_Int")) {
-            bool ok = false;
-            const int maximum = percentDecode(value).toInt(&ok);
-            if (ok && maximum > std::numeric_limits<int>::min())
-                value = QString::number(maximum - 1);
-        }
-        if (m_version < 79 && name == QLatin1String("Sequence")
-            && (key == QLatin1String("User_Define_Minimum_Missing")
-                || key == QLatin1String("User_Define_Maximum_Missing"))) {
-            const QDate date = QDate::fromString(percentDecode(value), QStringLiteral("yyyy-M-d"));
-            if (date.isValid()) {
-                key += QLatin1String("_Date");
-                value = date.toString(QStringLiteral("yyyy-MM-dd"));
-            } else {
-                key += QLatin1String("_Int");
-                bool ok = false;
-                percentDecode(value).toInt(&ok);
-                if (!ok)
-                    value = QStringLiteral("0");
-            }
-        }
+        transform->upgradeStoredOption(key, value, m_version);
         pairs.append({key, value});
     }
     auto *node = new TransformNode(id, stringAttribute(e, QStringLiteral("comment")), transform.release());
@@ -1259,21 +1239,6 @@ void ReadSession::bindParameters()
         QList<DataNode *> inputs;
         for (Node *input : inputsOf(node))
             inputs.append(input);
-        const QString displayName = transform->displayName();
-        for (auto &pair : entry.second) {
-            QString &value = pair.second;
-            // Older documents named two choices differently; only those options are decoded to tell.
-            if (m_version <= 58 && displayName == QLatin1String("Split Col") && pair.first == QLatin1String("Delimiter_Type")) {
-                const QString decoded = percentDecode(value);
-                if (decoded == QLatin1String("Text "))
-                    value = percentEncode(QStringLiteral("Text delimiter"));
-                else if (decoded == QLatin1String("Regex "))
-                    value = percentEncode(QStringLiteral("Regex delimiter"));
-            }
-            if (m_version <= 67 && displayName == QLatin1String("Calculate") && pair.first == QLatin1String("Operation")
-                && percentDecode(value) == QLatin1String("JulianDay"))
-                value = QStringLiteral("DateToJulianDay");
-        }
         // The options are made when first asked for: a large document holds only what it stored.
         transform->deferParameters(inputs, entry.second, m_version);
         entry.second = ParameterPairs();

@@ -1,3 +1,6 @@
+// DocumentSession: one open document without a window: its path and lock, reading and writing,
+// the document's locale (a change runs the transforms and charts again), the undo snapshots that
+// take the live scene's place, and the auto-recovery copy rewritten at most every so often.
 #include "document/DocumentSession.h"
 
 #include "document/AutoRecovery.h"

@@ -1,3 +1,6 @@
+// DocumentWriter: the scene written as a ".transform" document: inputs, outputs, transforms,
+// charts and notes sorted by id, the connections and the batch settings, built in memory and
+// written in one piece through the document's handle or atomically.
 #include "document/DocumentWriter.h"
 
 #include "data/FixedHashSeed.h"

@@ -1,3 +1,5 @@
+// CharsWidget: the characters of each class in each column of an item's table over a sample of
+// its rows, counted only while shown, with the column filter, bars, scrolling and the table copied.
 #include "explore/CharsWidget.h"
 
 #include "data/CharacterClassCounts.h"

@@ -1,3 +1,6 @@
+// ColFrequenciesDialog: one column profiled over a sample of its rows or all of them: its most or
+// least frequent values and the metrics of its values, stepping between columns, and the rows
+// behind a figure opened by a double click.
 #include "explore/ColFrequenciesDialog.h"
 
 #include "data/TextHelpers.h"

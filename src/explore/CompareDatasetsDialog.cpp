@@ -1,3 +1,6 @@
+// CompareDatasetsDialog: the tables of two items side by side, aligned by row number or by key,
+// each differing cell coloured and counted, with stepping between differences, synchronised
+// scrolling and swapping the sides.
 #include "explore/CompareDatasetsDialog.h"
 
 #include "data/Conversion.h"

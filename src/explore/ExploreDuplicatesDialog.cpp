@@ -1,3 +1,6 @@
+// ExploreDuplicatesDialog: the duplicate search tried with other key columns and matching options:
+// the search runs with progress and a stop, then every input row is shown with its group,
+// closeness and duplicate count, the summaries beside it and stepping between duplicates.
 #include "explore/ExploreDuplicatesDialog.h"
 
 #include "data/Conversion.h"

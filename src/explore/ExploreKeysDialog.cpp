@@ -1,3 +1,6 @@
+// ExploreKeysDialog: the keys of two tables counted as a join matches them (KeyComparison), shown
+// by a model of one row per key (KeysTableModel), with the duplicated keys of each table and how
+// many keys and rows match.
 #include "explore/ExploreKeysDialog.h"
 
 #include "data/Conversion.h"

@@ -1,3 +1,6 @@
+// Connection: the arrow between two items. Its layout spreads the arrows that meet one side of a
+// box in the order of their directions and keeps only the points of each S-curve; the path, the
+// head and the outline are made of those points when painting or hit-testing asks for them.
 #include "graph/Connection.h"
 
 #include "graph/GraphHelpers.h"

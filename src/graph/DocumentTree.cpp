@@ -1,3 +1,7 @@
+// DocumentTree: a ".transform" document parsed into elements and their attributes only, through
+// the parser QDomDocument uses and with its answers, so that a text is refused with the DOM's own
+// message. Names are held once, values in one shared text, and the attributes in blocks that a
+// reader gives up as it goes.
 #include "graph/DocumentTree.h"
 
 #include <QBuffer>

@@ -1,3 +1,6 @@
+// The attribute texts of a ".transform" document: each kind of value (text, numbers, colours,
+// points, lists) written percent-encoded and read back, from a DOM element and a DocumentTree
+// element alike, a missing or unusable attribute giving the default.
 #include "graph/DocumentValues.h"
 
 #include "data/ColorText.h"

@@ -1,3 +1,6 @@
+// GraphScene: the scene's queries over its items (topmost first, by status, by id, by words), where
+// new items go without overlapping, connecting items by mouse and keys, and the run: the plan made
+// as it starts, the sources walked in order, the stop request and the event loop let in.
 #include "graph/GraphScene.h"
 
 #include "graph/NodeLinks.h"

@@ -82,6 +82,18 @@ public:
     // or take their extent: putting a large scene in stacking order costs a sort of every item.
     QList<Node *> nodesInAnyOrder() const;
     QList<Node *> nodesOfType(int type, bool selectedOnly = false) const;
+    // The nodes of one type as their class, e.g. itemsOf<OutputNode>(Node::OutputType); the caller
+    // includes the class's header.
+    template <class T>
+    QList<T *> itemsOf(int type) const
+    {
+        QList<T *> items;
+        for (Node *node : nodesOfType(type)) {
+            if (auto *item = qobject_cast<T *>(node))
+                items.append(item);
+        }
+        return items;
+    }
     QList<TransformNode *> transformNodes(bool selectedOnly = false) const;
     QList<NoteNode *> noteNodes(bool selectedOnly = false) const;
     QList<Connection *> connections(bool selectedOnly = false) const;

@@ -1,3 +1,6 @@
+// Adding items to the scene: inputs for files, folders, sheets and pasted text; outputs and
+// charts after the selected item; notes beside their arrows; and transforms, with the reason a
+// kind cannot be added to the selection as it stands.
 #include "graph/GraphScene.h"
 
 #include "graph/BusyIndicator.h"

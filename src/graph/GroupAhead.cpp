@@ -1,3 +1,7 @@
+// GroupAhead: the rows of a read grouped as the read goes: each part grouped on its own thread by
+// the keys of its rows (KeysOfPart), the parts' groups folded in the order of the text, the groups
+// known so far shared with the parts read next, and the read abandoned where nearly every row is a
+// group of its own.
 #include "graph/GroupAhead.h"
 
 #include "data/NumberReader.h"

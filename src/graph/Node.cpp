@@ -1,3 +1,7 @@
+// Node: what every item holds and does apart from its looks and texts: its id, comment and alias,
+// its connections, its status and result table, and the run's side of it: announcing the start and
+// end, keeping and restoring the result around a stopped run, progress, messages, releasing the
+// tables above, and the memory limit checked as it works.
 #include "graph/Node.h"
 
 #include "data/ProcessMemory.h"
@@ -681,13 +685,6 @@ void Node::setProcessingTime(qint64 milliseconds, const QDateTime &when)
     Extras &state = extras();
     state.processingTime = milliseconds;
     state.lastProcessed = when;
-}
-
-void Node::copyBaseInto(Node *clone) const
-{
-    clone->setPos(pos());
-    clone->m_alias = m_alias;
-    clone->m_comment = m_comment;
 }
 
 void Node::onProcessed(double fractionProcessed)

@@ -314,8 +314,6 @@ protected:
 
     // Stamps the end of one processing: time taken and when it ended.
     void setProcessingTime(qint64 milliseconds, const QDateTime &when);
-    // Copies comment, position and id-independent settings common to every kind into a clone.
-    void copyBaseInto(Node *clone) const;
 
     // Painting pieces shared by the kinds.
     // Saves the painter, turns antialiasing on, shades the drop shadow from the scene's colours

@@ -2,12 +2,14 @@
 
 #include "graph/GroupAhead.h"
 #include "graph/IONode.h"
+#include "graph/SelectAhead.h"
 #include "graph/TransformNode.h"
 #include "settings/FileType.h"
 #include "transform/GroupsRowsAhead.h"
 #include "transform/JoinedRows.h"
 #include "transform/RowChain.h"
 #include "transform/RowMaker.h"
+#include "transform/SelectsRowsAhead.h"
 #include "transform/Transform.h"
 
 #include <QFileInfo>
@@ -88,6 +90,11 @@ void RunPipeline::prepare(const InputRules &rules)
         return;
     case ReadPlan::Stream::Joined:
         startJoined();
+        return;
+    case ReadPlan::Stream::Selected:
+        // The selection is typed by the rows after the header.
+        if (!rules.noHeader)
+            startSelected();
         return;
     }
 }
@@ -175,6 +182,22 @@ void RunPipeline::startGrouped()
     m_groupingKind = kind;
 }
 
+void RunPipeline::startSelected()
+{
+    // Keeping more rows than this saves little of the table.
+    constexpr qint64 mostKept = 1 << 20;
+    const QList<TransformNode *> &steps = m_plan.steps();
+    auto *kind = steps.size() == 2 ? dynamic_cast<SelectsRowsAhead *>(steps.first()->transform()) : nullptr;
+    auto *reader = steps.size() == 2 ? dynamic_cast<KeepsFirstRows *>(steps.last()->transform()) : nullptr;
+    RowOrdering ordering;
+    const qint64 kept = reader ? reader->firstRowsKept() : -1;
+    if (!kind || kept < 0 || kept > mostKept || !kind->orderingAhead(m_input.id(), ordering))
+        return;
+    m_selection = std::make_unique<SelectAhead>(std::move(ordering), kept, m_isHeader);
+    m_selectingKind = kind;
+    m_selectionReader = steps.last()->transform();
+}
+
 void RunPipeline::startChained()
 {
     // A grouping at the chain's end names the columns of the rows made by position alone.
@@ -219,18 +242,24 @@ RowSink *RunPipeline::sink() const
 {
     if (m_file)
         return m_file.get();
-    return m_groups.get();
+    if (m_groups)
+        return m_groups.get();
+    return m_selection.get();
 }
 
 bool RunPipeline::sinkStarted() const
 {
-    return m_file ? m_file->hasStarted() : m_groups && m_groups->hasStarted();
+    if (m_file)
+        return m_file->hasStarted();
+    if (m_groups)
+        return m_groups->hasStarted();
+    return m_selection && m_selection->hasStarted();
 }
 
 bool RunPipeline::takesRestOfRead() const
 {
-    // Rows read on the reading thread alone are grouped too, as those read in parts.
-    return sinkStarted() || m_groups;
+    // Rows read on the reading thread alone are grouped or selected too, as those read in parts.
+    return sinkStarted() || m_groups || m_selection;
 }
 
 void RunPipeline::checkTableWidth(int width) const
@@ -249,7 +278,9 @@ qint64 RunPipeline::rowsTaken() const
 {
     if (m_file)
         return m_file->rowsTaken();
-    return m_groups ? m_groups->rowsTaken() : 0;
+    if (m_groups)
+        return m_groups->rowsTaken();
+    return m_selection ? m_selection->rowsTaken() : 0;
 }
 
 void RunPipeline::readDone(qint64 rowsLeftOut)
@@ -260,8 +291,13 @@ void RunPipeline::readDone(qint64 rowsLeftOut)
 
 void RunPipeline::handOn(bool inputUpToDate)
 {
-    if (!inputUpToDate || (!m_file && !m_groups)) {
+    if (!inputUpToDate || (!m_file && !m_groups && !m_selection)) {
         end();
+        return;
+    }
+    if (m_selection) {
+        m_selectingKind->setSelectedAhead(m_selection->selected());
+        m_selectionReader->setRowsLeftOutAbove(m_selection->rowsTaken());
         return;
     }
     if (m_file) {
@@ -281,6 +317,13 @@ void RunPipeline::end()
         m_groupingKind->setGroupedAhead(nullptr, RowGrouping());
     m_groupingKind = nullptr;
     m_groups.reset();
+    if (m_selectingKind)
+        m_selectingKind->setSelectedAhead(std::nullopt);
+    if (m_selectionReader)
+        m_selectionReader->setRowsLeftOutAbove(0);
+    m_selectingKind = nullptr;
+    m_selectionReader = nullptr;
+    m_selection.reset();
     if (m_fileOutput)
         m_fileOutput->setWrittenAhead(nullptr);
     if (m_join)

@@ -17,16 +17,19 @@ class Node;
 class RowMaker;
 class RowPrefilter;
 class RowSink;
+class SelectAhead;
+class SelectsRowsAhead;
+class Transform;
 class TransformNode;
 
 // What one input's read does for the items below it, carried out: the owner of the stream from
 // the file read to the file written. The plan (ReadPlan) says which way the rows may go; the
 // pipeline asks the items and kinds it names for their part (the output's file, each kind's
-// RowMaker, a grouping, a join's rows), before any file is opened, and gives the input what to
+// RowMaker, a grouping, a join's rows, an order's first rows), before any file is opened, and gives the input what to
 // read into: the columns to read, the room in each row, a test of rows, and the sink the rows go
 // to rather than to the input's table. The input reads and nothing else; once it has read, the
 // pipeline hands each item below what the stream made of its rows (the file written, the rows a
-// kind made and its maker's messages, the groups, the rows joined), and at its end takes back
+// kind made and its maker's messages, the groups, the rows joined, the first rows of an order), and at its end takes back
 // whatever was not used.
 //
 // In order: prepare (before the read), sink and the read's questions (during it), readDone and
@@ -97,6 +100,7 @@ private:
     void startGrouped();
     void startChained();
     void startJoined();
+    void startSelected();
     // Reads the table the plan lets this input read before itself, where it is small enough for
     // that not to be seen; true when every other table the stream reads is then up to date.
     bool readOthersFirst();
@@ -121,6 +125,10 @@ private:
     // Or the rows grouped as they are read for the kind below, which takes the groups.
     std::unique_ptr<GroupAhead> m_groups;
     GroupsRowsAhead *m_groupingKind = nullptr;
+    // Or only the rows the kind below puts first kept, and its reader below, told of the others.
+    std::unique_ptr<SelectAhead> m_selection;
+    SelectsRowsAhead *m_selectingKind = nullptr;
+    Transform *m_selectionReader = nullptr;
     // The items whose rows are written there, or grouped, each with what makes them.
     std::vector<std::pair<TransformNode *, std::shared_ptr<RowMaker>>> m_chain;
 };

@@ -7,6 +7,7 @@
 #include "transform/GroupsRowsAhead.h"
 #include "transform/JoinedRows.h"
 #include "transform/RowPrefilter.h"
+#include "transform/SelectsRowsAhead.h"
 #include "transform/Transform.h"
 
 #include <QSet>
@@ -102,6 +103,23 @@ public:
         return true;
     }
 
+    // An order whose only reader keeps its first rows: both the one reader of the table above,
+    // neither up to date.
+    static bool planSelection(ReadPlan &plan, Node &input, TransformNode *step)
+    {
+        if (!step || !dynamic_cast<SelectsRowsAhead *>(step->transform()) || step->status() == NodeStatus::UpToDate
+            || inputsOf(step, false).size() != 1 || inputsOf(step, true).first() != &input)
+            return false;
+        const QList<Node *> below = outputsOf(step, false);
+        TransformNode *keeper = below.size() == 1 ? asTransformItem(below.first()) : nullptr;
+        if (!keeper || !dynamic_cast<KeepsFirstRows *>(keeper->transform()) || keeper->status() == NodeStatus::UpToDate
+            || inputsOf(keeper, false).size() != 1 || inputsOf(keeper, true).first() != step)
+            return false;
+        plan.m_stream = ReadPlan::Stream::Selected;
+        plan.m_steps = {step, keeper};
+        return true;
+    }
+
     // Kinds down to an output or to a kind that groups their rows, each the one reader of the
     // table above (its first input, connected once, every other input connected once too), none
     // up to date.
@@ -171,6 +189,8 @@ public:
             planJoin(plan, input, step);
             return;
         }
+        if (planSelection(plan, input, step))
+            return;
         planChain(plan, input, reader);
     }
 

@@ -41,8 +41,9 @@ class TransformNode;
 //
 // The other ways a kind takes part are small interfaces it implements only when it does:
 // GroupsRowsAhead (groups taken as the input reads), JoinsRowsAhead (a join written while its top
-// reads), PrefiltersRows (a test of rows while its input reads) and GrowsRowsInPlace (room in the
-// rows read). Every kind answers Transform::columnsRead.
+// reads), SelectsRowsAhead with KeepsFirstRows (an order's first rows kept as its input reads),
+// PrefiltersRows (a test of rows while its input reads) and GrowsRowsInPlace (room in the rows
+// read). Every kind answers Transform::columnsRead.
 //
 // A console run, from main to the written file:
 //   main -> runProgram (app/Startup): parseCommandLine; with "-cli" a ConsoleRun
@@ -79,7 +80,10 @@ public:
         // Through the steps, each making a row of one row, to the output or into the grouping.
         Chained,
         // Through the one step, a join, each top row with its partners in a table read before.
-        Joined
+        Joined,
+        // To the one kind that reads the table, an order whose one reader keeps its first rows:
+        // only the rows that come first in that order are kept as they are read.
+        Selected
     };
 
     ReadPlan() = default;
@@ -96,7 +100,7 @@ public:
     // the chain ends at a grouping).
     Node *output() const { return m_output; }
     // The kinds the rows go through, in order (Chained: each making a row of one row; Joined: the
-    // join alone).
+    // join alone; Selected: the kind that orders them, then its reader that keeps the first).
     const QList<TransformNode *> &steps() const { return m_steps; }
     // The kind taking the rows grouped (Grouped, and Chained where the chain ends there).
     TransformNode *grouping() const { return m_grouping; }

@@ -1,3 +1,6 @@
+// TransformNode: the item that hosts a transform: it hands the kind its inputs (offering, in a run
+// nobody looks at afterwards, the tables it is the last to read), takes the result, reports the
+// kind's messages with its own and paints the change marks against its first input.
 #include "graph/TransformNode.h"
 
 #include "data/ColorShade.h"

@@ -1,3 +1,7 @@
+// ExcelSheetReader: a sheet of a workbook made into a table: TableTaker takes each row as the
+// sheet hands it on (an xlsx sheet's while its part is read), spans the used columns, times date
+// cells as their column calls for, adds the links to their cells and shares the workbook's texts;
+// and the sheet names a person can choose.
 #include "io/ExcelSheetReader.h"
 
 #include "data/CompactCells.h"

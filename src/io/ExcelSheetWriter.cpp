@@ -1,3 +1,6 @@
+// Writing a table as one sheet of an xlsx or xls workbook: a new book or an existing one kept
+// with its other sheets (the sheet cleared or appended to), each column by its cell format; the
+// style template copied onto the sheet; and whether a sheet can be read and holds columns.
 #include "io/ExcelSheetWriter.h"
 
 #include "data/Conversion.h"

@@ -1,3 +1,6 @@
+// FixedWidthReader: the lines of a text cut as files are (LF, CR LF or CR), the column widths the
+// kept lines vote for, and the rows made of the lines at those widths; a large text's lines give
+// way to their rows as they are made, and no line is copied but those the guess weighs.
 #include "io/FixedWidthReader.h"
 
 #include "io/InputText.h"

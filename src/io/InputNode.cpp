@@ -932,13 +932,6 @@ QStringList InputNode::columnsAsRead() const
     return Dataset::columnNames(m_headerAsRead, m_hadHeaderAsRead, m_columnCountAsRead);
 }
 
-void InputNode::setColumnsAsRead(const QStringList &names)
-{
-    m_headerAsRead = names;
-    m_hadHeaderAsRead = true;
-    m_columnCountAsRead = names.size();
-}
-
 // ---------------------------------------------------------------------------------------------
 // Watching
 

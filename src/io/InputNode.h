@@ -129,7 +129,6 @@ public:
     bool isWatchActive() const { return m_watcher != nullptr; }
     // The names of the columns as the last read gave them, before the schema's changes.
     QStringList columnsAsRead() const;
-    void setColumnsAsRead(const QStringList &names);
 
     // Presentation predicates.
     bool usesEncoding() const;

@@ -1,3 +1,7 @@
+// OutputNode: an output item: its options and texts, the per-column Excel formats and JSON types
+// that follow the input's columns, the placeholders of its paths, and the run: the input's table
+// copied and written through writeTable (or the file the input wrote ahead finished), with the
+// checks of blocked extensions and XML names.
 #include "io/OutputNode.h"
 
 #include "data/Conversion.h"

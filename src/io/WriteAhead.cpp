@@ -1,3 +1,7 @@
+// WriteAhead: an output's delimited file written while its input reads: each part of the read is
+// encoded on its own thread and written in order by a file thread that lets only a few pieces wait.
+// The rows written may be those a join makes of each row (JoinedRowsAhead) or those of a chain of
+// kinds (RowChain).
 #include "io/WriteAhead.h"
 
 #include "data/Parallel.h"

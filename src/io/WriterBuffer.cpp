@@ -1,3 +1,7 @@
+// WriterBuffer: the text of many rows handed to the stream in large pieces, or UTF-8 written
+// straight to the device; a file that replaces another is sent to the disk in steps and synced
+// on a thread of its own as it is written, so that the last sync before it takes the old one's
+// place is short, and only the disk's own errors fail the write.
 #include "io/WriterBuffer.h"
 
 #include <QDir>

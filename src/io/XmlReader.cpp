@@ -1,3 +1,7 @@
+// XmlReader: XML text read into columns and rows, a record at a time. The stream reader is fed the
+// text's UTF-8 a piece at a time (Utf8Device), long attribute lists cut out beforehand with
+// positions mapped back for errors (WrittenPositions); TreeBuilder builds each record's tree and
+// the Flattener lets it go as its values reach the rows.
 #include "io/XmlReader.h"
 
 #include "data/ReadTable.h"

@@ -1,3 +1,6 @@
+// The XML writer: XmlRowWriter writes each row under the root and row paths, dotted column names
+// nested and "_" names made attributes, and the escaping of names and values drops what XML 1.0
+// does not allow.
 #include "io/XmlWriter.h"
 
 #include "data/Dataset.h"

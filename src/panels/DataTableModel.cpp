@@ -1,3 +1,7 @@
+// DataTableModel: one result table shown as text, with cells marked on top of the values (changes
+// against the input, verification fails by severity, the exploration windows' differences and
+// highlights) and the filter kept as two ascending lists of shown rows and columns; long tables
+// are filtered by several threads.
 #include "panels/DataTableModel.h"
 
 #include <algorithm>

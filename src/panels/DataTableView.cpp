@@ -1,3 +1,7 @@
+// DataTableView: the read-only table of a result: binding it to a table and refreshing it after a
+// run, column widths sized from a sample and kept per dataset column, the value filter, the display
+// switches and marking colours, going to changes and highlighted rows, copying the selection, the
+// selection's summary, and the cell and header menus.
 #include "panels/DataTableView.h"
 
 #include <QApplication>

@@ -1,3 +1,6 @@
+// The fixed-width editors: the "Columns" choice (guessed or given widths), the preview of the
+// input's text under a ruler with the column boundaries and selected columns drawn over it, and
+// the dialog of the given widths with merge, split, insert and delete.
 #include "panels/FixedWidthEditors.h"
 
 #include "data/SignalsBlocker.h"

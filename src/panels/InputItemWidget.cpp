@@ -1,3 +1,6 @@
+// InputItemWidget: the panel of an input: its option rows, shown where the medium and file type
+// use them; the tools of a file or of the clipboard; each option's handler, which sets the option
+// for the item to announce (and remembers the reusable ones for new inputs); and the run button.
 #include "panels/InputItemWidget.h"
 
 #include "data/CodecNames.h"

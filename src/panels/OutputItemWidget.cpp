@@ -1,3 +1,7 @@
+// OutputItemWidget: the panel of an output: its option rows (hidden where the file type does not
+// use them) and tools, the run button, and one handler per option, grouped as where and what is
+// written, delimited text and encodings, Excel and JSON, markup, and the write mode; each sets the
+// option for the item to announce and remembers the reusable ones for new outputs.
 #include "panels/OutputItemWidget.h"
 
 #include "data/CodecNames.h"

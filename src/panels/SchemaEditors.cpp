@@ -1,3 +1,6 @@
+// The schema editors of an input: SchemaWidget, the "Use schema" choice with "…" to edit, and
+// SchemaDialog, the expected columns (each with a fill value) and the policies for missing,
+// re-ordered and extra columns, with import, sorting, moving, copy and paste of the rows.
 #include "panels/SchemaEditors.h"
 
 #include "data/Dataset.h"

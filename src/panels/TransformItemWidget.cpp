@@ -1,3 +1,6 @@
+// TransformItemWidget: the panel of a transform: an editor per option, their enabled states and
+// refills after a run, the export and explore buttons (keys, duplicates), and the rows that
+// highlight changes against the input and verification fails in the data view.
 #include "panels/TransformItemWidget.h"
 
 #include "data/Conversion.h"

@@ -1,3 +1,6 @@
+// The option vocabularies of input and output items (mediums, delimiters, quoting, line endings,
+// write modes, meta information, Excel formats, JSON types, ...): the lists in display order,
+// their names, and the conversions from stored integers with a fallback for any other value.
 #include "settings/IoOptions.h"
 
 QString mediumName(Medium medium, bool capitalised)

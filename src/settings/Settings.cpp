@@ -1,3 +1,7 @@
+// Settings: the store in use and its replacement, the read cache and the direct keys, one-time
+// flags and counters, then every preference by group (start-up and window, processing, canvas and
+// colours, data views, batch, files and extensions, the update check, saved option defaults,
+// extension maps and blocked extensions), most of them one getter and one setter made by a macro.
 #include "settings/Settings.h"
 
 #include <QCoreApplication>

@@ -1,3 +1,6 @@
+// The comparison operators of conditions: their codes, symbols and texts, and the comparison of a
+// cell with a text as dates, numbers or texts, of a QString or of a cell read where it is. Compiled
+// patterns and parsed values are cached per thread, so that threads testing rows share nothing.
 #include "transform/FilterOperator.h"
 
 #include "data/CellNumbers.h"

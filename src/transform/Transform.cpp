@@ -1,3 +1,7 @@
+// Transform: the base of every kind: its identity answered from the kind's info, the options a
+// document holds packed into one text until they are first asked for, the parameters and their
+// saved defaults, binding them to the inputs, the check of unset options, the run's messages and
+// the detection of date formats.
 #include "transform/Transform.h"
 
 #include "data/Dataset.h"
@@ -65,6 +69,8 @@ QString Transform::typeName() const
 {
     return QString::fromLatin1(m_info->typeName);
 }
+
+void Transform::upgradeStoredOption(QString &, QString &, int) const {}
 
 QString Transform::helpTopic() const
 {
@@ -361,15 +367,6 @@ QString Transform::inputCountText() const
     return QStringLiteral("Select %1 in the Center pane\nand then click this button to perform "
                           "this transform.")
         .arg(count);
-}
-
-void Transform::setParameters(const QList<Parameter *> &parameters)
-{
-    // The new list stands for the options: those still waiting to be made never will be.
-    dropDeferredParameters();
-    m_parameters.clear();
-    for (Parameter *parameter : parameters)
-        addParameter(parameter);
 }
 
 void Transform::bindParametersToInputs(const QList<DataNode *> &inputs, bool connectionAdded)

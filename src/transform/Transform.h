@@ -75,6 +75,9 @@ public:
     void deferParameters(const QList<DataNode *> &inputs, const QList<QPair<QString, QString>> &pairs,
                          int version);
     bool hasDeferredParameters() const { return m_deferred != nullptr; }
+    // An option as stored by a document of an older version, brought to what this version reads:
+    // a kind whose options changed renames the key or rewrites the raw (percent-encoded) value.
+    virtual void upgradeStoredOption(QString &key, QString &value, int version) const;
     // Makes deferred options now; nothing when there are none waiting.
     void settleParameters() const
     {
@@ -180,8 +183,6 @@ public:
     QString inputCountText() const;
     virtual int minInputs() const;
     virtual int maxInputs() const;
-    // Replaces the list without deleting the old parameters.
-    void setParameters(const QList<Parameter *> &parameters);
     // Gives each column parameter its input: with one input allowed every column parameter gets
     // the first input, otherwise successive ones take successive inputs. Values are kept.
     virtual void bindParametersToInputs(const QList<DataNode *> &inputs, bool connectionAdded);

@@ -1,3 +1,6 @@
+// VerifyRules: the Verify transform's dataset rules and per-column types and rule lists, with the
+// names, tooltips, value kinds and conflicts of every rule kind, the document's text form and the
+// form an option stores, and the tooltip text of a cell's recorded fails.
 #include "transform/VerifyRules.h"
 
 #include "data/Dataset.h"

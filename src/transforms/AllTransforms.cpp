@@ -1,3 +1,6 @@
+// The table of every kind: its type id, display and type name, category, inputs, traits and
+// icon, and the process-wide registry made from it on first use. Type ids and type names are
+// stored in documents and settings.
 #include "transforms/AllTransforms.h"
 
 #include "transform/Transform.h"

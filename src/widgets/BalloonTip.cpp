@@ -1,3 +1,6 @@
+// BalloonTip: the one hint window pointing at a widget: where it goes on the screen and how its
+// arrow points, when it closes (a click, its time, its target gone), and the tips shown once per
+// settings store.
 #include "widgets/BalloonTip.h"
 
 #include "settings/AppContext.h"

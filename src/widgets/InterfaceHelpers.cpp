@@ -1,3 +1,6 @@
+// Helpers every window shares: message boxes with plain texts, the theme and its icons and
+// colours, file dialogs and their suffixes, the clipboard's CSV, locale names, remembered window
+// geometries, combo and table helpers, and the painting of centred messages and warning frames.
 #include "widgets/InterfaceHelpers.h"
 
 #include <QApplication>

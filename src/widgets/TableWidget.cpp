@@ -1,3 +1,6 @@
+// TableWidget: the base of the table-shaped option editors: its preferred heights, whole-row
+// selection, removing, moving and appending rows with one content change each, combo cells, and
+// the keys and events that count as the user's work in a cell.
 #include "widgets/TableWidget.h"
 
 #include <QAbstractItemView>

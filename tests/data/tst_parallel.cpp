@@ -1,5 +1,6 @@
 #include "data/Parallel.h"
 #include "data/ParallelSort.h"
+#include "data/ParallelWatch.h"
 #include "data/RowCopies.h"
 #include "data/UninitialisedAllocator.h"
 #include "data/TableStorage.h"
@@ -299,6 +300,87 @@ private slots:
         Parallel::Pool::setIdleMilliseconds(0);
         Parallel::forRanges(1000, 1, add);
         QCOMPARE(sum.load(), qint64(2 * 999 * 1000 / 2));
+    }
+
+    // Under a watch the caller leaves every range to the pool's threads and reports while they
+    // work, and a stop that a report lets in ends every range (and the calls within ranges) at
+    // its next look, reaching the caller as Cancelled once all have ended. The ranges here end
+    // only when stopped: a caller that did not report, or a range that did not see the stop,
+    // would never return. On one thread the caller runs the range and reports from its looks.
+    void watchReportsWhileRangesWorkAndItsStopEndsThem_data()
+    {
+        QTest::addColumn<int>("threads");
+        QTest::addColumn<bool>("nested");
+        QTest::newRow("every core") << 0 << false;
+        QTest::newRow("every core, calls within ranges") << 0 << true;
+        QTest::newRow("one thread") << 1 << false;
+    }
+
+    void watchReportsWhileRangesWorkAndItsStopEndsThem()
+    {
+        QFETCH(int, threads);
+        QFETCH(bool, nested);
+        Parallel::setThreadLimit(threads);
+        Parallel::setMinimumRangeOverride(1);
+        const std::thread::id caller = std::this_thread::get_id();
+        CancelToken stop;
+        int reports = 0;
+        bool reportedElsewhere = false;
+        std::mutex mutex;
+        std::set<std::thread::id> used;
+        std::atomic<int> started{0};
+        std::atomic<int> ended{0};
+        auto untilStopped = [&](qint64, qint64, int) {
+            ++started;
+            struct Ends
+            {
+                std::atomic<int> &ended;
+                ~Ends() { ++ended; }
+            } ends{ended};
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                used.insert(std::this_thread::get_id());
+            }
+            for (;;) {
+                Parallel::lookAtStop();
+                std::this_thread::yield();
+            }
+        };
+        bool cancelled = false;
+        {
+            const Parallel::Watch watch(stop, [&] {
+                reportedElsewhere = reportedElsewhere || std::this_thread::get_id() != caller;
+                if (++reports == 3)
+                    stop.cancel();
+            });
+            try {
+                Parallel::forRanges(16, 1, [&](qint64 begin, qint64 end, int part) {
+                    if (nested)
+                        Parallel::forRanges(16, 1, untilStopped);
+                    else
+                        untilStopped(begin, end, part);
+                });
+            } catch (const Cancelled &) {
+                cancelled = true;
+            }
+        }
+        QVERIFY(cancelled);
+        QCOMPARE(reports, 3);
+        QVERIFY(!reportedElsewhere);
+        QCOMPARE(ended.load(), started.load());
+        if (Parallel::threadCount() > 1)
+            QVERIFY(!used.count(caller));
+
+        // Without the watch nothing looks at that stop: the same calls run to their end.
+        std::atomic<qint64> covered{0};
+        Parallel::forRanges(1000, 1, [&](qint64 begin, qint64 end, int) {
+            Parallel::lookAtStop();
+            Parallel::forRanges(end - begin, 1, [&](qint64 from, qint64 to, int) {
+                Parallel::lookAtStop();
+                covered += to - from;
+            });
+        });
+        QCOMPARE(covered.load(), qint64(1000));
     }
 
     void sortIsStableOnEveryCore_data()

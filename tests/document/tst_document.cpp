@@ -15,6 +15,7 @@
 #include "transform/Parameter.h"
 #include "transform/Transform.h"
 #include "transform/TransformRegistry.h"
+#include "transforms/AllTransforms.h"
 
 #include "document/DocumentTestSupport.h"
 #include "HeapBytes.h"
@@ -118,8 +119,6 @@ TransformRegistry makeRegistry()
     TransformRegistry registry;
     for (const char *name : {"Random", "Sequence", "Filter"})
         registry.add(std::make_unique<DocKind>(QString::fromLatin1(name)));
-    registry.add(std::make_unique<DocKind>(QStringLiteral("Split_Column"), QStringLiteral("Split Col")));
-    registry.add(std::make_unique<DocKind>(QStringLiteral("Calculate"), QStringLiteral("Calculate")));
     registry.add(std::make_unique<HeapProbeKind>());
     return registry;
 }
@@ -207,7 +206,8 @@ private slots:
     void itemsReadTakeLittleRoom();
 
 private:
-    bool read(GraphScene &scene, const QString &path, DocumentReader::Result *result, BatchSettings *batch = nullptr);
+    bool read(GraphScene &scene, const QString &path, DocumentReader::Result *result, BatchSettings *batch = nullptr,
+              const TransformRegistry *registry = nullptr);
     QString writeText(const QString &name, const QString &text);
 
     QTemporaryDir m_dir;
@@ -220,10 +220,11 @@ void TstDocument::initTestCase()
     m_registry = makeRegistry();
 }
 
-bool TstDocument::read(GraphScene &scene, const QString &path, DocumentReader::Result *result, BatchSettings *batch)
+bool TstDocument::read(GraphScene &scene, const QString &path, DocumentReader::Result *result, BatchSettings *batch,
+                       const TransformRegistry *registry)
 {
     DocumentReader::Services services;
-    services.registry = &m_registry;
+    services.registry = registry ? registry : &m_registry;
     BatchSettings local;
     return DocumentReader::readDocument(&scene, path, batch ? batch : &local, services, result);
 }
@@ -462,16 +463,18 @@ void TstDocument::conversions_data()
     QTest::addColumn<QString>("fixture");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("pending");
-    QTest::newRow("random 77 lowers maximum") << "random_v77.transform" << "Maximum_Int" << "99";
-    QTest::newRow("random 78 keeps maximum") << "random_v78.transform" << "Maximum_Int" << "100";
+    // Whether the real kind reads the document (it upgrades its own options), or a stand-in.
+    QTest::addColumn<bool>("realKind");
+    QTest::newRow("random 77 lowers maximum") << "random_v77.transform" << "Maximum_Int" << "99" << true;
+    QTest::newRow("random 78 keeps maximum") << "random_v78.transform" << "Maximum_Int" << "100" << true;
     QTest::newRow("sequence 78 date") << "sequence_v78.transform" << "User_Define_Minimum_Missing_Date"
-                                      << "2020-01-05";
-    QTest::newRow("sequence 78 number") << "sequence_v78_int.transform" << "User_Define_Minimum_Missing_Int" << "12";
-    QTest::newRow("sequence 78 text") << "sequence_v78_text.transform" << "User_Define_Minimum_Missing_Int" << "0";
-    QTest::newRow("split 58 delimiter") << "split_v58.transform" << "Delimiter_Type" << "Text%20delimiter";
-    QTest::newRow("calculate 67 julian day") << "calculate_v67.transform" << "Operation" << "DateToJulianDay";
-    QTest::newRow("calculate 68 kept") << "calculate_v68.transform" << "Operation" << "JulianDay";
-    QTest::newRow("legacy caret list kept raw") << "legacy_list_v60.transform" << "Text_Value" << "a^b%5Ec";
+                                      << "2020-01-05" << true;
+    QTest::newRow("sequence 78 number") << "sequence_v78_int.transform" << "User_Define_Minimum_Missing_Int" << "12" << true;
+    QTest::newRow("sequence 78 text") << "sequence_v78_text.transform" << "User_Define_Minimum_Missing_Int" << "0" << true;
+    QTest::newRow("split 58 delimiter") << "split_v58.transform" << "Delimiter_Type" << "Text%20delimiter" << true;
+    QTest::newRow("calculate 67 julian day") << "calculate_v67.transform" << "Operation" << "DateToJulianDay" << true;
+    QTest::newRow("calculate 68 kept") << "calculate_v68.transform" << "Operation" << "JulianDay" << true;
+    QTest::newRow("legacy caret list kept raw") << "legacy_list_v60.transform" << "Text_Value" << "a^b%5Ec" << false;
 }
 
 void TstDocument::conversions()
@@ -479,9 +482,11 @@ void TstDocument::conversions()
     QFETCH(QString, fixture);
     QFETCH(QString, key);
     QFETCH(QString, pending);
+    QFETCH(bool, realKind);
     GraphScene scene;
     DocumentReader::Result result;
-    QVERIFY2(read(scene, QStringLiteral(MIROVANE_FIXTURES "/documents/") + fixture, &result),
+    QVERIFY2(read(scene, QStringLiteral(MIROVANE_FIXTURES "/documents/") + fixture, &result, nullptr,
+                  realKind ? &transformRegistry() : nullptr),
              qPrintable(result.errorMessage));
     TransformNode *node = transformById(scene, 1);
     QVERIFY(node);

@@ -2019,6 +2019,147 @@ private slots:
         }
     }
 
+    // A sort whose one reader samples its top rows keeps, in a run nobody looks at afterwards,
+    // only those rows (and the first rows, which type its keys) as the input reads: the rows, the
+    // order of equal keys and every message are those of sorting the whole table.
+    void selectedWhileRead_data()
+    {
+        QTest::addColumn<QByteArray>("table");
+        QTest::addColumn<int>("inputSetup");
+        QTest::addColumn<Options>("sort");
+        QTest::addColumn<Options>("sample");
+        QTest::addColumn<bool>("selectedAhead");
+
+        auto o = [](const char *key, const char *value) {
+            return qMakePair(QString::fromLatin1(key), QString::fromLatin1(value));
+        };
+        auto top = [&](const char *rows) { return Options{o("Rows", rows), o("Spread", "Top")}; };
+        auto row = [](const char *name, int shape, int input, const Options &sort, const Options &sample,
+                      bool ahead) { QTest::newRow(name) << writtenRows(shape) << input << sort << sample << ahead; };
+        row("ids, largest first", Even, Usual, {o("Columns", "-1")}, top("25"), true);
+        row("names, ties in the order read", Even, Usual, {o("Columns", "2")}, top("700"), true);
+        // Fewer rows kept than a part of the read holds: each part's own first rows, ties too.
+        row("names, the first of equal ones", Even, Usual, {o("Columns", "2")}, top("1"), true);
+        row("names descending, the first three of equal ones", Even, Usual, {o("Columns", "-2")}, top("3"), true);
+        row("names in any case, then ids descending", Even, NotTrimmed,
+            {o("Columns", "-2^-1"), o("Case_Sensitive", "0")}, top("40"), true);
+        row("dates, latest first, then amounts as text", Even, Usual, {o("Columns", "-5^4")}, top("90"), true);
+        row("cities as text alone", Even, Usual, {o("Columns", "3"), o("Intelligent_Sort", "0")}, top("33"), true);
+        row("amounts as numbers, fractions", Fractions, Usual, {o("Columns", "1^-4")}, top("12"), true);
+        row("notes missing in stretches, descending", ShortStretches, Usual, {o("Columns", "-6^2")}, top("300"), true);
+        row("notes missing at first", LateNotes, Usual, {o("Columns", "6")}, top("10"), true);
+        row("ids in order already", Even, Usual, {o("Columns", "1")}, top("5"), true);
+        row("a wide row far down", WideLate, Usual, {o("Columns", "-1")}, top("20"), true);
+        row("a wide row among the first", WideEarly, Usual, {o("Columns", "-2")}, top("20"), true);
+        row("empty rows kept", EmptyRows, EmptyRowsKept, {o("Columns", "-2^1")}, top("50"), true);
+        row("a guessed header", Even, GuessedHeader, {o("Columns", "-4")}, top("15"), true);
+        row("a long row far down", LongRowLate, Usual, {o("Columns", "-2^-1")}, top("60"), true);
+        row("none kept", Even, Usual, {o("Columns", "-1")}, top("0"), true);
+        // Keys typed as numbers and dates by their first rows, with texts and empty cells further
+        // down, which come after the values (and empty cells first ascending, last descending).
+        auto mixed = [](const char *name, const Options &sort, const Options &sample) {
+            QByteArray text = "id,value,when,name\n";
+            for (int i = 0; i < 4000; ++i) {
+                QByteArray value = QByteArray::number((i * 7919) % 1000 - 500) + (i % 3 == 0 ? ".5" : "");
+                if (i >= 150 && i % 10 == 0)
+                    value = QByteArray();
+                else if (i >= 150 && i % 5 == 0)
+                    value = "n/a " + QByteArray(1, char('a' + i % 26));
+                QByteArray when = "2023-" + QByteArray::number(1 + i % 12) + '-' + QByteArray::number(1 + i % 28);
+                if (i >= 200 && i % 11 == 0)
+                    when = i % 2 == 0 ? QByteArray("someday") : QByteArray();
+                text += QByteArray::number(i) + ',' + value + ',' + when + ",N" + QByteArray::number(i % 7) + '\n';
+            }
+            QTest::newRow(name) << text << int(Usual) << sort << sample << true;
+        };
+        mixed("numbers, largest first, texts after", {o("Columns", "-2")}, top("700"));
+        // A run of equal keys far down, all of them first in the order: those read first are kept.
+        QByteArray run = "id,value\n";
+        for (int i = 0; i < 3000; ++i)
+            run += QByteArray::number(i) + ',' + QByteArray::number(i >= 2500 && i < 2540 ? 99999 : i % 700) + '\n';
+        QTest::newRow("a run of equal keys first, far down") << run << int(Usual) << Options{o("Columns", "-2")}
+                                                            << top("3") << true;
+        mixed("numbers, empty cells first", {o("Columns", "2^-1")}, top("500"));
+        mixed("dates, then numbers descending", {o("Columns", "3^-2")}, top("3700"));
+        mixed("dates descending, texts before empty cells", {o("Columns", "-3^4")}, top("200"));
+        // Kept as usual: every row sampled, other samples, a rank, the locale's order, no header,
+        // a key past every row.
+        row("more rows sampled than read", Even, Usual, {o("Columns", "-1")}, top("5000"), false);
+        row("sampled evenly", Even, Usual, {o("Columns", "-1")}, {o("Rows", "25"), o("Spread", "Evenly")}, false);
+        row("sampling disabled", Even, Usual, {o("Columns", "-1")},
+            {o("Rows", "25"), o("Spread", "Top"), o("Disable", "1")}, false);
+        row("a rank added", Even, Usual, {o("Columns", "-1"), o("Rank_Add", "1")}, top("25"), false);
+        row("in the locale's order", Even, Usual, {o("Columns", "2"), o("Locale_Aware_Sort", "1")}, top("25"), false);
+        row("no header", Even, NoHeader, {o("Columns", "-1")}, top("25"), false);
+        row("a key past every row", Even, Usual, {o("Columns", "-9")}, top("25"), false);
+    }
+
+    void selectedWhileRead()
+    {
+        QFETCH(QByteArray, table);
+        QFETCH(int, inputSetup);
+        QFETCH(Options, sort);
+        QFETCH(Options, sample);
+        QFETCH(bool, selectedAhead);
+
+        const QString path = writeFile(QStringLiteral("selected.csv"), table);
+        QVERIFY(!path.isEmpty());
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QDir dir(folder.path());
+        const BlockSize blocks(256);
+        struct Items
+        {
+            InputNode *input = nullptr;
+            TransformNode *sort = nullptr;
+            OutputNode *output = nullptr;
+        };
+        auto build = [&](GraphScene &scene, Items &items) {
+            items.input = addSetUpInput(scene, path, inputSetup);
+            items.input->setSimplifyWhitespace(false);
+            items.sort = addKind(scene, QStringLiteral("Sort"), sort, {100, 0}, {items.input});
+            TransformNode *sampled = addKind(scene, QStringLiteral("Sample"), sample, {200, 0}, {items.sort});
+            if (!items.sort || !sampled)
+                return false;
+            items.output = new OutputNode(FileType::DelimitedText, dir.filePath(QStringLiteral("out.csv")), QString(),
+                                          QStringLiteral("out"));
+            scene.addNode(items.output);
+            items.output->setPos({400, 0});
+            scene.addConnection(sampled, items.output);
+            return true;
+        };
+        auto folderFiles = [&]() {
+            const QStringList files = filesOf(dir);
+            clearFolder(dir, QString(), false);
+            return files;
+        };
+
+        GraphScene shown;
+        Items shownItems;
+        QVERIFY(build(shown, shownItems));
+        const RunResult expected = runScene(shown, Shown);
+        const QStringList expectedFiles = folderFiles();
+        QCOMPARE(expectedFiles.size(), 2);
+        QCOMPARE(shownItems.sort->status(), NodeStatus::UpToDate);
+
+        // Every run on every core, and a console run on one core.
+        for (int pass = 0; pass < 3; ++pass) {
+            const Run run = pass == 1 ? Batch : Console;
+            const ThreadLimit threads(pass == 2 ? 1 : 0, 0);
+            GraphScene fresh;
+            Items items;
+            QVERIFY(build(fresh, items));
+            const RunResult result = runScene(fresh, run);
+            QCOMPARE(result.messages, expected.messages);
+            QCOMPARE(result.tables, expected.tables);
+            QCOMPARE(folderFiles(), expectedFiles);
+            // The sort took over the input's table, which held the rows selected alone (a batch
+            // run lets its table go).
+            if (run == Console)
+                QCOMPARE(items.sort->dataset().rowCount() < shownItems.sort->dataset().rowCount(), selectedAhead);
+        }
+    }
+
     // Stopped while the input reads, a run that writes ahead, or groups ahead, leaves no file, as
     // any other.
     void stoppedRunWritesNothing_data()

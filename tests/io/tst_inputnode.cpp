@@ -642,9 +642,12 @@ private slots:
 
     void cloneKeepsOptions()
     {
-        InputNode node(int(FileType::DelimitedText), QStringLiteral("/x/in.csv"), QString(), QStringLiteral("in"));
+        const QString path = m_dir.filePath(QStringLiteral("clone.csv"));
+        QVERIFY(writeFile(path, "skipped\nskipped\nskipped\na\n1\n"));
+        InputNode node(int(FileType::DelimitedText), path, QString(), QStringLiteral("in"));
         node.setIgnoredRows(3);
-        node.setColumnsAsRead({"a"});
+        node.process(false, false);
+        QCOMPARE(node.columnsAsRead(), QStringList{"a"});
         std::unique_ptr<Node> copy(node.clone());
         auto *input = static_cast<InputNode *>(copy.get());
         QCOMPARE(input->ignoredRows(), 3);

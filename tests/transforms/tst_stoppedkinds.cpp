@@ -1,4 +1,5 @@
 #include "data/CancelToken.h"
+#include "ThreadLimit.h"
 #include "testmain.h"
 #include "transform/SortColumn.h"
 #include "transform/Transform.h"
@@ -151,6 +152,18 @@ void sequence(Transform &kind, Inputs &in)
 
 void noOptions(Transform &, Inputs &) {}
 
+void splitAtRegex(Transform &kind, Inputs &)
+{
+    storeOption(kind, "Columns", QStringLiteral("@day"));
+    setValue(kind, "Delimiter_Type", QStringLiteral("Regex delimiter"));
+    setValue(kind, "Delimiter", QStringLiteral("-(?=[0-9])"));
+}
+
+void pseudonym(Transform &kind, Inputs &in)
+{
+    setValue(kind, "Column", column(in.top, "key"));
+}
+
 // The kind of that name, made for the inputs and given its options.
 std::unique_ptr<Transform> makeConfigured(const QString &name, Inputs &in, bool twoInputs, Configure configure)
 {
@@ -194,25 +207,35 @@ private slots:
         QTest::addColumn<int>("bottomRows");
         QTest::addColumn<Configure>("configure");
         QTest::addColumn<int>("stopAt");
+        QTest::addColumn<int>("minimumRange");
 
-        QTest::newRow("fuzzy dedupe") << "Dedupe" << 300 << 0 << &fuzzyDedupe << 2;
-        QTest::newRow("fuzzy lookup, one key against many") << "Lookup" << 1 << 20000 << &fuzzyLookup << 2;
+        QTest::newRow("fuzzy dedupe") << "Dedupe" << 300 << 0 << &fuzzyDedupe << 2 << 0;
+        QTest::newRow("fuzzy lookup, one key against many") << "Lookup" << 1 << 20000 << &fuzzyLookup << 2 << 0;
         QTest::newRow("lookup by comparison, one key against many")
-            << "Lookup" << 1 << 20000 << &startsWithLookup << 2;
-        QTest::newRow("automatic cluster, while runs are counted") << "Cluster" << 9000 << 0 << &automaticCluster << 2;
-        QTest::newRow("difference by row numbers") << "Difference" << 3000 << 3000 << &differenceByRows << 1;
+            << "Lookup" << 1 << 20000 << &startsWithLookup << 2 << 0;
+        QTest::newRow("automatic cluster, while runs are counted") << "Cluster" << 9000 << 0 << &automaticCluster << 2 << 0;
+        QTest::newRow("difference by row numbers") << "Difference" << 3000 << 3000 << &differenceByRows << 1 << 0;
         QTest::newRow("difference by keys, after the keys are numbered")
-            << "Difference" << 3000 << 3000 << &differenceByKeys << 2;
-        QTest::newRow("javascript") << "Javascript" << 3000 << 0 << &javascript << 2;
-        QTest::newRow("spread, while rows are grouped") << "Spread" << 20000 << 0 << &spread << 2;
-        QTest::newRow("verify, within a column's checks") << "Verify" << 5000 << 0 << &verify << 3;
-        QTest::newRow("sort, between its steps") << "Sort" << 20000 << 0 << &sortByKey << 2;
+            << "Difference" << 3000 << 3000 << &differenceByKeys << 2 << 0;
+        QTest::newRow("javascript") << "Javascript" << 3000 << 0 << &javascript << 2 << 0;
+        QTest::newRow("spread, while rows are grouped") << "Spread" << 20000 << 0 << &spread << 2 << 0;
+        QTest::newRow("verify, within a column's checks") << "Verify" << 5000 << 0 << &verify << 3 << 0;
+        QTest::newRow("sort, between its steps") << "Sort" << 20000 << 0 << &sortByKey << 2 << 0;
         QTest::newRow("impute by best match, one row against many")
-            << "Impute" << 20000 << 0 << &imputeByBestMatch << 2;
-        QTest::newRow("join") << "Join" << 3000 << 3000 << &joinOnKey << 1;
-        QTest::newRow("pivot") << "Pivot" << 3000 << 0 << &pivot << 1;
-        QTest::newRow("sequence") << "Sequence" << 3000 << 0 << &sequence << 1;
-        QTest::newRow("concat rows") << "Concat_Rows" << 3000 << 0 << &noOptions << 1;
+            << "Impute" << 20000 << 0 << &imputeByBestMatch << 2 << 0;
+        QTest::newRow("join") << "Join" << 3000 << 3000 << &joinOnKey << 1 << 0;
+        QTest::newRow("pivot") << "Pivot" << 3000 << 0 << &pivot << 1 << 0;
+        QTest::newRow("sequence") << "Sequence" << 3000 << 0 << &sequence << 1 << 0;
+        QTest::newRow("concat rows") << "Concat_Rows" << 3000 << 0 << &noOptions << 1 << 0;
+        // Kinds whose steps on the cores each go over every row at once, their small tables split
+        // as large ones are: the steps before the stop ran with the caller waiting on the pool's
+        // threads.
+        QTest::newRow("summary, columns on the cores") << "Summary" << 3000 << 0 << &noOptions << 3 << 64;
+        QTest::newRow("split at a regular expression, after its count")
+            << "Split" << 3000 << 0 << &splitAtRegex << 3 << 64;
+        QTest::newRow("pseudonym, after the sort of its values") << "Pseudonym" << 3000 << 0 << &pseudonym << 5 << 64;
+        QTest::newRow("sort of a text key, after the sort of the keys")
+            << "Sort" << 3000 << 0 << &sortByKey << 2 << 64;
     }
 
     void stopEndsTheKindAtItsNextReport()
@@ -222,6 +245,8 @@ private slots:
         QFETCH(int, bottomRows);
         QFETCH(Configure, configure);
         QFETCH(int, stopAt);
+        QFETCH(int, minimumRange);
+        const ThreadLimit limit(0, minimumRange);
 
         Dataset top = words(topRows, 1);
         if (name == QLatin1String("Impute"))

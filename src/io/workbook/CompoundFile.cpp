@@ -1,3 +1,5 @@
+// CompoundFile: the storages and streams of an xls file read from its sectors (Reader), and
+// written back with every stream it held, its directory in the format's name order.
 #include "io/workbook/CompoundFile.h"
 
 #include <QtEndian>

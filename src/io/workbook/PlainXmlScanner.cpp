@@ -1,3 +1,6 @@
+// PlainXmlScanner: the tokens of an XML part read straight from its UTF-8 bytes while the part
+// keeps to the plain form writers produce (declaration, tags, attributes, text, references,
+// CDATA); anything else ends the scan as unusual, for the general XML reader to read.
 #include "io/workbook/PlainXmlScanner.h"
 
 #include <QRegularExpression>

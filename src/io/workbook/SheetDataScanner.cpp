@@ -1,3 +1,6 @@
+// SheetDataScanner: the cells of an xlsx sheet read straight from the part's UTF-8 bytes: finding
+// the cell table, reading its rows, cells and inline strings whole or a piece at a time as the
+// part is inflated, with only the predefined entities and character references decoded.
 #include "io/workbook/SheetDataScanner.h"
 
 #include "io/workbook/Workbook.h"

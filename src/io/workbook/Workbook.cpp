@@ -1,3 +1,6 @@
+// Workbook: loading and saving the book in either format, its sheets (loaded when first asked for,
+// or handed to a taker row by row), formats and fonts, serial dates in the 1900 and 1904 systems,
+// and the book's texts, held as its own or in a table's store.
 #include "io/workbook/Workbook.h"
 
 #include "data/CellView.h"

@@ -1,3 +1,6 @@
+// Worksheet: one sheet's cells kept sparse per row, read and written by kind (text, number,
+// boolean, formula), the used range, row and column layout, cell formats, merged ranges and links,
+// and the rows handed on to a taker and let go as a reader takes them.
 #include "io/workbook/Worksheet.h"
 
 #include "io/workbook/Workbook.h"

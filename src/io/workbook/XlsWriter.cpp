@@ -1,3 +1,7 @@
+// XlsWriter: a Workbook written as a BIFF8 stream inside a compound file: the strings, fonts,
+// formats and cell formats, the shared string table of the texts cells use, each sheet's cells,
+// layout, merges and links, and formulas compiled to tokens; the records kept from a loaded file
+// are written back in their places.
 #include "io/workbook/XlsWriter.h"
 
 #include "io/WriterBuffer.h"

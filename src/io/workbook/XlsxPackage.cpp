@@ -1,3 +1,6 @@
+// XlsxPackage: the zip archive behind an xlsx book: its entries checked against hostile limits,
+// parts read whole or inflated a piece at a time, relationships (plain ones read straight from the
+// bytes as they come) and content types, new parts related to the workbook, and saving.
 #include "io/workbook/XlsxPackage.h"
 
 #include "io/workbook/PlainRelationships.h"

@@ -1,3 +1,6 @@
+// XlsxWriter: a workbook written back into its package: the workbook part, the styles, the shared
+// strings and each changed sheet generated around what the reader kept, their elements in the
+// order the format wants, and the file put in place once it is whole and on the disk.
 #include "io/workbook/XlsxWriter.h"
 
 #include "io/WriterBuffer.h"

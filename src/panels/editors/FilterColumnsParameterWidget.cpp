@@ -1,3 +1,6 @@
+// The filter terms editor: FilterColumnsTableWidget, a row per term (a column or "<Any>", an
+// operator, a value) with copy and paste of the terms as text, and FilterColumnsParameterWidget,
+// its buttons, the keep-or-remove and all-or-any choices and the summary line.
 #include "panels/editors/FilterColumnsParameterWidget.h"
 
 #include "data/Dataset.h"

@@ -1,3 +1,6 @@
+// The If editor: IfTableWidget holds each branch as an IF (or ELSE IF) row, its AND rows and its
+// THEN row, the ELSE row last, and adds, deletes and moves whole rows and branches; the
+// IfParameterWidget around it has the buttons and writes each change into the option.
 #include "panels/editors/IfParameterWidget.h"
 
 #include "data/SignalsBlocker.h"

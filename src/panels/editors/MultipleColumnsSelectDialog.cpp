@@ -1,3 +1,5 @@
+// MultipleColumnsSelectDialog: columns checked or unchecked by a rule over their names or values,
+// with a preview of what would change; each Apply changes the choice and tells the editor behind.
 #include "panels/editors/MultipleColumnsSelectDialog.h"
 
 #include "data/TableAccess.h"

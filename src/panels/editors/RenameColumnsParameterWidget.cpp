@@ -1,3 +1,6 @@
+// The Rename editor: a row per input column with its new name in a line edit, the filter, the
+// changes to every name at once (case, underscores, unique names, paste and copy), and the two
+// dialogs that preview a change before applying it (prefix or suffix, replace).
 #include "panels/editors/RenameColumnsParameterWidget.h"
 
 #include "data/Dataset.h"

@@ -1,3 +1,5 @@
+// The Reorder editor: the input's columns in a list reordered by dragging or by the move, sort and
+// reset buttons, the moved columns kept selected; each change is one undo step.
 #include "panels/editors/ReorderColumnsParameterWidget.h"
 
 #include "data/Dataset.h"

@@ -1,3 +1,6 @@
+// The editors of options shown in one control (choice, check box, text, integer, character, real,
+// long text, label, date, locale): each fills its control from the option with its signals
+// blocked, and writes every change the user makes into the option as one undo step.
 #include "panels/editors/ScalarParameterWidgets.h"
 
 #include "data/SignalsBlocker.h"

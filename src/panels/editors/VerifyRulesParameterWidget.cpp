@@ -1,3 +1,7 @@
+// The Verify rules editor: VerifyRulesWidget, a tree of the dataset rules and, per column, its type
+// and rules, each with its value editor and severity; a column's rows are made when it is first
+// expanded, so that thousands of columns fill quickly. Conflicting rules, ranges and the filter
+// are kept in step; VerifyRulesParameterWidget adds the buttons and the count of rules checked.
 #include "panels/editors/VerifyRulesParameterWidget.h"
 
 #include "data/Dataset.h"

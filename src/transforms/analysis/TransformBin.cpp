@@ -1,3 +1,6 @@
+// TransformBin: the numbers of one column counted into consecutive ranges of a fixed size, with
+// catch-all rows below a lower and at or above an upper threshold. Positions are worked out in 64
+// bits or doubles so that nothing overflows, and each label is made once per bin.
 #include "transforms/analysis/TransformBin.h"
 
 #include "data/Conversion.h"

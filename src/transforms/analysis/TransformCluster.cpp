@@ -1,8 +1,14 @@
+// TransformCluster: each row assigned to the term its text is most alike by edit-distance
+// similarity above a threshold. The terms are given, completed, or found by a search that
+// proposes frequent word runs, fills up from random rows and improves the set by a seeded local
+// search within a time limit.
 #include "transforms/analysis/TransformCluster.h"
 
 #include "data/Conversion.h"
 #include "data/Dataset.h"
 #include "data/EditDistance.h"
+#include "data/Parallel.h"
+#include "data/ParallelWatch.h"
 #include "data/TableAccess.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
@@ -46,12 +52,37 @@ struct ClusterCandidate
 
 // The two new columns of one assignment of the rows, kept apart from the table so that a
 // search iteration copies two columns, not the table.
+// Lets a text of every row go on the cores: ten million small texts freed one after another take
+// seconds, the last stretch of a run, stopped or not. Texts shared with another list stay.
+template <typename Texts>
+void releaseOnCores(Texts &texts) noexcept
+{
+    try {
+        QString *const first = texts.data();
+        Parallel::forRanges(qint64(texts.size()), Parallel::minimumRowsPerRange, [first](qint64 begin, qint64 end, int) {
+            for (qint64 i = begin; i < end; ++i)
+                first[i] = QString();
+        });
+    } catch (...) {
+        // No memory for the call: the list's own destructor frees what is left.
+    }
+}
+
 struct Assignment
 {
     QVector<QString> cluster;
     QVector<QString> closeness;
     int assigned = 0;
     double score = 0;
+
+    Assignment() = default;
+    Assignment(const Assignment &) = default;
+    Assignment &operator=(const Assignment &) = default;
+    ~Assignment()
+    {
+        if (closeness.isDetached())
+            releaseOnCores(closeness);
+    }
 };
 
 // One text per list that no other list encodes alike.
@@ -175,6 +206,11 @@ struct ClusterRun
     std::vector<QString> normalized;
     int rowCount = 0;
     int fuzziness = 0;
+
+    ClusterRun() = default;
+    ClusterRun(const ClusterRun &) = delete;
+    ClusterRun &operator=(const ClusterRun &) = delete;
+    ~ClusterRun() { releaseOnCores(normalized); }
 };
 
 // Assigns every row to its closest qualifying term; displayTerms name the clusters.
@@ -373,6 +409,8 @@ Assignment improveTerms(TransformCluster &kind, const ClusterRun &run, int k, qi
             sought = unassigned;
         const int start = randomRow(generator, rowCount);
         for (int step = 0; step < rowCount; ++step) {
+            if ((step & 16383) == 16383)
+                kind.reportStillWorking();
             const int r = (start + step) % rowCount;
             const QString &text = run.normalized[size_t(r)];
             if (current.cluster.at(r) == sought && !text.isEmpty() && text != terms.at(replaced)) {
@@ -438,12 +476,16 @@ void reportClusters(TransformCluster &kind, const Dataset &in, const Dataset &ou
 
 // The count of rows given a cluster, and the rows left without one.
 // The column's texts as the comparisons see them, one per row.
-void normalizeRows(ClusterRun &run, const Dataset &in, ColumnIndex column, bool caseSensitive)
+void normalizeRows(TransformCluster &kind, ClusterRun &run, const Dataset &in, ColumnIndex column,
+                   bool caseSensitive)
 {
     run.normalized.resize(size_t(run.rowCount));
-    for (int r = 0; r < run.rowCount; ++r)
+    for (int r = 0; r < run.rowCount; ++r) {
+        if ((r & 4095) == 4095)
+            kind.reportStillWorking();
         run.normalized[size_t(r)] = cellView(in, RowIndex(r), column).withText(
             [caseSensitive](const QString &text) { return TransformCluster::normalizedText(text, caseSensitive); });
+    }
 }
 
 // The first k term lines of a guided run, as the comparisons see them.
@@ -473,17 +515,19 @@ bool assignToTerms(TransformCluster &kind, ClusterRun &run, const Dataset &in, C
         displayTerms.append(line.trimmed());
         comparisonTerms.append(TransformCluster::normalizedText(line, caseSensitive));
     }
-    normalizeRows(run, in, column, caseSensitive);
+    normalizeRows(kind, run, in, column, caseSensitive);
     assignRows(kind, run, comparisonTerms, displayTerms, result, true);
     return true;
 }
 
 // The cluster and closeness of every row into the result's last two columns.
-void writeAssignment(Dataset &out, const Assignment &result, int rowCount)
+void writeAssignment(TransformCluster &kind, Dataset &out, const Assignment &result, int rowCount)
 {
     const ColumnIndex clusterColumn(out.columnCount() - 2);
     const ColumnIndex closenessColumn(out.columnCount() - 1);
     for (int r = 0; r < rowCount; ++r) {
+        if ((r & 4095) == 4095)
+            kind.reportStillWorking();
         out.setCell(RowIndex(r), clusterColumn, result.cluster.at(r));
         out.setCell(RowIndex(r), closenessColumn, result.closeness.at(r));
     }
@@ -517,6 +561,8 @@ Dataset TransformCluster::execute(const QList<DataNode *> &inputs)
                        clustersParameter && timeParameter && caseParameter,
                    return out);
 
+    // The columns added to every row, and the texts let go at the end, are steps on the cores.
+    const Parallel::Watch watch(runStop(), [this] { reportStillWorking(); });
     const Dataset &in = inputs.first()->dataset();
     out = in;
     QStringList header = out.columnNames();
@@ -553,7 +599,7 @@ Dataset TransformCluster::execute(const QList<DataNode *> &inputs)
         };
         QRandomGenerator generator(0);
 
-        normalizeRows(run, in, column, caseSensitive);
+        normalizeRows(*this, run, in, column, caseSensitive);
         QStringList terms = mode == Guided ? guidedTerms(termsParameter->stringValue(), k, caseSensitive)
                                            : QStringList();
         proposeTerms(*this, run, k, limit, elapsed, generator, terms, timeLimitReached);
@@ -571,7 +617,7 @@ Dataset TransformCluster::execute(const QList<DataNode *> &inputs)
 
     int assignedCount = 0;
     if (assignedAny) {
-        writeAssignment(out, result, run.rowCount);
+        writeAssignment(*this, out, result, run.rowCount);
         assignedCount = result.assigned;
     }
     reportClusters(*this, in, out, column);

@@ -1,3 +1,7 @@
+// TransformDiff: the differences between a top and a bottom table (columns in one only, renamed
+// columns, changed values, rows in one only), rows paired by number or by key, up to a maximum.
+// Keys are numbered and their rows linked in one pass; the rows are compared by ranges on the
+// cores, step after step, until the report is full.
 #include "transforms/analysis/TransformDiff.h"
 
 #include "data/Conversion.h"

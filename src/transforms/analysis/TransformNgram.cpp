@@ -1,3 +1,6 @@
+// TransformNgram: the runs of N consecutive words in one column counted, or a numeric column summed
+// over the rows holding each run; the table lists the longest runs first, then the largest totals.
+// The runs of a text met again are kept rather than split anew.
 #include "transforms/analysis/TransformNgram.h"
 
 #include "data/CellNumbers.h"

@@ -1,3 +1,7 @@
+// TransformPivot: a cross table: the value combinations of some columns become rows, those of
+// others columns, and each cell summarises a third column over its rows, with totals and drilldown
+// on request. Keys are numbered on the cores (KeyNumbers, PairNumbers) and summarised in one pass;
+// sums, averages and counts can also come grouped as the input reads its rows.
 #include "transforms/analysis/TransformPivot.h"
 
 #include "data/Conversion.h"

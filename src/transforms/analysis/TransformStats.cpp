@@ -1,3 +1,6 @@
+// TransformStats: one statistic over the numbers of the chosen columns, added to a copy of the
+// input as a row (per column), a column (per row, made by ranges of rows on the cores, growing a
+// taken table's rows in place) or both; the first cells that are no numbers are named.
 #include "transforms/analysis/TransformStats.h"
 
 #include "data/Conversion.h"

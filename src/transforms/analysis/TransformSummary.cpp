@@ -5,6 +5,7 @@
 #include "data/DatasetSummary.h"
 #include "data/DistinctTexts.h"
 #include "data/Parallel.h"
+#include "data/ParallelWatch.h"
 #include "data/TableAccess.h"
 #include "settings/Settings.h"
 #include "transform/DataNode.h"
@@ -211,6 +212,8 @@ Dataset TransformSummary::execute(const QList<DataNode *> &inputs)
     options.dateFormats = dateFormats;
     options.computeStatistics = statistics;
     options.listDuplicates = false;
+    // A column of a large table is summed up in steps over all its rows.
+    const Parallel::Watch watch(runStop(), [this] { reportStillWorking(); });
     auto summarise = [&](qint64 begin, qint64 end, int) {
         for (qint64 i = begin; i < end; ++i)
             columnSummaryOfEveryRow(in, summaries[size_t(i)], chosen.at(int(i)), options);

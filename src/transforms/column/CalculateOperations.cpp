@@ -1,3 +1,6 @@
+// The operations of Calculate: their stored names and menu order, the texts of a row's failures,
+// and CalculateEvaluator, which turns the cells of one or two values into a row's cell. Cells are
+// read through their views without a copy of their texts, and a constant is read once.
 #include "transforms/column/CalculateOperations.h"
 
 #include "data/CellNumbers.h"

@@ -1,5 +1,10 @@
+// TransformCalculate: a new column computed row by row from one or two values, each a column or a
+// constant (the operations are in CalculateOperations). Date formats are decided before the rows;
+// the rows are computed by ranges on the cores, a result met often handed out as one shared text;
+// Rows makes each row's cell of the row alone.
 #include "transforms/column/TransformCalculate.h"
 
+#include "data/TextHelpers.h"
 #include "data/Conversion.h"
 #include "data/CountedText.h"
 #include "data/Dataset.h"
@@ -654,4 +659,11 @@ std::shared_ptr<RowMaker> TransformCalculate::rowMaker(const DataNode *) const
     }
     return std::make_shared<Rows>(operation, values, numbers, option(key::AutoNewName)->boolValue(),
                                   option(key::NewName)->stringValue());
+}
+
+// Documents of version 67 and older named the date to Julian day operation "JulianDay".
+void TransformCalculate::upgradeStoredOption(QString &key, QString &value, int version) const
+{
+    if (version <= 67 && key == QLatin1String("Operation") && percentDecode(value) == QLatin1String("JulianDay"))
+        value = QStringLiteral("DateToJulianDay");
 }

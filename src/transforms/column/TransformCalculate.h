@@ -20,6 +20,7 @@ public:
     }
     // Also points the value options' tooltips at one or two values, as the operation takes.
     QList<EnabledOption> parameterEnabledStates() const override;
+    void upgradeStoredOption(QString &key, QString &value, int version) const override;
     std::shared_ptr<RowMaker> rowMaker(const DataNode *input) const override;
 
 private:

@@ -1,3 +1,6 @@
+// TransformMoving: a new column holding a statistic of a numeric column over a window of rows at a
+// set distance from each row. Short windows are summed afresh, long ones slide a compensated
+// running sum (RunningSum) so that the cost stays linear; order statistics sort short windows.
 #include "transforms/column/TransformMoving.h"
 
 #include "data/CellNumbers.h"

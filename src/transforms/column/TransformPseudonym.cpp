@@ -1,8 +1,12 @@
+// TransformPseudonym: each distinct value of a column replaced, in a new column, by a prefix and a
+// zero-padded number, the numbers dealt out in an order shuffled by a seeded generator (an
+// unbiased draw per rank). The distinct values, their texts and ranks are found on the cores.
 #include "transforms/column/TransformPseudonym.h"
 
 #include "data/Conversion.h"
 #include "data/Dataset.h"
 #include "data/ParallelSort.h"
+#include "data/ParallelWatch.h"
 #include "data/TableAccess.h"
 #include "data/UninitialisedAllocator.h"
 #include "transform/DataNode.h"
@@ -76,8 +80,11 @@ quint32 uniformBelow(GeneratedWords &words, quint32 bound)
 void drawShuffle(DeferredRanks &takes, quint32 seed)
 {
     GeneratedWords words(seed);
-    while (takes.total() > 1)
+    while (takes.total() > 1) {
+        if ((takes.total() & 4095) == 0)
+            Parallel::lookAtStop();
         takes.take(int(uniformBelow(words, quint32(takes.total()))));
+    }
     if (takes.total() == 1)
         takes.take(0);
 }
@@ -318,6 +325,8 @@ Dataset TransformPseudonym::execute(const QList<DataNode *> &inputs)
         const qint64 start = parameter(key::StartAt)->intValue();
         const quint32 seed = quint32(parameter(key::Seed)->intValue());
         const int width = numberWidth(rowCount);
+        // The sort of the values and the shuffle go over every row, or every value, at once.
+        const Parallel::Watch watch(runStop(), [this] { reportStillWorking(); });
 
         const ValueNumbers numbers = distinctValueNumbers(*this, input, column);
         const int distinctCount = numbers.distinctCount;
@@ -329,8 +338,11 @@ Dataset TransformPseudonym::execute(const QList<DataNode *> &inputs)
         DeferredRanks takes(distinctCount);
         Parallel::alongside([&] { drawShuffle(takes, seed); }, rowCount, Parallel::minimumRowsPerRange,
                             [&](qint64 begin, qint64 end, int) {
-                                for (int r = int(begin); r < end; ++r)
+                                for (int r = int(begin); r < end; ++r) {
+                                    if ((r & 4095) == 0)
+                                        Parallel::lookAtStop();
                                     builder.copyRow(r);
+                                }
                             });
         const FilledVector<int> rankOfValue = ranksOfValues(*this, takes, distinctCount);
         ValueTexts sharedTexts(distinctCount);

@@ -5,11 +5,13 @@
 // splitIntoRows and splitIntoColumns write the pieces out, and execute() comes last.
 #include "transforms/column/TransformSplit.h"
 
+#include "data/TextHelpers.h"
 #include "data/Conversion.h"
 #include "data/Dataset.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "data/Parallel.h"
+#include "data/ParallelWatch.h"
 #include "data/RegexMatcher.h"
 #include "data/RowCopies.h"
 #include "data/RowPrefetch.h"
@@ -911,8 +913,11 @@ void splitIntoColumns(Transform &kind, const Dataset &in, RowList *taken, int so
                 makers.push_back(splitter.forThread());
             startRows();
             Parallel::forRanges(rowCount, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
-                for (qint64 r = begin; r < end; ++r)
+                for (qint64 r = begin; r < end; ++r) {
+                    if ((r & 4095) == 0)
+                        Parallel::lookAtStop();
                     makeRow(makers[size_t(part)], widest, r);
+                }
             });
         }
         parts.clear();
@@ -954,6 +959,8 @@ void splitIntoColumns(Transform &kind, const Dataset &in, RowList *taken, int so
     const RowPlaces firstRow = rows.places();
     Parallel::forRanges(rowCount, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
         for (qint64 r = begin; r < end; ++r) {
+            if ((r & 4095) == 0)
+                Parallel::lookAtStop();
             QVector<QString> &store = parts[partOf[size_t(r)]].splitter.store;
             RowEditor row = firstRow.edit(r);
             row.reserve(width);
@@ -1281,10 +1288,24 @@ Dataset TransformSplit::execute(const QList<DataNode *> &inputs)
     const bool takesRows = input.own() != nullptr && !intoRows;
     RowList takenRows = takesRows ? takeRowList(*input.own()) : RowList();
     RowList *taken = takesRows ? &takenRows : nullptr;
+    // Some of the split's steps go over every row at once.
+    const Parallel::Watch watch(runStop(), [this] { reportStillWorking(); });
     if (intoRows)
         splitIntoRows(*this, in, sourceColumn, splitter, added, out);
     else
         splitIntoColumns(*this, in, taken, sourceColumn, splitter, added, madeAhead(), out);
     reportSplit(*this, splitter, out.columnCount() - columnCount);
     return out;
+}
+
+// Documents of version 58 and older named the two delimiter choices differently.
+void TransformSplit::upgradeStoredOption(QString &key, QString &value, int version) const
+{
+    if (version > 58 || key != QLatin1String("Delimiter_Type"))
+        return;
+    const QString decoded = percentDecode(value);
+    if (decoded == QLatin1String("Text "))
+        value = percentEncode(QStringLiteral("Text delimiter"));
+    else if (decoded == QLatin1String("Regex "))
+        value = percentEncode(QStringLiteral("Regex delimiter"));
 }

@@ -26,6 +26,7 @@ public:
         return QStringLiteral("Split a column into multiple new columns.");
     }
     QList<EnabledOption> parameterEnabledStates() const override;
+    void upgradeStoredOption(QString &key, QString &value, int version) const override;
 
     // Reads a lengths list; errorText receives one message when any item was bad (the good
     // items are still returned), else it is cleared.

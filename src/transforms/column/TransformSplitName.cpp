@@ -1,3 +1,7 @@
+// TransformSplitName: the people's names of one column split into up to five new columns:
+// honorific, first, middle and last names (with their particles) and suffix, a taken table's rows
+// grown in place. A cache keeps the parts of names met again; SplitNameRows splits each row of
+// the row alone.
 #include "transforms/column/TransformSplitName.h"
 
 #include "data/Dataset.h"

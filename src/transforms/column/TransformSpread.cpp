@@ -1,3 +1,6 @@
+// TransformSpread: a long table made wide: each distinct value of the key column becomes a column
+// holding the value column's values, one row per distinct combination of the other columns. The
+// rows are numbered by group and by key in one pass through open-addressing tables (RowGroups).
 #include "transforms/column/TransformSpread.h"
 
 #include "data/Dataset.h"

@@ -1,3 +1,6 @@
+// TransformDateFormat: the dates and times of the selected columns read in one format and locale
+// and written in another. Each distinct text is converted once and its cells reuse the result;
+// DateRows converts each row of the row alone.
 #include "transforms/format/TransformDateFormat.h"
 
 #include "data/Conversion.h"

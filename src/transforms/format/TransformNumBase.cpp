@@ -1,3 +1,6 @@
+// TransformNumBase: the whole numbers of the selected columns rewritten from one base (2, 8, 10,
+// 16, or guessed from a column's first values) to another, column by column in place by ranges
+// on the cores; BaseRows rewrites each row of the row alone.
 #include "transforms/format/TransformNumBase.h"
 
 #include "data/Conversion.h"

@@ -1,3 +1,7 @@
+// TransformNumberFormat: the numbers of the selected columns read with one decimal separator and
+// written again in another format and locale. Columns are rewritten in place by ranges on the
+// cores; plain whole numbers take a fast path that makes no text (WholeNumberFormat); NumberRows
+// rewrites each row of the row alone.
 #include "transforms/format/TransformNumberFormat.h"
 
 #include "data/CompactCells.h"

@@ -1,3 +1,6 @@
+// TransformReplaceMulti: a list of find-and-replace terms (texts, patterns, character classes) run
+// over every selected cell in order. Terms are prepared once per run; terms that name columns are
+// expanded from each row, and a run of terms that could change nothing leaves the table as it is.
 #include "transforms/format/TransformReplaceMulti.h"
 
 #include "data/ColumnReferences.h"

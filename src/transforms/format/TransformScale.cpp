@@ -1,3 +1,6 @@
+// TransformScale: the numbers of the selected columns rescaled to a sum, a maximum or a range, over
+// all the values, each column or each row. A ScaleRun reads the numbers, measures their groups and
+// writes the scaled values, by ranges of rows on the cores joined in row order.
 #include "transforms/format/TransformScale.h"
 
 #include "data/Conversion.h"

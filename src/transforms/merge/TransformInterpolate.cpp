@@ -1,3 +1,6 @@
+// TransformInterpolate: a column added to the top table by looking each sample value up among the
+// bottom table's (sample, value) pairs, on the line between the pairs around it or at the nearest.
+// Ranges of top rows run on the cores, sharing the texts of a pair's values.
 #include "transforms/merge/TransformInterpolate.h"
 
 #include "data/CellNumbers.h"

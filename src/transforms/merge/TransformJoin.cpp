@@ -1,3 +1,6 @@
+// TransformJoin: two tables side by side, rows paired by equal keys or by row number. Each block of
+// result rows is counted, then filled by ranges on the cores, so that rows and order are those of
+// one pass; JoinedRowsByKey joins the top rows as they are read to a bottom table read before.
 #include "transforms/merge/TransformJoin.h"
 
 #include "data/Conversion.h"

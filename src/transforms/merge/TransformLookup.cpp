@@ -1,3 +1,7 @@
+// TransformLookup: a column added to the top table with values looked up by key in the bottom
+// table, matched exactly, fuzzily or by a comparison. Exact matches make each bottom key's cell
+// once; a comparison's match is worked out per distinct key; Rows looks each top row up as it is
+// read, the bottom table read before.
 #include "transforms/merge/TransformLookup.h"
 
 #include "data/ColumnReferences.h"

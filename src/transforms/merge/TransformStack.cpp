@@ -1,3 +1,6 @@
+// TransformStack: the rows of its inputs put one below another, columns aligned by name (exactly,
+// then ignoring case and surrounding blanks) or by position. A row that needs no moving is taken
+// whole, sharing its storage; the information lines of wide inputs are capped.
 #include "transforms/merge/TransformStack.h"
 
 #include "data/Conversion.h"

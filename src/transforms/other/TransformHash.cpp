@@ -1,3 +1,6 @@
+// TransformHash: the cells of the chosen columns replaced by a one-way digest in lower-case hex,
+// keyed (HMAC) by a secret where asked. Digests come from the system's cryptography library where
+// it has the algorithm, else from QCryptographicHash, with one hashing object per range of rows.
 #include "transforms/other/TransformHash.h"
 
 #include "data/Dataset.h"

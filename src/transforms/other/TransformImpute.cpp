@@ -1,3 +1,6 @@
+// TransformImpute: the empty cells of chosen columns filled with the average, median or mode of
+// the column's other values, over all rows or over the rows that match on other chosen columns;
+// tied modes and cells left empty are warned of, the warnings capped.
 #include "transforms/other/TransformImpute.h"
 
 #include "data/CellNumbers.h"

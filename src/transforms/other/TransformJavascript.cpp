@@ -1,3 +1,6 @@
+// TransformJavascript: a new column computed per row by a person's JavaScript function body, the
+// column references turned into the function's parameters and each cell passed as its chosen type.
+// The engine has no host objects, and a call past the time limit ends the run.
 #include "transforms/other/TransformJavascript.h"
 
 #include "data/Conversion.h"

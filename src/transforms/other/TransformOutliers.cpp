@@ -1,3 +1,6 @@
+// TransformOutliers: the numbers of one column scored by interquartile range or standard
+// deviation, and those beyond the fences replaced by the nearer fence, set to a text, or their rows
+// removed or kept; a column of scores may be added. The numbers are read on the cores.
 #include "transforms/other/TransformOutliers.h"
 
 #include "data/Conversion.h"

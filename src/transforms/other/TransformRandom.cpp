@@ -1,5 +1,6 @@
 #include "transforms/other/TransformRandom.h"
 
+#include "data/TextHelpers.h"
 #include "data/Conversion.h"
 #include "data/Dataset.h"
 #include "data/DoubleTexts.h"
@@ -238,4 +239,15 @@ Dataset TransformRandom::execute(const QList<DataNode *> &inputs)
         out.setColumnName(last, name->stringValue());
     setResultMessage(QStringLiteral("1 col added"));
     return out;
+}
+
+// Before version 78 the largest whole number was stored one past the largest drawn.
+void TransformRandom::upgradeStoredOption(QString &key, QString &value, int version) const
+{
+    if (version >= 78 || key != QLatin1String("Maximum_Int"))
+        return;
+    bool ok = false;
+    const int maximum = percentDecode(value).toInt(&ok);
+    if (ok && maximum > std::numeric_limits<int>::min())
+        value = QString::number(maximum - 1);
 }

@@ -19,4 +19,5 @@ public:
         return QStringLiteral("Add a new column filled with pseudo-random values.");
     }
     QList<EnabledOption> parameterEnabledStates() const override;
+    void upgradeStoredOption(QString &key, QString &value, int version) const override;
 };

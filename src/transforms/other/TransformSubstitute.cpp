@@ -1,3 +1,6 @@
+// TransformSubstitute: a new column holding a template with each row's values in place of its
+// "$(name)" and "$(number)" references. The template is cut into pieces once (SubstitutePlan);
+// only a row whose cells could start a reference goes through the replacement steps themselves.
 #include "transforms/other/TransformSubstitute.h"
 
 #include "data/Conversion.h"

@@ -1,3 +1,6 @@
+// TransformUnits: the numbers of the chosen columns converted in place between two units of one
+// dimension. Most converted values are written from their exact binary form without the locale's
+// formatting (AutomaticDecimals); ConvertedRows converts each row of the row alone.
 #include "transforms/other/TransformUnits.h"
 
 #include "data/CellNumbers.h"

@@ -1,3 +1,7 @@
+// TransformVerify: the input checked against dataset and column rules and passed on. The run's
+// totals, the tally of each column's checks and the report, whose lines are made from the rules
+// and their counts only when read (rules may number millions); then the filter by severity and the
+// fails the data view shows. VerifiedRows checks each row as it is read where the rules allow.
 #include "transforms/other/TransformVerify.h"
 
 #include "data/Conversion.h"

@@ -1,3 +1,7 @@
+// The column rules of Verify on one column: one pass over the rows for every rule's value test,
+// then the whole-column tests (duplicates, gaps, required values) on what the pass gathered. Rules
+// share their compiled patterns, listed values and date readings; VerifyValueChecks tests one
+// value at a time for rows checked as they are read.
 #include "transforms/other/VerifyColumnChecks.h"
 
 #include "data/Conversion.h"

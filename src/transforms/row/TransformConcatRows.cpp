@@ -1,3 +1,6 @@
+// TransformConcatRows: runs of consecutive rows joined side by side into one wider row: a fixed
+// number of rows each, runs that last while or until a value matches, or the rows of each key.
+// The result rows are filled to the widest once, at the end (GrowingRows).
 #include "transforms/row/TransformConcatRows.h"
 
 #include "data/Conversion.h"

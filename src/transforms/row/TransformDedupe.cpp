@@ -1,3 +1,7 @@
+// TransformDedupe: rows that repeat an earlier row on the selected columns removed, kept alone or
+// marked, matched exactly or by closeness. Exact keys are grouped a step of rows at a time
+// (ExactGroups); a close search compares each row with the groups' representatives, rejecting most
+// pairs by length and character counts before any edit distance is computed.
 #include "transforms/row/TransformDedupe.h"
 
 #include "data/Dataset.h"

@@ -1,3 +1,6 @@
+// TransformFilter: the rows that pass a list of terms kept (or removed). Besides the run over the
+// whole table, the terms that a row's own values decide can test the rows as the input reads them
+// (TermsOnReadRows, a RowPrefilter), and FilteredRows keeps or leaves out each row of its values.
 #include "transforms/row/TransformFilter.h"
 
 #include "data/Dataset.h"

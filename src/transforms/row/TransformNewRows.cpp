@@ -1,3 +1,6 @@
+// TransformNewRows: blank, copied or given rows inserted above or below every row or the rows
+// where a condition holds, as many as a constant or a number column says (a bad number is warned
+// of and counts as none).
 #include "transforms/row/TransformNewRows.h"
 
 #include "data/CellNumbers.h"

@@ -206,6 +206,16 @@ QList<int> TransformSample::pickRows(int spread, int rowCount, int sampleSize, q
     return picks;
 }
 
+qint64 TransformSample::firstRowsKept() const
+{
+    const std::unique_ptr<Parameter> rows = settledOption(key::Rows);
+    const std::unique_ptr<Parameter> spread = settledOption(key::Spread);
+    const std::unique_ptr<Parameter> disable = settledOption(key::Disable);
+    if (!rows || !spread || !disable || disable->boolValue() || spread->selectedIndex() != Top)
+        return -1;
+    return std::max(0, rows->intValue());
+}
+
 Dataset TransformSample::execute(const QList<DataNode *> &inputs)
 {
     Dataset out;
@@ -218,6 +228,9 @@ Dataset TransformSample::execute(const QList<DataNode *> &inputs)
     MIROVANE_CHECK(rowsParameter && spreadParameter && seedParameter && disableParameter, return out);
     const Dataset &in = inputs.first()->dataset();
     const int n = in.rowCount();
+    // The rows above that the table does not hold (rows a selection let go as they were read,
+    // all of them past the top) count among those sampled from.
+    const qint64 all = n + rowsLeftOutAbove();
 
     if (disableParameter->boolValue()) {
         out = in;
@@ -245,11 +258,11 @@ Dataset TransformSample::execute(const QList<DataNode *> &inputs)
         }
     }
 
-    if (out.rowCount() == n)
+    if (out.rowCount() == all)
         setResultMessage(QStringLiteral("No changes"));
     else
         setResultMessage(QStringLiteral("%1 sampled, %2 unsampled")
                              .arg(formatInteger(out.rowCount(), true),
-                                  formatInteger(n - out.rowCount(), true)));
+                                  formatInteger(all - out.rowCount(), true)));
     return out;
 }

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "transform/SelectsRowsAhead.h"
 #include "transform/Transform.h"
 
 // Keeps a number of rows taken from the top, the bottom, evenly spread or at random by a seed.
-class TransformSample : public Transform
+class TransformSample : public Transform, public KeepsFirstRows
 {
     Q_OBJECT
 public:
@@ -17,6 +18,8 @@ public:
     Dataset execute(const QList<DataNode *> &inputs) override;
     QString description() const override { return QStringLiteral("Sample from all rows."); }
     QList<EnabledOption> parameterEnabledStates() const override;
+    // KeepsFirstRows: the rows to sample, taken from the top.
+    qint64 firstRowsKept() const override;
 
     // The 0-based rows that a spread picks out of rowCount rows, ascending; sampleSize is below
     // rowCount. Progress goes to the transform when one is given.

@@ -1,5 +1,9 @@
+// TransformSequence: a row added for every whole number or date of a column's range that no row
+// holds, and every row sorted on that column. A column of whole numbers is put in order by the
+// ranks of its values, the parts placed on the cores, as the stable sort would order it.
 #include "transforms/row/TransformSequence.h"
 
+#include "data/TextHelpers.h"
 #include "data/CellNumbers.h"
 #include "data/Conversion.h"
 #include "data/Dataset.h"
@@ -510,4 +514,24 @@ Dataset TransformSequence::execute(const QList<DataNode *> &inputs)
     const qint64 added = qint64(out.rowCount()) - in.rowCount();
     setResultMessage(RowSummary::added(added));
     return out;
+}
+
+// Before version 79 one option held a missing minimum or maximum as a date or a whole number;
+// now each type has its own.
+void TransformSequence::upgradeStoredOption(QString &key, QString &value, int version) const
+{
+    if (version >= 79
+        || (key != QLatin1String("User_Define_Minimum_Missing") && key != QLatin1String("User_Define_Maximum_Missing")))
+        return;
+    const QDate date = QDate::fromString(percentDecode(value), QStringLiteral("yyyy-M-d"));
+    if (date.isValid()) {
+        key += QLatin1String("_Date");
+        value = date.toString(QStringLiteral("yyyy-MM-dd"));
+    } else {
+        key += QLatin1String("_Int");
+        bool ok = false;
+        percentDecode(value).toInt(&ok);
+        if (!ok)
+            value = QStringLiteral("0");
+    }
 }

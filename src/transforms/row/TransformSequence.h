@@ -17,6 +17,7 @@ public:
     QString description() const override { return QStringLiteral("Add missing rows from a sequence."); }
     bool usesDateFormats() const override;
     QList<EnabledOption> parameterEnabledStates() const override;
+    void upgradeStoredOption(QString &key, QString &value, int version) const override;
 
 private:
     bool addMissingRows(const Dataset &in, Dataset &out);

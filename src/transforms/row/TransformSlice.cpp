@@ -1,3 +1,6 @@
+// TransformSlice: one continuous block of rows kept or removed, from the start or the first or
+// last row where the "From" test holds, to the end or the next or last row where the "To" test
+// holds, each test a single term on a column's value (EndTest); the end rows may be left out.
 #include "transforms/row/TransformSlice.h"
 
 #include "data/Dataset.h"

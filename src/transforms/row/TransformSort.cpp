@@ -1,11 +1,17 @@
 #include "transforms/row/TransformSort.h"
 
 #include "data/Dataset.h"
+#include "data/ParallelWatch.h"
 #include "settings/Options.h"
 #include "settings/Settings.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
+#include "transform/ParameterValues.h"
 #include "transform/SortColumn.h"
+#include "transforms/ColumnsOfInput.h"
+
+#include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -142,8 +148,51 @@ ColumnsRead TransformSort::columnsRead(int, const ColumnsRead &used) const
     return read;
 }
 
+bool TransformSort::orderingAhead(int inputId, RowOrdering &ordering) const
+{
+    const Parameter *columns = parameter(key::Columns);
+    const std::unique_ptr<Parameter> rankAdd = settledOption(key::RankAdd);
+    const std::unique_ptr<Parameter> intelligent = settledOption(key::IntelligentSort);
+    const std::unique_ptr<Parameter> localeAware = settledOption(key::LocaleAwareSort);
+    const std::unique_ptr<Parameter> caseSensitive = settledOption(key::CaseSensitive);
+    if (!columns || !rankAdd || !intelligent || !localeAware || !caseSensitive || rankAdd->boolValue()
+        || localeAware->boolValue())
+        return false;
+    // The columns of a table that can be held, as a pending option's numbers name them.
+    constexpr int widest = 1 << 16;
+    RowOrdering made;
+    if (columns->hasPending()) {
+        // Still as the document gave it: signed column numbers, the sign the direction.
+        QString text = columns->pendingText();
+        ParameterText::Elements elements(text);
+        for (int i = 0; i < elements.size(); ++i) {
+            bool ok = false;
+            const int number = elements.toInt(i, &ok);
+            if (!ok || number == 0 || number == std::numeric_limits<int>::min() || std::abs(number) > widest)
+                return false;
+            made.keys.push_back({std::abs(number) - 1, number > 0});
+        }
+    } else {
+        for (const SortColumn &sortColumn : columns->sortColumnsValue()) {
+            const int position = positionInInput(sortColumn.column, inputId, widest);
+            if (position < 0)
+                return false;
+            made.keys.push_back({position, sortColumn.ascending});
+        }
+    }
+    if (made.keys.empty())
+        return false;
+    made.caseSensitive = caseSensitive->boolValue();
+    made.intelligent = intelligent->boolValue();
+    made.dateFormats = Settings::current()->dateFormats();
+    ordering = std::move(made);
+    return true;
+}
+
 Dataset TransformSort::execute(const QList<DataNode *> &inputs)
 {
+    // What a selection made while the input read learned of the rows the table does not hold.
+    const std::optional<SelectedRows> selected = takeSelectedAhead();
     Dataset out;
     const Parameter *columns = parameter(key::Columns);
     const Parameter *rankAdd = parameter(key::RankAdd);
@@ -180,6 +229,8 @@ Dataset TransformSort::execute(const QList<DataNode *> &inputs)
     bool moved = false;
     if (!keys.isEmpty()) {
         QString messages;
+        // The sort of a large table's keys goes over every row in each of its steps.
+        const Parallel::Watch watch(runStop(), [this] { reportStillWorking(); });
         moved = out.sort(keys, Settings::current()->dateFormats(), addRank, rankType, rankByColumn,
                          localeAware->boolValue(), caseSensitive->boolValue(), intelligent->boolValue(),
                          &messages, [this](double fraction) { reportProgress(fraction); });
@@ -187,7 +238,10 @@ Dataset TransformSort::execute(const QList<DataNode *> &inputs)
             addInfoMessage(messages);
     }
     // The result equals the input unless a rank column was added or a row moved: rows of equal
-    // keys keep their order, so a table whose rows all stay is the input as it was.
+    // keys keep their order, so a table whose rows all stay is the input as it was. Of rows
+    // selected as they were read, every row read tells.
+    if (selected && !keys.isEmpty())
+        moved = !selected->inOrder;
     setResultMessage(addRank || moved ? QStringLiteral("Sorted") : QStringLiteral("No changes"));
     return out;
 }

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "transform/SelectsRowsAhead.h"
 #include "transform/Transform.h"
 
 // Orders rows by several typed keys and can add a rank column.
-class TransformSort : public Transform
+class TransformSort : public Transform, public SelectsRowsAhead
 {
     Q_OBJECT
 public:
@@ -17,6 +18,9 @@ public:
     ColumnsRead columnsRead(int input, const ColumnsRead &used) const override;
     QString description() const override;
     QList<EnabledOption> parameterEnabledStates() const override;
+    // SelectsRowsAhead: the keys by position, where no rank is added and text is not ordered by
+    // the locale.
+    bool orderingAhead(int inputId, RowOrdering &ordering) const override;
 
     // The tool tip of the rank-type option: every rank type with its description.
     static QString rankTypesToolTip();

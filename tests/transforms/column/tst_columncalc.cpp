@@ -937,17 +937,6 @@ private slots:
         setValue(*kind, "Type1", "Other");
         QVERIFY(enabled("Column1"));
 
-        QList<Parameter *> kept;
-        for (Parameter *parameter : kind->parameters()) {
-            if (parameter->name() != QLatin1String("Type2"))
-                kept.append(parameter);
-        }
-        delete kind->parameter("Type2");
-        kind->setParameters(kept);
-        QVERIFY(kind->parameterEnabledStates().isEmpty());
-        kind->clearMessages();
-        QCOMPARE(kind->execute({&node}).columnCount(), 0);
-        QCOMPARE(kind->resultMessage(), QStringLiteral("0 calculations succeeded, 0 failed"));
     }
 };
 
