@@ -16,14 +16,16 @@ class TransformNode;
 // the graph once, as the run starts, and decides which inputs send their rows on without holding
 // them: to an output's file written while the input reads, through a chain of kinds that make each
 // row of one row, into a kind that takes them grouped, or through a join to a table read before.
-// The input carries out the plan it is handed (InputNode::process); it does not look below itself.
+// The input's pipeline (RunPipeline, RunPipeline.h) carries the plan out; the input only reads,
+// into what its pipeline gives it, and does not look below itself.
 //
 // Only a run after which nobody looks at the tables (a console run, a batch run) streams: there an
 // input may also leave out the columns nothing below reads, make its rows with room for the cells
 // the kinds below add in place, and leave out rows the one transform reading it is sure to drop.
-// The plan names the items that take part; the kinds are asked for their part (the columns they
-// read, a test of rows, a grouping, a row maker, the joined rows) when the input reads, since
-// their answers rest on options and tables that earlier steps of the run settle.
+// The plan names the items that take part; the pipeline asks the kinds for their part (the
+// columns they read, a test of rows, a grouping, a row maker, the joined rows) as the input is
+// about to read, since their answers rest on options and tables that earlier steps of the run
+// settle, and before it opens any file.
 //
 // How a kind joins a chain. A chain is a line of transform items below an input, each the one
 // reader of the table above it (its first input, connected once) and read by one item alone,
@@ -49,19 +51,21 @@ class TransformNode;
 //     GraphScene::setTablesUnseenAfterRun(true), GraphScene::run(RunChanges)
 //   GraphScene::run: marks the items' status, RunPlan::make (this plan), runSourceWalk
 //   runSourceWalk: each source in run order (sourcesInRunOrder), InputNode::process(true, false)
-//   InputNode::process: takes its ReadPlan (GraphScene::runPlan), asks it for the columns read,
-//     the room and the test of rows, and startAhead carries out its stream: OutputNode::
-//     startWriteAhead opens the file (a WriteAhead), a chain's kinds give their RowMakers
-//     (RowsAhead::chained or a GroupAhead's RowChain), a join its JoinedRows (RowsAhead::joined)
+//   InputNode::process: makes the RunPipeline of its ReadPlan (GraphScene::runPlan) and has it
+//     prepare: it settles the columns read, the room and the test of rows, and starts the stream:
+//     the kinds give their RowMakers (a RowChain) or a join its JoinedRows, and only then does
+//     the output open its file (WritesAhead::startWriteAhead, a WriteAhead) or a GroupAhead start
 //   InputNode::readDelimited -> parseDelimited -> DelimitedReader::parseQuoted/parseUnquoted into
-//     ReadRows, whose sink (WriteAhead or GroupAhead) encodes or groups each part of the read on
-//     its thread and lets its rows go; the input keeps its first row
-//   InputNode::process, read done: hands the WriteAhead to the output (setWriteAhead), the rows
-//     made to each kind (Transform::setMadeAhead, JoinsRowsAhead::setJoinedAhead) or the groups
-//     (GroupsRowsAhead::setGroupedAhead), then Node::processOutputs
-//   TransformNode::process: each kind runs over the header the input kept (execute), then
-//     reportMadeAhead takes the messages its maker folded; Node::processOutputs
+//     ReadRows, whose sink (the pipeline's WriteAhead or GroupAhead) encodes or groups each part
+//     of the read on its thread and lets its rows go; the input keeps its first row
+//   InputNode::process, read done: RunPipeline::handOn hands the file to the output
+//     (setWrittenAhead), the rows made and their makers to each item (TransformNode::
+//     setMadeAhead, JoinsRowsAhead::setJoinedAhead) or the groups (GroupsRowsAhead::
+//     setGroupedAhead), then Node::processOutputs
+//   TransformNode::process: each kind runs over the header the input kept (execute), then the
+//     item takes the messages its maker folded (reportMadeAhead); Node::processOutputs
 //   OutputNode::process -> write -> writeTextFile: WriteAhead::commit puts the file in place
+//   InputNode::process returns: the pipeline ends, dropping whatever nobody took
 //   ConsoleRun::exec: duplicate outputs and unknown kinds reported, with "-verbose" printReport
 class ReadPlan
 {
@@ -87,6 +91,7 @@ public:
     const Node *input() const { return m_input; }
     // Nothing looks at the input's table once the run is over.
     bool unseenAfterRun() const { return m_unseenAfterRun; }
+
     // Every transform item reading the table: each is told how many rows a test left out.
     const QList<TransformNode *> &readers() const { return m_readers; }
 

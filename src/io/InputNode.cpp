@@ -15,21 +15,17 @@
 #include "graph/GraphScene.h"
 #include "graph/NodeLinks.h"
 #include "graph/RunMode.h"
+#include "graph/RunPipeline.h"
 #include "graph/RunPlan.h"
-#include "graph/TransformNode.h"
 #include "io/DelimitedReader.h"
 #include "io/ExcelSheetReader.h"
 #include "io/FixedWidthReader.h"
-#include "io/GroupAhead.h"
 #include "io/JsonReader.h"
 #include "io/LargeReadMemory.h"
-#include "io/OutputNode.h"
 #include "io/ReadRows.h"
-#include "io/SelectAhead.h"
 #include "data/TableTexts.h"
 #include "io/TextSource.h"
 #include "io/VCardReader.h"
-#include "io/WriteAhead.h"
 #include "io/XmlReader.h"
 #include "settings/AppContext.h"
 #include "settings/Colors.h"
@@ -37,22 +33,20 @@
 #include "settings/IoOptions.h"
 #include "settings/MetaVariables.h"
 #include "settings/Settings.h"
-#include "transform/JoinedRows.h"
-#include "transform/RowMaker.h"
-#include "transform/SelectsRowsAhead.h"
-#include "transform/Transform.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QScopedValueRollback>
 #include <QTextCodec>
 #include <QTimer>
 
 #include <atomic>
 #include <memory>
 #include <new>
+#include <optional>
 
 namespace {
 
@@ -85,9 +79,6 @@ QString yesNo(bool on)
 {
     return on ? QStringLiteral("Yes") : QStringLiteral("No");
 }
-
-// Positions beyond this are not tracked one by one: a text that wide is read whole.
-constexpr int widestPrunedTable = 1 << 16;
 
 } // namespace
 
@@ -265,17 +256,16 @@ void InputNode::process(bool recursive, bool releaseInputs)
 {
     if (isRunStopped())
         return;
-    // A file written ahead is the output's to finish while this runs it; whatever it leaves,
-    // on any way out, goes.
-    struct EndWriteAhead
-    {
-        InputNode &input;
-        ~EndWriteAhead() { input.endWriteAhead(); }
-    } endWriteAhead{*this};
+    // The stream of a read, from the file read to whatever the items below make of its rows. It
+    // lasts until they have run: a file written ahead is the output's to finish while this runs
+    // it, and whatever is left of the stream, on any way out, goes with it.
+    std::optional<RunPipeline> stream;
     if (status() != NodeStatus::UpToDate) {
         // Given back, should a stop end the read.
         KeptResult kept = keepResult();
         const QStringList keptSampleLines = m_sampleLines;
+        const qint64 keptLeftOut = m_rowsLeftOut;
+        const qint64 keptPassedOn = m_rowsPassedOn;
         dataset().clear();
         m_namesDistinctAsRead = false;
         clearMessages();
@@ -285,47 +275,39 @@ void InputNode::process(bool recursive, bool releaseInputs)
         timer.start();
         setProgress(0.0);
 
-        // The run's plan says what this read does for the items below. A run after which nothing
-        // looks at the table (a batch run lets it go once the items below have run; a console
-        // run's scene is never shown) may leave out the columns none of them reads. A table that
-        // stays to be looked at is read whole.
-        const ReadPlan plan = readPlan(releaseInputs);
-        const bool unseenAfterRun = plan.unseenAfterRun();
-        m_columnsUsedBelow = unseenAfterRun ? columnsUsedBelow(plan, m_allUsedBelowWidth) : std::vector<char>();
-        // Its rows may be made with room for the cells the kinds below add in place, where the
-        // input's own rules leave the rows as read.
-        const bool rowsAsRead = !m_schema.inUse && !m_ignoreEmptyCols
-                                && metaInfoPlacementFromInt(m_showMeta) == MetaInfoPlacement::NotAdded;
-        m_roomBelow = unseenAfterRun && rowsAsRead ? plan.cellsAddedBelow() : 0;
+        // What this read does for the items below is the pipeline's to settle, within what the
+        // input's own rules allow.
+        RunPipeline::InputRules rules;
+        rules.inputId = id();
+        // The schema check and the removal of empty columns read every column, and the numbers
+        // that options name are positions after that removal.
+        rules.readsEveryColumn = m_schema.inUse || m_ignoreEmptyCols;
+        rules.rowsAsRead = !m_schema.inUse && !m_ignoreEmptyCols
+                           && metaInfoPlacementFromInt(m_showMeta) == MetaInfoPlacement::NotAdded;
+        rules.canStream = recursive && isFile() && fileTypeFromInt(fileType()) == FileType::DelimitedText;
+        rules.isHeader = headerRule();
+        rules.noHeader = m_header == HeaderNo;
         setRowRoom(0);
-        // Such a run may also leave out, as they are read, rows that the one transform reading
-        // the table is sure to drop, where the input's own rules see no row but the header (the
-        // schema check, the removal of empty columns and the meta information, which may count
-        // the rows, see them all).
-        m_rowTest = unseenAfterRun && rowsAsRead ? plan.rowTest(id()) : nullptr;
         m_rowsLeftOut = 0;
-        // And where the plan sends the rows on (an output alone reading the table and running
-        // right after it, kinds making rows of rows, a grouping, a join), they go as they are
-        // read, so that the table is never held whole.
-        m_rowsWrittenAhead = 0;
-        if (unseenAfterRun && recursive && rowsAsRead && isFile()
-            && fileTypeFromInt(fileType()) == FileType::DelimitedText)
-            startAhead(plan);
-        const bool read = readUnlessStopped();
-        m_columnsUsedBelow.clear();
-        m_rowTest.reset();
+        m_rowsPassedOn = 0;
+        RunPipeline &pipeline = stream.emplace(readPlan(releaseInputs), *this);
+        pipeline.prepare(rules);
+        bool read = false;
+        {
+            const QScopedValueRollback<RunPipeline *> reading(m_pipeline, &pipeline);
+            read = readUnlessStopped();
+        }
         if (!read) {
             // Nothing of the stopped read stays: the item is as the run found it.
-            m_rowsLeftOut = 0;
-            m_rowsWrittenAhead = 0;
+            m_rowsLeftOut = keptLeftOut;
+            m_rowsPassedOn = keptPassedOn;
             m_sampleLines = keptSampleLines;
             restoreResult(std::move(kept));
             announceProcessingStopped();
             return;
         }
         kept = KeptResult();
-        for (TransformNode *reader : plan.readers())
-            reader->transform()->setRowsLeftOutAbove(m_rowsLeftOut);
+        pipeline.readDone(m_rowsLeftOut);
         const bool header = m_header == HeaderAutomatic ? guessHeader() : m_header == HeaderYes;
         m_header = header ? HeaderYes : HeaderNo;
         dataset().setHasHeader(header);
@@ -351,21 +333,7 @@ void InputNode::process(bool recursive, bool releaseInputs)
         for (Node *output : outputsOf(this, true))
             output->inputsChanged();
         update();
-        if (m_writeAhead && status() == NodeStatus::UpToDate) {
-            m_writeAheadOutput->setWriteAhead(m_writeAhead.get());
-            if (m_writeAheadJoin)
-                m_writeAheadJoin->setJoinedAhead(m_writeAhead->rowsWritten(), m_joinKeysAhead[0], m_joinKeysAhead[1]);
-            for (const auto &step : m_chainAhead)
-                step.first->setMadeAhead(step.second, step.second->rowsMade());
-        } else if (m_groupAhead && status() == NodeStatus::UpToDate) {
-            m_groupAheadKind->setGroupedAhead(m_groupAhead->groups(), m_groupAhead->grouping());
-            for (const auto &step : m_chainAhead)
-                step.first->setMadeAhead(step.second, step.second->rowsMade());
-        } else if (m_selectAhead && status() == NodeStatus::UpToDate) {
-            m_selectAheadKind->setSelectedAhead(m_selectAhead->selected());
-            m_selectAheadReader->setRowsLeftOutAbove(m_selectAhead->rowsTaken());
-        } else
-            this->endWriteAhead();
+        pipeline.handOn(status() == NodeStatus::UpToDate);
     }
     processOutputs(recursive, releaseInputs);
 }
@@ -420,188 +388,6 @@ ReadPlan InputNode::readPlan(bool releaseInputs) const
     return RunPlan::planRead(*this, graph, unseenAfterRun, !releaseInputs);
 }
 
-void InputNode::startAhead(const ReadPlan &plan)
-{
-    switch (plan.stream()) {
-    case ReadPlan::Stream::None:
-        return;
-    case ReadPlan::Stream::Written:
-        startWriteAhead(plan);
-        return;
-    case ReadPlan::Stream::Grouped:
-        startGroupAhead(plan);
-        return;
-    case ReadPlan::Stream::Chained:
-        startChainAhead(plan);
-        return;
-    case ReadPlan::Stream::Joined:
-        startJoinAhead(plan);
-        return;
-    case ReadPlan::Stream::Selected:
-        startSelectAhead(plan);
-        return;
-    }
-}
-
-void InputNode::startWriteAhead(const ReadPlan &plan)
-{
-    auto *output = qobject_cast<OutputNode *>(plan.output());
-    if (!output)
-        return;
-    m_writeAhead = output->startWriteAhead(headerRule());
-    if (m_writeAhead)
-        m_writeAheadOutput = output;
-}
-
-namespace {
-
-// A table of a few thousand rows, read from a delimited file: reading it before its turn takes a
-// time nobody sees.
-bool smallEnoughToReadFirst(const Node *node)
-{
-    constexpr qint64 mostBytes = qint64(4) << 20;
-    const auto *input = qobject_cast<const InputNode *>(node);
-    if (!input || !input->scene() || !input->isFile() || fileTypeFromInt(input->fileType()) != FileType::DelimitedText)
-        return false;
-    const QFileInfo file(input->path());
-    return file.isFile() && file.size() <= mostBytes;
-}
-
-GroupsRowsAhead *groupingKind(const TransformNode *item)
-{
-    return item ? dynamic_cast<GroupsRowsAhead *>(item->transform()) : nullptr;
-}
-
-} // namespace
-
-bool InputNode::readOthersFirst(const ReadPlan &plan)
-{
-    Node *first = plan.readFirst();
-    if (first && first->status() != NodeStatus::UpToDate && smallEnoughToReadFirst(first))
-        first->process(false, false);
-    for (const Node *other : plan.others()) {
-        if (other->status() != NodeStatus::UpToDate)
-            return false;
-    }
-    return !isRunStopped();
-}
-
-void InputNode::startJoinAhead(const ReadPlan &plan)
-{
-    TransformNode *step = plan.steps().value(0);
-    auto *join = step ? dynamic_cast<JoinsRowsAhead *>(step->transform()) : nullptr;
-    auto *output = qobject_cast<OutputNode *>(plan.output());
-    if (!join || !output || plan.others().size() != 1 || !join->joinsTopRowByRow(this))
-        return;
-    std::unique_ptr<WriteAhead> ahead = output->startWriteAhead(headerRule());
-    if (!ahead)
-        return;
-    // Each top row's result rows need the whole bottom table.
-    Node *bottom = plan.others().first();
-    std::unique_ptr<JoinedRows> joined = readOthersFirst(plan) ? join->rowsJoinedAhead(this, bottom) : nullptr;
-    if (!joined)
-        return;
-    m_joinKeysAhead[0] = joined->topKey();
-    m_joinKeysAhead[1] = joined->bottomKey();
-    ahead->setRowsMade(RowsAhead::joined(std::move(joined)));
-    m_writeAhead = std::move(ahead);
-    m_writeAheadOutput = output;
-    m_writeAheadJoin = join;
-}
-
-void InputNode::startGroupAhead(const ReadPlan &plan)
-{
-    GroupsRowsAhead *kind = groupingKind(plan.grouping());
-    RowGrouping grouping;
-    if (!kind || !kind->groupingAhead(id(), grouping))
-        return;
-    m_groupAhead = std::make_unique<GroupAhead>(std::move(grouping), headerRule());
-    m_groupAheadKind = kind;
-}
-
-void InputNode::startSelectAhead(const ReadPlan &plan)
-{
-    // Keeping more rows than this saves little of the table.
-    constexpr qint64 mostKept = 1 << 20;
-    const QList<TransformNode *> &steps = plan.steps();
-    auto *kind = steps.size() == 2 ? dynamic_cast<SelectsRowsAhead *>(steps.first()->transform()) : nullptr;
-    auto *reader = steps.size() == 2 ? dynamic_cast<KeepsFirstRows *>(steps.last()->transform()) : nullptr;
-    RowOrdering ordering;
-    const qint64 kept = reader ? reader->firstRowsKept() : -1;
-    if (!kind || kept < 0 || kept > mostKept || m_header == HeaderNo || !kind->orderingAhead(id(), ordering))
-        return;
-    m_selectAhead = std::make_unique<SelectAhead>(std::move(ordering), kept, headerRule());
-    m_selectAheadKind = kind;
-    m_selectAheadReader = steps.last()->transform();
-}
-
-void InputNode::startChainAhead(const ReadPlan &plan)
-{
-    // The first row of a table without a header would stay with the read and be made too.
-    if (m_header == HeaderNo)
-        return;
-    // A grouping at the chain's end names the columns of the rows made by position alone.
-    GroupsRowsAhead *grouped = groupingKind(plan.grouping());
-    RowGrouping grouping;
-    if (plan.grouping() && (!grouped || !grouped->groupingAhead(GroupsRowsAhead::madeRowsId, grouping)))
-        return;
-    auto *output = qobject_cast<OutputNode *>(plan.output());
-    if (!output && !grouped)
-        return;
-    std::unique_ptr<WriteAhead> ahead = output ? output->startWriteAhead(headerRule()) : nullptr;
-    if (output && !ahead)
-        return;
-    // Another table a kind reads (a lookup's bottom) is read first, when it can be.
-    if (!readOthersFirst(plan))
-        return;
-    std::vector<std::pair<Transform *, std::shared_ptr<RowMaker>>> chain;
-    std::vector<std::shared_ptr<RowMaker>> makers;
-    const Node *above = this;
-    for (TransformNode *step : plan.steps()) {
-        std::shared_ptr<RowMaker> maker = step->transform()->rowMaker(above);
-        if (!maker)
-            return;
-        chain.emplace_back(step->transform(), maker);
-        makers.push_back(std::move(maker));
-        above = step;
-    }
-    if (grouped) {
-        m_groupAhead = std::make_unique<GroupAhead>(std::move(grouping), headerRule());
-        m_groupAhead->setChain(std::make_unique<RowChain>(std::move(makers)));
-        m_groupAheadKind = grouped;
-    } else {
-        ahead->setRowsMade(RowsAhead::chained(std::move(makers)));
-        m_writeAhead = std::move(ahead);
-        m_writeAheadOutput = output;
-    }
-    m_chainAhead = std::move(chain);
-}
-
-void InputNode::endWriteAhead()
-{
-    if (m_groupAheadKind)
-        m_groupAheadKind->setGroupedAhead(nullptr, RowGrouping());
-    m_groupAheadKind = nullptr;
-    m_groupAhead.reset();
-    if (m_selectAheadKind)
-        m_selectAheadKind->setSelectedAhead(std::nullopt);
-    if (m_selectAheadReader)
-        m_selectAheadReader->setRowsLeftOutAbove(0);
-    m_selectAheadKind = nullptr;
-    m_selectAheadReader = nullptr;
-    m_selectAhead.reset();
-    if (m_writeAheadOutput)
-        m_writeAheadOutput->setWriteAhead(nullptr);
-    if (m_writeAheadJoin)
-        m_writeAheadJoin->setJoinedAhead(-1);
-    for (const auto &step : m_chainAhead)
-        step.first->setMadeAhead(nullptr);
-    m_chainAhead.clear();
-    m_writeAheadOutput = nullptr;
-    m_writeAheadJoin = nullptr;
-    m_writeAhead.reset();
-}
-
 void InputNode::checkExtension()
 {
     Settings *settings = Settings::current();
@@ -618,7 +404,7 @@ void InputNode::tooBig(const QString &filePath)
 {
     dataset().clear();
     m_rowsLeftOut = 0;
-    m_rowsWrittenAhead = 0;
+    m_rowsPassedOn = 0;
     addWarning(QStringLiteral("'%1' is too big for Mirovane to read").arg(filePath));
     setStatus(NodeStatus::Error, true);
 }
@@ -797,13 +583,16 @@ void InputNode::parseDelimited(TextSource &source, QChar delimiter)
         options.ignoreRepeated = m_ignoreRepeatedDelim;
         options.ignoredRows = m_ignoredRows;
         options.sizeAccepted = [this](qint64 rows, qint64 values) { return sizeFitsMemoryLimit(rows, values); };
-        auto newRows = [this]() {
+        const RunPipeline *pipeline = m_pipeline;
+        auto newRows = [this, pipeline]() {
             auto rows = std::make_unique<ReadRows>(m_trim, m_simplify, m_ignoreEmptyRows);
             rows->makeCompact(std::make_shared<TableTexts>());
-            rows->setRowRoom(m_roomBelow);
-            if (!m_columnsUsedBelow.empty())
-                rows->readOnlyColumns(m_columnsUsedBelow, m_allUsedBelowWidth);
-            rows->testRows(m_rowTest);
+            if (!pipeline)
+                return rows;
+            rows->setRowRoom(pipeline->rowRoom());
+            if (!pipeline->columnsRead().empty())
+                rows->readOnlyColumns(pipeline->columnsRead(), pipeline->allReadBelowWidth());
+            rows->testRows(pipeline->rowTest());
             return rows;
         };
         auto progress = [this](qint64 done, qint64 total) {
@@ -814,45 +603,33 @@ void InputNode::parseDelimited(TextSource &source, QChar delimiter)
             return quoted ? DelimitedReader::parseQuoted(source, options, rows, progress)
                           : DelimitedReader::parseUnquoted(source, options, rows, progress);
         };
-        RowSink *sink = m_writeAhead  ? static_cast<RowSink *>(m_writeAhead.get())
-                        : m_groupAhead ? static_cast<RowSink *>(m_groupAhead.get())
-                                       : m_selectAhead.get();
+        RowSink *sink = m_pipeline ? m_pipeline->sink() : nullptr;
         std::unique_ptr<ReadRows> rows = newRows();
-        auto sinkStarted = [this]() {
-            return m_writeAhead    ? m_writeAhead->hasStarted()
-                   : m_groupAhead  ? m_groupAhead->hasStarted()
-                                   : m_selectAhead && m_selectAhead->hasStarted();
-        };
         rows->setSink(sink);
         bool read = false;
         try {
             read = parse(*rows);
-            // Rows read on this thread alone are grouped or selected too, as those read in parts.
-            if (read && (sinkStarted() || m_groupAhead || m_selectAhead))
+            if (read && sink && m_pipeline->takesRestOfRead()) {
                 rows->handRestToSink();
-            // A table narrower than the columns grouped is grouped as the kind finds it.
-            if (read && m_groupAhead && m_groupAhead->hasStarted()
-                && !m_groupAhead->groupsTableOfWidth(rows->columnCount()))
-                throw WriteAhead::Abandoned();
-        } catch (const WriteAhead::Abandoned &) {
+                m_pipeline->checkTableWidth(rows->columnCount());
+            }
+        } catch (const RowSink::Abandoned &) {
             // A row wider than those written, or a table narrower than the columns grouped: the
             // file or the groups go, and the text is read again with every row kept.
             rows.reset();
-            endWriteAhead();
+            m_pipeline->abandon();
+            sink = nullptr;
             rows = newRows();
             read = parse(*rows);
         }
         // Until a second row is read nothing is written, and every row is still here.
-        if (sink && !sinkStarted())
-            endWriteAhead();
+        if (sink && !m_pipeline->sinkStarted())
+            m_pipeline->abandon();
         if (!read) {
             tooBig(path());
             return;
         }
-        m_rowsWrittenAhead = m_writeAhead    ? m_writeAhead->rowsTaken()
-                             : m_groupAhead  ? m_groupAhead->rowsTaken()
-                             : m_selectAhead ? m_selectAhead->rowsTaken()
-                                             : 0;
+        m_rowsPassedOn = m_pipeline ? m_pipeline->rowsTaken() : 0;
         takeRows(*rows, true);
         setStatus(NodeStatus::UpToDate, false);
     } catch (const std::bad_alloc &) {
@@ -860,43 +637,10 @@ void InputNode::parseDelimited(TextSource &source, QChar delimiter)
     }
 }
 
-std::vector<char> InputNode::columnsUsedBelow(const ReadPlan &plan, int &allBelowWidth) const
-{
-    allBelowWidth = 0;
-    // The schema check and the removal of empty columns read every column, and the numbers
-    // that options name are positions after that removal.
-    if (m_schema.inUse || m_ignoreEmptyCols)
-        return {};
-    const ColumnsRead read = plan.columnsReadBelow();
-    if (read.all || read.allBelowWidth > widestPrunedTable)
-        return {};
-    allBelowWidth = read.allBelowWidth;
-    // This input numbers its columns by position: its column n is (its id, n).
-    QList<int> numbers = read.numbers.values();
-    for (const ColumnId &column : read.ids) {
-        if (column.id() == id())
-            numbers.append(column.serial() > uint(widestPrunedTable) ? widestPrunedTable + 1 : int(column.serial()));
-    }
-    std::vector<char> flags;
-    for (int number : numbers) {
-        if (number > widestPrunedTable)
-            return {};
-        if (number < 1)
-            continue;
-        if (size_t(number) > flags.size())
-            flags.resize(size_t(number), 0);
-        flags[size_t(number) - 1] = 1;
-    }
-    // An empty list would read as "every column": flag none, but one past the end.
-    if (flags.empty())
-        flags.push_back(0);
-    return flags;
-}
-
 int InputNode::rowCount() const
 {
     const int read = Node::rowCount();
-    return dataset().hasColumns() ? int(read + m_rowsLeftOut + m_rowsWrittenAhead) : read;
+    return dataset().hasColumns() ? int(read + m_rowsLeftOut + m_rowsPassedOn) : read;
 }
 
 bool InputNode::sizeFitsMemoryLimit(qint64 rows, qint64 values) const
@@ -949,7 +693,7 @@ void InputNode::readPlainText(TextSource &source)
         options.ignoredRows = m_ignoredRows;
         ReadRows rows(m_trim, m_simplify, m_ignoreEmptyRows);
         rows.makeCompact(std::make_shared<TableTexts>());
-        rows.setRowRoom(m_roomBelow);
+        rows.setRowRoom(m_pipeline ? m_pipeline->rowRoom() : 0);
         DelimitedReader::parseUnquoted(source, options, rows, [this](qint64 done, qint64 total) {
             if (total > 0)
                 onProcessed(double(done) / double(total));

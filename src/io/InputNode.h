@@ -13,17 +13,8 @@
 #include <vector>
 
 class GraphScene;
-class GroupAhead;
-class SelectAhead;
-class SelectsRowsAhead;
-class GroupsRowsAhead;
-class JoinsRowsAhead;
-class OutputNode;
 class ReadPlan;
-class RowPrefilter;
-class RowMaker;
-class Transform;
-class WriteAhead;
+class RunPipeline;
 class QFileSystemWatcher;
 class QTimer;
 class ReadRows;
@@ -180,30 +171,6 @@ private:
     // This input's part of the plan of the run under way (see RunPlan); outside a planned run,
     // one made for it alone.
     ReadPlan readPlan(bool releaseInputs) const;
-    // The columns of the text that the items below read, as the plan finds them, when the input's
-    // own rules need no others; empty for all. allBelowWidth: a text narrower than this is read
-    // whole all the same.
-    std::vector<char> columnsUsedBelow(const ReadPlan &plan, int &allBelowWidth) const;
-    // Carries out the stream the plan gives the rows read, where the items and kinds it names can
-    // take part now (each start... does nothing where they cannot): the file of the output,
-    // written as the rows are read (see OutputNode::startWriteAhead);
-    void startAhead(const ReadPlan &plan);
-    void startWriteAhead(const ReadPlan &plan);
-    // the rows grouped as they are read for the kind that groups them, when it can say how
-    // before the read;
-    void startGroupAhead(const ReadPlan &plan);
-    // the rows made by kinds one after the other, each of one row alone (see
-    // Transform::rowMaker), down to the output's file or to a kind that groups them;
-    void startChainAhead(const ReadPlan &plan);
-    // or joined, this table the top, to a table read before, into the output's file;
-    void startJoinAhead(const ReadPlan &plan);
-    // or only the rows an order puts first kept, for the kind that orders them.
-    void startSelectAhead(const ReadPlan &plan);
-    // Reads the table the plan lets this input read before itself, where it is small enough for
-    // that not to be seen; true when every other table the stream reads is then up to date.
-    bool readOthersFirst(const ReadPlan &plan);
-    // The end of whatever was started ahead, once the items below have run or will not.
-    void endWriteAhead();
     // Whether the first row read is the header, as the read decides it.
     std::function<bool(const QStringList &)> headerRule() const;
     void loadJson(const QString &text);
@@ -252,31 +219,11 @@ private:
     // looked through for repeated names (a hash slot or two per column, 10 MB at a million
     // columns, at the top of the read's peak), unless a column was added to them.
     bool m_namesDistinctAsRead = false;
-    // While a run after which nothing looks at the table reads a delimited text: which of its
-    // columns anything below reads (by position, one flag each; empty when every column is read),
-    // and the width below which they all are.
-    std::vector<char> m_columnsUsedBelow;
-    int m_allUsedBelowWidth = 0;
-    // And the spare cells each row is made with, for the kinds below that grow it in place.
-    int m_roomBelow = 0;
-    // In the same runs: the test of rows of the transform below, and the rows it left out.
-    std::shared_ptr<const RowPrefilter> m_rowTest;
+    // The stream of the read under way (see RunPipeline), which says what the read does for the
+    // items below; null outside process.
+    RunPipeline *m_pipeline = nullptr;
+    // The rows of the last read that the table does not hold: those the test of the transform
+    // below left out, and those the stream passed on as they were read (all but the first).
     qint64 m_rowsLeftOut = 0;
-    // And the output's file written while the table is read, and the rows written to it and not
-    // held (all but the first).
-    std::unique_ptr<WriteAhead> m_writeAhead;
-    OutputNode *m_writeAheadOutput = nullptr;
-    // The join whose rows are written there (null: the rows read are), and its key columns.
-    JoinsRowsAhead *m_writeAheadJoin = nullptr;
-    int m_joinKeysAhead[2] = {-1, -1};
-    // Or the rows grouped as they are read for the kind below, which takes the groups.
-    std::unique_ptr<GroupAhead> m_groupAhead;
-    GroupsRowsAhead *m_groupAheadKind = nullptr;
-    // Or only the rows the kind below puts first kept, the reader below it told of the others.
-    std::unique_ptr<SelectAhead> m_selectAhead;
-    SelectsRowsAhead *m_selectAheadKind = nullptr;
-    Transform *m_selectAheadReader = nullptr;
-    // The kinds whose rows are written there, or grouped, each with what makes them.
-    std::vector<std::pair<Transform *, std::shared_ptr<RowMaker>>> m_chainAhead;
-    qint64 m_rowsWrittenAhead = 0;
+    qint64 m_rowsPassedOn = 0;
 };

@@ -12,6 +12,8 @@
 #include "io/TableWriter.h"
 #include "io/TextWriters.h"
 #include "io/WriteAhead.h"
+#include "transform/JoinedRows.h"
+#include "transform/RowChain.h"
 #include "io/XmlWriter.h"
 #include "settings/AppContext.h"
 #include "settings/Colors.h"
@@ -814,28 +816,45 @@ bool OutputNode::writeTextFile(const QString &path, const Dataset &table, const 
     return true;
 }
 
-std::unique_ptr<WriteAhead> OutputNode::startWriteAhead(std::function<bool(const QStringList &)> isHeader)
+bool OutputNode::canWriteAhead() const
 {
     const QString target = path();
     if (isRunStopped() || status() == NodeStatus::UpToDate || m_options.singleOrMulti != OutputFilesMode::SingleFile
         || outputFileType() != FileType::DelimitedText || target.isEmpty()
         || (m_options.writeMode != WriteMode::Overwrite && m_options.writeMode != WriteMode::New))
-        return nullptr;
+        return false;
     // What placeholders give is known only when the output runs; a file not to be written then
     // (blocked, or new and already there) is not written now.
     if (target.contains(QLatin1Char('{')) || worksheet().contains(QLatin1Char('{')))
-        return nullptr;
+        return false;
     Settings *settings = Settings::current();
-    if ((settings && settings->isOutputExtensionBlocked(target))
-        || (m_options.writeMode == WriteMode::New && QFileInfo::exists(target)))
+    return !(settings && settings->isOutputExtensionBlocked(target))
+           && !(m_options.writeMode == WriteMode::New && QFileInfo::exists(target));
+}
+
+std::unique_ptr<FileWrittenAhead> OutputNode::startWriteAhead(HeaderRule isHeader, std::unique_ptr<RowChain> chain,
+                                                              std::unique_ptr<JoinedRows> join)
+{
+    if (!canWriteAhead())
         return nullptr;
+    const QString target = path();
     WriteOptions options = writeOptions();
     options.bom = shouldWriteBom(target);
     options.writeHeader = shouldWriteHeader(target, QString());
     auto ahead = std::make_unique<WriteAhead>(target, options, std::move(isHeader));
     if (!ahead->isOpen())
         return nullptr;
+    if (chain)
+        ahead->setRowsMade(RowsAhead::chained(std::move(chain)));
+    else if (join)
+        ahead->setRowsMade(RowsAhead::joined(std::move(join)));
     return ahead;
+}
+
+void OutputNode::setWrittenAhead(FileWrittenAhead *file)
+{
+    // Only this output's own files are handed back to it.
+    m_writeAhead = static_cast<WriteAhead *>(file);
 }
 
 WriteOptions OutputNode::writeOptions()

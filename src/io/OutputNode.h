@@ -1,6 +1,7 @@
 #pragma once
 
 #include "graph/IONode.h"
+#include "graph/WritesAhead.h"
 #include "io/JsonWriter.h"
 #include "io/OutputOptions.h"
 #include "io/OutputPaths.h"
@@ -15,7 +16,7 @@ class WriteAhead;
 // The canvas item that writes the table of its one input to a file, or to one file (or sheet) per
 // value of a column. Processing copies the input's table into the item's own, which the data view
 // shows, and writes that copy.
-class OutputNode : public IONode
+class OutputNode : public IONode, public WritesAhead
 {
     Q_OBJECT
 
@@ -138,14 +139,13 @@ public:
     bool shouldWriteHeader(const QString &path, const QString &sheet) const;
     void checkXmlTagName(const QString &name);
 
-    // Writing ahead, in runs after which nobody looks at the tables: the file this output is
-    // about to write, opened for its input to write the rows into as it reads them, where the
-    // output writes them in one piece of delimited UTF-8 to a file named without placeholders;
-    // null where it does not. isHeader is the input's rule for its first row.
-    std::unique_ptr<WriteAhead> startWriteAhead(std::function<bool(const QStringList &)> isHeader);
-    // The file the input wrote ahead, which the next process finishes in place of writing the
-    // table (null: none). The input keeps it.
-    void setWriteAhead(WriteAhead *ahead) { m_writeAhead = ahead; }
+    // WritesAhead, in runs after which nobody looks at the tables: where the output writes its
+    // table in one piece of delimited UTF-8 to a file named without placeholders, that file is
+    // opened for the rows as its input reads them.
+    bool canWriteAhead() const override;
+    std::unique_ptr<FileWrittenAhead> startWriteAhead(HeaderRule isHeader, std::unique_ptr<RowChain> chain,
+                                                      std::unique_ptr<JoinedRows> join) override;
+    void setWrittenAhead(FileWrittenAhead *file) override;
 
     // Placeholders.
     void expandPathVariables(QString &path, QString &sheet) const;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/RowBlock.h"
+#include "data/RowSink.h"
 #include "data/TableRow.h"
 
 #include <QMap>
@@ -15,32 +16,6 @@
 
 class RowPrefilter;
 class TableTexts;
-
-// Takes the rows of a read as they come, in the order of the text, in place of the read's own
-// list: for a read whose rows are written out while it goes on rather than kept. The rows are
-// compact rows as the read made them (RowList::ofRead), read through views and changed through
-// editors; each part of a read in parts makes its rows in a store of its own, which goes with
-// them.
-class RowSink
-{
-public:
-    // What a part of the read made of its rows on its own thread.
-    class Part
-    {
-    public:
-        virtual ~Part() = default;
-    };
-
-    virtual ~RowSink() = default;
-    // On the thread of a part of the read once its rows are whole; width is the part's widest
-    // row. It may let the rows go. Called on several threads at once.
-    virtual std::unique_ptr<Part> partRead(RowList &rows, int width) const = 0;
-    // On the reading thread, part by part in order: rows follow those in held (the rows the read
-    // holds as its table) and are to be taken (into held, whose store is the read's, or written
-    // out); part is what partRead made of them (null for rows read on this thread), width the
-    // widest row read so far.
-    virtual void takeRows(RowList &held, RowList &rows, Part *part, int width) = 0;
-};
 
 // Collects the rows of a text reader as compact rows: cleans every value (trim, flatten
 // whitespace), drops and counts empty rows, records how many values each row had, and encodes

@@ -11,7 +11,6 @@
 #include "io/TextWriters.h"
 #include "io/WriterBuffer.h"
 #include "transform/JoinedRows.h"
-#include "transform/RowMaker.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -121,44 +120,44 @@ private:
 class ChainedRowsAhead : public RowsAhead
 {
 public:
-    explicit ChainedRowsAhead(std::vector<std::shared_ptr<RowMaker>> makers) : m_chain(std::move(makers)) {}
+    explicit ChainedRowsAhead(std::unique_ptr<RowChain> chain) : m_chain(std::move(chain)) {}
 
     bool makesBeforeStart() const override { return false; }
     int rowsSeenFirst() const override { return RowChain::sampleRows; }
 
     bool start(const QStringList &, bool header, int width, QStringList &names, const QList<QStringList> &next) override
     {
-        return m_chain.start(header, width, names, next);
+        return m_chain->start(header, width, names, next);
     }
 
-    std::unique_ptr<Scratch> scratch() const override { return m_chain.scratch(); }
+    std::unique_ptr<Scratch> scratch() const override { return m_chain->scratch(); }
 
     qint64 make(const RowPlaces &rows, qint64 at, Scratch &scratch, DelimitedUtf8Rows &out,
                 int *replaced) const override
     {
-        if (!m_chain.makeBefore(rows, at, scratch))
+        if (!m_chain->makeBefore(rows, at, scratch))
             return 0;
         return makeRest(rows, at, scratch, out, replaced);
     }
 
-    bool needsPlace() const override { return m_chain.needsPlace(); }
+    bool needsPlace() const override { return m_chain->needsPlace(); }
     bool makeBefore(const RowPlaces &rows, qint64 at, Scratch &scratch) const override
     {
-        return m_chain.makeBefore(rows, at, scratch);
+        return m_chain->makeBefore(rows, at, scratch);
     }
     qint64 makeRest(const RowPlaces &rows, qint64 at, Scratch &scratch, DelimitedUtf8Rows &out,
                     int *replaced) const override
     {
-        if (!m_chain.makeRest(rows, at, scratch))
+        if (!m_chain->makeRest(rows, at, scratch))
             return 0;
         out.append(rows.view(at), replaced);
         return 1;
     }
 
-    void taken(Scratch &scratch, qint64 first, qint64 rows) override { m_chain.taken(scratch, first, rows); }
+    void taken(Scratch &scratch, qint64 first, qint64 rows) override { m_chain->taken(scratch, first, rows); }
 
 private:
-    RowChain m_chain;
+    const std::unique_ptr<RowChain> m_chain;
 };
 
 } // namespace
@@ -387,17 +386,6 @@ std::unique_ptr<RowSink::Part> WriteAhead::partRead(RowList &rows, int width) co
     return part;
 }
 
-QList<QStringList> WriteAhead::textsOf(const RowList &rows, int from, int to, int width)
-{
-    QList<QStringList> texts;
-    for (int r = std::max(from, 0); r < to && r < rows.size(); ++r) {
-        texts.append(rows.view(r).toList());
-        while (texts.last().size() < width)
-            texts.last().append(QString());
-    }
-    return texts;
-}
-
 void WriteAhead::takeRows(RowList &held, RowList &rows, Part *given, int width)
 {
     auto *part = static_cast<EncodedPart *>(given);
@@ -415,9 +403,9 @@ void WriteAhead::takeRows(RowList &held, RowList &rows, Part *given, int width)
             skipped = 1;
         }
         // The rows the maker sees first, as texts.
-        QList<QStringList> next = textsOf(held, 1, held.size(), width);
+        QList<QStringList> next = RowSink::textsOf(held, 1, held.size(), width);
         const int seen = m_made ? m_made->rowsSeenFirst() : 0;
-        next.append(textsOf(rows, int(skipped), int(skipped) + std::max(0, seen - next.size()), width));
+        next.append(RowSink::textsOf(rows, int(skipped), int(skipped) + std::max(0, seen - next.size()), width));
         start(held, width, next);
         // Rows held besides the first go first, made here; the read keeps the first alone.
         if (held.size() > 1) {
@@ -510,7 +498,7 @@ void WriteAhead::start(RowList &held, int width, const QList<QStringList> &next)
     // The names the table's header gives, and those of a table without one.
     const QStringList first = held.view(0).toList();
     const bool header = m_isHeader(first);
-    QStringList names = namesRead(first, header, width);
+    QStringList names = RowSink::namesRead(first, header, width);
     if (m_made && !m_made->start(first, header, width, names, next))
         throw Abandoned();
     // Only now may the parts read on other threads make their rows.
@@ -541,17 +529,6 @@ void WriteAhead::learnRowBytes(qint64 bytes, qint64 rows)
     if (m_rowsLearned > 0)
         m_bytesPerRow.store(std::max<qint64>(1, (m_bytesLearned + m_rowsLearned - 1) / m_rowsLearned),
                             std::memory_order_relaxed);
-}
-
-QStringList WriteAhead::namesRead(const QStringList &first, bool header, int width)
-{
-    QStringList names;
-    names.reserve(width);
-    for (int c = 0; c < width; ++c) {
-        const QString name = header && c < first.size() ? first.at(c) : QString();
-        names.append(name.isEmpty() ? QString::number(c + 1) : name);
-    }
-    return names;
 }
 
 qint64 WriteAhead::encode(const RowPlaces &rows, qint64 at, int width, RowsAhead::Scratch *scratch,
@@ -589,128 +566,8 @@ WriteResult WriteAhead::commit()
     return result;
 }
 
-std::unique_ptr<RowsAhead> RowsAhead::chained(std::vector<std::shared_ptr<RowMaker>> makers)
+std::unique_ptr<RowsAhead> RowsAhead::chained(std::unique_ptr<RowChain> chain)
 {
-    return std::make_unique<ChainedRowsAhead>(std::move(makers));
+    return std::make_unique<ChainedRowsAhead>(std::move(chain));
 }
 
-// Each kind's part and the rows made of them so far.
-class RowChain::Parts : public RowsAhead::Scratch
-{
-public:
-    std::vector<std::unique_ptr<RowMaker::Part>> parts;
-    // By kind: the rows it was given so far (fewer than read after a kind that leaves rows out).
-    std::vector<int> given;
-    // The rows the last kind made.
-    int made = 0;
-};
-
-RowChain::RowChain(std::vector<std::shared_ptr<RowMaker>> makers) : m_makers(std::move(makers))
-{
-    m_placedFrom = m_makers.size();
-    for (size_t k = 0; k < m_makers.size(); ++k) {
-        if (m_makers[k]->needsPlace()) {
-            m_placedFrom = k;
-            break;
-        }
-    }
-}
-
-RowChain::~RowChain() = default;
-
-bool RowChain::start(bool header, int width, QStringList &names, const QList<QStringList> &next)
-{
-    // The first row of a table without a header stays with the read besides: the kinds would
-    // make its rows twice.
-    if (!header)
-        return false;
-    // The first rows, as each kind gets them, for what the kinds decide of them.
-    QList<QStringList> sample;
-    for (int r = 0; r < next.size() && sample.size() < sampleRows; ++r) {
-        sample.append(next.at(r));
-        while (sample.last().size() < width)
-            sample.last().append(QString());
-    }
-    for (const std::shared_ptr<RowMaker> &maker : m_makers) {
-        if (!maker->start(names, sample))
-            return false;
-        // Each row made in a list of its own, as the rows read are made in theirs.
-        RowList made;
-        for (const QStringList &row : sample) {
-            RowBuilder builder(made, row.size());
-            for (const QString &text : row)
-                builder.append(text);
-            made.append(builder.finish());
-        }
-        const RowPlaces places = made.places();
-        const std::unique_ptr<RowMaker::Part> part = maker->part();
-        QList<QStringList> kept;
-        for (int r = 0; r < sample.size(); ++r) {
-            maker->make(places.edit(r), kept.size(), *part);
-            // The kinds after one that leaves rows out see only the rows it keeps.
-            if (!part->takeLeftOut())
-                kept.append(made.view(r).toList());
-        }
-        sample = std::move(kept);
-    }
-    m_given.assign(m_makers.size(), 0);
-    return true;
-}
-
-std::unique_ptr<RowsAhead::Scratch> RowChain::scratch() const
-{
-    auto parts = std::make_unique<Parts>();
-    for (const std::shared_ptr<RowMaker> &maker : m_makers)
-        parts->parts.push_back(maker->part());
-    parts->given.assign(m_makers.size(), 0);
-    return parts;
-}
-
-bool RowChain::makeBefore(const RowPlaces &rows, qint64 at, RowsAhead::Scratch &scratch) const
-{
-    auto &parts = static_cast<Parts &>(scratch);
-    for (size_t k = 0; k < m_placedFrom; ++k) {
-        RowMaker::Part &part = *parts.parts[k];
-        m_makers[k]->make(rows.edit(at), parts.given[k]++, part);
-        if (part.takeLeftOut())
-            return false;
-    }
-    if (!needsPlace())
-        ++parts.made;
-    return true;
-}
-
-bool RowChain::makeRest(const RowPlaces &rows, qint64 at, RowsAhead::Scratch &scratch) const
-{
-    if (!needsPlace())
-        return true;
-    auto &parts = static_cast<Parts &>(scratch);
-    for (size_t k = m_placedFrom; k < m_makers.size(); ++k) {
-        RowMaker::Part &part = *parts.parts[k];
-        const int index = parts.given[k]++;
-        // The kinds that need it are given the row's place after the rows of the parts taken.
-        if (m_makers[k]->needsPlace())
-            m_makers[k]->placedMake(rows.edit(at), m_given[k] + index, part);
-        else
-            m_makers[k]->make(rows.edit(at), index, part);
-        if (part.takeLeftOut())
-            return false;
-    }
-    ++parts.made;
-    return true;
-}
-
-void RowChain::taken(RowsAhead::Scratch &scratch, qint64, qint64)
-{
-    auto &parts = static_cast<Parts &>(scratch);
-    // Each kind's rows of the part follow those it was given in the parts before: the first kind
-    // is given every row read, each after it the rows those before it kept.
-    for (size_t k = 0; k < m_makers.size(); ++k) {
-        const int given = parts.given[k];
-        m_makers[k]->fold(*parts.parts[k], m_given[k], given);
-        m_makers[k]->countRowsMade(k + 1 < m_makers.size() ? parts.given[k + 1] : parts.made);
-        m_given[k] += given;
-    }
-    std::fill(parts.given.begin(), parts.given.end(), 0);
-    parts.made = 0;
-}

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "graph/WritesAhead.h"
 #include "io/ReadRows.h"
 #include "io/TableWriter.h"
 #include "io/WriteOptions.h"
+#include "transform/RowChain.h"
 
 #include <QSaveFile>
 #include <QString>
@@ -17,7 +19,6 @@
 
 class DelimitedUtf8Rows;
 class JoinedRows;
-class RowMaker;
 class WriterBuffer;
 
 // The rows written of each row read, in place of the row itself, where a kind between the input
@@ -26,11 +27,7 @@ class RowsAhead
 {
 public:
     // What a thread making rows keeps from one row to the next.
-    class Scratch
-    {
-    public:
-        virtual ~Scratch() = default;
-    };
+    using Scratch = RowChain::Scratch;
 
     virtual ~RowsAhead() = default;
     // Once the first row is known, whether it is the header, and the width of every row read:
@@ -75,58 +72,8 @@ public:
     static std::unique_ptr<RowsAhead> joined(std::unique_ptr<JoinedRows> join);
     // The rows kinds make one after the other, each of a row of the one before (the first of the
     // row read) alone, the table read having a header.
-    static std::unique_ptr<RowsAhead> chained(std::vector<std::shared_ptr<RowMaker>> makers);
+    static std::unique_ptr<RowsAhead> chained(std::unique_ptr<RowChain> chain);
 };
-
-// Kinds that make each row of one row (see RowMaker), one after the other: each row read made
-// into the row the last kind makes of it, for a table read with a header. Each part of the rows
-// is made with a scratch of its own, on its own thread; the parts are taken in the order of the
-// rows.
-class RowChain
-{
-public:
-    explicit RowChain(std::vector<std::shared_ptr<RowMaker>> makers);
-    ~RowChain();
-    RowChain(const RowChain &) = delete;
-    RowChain &operator=(const RowChain &) = delete;
-
-    // The first rows the kinds see before they make any: enough, as a rule, for the decisions
-    // they make of a column's first cells (a kind that finds too few makes no rows).
-    static constexpr int sampleRows = 256;
-
-    // Once the first row is known, whether it is the header, and the width of every row read:
-    // turns the names of the table read into those of the rows made; next, the rows read right
-    // after the first (sampleRows of them where there are that many). False when the rows cannot
-    // be made so.
-    bool start(bool header, int width, QStringList &names, const QList<QStringList> &next);
-    std::unique_ptr<RowsAhead::Scratch> scratch() const;
-    // Turns the row read at `at`, as wide as the rows read, into the last kind's row of it, in
-    // its place; false when a kind left it out (the row is then no row of the result). Where a
-    // kind needs the row's place (needsPlace), only on the thread that takes the parts, in order.
-    bool make(const RowPlaces &rows, qint64 at, RowsAhead::Scratch &scratch) const
-    {
-        return makeBefore(rows, at, scratch) && makeRest(rows, at, scratch);
-    }
-    // Whether a kind needs the place of each row among all rows (RowMaker::needsPlace).
-    bool needsPlace() const { return m_placedFrom < m_makers.size(); }
-    // The row made by the kinds before the first that needs its place (on any thread), and by
-    // that kind and those after it, once the rows of every part before are taken (taken).
-    bool makeBefore(const RowPlaces &rows, qint64 at, RowsAhead::Scratch &scratch) const;
-    bool makeRest(const RowPlaces &rows, qint64 at, RowsAhead::Scratch &scratch) const;
-    // The rows made with a scratch follow those of every scratch before (first: the place of the
-    // first of them among the rows after the header; the chain counts each kind's rows itself,
-    // those a kind left out being none of the next kind's).
-    void taken(RowsAhead::Scratch &scratch, qint64 first, qint64 rows);
-
-private:
-    class Parts;
-    std::vector<std::shared_ptr<RowMaker>> m_makers;
-    // By kind: the rows it was given in the parts taken so far.
-    std::vector<qint64> m_given;
-    // The first kind that needs each row's place (the number of kinds for none).
-    size_t m_placedFrom = 0;
-};
-
 // A delimited output's file written while its one input reads, for runs after which nobody looks
 // at the tables: each part of the read is encoded on its own thread and written in order as it is
 // appended, and its rows go, so that only the parts in flight are ever held. The input keeps its
@@ -135,16 +82,12 @@ private:
 // The file is the one the output writes from the whole table, byte for byte: the first row stays
 // until a second one shows whether it is a header, and every row is made as wide as the first
 // part's widest. A wider row read later would have to widen rows already written: then the read
-// is abandoned (Abandoned is thrown) and must be made again the usual way. Nothing is kept of the
+// is abandoned (RowSink::Abandoned is thrown) and must be made again the usual way. Nothing is kept of the
 // file until commit; dropped uncommitted, it leaves no trace.
-class WriteAhead : public RowSink
+class WriteAhead : public FileWrittenAhead
 {
 public:
-    // Whether the first row read is the header (asked once a second row is read).
-    using HeaderRule = std::function<bool(const QStringList &first)>;
-    struct Abandoned
-    {
-    };
+    using HeaderRule = WritesAhead::HeaderRule;
 
     // Opens the file (see isOpen) for the rows written as writeDelimited would, with these options.
     WriteAhead(const QString &path, const WriteOptions &options, HeaderRule isHeader);
@@ -156,28 +99,18 @@ public:
     // the read).
     void setRowsMade(std::unique_ptr<RowsAhead> made);
 
-    // The names of the columns of a table read, as the table names them: the header's, or the
-    // columns' numbers where it has none or a name is empty.
-    static QStringList namesRead(const QStringList &first, bool header, int width);
-
     bool isOpen() const { return m_open; }
     const QString &path() const { return m_path; }
-    // Whether rows were written: until then every row read stays with the read.
-    bool hasStarted() const { return m_width.load() >= 0; }
-    // The rows read that went to the file: all but the first.
-    qint64 rowsTaken() const { return m_rowsTaken; }
-    // The rows written: those made of the rows taken, and of a first row that is no header when
-    // rows are made (the read keeps it besides).
-    qint64 rowsWritten() const { return m_rowsWritten; }
+    // FileWrittenAhead
+    bool hasStarted() const override { return m_width.load() >= 0; }
+    qint64 rowsTaken() const override { return m_rowsTaken; }
+    qint64 rowsWritten() const override { return m_rowsWritten; }
     // Ends the file and puts it in place of the old one, as writeTable would report it.
     WriteResult commit();
 
     // RowSink
     std::unique_ptr<Part> partRead(RowList &rows, int width) const override;
     void takeRows(RowList &held, RowList &rows, Part *part, int width) override;
-
-    // The texts of the rows [from, to), each as wide as width, for the first rows a maker sees.
-    static QList<QStringList> textsOf(const RowList &rows, int from, int to, int width);
 
 private:
     class EncodedPart;

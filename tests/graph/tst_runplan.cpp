@@ -1,5 +1,6 @@
 #include "graph/GraphScene.h"
 #include "graph/RunMode.h"
+#include "graph/RunPipeline.h"
 #include "graph/RunPlan.h"
 #include "graph/TransformNode.h"
 #include "io/InputNode.h"
@@ -10,6 +11,7 @@
 #include "transform/TransformRegistry.h"
 #include "transforms/AllTransforms.h"
 
+#include "FakeNode.h"
 #include "WrittenAheadRuns.h"
 #include "testmain.h"
 
@@ -99,6 +101,26 @@ QString describe(const ReadPlan &plan)
     return text;
 }
 
+// An output that could write its file while its input reads and records which rows the pipeline
+// asks it to write, opening nothing.
+class RecordingOutput : public FakeNode, public WritesAhead
+{
+public:
+    RecordingOutput() : FakeNode(QStringLiteral("out"), Node::OutputType, 1) {}
+
+    bool canWriteAhead() const override { return writes; }
+    std::unique_ptr<FileWrittenAhead> startWriteAhead(HeaderRule, std::unique_ptr<RowChain> chain,
+                                                      std::unique_ptr<JoinedRows> join) override
+    {
+        asked.append(chain ? QStringLiteral("made rows") : join ? QStringLiteral("joined rows") : QStringLiteral("rows read"));
+        return nullptr;
+    }
+    void setWrittenAhead(FileWrittenAhead *) override {}
+
+    bool writes = true;
+    QStringList asked;
+};
+
 // Whether the rows read went on as the plan has them: the item that made them last counts more
 // rows than its table holds (the input, its header kept; the output, its file written ahead; the
 // last step, its rows made ahead).
@@ -123,6 +145,9 @@ private:
     QTemporaryDir m_dir;
     QString m_people;
     QString m_keys;
+    // While set, the graphs built end at a RecordingOutput (the last one built).
+    bool m_recordOutputs = false;
+    RecordingOutput *m_recorded = nullptr;
 
     QString writeFile(const QString &name, const QByteArray &bytes)
     {
@@ -150,6 +175,13 @@ private:
 
     Node *addOutput(GraphScene &scene, Node *above, QPointF position)
     {
+        if (m_recordOutputs) {
+            m_recorded = new RecordingOutput;
+            scene.addNode(m_recorded);
+            m_recorded->setPos(position);
+            scene.addConnection(above, m_recorded);
+            return m_recorded;
+        }
         auto *output = new OutputNode(FileType::DelimitedText, m_dir.filePath(QStringLiteral("out.csv")), QString(),
                                       QStringLiteral("out"));
         scene.addNode(output);
@@ -282,6 +314,56 @@ private slots:
         if (wentOn >= 0)
             QCOMPARE(wentOnAsRead(made->forInput(people), *people), wentOn == 1);
         QFile::remove(m_dir.filePath(QStringLiteral("out.csv")));
+    }
+
+    // The pipeline of the input's read asks every kind on the stream's way for its part before
+    // the output opens a file: a chain through a sort, which makes no row of one row, has no file
+    // opened for it, and an output that will not write ahead has no other table read early.
+    void pipelineAsksTheKindsFirst_data()
+    {
+        QTest::addColumn<int>("shape");
+        QTest::addColumn<bool>("writes");
+        QTest::addColumn<QString>("asked");
+        QTest::addColumn<bool>("keysRead");
+
+        auto row = [](const char *name, Shape shape, bool writes, const char *asked, bool keysRead) {
+            QTest::newRow(name) << int(shape) << writes << QString::fromLatin1(asked) << keysRead;
+        };
+        row("an output alone", OutputAlone, true, "rows read", false);
+        row("a chain", Chain, true, "made rows", false);
+        row("a sort in the chain", SortBetween, true, "", false);
+        row("a lookup", LookupNext, true, "made rows", true);
+        row("a lookup, written as usual", LookupNext, false, "", false);
+        row("a join", JoinNext, true, "joined rows", true);
+        row("a join, written as usual", JoinNext, false, "", false);
+    }
+
+    void pipelineAsksTheKindsFirst()
+    {
+        QFETCH(int, shape);
+        QFETCH(bool, writes);
+        QFETCH(QString, asked);
+        QFETCH(bool, keysRead);
+
+        GraphScene scene;
+        m_recordOutputs = true;
+        InputNode *people = build(scene, Shape(shape));
+        m_recordOutputs = false;
+        QVERIFY(m_recorded);
+        m_recorded->writes = writes;
+        const std::unique_ptr<RunPlan> plan = RunPlan::make(scene, true, true);
+        RunPipeline pipeline(plan->forInput(people), *people);
+        RunPipeline::InputRules rules;
+        rules.inputId = people->id();
+        rules.rowsAsRead = true;
+        rules.canStream = true;
+        rules.isHeader = [](const QStringList &) { return true; };
+        pipeline.prepare(rules);
+        QCOMPARE(m_recorded->asked.join(QLatin1Char('|')), asked);
+        // The output opened nothing: the rows stay with the read.
+        QVERIFY(!pipeline.sink());
+        const QList<InputNode *> keys = InputNode::withAlias(&scene, QStringLiteral("keys"));
+        QCOMPARE(!keys.isEmpty() && keys.first()->status() == NodeStatus::UpToDate, keysRead);
     }
 
     // Every transform item reading the input's table is told how many rows a test left out, and

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "io/ReadRows.h"
+#include "data/RowSink.h"
 #include "transform/GroupsRowsAhead.h"
+#include "transform/RowChain.h"
 
 #include <QHash>
 #include <QString>
@@ -12,14 +13,12 @@
 #include <memory>
 #include <mutex>
 
-class RowChain;
-
 // The rows of a read grouped as the read goes, for runs after which nobody looks at the tables:
 // each part of the read is grouped on its own thread and its rows go, and the parts' groups are
 // folded in the order of the text, so that the groups, their first rows, sizes and sums are those
 // of grouping the whole table. The read keeps its first row (the header, or the first row of a
 // table without one). Where the first rows make nearly as many groups as rows, the read is
-// abandoned (WriteAhead::Abandoned is thrown) and must be made again the usual way.
+// abandoned (RowSink::Abandoned is thrown) and must be made again the usual way.
 //
 // Rows may be made by a chain of kinds before they are grouped (the grouping then names the
 // columns of the rows the chain makes): as for a file written ahead, the chain sees the first rows

@@ -2,11 +2,14 @@
 // the keys of its rows (KeysOfPart), the parts' groups folded in the order of the text, the groups
 // known so far shared with the parts read next, and the read abandoned where nearly every row is a
 // group of its own.
-#include "io/GroupAhead.h"
+#include "graph/GroupAhead.h"
 
 #include "data/NumberReader.h"
 #include "data/Parallel.h"
-#include "io/WriteAhead.h"
+#include "data/RowBlock.h"
+#include "data/RowEditor.h"
+#include "data/RowView.h"
+#include "data/TableRow.h"
 
 #include <algorithm>
 
@@ -14,7 +17,7 @@ namespace {
 
 // Makes the chain's rows of the rows [from, to), each as wide as width first: the rows made are
 // moved to the front, and the end of them is given (a row a kind left out is none of them).
-qint64 makeRows(const RowChain &chain, const RowPlaces &rows, qint64 from, qint64 to, RowsAhead::Scratch &made,
+qint64 makeRows(const RowChain &chain, const RowPlaces &rows, qint64 from, qint64 to, RowChain::Scratch &made,
                 int width)
 {
     qint64 kept = from;
@@ -143,7 +146,7 @@ public:
     std::vector<std::pair<qint64, QString>> firstNotNumbers;
     qint64 rows = 0; // besides the first
     // What the chain kept of the rows it made.
-    std::unique_ptr<RowsAhead::Scratch> made;
+    std::unique_ptr<RowChain::Scratch> made;
 };
 
 GroupAhead::GroupAhead(RowGrouping grouping, HeaderRule isHeader)
@@ -259,7 +262,7 @@ void GroupAhead::takeRows(RowList &held, RowList &rows, Part *given, int width)
                 return;
         }
         if (width > m_width.load())
-            throw WriteAhead::Abandoned();
+            throw Abandoned();
         if (part) {
             m_chain->taken(*part->made, m_rowsTaken, part->rows);
             fold(*part);
@@ -319,7 +322,7 @@ void GroupAhead::judgeGroups()
     if (!m_judged && m_rowsTaken >= m_grouping.judgedAfterRows) {
         m_judged = true;
         if (qint64(m_groups->firstRows.size()) * 2 > m_rowsTaken)
-            throw WriteAhead::Abandoned();
+            throw Abandoned();
     }
 }
 
@@ -338,12 +341,12 @@ int GroupAhead::startChain(RowList &held, RowList &rows, int width)
     // The first row of a table without a header would stay with the read and be made too.
     const QStringList first = held.view(0).toList();
     if (!m_isHeader(first))
-        throw WriteAhead::Abandoned();
-    QStringList names = WriteAhead::namesRead(first, true, width);
-    QList<QStringList> next = WriteAhead::textsOf(held, 1, held.size(), width);
-    next.append(WriteAhead::textsOf(rows, from, from + std::max(0, RowChain::sampleRows - next.size()), width));
+        throw Abandoned();
+    QStringList names = namesRead(first, true, width);
+    QList<QStringList> next = textsOf(held, 1, held.size(), width);
+    next.append(textsOf(rows, from, from + std::max(0, RowChain::sampleRows - next.size()), width));
     if (!m_chain->start(true, width, names, next) || names.size() < m_grouping.width())
-        throw WriteAhead::Abandoned();
+        throw Abandoned();
     // Only now may the parts read on other threads make their rows.
     m_width.store(width);
     m_started = true;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/TableRow.h"
-#include "io/ReadRows.h"
+#include "data/RowSink.h"
 #include "transform/SelectsRowsAhead.h"
 
 #include <QString>
@@ -24,7 +24,7 @@
 // folded in the order of the text into the rows held. Whether every row read was in order already
 // is told on the way. A table without a header, whose key column lies past its first rows, or
 // whose key columns hold too few values to be typed among its first rows abandons the read
-// (WriteAhead::Abandoned is thrown), which must then be made again the usual way.
+// (RowSink::Abandoned is thrown), which must then be made again the usual way.
 class SelectAhead : public RowSink
 {
 public:

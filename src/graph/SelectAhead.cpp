@@ -1,9 +1,8 @@
-#include "io/SelectAhead.h"
+#include "graph/SelectAhead.h"
 
 #include "data/CellNumbers.h"
 #include "data/Dataset.h"
 #include "data/SortKeyClasses.h"
-#include "io/WriteAhead.h"
 
 #include <QDate>
 #include <QLocale>
@@ -200,13 +199,13 @@ bool SelectAhead::startWhenTyped(RowList &held, int width)
         }
         if (values < valuesTyping) {
             if (rows > mostRowsUntyped)
-                throw WriteAhead::Abandoned();
+                throw RowSink::Abandoned();
             return false;
         }
         typing = std::max(typing, r - 1);
     }
     if (!m_isHeader(held.view(0).toList()))
-        throw WriteAhead::Abandoned();
+        throw RowSink::Abandoned();
     // The keys are typed as a sort types them, by the first rows of the table.
     Dataset first;
     first.setColumnCount(width);
@@ -215,7 +214,7 @@ bool SelectAhead::startWhenTyped(RowList &held, int width)
     m_keys.clear();
     for (const RowOrdering::Key &key : m_ordering.keys) {
         if (key.column >= width)
-            throw WriteAhead::Abandoned();
+            throw RowSink::Abandoned();
         TypedKey typed;
         typed.column = key.column;
         typed.ascending = key.ascending;
@@ -268,14 +267,14 @@ void SelectAhead::takeRows(RowList &held, RowList &rows, Part *part, int width)
         // after them: the held ones go back in their places.
         const int back = m_heldCount - 1;
         if (rows.size() < back)
-            throw WriteAhead::Abandoned();
+            throw RowSink::Abandoned();
         for (int r = 0; r < back; ++r)
             held.append(rows.at(r));
         rows.removeRows(0, back);
     }
     // Rows the read added on its own would stand before these.
     if (held.size() != m_heldCount)
-        throw WriteAhead::Abandoned();
+        throw RowSink::Abandoned();
     if (part) {
         fold(held, rows, *static_cast<PartSelection *>(part));
     } else if (!rows.isEmpty()) {

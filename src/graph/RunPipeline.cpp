@@ -1,0 +1,337 @@
+#include "graph/RunPipeline.h"
+
+#include "graph/GroupAhead.h"
+#include "graph/IONode.h"
+#include "graph/SelectAhead.h"
+#include "graph/TransformNode.h"
+#include "settings/FileType.h"
+#include "transform/GroupsRowsAhead.h"
+#include "transform/JoinedRows.h"
+#include "transform/RowChain.h"
+#include "transform/RowMaker.h"
+#include "transform/SelectsRowsAhead.h"
+#include "transform/Transform.h"
+
+#include <QFileInfo>
+
+namespace {
+
+// Positions beyond this are not tracked one by one: a text that wide is read whole.
+constexpr int widestPrunedTable = 1 << 16;
+
+// A table of a few thousand rows, read from a delimited file: reading it before its turn takes a
+// time nobody sees.
+bool smallEnoughToReadFirst(const Node *node)
+{
+    constexpr qint64 mostBytes = qint64(4) << 20;
+    const auto *input = node && node->type() == Node::InputType ? qobject_cast<const IONode *>(node) : nullptr;
+    if (!input || !input->scene() || !input->isFile() || fileTypeFromInt(input->fileType()) != FileType::DelimitedText)
+        return false;
+    const QFileInfo file(input->path());
+    return file.isFile() && file.size() <= mostBytes;
+}
+
+GroupsRowsAhead *groupingKind(const TransformNode *item)
+{
+    return item ? dynamic_cast<GroupsRowsAhead *>(item->transform()) : nullptr;
+}
+
+WritesAhead *writerOf(Node *output)
+{
+    return dynamic_cast<WritesAhead *>(output);
+}
+
+} // namespace
+
+RunPipeline::RunPipeline(ReadPlan plan, Node &input) : m_plan(std::move(plan)), m_input(input) {}
+
+RunPipeline::~RunPipeline()
+{
+    end();
+}
+
+void RunPipeline::prepare(const InputRules &rules)
+{
+    m_isHeader = rules.isHeader;
+    // A run after which nothing looks at the table (a batch run lets it go once the items below
+    // have run; a console run's scene is never shown) may leave out the columns none of them
+    // reads. A table that stays to be looked at is read whole.
+    const bool unseenAfterRun = m_plan.unseenAfterRun();
+    if (unseenAfterRun && !rules.readsEveryColumn)
+        settleColumnsRead(rules.inputId);
+    if (!unseenAfterRun || !rules.rowsAsRead)
+        return;
+    // Its rows may be made with room for the cells the kinds below add in place, where the
+    // input's own rules leave the rows as read.
+    m_rowRoom = m_plan.cellsAddedBelow();
+    // Such a run may also leave out, as they are read, rows that the one transform reading the
+    // table is sure to drop, where the input's own rules see no row but the header (the schema
+    // check, the removal of empty columns and the meta information, which may count the rows,
+    // see them all).
+    m_rowTest = m_plan.rowTest(rules.inputId);
+    // And where the plan sends the rows on (an output alone reading the table and running right
+    // after it, kinds making rows of rows, a grouping, a join), they go as they are read, so that
+    // the table is never held whole.
+    if (!rules.canStream)
+        return;
+    switch (m_plan.stream()) {
+    case ReadPlan::Stream::None:
+        return;
+    case ReadPlan::Stream::Written:
+        startWritten();
+        return;
+    case ReadPlan::Stream::Grouped:
+        startGrouped();
+        return;
+    case ReadPlan::Stream::Chained:
+        // The first row of a table without a header would stay with the read and be made too.
+        if (!rules.noHeader)
+            startChained();
+        return;
+    case ReadPlan::Stream::Joined:
+        startJoined();
+        return;
+    case ReadPlan::Stream::Selected:
+        // The selection is typed by the rows after the header.
+        if (!rules.noHeader)
+            startSelected();
+        return;
+    }
+}
+
+void RunPipeline::settleColumnsRead(int inputId)
+{
+    m_allReadBelowWidth = 0;
+    const ColumnsRead read = m_plan.columnsReadBelow();
+    if (read.all || read.allBelowWidth > widestPrunedTable)
+        return;
+    // The input numbers its columns by position: its column n is (its id, n).
+    QList<int> numbers = read.numbers.values();
+    for (const ColumnId &column : read.ids) {
+        if (column.id() == inputId)
+            numbers.append(column.serial() > uint(widestPrunedTable) ? widestPrunedTable + 1 : int(column.serial()));
+    }
+    std::vector<char> flags;
+    for (int number : numbers) {
+        if (number > widestPrunedTable)
+            return;
+        if (number < 1)
+            continue;
+        if (size_t(number) > flags.size())
+            flags.resize(size_t(number), 0);
+        flags[size_t(number) - 1] = 1;
+    }
+    // An empty list would read as "every column": flag none, but one past the end.
+    if (flags.empty())
+        flags.push_back(0);
+    m_columnsRead = std::move(flags);
+    m_allReadBelowWidth = read.allBelowWidth;
+}
+
+void RunPipeline::startWritten()
+{
+    WritesAhead *output = writerOf(m_plan.output());
+    if (!output || !output->canWriteAhead())
+        return;
+    m_file = output->startWriteAhead(m_isHeader, nullptr, nullptr);
+    if (m_file)
+        m_fileOutput = output;
+}
+
+bool RunPipeline::readOthersFirst()
+{
+    Node *first = m_plan.readFirst();
+    if (first && first->status() != NodeStatus::UpToDate && smallEnoughToReadFirst(first))
+        first->process(false, false);
+    for (const Node *other : m_plan.others()) {
+        if (other->status() != NodeStatus::UpToDate)
+            return false;
+    }
+    return !m_input.isRunStopped();
+}
+
+void RunPipeline::startJoined()
+{
+    TransformNode *step = m_plan.steps().value(0);
+    auto *join = step ? dynamic_cast<JoinsRowsAhead *>(step->transform()) : nullptr;
+    WritesAhead *output = writerOf(m_plan.output());
+    if (!join || !output || m_plan.others().size() != 1 || !join->joinsTopRowByRow(&m_input)
+        || !output->canWriteAhead())
+        return;
+    // Each top row's result rows need the whole bottom table.
+    Node *bottom = m_plan.others().first();
+    std::unique_ptr<JoinedRows> joined = readOthersFirst() ? join->rowsJoinedAhead(&m_input, bottom) : nullptr;
+    if (!joined)
+        return;
+    const std::pair<int, int> keys(joined->topKey(), joined->bottomKey());
+    m_file = output->startWriteAhead(m_isHeader, nullptr, std::move(joined));
+    if (!m_file)
+        return;
+    m_fileOutput = output;
+    m_join = join;
+    m_joinKeys = keys;
+}
+
+void RunPipeline::startGrouped()
+{
+    GroupsRowsAhead *kind = groupingKind(m_plan.grouping());
+    RowGrouping grouping;
+    if (!kind || !kind->groupingAhead(m_input.id(), grouping))
+        return;
+    m_groups = std::make_unique<GroupAhead>(std::move(grouping), m_isHeader);
+    m_groupingKind = kind;
+}
+
+void RunPipeline::startSelected()
+{
+    // Keeping more rows than this saves little of the table.
+    constexpr qint64 mostKept = 1 << 20;
+    const QList<TransformNode *> &steps = m_plan.steps();
+    auto *kind = steps.size() == 2 ? dynamic_cast<SelectsRowsAhead *>(steps.first()->transform()) : nullptr;
+    auto *reader = steps.size() == 2 ? dynamic_cast<KeepsFirstRows *>(steps.last()->transform()) : nullptr;
+    RowOrdering ordering;
+    const qint64 kept = reader ? reader->firstRowsKept() : -1;
+    if (!kind || kept < 0 || kept > mostKept || !kind->orderingAhead(m_input.id(), ordering))
+        return;
+    m_selection = std::make_unique<SelectAhead>(std::move(ordering), kept, m_isHeader);
+    m_selectingKind = kind;
+    m_selectionReader = steps.last()->transform();
+}
+
+void RunPipeline::startChained()
+{
+    // A grouping at the chain's end names the columns of the rows made by position alone.
+    GroupsRowsAhead *grouped = groupingKind(m_plan.grouping());
+    RowGrouping grouping;
+    if (m_plan.grouping() && (!grouped || !grouped->groupingAhead(GroupsRowsAhead::madeRowsId, grouping)))
+        return;
+    WritesAhead *output = writerOf(m_plan.output());
+    if (!grouped && (!output || !output->canWriteAhead()))
+        return;
+    // Another table a kind reads (a lookup's bottom) is read first, when it can be.
+    if (!readOthersFirst())
+        return;
+    // Every kind gives its maker before anything is opened: a kind that cannot make each row of
+    // one row (a sort) keeps the rows with the read, and no file was started for nothing.
+    std::vector<std::pair<TransformNode *, std::shared_ptr<RowMaker>>> chain;
+    std::vector<std::shared_ptr<RowMaker>> makers;
+    const Node *above = &m_input;
+    for (TransformNode *step : m_plan.steps()) {
+        std::shared_ptr<RowMaker> maker = step->transform()->rowMaker(above);
+        if (!maker)
+            return;
+        chain.emplace_back(step, maker);
+        makers.push_back(std::move(maker));
+        above = step;
+    }
+    auto rows = std::make_unique<RowChain>(std::move(makers));
+    if (grouped) {
+        m_groups = std::make_unique<GroupAhead>(std::move(grouping), m_isHeader);
+        m_groups->setChain(std::move(rows));
+        m_groupingKind = grouped;
+    } else {
+        m_file = output->startWriteAhead(m_isHeader, std::move(rows), nullptr);
+        if (!m_file)
+            return;
+        m_fileOutput = output;
+    }
+    m_chain = std::move(chain);
+}
+
+RowSink *RunPipeline::sink() const
+{
+    if (m_file)
+        return m_file.get();
+    if (m_groups)
+        return m_groups.get();
+    return m_selection.get();
+}
+
+bool RunPipeline::sinkStarted() const
+{
+    if (m_file)
+        return m_file->hasStarted();
+    if (m_groups)
+        return m_groups->hasStarted();
+    return m_selection && m_selection->hasStarted();
+}
+
+bool RunPipeline::takesRestOfRead() const
+{
+    // Rows read on the reading thread alone are grouped or selected too, as those read in parts.
+    return sinkStarted() || m_groups || m_selection;
+}
+
+void RunPipeline::checkTableWidth(int width) const
+{
+    // A table narrower than the columns grouped is grouped as the kind finds it.
+    if (m_groups && m_groups->hasStarted() && !m_groups->groupsTableOfWidth(width))
+        throw RowSink::Abandoned();
+}
+
+void RunPipeline::abandon()
+{
+    end();
+}
+
+qint64 RunPipeline::rowsTaken() const
+{
+    if (m_file)
+        return m_file->rowsTaken();
+    if (m_groups)
+        return m_groups->rowsTaken();
+    return m_selection ? m_selection->rowsTaken() : 0;
+}
+
+void RunPipeline::readDone(qint64 rowsLeftOut)
+{
+    for (TransformNode *reader : m_plan.readers())
+        reader->transform()->setRowsLeftOutAbove(rowsLeftOut);
+}
+
+void RunPipeline::handOn(bool inputUpToDate)
+{
+    if (!inputUpToDate || (!m_file && !m_groups && !m_selection)) {
+        end();
+        return;
+    }
+    if (m_selection) {
+        m_selectingKind->setSelectedAhead(m_selection->selected());
+        m_selectionReader->setRowsLeftOutAbove(m_selection->rowsTaken());
+        return;
+    }
+    if (m_file) {
+        m_fileOutput->setWrittenAhead(m_file.get());
+        if (m_join)
+            m_join->setJoinedAhead(m_file->rowsWritten(), m_joinKeys.first, m_joinKeys.second);
+    } else {
+        m_groupingKind->setGroupedAhead(m_groups->groups(), m_groups->grouping());
+    }
+    for (const auto &step : m_chain)
+        step.first->transform()->setMadeAhead(step.second, step.second->rowsMade());
+}
+
+void RunPipeline::end()
+{
+    if (m_groupingKind)
+        m_groupingKind->setGroupedAhead(nullptr, RowGrouping());
+    m_groupingKind = nullptr;
+    m_groups.reset();
+    if (m_selectingKind)
+        m_selectingKind->setSelectedAhead(std::nullopt);
+    if (m_selectionReader)
+        m_selectionReader->setRowsLeftOutAbove(0);
+    m_selectingKind = nullptr;
+    m_selectionReader = nullptr;
+    m_selection.reset();
+    if (m_fileOutput)
+        m_fileOutput->setWrittenAhead(nullptr);
+    if (m_join)
+        m_join->setJoinedAhead(-1);
+    for (const auto &step : m_chain)
+        step.first->transform()->setMadeAhead(nullptr);
+    m_chain.clear();
+    m_fileOutput = nullptr;
+    m_join = nullptr;
+    m_file.reset();
+}
