@@ -1,6 +1,6 @@
 // TransformIf: a new column holding, in each row, the result of the first IF / ELSE IF branch whose
 // tests all hold, else the ELSE text. The tests and results that name columns are expanded row by
-// row; IfRows makes each row's cell of the row alone for runs whose rows go on as they are read.
+// row; IfRows makes each row's cell of the row alone, over a held table as over rows being read.
 #include "transforms/column/TransformIf.h"
 
 #include "data/ColumnReferences.h"

@@ -1,6 +1,6 @@
 // TransformDateFormat: the dates and times of the selected columns read in one format and locale
-// and written in another. Each distinct text is converted once and its cells reuse the result;
-// DateRows converts each row of the row alone.
+// and written in another. DateRows converts each row of the row alone, over a held table as over
+// rows being read; each of its parts converts a distinct text once and its cells reuse the result.
 #include "transforms/format/TransformDateFormat.h"
 
 #include "data/Conversion.h"

@@ -1,6 +1,7 @@
 // TransformNumBase: the whole numbers of the selected columns rewritten from one base (2, 8, 10,
-// 16, or guessed from a column's first values) to another, column by column in place by ranges
-// on the cores; BaseRows rewrites each row of the row alone.
+// 16, or guessed from a column's first values) to another. BaseRows rewrites each row of the row
+// alone, over a held table as over rows being read; a guessed base is guessed from the held table
+// and its columns rewritten in place, column by column by ranges on the cores.
 #include "transforms/format/TransformNumBase.h"
 
 #include "data/Conversion.h"

@@ -1,7 +1,8 @@
 // TransformNumberFormat: the numbers of the selected columns read with one decimal separator and
-// written again in another format and locale. Columns are rewritten in place by ranges on the
-// cores; plain whole numbers take a fast path that makes no text (WholeNumberFormat); NumberRows
-// rewrites each row of the row alone.
+// written again in another format and locale. NumberRows rewrites each row of the row alone, over
+// a held table as over rows being read; a separator guessed for each column is guessed from the
+// held table and its columns rewritten in place by ranges on the cores. Plain whole numbers take a
+// fast path that makes no text (WholeNumberFormat).
 #include "transforms/format/TransformNumberFormat.h"
 
 #include "data/CompactCells.h"

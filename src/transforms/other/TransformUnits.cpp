@@ -1,6 +1,7 @@
 // TransformUnits: the numbers of the chosen columns converted in place between two units of one
 // dimension. Most converted values are written from their exact binary form without the locale's
-// formatting (AutomaticDecimals); ConvertedRows converts each row of the row alone.
+// formatting (AutomaticDecimals); ConvertedRows converts each row of the row alone, over a held
+// table as over rows being read.
 #include "transforms/other/TransformUnits.h"
 
 #include "data/CellNumbers.h"
