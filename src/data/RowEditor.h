@@ -63,6 +63,11 @@ public:
     // The cell's text: the row keeps the cell's slot where its store holds the cell's. The cell
     // may be one of this row's own.
     void setText(ColumnIndex column, const CellView &cell) { setCompact(column.value(), cell); }
+    // The store the row's texts are in (cells of the row's own given their slots there), and a
+    // cell given a slot of it: a slot a cell of the same column of a row of this store holds, as
+    // at(column).slot() gave it (a rewrite found again by the slot it was made of).
+    const TableTexts *store() const { return m_texts; }
+    void setSlot(ColumnIndex column, quint32 slot) { m_row->set(column.value(), slot); }
     // The cell's text taken out (the cell left empty), for a change that rewrites it in place.
     QString takeText(ColumnIndex column)
     {

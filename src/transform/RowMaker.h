@@ -40,6 +40,14 @@ public:
     // result's. False when the rows cannot be made so for such a table: the kind would decide
     // something from rows beyond the sample, or its result would not be a row of each row.
     virtual bool start(QStringList &names, const QList<QStringList> &sample) = 0;
+    // After start refused: whether more of the first rows would have let it start (a decision
+    // read of a column's first non-empty cells, which the sample held too few of). A table held
+    // whole then starts it again, as anew, with more of its rows.
+    virtual bool wantsMoreRows() const { return false; }
+    // Told before start by a run over a table held whole: whether the sample is every row of the
+    // table, so that a decision read of a column's first non-empty cells reads all there are.
+    void setSampleWhole(bool whole) { m_sampleWhole = whole; }
+    bool sampleWhole() const { return m_sampleWhole; }
     virtual std::unique_ptr<Part> part() const = 0;
     // Turns a row of the input (as wide as its names) into the result's row, through its editor;
     // index: the row's place in its part, from 0 (among the rows the kind is given: a row a kind
@@ -52,13 +60,16 @@ public:
     // row's place in the whole table (placedMake).
     virtual bool needsPlace() const { return false; }
     // make for such a kind: place is the row's place among every row the kind is given, from 0.
+    // Where the places are known ahead (a table held whole), called on several threads at once,
+    // each with a part of its own, as make is.
     virtual void placedMake(RowEditor row, qint64 place, Part &part) const { make(row, int(place), part); }
     // Takes a part's rows into the counts, part after part in the order of the rows: first is
     // the place in the table of its first row, rows the number of them.
     virtual void fold(Part &part, qint64 first, int rows) = 0;
-    // Gives the kind the messages of its run over every row folded, right after it ran over none
-    // (its table of the header alone); false when its options no longer read as they did at
-    // start, so that the rows made are not its rows.
+    // Gives the kind the messages of its run over the rows folded: every one, in its order, for a
+    // kind whose maker is its run over a table (MadeOfRows); for another, those its run over none
+    // (its table of the header alone, right before) does not give. False when its options no
+    // longer read as they did at start, so that the rows made are not its rows.
     virtual bool report(Transform &kind) const = 0;
 
     // The rows of the result made of the parts folded: fewer than the rows given where the kind
@@ -68,6 +79,7 @@ public:
 
 private:
     qint64 m_rowsMade = 0;
+    bool m_sampleWhole = false;
 };
 
 // Lines of a kind's report made of the rows a maker folded, ahead of those its run over none

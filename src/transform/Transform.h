@@ -169,6 +169,9 @@ public:
         m_madeAhead = std::move(maker);
         m_madeAheadRows = rows;
     }
+    // Whether the next run's rows were made ahead (setMadeAhead): its input's table is then its
+    // header alone, and the maker that made the rows gives the messages.
+    bool hasMadeAhead() const { return m_madeAhead != nullptr; }
     // Right after execute: takes the messages of the rows made ahead, if any.
     void reportMadeAhead();
     // The rows that the input left out with a test of rows (see PrefiltersRows) in its last read,

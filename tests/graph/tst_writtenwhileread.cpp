@@ -1100,6 +1100,66 @@ private slots:
         }
     }
 
+    // A kind's messages are its maker's report alone, whether its rows are made while the input
+    // reads or of the table held: each line comes once, the same on both roads.
+    void messagesOfTheMakerOnce_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<Options>("options");
+        QTest::addColumn<QString>("line");
+        // More rows than a chain sees before it makes any, or (padding each to a million
+        // characters) a few, read whole before the kinds run.
+        QTest::addColumn<int>("rows");
+        auto o = [](const char *name, const char *value) {
+            return qMakePair(QString::fromLatin1(name), QString::fromLatin1(value));
+        };
+        QTest::newRow("Pad past its longest") << "Pad" << Options{o("Columns", "2"), o("Length", "1000001")}
+                                              << "'Minimum length' 1,000,001 is too large, so 1,000,000 was used"
+                                              << 12;
+        QTest::newRow("Extract by an invalid pattern")
+            << "Extract" << Options{o("Columns", "1"), o("Using", "Regex"), o("Matching", "(")}
+            << "Invalid regular expression '(':" << 300;
+        QTest::newRow("Replace by an invalid pattern")
+            << "Replace_Multi"
+            << Options{o("Columns", "1"),
+                       qMakePair(QStringLiteral("Replace"),
+                                 QStringList{ParameterText::encode(QStringLiteral("2")),
+                                             ParameterText::encode(QStringLiteral("(")),
+                                             ParameterText::encode(QStringLiteral("x"))}
+                                     .join(QChar(0x1F)))}
+            << "Invalid regular expression '(':" << 300;
+        QTest::newRow("Num Base between one base") << "Num_Base" << Options{o("Columns", "2"), o("From", "10"), o("To", "10")}
+                                                   << "'Base from' and 'Base to' values are the same" << 300;
+    }
+
+    void messagesOfTheMakerOnce()
+    {
+        QFETCH(QString, kind);
+        QFETCH(Options, options);
+        QFETCH(QString, line);
+        QFETCH(int, rows);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QDir dir(folder.path());
+        Case made;
+        made.text = "name,code\n";
+        for (int r = 0; r < rows; ++r)
+            made.text += QByteArray(r % 3 == 0 ? "Ann," : r % 3 == 1 ? "bob," : ",") + QByteArray::number(r * 7) + '\n';
+        made.blockBytes = 256;
+        const BlockSize blocks(made.blockBytes);
+        made.chain.steps.append({kind, options});
+        const Outcome shown = runCase(made, dir, Shown);
+        const Outcome console = runCase(made, dir, Console);
+        QCOMPARE(console.writtenAhead, rows > 256);
+        QVERIFY(!shown.writtenAhead);
+        QCOMPARE(console.messages, shown.messages);
+        QCOMPARE(console.files, shown.files);
+        int found = 0;
+        for (const QString &text : shown.messages)
+            found += text.count(line);
+        QCOMPARE(found, 1);
+    }
+
     void sameFileAndMessages()
     {
         const quint32 first = quint32(qEnvironmentVariableIntValue("MIROVANE_WRITTEN_SEED"));

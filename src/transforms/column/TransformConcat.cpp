@@ -99,54 +99,16 @@ QList<EnabledOption> TransformConcat::parameterEnabledStates() const
             {QLatin1String(key::KeepEmpty), !delimiter->stringValue().isEmpty()}};
 }
 
-Dataset TransformConcat::execute(const QList<DataNode *> &inputs)
+// No column: the new one stays empty, which no row's cells tell.
+Dataset TransformConcat::executeRefused(const QList<DataNode *> &inputs)
 {
-    Dataset out;
-    if (inputs.size() != 1)
-        return out;
-    const Parameter *automatic = parameter(key::AutoNewName);
-    const Parameter *newName = parameter(key::NewName);
-    const Parameter *columnsParameter = parameter(key::Columns);
-    const Parameter *delimiterParameter = parameter(key::Delimiter);
-    const Parameter *keepEmptyParameter = parameter(key::KeepEmpty);
-    MIROVANE_CHECK(automatic && newName && columnsParameter && delimiterParameter && keepEmptyParameter,
-                   return out);
-
-    InputTable source(inputs.first());
-    const Dataset &input = source.table();
-
-    QList<int> columns;
-    for (int number : columnsParameter->columnNumbers(true)) {
-        if (number >= 1 && number <= input.columnCount())
-            columns.append(number - 1);
-    }
-    if (columns.isEmpty()) {
-        out = input;
-        out.appendColumn();
-        setResultMessage(QStringLiteral("No changes"));
-        return out;
-    }
-
-    const QString delimiter = delimiterParameter->stringValue();
-    const bool keepEmpty = keepEmptyParameter->boolValue();
-    out = FormatSupport::withColumnByRanges(*this, source, [&] {
-        return [&](int r) {
-            return concatenated(rowView(input, RowIndex(r)), columns, delimiter, keepEmpty);
-        };
-    });
-
-    QString name = newName->stringValue();
-    if (automatic->boolValue())
-        name = automaticName(input.columnNames(), columns);
-    DerivedColumnSupport::nameLastColumn(out, name);
-    setResultMessage(QStringLiteral("Concatenated %1 %2")
-                         .arg(formatInteger(columns.size(), true),
-                              DerivedColumnSupport::countWord(columns.size(), QStringLiteral("col"),
-                                                              QStringLiteral("cols"))));
+    Dataset out = inputs.first()->dataset();
+    out.appendColumn();
+    setResultMessage(QStringLiteral("No changes"));
     return out;
 }
 
-// The rows of a run whose columns are named by number in the document.
+// The rows of a run: each row with its selected cells joined after its cells.
 class TransformConcat::Rows : public RowMaker
 {
 public:
@@ -159,9 +121,13 @@ public:
     bool start(QStringList &names, const QList<QStringList> &) override
     {
         const int width = names.size();
-        for (int number : m_option->pendingColumnNumbers(width, true))
-            m_columns.append(number - 1);
-        // No column: the new one stays empty, which the run over the whole table says itself.
+        const QList<int> numbers =
+            m_option->hasPending() ? m_option->pendingColumnNumbers(width, true) : m_option->columnNumbers(true);
+        for (int number : numbers) {
+            if (number >= 1 && number <= width)
+                m_columns.append(number - 1);
+        }
+        // No column: the new one stays empty (executeRefused).
         if (m_columns.isEmpty())
             return false;
         const QString name = m_automatic ? automaticName(names, m_columns) : m_newName;
@@ -180,12 +146,18 @@ public:
 
     bool report(Transform &kind) const override
     {
-        // The message names the columns alone: the run over none gave it.
         const Parameter *columns = kind.parameter(key::Columns);
         QList<int> numbers;
         for (int column : m_columns)
             numbers.append(column + 1);
-        return columns && columns->columnNumbers(true) == numbers;
+        if (!columns || columns->columnNumbers(true) != numbers)
+            return false;
+        const int count = m_columns.size();
+        kind.setResultMessage(QStringLiteral("Concatenated %1 %2")
+                                  .arg(formatInteger(count, true),
+                                       DerivedColumnSupport::countWord(count, QStringLiteral("col"),
+                                                                       QStringLiteral("cols"))));
+        return true;
     }
 
 private:
@@ -200,13 +172,21 @@ private:
 std::shared_ptr<RowMaker> TransformConcat::rowMaker(const DataNode *) const
 {
     const Parameter *columns = parameter(key::Columns);
+    // Columns still named by the document's numbers: the table's columns are known only once
+    // it is read.
+    if (!columns || !columns->hasPending())
+        return nullptr;
+    return maker();
+}
+
+std::shared_ptr<RowMaker> TransformConcat::maker() const
+{
+    const Parameter *columns = parameter(key::Columns);
     const std::unique_ptr<Parameter> automatic = settledOption(key::AutoNewName);
     const std::unique_ptr<Parameter> newName = settledOption(key::NewName);
     const std::unique_ptr<Parameter> delimiter = settledOption(key::Delimiter);
     const std::unique_ptr<Parameter> keepEmpty = settledOption(key::KeepEmpty);
-    // Columns still named by the document's numbers: the table's columns are known only once
-    // it is read.
-    if (!columns || !columns->hasPending() || !automatic || !newName || !delimiter || !keepEmpty)
+    if (!columns || !automatic || !newName || !delimiter || !keepEmpty)
         return nullptr;
     return std::make_shared<Rows>(*columns, delimiter->stringValue(), keepEmpty->boolValue(), automatic->boolValue(),
                                   newName->stringValue());

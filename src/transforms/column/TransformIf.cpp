@@ -1,6 +1,6 @@
 // TransformIf: a new column holding, in each row, the result of the first IF / ELSE IF branch whose
 // tests all hold, else the ELSE text. The tests and results that name columns are expanded row by
-// row; IfRows makes each row's cell of the row alone for runs whose rows go on as they are read.
+// row; IfRows makes each row's cell of the row alone, over a held table as over rows being read.
 #include "transforms/column/TransformIf.h"
 
 #include "data/ColumnReferences.h"
@@ -8,7 +8,6 @@
 #include "data/Dataset.h"
 #include "data/RowBuilder.h"
 #include "data/TableAccess.h"
-#include "transform/ConditionScan.h"
 #include "transform/DataNode.h"
 #include "transform/FilterOperator.h"
 #include "transform/IfTable.h"
@@ -60,45 +59,6 @@ struct ReferringTexts
     bool elseRefers = false;
 };
 
-// Whether every test of branch b holds for the row; a branch without tests never holds.
-// compare(op, cell, expanded, format) makes one comparison.
-template <typename Compare>
-bool branchHolds(const IfTable &table, int b, const ReferringTexts &referring, const Dataset &input,
-                 const ColumnReferences &references, RowIndex row, const ColumnDateFormats &dateFormats,
-                 Compare compare)
-{
-    const IfBranch &branch = table.branches.at(b);
-    if (branch.tests.isEmpty())
-        return false;
-    const char *refers = referring.testRefers.data() + referring.firstTest[size_t(b)];
-    QString expandedText;
-    for (const Condition &test : branch.tests) {
-        const bool expands = *refers++ != 0;
-        if (expands)
-            expandedText = references.expand(input, row, test.value);
-        const QString &expanded = expands ? expandedText : test.value;
-        const bool holds = conditionHoldsOnRow(
-            test, input, row, dateFormats,
-            [&](const CellView &cell, const QString &format) { return compare(test.op, cell, expanded, format); });
-        if (!holds)
-            return false;
-    }
-    return true;
-}
-
-// The branch the row takes: the first whose tests all hold, else elseBranch.
-template <typename Compare>
-int branchOf(const IfTable &table, const ReferringTexts &referring, const Dataset &input,
-             const ColumnReferences &references, RowIndex row, const ColumnDateFormats &dateFormats, Compare compare)
-{
-    const int elseBranch = table.branches.size();
-    for (int b = 0; b < elseBranch; ++b) {
-        if (branchHolds(table, b, referring, input, references, row, dateFormats, compare))
-            return b;
-    }
-    return elseBranch;
-}
-
 // The table with texts in storage of their own: every test and value is copied for every row, and
 // threads that each hold their own copy share no count of references.
 IfTable ownTable(const IfTable &table)
@@ -146,10 +106,10 @@ bool comparesDates(const Condition &test, const QStringList &dateFormats)
     return false;
 }
 
-// The rows of a run whose tests still name their columns by the document's numbers: each row's
-// new cell made of the row alone. The date formats of the columns whose format decides a test are
-// found in the first rows, as the run over the whole table finds them, where those rows hold all
-// the cells it reads; the branch each row takes is counted by part.
+// The rows of a run: each row's new cell made of the row alone. The date formats of the columns
+// whose format decides a test are found in the first rows, as of the table's first non-empty cells
+// of those columns, where those rows hold all the cells that reads (else more rows would do:
+// wantsMoreRows); the branch each row takes is counted by part.
 class IfRows : public RowMaker
 {
 public:
@@ -161,9 +121,17 @@ public:
     bool start(QStringList &names, const QList<QStringList> &sample) override
     {
         const int width = names.size();
-        // The tests read against the columns as the input will number them once read.
-        {
+        m_wantsMoreRows = false;
+        m_positions.clear();
+        m_formats.clear();
+        // Tests still naming their columns by the document's numbers read against the columns as
+        // the input will number them once read; others name the input's columns.
+        const bool pending = m_option->hasPending();
+        if (pending) {
             const OptionAgainstInput settled(*m_option, width);
+            m_table = m_option->ifTableValue();
+            m_text = m_option->toString();
+        } else {
             m_table = m_option->ifTableValue();
             m_text = m_option->toString();
         }
@@ -180,7 +148,7 @@ public:
         std::vector<char> needsFormat(size_t(width), 0);
         for (const IfBranch &branch : qAsConst(m_table.branches)) {
             for (const Condition &test : branch.tests) {
-                const int position = positionOf(test, width);
+                const int position = pending ? positionOf(test, width) : positionRead(test, width);
                 m_positions.push_back(position);
                 if (position == noColumn || !comparesDates(test, dateFormats))
                     continue;
@@ -197,10 +165,12 @@ public:
             int filled = 0;
             for (int r = 0; r < first.rowCount(); ++r)
                 filled += cellView(first, RowIndex(r), c).isEmpty() ? 0 : 1;
-            // The run over the whole table reads a column's first non-empty cells: some may lie
-            // beyond the first rows.
-            if (filled < dateSampleSize)
+            // A column's format is read of its first non-empty cells: some may lie beyond the
+            // first rows.
+            if (filled < dateSampleSize && !sampleWhole()) {
+                m_wantsMoreRows = true;
                 return false;
+            }
             QString format;
             if (first.detectDateFormat(ColumnIndex(c), dateFormats, &format, dateSampleSize))
                 m_formats[size_t(c)] = format;
@@ -208,6 +178,8 @@ public:
         m_referring = std::make_unique<ReferringTexts>(m_table);
         return true;
     }
+
+    bool wantsMoreRows() const override { return m_wantsMoreRows; }
 
     class Counts : public Part
     {
@@ -217,6 +189,9 @@ public:
         // own spares each thread the lock behind every QLocale().
         const IfTable table;
         const QLocale locale;
+        // The slots the part's values took lately: a value without references, the same text for
+        // many rows, is stored once.
+        RecentTextSlots recent;
         qint64 elses = 0;
     };
 
@@ -269,7 +244,7 @@ public:
         if (isElse ? m_referring->elseRefers : m_referring->resultRefers[size_t(branch)])
             row.appendText(m_references.expand(cells, value));
         else
-            row.appendText(value);
+            row.appendText(value, counts.recent);
     }
 
     void fold(Part &part, qint64, int rows) override
@@ -286,9 +261,10 @@ public:
         if (!name || !table || !caseSensitive || name->stringValue() != m_name
             || caseSensitive->boolValue() != m_caseSensitive || table->toString() != m_text)
             return false;
-        // The run over none said so of a table without tests or texts.
-        if (!m_table.isDefault())
-            kind.setResultMessage(matchesMessage(m_rows, m_elses));
+        // The typed comparisons' caches are emptied at the end of the work.
+        clearComparisonCaches();
+        kind.setResultMessage(m_table.isDefault() ? QStringLiteral("THEN and ELSE empty")
+                                                  : matchesMessage(m_rows, m_elses));
         return true;
     }
 
@@ -306,6 +282,14 @@ private:
         const int position = positionInInput(test.column, 1, width);
         return position < 0 ? noColumn : position;
     }
+    // The same for a test naming a column of the input as the option reads it.
+    int positionRead(const Condition &test, int width) const
+    {
+        if (test.column.isNull())
+            return anyColumn;
+        const int number = m_option->columnNumberOf(test.column);
+        return number >= 1 && number <= width ? number - 1 : noColumn;
+    }
 
     const std::unique_ptr<Parameter> m_option;
     const QString m_name;
@@ -318,6 +302,7 @@ private:
     std::vector<int> m_positions;
     // By column: its date format where a test's outcome may depend on it.
     std::vector<QString> m_formats;
+    bool m_wantsMoreRows = false;
     qint64 m_elses = 0;
     qint64 m_rows = 0;
 };
@@ -353,100 +338,22 @@ void TransformIf::createParameters(const QList<DataNode *> &inputs, bool useSave
     addParameter(caseSensitive);
 }
 
-Dataset TransformIf::execute(const QList<DataNode *> &inputs)
+std::shared_ptr<RowMaker> TransformIf::rowMaker(const DataNode *) const
 {
-    Dataset out;
-    if (inputs.size() != 1)
-        return out;
-    InputTable source(inputs.first());
-    const Dataset &input = source.table();
-    const Parameter *nameParameter = parameter(key::NewName);
-    const Parameter *tableParameter = parameter(key::If);
-    const Parameter *caseParameter = parameter(key::CaseSensitive);
-    MIROVANE_CHECK(nameParameter && tableParameter && caseParameter, return input);
-
-    const QString name = nameParameter->stringValue();
-    const IfTable table = tableParameter->ifTableValue();
-    if (table.isDefault()) {
-        out = input;
-        out.appendColumn();
-        if (!name.isEmpty())
-            out.setColumnName(out.lastColumnIndex(), name);
-        setResultMessage(QStringLiteral("THEN and ELSE empty"));
-        return out;
-    }
-
-    const bool caseSensitive = caseParameter->boolValue();
-    const ColumnDateFormats dateFormats = detectDateFormats(input, table.columnIndexes(input));
-    const ColumnReferences references(input.columnNameIndex());
-    const ReferringTexts referring(table);
-    const int rowCount = input.rowCount();
-    // Pass 1: the branch each row takes (the branch count for ELSE). Ranges of rows are tested on
-    // the cores, each with a locale of its own (every QLocale() takes a global lock); each thread
-    // compiles the patterns of the tests once for itself.
-    const int elseBranch = table.branches.size();
-    std::vector<int> branchOfRow(size_t(rowCount), elseBranch);
-    // The table's index of column identities is built here, before any thread reads it.
-    input.indexOfColumnId(ColumnId());
-    std::vector<qint64> elseCounts(size_t(DerivedColumnSupport::partCount(rowCount)), 0);
-    FormatSupport::forRowRangesReporting(
-        rowCount, [&](int r) { DerivedColumnSupport::reportRow(*this, r, rowCount, 0.0, 0.5); },
-        [&](int begin, int end, int part) {
-            qint64 &elses = elseCounts[size_t(part)];
-            const QLocale locale;
-            const IfTable own = ownTable(table);
-            const auto inLocale = [&](int op, const CellView &cell, const QString &expanded, const QString &format) {
-                return evaluateComparisonInLocale(op, cell, expanded, format, format, caseSensitive, locale);
-            };
-            for (int r = begin; r < end; ++r)
-                elses += (branchOfRow[size_t(r)] = branchOf(own, referring, input, references, RowIndex(r),
-                                                            dateFormats, inLocale)) == elseBranch;
-        },
-        true);
-    qint64 elseCount = 0;
-    for (qint64 count : elseCounts)
-        elseCount += count;
-    clearComparisonCaches();
-
-    // Pass 2, by ranges on the cores: each row's value, its references filled in, and the row. A
-    // value without references is the range's one text of it for each of its rows, shared as
-    // interning would share it.
-    std::vector<DerivedColumnSupport::CellSharer> sharers(
-        size_t(DerivedColumnSupport::partCount(rowCount)));
-    DerivedColumnSupport::ParallelColumnBuilder builder(source);
-    FormatSupport::forRowRangesReporting(
-        rowCount, [&](int r) { DerivedColumnSupport::reportRow(*this, r, rowCount, 0.5, 0.5); },
-        [&](int begin, int end, int part) {
-            DerivedColumnSupport::CellSharer &sharer = sharers[size_t(part)];
-            const IfTable own = ownTable(table);
-            for (int r = begin; r < end; ++r) {
-                const int branch = branchOfRow[size_t(r)];
-                const bool isElse = branch == elseBranch;
-                const QString &value = isElse ? own.elseValue : own.branches.at(branch).result;
-                if (!(isElse ? referring.elseRefers : referring.resultRefers[size_t(branch)])) {
-                    builder.set(r, value);
-                    continue;
-                }
-                QString cell = references.expand(input, RowIndex(r), value);
-                sharer.intern(cell);
-                builder.set(r, std::move(cell));
-            }
-        });
-    out = builder.finish();
-    if (!name.isEmpty())
-        out.setColumnName(out.lastColumnIndex(), name);
-    setResultMessage(matchesMessage(rowCount, elseCount));
-    return out;
+    const Parameter *table = parameter(key::If);
+    // Tests still naming their columns by the document's numbers: the table's columns are known
+    // only once it is read.
+    if (!table || !table->hasPending())
+        return nullptr;
+    return maker();
 }
 
-std::shared_ptr<RowMaker> TransformIf::rowMaker(const DataNode *) const
+std::shared_ptr<RowMaker> TransformIf::maker() const
 {
     const Parameter *table = parameter(key::If);
     const std::unique_ptr<Parameter> name = settledOption(key::NewName);
     const std::unique_ptr<Parameter> caseSensitive = settledOption(key::CaseSensitive);
-    // Tests still naming their columns by the document's numbers: the table's columns are known
-    // only once it is read.
-    if (!table || !table->hasPending() || !name || !caseSensitive)
+    if (!table || !name || !caseSensitive)
         return nullptr;
     return std::make_shared<IfRows>(*table, name->stringValue(), caseSensitive->boolValue());
 }

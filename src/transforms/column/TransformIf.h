@@ -1,19 +1,18 @@
 #pragma once
 
-#include "transform/Transform.h"
+#include "transforms/support/MadeOfRows.h"
 
 // Adds a column whose value in each row is the THEN text of the first IF / ELSE IF branch whose
 // tests all hold, else the ELSE text; both may refer to the row's cells.
-class TransformIf : public Transform
+class TransformIf : public MadeOfRows
 {
     Q_OBJECT
 public:
     static const TransformInfo info;
-    TransformIf() : Transform(info) {}
+    TransformIf() : MadeOfRows(info) {}
     QSet<QString> keywords() const override;
     void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override;
     std::unique_ptr<Transform> clone() const override { return cloneAs<TransformIf>(); }
-    Dataset execute(const QList<DataNode *> &inputs) override;
     // The new cell of each row of the row alone, where the tests still name their columns by the
     // document's numbers and the date formats that decide them are found in the first rows.
     std::shared_ptr<RowMaker> rowMaker(const DataNode *input) const override;
@@ -21,4 +20,7 @@ public:
     {
         return QStringLiteral("Create a new column with values conditional on other columns.");
     }
+
+protected:
+    std::shared_ptr<RowMaker> maker() const override;
 };

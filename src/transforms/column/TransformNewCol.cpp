@@ -42,42 +42,8 @@ void TransformNewCol::createParameters(const QList<DataNode *> &inputs, bool use
     addParameter(value);
 }
 
-Dataset TransformNewCol::execute(const QList<DataNode *> &inputs)
-{
-    Dataset out;
-    if (inputs.size() != 1)
-        return out;
-    const Parameter *nameParameter = parameter(key::NewName);
-    const Parameter *valueParameter = parameter(key::NewValue);
-    MIROVANE_CHECK(nameParameter && valueParameter, return out);
-
-    InputTable source(inputs.first());
-    const int rowCount = source.table().rowCount();
-    // Column references are written as they stand: the value is a fixed text. Each range of rows
-    // takes its own copy of it, so that the threads share no count of references.
-    const QString value = valueParameter->stringValue();
-    std::vector<QString> values(size_t(DerivedColumnSupport::partCount(rowCount)));
-    for (QString &text : values)
-        text = DerivedColumnSupport::ownCopy(value);
-    DerivedColumnSupport::ParallelColumnBuilder builder(source);
-    DerivedColumnSupport::forRowBlocks(
-        *this, rowCount, 0.0, 1.0,
-        [&](int begin, int end, int part) {
-            const QString &cell = values[size_t(part)];
-            for (int r = begin; r < end; ++r)
-                builder.set(r, cell);
-        },
-        [] {});
-    out = builder.finish();
-    const ColumnIndex target = out.lastColumnIndex();
-    const QString name = nameParameter->stringValue();
-    if (!name.isEmpty())
-        out.setColumnName(target, name);
-    setResultMessage(QStringLiteral("1 col added"));
-    return out;
-}
-
-// The rows of a run: each row with the fixed text after its cells.
+// The rows of a run: each row with the fixed text after its cells. Column references are written
+// as they stand: the value is a fixed text.
 class TransformNewCol::Rows : public RowMaker
 {
 public:
@@ -113,10 +79,12 @@ public:
 
     bool report(Transform &kind) const override
     {
-        // The message names no row: the run over none gave it.
         const Parameter *name = kind.parameter(key::NewName);
         const Parameter *value = kind.parameter(key::NewValue);
-        return name && value && name->stringValue() == m_name && value->stringValue() == m_value;
+        if (!name || !value || name->stringValue() != m_name || value->stringValue() != m_value)
+            return false;
+        kind.setResultMessage(QStringLiteral("1 col added"));
+        return true;
     }
 
 private:
@@ -125,6 +93,11 @@ private:
 };
 
 std::shared_ptr<RowMaker> TransformNewCol::rowMaker(const DataNode *) const
+{
+    return maker();
+}
+
+std::shared_ptr<RowMaker> TransformNewCol::maker() const
 {
     const std::unique_ptr<Parameter> name = settledOption(key::NewName);
     const std::unique_ptr<Parameter> value = settledOption(key::NewValue);

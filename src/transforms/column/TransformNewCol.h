@@ -1,18 +1,17 @@
 #pragma once
 
-#include "transform/Transform.h"
+#include "transforms/support/MadeOfRows.h"
 
 // Adds a named column holding one fixed text in every row.
-class TransformNewCol : public Transform
+class TransformNewCol : public MadeOfRows
 {
     Q_OBJECT
 public:
     static const TransformInfo info;
-    TransformNewCol() : Transform(info) {}
+    TransformNewCol() : MadeOfRows(info) {}
     QSet<QString> keywords() const override;
     void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override;
     std::unique_ptr<Transform> clone() const override { return cloneAs<TransformNewCol>(); }
-    Dataset execute(const QList<DataNode *> &inputs) override;
     std::shared_ptr<RowMaker> rowMaker(const DataNode *input) const override;
     QString description() const override
     {
@@ -21,4 +20,7 @@ public:
 
 private:
     class Rows;
+
+protected:
+    std::shared_ptr<RowMaker> maker() const override;
 };

@@ -94,34 +94,6 @@ QList<EnabledOption> TransformCase::parameterEnabledStates() const
     return states;
 }
 
-Dataset TransformCase::execute(const QList<DataNode *> &inputs)
-{
-    Dataset out;
-    if (inputs.size() != 1)
-        return out;
-    const Parameter *columnsParameter = parameter(key::Columns);
-    const Parameter *styleParameter = parameter(key::Case);
-    const Parameter *keepParameter = parameter(key::KeepUpper);
-    if (!columnsParameter || !styleParameter || !keepParameter) {
-        setResultMessage(QStringLiteral("No changes"));
-        return out;
-    }
-    out = inputs.first()->takeDataset();
-    const int style = qMax(0, styleParameter->selectedIndex());
-    const bool keepUpper = keepParameter->boolValue();
-    const QList<ColumnIndex> columns = FormatSupport::selectedColumns(columnsParameter, out);
-
-    qint64 changed = 0;
-    qint64 unchanged = 0;
-    if (!columns.isEmpty())
-        FormatSupport::rewriteCellsCached(
-            *this, out, columns,
-            [style, keepUpper](const QString &value) { return convert(value, style, keepUpper); },
-            changed, unchanged);
-    setResultMessage(FormatSupport::changedMessage(changed, unchanged));
-    return out;
-}
-
 ColumnsRead TransformCase::columnsRead(int, const ColumnsRead &used) const
 {
     return columnsReadRewriting(parameter(key::Columns), used);
@@ -130,11 +102,19 @@ ColumnsRead TransformCase::columnsRead(int, const ColumnsRead &used) const
 std::shared_ptr<RowMaker> TransformCase::rowMaker(const DataNode *) const
 {
     const Parameter *columns = parameter(key::Columns);
-    const std::unique_ptr<Parameter> styleOption = settledOption(key::Case);
-    const std::unique_ptr<Parameter> keepOption = settledOption(key::KeepUpper);
     // Columns still named by the document's numbers: the table's columns are known only once it
     // is read.
-    if (!columns || !columns->hasPending() || !styleOption || !keepOption)
+    if (!columns || !columns->hasPending())
+        return nullptr;
+    return maker();
+}
+
+std::shared_ptr<RowMaker> TransformCase::maker() const
+{
+    const Parameter *columns = parameter(key::Columns);
+    const std::unique_ptr<Parameter> styleOption = settledOption(key::Case);
+    const std::unique_ptr<Parameter> keepOption = settledOption(key::KeepUpper);
+    if (!columns || !styleOption || !keepOption)
         return nullptr;
     const int style = qMax(0, styleOption->selectedIndex());
     const bool keepUpper = keepOption->boolValue();

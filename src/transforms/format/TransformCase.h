@@ -1,18 +1,17 @@
 #pragma once
 
-#include "transform/Transform.h"
+#include "transforms/support/MadeOfRows.h"
 
 // Changes the letter case of the selected columns to one of nine styles.
-class TransformCase : public Transform
+class TransformCase : public MadeOfRows
 {
     Q_OBJECT
 public:
     static const TransformInfo info;
-    TransformCase() : Transform(info) {}
+    TransformCase() : MadeOfRows(info) {}
     QSet<QString> keywords() const override;
     void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override;
     std::unique_ptr<Transform> clone() const override { return cloneAs<TransformCase>(); }
-    Dataset execute(const QList<DataNode *> &inputs) override;
     // The columns used below and those rewritten.
     ColumnsRead columnsRead(int input, const ColumnsRead &used) const override;
     // Columns named by number in the document.
@@ -26,4 +25,7 @@ public:
     // The value in the style at that position of the "Case" options.
     static QString convert(const QString &text, int style, bool keepUpper);
     static QStringList styleNames();
+
+protected:
+    std::shared_ptr<RowMaker> maker() const override;
 };

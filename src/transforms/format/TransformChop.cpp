@@ -53,42 +53,22 @@ void TransformChop::createParameters(const QList<DataNode *> &inputs, bool useSa
     addParameter(from);
 }
 
-Dataset TransformChop::execute(const QList<DataNode *> &inputs)
+std::shared_ptr<RowMaker> TransformChop::rowMaker(const DataNode *) const
 {
-    Dataset out;
-    if (inputs.size() != 1)
-        return out;
-    const Parameter *columnsParameter = parameter(key::Columns);
-    const Parameter *lengthParameter = parameter(key::Length);
-    const Parameter *fromParameter = parameter(key::From);
-    if (!columnsParameter || !lengthParameter || !fromParameter) {
-        setResultMessage(QStringLiteral("No changes"));
-        return out;
-    }
-    out = inputs.first()->takeDataset();
-    const QList<ColumnIndex> columns = FormatSupport::selectedColumns(columnsParameter, out);
-    const int length = lengthParameter->intValue();
-    const bool fromEnd = fromParameter->selectedIndex() == 1;
-    if (columns.isEmpty() || length < 1) {
-        setResultMessage(QStringLiteral("No changes"));
-        return out;
-    }
-
-    qint64 changed = 0;
-    qint64 unchanged = 0;
-    FormatSupport::rewriteCells(*this, out, columns, chopping(length, fromEnd), changed, unchanged);
-    setResultMessage(FormatSupport::changedMessage(changed, unchanged));
-    return out;
+    const Parameter *columns = parameter(key::Columns);
+    // Columns still named by the document's numbers: the table's columns are known only once it
+    // is read.
+    if (!columns || !columns->hasPending())
+        return nullptr;
+    return maker();
 }
 
-std::shared_ptr<RowMaker> TransformChop::rowMaker(const DataNode *) const
+std::shared_ptr<RowMaker> TransformChop::maker() const
 {
     const Parameter *columns = parameter(key::Columns);
     const std::unique_ptr<Parameter> length = settledOption(key::Length);
     const std::unique_ptr<Parameter> from = settledOption(key::From);
-    // Columns still named by the document's numbers: the table's columns are known only once it
-    // is read.
-    if (!columns || !columns->hasPending() || !length || !from)
+    if (!columns || !length || !from)
         return nullptr;
     OptionValues values;
     values.add(key::Length, *length);

@@ -1,22 +1,24 @@
 #pragma once
 
-#include "transform/Transform.h"
+#include "transforms/support/MadeOfRows.h"
 
 // Removes a number of characters from the start or end of the selected cells.
-class TransformChop : public Transform
+class TransformChop : public MadeOfRows
 {
     Q_OBJECT
 public:
     static const TransformInfo info;
-    TransformChop() : Transform(info) {}
+    TransformChop() : MadeOfRows(info) {}
     QSet<QString> keywords() const override;
     void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override;
     std::unique_ptr<Transform> clone() const override { return cloneAs<TransformChop>(); }
-    Dataset execute(const QList<DataNode *> &inputs) override;
     std::shared_ptr<RowMaker> rowMaker(const DataNode *input) const override;
     QString description() const override
     {
         return QStringLiteral(
             "Remove a number of characters from the start or end of the selected column(s).");
     }
+
+protected:
+    std::shared_ptr<RowMaker> maker() const override;
 };

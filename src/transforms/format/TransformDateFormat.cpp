@@ -1,6 +1,6 @@
 // TransformDateFormat: the dates and times of the selected columns read in one format and locale
-// and written in another. Each distinct text is converted once and its cells reuse the result;
-// DateRows converts each row of the row alone.
+// and written in another. DateRows converts each row of the row alone, over a held table as over
+// rows being read; each of its parts converts a distinct text once and its cells reuse the result.
 #include "transforms/format/TransformDateFormat.h"
 
 #include "data/Conversion.h"
@@ -192,217 +192,11 @@ QList<EnabledOption> TransformDateFormat::parameterEnabledStates() const
 
 namespace {
 
-// The conversion of every distinct non-empty text of the columns.
-QHash<QString, Conversion> conversions(const Dataset &table, const QList<ColumnIndex> &columns,
-                                       const QLocale &inputLocale, const QString &inputFormat,
-                                       const QLocale &outputLocale, const QString &outputFormat)
-{
-    const int rows = table.rowCount();
-    std::vector<QSet<QString>> seen(size_t(Parallel::rangeCount(rows, Parallel::minimumRowsPerRange)));
-    // A text whose storage the range met before is not hashed again: the table shares the
-    // storage of equal texts, so most cells are known by one pointer.
-    Parallel::forRanges(rows, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
-        QSet<QString> &texts = seen[size_t(part)];
-        TextIdentityCache<bool> met(maxKnownTexts);
-        for (int r = int(begin); r < int(end); ++r) {
-            prefetchRowList(table, r);
-            for (const ColumnIndex column : columns) {
-                const CellView text = cellView(table, RowIndex(r), column);
-                if (text.isEmpty() || met.find(text))
-                    continue;
-                texts.insert(text.toString());
-                met.insert(text, true);
-            }
-        }
-    });
-    QSet<QString> all = std::move(seen.front());
-    for (size_t part = 1; part < seen.size(); ++part)
-        all.unite(seen[part]);
-    seen.clear();
-    const QVector<QString> texts = all.values().toVector();
-    all.clear();
-    std::vector<Conversion> made(size_t(texts.size()));
-    DerivedColumnSupport::forDateReads(texts.size(), [&](qint64 begin, qint64 end) {
-        const QLocale readLocale = inputLocale;
-        const QLocale writeLocale = outputLocale;
-        for (qint64 i = begin; i < end; ++i)
-            made[size_t(i)] =
-                convertedDate(texts.at(int(i)), readLocale, inputFormat, writeLocale, outputFormat);
-    });
-    QHash<QString, Conversion> cache;
-    cache.reserve(texts.size());
-    for (int i = 0; i < texts.size(); ++i)
-        cache.insert(texts.at(i), made[size_t(i)]);
-    return cache;
-}
-
-} // namespace
-
-Dataset TransformDateFormat::execute(const QList<DataNode *> &inputs)
-{
-    Dataset out;
-    if (inputs.size() != 1)
-        return out;
-    const Parameter *columnsParameter = parameter(key::Columns);
-    const Parameter *inputLocaleParameter = parameter(key::InputLocale);
-    const Parameter *inputParameter = parameter(key::Input);
-    const Parameter *outputLocaleParameter = parameter(key::OutputLocale);
-    const Parameter *outputParameter = parameter(key::Output);
-    const Parameter *nonDateParameter = parameter(key::NonDate);
-    const Parameter *userParameter = parameter(key::UserDefined);
-    if (!columnsParameter || !inputLocaleParameter || !inputParameter || !outputLocaleParameter
-        || !outputParameter || !nonDateParameter || !userParameter) {
-        setResultMessage(QStringLiteral("No changes"));
-        return out;
-    }
-    out = inputs.first()->takeDataset();
-
-    const QList<ColumnIndex> columns = FormatSupport::selectedColumns(columnsParameter, out);
-    const QLocale inputLocale = inputLocaleParameter->localeValue();
-    const QLocale outputLocale = outputLocaleParameter->localeValue();
-    const QString inputFormat = inputParameter->stringValue();
-    const QString outputFormat = outputParameter->stringValue();
-    const QString userValue = userParameter->stringValue();
-    const int action = nonDateParameter->selectedIndex();
-    if (columns.isEmpty() || inputFormat.isEmpty()) {
-        setResultMessage(QStringLiteral("No changes"));
-        return out;
-    }
-
-    // Every distinct text is parsed once, shared by all selected columns; repeated non-dates are
-    // still counted and reported at each occurrence. Ranges of rows are then converted on the
-    // cores, and their counts and first examples joined in row order. A range finds a repeated
-    // text by its storage first (the table shares the storage of equal texts), and hands out the
-    // new texts through counts of its own, so that the threads do not all write the counts of the
-    // same few texts.
-    const int rows = out.rowCount();
-    const QHash<QString, Conversion> cache =
-        conversions(out, columns, inputLocale, inputFormat, outputLocale, outputFormat);
-    struct Part
-    {
-        qint64 changed = 0;
-        FormatSupport::Examples nonDates;
-    };
-    FormatSupport::StepParts<Part> stepParts(rows);
-    FormatSupport::changeRowsByRanges(
-        *this, out, [&](int begin, int end, int partIndex, FormatSupport::RowChanges &changes) {
-            Part &part = stepParts.of(begin, partIndex);
-            const QString empty;
-            // What a text met before turned into, kept together so that a row that meets it again
-            // reads this record alone: the new text's storage, handed out through counts raised a
-            // batch at a time (CountedText), is not read but every batch-th time; in a compact
-            // table the new text's slot, encoded once.
-            struct Known
-            {
-                const Conversion *conversion;
-                QStringData *data;
-                quint32 slot;
-                quint8 spare;
-                // Whether the text becomes another: a date written as it was stays.
-                bool changes;
-                bool isDate;
-                // Not a static text: each copy takes a count.
-                bool counted;
-            };
-            std::vector<Known> known;
-            TextIdentityCache<int> knownByStorage(maxKnownTexts);
-            TableTexts *const store = changes.store();
-            for (int r = begin; r < end; ++r) {
-                const RowView row = changes.row(r);
-                for (const ColumnIndex column : columns) {
-                    const CellView text = row.at(column);
-                    if (text.isEmpty())
-                        continue;
-                    const Conversion *found = nullptr;
-                    // Null past the bound of known texts: the new text is then copied as usual.
-                    quint8 *spare = nullptr;
-                    bool changesText = false;
-                    if (const int *index = knownByStorage.find(text)) {
-                        Known &entry = known[size_t(*index)];
-                        if (entry.isDate) {
-                            if (entry.changes && store) {
-                                changes.setSlot(column.value(), entry.slot);
-                                ++part.changed;
-                            } else if (entry.changes) {
-                                if (entry.counted) {
-                                    if (entry.spare == 0) {
-                                        entry.data->ref.atomic.fetchAndAddRelaxed(CountedText::batch);
-                                        entry.spare = CountedText::batch;
-                                    }
-                                    --entry.spare;
-                                }
-                                changes.set(column.value(), QString(QStringDataPtr{entry.data}));
-                                ++part.changed;
-                            }
-                            continue;
-                        }
-                        found = entry.conversion;
-                        spare = &entry.spare;
-                        changesText = entry.changes;
-                    } else {
-                        found = text.withText(
-                            [&](const QString &value) { return &cache.constFind(value).value(); });
-                        changesText = found->isDate && found->text != text;
-                        if (knownByStorage.size() < maxKnownTexts) {
-                            knownByStorage.insert(text, int(known.size()));
-                            QStringData *data = const_cast<QString &>(found->text).data_ptr();
-                            const quint32 slot = store && found->isDate && changesText
-                                ? CompactCells::encode(*store, column.value(), QStringView(found->text))
-                                : 0;
-                            known.push_back(
-                                {found, data, slot, 0, changesText, found->isDate, !data->ref.isStatic()});
-                            spare = &known.back().spare;
-                            if (store && found->isDate && changesText) {
-                                changes.setSlot(column.value(), slot);
-                                ++part.changed;
-                                continue;
-                            }
-                        }
-                    }
-                    if (found->isDate) {
-                        if (changesText) {
-                            changes.set(column.value(),
-                                        spare ? CountedText::copy(found->text, *spare) : found->text);
-                            ++part.changed;
-                        }
-                        continue;
-                    }
-                    if (part.nonDates.counts())
-                        part.nonDates.lines.append(
-                            nonDateLine(text.toString(), out.columnName(column), r + 1));
-                    // A replaced value is a change like any other (it used to count as unchanged).
-                    const QString *replacement = nullptr;
-                    if (action == 1)
-                        replacement = &empty;
-                    else if (action == 2)
-                        replacement = &userValue;
-                    if (replacement && *replacement != text) {
-                        changes.set(column.value(), *replacement);
-                        ++part.changed;
-                    }
-                }
-            }
-            for (Known &entry : known)
-                CountedText::giveBack(entry.conversion->text, entry.spare);
-        });
-    const std::vector<Part> &parts = stepParts.inRowOrder();
-    qint64 changed = 0;
-    FormatSupport::Examples all;
-    for (const Part &part : parts) {
-        changed += part.changed;
-        all.append(part.nonDates);
-    }
-    reportDates(*this, all, inputParameter->label(), inputFormat, changed, qint64(rows) * columns.size());
-    return out;
-}
-
-namespace {
-
-// The rows of a run whose columns are still named by the document's numbers: each selected date
-// of a row written in the output's format, each other value left or replaced as the options say.
-// Each part converts every distinct text once (up to a bound), counts the changes and keeps its
-// first values that are no dates with their places in it; the kind reports them as its run over
-// the whole table does.
+// The rows of a run: each selected date of a row written in the output's format, each other value
+// left or replaced as the options say. Each part converts every distinct text once (up to a
+// bound), a date its rows hold in one slot of their store found again by the slot, counts the
+// changes and keeps its first values that are no dates with their places in it, which the report
+// lists in the order of the rows.
 class DateRows : public RowMaker
 {
 public:
@@ -429,7 +223,7 @@ public:
         // No format to read changes nothing.
         if (m_formats.inputFormat.isEmpty())
             return true;
-        m_columns = pendingPositions(*m_option, names.size());
+        m_columns = positionsOf(*m_option, names.size());
         return true;
     }
 
@@ -453,6 +247,9 @@ public:
         // Copies of its own: every QLocale shares a lock and a count with its copies.
         Formats formats;
         std::unique_ptr<Known> known;
+        // What the slots of dates of the store of the rows last made became.
+        const TableTexts *store = nullptr;
+        std::unique_ptr<FormatSupport::SlotRewrites> rewrites;
         qint64 changed = 0;
         FormatSupport::PartExamples nonDates;
     };
@@ -463,10 +260,25 @@ public:
     {
         auto &counts = static_cast<Counts &>(part);
         const Formats &formats = counts.formats;
+        if (counts.store != row.store() || !counts.rewrites) {
+            counts.store = row.store();
+            counts.rewrites = std::make_unique<FormatSupport::SlotRewrites>();
+        }
+        FormatSupport::SlotRewrites &rewrites = *counts.rewrites;
         for (int column : m_columns) {
             const CellView cell = row.at(ColumnIndex(column));
             if (cell.isEmpty())
                 continue;
+            const quint32 slot = cell.slot();
+            if (rewrites.caching()) {
+                if (const quint32 *into = rewrites.find(slot)) {
+                    if (*into != slot) {
+                        row.setSlot(ColumnIndex(column), *into);
+                        ++counts.changed;
+                    }
+                    continue;
+                }
+            }
             QHash<QString, Conversion> &known = counts.known->conversions;
             const Conversion conversion = cell.withText([&](const QString &text) {
                 const auto found = known.constFind(text);
@@ -483,7 +295,10 @@ public:
             if (conversion.isDate) {
                 if (cell != conversion.text) {
                     row.setText(ColumnIndex(column), conversion.text);
+                    rewrites.insert(slot, row.at(ColumnIndex(column)).slot());
                     ++counts.changed;
+                } else {
+                    rewrites.insert(slot, slot);
                 }
                 continue;
             }
@@ -517,9 +332,10 @@ public:
         const Parameter *columns = kind.parameter(QLatin1String(key::Columns));
         if (!m_options.readBy(kind) || !columns)
             return false;
-        if (m_formats.inputFormat.isEmpty())
+        if (m_formats.inputFormat.isEmpty()) {
+            kind.setResultMessage(QStringLiteral("No changes"));
             return true;
-        // The columns the run over none read of the table's header.
+        }
         if (positionsRead(*columns) != m_columns)
             return false;
         reportDates(kind, m_nonDates, m_formats.inputLabel, m_formats.inputFormat, m_changed,
@@ -586,15 +402,22 @@ private:
 std::shared_ptr<RowMaker> TransformDateFormat::rowMaker(const DataNode *) const
 {
     const Parameter *columns = parameter(key::Columns);
-    OptionValues options;
-    std::vector<std::unique_ptr<Parameter>> settled;
-    if (!options.settle({key::InputLocale, key::Input, key::OutputLocale, key::Output, key::NonDate,
-                         key::UserDefined},
-                        [this](const char *key) { return settledOption(key); }, settled))
-        return nullptr;
     // Columns still named by the document's numbers: the table's columns are known only once it
     // is read.
     if (!columns || !columns->hasPending())
+        return nullptr;
+    return maker();
+}
+
+std::shared_ptr<RowMaker> TransformDateFormat::maker() const
+{
+    const Parameter *columns = parameter(key::Columns);
+    OptionValues options;
+    std::vector<std::unique_ptr<Parameter>> settled;
+    if (!columns
+        || !options.settle({key::InputLocale, key::Input, key::OutputLocale, key::Output, key::NonDate,
+                            key::UserDefined},
+                           [this](const char *key) { return settledOption(key); }, settled))
         return nullptr;
     DateRows::Formats formats;
     formats.readLocale = settled[0]->localeValue();

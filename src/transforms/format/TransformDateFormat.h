@@ -1,19 +1,18 @@
 #pragma once
 
-#include "transform/Transform.h"
+#include "transforms/support/MadeOfRows.h"
 
 // Reads the dates and times of the selected columns in one format and locale and writes them in
 // another.
-class TransformDateFormat : public Transform
+class TransformDateFormat : public MadeOfRows
 {
     Q_OBJECT
 public:
     static const TransformInfo info;
-    TransformDateFormat() : Transform(info) {}
+    TransformDateFormat() : MadeOfRows(info) {}
     QSet<QString> keywords() const override;
     void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override;
     std::unique_ptr<Transform> clone() const override { return cloneAs<TransformDateFormat>(); }
-    Dataset execute(const QList<DataNode *> &inputs) override;
     std::shared_ptr<RowMaker> rowMaker(const DataNode *input) const override;
     QString description() const override
     {
@@ -21,4 +20,7 @@ public:
     }
     // The date_formats setting only proposes the formats of a new item.
     QList<EnabledOption> parameterEnabledStates() const override;
+
+protected:
+    std::shared_ptr<RowMaker> maker() const override;
 };

@@ -134,31 +134,24 @@ void TransformDecode::createParameters(const QList<DataNode *> &inputs, bool use
     addParameter(decode);
 }
 
-Dataset TransformDecode::execute(const QList<DataNode *> &inputs)
+// Rich text is read by a document of the calling thread alone, through one cache: no part of
+// the rows made on the cores can.
+Dataset TransformDecode::executeRefused(const QList<DataNode *> &inputs)
 {
     Dataset out;
-    if (inputs.size() != 1)
-        return out;
     const Parameter *columnsParameter = parameter(key::Columns);
     const Parameter *decodeParameter = parameter(key::Decode);
-    if (!columnsParameter || !decodeParameter) {
-        setResultMessage(QStringLiteral("No changes"));
-        return out;
-    }
+    MIROVANE_CHECK(columnsParameter && decodeParameter && decodeParameter->selectedIndex() == 5, return out);
     out = inputs.first()->takeDataset();
-    const int conversion = decodeParameter->selectedIndex();
     const QList<ColumnIndex> columns = FormatSupport::selectedColumns(columnsParameter, out);
-    if (conversion <= 0 || conversion > 8 || columns.isEmpty()) {
+    if (columns.isEmpty()) {
         setResultMessage(QStringLiteral("No changes"));
         return out;
     }
-
     NoResourceDocument resources;
     // Rich-text parsing is costly; equal cells share one conversion.
     QHash<QString, QString> htmlCache;
     auto convert = [&](const QString &value) -> QString {
-        if (conversion != 5)
-            return decoded(conversion, value);
         const auto found = htmlCache.constFind(value);
         if (found != htmlCache.constEnd())
             return *found;
@@ -170,9 +163,7 @@ Dataset TransformDecode::execute(const QList<DataNode *> &inputs)
     };
     qint64 changed = 0;
     qint64 unchanged = 0;
-    // Rich text is parsed by a document of the calling thread, through one cache.
-    const bool parallel = conversion != 5;
-    FormatSupport::rewriteCells(*this, out, columns, convert, changed, unchanged, parallel);
+    FormatSupport::rewriteCells(*this, out, columns, convert, changed, unchanged, false);
     setResultMessage(FormatSupport::changedMessage(changed, unchanged));
     return out;
 }
@@ -180,10 +171,19 @@ Dataset TransformDecode::execute(const QList<DataNode *> &inputs)
 std::shared_ptr<RowMaker> TransformDecode::rowMaker(const DataNode *) const
 {
     const Parameter *columns = parameter(key::Columns);
-    const std::unique_ptr<Parameter> decode = settledOption(key::Decode);
     // Columns still named by the document's numbers: the table's columns are known only once it
-    // is read. Rich text is read by a document of the calling thread alone.
-    if (!columns || !columns->hasPending() || !decode || decode->selectedIndex() == 5)
+    // is read.
+    if (!columns || !columns->hasPending())
+        return nullptr;
+    return maker();
+}
+
+std::shared_ptr<RowMaker> TransformDecode::maker() const
+{
+    const Parameter *columns = parameter(key::Columns);
+    const std::unique_ptr<Parameter> decode = settledOption(key::Decode);
+    // Rich text is read by a document of the calling thread alone (executeRefused).
+    if (!columns || !decode || decode->selectedIndex() == 5)
         return nullptr;
     OptionValues values;
     values.add(key::Decode, *decode);

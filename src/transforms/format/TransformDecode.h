@@ -1,20 +1,19 @@
 #pragma once
 
-#include "transform/Transform.h"
+#include "transforms/support/MadeOfRows.h"
 
 #include <QStringList>
 
 // Converts the selected cells to or from Base64, URL encoding, escaped HTML or escaped XML.
-class TransformDecode : public Transform
+class TransformDecode : public MadeOfRows
 {
     Q_OBJECT
 public:
     static const TransformInfo info;
-    TransformDecode() : Transform(info) {}
+    TransformDecode() : MadeOfRows(info) {}
     QSet<QString> keywords() const override;
     void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override;
     std::unique_ptr<Transform> clone() const override { return cloneAs<TransformDecode>(); }
-    Dataset execute(const QList<DataNode *> &inputs) override;
     std::shared_ptr<RowMaker> rowMaker(const DataNode *input) const override;
     QString description() const override
     {
@@ -23,4 +22,8 @@ public:
 
     // The "Change" options in stored order; the first converts nothing.
     static QStringList conversionNames();
+
+protected:
+    std::shared_ptr<RowMaker> maker() const override;
+    Dataset executeRefused(const QList<DataNode *> &inputs) override;
 };

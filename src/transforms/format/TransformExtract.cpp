@@ -168,79 +168,45 @@ QList<EnabledOption> TransformExtract::parameterEnabledStates() const
     return states;
 }
 
-Dataset TransformExtract::execute(const QList<DataNode *> &inputs)
-{
-    Dataset out;
-    if (inputs.size() != 1)
-        return out;
-    const Parameter *columnsParameter = parameter(key::Columns);
-    const Parameter *usingParameter = parameter(key::Using);
-    const Parameter *lengthParameter = parameter(key::Length);
-    const Parameter *fromParameter = parameter(key::From);
-    const Parameter *offsetParameter = parameter(key::Offset);
-    const Parameter *matchingParameter = parameter(key::Matching);
-    const Parameter *caseParameter = parameter(key::CaseSensitive);
-    if (!columnsParameter || !usingParameter || !lengthParameter || !fromParameter
-        || !offsetParameter || !matchingParameter || !caseParameter) {
-        setResultMessage(QStringLiteral("No changes"));
-        return out;
-    }
-    out = inputs.first()->takeDataset();
-    const QList<ColumnIndex> columns = FormatSupport::selectedColumns(columnsParameter, out);
-    const bool regexMode = usingParameter->selectedIndex() == 1;
-    const int length = qMax(0, lengthParameter->intValue());
-    const int offset = qMax(0, offsetParameter->intValue());
-    const bool fromEnd = fromParameter->selectedIndex() == 1;
-    QRegularExpression expression;
-    if (regexMode)
-        expression = expressionOf(*matchingParameter, *caseParameter);
-    if (columns.isEmpty()) {
-        setResultMessage(QStringLiteral("No changes"));
-        return out;
-    }
-    // A pattern that does not compile would otherwise empty every value without a word.
-    if (regexMode && !expression.isValid()) {
-        addWarning(QStringLiteral("Invalid regular expression '%1': %2 (values left unchanged)")
-                       .arg(expression.pattern(), expression.errorString()));
-        setResultMessage(QStringLiteral("No changes"));
-        return out;
-    }
-
-    qint64 changed = 0;
-    qint64 unchanged = 0;
-    // Each range of rows matches through its own copy of the matcher.
-    if (regexMode)
-        FormatSupport::rewriteCells(*this, out, columns, extractingMatches(expression), changed, unchanged);
-    else
-        FormatSupport::rewriteCells(*this, out, columns, extractingPlaces(length, offset, fromEnd), changed,
-                                    unchanged);
-    setResultMessage(FormatSupport::changedMessage(changed, unchanged));
-    return out;
-}
-
 std::shared_ptr<RowMaker> TransformExtract::rowMaker(const DataNode *) const
 {
     const Parameter *columns = parameter(key::Columns);
-    OptionValues values;
-    std::vector<std::unique_ptr<Parameter>> options;
-    if (!values.settle({key::Using, key::Length, key::From, key::Offset, key::Matching, key::CaseSensitive},
-                       [this](const char *key) { return settledOption(key); }, options))
-        return nullptr;
     // Columns still named by the document's numbers: the table's columns are known only once it
     // is read.
     if (!columns || !columns->hasPending())
         return nullptr;
+    return maker();
+}
+
+std::shared_ptr<RowMaker> TransformExtract::maker() const
+{
+    const Parameter *columns = parameter(key::Columns);
+    OptionValues values;
+    std::vector<std::unique_ptr<Parameter>> options;
+    if (!columns
+        || !values.settle({key::Using, key::Length, key::From, key::Offset, key::Matching, key::CaseSensitive},
+                          [this](const char *key) { return settledOption(key); }, options))
+        return nullptr;
+    const Parameter &usingOption = *options[0];
+    const Parameter &length = *options[1];
+    const Parameter &from = *options[2];
+    const Parameter &offset = *options[3];
+    const Parameter &matching = *options[4];
+    const Parameter &caseSensitive = *options[5];
     auto same = [values](const Transform &kind) { return values.readBy(kind); };
-    if (options[0]->selectedIndex() == 1) {
-        const QRegularExpression expression = expressionOf(*options[4], *options[5]);
-        // A pattern that does not compile leaves every value as it is, with a warning its run over
-        // none gives.
-        if (!expression.isValid())
-            return nullptr;
+    // Each part matches through its own copy of the matcher.
+    if (usingOption.selectedIndex() == 1) {
+        const QRegularExpression expression = expressionOf(matching, caseSensitive);
         auto convert = extractingMatches(expression);
-        return std::make_shared<RewrittenRows<decltype(convert)>>(*columns, convert, same);
+        // A pattern that does not compile would otherwise empty every value without a word.
+        auto rows = std::make_shared<RewrittenRows<decltype(convert)>>(*columns, convert, same, !expression.isValid());
+        if (!expression.isValid()) {
+            const QString line = QStringLiteral("Invalid regular expression '%1': %2 (values left unchanged)")
+                                     .arg(expression.pattern(), expression.errorString());
+            rows->setWarnings([line](bool anyColumn) { return anyColumn ? QStringList{line} : QStringList(); });
+        }
+        return rows;
     }
-    auto convert = extractingPlaces(qMax(0, options[1]->intValue()), qMax(0, options[3]->intValue()),
-                                    options[2]->selectedIndex() == 1);
+    auto convert = extractingPlaces(qMax(0, length.intValue()), qMax(0, offset.intValue()), from.selectedIndex() == 1);
     return std::make_shared<RewrittenRows<decltype(convert)>>(*columns, convert, same);
 }

@@ -61,41 +61,26 @@ void TransformInsert::createParameters(const QList<DataNode *> &inputs, bool use
     addParameter(at);
 }
 
-Dataset TransformInsert::execute(const QList<DataNode *> &inputs)
+// Cells joined to a text naming columns: each row's piece reads the row's cells as they were,
+// which no row made of its own cells alone can do where the piece names a rewritten column.
+Dataset TransformInsert::executeRefused(const QList<DataNode *> &inputs)
 {
     Dataset out;
-    if (inputs.size() != 1)
-        return out;
     const Parameter *columnsParameter = parameter(key::Columns);
     const Parameter *textParameter = parameter(key::Insert);
     const Parameter *atParameter = parameter(key::With);
-    if (!columnsParameter || !textParameter || !atParameter) {
-        setResultMessage(QStringLiteral("No changes"));
-        return out;
-    }
+    MIROVANE_CHECK(columnsParameter && textParameter && atParameter, return out);
     const QString text = textParameter->stringValue();
-    const bool hasReferences = text.contains(QLatin1String("$("));
-    // A table offered by the run is changed where it is, unless references read the cells of the
-    // rows as they were before; then the input keeps them and the rows are copied.
+    // The input keeps the cells the references read; the rows are copied.
     const Dataset &in = inputs.first()->dataset();
-    out = hasReferences ? in : inputs.first()->takeDataset();
+    out = in;
     const QList<ColumnIndex> columns = FormatSupport::selectedColumns(columnsParameter, out);
     if (columns.isEmpty() || text.isEmpty()) {
         setResultMessage(QStringLiteral("No changes"));
         return out;
     }
     const bool append = atParameter->selectedIndex() == 1;
-    if (!hasReferences) {
-        // The same text joined to every cell: each distinct cell of a range is joined once and
-        // its repeats share the result, and a kept table's rows are made once with their new
-        // cells rather than copied and then changed.
-        qint64 changed = 0;
-        qint64 unchanged = 0;
-        FormatSupport::rewriteCellsCached(*this, out, columns, inserting(text, append), changed, unchanged);
-        setResultMessage(insertedMessage(changed));
-        return out;
-    }
-    const ColumnReferences references(hasReferences ? in.columnNameIndex() : ColumnReferenceTable());
+    const ColumnReferences references(in.columnNameIndex());
 
     // Ranges of rows on the cores, each writing only its own rows; values come from the input,
     // so a reference to a selected column sees it unchanged.
@@ -109,7 +94,7 @@ Dataset TransformInsert::execute(const QList<DataNode *> &inputs)
             const QString local = DerivedColumnSupport::ownCopy(text);
             DerivedColumnSupport::CellSharer sharer;
             for (int r = begin; r < end; ++r) {
-                const QString piece = hasReferences ? references.expand(in, r, local) : local;
+                const QString piece = references.expand(in, r, local);
                 if (piece.isEmpty())
                     continue;
                 RowEditor row = editRow(out, RowIndex(r));
@@ -132,12 +117,20 @@ Dataset TransformInsert::execute(const QList<DataNode *> &inputs)
 std::shared_ptr<RowMaker> TransformInsert::rowMaker(const DataNode *) const
 {
     const Parameter *columns = parameter(key::Columns);
+    // Columns still named by the document's numbers: the table's columns are known only once it
+    // is read.
+    if (!columns || !columns->hasPending())
+        return nullptr;
+    return maker();
+}
+
+std::shared_ptr<RowMaker> TransformInsert::maker() const
+{
+    const Parameter *columns = parameter(key::Columns);
     const std::unique_ptr<Parameter> text = settledOption(key::Insert);
     const std::unique_ptr<Parameter> at = settledOption(key::With);
-    // Columns still named by the document's numbers: the table's columns are known only once it
-    // is read. A text naming columns reads them by their names.
-    if (!columns || !columns->hasPending() || !text || !at
-        || text->stringValue().contains(QLatin1String("$(")))
+    // A text naming columns reads them by their names (executeRefused).
+    if (!columns || !text || !at || text->stringValue().contains(QLatin1String("$(")))
         return nullptr;
     OptionValues values;
     values.add(key::Insert, *text);

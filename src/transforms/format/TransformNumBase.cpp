@@ -1,6 +1,7 @@
 // TransformNumBase: the whole numbers of the selected columns rewritten from one base (2, 8, 10,
-// 16, or guessed from a column's first values) to another, column by column in place by ranges
-// on the cores; BaseRows rewrites each row of the row alone.
+// 16, or guessed from a column's first values) to another. BaseRows rewrites each row of the row
+// alone, over a held table as over rows being read; a guessed base is guessed from the held table
+// and its columns rewritten in place, column by column by ranges on the cores.
 #include "transforms/format/TransformNumBase.h"
 
 #include "data/Conversion.h"
@@ -184,11 +185,11 @@ int TransformNumBase::guessBase(const Dataset &dataset, ColumnIndex column)
     return bases[best];
 }
 
-Dataset TransformNumBase::execute(const QList<DataNode *> &inputs)
+// A base guessed for each column is guessed from its first values as they stand in the table,
+// which the first rows a maker starts with need not show.
+Dataset TransformNumBase::executeRefused(const QList<DataNode *> &inputs)
 {
     Dataset out;
-    if (inputs.size() != 1)
-        return out;
     const Parameter *columnsParameter = parameter(key::Columns);
     const Parameter *fromParameter = parameter(key::From);
     const Parameter *toParameter = parameter(key::To);
@@ -201,29 +202,18 @@ Dataset TransformNumBase::execute(const QList<DataNode *> &inputs)
         setResultMessage(QStringLiteral("No changes"));
         return out;
     }
-    // Documents may hold any number; toLongLong and QString::number take bases 2 to 36 only.
-    const int from = qBound(1, fromParameter->intValue(), 36);
     const int to = qBound(2, toParameter->intValue(), 36);
     const InvalidNumberAction action = invalidNumberActionFromInt(nonNumericParameter->selectedIndex());
-    if (to == from) {
-        addWarning(QStringLiteral("'%1' and '%2' values are the same")
-                       .arg(fromParameter->label(), toParameter->label()));
-        setResultMessage(QStringLiteral("No changes"));
-        return out;
-    }
+    MIROVANE_CHECK(fromParameter->intValue() <= 1, return out);
 
     BaseCounts counts;
     const QString replacement = invalidNumberReplacement(action);
     for (int i = 0; i < columns.size(); ++i) {
         const ColumnIndex column = columns.at(i);
         reportProgress(double(i) / columns.size());
-        int base = from;
-        if (from == 1) {
-            base = guessBase(out, column);
-            addInfoMessage(QStringLiteral("Guessing base %1 for column %2 ('%3')")
-                               .arg(QString::number(base), QString::number(column.value() + 1),
-                                    out.columnName(column)));
-        }
+        const int base = guessBase(out, column);
+        addInfoMessage(QStringLiteral("Guessing base %1 for column %2 ('%3')")
+                           .arg(QString::number(base), QString::number(column.value() + 1), out.columnName(column)));
         counts.add(convertColumn(out, column, base, to, action, replacement));
     }
     reportBases(*this, counts, to);
@@ -232,8 +222,7 @@ Dataset TransformNumBase::execute(const QList<DataNode *> &inputs)
 
 namespace {
 
-// The rows of a run from a base chosen rather than guessed from each column's first values, its
-// columns still named by the document's numbers: each selected integer of a row written in the
+// The rows of a run from a base chosen rather than guessed from each column's first values: each selected integer of a row written in the
 // other base, each other value left or replaced as the options say. Each part counts the changes
 // and keeps, for each column, its first values that are no integers with their places in it: the
 // run over the whole table lists them column by column, which the kind's report does too.
@@ -250,7 +239,7 @@ public:
     bool start(QStringList &names, const QList<QStringList> &) override
     {
         m_names = names;
-        m_columns = pendingPositions(*m_option, names.size());
+        m_columns = positionsOf(*m_option, names.size());
         m_nonInteger.assign(size_t(m_columns.size()), FormatSupport::Examples());
         return true;
     }
@@ -317,9 +306,19 @@ public:
         const Parameter *columns = kind.parameter(QLatin1String(key::Columns));
         if (!m_values.readBy(kind) || !columns || positionsRead(*columns) != m_columns)
             return false;
-        // No column, or the same base: the run over none said so.
-        if (m_columns.isEmpty() || m_from == m_to)
+        if (m_columns.isEmpty()) {
+            kind.setResultMessage(QStringLiteral("No changes"));
             return true;
+        }
+        if (m_from == m_to) {
+            const Parameter *from = kind.parameter(QLatin1String(key::From));
+            const Parameter *to = kind.parameter(QLatin1String(key::To));
+            if (!from || !to)
+                return false;
+            kind.addWarning(QStringLiteral("'%1' and '%2' values are the same").arg(from->label(), to->label()));
+            kind.setResultMessage(QStringLiteral("No changes"));
+            return true;
+        }
         BaseCounts all = m_counts;
         for (const FormatSupport::Examples &column : m_nonInteger)
             all.nonInteger.append(column);
@@ -346,17 +345,27 @@ private:
 std::shared_ptr<RowMaker> TransformNumBase::rowMaker(const DataNode *) const
 {
     const Parameter *columns = parameter(key::Columns);
+    // Columns still named by the document's numbers: the table's columns are known only once it
+    // is read.
+    if (!columns || !columns->hasPending())
+        return nullptr;
+    return maker();
+}
+
+std::shared_ptr<RowMaker> TransformNumBase::maker() const
+{
+    const Parameter *columns = parameter(key::Columns);
     OptionValues values;
     std::vector<std::unique_ptr<Parameter>> settled;
-    if (!values.settle({key::From, key::To, key::NonNumeric}, [this](const char *key) { return settledOption(key); },
-                       settled))
+    if (!columns
+        || !values.settle({key::From, key::To, key::NonNumeric}, [this](const char *key) { return settledOption(key); },
+                          settled))
         return nullptr;
-    // Columns still named by the document's numbers: the table's columns are known only once it
-    // is read. A base guessed for each column is guessed from its first values as they stand in
-    // the table.
+    // Documents may hold any number; toLongLong and QString::number take bases 2 to 36 only. A
+    // base guessed for each column is guessed from its first values (executeRefused).
     const int from = qBound(1, settled[0]->intValue(), 36);
     const int to = qBound(2, settled[1]->intValue(), 36);
-    if (!columns || !columns->hasPending() || from == 1)
+    if (from == 1)
         return nullptr;
     return std::make_shared<BaseRows>(*columns, from, to, invalidNumberActionFromInt(settled[2]->selectedIndex()),
                                       std::move(values));

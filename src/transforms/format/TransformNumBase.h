@@ -1,18 +1,17 @@
 #pragma once
 
-#include "transform/Transform.h"
+#include "transforms/support/MadeOfRows.h"
 
 // Rewrites the whole numbers of the selected columns from one number base to another.
-class TransformNumBase : public Transform
+class TransformNumBase : public MadeOfRows
 {
     Q_OBJECT
 public:
     static const TransformInfo info;
-    TransformNumBase() : Transform(info) {}
+    TransformNumBase() : MadeOfRows(info) {}
     QSet<QString> keywords() const override;
     void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override;
     std::unique_ptr<Transform> clone() const override { return cloneAs<TransformNumBase>(); }
-    Dataset execute(const QList<DataNode *> &inputs) override;
     std::shared_ptr<RowMaker> rowMaker(const DataNode *input) const override;
     QString description() const override
     {
@@ -22,4 +21,8 @@ public:
     // The base (2, 8, 10 or 16) in which most of the column's first 25 values read as integers;
     // the smaller base wins a tie, and 10 is the answer when nothing reads.
     static int guessBase(const Dataset &dataset, ColumnIndex column);
+
+protected:
+    std::shared_ptr<RowMaker> maker() const override;
+    Dataset executeRefused(const QList<DataNode *> &inputs) override;
 };

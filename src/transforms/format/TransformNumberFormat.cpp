@@ -1,7 +1,8 @@
 // TransformNumberFormat: the numbers of the selected columns read with one decimal separator and
-// written again in another format and locale. Columns are rewritten in place by ranges on the
-// cores; plain whole numbers take a fast path that makes no text (WholeNumberFormat); NumberRows
-// rewrites each row of the row alone.
+// written again in another format and locale. NumberRows rewrites each row of the row alone, over
+// a held table as over rows being read; a separator guessed for each column is guessed from the
+// held table and its columns rewritten in place by ranges on the cores. Plain whole numbers take a
+// fast path that makes no text (WholeNumberFormat).
 #include "transforms/format/TransformNumberFormat.h"
 
 #include "data/CompactCells.h"
@@ -337,7 +338,7 @@ FormatCounts reformatColumn(Dataset &out, ColumnIndex column, const NumberFormat
 } // namespace
 
 TransformNumberFormat::TransformNumberFormat()
-    : Transform(info), m_formatLetters({QStringLiteral("e"), QStringLiteral("E"), QStringLiteral("f"),
+    : MadeOfRows(info), m_formatLetters({QStringLiteral("e"), QStringLiteral("E"), QStringLiteral("f"),
                                         QStringLiteral("g"), QStringLiteral("G"), QStringLiteral("s")})
 {
 }
@@ -509,11 +510,11 @@ QChar TransformNumberFormat::guessDecimalSeparator(const Dataset &dataset, Colum
     return result;
 }
 
-Dataset TransformNumberFormat::execute(const QList<DataNode *> &inputs)
+// A decimal separator guessed for each column is guessed from its first values as they stand in
+// the table, which the first rows a maker starts with need not show.
+Dataset TransformNumberFormat::executeRefused(const QList<DataNode *> &inputs)
 {
     Dataset out;
-    if (inputs.size() != 1)
-        return out;
     const Parameter *columnsParameter = parameter(key::Columns);
     const Parameter *fromParameter = parameter(key::DecimalFrom);
     const Parameter *inputLocaleParameter = parameter(key::InputLocale);
@@ -529,6 +530,7 @@ Dataset TransformNumberFormat::execute(const QList<DataNode *> &inputs)
 
     const QList<ColumnIndex> columns = FormatSupport::selectedColumns(columnsParameter, out);
     const int from = fromParameter->selectedIndex();
+    MIROVANE_CHECK(from == 0, return out);
     QChar separator;
     NumberFormatOptions o =
         readOptions(m_formatLetters, from, *inputLocaleParameter, *formatParameter, *precisionParameter,
@@ -552,8 +554,7 @@ Dataset TransformNumberFormat::execute(const QList<DataNode *> &inputs)
     for (const ColumnIndex column : columns) {
         if (total != 0 && counter % 1000 == 0)
             reportProgress(double(counter) / total);
-        if (from == 0)
-            separator = guessDecimalSeparator(out, column, o.decimalPoint);
+        separator = guessDecimalSeparator(out, column, o.decimalPoint);
         counts.add(reformatColumn(out, column, o, separator));
         counter += rows;
     }
@@ -565,23 +566,25 @@ Dataset TransformNumberFormat::execute(const QList<DataNode *> &inputs)
 namespace {
 
 // The rows of a run whose decimal separator is chosen rather than guessed from each column's
-// first values, its columns still named by the document's numbers: each selected number of a row
-// written again, each other value left or replaced as the options say. Each part counts the
-// changes and keeps, for each column, its first values that are no numbers with their places in
-// it: the run over the whole table lists them column by column, which the kind's report does too.
+// first values: each selected number of a row written again, each other value left or replaced as
+// the options say. Each part counts the changes and keeps, for each column, its first values that
+// are no numbers with their places in it, which the report lists column by column. A whole number
+// a row holds in its slot is written once a part: the slot its new text took is found again.
 class NumberRows : public RowMaker
 {
 public:
-    NumberRows(const Parameter &columns, NumberFormatOptions options, QChar separator, OptionValues values)
+    // cut: the warning of a precision cut to the most, given where the table has any column.
+    NumberRows(const Parameter &columns, NumberFormatOptions options, QChar separator, OptionValues values,
+               QString cut)
         : m_option(columns.clone()), m_options(std::move(options)), m_separator(separator),
-          m_values(std::move(values))
+          m_values(std::move(values)), m_cut(std::move(cut))
     {
     }
 
     bool start(QStringList &names, const QList<QStringList> &) override
     {
         m_names = names;
-        m_columns = pendingPositions(*m_option, names.size());
+        m_columns = positionsOf(*m_option, names.size());
         m_nonNumeric.assign(size_t(m_columns.size()), FormatSupport::Examples());
         return true;
     }
@@ -597,6 +600,9 @@ public:
         const NumberFormatOptions options;
         const WholeNumberFormat whole;
         std::vector<char16_t> buffer;
+        // What the slots of whole numbers of the store of the rows last made became.
+        const TableTexts *store = nullptr;
+        std::unique_ptr<FormatSupport::SlotRewrites> rewrites;
         qint64 changed = 0;
         qint64 unchanged = 0;
         // By column: the values that were no numbers.
@@ -612,16 +618,37 @@ public:
     {
         auto &counts = static_cast<Counts &>(part);
         const NumberFormatOptions &o = counts.options;
+        if (counts.whole.usable() && (counts.store != row.store() || !counts.rewrites)) {
+            counts.store = row.store();
+            counts.rewrites = std::make_unique<FormatSupport::SlotRewrites>(false);
+        }
         for (int i = 0; i < m_columns.size(); ++i) {
             const ColumnIndex column(m_columns.at(i));
             const CellView former = row.at(column);
-            // A plain whole number is written from its value, as the run over the table writes it.
+            const quint32 slot = former.slot();
+            const bool number = counts.rewrites && CompactSlot::isNumber(slot);
+            if (number) {
+                if (const quint32 *into = counts.rewrites->find(slot)) {
+                    if (*into == slot) {
+                        ++counts.unchanged;
+                    } else {
+                        row.setSlot(column, *into);
+                        ++counts.changed;
+                    }
+                    continue;
+                }
+            }
+            // A plain whole number is written from its value.
             const QStringView written = counts.whole.write(former, counts.buffer);
             if (!written.isNull()) {
                 if (written == former.chars()) {
                     ++counts.unchanged;
+                    if (number)
+                        counts.rewrites->insert(slot, slot);
                 } else {
                     row.setText(column, written.toString());
+                    if (number)
+                        counts.rewrites->insert(slot, row.at(column).slot());
                     ++counts.changed;
                 }
                 continue;
@@ -665,9 +692,12 @@ public:
         const Parameter *columns = kind.parameter(QLatin1String(key::Columns));
         if (!m_values.readBy(kind) || !columns || positionsRead(*columns) != m_columns)
             return false;
-        // No column: the run over none said so.
-        if (m_columns.isEmpty())
+        if (m_columns.isEmpty()) {
+            kind.setResultMessage(QStringLiteral("No changes"));
             return true;
+        }
+        if (!m_cut.isEmpty())
+            kind.addWarning(m_cut);
         FormatSupport::Examples all;
         for (const FormatSupport::Examples &column : m_nonNumeric)
             all.append(column);
@@ -681,6 +711,7 @@ private:
     const NumberFormatOptions m_options;
     const QChar m_separator;
     const OptionValues m_values;
+    const QString m_cut;
     QStringList m_names;
     QList<int> m_columns;
     std::vector<FormatSupport::Examples> m_nonNumeric;
@@ -693,23 +724,35 @@ private:
 std::shared_ptr<RowMaker> TransformNumberFormat::rowMaker(const DataNode *) const
 {
     const Parameter *columns = parameter(key::Columns);
+    // Columns still named by the document's numbers: the table's columns are known only once it
+    // is read.
+    if (!columns || !columns->hasPending())
+        return nullptr;
+    return maker();
+}
+
+std::shared_ptr<RowMaker> TransformNumberFormat::maker() const
+{
+    const Parameter *columns = parameter(key::Columns);
     OptionValues values;
     std::vector<std::unique_ptr<Parameter>> settled;
-    if (!values.settle({key::DecimalFrom, key::InputLocale, key::Format, key::Precision, key::OutputLocale,
-                        key::GroupSeparator, key::NonNumeric},
-                       [this](const char *key) { return settledOption(key); }, settled))
+    if (!columns
+        || !values.settle({key::DecimalFrom, key::InputLocale, key::Format, key::Precision, key::OutputLocale,
+                           key::GroupSeparator, key::NonNumeric},
+                          [this](const char *key) { return settledOption(key); }, settled))
         return nullptr;
-    // Columns still named by the document's numbers: the table's columns are known only once it
-    // is read. A separator guessed for each column is guessed from its first values as they stand
-    // in the table.
+    // A separator guessed for each column is guessed from its first values (executeRefused).
     const int from = settled[0]->selectedIndex();
-    if (!columns || !columns->hasPending() || from == 0)
+    if (from == 0)
         return nullptr;
     QChar separator;
     NumberFormatOptions o = readOptions(m_formatLetters, from, *settled[1], *settled[2], *settled[3], *settled[4],
                                         *settled[5], *settled[6], separator);
-    // The run over none warns of a precision cut to the most.
-    if (o.format != 's' && o.precision > maxPrecision)
+    QString cut;
+    if (o.format != 's' && o.precision > maxPrecision) {
+        cut = QStringLiteral("'%1' %2 is too large, so %3 was used")
+                  .arg(settled[3]->label(), formatInteger(o.precision, true), formatInteger(maxPrecision, true));
         o.precision = maxPrecision;
-    return std::make_shared<NumberRows>(*columns, std::move(o), separator, std::move(values));
+    }
+    return std::make_shared<NumberRows>(*columns, std::move(o), separator, std::move(values), std::move(cut));
 }

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "transform/Transform.h"
+#include "transforms/support/MadeOfRows.h"
 
 #include <QChar>
 #include <QLocale>
 #include <QStringList>
 
 // Reads the numbers of the selected columns and writes them again in another format and locale.
-class TransformNumberFormat : public Transform
+class TransformNumberFormat : public MadeOfRows
 {
     Q_OBJECT
 public:
@@ -17,7 +17,6 @@ public:
     QSet<QString> keywords() const override;
     void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override;
     std::unique_ptr<Transform> clone() const override { return cloneAs<TransformNumberFormat>(); }
-    Dataset execute(const QList<DataNode *> &inputs) override;
     std::shared_ptr<RowMaker> rowMaker(const DataNode *input) const override;
     QString description() const override
     {
@@ -39,4 +38,8 @@ public:
 
 private:
     QStringList m_formatLetters;
+
+protected:
+    std::shared_ptr<RowMaker> maker() const override;
+    Dataset executeRefused(const QList<DataNode *> &inputs) override;
 };

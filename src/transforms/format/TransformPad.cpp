@@ -66,61 +66,44 @@ void TransformPad::createParameters(const QList<DataNode *> &inputs, bool useSav
     addParameter(with);
 }
 
-Dataset TransformPad::execute(const QList<DataNode *> &inputs)
+std::shared_ptr<RowMaker> TransformPad::rowMaker(const DataNode *) const
 {
-    Dataset out;
-    if (inputs.size() != 1)
-        return out;
-    const Parameter *columnsParameter = parameter(key::Columns);
-    const Parameter *lengthParameter = parameter(key::Length);
-    const Parameter *sideParameter = parameter(key::LeftRight);
-    const Parameter *withParameter = parameter(key::PadWith);
-    if (!columnsParameter || !lengthParameter || !sideParameter || !withParameter) {
-        setResultMessage(QStringLiteral("No changes"));
-        return out;
-    }
-    out = inputs.first()->takeDataset();
-    const QList<ColumnIndex> columns = FormatSupport::selectedColumns(columnsParameter, out);
-    const QChar pad = withParameter->charValue();
-    int length = lengthParameter->intValue();
-    const bool left = sideParameter->selectedIndex() == 0;
-    // A missing pad character would write NUL characters, which break the text and XML outputs;
-    // the unset-option warning already tells the user.
-    if (columns.isEmpty() || pad.isNull() || length <= 0) {
-        setResultMessage(QStringLiteral("No changes"));
-        return out;
-    }
-    if (length > maxLength) {
-        addWarning(QStringLiteral("'Minimum length' %1 is too large, so %2 was used")
-                       .arg(formatInteger(length, true), formatInteger(maxLength, true)));
-        length = maxLength;
-    }
-
-    qint64 changed = 0;
-    qint64 unchanged = 0;
-    FormatSupport::rewriteCells(*this, out, columns, padding(length, left, pad), changed, unchanged);
-    setResultMessage(FormatSupport::changedMessage(changed, unchanged));
-    return out;
+    const Parameter *columns = parameter(key::Columns);
+    // Columns still named by the document's numbers: the table's columns are known only once it
+    // is read.
+    if (!columns || !columns->hasPending())
+        return nullptr;
+    return maker();
 }
 
-std::shared_ptr<RowMaker> TransformPad::rowMaker(const DataNode *) const
+std::shared_ptr<RowMaker> TransformPad::maker() const
 {
     const Parameter *columns = parameter(key::Columns);
     const std::unique_ptr<Parameter> length = settledOption(key::Length);
     const std::unique_ptr<Parameter> side = settledOption(key::LeftRight);
     const std::unique_ptr<Parameter> with = settledOption(key::PadWith);
-    // Columns still named by the document's numbers: the table's columns are known only once it
-    // is read.
-    if (!columns || !columns->hasPending() || !length || !side || !with)
+    if (!columns || !length || !side || !with)
         return nullptr;
     OptionValues values;
     values.add(key::Length, *length);
     values.add(key::LeftRight, *side);
     values.add(key::PadWith, *with);
+    // A missing pad character would write NUL characters, which break the text and XML outputs;
+    // the unset-option warning already tells the user.
     const QChar pad = with->charValue();
-    const int minimum = qMin(length->intValue(), int(maxLength));
+    const int asked = length->intValue();
+    const int minimum = qMin(asked, int(maxLength));
     auto convert = padding(minimum, side->selectedIndex() == 0, pad);
-    return std::make_shared<RewrittenRows<decltype(convert)>>(
+    auto rows = std::make_shared<RewrittenRows<decltype(convert)>>(
         *columns, convert, [values](const Transform &kind) { return values.readBy(kind); },
         pad.isNull() || minimum <= 0);
+    const bool changesNothing = pad.isNull() || minimum <= 0;
+    rows->setWarnings([asked, changesNothing](bool anyColumn) {
+        QStringList lines;
+        if (anyColumn && !changesNothing && asked > maxLength)
+            lines.append(QStringLiteral("'Minimum length' %1 is too large, so %2 was used")
+                             .arg(formatInteger(asked, true), formatInteger(maxLength, true)));
+        return lines;
+    });
+    return rows;
 }

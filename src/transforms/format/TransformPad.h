@@ -1,18 +1,17 @@
 #pragma once
 
-#include "transform/Transform.h"
+#include "transforms/support/MadeOfRows.h"
 
 // Lengthens short values of the selected columns with a pad character.
-class TransformPad : public Transform
+class TransformPad : public MadeOfRows
 {
     Q_OBJECT
 public:
     static const TransformInfo info;
-    TransformPad() : Transform(info) {}
+    TransformPad() : MadeOfRows(info) {}
     QSet<QString> keywords() const override;
     void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override;
     std::unique_ptr<Transform> clone() const override { return cloneAs<TransformPad>(); }
-    Dataset execute(const QList<DataNode *> &inputs) override;
     std::shared_ptr<RowMaker> rowMaker(const DataNode *input) const override;
     QString description() const override
     {
@@ -21,4 +20,7 @@ public:
 
     // Longer pads would only exhaust memory; a longer setting is cut to this with a warning.
     static constexpr int maxLength = 1000000;
+
+protected:
+    std::shared_ptr<RowMaker> maker() const override;
 };

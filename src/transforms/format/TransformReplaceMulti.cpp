@@ -111,7 +111,7 @@ bool termsChangeNothing(const QList<ReplaceTerm> &terms, bool caseSensitive)
 // The terms that can change a cell, in order, with their matchers built; an invalid regular
 // expression is skipped with a warning to the kind (when given). anyReferences: some term names
 // columns.
-std::vector<PreparedTerm> prepareTerms(Transform *transform, const QList<ReplaceTerm> &terms, bool caseSensitive,
+std::vector<PreparedTerm> prepareTerms(QStringList &warnings, const QList<ReplaceTerm> &terms, bool caseSensitive,
                                        bool *anyReferences)
 {
     const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
@@ -138,9 +138,8 @@ std::vector<PreparedTerm> prepareTerms(Transform *transform, const QList<Replace
             p.regex = QRegularExpression(p.find, caseSensitive ? QRegularExpression::NoPatternOption
                                                                : QRegularExpression::CaseInsensitiveOption);
             if (!p.regex.isValid()) {
-                if (transform)
-                    transform->addWarning(QStringLiteral("Invalid regular expression '%1': %2 (term skipped)")
-                                         .arg(p.find, p.regex.errorString()));
+                warnings.append(QStringLiteral("Invalid regular expression '%1': %2 (term skipped)")
+                                    .arg(p.find, p.regex.errorString()));
                 continue;
             }
             if (!p.replaceReferences)
@@ -284,11 +283,11 @@ void TransformReplaceMulti::createParameters(const QList<DataNode *> &inputs, bo
     addParameter(caseSensitive);
 }
 
-Dataset TransformReplaceMulti::execute(const QList<DataNode *> &inputs)
+// Terms that name columns read the row's other cells as they were before the run, which no row
+// made of its own cells alone can.
+Dataset TransformReplaceMulti::executeRefused(const QList<DataNode *> &inputs)
 {
     Dataset out;
-    if (inputs.size() != 1)
-        return out;
     const Parameter *columnsParameter = parameter(key::Columns);
     const Parameter *termsParameter = parameter(key::Replace);
     const Parameter *caseParameter = parameter(key::CaseSensitive);
@@ -303,24 +302,15 @@ Dataset TransformReplaceMulti::execute(const QList<DataNode *> &inputs)
         return out;
     }
     bool anyReferences = false;
-    std::vector<PreparedTerm> prepared = prepareTerms(this, terms, caseSensitive, &anyReferences);
+    QStringList warnings;
+    std::vector<PreparedTerm> prepared = prepareTerms(warnings, terms, caseSensitive, &anyReferences);
+    for (const QString &line : qAsConst(warnings))
+        addWarning(line);
+    MIROVANE_CHECK(anyReferences, return in);
 
     const int rows = in.rowCount();
     qint64 changed = 0;
-    if (!anyReferences) {
-        // Every cell is rewritten from its own text alone, so the input's table is changed in
-        // place when it is offered: rows shared with the input would each be copied before their
-        // first change. Ranges of rows run on the cores, each with its own copy of the terms: a
-        // pattern's copy keeps its own match data, so the threads do not wait for each other.
-        out = inputs.first()->takeDataset();
-        qint64 unchanged = 0;
-        FormatSupport::rewriteCells(*this, out, columns, termsConverter(prepared, caseSensitive), changed,
-                                    unchanged);
-        setResultMessage(FormatSupport::changedMessage(changed, unchanged));
-        return out;
-    }
-    // References read the other cells of a row as they were before the run: the input stays
-    // untouched.
+    // The input stays untouched.
     out = in;
     const ColumnReferences references(in.columnNameIndex());
     for (int r = 0; r < rows; ++r) {
@@ -357,16 +347,25 @@ ColumnsRead TransformReplaceMulti::columnsRead(int, const ColumnsRead &used) con
 std::shared_ptr<RowMaker> TransformReplaceMulti::rowMaker(const DataNode *) const
 {
     const Parameter *columns = parameter(key::Columns);
-    const std::unique_ptr<Parameter> termsOption = settledOption(key::Replace);
-    const std::unique_ptr<Parameter> caseOption = settledOption(key::CaseSensitive);
     // Columns still named by the document's numbers: the table's columns are known only once it
     // is read.
-    if (!columns || !columns->hasPending() || !termsOption || !caseOption)
+    if (!columns || !columns->hasPending())
+        return nullptr;
+    return maker();
+}
+
+std::shared_ptr<RowMaker> TransformReplaceMulti::maker() const
+{
+    const Parameter *columns = parameter(key::Columns);
+    const std::unique_ptr<Parameter> termsOption = settledOption(key::Replace);
+    const std::unique_ptr<Parameter> caseOption = settledOption(key::CaseSensitive);
+    if (!columns || !termsOption || !caseOption)
         return nullptr;
     const QList<ReplaceTerm> terms = termsOption->replaceTermsValue();
     const bool caseSensitive = caseOption->boolValue();
     bool anyReferences = false;
-    std::vector<PreparedTerm> prepared = prepareTerms(nullptr, terms, caseSensitive, &anyReferences);
+    QStringList warnings;
+    std::vector<PreparedTerm> prepared = prepareTerms(warnings, terms, caseSensitive, &anyReferences);
     // Terms that name columns read the row's other cells as they were before the run.
     if (anyReferences)
         return nullptr;
@@ -375,7 +374,14 @@ std::shared_ptr<RowMaker> TransformReplaceMulti::rowMaker(const DataNode *) cons
         const Parameter *caseNow = kind.parameter(key::CaseSensitive);
         return termsNow && caseNow && termsNow->replaceTermsValue() == terms && caseNow->boolValue() == caseSensitive;
     };
+    // Each part replaces with its own copy of the terms: a pattern's copy keeps its own match
+    // data, so the threads do not wait for each other.
+    const bool changesNothing = termsChangeNothing(terms, caseSensitive);
     auto convert = termsConverter(std::move(prepared), caseSensitive);
-    return std::make_shared<RewrittenRows<decltype(convert)>>(*columns, std::move(convert), sameOptions,
-                                                               termsChangeNothing(terms, caseSensitive));
+    auto rows = std::make_shared<RewrittenRows<decltype(convert)>>(*columns, std::move(convert), sameOptions,
+                                                                    changesNothing);
+    rows->setWarnings([warnings, changesNothing](bool anyColumn) {
+        return anyColumn && !changesNothing ? warnings : QStringList();
+    });
+    return rows;
 }

@@ -1,18 +1,17 @@
 #pragma once
 
-#include "transform/Transform.h"
+#include "transforms/support/MadeOfRows.h"
 
 // Runs a list of find-and-replace terms over every selected cell.
-class TransformReplaceMulti : public Transform
+class TransformReplaceMulti : public MadeOfRows
 {
     Q_OBJECT
 public:
     static const TransformInfo info;
-    TransformReplaceMulti() : Transform(info) {}
+    TransformReplaceMulti() : MadeOfRows(info) {}
     QSet<QString> keywords() const override;
     void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override;
     std::unique_ptr<Transform> clone() const override { return cloneAs<TransformReplaceMulti>(); }
-    Dataset execute(const QList<DataNode *> &inputs) override;
     // The columns used below and those rewritten (every column where a term names columns).
     ColumnsRead columnsRead(int input, const ColumnsRead &used) const override;
     // Terms that name no column, columns named by number in the document.
@@ -21,4 +20,8 @@ public:
     {
         return QStringLiteral("Replace multiple text in the selected column(s).");
     }
+
+protected:
+    std::shared_ptr<RowMaker> maker() const override;
+    Dataset executeRefused(const QList<DataNode *> &inputs) override;
 };

@@ -199,34 +199,6 @@ QString TransformWhitespace::tidy(const QString &text, const Steps &steps)
     return value;
 }
 
-Dataset TransformWhitespace::execute(const QList<DataNode *> &inputs)
-{
-    Dataset out;
-    if (inputs.size() != 1)
-        return out;
-    const Parameter *columnsParameter = parameter(key::Columns);
-    QList<const Parameter *> options;
-    for (const BoolOption &option : boolOptions) {
-        const Parameter *found = parameter(QLatin1String(option.key));
-        MIROVANE_CHECK(found, return out);
-        options.append(found);
-    }
-    MIROVANE_CHECK(columnsParameter, return out);
-    out = inputs.first()->takeDataset();
-    const QList<ColumnIndex> columns = FormatSupport::selectedColumns(columnsParameter, out);
-
-    const Steps steps = stepsOf([&](int option) { return options.at(option)->boolValue(); });
-
-    qint64 changed = 0;
-    qint64 unchanged = 0;
-    if (!columns.isEmpty())
-        FormatSupport::rewriteCells(
-            *this, out, columns, [&steps](const QString &value) { return tidy(value, steps); },
-            changed, unchanged);
-    setResultMessage(FormatSupport::changedMessage(changed, unchanged));
-    return out;
-}
-
 ColumnsRead TransformWhitespace::columnsRead(int, const ColumnsRead &used) const
 {
     return columnsReadRewriting(parameter(key::Columns), used);
@@ -238,6 +210,14 @@ std::shared_ptr<RowMaker> TransformWhitespace::rowMaker(const DataNode *) const
     // Columns still named by the document's numbers: the table's columns are known only once it
     // is read.
     if (!columns || !columns->hasPending())
+        return nullptr;
+    return maker();
+}
+
+std::shared_ptr<RowMaker> TransformWhitespace::maker() const
+{
+    const Parameter *columns = parameter(key::Columns);
+    if (!columns)
         return nullptr;
     std::vector<bool> flags;
     for (const BoolOption &option : boolOptions) {

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "transform/Transform.h"
+#include "transforms/support/MadeOfRows.h"
 
 // Tidies whitespace in the selected columns: trims, turns breaks, tabs and unusual spaces into
 // spaces, removes carriage returns, squeezes runs of spaces and drops characters that do not print.
-class TransformWhitespace : public Transform
+class TransformWhitespace : public MadeOfRows
 {
     Q_OBJECT
 public:
     static const TransformInfo info;
-    TransformWhitespace() : Transform(info) {}
+    TransformWhitespace() : MadeOfRows(info) {}
     // The steps a run applies, in their fixed order.
     struct Steps
     {
@@ -25,7 +25,6 @@ public:
     QSet<QString> keywords() const override;
     void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override;
     std::unique_ptr<Transform> clone() const override { return cloneAs<TransformWhitespace>(); }
-    Dataset execute(const QList<DataNode *> &inputs) override;
     // The columns used below and those rewritten.
     ColumnsRead columnsRead(int input, const ColumnsRead &used) const override;
     // Columns named by number in the document.
@@ -37,4 +36,7 @@ public:
     }
 
     static QString tidy(const QString &text, const Steps &steps);
+
+protected:
+    std::shared_ptr<RowMaker> maker() const override;
 };

@@ -269,45 +269,28 @@ QList<EnabledOption> TransformHash::parameterEnabledStates() const
     return {{QLatin1String(key::Secret), hashing->selectedIndex() == hmacIndex ? 1 : 0}};
 }
 
-Dataset TransformHash::execute(const QList<DataNode *> &inputs)
+std::shared_ptr<RowMaker> TransformHash::rowMaker(const DataNode *) const
 {
-    Dataset out;
-    if (inputs.size() != 1)
-        return out;
-    setResultMessage(QStringLiteral("No changes"));
-    // A table offered by the run is rewritten where it is; another is copied row by row as its
-    // cells change.
-    out = inputs.first()->takeDataset();
-    const Parameter *columnsParameter = parameter(key::Columns);
-    const Parameter *hashing = parameter(key::Hashing);
-    MIROVANE_CHECK(columnsParameter && hashing, return out);
-    const int index = hashing->selectedIndex();
-    if (index <= 0)
-        return out;
-
-    const QList<ColumnIndex> columns = FormatSupport::selectedColumns(columnsParameter, out);
-    qint64 changed = 0;
-    qint64 unchanged = 0;
-    // Ranges of rows may run on several threads, each hashing with a copy of its own.
-    FormatSupport::rewriteCells(*this, out, columns, cellHashing(index, parameter(key::Secret)), changed,
-                                unchanged);
-    setResultMessage(FormatSupport::changedMessage(changed, unchanged));
-    return out;
+    const Parameter *columns = parameter(key::Columns);
+    // Columns still named by the document's numbers: the table's columns are known only once it
+    // is read.
+    if (!columns || !columns->hasPending())
+        return nullptr;
+    return maker();
 }
 
-std::shared_ptr<RowMaker> TransformHash::rowMaker(const DataNode *) const
+std::shared_ptr<RowMaker> TransformHash::maker() const
 {
     const Parameter *columns = parameter(key::Columns);
     const std::unique_ptr<Parameter> hashing = settledOption(key::Hashing);
     const std::unique_ptr<Parameter> secret = settledOption(key::Secret);
-    // Columns still named by the document's numbers: the table's columns are known only once it
-    // is read.
-    if (!columns || !columns->hasPending() || !hashing)
+    if (!columns || !hashing)
         return nullptr;
     OptionValues values;
     values.add(key::Hashing, *hashing);
     if (secret)
         values.add(key::Secret, *secret);
+    // Each part hashes with a copy of its own.
     const int index = hashing->selectedIndex();
     return std::make_shared<RewrittenRows<std::function<QString(QStringView)>>>(
         *columns, cellHashing(qMax(1, index), secret.get()),

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "transform/Transform.h"
+#include "transforms/support/MadeOfRows.h"
 
 // The lower-case hexadecimal HMAC-MD5 of the message's UTF-8 bytes. A key of at most 64
 // characters is taken as Latin-1 (other characters as '?'), a longer one as the MD5 of its UTF-8.
@@ -8,17 +8,19 @@ QString hmacMd5(const QString &message, const QString &key);
 
 // Replaces the cells of the chosen columns by a one-way digest, so equal values stay equal while
 // the values themselves are masked.
-class TransformHash : public Transform
+class TransformHash : public MadeOfRows
 {
     Q_OBJECT
 public:
     static const TransformInfo info;
-    TransformHash() : Transform(info) {}
+    TransformHash() : MadeOfRows(info) {}
     QSet<QString> keywords() const override;
     void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override;
     std::unique_ptr<Transform> clone() const override { return cloneAs<TransformHash>(); }
-    Dataset execute(const QList<DataNode *> &inputs) override;
     std::shared_ptr<RowMaker> rowMaker(const DataNode *input) const override;
     QString description() const override { return QStringLiteral("Perform a one-way hashing."); }
     QList<EnabledOption> parameterEnabledStates() const override;
+
+protected:
+    std::shared_ptr<RowMaker> maker() const override;
 };

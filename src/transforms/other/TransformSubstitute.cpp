@@ -279,41 +279,12 @@ void TransformSubstitute::createParameters(const QList<DataNode *> &inputs, bool
     addParameter(script);
 }
 
-Dataset TransformSubstitute::execute(const QList<DataNode *> &inputs)
+std::shared_ptr<RowMaker> TransformSubstitute::rowMaker(const DataNode *) const
 {
-    Dataset out;
-    if (inputs.size() != 1)
-        return out;
-    InputTable source(inputs.first());
-    const Dataset &input = source.table();
-    const Parameter *name = parameter(key::NewName);
-    const Parameter *script = parameter(key::Script);
-    MIROVANE_CHECK(name && script, out = input; return out);
-
-    const QString templateText = script->stringValue();
-    QStringList nameReferences;
-    QStringList numberReferences;
-    referencesOf(input.columnNames(), nameReferences, numberReferences);
-    // A name that more than one column has, as the first row's texts find it.
-    QStringList ambiguous;
-    const SubstitutePlan plan(templateText, nameReferences, numberReferences);
-    out = FormatSupport::withColumnByRanges(*this, source, [&] {
-        // Copies of their own, so that the threads share no count of references.
-        return [&, ownTemplate = DerivedColumnSupport::ownCopy(templateText),
-                names = DerivedColumnSupport::ownCopies(nameReferences),
-                numbers = DerivedColumnSupport::ownCopies(numberReferences)](int r) {
-            return substituted(rowView(input, RowIndex(r)), plan, ownTemplate, names, numbers,
-                               r == 0 ? &ambiguous : nullptr);
-        };
-    });
-    const ColumnIndex last = out.lastColumnIndex();
-    if (!name->stringValue().isEmpty())
-        out.setColumnName(last, name->stringValue());
-    reportSubstituted(*this, ambiguous, out.rowCount());
-    return out;
+    return maker();
 }
 
-std::shared_ptr<RowMaker> TransformSubstitute::rowMaker(const DataNode *) const
+std::shared_ptr<RowMaker> TransformSubstitute::maker() const
 {
     const std::unique_ptr<Parameter> name = settledOption(key::NewName);
     const std::unique_ptr<Parameter> script = settledOption(key::Script);

@@ -1,19 +1,21 @@
 #pragma once
 
-#include "transform/Transform.h"
+#include "transforms/support/MadeOfRows.h"
 
 // Appends a column whose value in each row is a template with that row's values put in place
 // of the column references "$(name)" and "$(number)" it holds.
-class TransformSubstitute : public Transform
+class TransformSubstitute : public MadeOfRows
 {
     Q_OBJECT
 public:
     static const TransformInfo info;
-    TransformSubstitute() : Transform(info) {}
+    TransformSubstitute() : MadeOfRows(info) {}
     QSet<QString> keywords() const override;
     void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override;
     std::unique_ptr<Transform> clone() const override { return cloneAs<TransformSubstitute>(); }
-    Dataset execute(const QList<DataNode *> &inputs) override;
     std::shared_ptr<RowMaker> rowMaker(const DataNode *input) const override;
     QString description() const override { return QStringLiteral("Substitute column values into text."); }
+
+protected:
+    std::shared_ptr<RowMaker> maker() const override;
 };

@@ -45,10 +45,12 @@ public:
 
     bool report(Transform &kind) const override
     {
-        // The message names no row: the run over none gave it.
         const Parameter *name = kind.parameter(QLatin1String(key::NewName));
         const Parameter *format = kind.parameter(QLatin1String(key::Format));
-        return name && format && name->stringValue() == m_name && format->selectedIndex() == m_format;
+        if (!name || !format || name->stringValue() != m_name || format->selectedIndex() != m_format)
+            return false;
+        kind.setResultMessage(QStringLiteral("1 col added"));
+        return true;
     }
 
 private:
@@ -83,37 +85,14 @@ void TransformUUID::createParameters(const QList<DataNode *> &inputs, bool useSa
     addParameter(format);
 }
 
-Dataset TransformUUID::execute(const QList<DataNode *> &inputs)
+std::shared_ptr<RowMaker> TransformUUID::rowMaker(const DataNode *) const
 {
-    Dataset out;
-    const Parameter *name = parameter(key::NewName);
-    const Parameter *format = parameter(key::Format);
-    if (inputs.size() != 1)
-        return out;
-    MIROVANE_CHECK(name && format, return out);
-    InputTable source(inputs.first());
-    const Dataset &input = source.table();
-    const QUuid::StringFormat form = formAt(format->selectedIndex());
-    const int rows = input.rowCount();
-    // Every identifier is drawn on its own from the system's generator, so ranges of rows may
-    // draw theirs on different cores.
-    DerivedColumnSupport::ParallelColumnBuilder builder(source);
-    FormatSupport::forRowRanges(
-        *this, rows,
-        [&](int begin, int end, int) {
-            for (int r = begin; r < end; ++r)
-                builder.set(r, QUuid::createUuid().toString(form));
-        },
-        true);
-    out = builder.finish();
-    const ColumnIndex last = out.lastColumnIndex();
-    if (!name->stringValue().isEmpty())
-        out.setColumnName(last, name->stringValue());
-    setResultMessage(QStringLiteral("1 col added"));
-    return out;
+    return maker();
 }
 
-std::shared_ptr<RowMaker> TransformUUID::rowMaker(const DataNode *) const
+// Every identifier is drawn on its own from the system's generator, so parts of the rows may draw
+// theirs on different cores.
+std::shared_ptr<RowMaker> TransformUUID::maker() const
 {
     const std::unique_ptr<Parameter> name = settledOption(key::NewName);
     const std::unique_ptr<Parameter> format = settledOption(key::Format);

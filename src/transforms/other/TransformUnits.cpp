@@ -1,6 +1,7 @@
 // TransformUnits: the numbers of the chosen columns converted in place between two units of one
 // dimension. Most converted values are written from their exact binary form without the locale's
-// formatting (AutomaticDecimals); ConvertedRows converts each row of the row alone.
+// formatting (AutomaticDecimals); ConvertedRows converts each row of the row alone, over a held
+// table as over rows being read.
 #include "transforms/other/TransformUnits.h"
 
 #include "data/CellNumbers.h"
@@ -165,16 +166,19 @@ void reportUnits(Transform &kind, const FormatSupport::Examples &examples, qint6
 class ConvertedRows : public RowMaker
 {
 public:
+    // nothing: the units are the same, or one is unknown; no cell changes.
     ConvertedRows(const Parameter &columns, UnitConversion from, UnitConversion to,
-                  std::function<bool(const Transform &)> sameOptions)
-        : m_option(columns.clone()), m_from(from), m_to(to), m_sameOptions(std::move(sameOptions))
+                  std::function<bool(const Transform &)> sameOptions, bool nothing)
+        : m_option(columns.clone()), m_from(from), m_to(to), m_sameOptions(std::move(sameOptions)),
+          m_nothing(nothing)
     {
     }
 
     bool start(QStringList &names, const QList<QStringList> &) override
     {
         m_names = names;
-        m_columns = pendingPositions(*m_option, names.size());
+        if (!m_nothing)
+            m_columns = positionsOf(*m_option, names.size());
         return true;
     }
 
@@ -184,6 +188,7 @@ public:
         // One locale per part: making one takes a lock that every thread would wait on.
         const QLocale locale;
         const bool slotNumbers = readsSlotNumbers(locale);
+        const AutomaticDecimals decimals{locale};
         qint64 changed = 0;
         qint64 unchanged = 0;
         FormatSupport::PartExamples nonNumeric;
@@ -200,6 +205,18 @@ public:
             if (!convertedValue(text, counts.locale, counts.slotNumbers, m_from, m_to, result)) {
                 if (counts.nonNumeric.counts())
                     counts.nonNumeric.keep(index, column, text.toString());
+                continue;
+            }
+            char16_t written[AutomaticDecimals::maxLength];
+            int length = 0;
+            if (counts.decimals.write(result, written, length)) {
+                const QStringView converted(written, length);
+                if (converted == text.chars()) {
+                    ++counts.unchanged;
+                } else {
+                    row.setText(ColumnIndex(column), converted.toString());
+                    ++counts.changed;
+                }
                 continue;
             }
             QString converted = formatDoubleWithLocale(counts.locale, result);
@@ -227,6 +244,10 @@ public:
         const Parameter *columns = kind.parameter(QLatin1String(key::Columns));
         if (!m_sameOptions(kind) || !columns)
             return false;
+        if (m_nothing) {
+            kind.setResultMessage(QStringLiteral("No changes"));
+            return true;
+        }
         if (positionsRead(*columns) != m_columns)
             return false;
         reportUnits(kind, m_nonNumeric, m_changed, m_unchanged);
@@ -238,6 +259,7 @@ private:
     const UnitConversion m_from;
     const UnitConversion m_to;
     const std::function<bool(const Transform &)> m_sameOptions;
+    const bool m_nothing;
     QStringList m_names;
     QList<int> m_columns;
     FormatSupport::Examples m_nonNumeric;
@@ -317,106 +339,21 @@ QList<EnabledOption> TransformUnits::parameterEnabledStates() const
     return states;
 }
 
-Dataset TransformUnits::execute(const QList<DataNode *> &inputs)
-{
-    Dataset out;
-    const Parameter *columnsParameter = parameter(key::Columns);
-    const Parameter *dimensionParameter = parameter(key::Dimension);
-    if (inputs.size() != 1)
-        return out;
-    MIROVANE_CHECK(columnsParameter && dimensionParameter, return out);
-    out = inputs.first()->takeDataset();
-
-    const int dimension = dimensionParameter->selectedIndex();
-    const Parameter *fromParameter = parameter(unitsFromKey(dimension));
-    const Parameter *toParameter = parameter(unitsToKey(dimension));
-    MIROVANE_CHECK(fromParameter && toParameter, return out);
-    const QString fromName = fromParameter->selectedText();
-    const QString toName = toParameter->selectedText();
-    if (fromName == toName) {
-        setResultMessage(QStringLiteral("No changes"));
-        return out;
-    }
-    const UnitConversion from = unitByName(fromName);
-    const UnitConversion to = unitByName(toName);
-    if (from.factor == 0.0 || to.factor == 0.0) {
-        setResultMessage(QStringLiteral("No changes"));
-        return out;
-    }
-
-    const QList<ColumnIndex> columns = FormatSupport::selectedColumns(columnsParameter, out);
-    // Ranges of rows are converted on the cores, each with its own counts and first examples,
-    // joined in row order.
-    struct Part
-    {
-        qint64 changed = 0;
-        qint64 unchanged = 0;
-        FormatSupport::Examples nonNumeric;
-    };
-    const std::vector<Part> parts = FormatSupport::partsOverRowSteps<Part>(
-        *this, out, [&](int begin, int end, Part &part) {
-            DerivedColumnSupport::CellSharer sharer;
-            // One locale per range: making one takes a lock that every thread would wait on.
-            const QLocale locale;
-            const bool slotNumbers = readsSlotNumbers(locale);
-            const AutomaticDecimals decimals(locale);
-            char16_t written[AutomaticDecimals::maxLength];
-            // The new texts of the cells are set from here.
-            QString scratch;
-            for (int r = begin; r < end; ++r) {
-                for (const ColumnIndex column : columns) {
-                    // The cell's characters where they are, neither copied nor its count written.
-                    const CellView text = cellView(out, RowIndex(r), column);
-                    double result = 0;
-                    if (!convertedValue(text, locale, slotNumbers, from, to, result)) {
-                        if (part.nonNumeric.counts())
-                            part.nonNumeric.lines.append(
-                                nonNumericLine(text.toString(), out.columnName(column), r + 1));
-                        continue;
-                    }
-                    int length = 0;
-                    if (decimals.write(result, written, length)) {
-                        const QStringView converted(written, length);
-                        if (converted == text.chars()) {
-                            ++part.unchanged;
-                        } else {
-                            scratch.resize(length);
-                            std::copy(converted.begin(), converted.end(), scratch.begin());
-                            editRow(out, RowIndex(r)).setText(column, scratch);
-                            ++part.changed;
-                        }
-                        continue;
-                    }
-                    QString converted = formatDoubleWithLocale(locale, result);
-                    if (converted == text) {
-                        ++part.unchanged;
-                    } else {
-                        sharer.intern(converted);
-                        editRow(out, RowIndex(r)).setText(column, std::move(converted));
-                        ++part.changed;
-                    }
-                }
-            }
-        });
-    qint64 changed = 0;
-    qint64 unchanged = 0;
-    FormatSupport::Examples examples;
-    for (const Part &part : parts) {
-        changed += part.changed;
-        unchanged += part.unchanged;
-        examples.append(part.nonNumeric);
-    }
-    reportUnits(*this, examples, changed, unchanged);
-    return out;
-}
-
 std::shared_ptr<RowMaker> TransformUnits::rowMaker(const DataNode *) const
 {
     const Parameter *columns = parameter(key::Columns);
-    const std::unique_ptr<Parameter> dimension = settledOption(key::Dimension);
     // Columns still named by the document's numbers: the table's columns are known only once it
     // is read.
-    if (!columns || !columns->hasPending() || !dimension)
+    if (!columns || !columns->hasPending())
+        return nullptr;
+    return maker();
+}
+
+std::shared_ptr<RowMaker> TransformUnits::maker() const
+{
+    const Parameter *columns = parameter(key::Columns);
+    const std::unique_ptr<Parameter> dimension = settledOption(key::Dimension);
+    if (!columns || !dimension)
         return nullptr;
     const QString fromKey = unitsFromKey(dimension->selectedIndex());
     const QString toKey = unitsToKey(dimension->selectedIndex());
@@ -428,9 +365,6 @@ std::shared_ptr<RowMaker> TransformUnits::rowMaker(const DataNode *) const
     const QString toName = toOption->selectedText();
     const UnitConversion from = unitByName(fromName);
     const UnitConversion to = unitByName(toName);
-    // Nothing to convert: the run over none says "No changes".
-    if (fromName == toName || from.factor == 0.0 || to.factor == 0.0)
-        return nullptr;
     const int index = dimension->selectedIndex();
     auto sameOptions = [index, fromKey, toKey, fromName, toName](const Transform &kind) {
         const Parameter *dimensionNow = kind.parameter(QLatin1String(key::Dimension));
@@ -439,5 +373,7 @@ std::shared_ptr<RowMaker> TransformUnits::rowMaker(const DataNode *) const
         return dimensionNow && fromNow && toNow && dimensionNow->selectedIndex() == index
                && fromNow->selectedText() == fromName && toNow->selectedText() == toName;
     };
-    return std::make_shared<ConvertedRows>(*columns, from, to, sameOptions);
+    // Each part converts with its own locale, counts and first examples, folded in row order.
+    return std::make_shared<ConvertedRows>(*columns, from, to, sameOptions,
+                                           fromName == toName || from.factor == 0.0 || to.factor == 0.0);
 }

@@ -117,44 +117,12 @@ void TransformRowNum::createParameters(const QList<DataNode *> &inputs, bool use
     addParameter(every);
 }
 
-Dataset TransformRowNum::execute(const QList<DataNode *> &inputs)
+std::shared_ptr<RowMaker> TransformRowNum::rowMaker(const DataNode *) const
 {
-    Dataset out;
-    if (inputs.size() != 1)
-        return out;
-    InputTable source(inputs.first());
-    const Dataset &in = source.table();
-    const Parameter *name = parameter(key::NewName);
-    const Parameter *start = parameter(key::StartAt);
-    const Parameter *increment = parameter(key::Increment);
-    const Parameter *every = parameter(key::Every);
-    MIROVANE_CHECK(name && start && increment && every, return in);
-
-    // The editor never allows an interval below 1; one from a document counts as 1 rather
-    // than dividing by zero. Numbers are computed in 64 bits so that no overflow can occur.
-    const qint64 interval = qMax(1, every->intValue());
-    const qint64 first = start->intValue();
-    const qint64 step = increment->intValue();
-    const int rowCount = in.rowCount();
-    // Each row's number depends on its position alone, so ranges of rows are numbered on the
-    // cores.
-    DerivedColumnSupport::ParallelColumnBuilder builder(source);
-    FormatSupport::forRowRanges(
-        *this, rowCount,
-        [&](int begin, int end, int) {
-            for (int r = begin; r < end; ++r)
-                builder.set(r, numberAt(r, first, step, interval));
-        },
-        true);
-    out = builder.finish();
-    if (!name->stringValue().isEmpty())
-        out.setColumnName(out.lastColumnIndex(), name->stringValue());
-    setResultMessage(QStringLiteral("%1 %2 numbered")
-                         .arg(formatInteger(rowCount, true), RowSummary::rowWord(rowCount)));
-    return out;
+    return maker();
 }
 
-std::shared_ptr<RowMaker> TransformRowNum::rowMaker(const DataNode *) const
+std::shared_ptr<RowMaker> TransformRowNum::maker() const
 {
     const std::unique_ptr<Parameter> name = settledOption(key::NewName);
     const std::unique_ptr<Parameter> start = settledOption(key::StartAt);

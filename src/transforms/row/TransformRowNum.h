@@ -1,18 +1,20 @@
 #pragma once
 
-#include "transform/Transform.h"
+#include "transforms/support/MadeOfRows.h"
 
 // Copies its input and appends a column that numbers the rows.
-class TransformRowNum : public Transform
+class TransformRowNum : public MadeOfRows
 {
     Q_OBJECT
 public:
     static const TransformInfo info;
-    TransformRowNum() : Transform(info) {}
+    TransformRowNum() : MadeOfRows(info) {}
     QSet<QString> keywords() const override;
     void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override;
     std::unique_ptr<Transform> clone() const override { return cloneAs<TransformRowNum>(); }
-    Dataset execute(const QList<DataNode *> &inputs) override;
     std::shared_ptr<RowMaker> rowMaker(const DataNode *input) const override;
     QString description() const override { return QStringLiteral("Add a new column with the row number."); }
+
+protected:
+    std::shared_ptr<RowMaker> maker() const override;
 };

@@ -228,12 +228,6 @@ template <typename Convert>
 void rewriteCells(Transform &transform, Dataset &dataset, const QList<ColumnIndex> &columns,
                   Convert convert, qint64 &changed, qint64 &unchanged, bool parallel = true);
 
-// As rewriteCells, for conversions dearer than a hash lookup: each distinct text (up to a bound)
-// is converted once, and equal cells receive one shared converted text.
-template <typename Convert>
-void rewriteCellsCached(Transform &transform, Dataset &dataset, const QList<ColumnIndex> &columns,
-                        Convert convert, qint64 &changed, qint64 &unchanged);
-
 } // namespace FormatSupport
 
 #include "data/Dataset.h"
@@ -593,7 +587,7 @@ private:
 
 namespace detail {
 
-// What rewriteCells and rewriteCellsCached share: every selected cell of every row given to a
+// What rewriteCells does: every selected cell of every row given to a
 // rewriter of each range's own, made by makeRewriter() on its thread, which tells whether the cell
 // changes and gives its new text. Each part of the ranges counts changes; in a table of texts
 // equal new texts share storage (the rewriter is handed the part's sharer), in a compact table a
@@ -675,89 +669,6 @@ void rewriteEachCell(Transform &transform, Dataset &dataset, const QList<ColumnI
     }
 }
 
-// A range's rewriter that remembers what it converted. Each range keeps its own caches: of what
-// a text's storage turned into (the table shares the storage of equal texts, so most repeats are
-// found by one pointer, and their new texts handed out through counts of the range's own), and
-// behind it of what the characters turned into. Compact cells (no sharer given) are handed over
-// as texts made for the call, whose storage finds nothing: they are found by their slots before
-// they get here (SlotRewrites), and by their characters here (a text a table holds under several
-// ids). Columns of distinct values (codes, addresses) would only fill them, and hashing each cell
-// costs about what converting it does: a range whose first cells mostly miss converts the rest
-// without them.
-template <typename Convert>
-class CachedRewriter
-{
-public:
-    explicit CachedRewriter(const Convert &convert) : m_convert(convert) {}
-    CachedRewriter(CachedRewriter &&) = default;
-    ~CachedRewriter()
-    {
-        for (Known &entry : m_known)
-            CountedText::giveBack(entry.text, entry.spare);
-    }
-
-    bool operator()(const QString &value, QString &into, DerivedColumnSupport::CellSharer *sharer)
-    {
-        const bool byStorage = m_caching && sharer;
-        if (byStorage) {
-            ++m_lookups;
-            if (const int *index = m_byStorage.find(value)) {
-                ++m_hits;
-                Known &entry = m_known[size_t(*index)];
-                if (entry.changes)
-                    into = CountedText::copy(entry.text, entry.spare);
-                return entry.changes;
-            }
-        } else if (m_caching) {
-            ++m_lookups;
-        }
-        const auto found = m_caching ? m_byCharacters.constFind(value) : m_byCharacters.cend();
-        if (found != m_byCharacters.cend()) {
-            ++m_hits;
-            into = *found;
-        } else {
-            into = m_convert(value);
-        }
-        const bool changes = into != value;
-        if (changes && sharer)
-            sharer->intern(into);
-        if (m_caching) {
-            if (m_lookups >= trialLookups && m_hits < trialLookups / 16) {
-                m_caching = false;
-                m_byStorage.clear();
-                m_byCharacters = QHash<QString, QString>();
-            } else {
-                if (found == m_byCharacters.cend() && m_byCharacters.size() < maxCached)
-                    m_byCharacters.insert(value, into);
-                if (byStorage && m_byStorage.size() < maxCached) {
-                    m_byStorage.insert(value, int(m_known.size()));
-                    m_known.push_back({into, changes, 0});
-                }
-            }
-        }
-        return changes;
-    }
-
-private:
-    static constexpr int maxCached = 50000;
-    static constexpr int trialLookups = 4096;
-
-    struct Known
-    {
-        QString text;
-        bool changes;
-        quint8 spare;
-    };
-
-    Convert m_convert;
-    std::vector<Known> m_known;
-    TextIdentityCache<int> m_byStorage{maxCached};
-    QHash<QString, QString> m_byCharacters;
-    int m_lookups = 0;
-    int m_hits = 0;
-    bool m_caching = true;
-};
-
 } // namespace detail
 } // namespace FormatSupport
 
@@ -795,12 +706,3 @@ void FormatSupport::rewriteCells(Transform &transform, Dataset &dataset,
         changed, unchanged, parallel);
 }
 
-template <typename Convert>
-void FormatSupport::rewriteCellsCached(Transform &transform, Dataset &dataset,
-                                       const QList<ColumnIndex> &columns, Convert convert,
-                                       qint64 &changed, qint64 &unchanged)
-{
-    detail::rewriteEachCell(
-        transform, dataset, columns, [&convert] { return detail::CachedRewriter<Convert>(convert); }, changed,
-        unchanged, true);
-}

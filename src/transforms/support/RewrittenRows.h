@@ -53,6 +53,13 @@ inline QList<int> positionsRead(const Parameter &columns)
     return positions;
 }
 
+// The positions of the columns an option of columns names, each once and in ascending order, in
+// a table this wide: as its text pending from a document reads, or else as it reads.
+inline QList<int> positionsOf(const Parameter &columns, int width)
+{
+    return columns.hasPending() ? pendingPositions(columns, width) : positionsRead(columns);
+}
+
 // The values of a kind's options as its rows were made of them, to tell at its report whether its
 // options still read so.
 class OptionValues
@@ -89,11 +96,11 @@ private:
     QVector<QPair<const char *, QVariant>> m_values;
 };
 
-// The rows of a run of a kind that rewrites the selected cells of every row, each of its own text
-// alone (Case, Whitespace, Replace, Pad, Hash...), where its columns are still named by number in
-// the document: each part counts the cells changed and unchanged, and the kind reports them as its
-// run over the whole table does ("No changes" where no cell changed, as a run over no column says
-// too).
+// The rows of a kind that rewrites the selected cells of every row, each of its own text alone
+// (Case, Whitespace, Replace, Pad, Hash...): each part counts the cells changed and unchanged, and
+// the kind reports them ("No changes" where no cell changed, as a run over no column says too).
+// A part converts each text its rows hold in one slot of their store once: the cells of that slot
+// met again take the slot its rewrite was given (FormatSupport::SlotRewrites).
 // Convert: a copyable callable taking a cell's text to its new text; each part converts with a
 // copy of its own.
 template <typename Convert>
@@ -117,12 +124,14 @@ public:
         m_message = std::move(message);
     }
 
+    // Warnings the kind gives at its report, of whether the table has any of its columns.
+    void setWarnings(std::function<QStringList(bool anyColumn)> warnings) { m_warnings = std::move(warnings); }
+
     bool start(QStringList &names, const QList<QStringList> &) override
     {
-        if (m_changesNothing)
-            return true;
-        // Each column once, in ascending order, as FormatSupport::selectedColumns gives them.
-        m_columns = pendingPositions(*m_option, names.size());
+        // Each column once, in ascending order, as FormatSupport::selectedColumns gives them: as
+        // named by the document's numbers, or as the option reads the input's columns.
+        m_columns = positionsOf(*m_option, names.size());
         return true;
     }
 
@@ -133,21 +142,45 @@ public:
         Convert convert;
         qint64 changed = 0;
         qint64 unchanged = 0;
+        // What the slots of the store of the rows last made became.
+        const TableTexts *store = nullptr;
+        std::unique_ptr<FormatSupport::SlotRewrites> known;
     };
 
     std::unique_ptr<Part> part() const override { return std::make_unique<Counts>(m_convert); }
 
     void make(RowEditor row, int, Part &part) const override
     {
+        if (m_changesNothing)
+            return;
         auto &counts = static_cast<Counts &>(part);
+        if (counts.store != row.store() || !counts.known) {
+            counts.store = row.store();
+            counts.known = std::make_unique<FormatSupport::SlotRewrites>();
+        }
+        FormatSupport::SlotRewrites &known = *counts.known;
         for (int column : m_columns) {
             // The conversions take the cell's own text (neither copied nor its count written).
             const CellView cell = row.at(column);
+            const quint32 slot = cell.slot();
+            if (known.caching()) {
+                if (const quint32 *into = known.find(slot)) {
+                    if (*into != slot) {
+                        row.setSlot(column, *into);
+                        ++counts.changed;
+                    } else {
+                        ++counts.unchanged;
+                    }
+                    continue;
+                }
+            }
             QString converted = cell.withText(counts.convert);
             if (cell == converted) {
                 ++counts.unchanged;
+                known.insert(slot, slot);
             } else {
                 row.setText(column, std::move(converted));
+                known.insert(slot, row.at(column).slot());
                 ++counts.changed;
             }
         }
@@ -171,6 +204,10 @@ public:
             if (!columns || positionsRead(*columns) != m_columns)
                 return false;
         }
+        if (m_warnings) {
+            for (const QString &line : m_warnings(!m_columns.isEmpty()))
+                kind.addWarning(line);
+        }
         kind.setResultMessage(m_message ? m_message(m_changed, m_unchanged)
                                         : FormatSupport::changedMessage(m_changed, m_unchanged));
         return true;
@@ -182,6 +219,7 @@ private:
     const std::function<bool(const Transform &)> m_sameOptions;
     const bool m_changesNothing;
     std::function<QString(qint64, qint64)> m_message;
+    std::function<QStringList(bool)> m_warnings;
     QList<int> m_columns;
     qint64 m_changed = 0;
     qint64 m_unchanged = 0;

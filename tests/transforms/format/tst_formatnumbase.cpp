@@ -154,7 +154,8 @@ private slots:
         const RunOutcome single = runOnThreads(*kind, node, 1);
         const RunOutcome parallel = runOnThreads(*kind, node, 0);
         QVERIFY(single.warnings.size() > 5);
-        QCOMPARE(single.progress.size(), 2);
+        // A report per column where each column's base is guessed, else one every 1,000 rows.
+        QCOMPARE(single.progress.size(), from == 1 ? 2 : 3);
         compareOutcomes(parallel, single);
     }
 

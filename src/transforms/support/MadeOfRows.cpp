@@ -1,0 +1,165 @@
+#include "transforms/support/MadeOfRows.h"
+
+#include "data/Parallel.h"
+#include "data/RowCopies.h"
+#include "data/RowPrefetch.h"
+#include "data/TableAccess.h"
+#include "transform/DataNode.h"
+#include "transforms/support/DerivedColumnSupport.h"
+#include "transforms/support/FormatSupport.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// What one range of rows made: its part, its rows and the rows of it the kind left out.
+struct Range
+{
+    std::unique_ptr<RowMaker::Part> part;
+    int begin = 0;
+    int count = 0;
+    std::vector<int> leftOut;
+};
+
+// The table without the rows left out, the others in their order, none of them copied.
+void removeRows(Dataset &table, const std::vector<Range> &ranges, int leftOut)
+{
+    RowList kept = RowList::ofEmptyRows(table.rowCount() - leftOut, table);
+    const RowPlaces places = kept.places();
+    qint64 at = 0;
+    for (const Range &range : ranges) {
+        auto next = range.leftOut.cbegin();
+        for (int r = range.begin; r < range.begin + range.count; ++r) {
+            if (next != range.leftOut.cend() && *next == r) {
+                ++next;
+                continue;
+            }
+            places.set(at++, table, RowIndex(r));
+        }
+    }
+    setRowList(table, std::move(kept));
+}
+
+} // namespace
+
+MadeRows::Outcome MadeRows::run(Transform &kind, RowMaker &maker, DataNode &input, Dataset &out)
+{
+    const Dataset &in = input.dataset();
+    const int width = in.columnCount();
+    const QStringList before = in.columnNames();
+    QStringList names = before;
+    QList<QStringList> sample;
+    for (int wanted = sampleRows;; wanted = wanted > in.rowCount() / 4 ? in.rowCount() : wanted * 4) {
+        const int sampled = std::min(in.rowCount(), wanted);
+        sample.reserve(sampled);
+        for (int r = sample.size(); r < sampled; ++r) {
+            sample.append(rowView(in, RowIndex(r)).toList());
+            while (sample.last().size() < width)
+                sample.last().append(QString());
+        }
+        maker.setSampleWhole(sampled >= in.rowCount());
+        if (maker.start(names, sample))
+            break;
+        if (!maker.wantsMoreRows() || sampled >= in.rowCount())
+            return Outcome::Refused;
+        names = before;
+    }
+    out = input.takeDataset();
+    const int rows = out.rowCount();
+    if (rows > 0) {
+        // A range for every range of every step of forRowRanges, so that the ranges, taken in
+        // order, follow the rows. Every row's place is known: rows that need theirs are made on
+        // the cores too.
+        const bool placed = maker.needsPlace();
+        const int wider = names.size();
+        const bool grows = wider > width;
+        const qint64 step = Parallel::rowsPerStep();
+        const int perStep = DerivedColumnSupport::partCount(rows);
+        std::vector<Range> ranges(size_t((rows + step - 1) / step) * size_t(perStep));
+        RowCopies::makeOwn(out);
+        FormatSupport::forRowRanges(
+            kind, rows,
+            [&](int begin, int end, int index) {
+                Range &range = ranges[size_t(begin / step) * size_t(perStep) + size_t(index)];
+                range.part = maker.part();
+                range.begin = begin;
+                range.count = end - begin;
+                RowMaker::Part &part = *range.part;
+                for (int r = begin; r < end; ++r) {
+                    prefetchRowsToCopy(out, r, end);
+                    RowEditor row = editRow(out, RowIndex(r));
+                    // A row that grows is made its own once, at the size it grows to.
+                    if (grows)
+                        row.reserve(wider);
+                    if (placed)
+                        maker.placedMake(row, r, part);
+                    else
+                        maker.make(row, r - begin, part);
+                    if (part.takeLeftOut())
+                        range.leftOut.push_back(r);
+                }
+            },
+            true);
+        // The kind is given every row of the table: a range's first is its place there.
+        int leftOut = 0;
+        for (Range &range : ranges) {
+            if (!range.part)
+                continue;
+            maker.fold(*range.part, range.begin, range.count);
+            maker.countRowsMade(range.count - int(range.leftOut.size()));
+            leftOut += int(range.leftOut.size());
+        }
+        if (leftOut > 0)
+            removeRows(out, ranges, leftOut);
+    }
+    if (names.size() != width) {
+        // The count changes while the table has no rows: every row already holds its cells. Columns
+        // added are named by their numbers unless named otherwise below.
+        const bool headed = out.hasHeader();
+        QStringList header = out.header();
+        RowList rows = takeRowList(out);
+        out.setColumnCount(names.size());
+        setRowList(out, std::move(rows));
+        if (headed) {
+            while (header.size() < names.size())
+                header.append(QString());
+            header.erase(header.begin() + names.size(), header.end());
+            out.setHeader(header);
+        }
+    }
+    // Each column the maker names otherwise than the table does, as a kind names one.
+    if (names != before) {
+        const QStringList now = out.columnNames();
+        for (int c = 0; c < names.size(); ++c) {
+            if (names.at(c) != now.at(c))
+                out.setColumnName(ColumnIndex(c), names.at(c));
+        }
+    }
+    if (kind.hasMadeAhead())
+        return Outcome::MadeAhead;
+    return maker.report(kind) ? Outcome::Made : Outcome::ReportRefused;
+}
+
+Dataset MadeOfRows::execute(const QList<DataNode *> &inputs)
+{
+    Dataset out;
+    if (inputs.size() != 1 || !inputs.first())
+        return out;
+    const std::shared_ptr<RowMaker> rows = maker();
+    if (!rows)
+        return executeRefused(inputs);
+    const MadeRows::Outcome outcome = MadeRows::run(*this, *rows, *inputs.first(), out);
+    if (outcome == MadeRows::Outcome::Refused)
+        return executeRefused(inputs);
+    // The options cannot change while the kind runs over a table.
+    MIROVANE_CHECK(outcome != MadeRows::Outcome::ReportRefused, return out);
+    return out;
+}
+
+Dataset MadeOfRows::executeRefused(const QList<DataNode *> &)
+{
+    const bool madeOfRows = false;
+    MIROVANE_CHECK(madeOfRows, return Dataset());
+    return Dataset();
+}
