@@ -152,6 +152,17 @@ void sequence(Transform &kind, Inputs &in)
 
 void noOptions(Transform &, Inputs &) {}
 
+void hashKey(Transform &kind, Inputs &)
+{
+    storeOption(kind, "Columns", QStringLiteral("@key"));
+}
+
+// Each column's decimal separator guessed from its values: the columns are rewritten one by one.
+void numberFormatGuessed(Transform &kind, Inputs &)
+{
+    storeOption(kind, "Columns", QStringLiteral("@n^@key"));
+}
+
 void splitAtRegex(Transform &kind, Inputs &)
 {
     storeOption(kind, "Columns", QStringLiteral("@day"));
@@ -236,6 +247,9 @@ private slots:
         QTest::newRow("pseudonym, after the sort of its values") << "Pseudonym" << 3000 << 0 << &pseudonym << 5 << 64;
         QTest::newRow("sort of a text key, after the sort of the keys")
             << "Sort" << 3000 << 0 << &sortByKey << 2 << 64;
+        QTest::newRow("a kind made of its rows, between steps of rows") << "Hash" << 3000 << 0 << &hashKey << 2 << 64;
+        QTest::newRow("number format of guessed separators, after a column")
+            << "Num_Format" << 3000 << 0 << &numberFormatGuessed << 2 << 64;
     }
 
     void stopEndsTheKindAtItsNextReport()

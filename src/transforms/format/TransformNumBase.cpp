@@ -12,6 +12,7 @@
 #include "transform/RowMaker.h"
 #include "transforms/support/FormatSupport.h"
 #include "data/Parallel.h"
+#include "data/ParallelWatch.h"
 #include "transforms/support/DerivedColumnSupport.h"
 #include "transforms/support/RewrittenRows.h"
 
@@ -81,6 +82,8 @@ BaseCounts convertColumn(Dataset &out, ColumnIndex column, int base, int to, Inv
         FormatSupport::partsOverRows<BaseCounts>(out, rows, [&](qint64 begin, qint64 end, BaseCounts &part) {
             DerivedColumnSupport::CellSharer sharer;
             for (int r = int(begin); r < int(end); ++r) {
+                if (((r - begin) & 4095) == 4095)
+                    Parallel::lookAtStop();
                 const CellView cell = cellView(out, RowIndex(r), column);
                 bool ok = false;
                 // The cell's own text, neither copied nor its count written.
@@ -208,6 +211,8 @@ Dataset TransformNumBase::executeRefused(const QList<DataNode *> &inputs)
 
     BaseCounts counts;
     const QString replacement = invalidNumberReplacement(action);
+    // Each column is one step over every row.
+    const Parallel::Watch watch(runStop(), [this] { reportStillWorking(); });
     for (int i = 0; i < columns.size(); ++i) {
         const ColumnIndex column = columns.at(i);
         reportProgress(double(i) / columns.size());

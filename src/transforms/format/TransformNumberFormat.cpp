@@ -16,6 +16,7 @@
 #include "transform/RowMaker.h"
 #include "transforms/support/FormatSupport.h"
 #include "data/Parallel.h"
+#include "data/ParallelWatch.h"
 #include "data/RowCopies.h"
 #include "transforms/support/DerivedColumnSupport.h"
 #include "transforms/support/RewrittenRows.h"
@@ -276,6 +277,8 @@ FormatCounts reformatColumn(Dataset &out, ColumnIndex column, const NumberFormat
             if (whole.usable())
                 known.emplace(false);
             for (int r = int(begin); r < int(end); ++r) {
+                if (((r - begin) & 4095) == 4095)
+                    Parallel::lookAtStop();
                 const CellView former = cellView(out, RowIndex(r), column);
                 if (known && CompactSlot::isNumber(former.slot())) {
                     const quint32 slot = former.slot();
@@ -551,6 +554,8 @@ Dataset TransformNumberFormat::executeRefused(const QList<DataNode *> &inputs)
     const qint64 total = qint64(columns.size()) * rows;
     qint64 counter = 0;
     FormatCounts counts;
+    // Each column is one step over every row.
+    const Parallel::Watch watch(runStop(), [this] { reportStillWorking(); });
     for (const ColumnIndex column : columns) {
         if (total != 0 && counter % 1000 == 0)
             reportProgress(double(counter) / total);

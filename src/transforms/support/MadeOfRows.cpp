@@ -1,6 +1,7 @@
 #include "transforms/support/MadeOfRows.h"
 
 #include "data/Parallel.h"
+#include "data/ParallelWatch.h"
 #include "data/RowCopies.h"
 #include "data/RowPrefetch.h"
 #include "data/TableAccess.h"
@@ -78,6 +79,9 @@ MadeRows::Outcome MadeRows::run(Transform &kind, RowMaker &maker, DataNode &inpu
         const int perStep = DerivedColumnSupport::partCount(rows);
         std::vector<Range> ranges(size_t((rows + step - 1) / step) * size_t(perStep));
         RowCopies::makeOwn(out);
+        // A step's rows can take seconds on a large table: the calling thread reports while the
+        // parts make them, and the parts look at the run's stop as they go.
+        const Parallel::Watch watch(kind.runStop(), [&kind] { kind.reportStillWorking(); });
         FormatSupport::forRowRanges(
             kind, rows,
             [&](int begin, int end, int index) {
@@ -87,6 +91,8 @@ MadeRows::Outcome MadeRows::run(Transform &kind, RowMaker &maker, DataNode &inpu
                 range.count = end - begin;
                 RowMaker::Part &part = *range.part;
                 for (int r = begin; r < end; ++r) {
+                    if (((r - begin) & 4095) == 4095)
+                        Parallel::lookAtStop();
                     prefetchRowsToCopy(out, r, end);
                     RowEditor row = editRow(out, RowIndex(r));
                     // A row that grows is made its own once, at the size it grows to.
