@@ -4,6 +4,7 @@
 #include "transform/Transform.h"
 
 #include <QList>
+#include <QVector>
 #include <QString>
 #include <QStringList>
 
@@ -40,12 +41,20 @@ public:
     // result's. False when the rows cannot be made so for such a table: the kind would decide
     // something from rows beyond the sample, or its result would not be a row of each row.
     virtual bool start(QStringList &names, const QList<QStringList> &sample) = 0;
-    // After start refused: whether more of the first rows would have let it start (a decision
-    // read of a column's first non-empty cells, which the sample held too few of). A table held
-    // whole then starts it again, as anew, with more of its rows.
-    virtual bool wantsMoreRows() const { return false; }
-    // Told before start by a run over a table held whole: whether the sample is every row of the
-    // table, so that a decision read of a column's first non-empty cells reads all there are.
+    // After start refused: the columns (by position) of which it reads the first non-empty cells,
+    // count of each, where the sample held too few of them; none when more rows would not let it
+    // start. A table held whole then starts it again, as anew, on its first rows followed by the
+    // later rows that hold one of the cells still wanted (a table of sparse columns is not copied
+    // whole for them), the sample then whole as far as those cells go (sampleWhole).
+    struct CellsWanted
+    {
+        QVector<int> columns;
+        int count = 0;
+    };
+    virtual CellsWanted cellsWanted() const { return {}; }
+    // Told before start by a run over a table held whole: whether the sample holds every cell of
+    // the table that a decision read of a column's first non-empty cells reads (the sample is
+    // every row, or the rows holding the cells wanted).
     void setSampleWhole(bool whole) { m_sampleWhole = whole; }
     bool sampleWhole() const { return m_sampleWhole; }
     virtual std::unique_ptr<Part> part() const = 0;

@@ -108,8 +108,8 @@ bool comparesDates(const Condition &test, const QStringList &dateFormats)
 
 // The rows of a run: each row's new cell made of the row alone. The date formats of the columns
 // whose format decides a test are found in the first rows, as of the table's first non-empty cells
-// of those columns, where those rows hold all the cells that reads (else more rows would do:
-// wantsMoreRows); the branch each row takes is counted by part.
+// of those columns, where those rows hold all the cells that reads (else the rows holding them
+// would do: cellsWanted); the branch each row takes is counted by part.
 class IfRows : public RowMaker
 {
 public:
@@ -121,7 +121,7 @@ public:
     bool start(QStringList &names, const QList<QStringList> &sample) override
     {
         const int width = names.size();
-        m_wantsMoreRows = false;
+        m_cellsWanted = CellsWanted();
         m_positions.clear();
         m_formats.clear();
         // Tests still naming their columns by the document's numbers read against the columns as
@@ -159,27 +159,32 @@ public:
             }
         }
         m_formats.resize(size_t(width));
+        bool wantsCells = false;
         for (int c = 0; c < width; ++c) {
             if (!needsFormat[size_t(c)])
                 continue;
+            m_cellsWanted.columns.append(c);
             int filled = 0;
             for (int r = 0; r < first.rowCount(); ++r)
                 filled += cellView(first, RowIndex(r), c).isEmpty() ? 0 : 1;
             // A column's format is read of its first non-empty cells: some may lie beyond the
             // first rows.
-            if (filled < dateSampleSize && !sampleWhole()) {
-                m_wantsMoreRows = true;
-                return false;
-            }
+            if (filled < dateSampleSize && !sampleWhole())
+                wantsCells = true;
             QString format;
             if (first.detectDateFormat(ColumnIndex(c), dateFormats, &format, dateSampleSize))
                 m_formats[size_t(c)] = format;
         }
+        if (wantsCells) {
+            m_cellsWanted.count = dateSampleSize;
+            return false;
+        }
+        m_cellsWanted = CellsWanted();
         m_referring = std::make_unique<ReferringTexts>(m_table);
         return true;
     }
 
-    bool wantsMoreRows() const override { return m_wantsMoreRows; }
+    CellsWanted cellsWanted() const override { return m_cellsWanted; }
 
     class Counts : public Part
     {
@@ -302,7 +307,7 @@ private:
     std::vector<int> m_positions;
     // By column: its date format where a test's outcome may depend on it.
     std::vector<QString> m_formats;
-    bool m_wantsMoreRows = false;
+    CellsWanted m_cellsWanted;
     qint64 m_elses = 0;
     qint64 m_rows = 0;
 };

@@ -1,7 +1,7 @@
 // TransformSplitName: the people's names of one column split into up to five new columns:
-// honorific, first, middle and last names (with their particles) and suffix, a taken table's rows
-// grown in place. A cache keeps the parts of names met again; SplitNameRows splits each row of
-// the row alone.
+// honorific, first, middle and last names (with their particles) and suffix. SplitNameRows splits
+// each row's name of the row alone, over a held table (a taken table's rows grown in place) as
+// over rows being read; each of its parts keeps the parts of the names it met.
 #include "transforms/column/TransformSplitName.h"
 
 #include "data/Dataset.h"
@@ -9,9 +9,7 @@
 #include "transform/Parameter.h"
 #include "transform/RowMaker.h"
 #include "transforms/column/ColumnShapeSupport.h"
-#include "transforms/support/DerivedColumnSupport.h"
 #include "transforms/column/NameWords.h"
-#include "transforms/support/FormatSupport.h"
 #include "transforms/support/RewrittenRows.h"
 
 #include <QHash>
@@ -255,137 +253,17 @@ int TransformSplitName::cellsAddedInPlace(int input, const QList<int> &) const
     return input == 0 && parts > 0 ? parts : -1;
 }
 
-Dataset TransformSplitName::execute(const QList<DataNode *> &inputs)
+// No name column within the table, or no part asked for: the table passes unchanged.
+Dataset TransformSplitName::executeRefused(const QList<DataNode *> &inputs)
 {
-    Dataset out;
-    const Parameter *columnParameter = parameter(key::Column);
-    const Parameter *numberLastParameter = parameter(key::NumLast);
-    const Parameter *partParameters[PartCount];
-    for (int part = 0; part < PartCount; ++part)
-        partParameters[part] = parameter(QLatin1String(partKeys[part]));
-    if (inputs.size() != 1)
-        return out;
-    MIROVANE_CHECK(columnParameter && numberLastParameter &&
-                       std::none_of(std::begin(partParameters), std::end(partParameters),
-                                    [](const Parameter *p) { return p == nullptr; }),
-                   return out);
-    // A table taken over grows its own rows by the parts, rather than each row being copied.
-    InputTable input(inputs.first());
-    const Dataset &in = input.table();
-
-    const int number = columnParameter->columnNumber();
-    bool on[PartCount];
-    bool any = false;
-    for (int part = 0; part < PartCount; ++part) {
-        on[part] = partParameters[part]->boolValue();
-        any = any || on[part];
-    }
-    const int numberLast = numberLastParameter->intValue();
-
-    const bool split = number > 0 && number <= in.columnCount() && any;
-    if (split) {
-        const int source = number - 1;
-        const QRegularExpression separator = nameSeparatorExpression();
-        const Parameter *customTitleParameter = parameter(key::CustomTitle);
-        const Parameter *customSuffixParameter = parameter(key::CustomSuffix);
-        const QSet<QString> customTitles =
-            customTitleParameter ? customWords(customTitleParameter->stringValue(), separator) : QSet<QString>();
-        const QSet<QString> customSuffixes =
-            customSuffixParameter ? customWords(customSuffixParameter->stringValue(), separator) : QSet<QString>();
-
-        QStringList names = in.columnNames();
-        QVector<int> parts;
-        for (int part = 0; part < PartCount; ++part) {
-            if (on[part]) {
-                parts.append(part);
-                names.append(QLatin1String(partColumnNames[part]));
-            }
-        }
-        const int columnCount = in.columnCount();
-        const int width = columnCount + parts.size();
-
-        const int rowCount = in.rowCount();
-        // Ranges of rows are split on the cores, each with a pattern of its own (threads sharing
-        // one compiled pattern wait on each other).
-        // A name column repeats its names (first names, families): each range splits a name once
-        // and gives its later rows the same parts.
-        struct RangeState
-        {
-            std::array<qint64, PartCount> emptyCounts{};
-            QRegularExpression separator;
-            NamePartsCache cache;
-        };
-        std::vector<RangeState> ranges(size_t(DerivedColumnSupport::partCount(rowCount)));
-        // Appends the parts of the row's name to the row, which has room for them.
-        auto addParts = [&](const QString &name, RowEditor row, int partIndex) {
-            RangeState &range = ranges[size_t(partIndex)];
-            if (range.separator.pattern().isEmpty())
-                range.separator = QRegularExpression(separator.pattern(), separator.patternOptions());
-            const NameParts &found = range.cache.partsOf(name, [&](const QString &whole) {
-                return splitName(whole, range.separator, on, numberLast, customTitles, customSuffixes);
-            });
-            for (int part : qAsConst(parts)) {
-                // Words are never empty, so a part is empty exactly when it found none.
-                if (found[size_t(part)].isEmpty())
-                    ++range.emptyCounts[size_t(part)];
-                row.appendText(found[size_t(part)]);
-            }
-        };
-        RowList rows = RowList::madeFrom(in);
-        if (input.own()) {
-            rows = takeRowList(*input.own());
-            // The list is the run's alone: the threads grow the rows of their own ranges.
-            const RowPlaces first = rows.places();
-            FormatSupport::forRowRanges(
-                *this, rowCount,
-                [&](int begin, int end, int partIndex) {
-                    for (int r = begin; r < end; ++r) {
-                        RowEditor row = first.edit(r);
-                        row.reserve(width);
-                        const QString name = row.text(source);
-                        addParts(name, row, partIndex);
-                    }
-                },
-                true);
-        } else {
-            rows = FormatSupport::rowsByRanges(*this, in, rowCount, 1, [&](int r, RowPlaces made, int partIndex) {
-                const RowView inRow = rowView(in, RowIndex(r));
-                RowEditor row = made.edit(0);
-                row.appendRow(inRow, width - inRow.size());
-                inRow.at(source).withText([&](const QString &name) { addParts(name, row, partIndex); });
-            });
-        }
-        out = Dataset();
-        out.setColumnCount(width);
-        QList<ColumnId> ids = in.columnIds();
-        while (ids.size() < width)
-            ids.append(ColumnId());
-        out.setColumnIds(ids);
-        out.setHeader(names);
-        setRowList(out, std::move(rows));
-        std::array<qint64, PartCount> empty{};
-        for (const RangeState &range : ranges) {
-            for (int part = 0; part < PartCount; ++part)
-                empty[size_t(part)] += range.emptyCounts[size_t(part)];
-        }
-        reportEmptyParts(*this, parts, empty);
-    }
-
-    if (!split)
-        out = in;
-    const int added = out.columnCount() - in.columnCount();
-    if (added <= 0)
-        setResultMessage(QStringLiteral("No changes"));
-    else
-        setResultMessage(QStringLiteral("%1 added").arg(ColumnShapeSupport::countText(
-            added, QStringLiteral("col"), QStringLiteral("cols"))));
-    return out;
+    setResultMessage(QStringLiteral("No changes"));
+    return inputs.first()->dataset();
 }
 
 namespace {
 
-// The rows of a run whose name column is named by number in the document: each row's name split
-// into the parts asked for, set after its cells. A part counts the empty parts it made.
+// The rows of a run: each row's name split into the parts asked for, set after its cells. Each
+// part keeps the parts of the names it met and counts the empty parts it made.
 class SplitNameRows : public RowMaker
 {
 public:
@@ -478,7 +356,17 @@ std::shared_ptr<RowMaker> TransformSplitName::rowMaker(const DataNode *) const
     const Parameter *column = parameter(key::Column);
     // A column still named by the document's number: the table's columns are known only once it
     // is read.
-    const int number = column ? column->pendingColumnNumber() : 0;
+    if (!column || column->pendingColumnNumber() < 1)
+        return nullptr;
+    return maker();
+}
+
+std::shared_ptr<RowMaker> TransformSplitName::maker() const
+{
+    const Parameter *column = parameter(key::Column);
+    if (!column)
+        return nullptr;
+    const int number = column->hasPending() ? column->pendingColumnNumber() : column->columnNumber();
     if (number < 1)
         return nullptr;
     OptionValues values;

@@ -1,20 +1,19 @@
 #pragma once
 
 #include "transform/GrowsRowsInPlace.h"
-#include "transform/Transform.h"
+#include "transforms/support/MadeOfRows.h"
 
 // Fills up to five new columns with the parts of the people's names in one column: honorific,
 // first name, middle names, last names (with their particles) and suffix.
-class TransformSplitName : public Transform, public GrowsRowsInPlace
+class TransformSplitName : public MadeOfRows, public GrowsRowsInPlace
 {
     Q_OBJECT
 public:
     static const TransformInfo info;
-    TransformSplitName() : Transform(info) {}
+    TransformSplitName() : MadeOfRows(info) {}
     QSet<QString> keywords() const override;
     void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override;
     std::unique_ptr<Transform> clone() const override { return cloneAs<TransformSplitName>(); }
-    Dataset execute(const QList<DataNode *> &inputs) override;
     int cellsAddedInPlace(int input, const QList<int> &inputWidths) const override;
     // Each row's name split of the row alone, where the name column is still named by the
     // document's number.
@@ -25,4 +24,8 @@ public:
                               "first name, last name etc.");
     }
     QList<EnabledOption> parameterEnabledStates() const override;
+
+protected:
+    std::shared_ptr<RowMaker> maker() const override;
+    Dataset executeRefused(const QList<DataNode *> &inputs) override;
 };

@@ -42,6 +42,59 @@ void removeRows(Dataset &table, const std::vector<Range> &ranges, int leftOut)
     setRowList(table, std::move(kept));
 }
 
+// The maker started on the table's names and first rows, and where it wants more of a column's
+// first non-empty cells than those rows hold, again on them and the later rows holding the cells
+// it wants, each column's up to the count wanted: reads of the rest only, no copies.
+bool startMaker(Transform &kind, RowMaker &maker, const Dataset &in, QStringList &names)
+{
+    const int width = names.size();
+    const int rows = in.rowCount();
+    QList<QStringList> sample;
+    const auto append = [&](int r) {
+        sample.append(rowView(in, RowIndex(r)).toList());
+        while (sample.last().size() < width)
+            sample.last().append(QString());
+    };
+    const int first = std::min(rows, MadeRows::sampleRows);
+    sample.reserve(first);
+    for (int r = 0; r < first; ++r)
+        append(r);
+    const QStringList before = names;
+    maker.setSampleWhole(first >= rows);
+    if (maker.start(names, sample))
+        return true;
+    const RowMaker::CellsWanted wanted = maker.cellsWanted();
+    if (wanted.columns.isEmpty() || wanted.count <= 0 || first >= rows)
+        return false;
+    // Whether row r holds a cell of a column still wanting some, counting it.
+    std::vector<int> shown(size_t(wanted.columns.size()), 0);
+    int wanting = wanted.columns.size();
+    const auto holdsWanted = [&](int r) {
+        const RowView row = rowView(in, RowIndex(r));
+        bool holds = false;
+        for (int i = 0; i < wanted.columns.size(); ++i) {
+            const int c = wanted.columns.at(i);
+            if (shown[size_t(i)] >= wanted.count || c < 0 || c >= row.size() || row.at(c).isEmpty())
+                continue;
+            holds = true;
+            if (++shown[size_t(i)] == wanted.count)
+                --wanting;
+        }
+        return holds;
+    };
+    for (int r = 0; r < first; ++r)
+        holdsWanted(r);
+    for (int r = first; r < rows && wanting > 0; ++r) {
+        if ((r & 65535) == 0)
+            kind.reportStillWorking();
+        if (holdsWanted(r))
+            append(r);
+    }
+    names = before;
+    maker.setSampleWhole(true);
+    return maker.start(names, sample);
+}
+
 } // namespace
 
 MadeRows::Outcome MadeRows::run(Transform &kind, RowMaker &maker, DataNode &input, Dataset &out)
@@ -50,22 +103,8 @@ MadeRows::Outcome MadeRows::run(Transform &kind, RowMaker &maker, DataNode &inpu
     const int width = in.columnCount();
     const QStringList before = in.columnNames();
     QStringList names = before;
-    QList<QStringList> sample;
-    for (int wanted = sampleRows;; wanted = wanted > in.rowCount() / 4 ? in.rowCount() : wanted * 4) {
-        const int sampled = std::min(in.rowCount(), wanted);
-        sample.reserve(sampled);
-        for (int r = sample.size(); r < sampled; ++r) {
-            sample.append(rowView(in, RowIndex(r)).toList());
-            while (sample.last().size() < width)
-                sample.last().append(QString());
-        }
-        maker.setSampleWhole(sampled >= in.rowCount());
-        if (maker.start(names, sample))
-            break;
-        if (!maker.wantsMoreRows() || sampled >= in.rowCount())
-            return Outcome::Refused;
-        names = before;
-    }
+    if (!startMaker(kind, maker, in, names))
+        return Outcome::Refused;
     out = input.takeDataset();
     const int rows = out.rowCount();
     if (rows > 0) {

@@ -245,6 +245,32 @@ private slots:
         QCOMPARE(columnTexts(runKind(*kind, node), 1), (QStringList{"early", "late"}));
     }
 
+    // A column's date format is read of its first non-empty cells, wherever they lie: here after
+    // hundreds of empty rows, one column's after the other's.
+    void ifDatesOfSparseColumns()
+    {
+        QStringList lines{"Id,When,Other"};
+        for (int i = 0; i < 2000; ++i) {
+            const QString when = i >= 700 && i % 9 == 0 ? (i % 2 ? QStringLiteral("12/4/2024") : QStringLiteral("3/4/2024"))
+                                                       : QString();
+            const QString other = i >= 1500 && i % 7 == 0 ? QStringLiteral("20/1/2024") : QString();
+            lines.append(QStringLiteral("%1,%2,%3").arg(i).arg(when, other));
+        }
+        TableNode node(makeTable(lines));
+        auto kind = makeKind<TransformIf>(node);
+        // As texts, "12/4/2024" would come before "5/4/2024".
+        setTable(*kind,
+                 {branch({test(idOf(node, "When"), FilterOperator::GreaterThan, "5/4/2024")}, "later"),
+                  branch({test(idOf(node, "Other"), FilterOperator::GreaterThan, "19/1/2024")}, "other")},
+                 "none");
+        const Dataset out = runKind(*kind, node);
+        QCOMPARE(cellCopy(out, 711, 3), QStringLiteral("later"));
+        QCOMPARE(cellCopy(out, 702, 3), QStringLiteral("none"));
+        QCOMPARE(cellCopy(out, 1505, 3), QStringLiteral("other"));
+        QCOMPARE(cellCopy(out, 1, 3), QStringLiteral("none"));
+        QCOMPARE(columnTexts(out, 3).count(QStringLiteral("later")), 72);
+    }
+
     void compareOperators_data()
     {
         QTest::addColumn<QString>("op");
