@@ -6,6 +6,7 @@
 #include "data/Conversion.h"
 #include "data/Dataset.h"
 #include "data/NumberReader.h"
+#include "data/ParallelWatch.h"
 #include "data/Statistics.h"
 #include "data/TableAccess.h"
 #include "transform/DataNode.h"
@@ -296,6 +297,8 @@ ColumnNumbers readNumbers(Transform &kind, const Dataset &in, ColumnIndex column
             ColumnNumbers &part = parts.of(begin, partIndex);
             const NumberReader reader;
             for (int r = begin; r < end; ++r) {
+                if ((r & 4095) == 0)
+                    Parallel::lookAtStop();
                 double value = 0;
                 if (reader.read(rowView(in, r), column.value(), value)) {
                     part.valueRows.append(r);
@@ -391,6 +394,8 @@ Dataset TransformOutliers::execute(const QList<DataNode *> &inputs)
     const int columnNumber = columnParameter->columnNumber();
     const int action = actionParameter->selectedIndex();
     if (columnNumber >= 1 && columnNumber <= inputColumns) {
+        // The column's numbers are read in steps over every row.
+        const Parallel::Watch watch(runStop(), [this] { reportStillWorking(); });
         const ColumnIndex column(columnNumber - 1);
         const int method = scoreBy->selectedIndex() == StandardDeviation ? StandardDeviation : InterQuartileRange;
         const double threshold = thresholdParameter->realValue();
