@@ -97,7 +97,9 @@ void putInOrderOfValues(const Dataset &in, const std::vector<const Part *> &part
             rows += count[v];
         }
     }
-    RowList rows = RowList::ofEmptyRows(rowCount, in);
+    // A list of ten million empty rows is made on one thread.
+    RowList rows;
+    Parallel::onPoolThread([&] { rows = RowList::ofEmptyRows(rowCount, in); });
     const RowPlaces places = rows.places();
     std::vector<std::vector<int>> repeatedRows(parts.size());
     Parallel::forRanges(qint64(parts.size()), 1, [&](qint64 begin, qint64 end, int) {
