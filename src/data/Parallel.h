@@ -181,6 +181,16 @@ void alongside(Task task, qint64 count, qint64 minimumPerRange, Work work)
         std::rethrow_exception(taskError);
 }
 
+// Runs step on a thread of the pool while the calling thread waits for it (under a watch it
+// reports meanwhile, see ParallelWatch.h): for a step that has to stay on one thread and takes
+// long at ten million rows, so that the window still takes its events. Without a thread to be
+// had, the step runs here.
+template <typename Step>
+void onPoolThread(Step step)
+{
+    alongside(step, 0, 1, [](qint64, qint64, int) {});
+}
+
 // Numbers the groups of items [0, count), in the order their first items come, on every core.
 // firstOf(item) is the first item of the item's group (the item itself for the first); the
 // group number of every item goes to numberOf (a vector of int, resized here). Returns the number

@@ -689,11 +689,19 @@ const char *pastString(const char *p, const char *end)
     }
 }
 
+// Before every 1000th element of a top-level array: the read goes on (Options::stillReading).
+void elementReached(const Options &options, int element)
+{
+    if (options.stillReading && element % 1000 == 0)
+        options.stillReading();
+}
+
 // Where each element of a top-level array lies in the text, found by a light scan that follows
 // strings and brackets: true with the elements' offsets and lengths when the text is one array
 // and nothing after it. The scan does not check the elements; a text it takes for an array may
-// still be malformed, which parsing them tells.
-bool arrayElements(const QByteArray &utf8, std::vector<std::pair<int, int>> &elements)
+// still be malformed, which parsing them tells. The scan of a large text takes seconds: it tells
+// that the read goes on as the elements' parse does.
+bool arrayElements(const QByteArray &utf8, const Options &options, std::vector<std::pair<int, int>> &elements)
 {
     constexpr int maxDepth = 1024;
     const char *begin = utf8.constData();
@@ -752,6 +760,7 @@ bool arrayElements(const QByteArray &utf8, std::vector<std::pair<int, int>> &ele
         if (p == start)
             return false;
         elements.emplace_back(int(start - begin), int(p - start));
+        elementReached(options, int(elements.size()));
         skipSpace();
         if (p == end)
             return false;
@@ -768,13 +777,6 @@ bool arrayElements(const QByteArray &utf8, std::vector<std::pair<int, int>> &ele
     return false;
 }
 
-// Before every 1000th element of a top-level array: the read goes on (Options::stillReading).
-void elementReached(const Options &options, int element)
-{
-    if (options.stillReading && element % 1000 == 0)
-        options.stillReading();
-}
-
 // A top-level array read one element at a time: each is parsed alone, so that the parsed form of
 // the whole document is never held (it takes many times the text). Gives the rows the document
 // parsed whole gives; false, with nothing added, when the text is not plainly one array whose
@@ -786,7 +788,7 @@ bool readArrayByElements(QByteArray &utf8, const Options &options, TreeColumns &
         return false;
     std::vector<std::pair<int, int>> elements;
     // An array of one element is parsed whole as well, without a copy of it.
-    if (!arrayElements(utf8, elements) || elements.size() < 2)
+    if (!arrayElements(utf8, options, elements) || elements.size() < 2)
         return false;
     const int n = int(elements.size());
     // Each element parsed as an array of one, nested exactly as deep as in the document.

@@ -1,7 +1,6 @@
 #include "io/VCardReader.h"
 
 #include "data/ReadTable.h"
-#include "data/TextHelpers.h"
 #include "io/InputText.h"
 #include "io/TreeColumns.h"
 
@@ -50,11 +49,27 @@ void unfold(QString &text)
 Result read(QString text, bool trim, bool simplify, const Progress &progress, ReadTable::CompactRowsAsRead *rowsAsRead)
 {
     Result result;
-    // A text handed over is unfolded where it is, and goes once it is cut into lines; each line
-    // goes once it is read.
+    // A text handed over is unfolded where it is, then read a line at a time (a line ends at LF,
+    // CR LF or CR; empty lines are passed over): the lines of a large text are never all held
+    // apart at once, and progress goes out from the start.
     unfold(text);
-    QStringList lines = splitLines(text, true);
-    text = QString();
+    const QChar *const chars = text.constData();
+    const int length = text.size();
+    int at = 0;
+    // The next line not empty, a copy of its own, into line; false past the last.
+    auto nextLine = [&](QString &line) {
+        for (;;) {
+            while (at < length && (chars[at] == QLatin1Char('\n') || chars[at] == QLatin1Char('\r')))
+                ++at;
+            if (at >= length)
+                return false;
+            const int start = at;
+            while (at < length && chars[at] != QLatin1Char('\n') && chars[at] != QLatin1Char('\r'))
+                ++at;
+            line = QString(chars + start, at - start);
+            return true;
+        }
+    };
     // Positions by name without a node per name: a card may hold a million properties.
     TreeColumns columns;
     QStringList record;
@@ -65,11 +80,10 @@ Result read(QString text, bool trim, bool simplify, const Progress &progress, Re
     bool inCard = false;
     const QString begin = QStringLiteral("BEGIN:VCARD");
     const QString end = QStringLiteral("END:VCARD");
-    for (int i = 0; i < lines.size(); ++i) {
+    QString line;
+    for (qint64 i = 0; nextLine(line); ++i) {
         if (progress && i % 100 == 0)
-            progress(i, lines.size());
-        QString line;
-        line.swap(lines[i]);
+            progress(at / 100 * 100, length);
         // A view: a trimmed copy sharing the line's text would make the value below a copy of
         // its own (a line of megabytes held twice, and a third time once stored).
         const QStringView trimmed = QStringView(line).trimmed();

@@ -22,6 +22,7 @@ struct Result
     int ends = 0;
 };
 
+// Told before every 100th line: the characters read so far, in whole hundreds, of the text's.
 using Progress = std::function<void(qint64 done, qint64 total)>;
 
 // rowsAsRead, when given, takes each card's record as the card ends (the records of the result

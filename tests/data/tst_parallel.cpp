@@ -383,6 +383,53 @@ private slots:
         QCOMPARE(covered.load(), qint64(1000));
     }
 
+    // A step that stays on one thread runs on a thread of the pool while the caller, under a
+    // watch, reports: the step here ends only when stopped, so a caller that waited without
+    // reporting would never return. On one thread the step runs here and reports from its looks.
+    void stepOnPoolThreadLetsTheCallerReport_data()
+    {
+        QTest::addColumn<int>("threads");
+        QTest::newRow("every core") << 0;
+        QTest::newRow("one thread") << 1;
+    }
+
+    void stepOnPoolThreadLetsTheCallerReport()
+    {
+        QFETCH(int, threads);
+        Parallel::setThreadLimit(threads);
+        const std::thread::id caller = std::this_thread::get_id();
+        CancelToken stop;
+        int reports = 0;
+        std::thread::id ranOn;
+        bool cancelled = false;
+        {
+            const Parallel::Watch watch(stop, [&] {
+                if (++reports == 2)
+                    stop.cancel();
+            });
+            try {
+                Parallel::onPoolThread([&] {
+                    ranOn = std::this_thread::get_id();
+                    for (;;) {
+                        Parallel::lookAtStop();
+                        std::this_thread::yield();
+                    }
+                });
+            } catch (const Cancelled &) {
+                cancelled = true;
+            }
+        }
+        QVERIFY(cancelled);
+        QCOMPARE(reports, 2);
+        QCOMPARE(ranOn != caller, Parallel::threadCount() > 1);
+
+        // What the step makes is the caller's once it returns.
+        std::vector<int> made;
+        Parallel::onPoolThread([&] { made.assign(1000, 7); });
+        QCOMPARE(int(made.size()), 1000);
+        QCOMPARE(made.back(), 7);
+    }
+
     void sortIsStableOnEveryCore_data()
     {
         QTest::addColumn<int>("count");

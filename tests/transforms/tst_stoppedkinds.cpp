@@ -175,6 +175,54 @@ void pseudonym(Transform &kind, Inputs &in)
     setValue(kind, "Column", column(in.top, "key"));
 }
 
+void correlate(Transform &kind, Inputs &in)
+{
+    setValue(kind, "Columns", columnIdList(in.top, {QStringLiteral("n"), QStringLiteral("key")}));
+}
+
+void wholeRowDedupe(Transform &kind, Inputs &in)
+{
+    setValue(kind, "Columns", columnIdList(in.top, in.top.dataset().columnNames()));
+}
+
+void intersect(Transform &kind, Inputs &in)
+{
+    setValue(kind, "Column_1", column(in.top, "group"));
+    setValue(kind, "Column_2", column(in.bottom, "group"));
+}
+
+void lookupAllValues(Transform &kind, Inputs &in)
+{
+    setValue(kind, "Top_Lookup_Column", column(in.top, "group"));
+    setValue(kind, "Bottom_Lookup_Column", column(in.bottom, "group"));
+    setValue(kind, "Bottom_Value_Column", column(in.bottom, "n"));
+    setValue(kind, "Bottom_Values_Used", QStringLiteral("All"));
+}
+
+void outliers(Transform &kind, Inputs &in)
+{
+    setValue(kind, "Column", column(in.top, "n"));
+}
+
+void medianOfColumns(Transform &kind, Inputs &in)
+{
+    setValue(kind, "Columns", columnIdList(in.top, {QStringLiteral("n"), QStringLiteral("group")}));
+    setValue(kind, "Calculation", QStringLiteral("Median"));
+}
+
+void totalByGroup(Transform &kind, Inputs &in)
+{
+    setValue(kind, "Column", column(in.top, "n"));
+    setValue(kind, "By", column(in.top, "group"));
+}
+
+void splitIntoRows(Transform &kind, Inputs &)
+{
+    storeOption(kind, "Columns", QStringLiteral("@day"));
+    setValue(kind, "Delimiter", QStringLiteral("-"));
+    setValue(kind, "Into", QStringLiteral("Rows"));
+}
+
 // The kind of that name, made for the inputs and given its options.
 std::unique_ptr<Transform> makeConfigured(const QString &name, Inputs &in, bool twoInputs, Configure configure)
 {
@@ -250,6 +298,22 @@ private slots:
         QTest::newRow("a kind made of its rows, between steps of rows") << "Hash" << 3000 << 0 << &hashKey << 2 << 64;
         QTest::newRow("number format of guessed separators, after a column")
             << "Num_Format" << 3000 << 0 << &numberFormatGuessed << 2 << 64;
+        QTest::newRow("correlate, after its columns are read") << "Correlate" << 3000 << 0 << &correlate << 2 << 64;
+        QTest::newRow("dedupe of whole rows, after a step of grouping")
+            << "Dedupe" << 3000 << 0 << &wholeRowDedupe << 2 << 64;
+        QTest::newRow("difference by keys, keys on the cores")
+            << "Difference" << 3000 << 3000 << &differenceByKeys << 2 << 64;
+        QTest::newRow("intersect, after a step of lookups") << "Intersect" << 3000 << 3000 << &intersect << 3 << 64;
+        QTest::newRow("lookup of all values, after a step of lookups")
+            << "Lookup" << 3000 << 3000 << &lookupAllValues << 3 << 64;
+        QTest::newRow("outliers, after a step of reading") << "Outliers" << 3000 << 0 << &outliers << 2 << 64;
+        QTest::newRow("sequence, after a step of reading") << "Sequence" << 3000 << 0 << &sequence << 2 << 64;
+        QTest::newRow("stats of columns, after the first column")
+            << "Stats" << 3000 << 0 << &medianOfColumns << 2 << 64;
+        QTest::newRow("total by group, after a step of reading") << "Total" << 3000 << 0 << &totalByGroup << 2 << 64;
+        QTest::newRow("unique of whole rows, after a step of grouping") << "Unique" << 3000 << 0 << &noOptions << 2 << 64;
+        QTest::newRow("split into rows, after a step of rows")
+            << "Split" << 3000 << 0 << &splitIntoRows << 2 << 64;
     }
 
     void stopEndsTheKindAtItsNextReport()

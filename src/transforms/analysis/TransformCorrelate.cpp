@@ -3,8 +3,11 @@
 #include "data/Conversion.h"
 #include "data/Dataset.h"
 #include "data/NumberReader.h"
+#include "data/Parallel.h"
+#include "data/ParallelWatch.h"
 #include "data/RowBuilder.h"
 #include "data/TableAccess.h"
+#include "data/UninitialisedAllocator.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "transforms/analysis/AnalysisSupport.h"
@@ -24,8 +27,9 @@ struct ParsedColumn
 {
     ColumnIndex index;
     QString name;
-    std::vector<double> values;
-    std::vector<char> valid;
+    // Written for every row by the thread that reads it, so first touched on every core.
+    FilledVector<double> values;
+    FilledVector<char> valid;
     // Set once the column has taken part in a computed pair; its bad cells are reported before.
     bool used = false;
 };
@@ -56,6 +60,8 @@ QString coefficient(ParsedColumn &x, ParsedColumn &y, const Dataset &in, Problem
     double sumY = 0.0;
     int pairs = 0;
     for (int r = 0; r < rows; ++r) {
+        if ((r & 65535) == 0)
+            Parallel::lookAtStop();
         reportBadCells(x, in, r, problems);
         reportBadCells(y, in, r, problems);
         if (x.valid[size_t(r)] && y.valid[size_t(r)]) {
@@ -76,6 +82,8 @@ QString coefficient(ParsedColumn &x, ParsedColumn &y, const Dataset &in, Problem
         double sxx = 0.0;
         double syy = 0.0;
         for (int r = 0; r < rows; ++r) {
+            if ((r & 65535) == 0)
+                Parallel::lookAtStop();
             if (!x.valid[size_t(r)] || !y.valid[size_t(r)])
                 continue;
             const double dx = x.values[size_t(r)] - meanX;
@@ -148,8 +156,10 @@ Dataset TransformCorrelate::execute(const QList<DataNode *> &inputs)
     }
 
     if (n > 0 && rows > 0) {
-        // Every chosen column is read once, not once per pair it takes part in.
-        const NumberReader reader;
+        // The columns' reads and sums each go over every row: the stop is looked at within them.
+        const Parallel::Watch watch(runStop(), [this] { reportStillWorking(); });
+        // Every chosen column is read once, not once per pair it takes part in, by ranges of rows
+        // on the cores, each with a reader (and locale) of its own.
         std::vector<ParsedColumn> columns(static_cast<size_t>(n));
         for (int c = 0; c < n; ++c) {
             ParsedColumn &column = columns[size_t(c)];
@@ -157,12 +167,17 @@ Dataset TransformCorrelate::execute(const QList<DataNode *> &inputs)
             column.name = in.columnName(column.index);
             column.values.resize(size_t(rows));
             column.valid.resize(size_t(rows));
-            for (int r = 0; r < rows; ++r) {
-                double value = 0;
-                const bool ok = reader.read(rowView(in, RowIndex(r)), column.index.value(), value);
-                column.values[size_t(r)] = value;
-                column.valid[size_t(r)] = ok ? 1 : 0;
-            }
+            Parallel::forRanges(rows, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+                const NumberReader reader;
+                for (qint64 r = begin; r < end; ++r) {
+                    if ((r & 4095) == 0)
+                        Parallel::lookAtStop();
+                    double value = 0;
+                    const bool ok = reader.read(rowView(in, RowIndex(int(r))), column.index.value(), value);
+                    column.values[size_t(r)] = value;
+                    column.valid[size_t(r)] = ok ? 1 : 0;
+                }
+            });
         }
 
         const qint64 pairCount = qRound64((n - 1) * double(n) * 0.5);

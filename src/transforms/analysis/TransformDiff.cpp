@@ -8,6 +8,7 @@
 #include "data/Dataset.h"
 #include "data/KeyGroups.h"
 #include "data/Parallel.h"
+#include "data/ParallelWatch.h"
 #include "data/RowPrefetch.h"
 #include "data/RowReads.h"
 #include "data/TableAccess.h"
@@ -96,6 +97,8 @@ bool keysFollowRows(const FilledVector<int> &keyOfRow, int first, int count)
     std::vector<char> follow(size_t(Parallel::rangeCount(count, Parallel::minimumRowsPerRange)), 1);
     Parallel::forRanges(count, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
         for (qint64 row = begin; row < end; ++row) {
+            if ((row & 65535) == 0)
+                Parallel::lookAtStop();
             if (keyOfRow[size_t(first + row)] != int(row)) {
                 follow[size_t(part)] = 0;
                 return;
@@ -155,6 +158,8 @@ void linkRows(const FilledVector<int> &keyOfRow, int keyCount, int topCount, Key
             if (!topRows.byRow) {
                 std::fill(topRows.first.begin() + low, topRows.first.begin() + high, -1);
                 for (int row = 0; row < topCount; ++row) {
+                    if ((row & 65535) == 0)
+                        Parallel::lookAtStop();
                     const int key = keyOfRow[size_t(row)];
                     if (key >= low && key < high)
                         link(topRows, key, row, last[size_t(key - low)]);
@@ -164,6 +169,8 @@ void linkRows(const FilledVector<int> &keyOfRow, int keyCount, int topCount, Key
             if (!bottomRows.byRow) {
                 std::fill(bottomRows.first.begin() + low, bottomRows.first.begin() + high, -1);
                 for (int row = topCount; row < total; ++row) {
+                    if ((row & 65535) == 0)
+                        Parallel::lookAtStop();
                     const int key = keyOfRow[size_t(row)];
                     if (key >= low && key < high)
                         link(bottomRows, key, row - topCount, last[size_t(key - low)]);
@@ -344,8 +351,11 @@ void findInRanges(Transform &kind, qint64 count, int maximum, double from, doubl
         std::vector<std::vector<Found>> parts(size_t(Parallel::rangeCount(last - first, Parallel::minimumRowsPerRange)));
         Parallel::forRanges(last - first, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
             std::vector<Found> &found = parts[size_t(part)];
-            for (qint64 i = first + begin; i < first + end && found.size() < size_t(maximum); ++i)
+            for (qint64 i = first + begin; i < first + end && found.size() < size_t(maximum); ++i) {
+                if ((i & 4095) == 0)
+                    Parallel::lookAtStop();
                 find(int(i), found);
+            }
         });
         for (const std::vector<Found> &found : parts) {
             for (const Found &one : found) {
@@ -663,6 +673,8 @@ Dataset TransformDiff::execute(const QList<DataNode *> &inputs)
         const Dataset &top = inputs.at(0)->dataset();
         const Dataset &bottom = inputs.at(1)->dataset();
         if (compareColumns(report, top, bottom)) {
+            // The steps that number and link the keys each go over every row of both tables.
+            const Parallel::Watch watch(runStop(), [this] { reportStillWorking(); });
             if (options.keyed)
                 compareByKeys(*this, report, top, bottom, options);
             else

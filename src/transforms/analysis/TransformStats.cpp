@@ -7,6 +7,7 @@
 #include "data/Dataset.h"
 #include "data/NumberReader.h"
 #include "data/Parallel.h"
+#include "data/ParallelWatch.h"
 #include "data/RowBuilder.h"
 #include "data/StaticTexts.h"
 #include "data/Statistics.h"
@@ -306,8 +307,11 @@ QStringList columnStatistics(Transform &transform, const Dataset &in, const Stat
         Parallel::forRanges(rowCount, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
             QList<double> &into = partValues[size_t(part)];
             into.reserve(int(end - begin));
-            for (int r = int(begin); r < int(end); ++r)
+            for (int r = int(begin); r < int(end); ++r) {
+                if ((r & 4095) == 0)
+                    Parallel::lookAtStop();
                 readers[size_t(part)].read(RowIndex(r), ColumnIndex(c), into);
+            }
         });
         values.clear();
         values.reserve(rowCount);
@@ -345,6 +349,8 @@ Dataset withRowStatistics(InputTable &source, const StatsOptions &options, Namin
         Part &part = parts[size_t(partIndex)];
         QList<double> values;
         for (int r = int(begin); r < int(end); ++r) {
+            if ((r & 4095) == 0)
+                Parallel::lookAtStop();
             values.clear();
             for (ColumnIndex column : options.chosen)
                 part.reader.read(RowIndex(r), column, values);
@@ -423,6 +429,8 @@ Dataset TransformStats::execute(const QList<DataNode *> &inputs)
     options.byRows = on == OnRows || on == OnColumnsAndRows;
     const bool both = on == OnColumnsAndRows;
 
+    // A column's numbers, or every row's statistic, are read in one step over every row.
+    const Parallel::Watch watch(runStop(), [this] { reportStillWorking(); });
     NamingReader reader(in);
     int invalidColumns = 0;
     int invalidRows = 0;

@@ -6,6 +6,7 @@
 #include "data/KeyGroups.h"
 #include "data/NumberReader.h"
 #include "data/Parallel.h"
+#include "data/ParallelWatch.h"
 #include "data/TableAccess.h"
 #include "data/UninitialisedAllocator.h"
 #include "transform/DataNode.h"
@@ -78,6 +79,8 @@ Dataset withRunningTotals(Transform &transform, InputTable &input, ColumnIndex v
             // would wait on.
             const NumberReader reader;
             for (int r = begin; r < end; ++r) {
+                if ((r & 4095) == 0)
+                    Parallel::lookAtStop();
                 double value = 0.0;
                 const bool ok = reader.read(rowView(in, RowIndex(r)), valueColumn.value(), value);
                 values[size_t(r)] = value;
@@ -116,6 +119,8 @@ Dataset withRunningTotals(Transform &transform, InputTable &input, ColumnIndex v
         }
     }
     for (int r = 0; r < rows; ++r) {
+        if ((r & 65535) == 0)
+            Parallel::lookAtStop();
         double &running = sums[groups             ? size_t(groups->firstRow(r))
                                : groupOfRow.empty() ? 0
                                                     : size_t(groupOfRow[size_t(r)])];
@@ -129,6 +134,8 @@ Dataset withRunningTotals(Transform &transform, InputTable &input, ColumnIndex v
         const TotalText totalText;
         DerivedColumnSupport::CellSharer sharer;
         for (qint64 r = begin; r < end; ++r) {
+            if ((r & 4095) == 0)
+                Parallel::lookAtStop();
             QString text = totalText(values[size_t(r)]);
             sharer.intern(text);
             builder.set(int(r), text);
@@ -199,6 +206,8 @@ Dataset TransformTotal::execute(const QList<DataNode *> &inputs)
 
     qint64 totalled = 0;
     if (columnNumber >= 1) {
+        // The numbers, the groups and the new column are each made in a step over every row.
+        const Parallel::Watch watch(runStop(), [this] { reportStillWorking(); });
         out = withRunningTotals(*this, input, ColumnIndex(columnNumber - 1),
                                 byNumber >= 1 ? ColumnIndex(byNumber - 1) : ColumnIndex(), totalled);
     } else {

@@ -711,6 +711,8 @@ void splitIntoRows(Transform &kind, const Dataset &in, int source, ValueSplitter
             Parallel::forRanges(count, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
                 ValueSplitter &own = inPlace ? counters[size_t(part)] : parts[size_t(part)];
                 for (qint64 i = begin; i < end; ++i) {
+                    if ((i & 4095) == 0)
+                        Parallel::lookAtStop();
                     // The piece count for now; made into positions below.
                     const CellView cell = rowAt(int(first + i)).at(source);
                     if (inPlace) {
@@ -741,6 +743,8 @@ void splitIntoRows(Transform &kind, const Dataset &in, int source, ValueSplitter
             QVector<QString> &store = own.store;
             own.spanPieces = spanPieces;
             for (qint64 i = begin; i < end; ++i) {
+                if ((i & 4095) == 0)
+                    Parallel::lookAtStop();
                 prefetchRows(in, int(first + i));
                 const RowView row = rowAt(int(first + i));
                 int firstOfRow = 0;

@@ -2,6 +2,7 @@
 
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "data/ParallelWatch.h"
 #include "data/TableAccess.h"
 #include "data/TextIndex.h"
 #include "transform/DataNode.h"
@@ -71,6 +72,8 @@ Dataset TransformIntersect::execute(const QList<DataNode *> &inputs)
         const ColumnIndex topColumn(topNumber - 1);
         const ColumnIndex bottomColumn(bottomNumber - 1);
         const int topRows = top.rowCount();
+        // The lookup of the keys and the reports on them each go over every row.
+        const Parallel::Watch watch(runStop(), [this] { reportStillWorking(); });
 
         const TextIndex bottomKeys = KeyFilterSupport::bottomKeys(*this, bottom, bottomColumn, caseSensitive);
         // Ranges of top rows are looked up on the cores, each keeping its rows and the number of
@@ -86,6 +89,8 @@ Dataset TransformIntersect::execute(const QList<DataNode *> &inputs)
             [&](int begin, int end, int partIndex) {
                 Part &part = parts.of(begin, partIndex);
                 for (int r = begin; r < end; ++r) {
+                    if ((r & 4095) == 0)
+                        Parallel::lookAtStop();
                     // A case-sensitive key is the cell's own characters: no copy of a text that
                     // every thread would count.
                     const int key =
@@ -105,6 +110,7 @@ Dataset TransformIntersect::execute(const QList<DataNode *> &inputs)
             keptRows += part.kept.size();
         rows.reserve(int(keptRows));
         for (const Part &part : parts.inRowOrder()) {
+            Parallel::lookAtStop();
             for (int r : part.kept)
                 rows.append(sharedRow(top, RowIndex(r)));
             for (int key : part.keyOfKept) {

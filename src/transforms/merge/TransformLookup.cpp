@@ -7,6 +7,7 @@
 #include "data/ColumnReferences.h"
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "data/ParallelWatch.h"
 #include "data/EditDistance.h"
 #include "data/TableAccess.h"
 #include "data/TextIdentityCache.h"
@@ -435,6 +436,8 @@ Dataset TransformLookup::execute(const QList<DataNode *> &inputs)
         return finish();
     }
 
+    // The match, the reports on the keys and the new column each go over every row of the top.
+    const Parallel::Watch watch(runStop(), [this] { reportStillWorking(); });
     cells.resize(top.rowCount());
     Run run(top, bottom, cells, ColumnIndex(topNumber - 1), ColumnIndex(bottomNumber - 1),
             ColumnIndex(valueNumber - 1), delimiter->stringValue());
@@ -528,6 +531,8 @@ void TransformLookup::matchExact(Run &run)
                     part.keyCells.push_back(cell.isEmpty() ? cell : QString(cell.constData(), cell.size()));
             }
             for (int r = begin; r < end; ++r) {
+                if ((r & 4095) == 0)
+                    Parallel::lookAtStop();
                 const int found =
                     MergeSupport::findKey(exact.keys, cellView(run.top, RowIndex(r), run.topKey), run.caseSensitive);
                 if (found < 0) {
@@ -792,6 +797,8 @@ void TransformLookup::matchByComparison(Run &run)
                 part.copied.assign(outcomes.size(), 0);
             }
             for (int r = begin; r < end; ++r) {
+                if ((r & 4095) == 0)
+                    Parallel::lookAtStop();
                 const CellView cell = cellView(run.top, RowIndex(r), run.topKey);
                 int known;
                 if (const int *found = part.known.find(cell)) {

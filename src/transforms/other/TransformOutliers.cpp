@@ -6,6 +6,8 @@
 #include "data/Conversion.h"
 #include "data/Dataset.h"
 #include "data/NumberReader.h"
+#include "data/Parallel.h"
+#include "data/ParallelWatch.h"
 #include "data/Statistics.h"
 #include "data/TableAccess.h"
 #include "transform/DataNode.h"
@@ -165,7 +167,9 @@ Fences fencesOf(Transform &kind, const QList<double> &values, int method, double
     Fences f;
     if (method == InterQuartileRange) {
         bool ok = false;
-        const QPair<double, double> quartiles = listQuartiles(values, &ok);
+        // A selection among ten million values: a step on one thread.
+        QPair<double, double> quartiles;
+        Parallel::onPoolThread([&] { quartiles = listQuartiles(values, &ok); });
         f.spread = quartiles.second - quartiles.first;
         if (f.spread > 0) {
             kind.addInfoMessage(QStringLiteral("Quartile 1=%1").arg(infoNumber(quartiles.first)));
@@ -180,8 +184,11 @@ Fences fencesOf(Transform &kind, const QList<double> &values, int method, double
         }
     } else {
         bool ok = false;
-        const double mean = listMean(values);
-        f.spread = listStdDev(0, values, &ok);
+        double mean = 0.0;
+        Parallel::onPoolThread([&] {
+            mean = listMean(values);
+            f.spread = listStdDev(0, values, &ok);
+        });
         if (f.spread > 0) {
             kind.addInfoMessage(QStringLiteral("Average (mean)=%1").arg(infoNumber(mean)));
             kind.addInfoMessage(QStringLiteral("Standard deviation=%1").arg(infoNumber(f.spread)));
@@ -296,6 +303,8 @@ ColumnNumbers readNumbers(Transform &kind, const Dataset &in, ColumnIndex column
             ColumnNumbers &part = parts.of(begin, partIndex);
             const NumberReader reader;
             for (int r = begin; r < end; ++r) {
+                if ((r & 4095) == 0)
+                    Parallel::lookAtStop();
                 double value = 0;
                 if (reader.read(rowView(in, r), column.value(), value)) {
                     part.valueRows.append(r);
@@ -306,21 +315,24 @@ ColumnNumbers readNumbers(Transform &kind, const Dataset &in, ColumnIndex column
                 }
             }
         });
+    // The join of ten million numbers is a step on one thread.
     ColumnNumbers numbers;
-    int valueCount = 0;
-    for (const ColumnNumbers &part : parts.inRowOrder())
-        valueCount += part.values.size();
-    numbers.valueRows.reserve(valueCount);
-    numbers.values.reserve(valueCount);
-    for (const ColumnNumbers &part : parts.inRowOrder()) {
-        numbers.valueRows.append(part.valueRows);
-        numbers.values.append(part.values);
-        numbers.nonNumeric += part.nonNumeric;
-        for (const QString &line : part.nonNumericLines) {
-            if (numbers.nonNumericLines.size() < nonNumericLinesShown)
-                numbers.nonNumericLines.append(line);
+    Parallel::onPoolThread([&] {
+        int valueCount = 0;
+        for (const ColumnNumbers &part : parts.inRowOrder())
+            valueCount += part.values.size();
+        numbers.valueRows.reserve(valueCount);
+        numbers.values.reserve(valueCount);
+        for (const ColumnNumbers &part : parts.inRowOrder()) {
+            numbers.valueRows.append(part.valueRows);
+            numbers.values.append(part.values);
+            numbers.nonNumeric += part.nonNumeric;
+            for (const QString &line : part.nonNumericLines) {
+                if (numbers.nonNumericLines.size() < nonNumericLinesShown)
+                    numbers.nonNumericLines.append(line);
+            }
         }
-    }
+    });
     return numbers;
 }
 
@@ -391,6 +403,8 @@ Dataset TransformOutliers::execute(const QList<DataNode *> &inputs)
     const int columnNumber = columnParameter->columnNumber();
     const int action = actionParameter->selectedIndex();
     if (columnNumber >= 1 && columnNumber <= inputColumns) {
+        // The column's numbers are read in steps over every row.
+        const Parallel::Watch watch(runStop(), [this] { reportStillWorking(); });
         const ColumnIndex column(columnNumber - 1);
         const int method = scoreBy->selectedIndex() == StandardDeviation ? StandardDeviation : InterQuartileRange;
         const double threshold = thresholdParameter->realValue();

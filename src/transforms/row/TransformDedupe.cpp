@@ -8,6 +8,7 @@
 #include "data/EditDistance.h"
 #include "data/KeyGroups.h"
 #include "data/Parallel.h"
+#include "data/ParallelWatch.h"
 #include "data/RowBuilder.h"
 #include "data/RowReads.h"
 #include "data/TableAccess.h"
@@ -25,6 +26,7 @@
 #include <array>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -695,6 +697,10 @@ Dataset TransformDedupe::execute(const QList<DataNode *> &inputs)
         progress.endOnStopOf(&runStop());
         int nonDupes = 0;
         int dupes = 0;
+        // Exact matching groups the rows a step of a million at a time, each step on the cores.
+        std::optional<Parallel::Watch> watch;
+        if (closeness >= 100)
+            watch.emplace(runStop(), [this] { reportStillWorking(); });
         out = findDuplicates(&progress, in, columns, caseSensitive->boolValue(),
                              ignoreSpaces->boolValue(), ignorePunctuation->boolValue(), closeness,
                              mode, drilldown->boolValue(), &nonDupes, &dupes);

@@ -9,6 +9,7 @@
 #include "data/Dataset.h"
 #include "data/NumberReader.h"
 #include "data/ParallelSort.h"
+#include "data/ParallelWatch.h"
 #include "data/RowReads.h"
 #include "data/StaticTexts.h"
 #include "data/TableAccess.h"
@@ -96,7 +97,9 @@ void putInOrderOfValues(const Dataset &in, const std::vector<const Part *> &part
             rows += count[v];
         }
     }
-    RowList rows = RowList::ofEmptyRows(rowCount, in);
+    // A list of ten million empty rows is made on one thread.
+    RowList rows;
+    Parallel::onPoolThread([&] { rows = RowList::ofEmptyRows(rowCount, in); });
     const RowPlaces places = rows.places();
     std::vector<std::vector<int>> repeatedRows(parts.size());
     Parallel::forRanges(qint64(parts.size()), 1, [&](qint64 begin, qint64 end, int) {
@@ -297,6 +300,8 @@ bool TransformSequence::addMissingRows(const Dataset &in, Dataset &out)
                 // A reader and locale of its own spare the thread the lock behind QLocale().
                 const NumberReader reader;
                 for (int r = begin; r < end; ++r) {
+                    if ((r & 4095) == 0)
+                        Parallel::lookAtStop();
                     const CellView cell = cellOrEmpty(rowView(in, RowIndex(r)), column);
                     qint64 value = 0;
                     bool ok = false;
@@ -508,8 +513,12 @@ Dataset TransformSequence::execute(const QList<DataNode *> &inputs)
     const Dataset &in = inputs.first()->dataset();
     out = in;
 
-    if (hasParameters(parameterKeys) && !addMissingRows(in, out))
-        out = in;
+    if (hasParameters(parameterKeys)) {
+        // The values are read, marked and put in order in steps over every row.
+        const Parallel::Watch watch(runStop(), [this] { reportStillWorking(); });
+        if (!addMissingRows(in, out))
+            out = in;
+    }
 
     const qint64 added = qint64(out.rowCount()) - in.rowCount();
     setResultMessage(RowSummary::added(added));

@@ -12,6 +12,7 @@
 #include "data/KeyGroups.h"
 #include "data/NumberReader.h"
 #include "data/Parallel.h"
+#include "data/ParallelWatch.h"
 #include "data/RowBuilder.h"
 #include "data/RowCopies.h"
 #include "data/RowPrefetch.h"
@@ -1247,6 +1248,9 @@ Dataset TransformUnique::execute(const QList<DataNode *> &inputs)
     const std::vector<int> &optionOfIndex = columns.optionOfIndex;
     const bool readsMembers = readsEveryMember(columns, false);
     auto cellOfKey = [&](int r) { return cellOrEmpty(rowView(in, RowIndex(r)), keyColumns.first()); };
+    // The grouping, the groups' numbers and extremes and their rows are each made in steps over
+    // every row.
+    const Parallel::Watch watch(runStop(), [this] { reportStillWorking(); });
     if (groupedAhead) {
         // The input's rows are gone: grouped on other terms they could not be grouped again.
         MIROVANE_CHECK(!readsMembers && !drilldown

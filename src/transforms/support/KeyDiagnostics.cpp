@@ -7,6 +7,7 @@
 #include "data/Dataset.h"
 #include "data/KeyColumnCandidates.h"
 #include "data/Parallel.h"
+#include "data/ParallelWatch.h"
 #include "data/TableAccess.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
@@ -40,6 +41,8 @@ KeyRowExamples keyRowsWhere(const Dataset &dataset, ColumnIndex column, Test tes
     Parallel::forRanges(rows, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int partIndex) {
         KeyRowExamples &part = parts[size_t(partIndex)];
         for (int row = int(begin); row < end; ++row) {
+            if ((row & 4095) == 0)
+                Parallel::lookAtStop();
             const CellView cell = cellView(dataset, RowIndex(row), column);
             if (!test(cell))
                 continue;
@@ -145,6 +148,8 @@ void reportDuplicateKeys(Transform &transform, const QString &place, const Datas
     Parallel::forRanges(rows, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int partIndex) {
         QHash<QString, int> &part = parts[size_t(partIndex)];
         for (int row = int(begin); row < end; ++row) {
+            if ((row & 4095) == 0)
+                Parallel::lookAtStop();
             // A key already counted is found without a copy of the cell.
             cellView(dataset, RowIndex(row), column).withText([&](const QString &cell) {
                 if (caseSensitive)
@@ -155,12 +160,18 @@ void reportDuplicateKeys(Transform &transform, const QString &place, const Datas
         }
     });
     QHash<QString, int> counts = std::move(parts.front());
+    qint64 looked = 0;
     for (size_t part = 1; part < parts.size(); ++part) {
-        for (auto it = parts[part].cbegin(); it != parts[part].cend(); ++it)
+        for (auto it = parts[part].cbegin(); it != parts[part].cend(); ++it) {
+            if ((++looked & 4095) == 0)
+                Parallel::lookAtStop();
             counts[it.key()] += it.value();
+        }
     }
     QStringList duplicated;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if ((++looked & 4095) == 0)
+            Parallel::lookAtStop();
         if (it.value() > 1)
             duplicated.append(it.key());
     }

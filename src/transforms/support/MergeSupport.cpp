@@ -4,6 +4,7 @@
 #include "data/Conversion.h"
 #include "data/Dataset.h"
 #include "data/Parallel.h"
+#include "data/ParallelWatch.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "transform/Transform.h"
@@ -55,8 +56,11 @@ Dataset withNamedColumn(InputTable &input, const QVector<QString> &cells, const 
     Parallel::forRanges(table.rowCount(), Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
         RecentTextSlots recent;
         const QString none;
-        for (qint64 r = begin; r < end; ++r)
+        for (qint64 r = begin; r < end; ++r) {
+            if ((r & 4095) == 0)
+                Parallel::lookAtStop();
             builder.set(int(r), r < cells.size() ? cells.at(int(r)) : none, recent);
+        }
     });
     setRowList(out, builder.takeRows());
     QList<ColumnId> ids = table.columnIds();
