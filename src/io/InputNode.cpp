@@ -429,6 +429,9 @@ void InputNode::readTextFile()
     } else {
         source.reset(new TextSource(&file, QTextCodec::codecForName(encoding().toLatin1()), false));
     }
+    // A file read whole before its reader starts is read a piece at a time, with the run's reports
+    // between the pieces: a Stop ends the read of a large file there.
+    const auto reportRead = [this]() { onStillWorking(); };
     try {
         switch (type) {
         case FileType::FixedWidth: {
@@ -436,7 +439,7 @@ void InputNode::readTextFile()
             m_sampleLines.clear();
             // Rows are made straight from the text, which goes before they fill the table.
             FixedWidthReader::Result result = FixedWidthReader::readText(
-                source->readAll(), m_ignoreEmptyRows, &skipped, fixedWidthOptions(),
+                source->readAll(reportRead), m_ignoreEmptyRows, &skipped, fixedWidthOptions(),
                 [this](qint64 done, qint64 total) { reportProgress(done, total, 1000, 0, 1); });
             if (!result.widths.isEmpty())
                 takeFixedWidthRows(dataset(), result);
@@ -448,14 +451,14 @@ void InputNode::readTextFile()
         case FileType::Json: {
             // The document, its tree and the table take several times the file's size.
             LargeReadMemory memory(file.size() * 8);
-            setStatus(readJsonUtf8(dataset(), source->readAllUtf8()) ? NodeStatus::UpToDate : NodeStatus::Error, false);
+            setStatus(readJsonUtf8(dataset(), source->readAllUtf8(reportRead)) ? NodeStatus::UpToDate : NodeStatus::Error, false);
             break;
         }
         case FileType::Xml:
-            loadXml(source->readAll());
+            loadXml(source->readAll(reportRead));
             break;
         case FileType::VCard:
-            loadVCard(source->readAll());
+            loadVCard(source->readAll(reportRead));
             break;
         case FileType::PlainText:
             readPlainText(*source);

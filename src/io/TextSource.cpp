@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 TextSource::TextSource(const QString &text) : m_text(text), m_totalLength(text.size()) {}
 
@@ -145,27 +146,81 @@ QString TextSource::sample(int n)
     return out;
 }
 
-QString TextSource::readAll()
+namespace {
+
+// The pieces a whole text is read and decoded in, each followed by the caller's report.
+constexpr int wholeTextPiece = 16 << 20;
+
+} // namespace
+
+QByteArray TextSource::readRestOfBytes(const std::function<void()> &between)
+{
+    const qint64 left = m_device->size() - m_device->pos();
+    // A text larger than an array holds, or a device of no known size, is read as it always was
+    // (and refused where it is too large).
+    if (!between || left <= 0 || left >= qint64(std::numeric_limits<int>::max()) - wholeTextPiece
+        || m_device->isSequential())
+        return m_device->readAll();
+    QByteArray bytes;
+    bytes.reserve(int(left));
+    while (true) {
+        const int size = bytes.size();
+        bytes.resize(size + wholeTextPiece);
+        const qint64 got = m_device->read(bytes.data() + size, wholeTextPiece);
+        bytes.resize(size + int(std::max<qint64>(0, got)));
+        m_consumed += std::max<qint64>(0, got);
+        if (got <= 0)
+            break;
+        between();
+    }
+    return bytes;
+}
+
+QString TextSource::readAll(const std::function<void()> &between)
 {
     rewind();
     if (!m_device)
         return m_text;
     if (isBytes()) {
         // With its length: a NUL byte must not end the text and lose the rest of the file.
-        const QByteArray bytes = m_device->readAll();
-        return QString::fromUtf8(bytes.constData(), bytes.size());
+        const QByteArray bytes = readRestOfBytes(between);
+        if (!between || bytes.size() <= wholeTextPiece)
+            return QString::fromUtf8(bytes.constData(), bytes.size());
+        // Decoded a piece at a time, each ending at a line feed: no character, valid or not, spans
+        // two pieces, so the text is that of decoding the bytes at once.
+        QString out;
+        out.reserve(bytes.size());
+        const char *data = bytes.constData();
+        int from = 0;
+        while (from < bytes.size()) {
+            int to = std::min(bytes.size(), from + wholeTextPiece);
+            if (to < bytes.size()) {
+                const void *feed = std::memchr(data + to, '\n', size_t(bytes.size() - to));
+                to = feed ? int(static_cast<const char *>(feed) - data) + 1 : bytes.size();
+            }
+            out += QString::fromUtf8(data + from, to - from);
+            from = to;
+            between();
+        }
+        return out;
     }
     QString out;
     QString chunk;
-    while (next(chunk))
+    qint64 reported = 0;
+    while (next(chunk)) {
         out += chunk;
+        if (between && m_consumed - reported >= wholeTextPiece) {
+            reported = m_consumed;
+            between();
+        }
+    }
     return out;
 }
 
-QByteArray TextSource::readAllUtf8()
+QByteArray TextSource::readAllUtf8(const std::function<void()> &between)
 {
     rewind();
     if (isBytes())
-        return m_device->readAll();
-    return readAll().toUtf8();
+        return readRestOfBytes(between);
+    return readAll(between).toUtf8();
 }

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QIODevice;
@@ -39,9 +40,12 @@ public:
     int readInto(char *dest, int maxBytes);
     // Up to n characters from the start; rewinds first and after.
     QString sample(int n);
-    QString readAll();
+    // The whole text. A file is read and decoded a piece at a time, `between` called after each
+    // piece (a caller's report, which may end the read by throwing), so that a large file does not
+    // keep the caller from its reports until it is all read.
+    QString readAll(const std::function<void()> &between = {});
     // The whole text as UTF-8: the file's own bytes when it is UTF-8, else decoded and encoded.
-    QByteArray readAllUtf8();
+    QByteArray readAllUtf8(const std::function<void()> &between = {});
 
     // Character count for progress: bytes, halved for 16-bit and quartered for 32-bit encodings.
     qint64 totalLength() const { return m_totalLength; }
@@ -57,6 +61,9 @@ public:
 #endif
 
 private:
+    // The rest of a UTF-8 file's bytes, read a piece at a time.
+    QByteArray readRestOfBytes(const std::function<void()> &between);
+
     QIODevice *m_device = nullptr;
     QString m_text;
     QTextCodec *m_codec = nullptr; // null: UTF-8 bytes

@@ -550,6 +550,53 @@ private slots:
         QCOMPARE(rowsOf(latinRows), (Rows{{QString::fromUtf8("naïve"), QString::fromUtf8("café")}}));
     }
 
+    // A whole text read a piece at a time, with a report between the pieces, is the text read at
+    // once: characters of several bytes, bytes that are no character, NULs and line ends fall at
+    // the pieces' ends; a text without a line feed, and one in an encoding of its own, too.
+    void wholeTextReadInPieces_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("codec");
+        QByteArray mixed;
+        static const char lineText[] = "id,na\xC3\xAFve,\xE2\x82\xAC,\xF0\x9F\x98\x80,bad\xE2\x82,\xFF\0nul\r\n";
+        const QByteArray line(lineText, int(sizeof(lineText)) - 1);
+        while (mixed.size() < (40 << 20))
+            mixed += line;
+        QTest::newRow("UTF-8 over three pieces") << mixed << QByteArray();
+        QByteArray oneLine(36 << 20, 'a');
+        oneLine[(16 << 20) - 1] = '\xC3';
+        oneLine[16 << 20] = '\xA9';
+        QTest::newRow("UTF-8 of one line") << oneLine << QByteArray();
+        QByteArray latin;
+        while (latin.size() < (40 << 20))
+            latin += QByteArray("caf\xE9,na\xEFve\n");
+        QTest::newRow("ISO-8859-1") << latin << QByteArray("ISO-8859-1");
+    }
+
+    void wholeTextReadInPieces()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, codec);
+        QTextCodec *named = codec.isEmpty() ? nullptr : QTextCodec::codecForName(codec);
+        const QString atOnce = named ? named->toUnicode(bytes) : QString::fromUtf8(bytes.constData(), bytes.size());
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        TextSource source(&buffer, named, !named);
+        int reports = 0;
+        const QString inPieces = source.readAll([&reports]() { ++reports; });
+        QCOMPARE(inPieces.size(), atOnce.size());
+        QVERIFY(inPieces == atOnce);
+        QVERIFY(reports >= 2);
+        if (!named) {
+            reports = 0;
+            QVERIFY(source.readAllUtf8([&reports]() { ++reports; }) == bytes);
+            QVERIFY(reports >= 2);
+        }
+        // A report that throws ends the read there.
+        struct Stopped {};
+        QVERIFY_EXCEPTION_THROWN(source.readAll([]() { throw Stopped(); }), Stopped);
+    }
+
     // Equal values share one text (one slot); the reader must not hand out texts that differ.
     void interningKeepsValues()
     {
