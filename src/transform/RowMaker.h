@@ -56,6 +56,10 @@ public:
     // Takes a part's rows into the counts, part after part in the order of the rows: first is
     // the place in the table of its first row, rows the number of them.
     virtual void fold(Part &part, qint64 first, int rows) = 0;
+    // The most rows the kind makes its rows of, as its run over the whole table does (a table of
+    // more it leaves as it was); -1: no bound. A read that gives it more makes its rows the usual
+    // way (RowChain::taken gives up).
+    virtual qint64 mostRows() const { return -1; }
     // Gives the kind the messages of its run over every row folded, right after it ran over none
     // (its table of the header alone); false when its options no longer read as they did at
     // start, so that the rows made are not its rows.
