@@ -359,7 +359,8 @@ void RunPipeline::readDone(qint64 rowsLeftOut)
 void RunPipeline::handOn(bool inputUpToDate)
 {
     if (StackAhead *stack = m_plan.stackAhead()) {
-        if (m_stacked && inputUpToDate && !stack->isDeclined()) {
+        // Every row it read past its header went to the grouping.
+        if (m_stacked && inputUpToDate && !stack->isDeclined() && m_input.dataset().rowCount() == 0) {
             m_stackedReadDone = true;
             stack->readDone(&m_input);
             return;

@@ -2422,11 +2422,15 @@ private slots:
         QTest::addColumn<bool>("joined");
         QTest::addColumn<bool>("chained");
         QTest::addColumn<bool>("grouped");
-        QTest::newRow("the output alone") << false << false << false;
-        QTest::newRow("through a join") << true << false << false;
-        QTest::newRow("through a chain") << false << true << false;
-        QTest::newRow("through a grouping") << false << false << true;
-        QTest::newRow("through a chain and a grouping") << false << true << true;
+        // 0: one input; 1, 2: two stacked, stopped while the first or the second reads.
+        QTest::addColumn<int>("stacked");
+        QTest::newRow("the output alone") << false << false << false << 0;
+        QTest::newRow("through a join") << true << false << false << 0;
+        QTest::newRow("through a chain") << false << true << false << 0;
+        QTest::newRow("through a grouping") << false << false << true << 0;
+        QTest::newRow("through a chain and a grouping") << false << true << true << 0;
+        QTest::newRow("through a stack and a grouping, the first read") << false << false << true << 1;
+        QTest::newRow("through a stack and a grouping, the second read") << false << false << true << 2;
     }
 
     void stoppedRunWritesNothing()
@@ -2434,6 +2438,7 @@ private slots:
         QFETCH(bool, joined);
         QFETCH(bool, chained);
         QFETCH(bool, grouped);
+        QFETCH(int, stacked);
         const QString path = writeFile(QStringLiteral("stopped.csv"), writtenRows(Even));
         const QString keysPath = writeFile(QStringLiteral("stoppedkeys.csv"), "key,more\nAnn,a\nbob,b\n");
         QVERIFY(!path.isEmpty() && !keysPath.isEmpty());
@@ -2445,6 +2450,8 @@ private slots:
             auto *input = new InputNode(int(FileType::DelimitedText), path, QString(), QStringLiteral("people"));
             input->setHeader(true);
             scene.addNode(input);
+            // The input whose first progress asks for the stop.
+            Node *stopped = input;
             auto *output = new OutputNode(FileType::DelimitedText, QDir(folder.path()).filePath(QStringLiteral("out.csv")),
                                           QString(), QStringLiteral("out"));
             scene.addNode(output);
@@ -2472,17 +2479,27 @@ private slots:
                 }
                 scene.addConnection(above, output);
             } else if (grouped) {
+                Node *above = input;
+                if (stacked > 0) {
+                    // Two files stacked: stopped as the first reads, or as the second does once
+                    // the first's rows went to the groups.
+                    InputNode *second = addInput(scene, path, QStringLiteral("more"), {0, 100});
+                    above = addKind(scene, QStringLiteral("Stack"), {}, {100, 0}, {input, second});
+                    QVERIFY(above);
+                    if (stacked == 2)
+                        stopped = second;
+                }
                 TransformNode *unique = addKind(scene, QStringLiteral("Unique"),
                                                 {{QStringLiteral("Column_Options"), QStringLiteral("1^1^0^3")},
                                                  {QStringLiteral("Count"), QStringLiteral("1")}},
-                                                {200, 0}, {input});
+                                                {200, 0}, {above});
                 QVERIFY(unique);
                 scene.addConnection(unique, output);
             } else {
                 scene.addConnection(input, output);
             }
             bool asked = false;
-            connect(input, &Node::processed, &scene, [&]() {
+            connect(stopped, &Node::processed, &scene, [&]() {
                 if (!asked)
                     scene.requestStop();
                 asked = true;
