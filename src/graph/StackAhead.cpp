@@ -17,10 +17,9 @@ GroupsRowsAhead *groupingKind(const TransformNode *item)
 
 StackAhead::StackAhead(int inputs) : m_inputs(inputs) {}
 
-StackAhead::~StackAhead()
-{
-    end();
-}
+// The items below were handed their part by the last read's pipeline, which takes it back as it
+// ends: the plan, which may outlive the items, touches none of them here.
+StackAhead::~StackAhead() = default;
 
 void StackAhead::start(std::unique_ptr<GroupAhead> groups, std::shared_ptr<StackedRows> stacked, Makers makers,
                        TransformNode *groupingItem)
