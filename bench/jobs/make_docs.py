@@ -17,6 +17,9 @@ replaces the placeholders (percent-encoded absolute folders) in a temporary copy
 outputs as in the peer bench's documents: comma, header, unquoted input, values kept as read,
 output quoted as needed, LF, UTF-8 without BOM.
 
+Positions (pos_v12) are x and y, U+001F between them: inputs down the left, people above the
+second table; the transforms and the output in a row to their right.
+
 Parameter values: "@name" stands for the 1-based number of the people column called name,
 "|" separates the elements of a list (U+001F in the document), the rest is percent-encoded.
 
@@ -47,11 +50,11 @@ def value(text, cols=PEOPLE):
 def input_xml(id_, name, y):
     return ('    <input id="%d" medium="0" header="1" path="@DATA@%%2F%s.csv" file_type="0" alias="%s" '
             'delimiter="1" quote="2" encoding="UTF-8" trim="0" simplify="0" ignore_empty="1" '
-            'pos_v12="0%d"/>\n' % (id_, name, name, y))
+            'pos_v12="0\x1f%d"/>\n' % (id_, name, name, y))
 
 
 def transform_xml(id_, kind, params, x):
-    out = '    <transform id="%d" name="%s" pos_v12="%d50">\n      <parameters>\n' % (id_, kind, x)
+    out = '    <transform id="%d" name="%s" pos_v12="%d\x1f50">\n      <parameters>\n' % (id_, kind, x)
     for key, text in params:
         out += '        <parameter name="%s" value="%s"/>\n' % (key, text)
     return out + "      </parameters>\n    </transform>\n"
@@ -73,7 +76,7 @@ def document(job, transforms, second_input=False, second="countries"):
     text += "  </transforms>\n  <outputs>\n"
     text += ('    <output id="%d" path="@OUT@%%2F%s.csv" file_type="0" alias="%s" delimiter="1" '
              'line_endings="2" quote="0" bom="0" write_header="1" enable_output="1" encoding="UTF-8" '
-             'pos_v12="%d50"/>\n' % (out_id, job, job, 200 * (len(transforms) + 1)))
+             'pos_v12="%d\x1f50"/>\n' % (out_id, job, job, 200 * (len(transforms) + 1)))
     text += "  </outputs>\n  <charts/>\n  <notes/>\n  <connections>\n"
     chain = [1] + ids + [out_id]
     links = list(zip(chain, chain[1:]))

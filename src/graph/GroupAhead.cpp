@@ -145,6 +145,8 @@ public:
     qint64 notNumbers = 0;
     std::vector<std::pair<qint64, QString>> firstNotNumbers;
     qint64 rows = 0; // besides the first
+    // The rows taken, before a kind of the chain left any out.
+    qint64 read = 0;
     // What the chain kept of the rows it made.
     std::unique_ptr<RowChain::Scratch> made;
 };
@@ -161,6 +163,19 @@ GroupAhead::~GroupAhead() = default;
 void GroupAhead::setChain(std::unique_ptr<RowChain> chain)
 {
     m_chain = std::move(chain);
+}
+
+void GroupAhead::continueWith(HeaderRule isHeader, bool sureHeader, NextNames takesNames)
+{
+    m_isHeader = std::move(isHeader);
+    m_sureHeader = sureHeader;
+    m_takesNames = std::move(takesNames);
+    m_started = false;
+    m_width.store(-1);
+    // Abandoned now, the reads before would have to be made again: the groups go on as they are.
+    m_judged = true;
+    m_rowsReadBefore = m_rowsRead;
+    m_anyRow = false;
 }
 
 bool GroupAhead::groupsTableOfWidth(int width) const
@@ -183,12 +198,14 @@ std::unique_ptr<RowSink::Part> GroupAhead::partRead(RowList &rows, int width) co
         auto part = std::make_unique<PartGroups>();
         part->made = m_chain->scratch();
         group(places, 0, makeRows(*m_chain, places, 0, rows.size(), *part->made, madeOf), *part);
+        part->read = rows.size();
         rows.takeRead();
         return part;
     }
     auto part = std::make_unique<PartGroups>();
     part->hasFirst = true;
     group(places, 1, rows.size(), *part);
+    part->read = part->rows;
     // The rows go here, on this thread, rather than on the one that folds the groups; the first
     // stays, as it may be the header.
     rows.removeRows(1, rows.size());
@@ -254,10 +271,11 @@ void GroupAhead::group(const RowPlaces &rows, qint64 from, qint64 to, PartGroups
 void GroupAhead::takeRows(RowList &held, RowList &rows, Part *given, int width)
 {
     auto *part = static_cast<PartGroups *>(given);
+    m_anyRow = m_anyRow || part || !rows.isEmpty();
     if (m_chain) {
         int from = 0;
         if (!m_started) {
-            from = startChain(held, rows, width);
+            from = m_takesNames ? startNext(held, rows, width) : startChain(held, rows, width);
             if (from < 0)
                 return;
         }
@@ -267,6 +285,7 @@ void GroupAhead::takeRows(RowList &held, RowList &rows, Part *given, int width)
             m_chain->taken(*part->made, m_rowsTaken, part->rows);
             fold(*part);
             m_rowsTaken += part->rows;
+            m_rowsRead += part->read;
         } else {
             makeAndGroup(rows, from);
         }
@@ -292,6 +311,7 @@ void GroupAhead::takeRows(RowList &held, RowList &rows, Part *given, int width)
             groupRows(held, 0, 1);
     }
     // Rows read on this thread before these, past the first.
+    const qint64 takenBefore = m_rowsTaken;
     if (held.size() > 1) {
         groupRows(held, 1, held.size());
         m_rowsTaken += held.size() - 1;
@@ -310,6 +330,8 @@ void GroupAhead::takeRows(RowList &held, RowList &rows, Part *given, int width)
             groupRows(rows, from, rows.size());
         m_rowsTaken += std::max(0, rows.size() - from);
     }
+    // Without a chain every row taken is grouped.
+    m_rowsRead += m_rowsTaken - takenBefore;
     rows.takeRead();
     judgeGroups();
 }
@@ -358,6 +380,32 @@ int GroupAhead::startChain(RowList &held, RowList &rows, int width)
     return from;
 }
 
+int GroupAhead::startNext(RowList &held, RowList &rows, int width)
+{
+    // Too few rows yet to tell whether the first is the header.
+    if (held.size() + rows.size() < (m_sureHeader ? 1 : 2)) {
+        held.append(std::move(rows));
+        return -1;
+    }
+    int from = 0;
+    if (held.isEmpty()) {
+        held.append(rows.at(0));
+        from = 1;
+    }
+    // The first row of a table without a header would stay with the read and be made too; the
+    // chain was started by the names of the first read.
+    const QStringList first = held.view(0).toList();
+    if (!m_isHeader(first) || !m_takesNames(namesRead(first, true, width)))
+        throw Abandoned();
+    m_width.store(width);
+    m_started = true;
+    if (held.size() > 1) {
+        makeAndGroup(held, 1);
+        held.removeRows(1, held.size());
+    }
+    return from;
+}
+
 void GroupAhead::makeAndGroup(RowList &rows, int from)
 {
     const int madeOf = m_width.load();
@@ -373,6 +421,7 @@ void GroupAhead::makeAndGroup(RowList &rows, int from)
         PartGroups &range = ranges[size_t(part)];
         range.made = m_chain->scratch();
         group(places, begin, makeRows(*m_chain, places, begin, end, *range.made, madeOf), range);
+        range.read = end - begin;
     };
     if (inOrder)
         make(0, count, 0);
@@ -382,6 +431,7 @@ void GroupAhead::makeAndGroup(RowList &rows, int from)
         m_chain->taken(*range.made, m_rowsTaken, range.rows);
         fold(range);
         m_rowsTaken += range.rows;
+        m_rowsRead += range.read;
     }
 }
 

@@ -24,11 +24,18 @@
 // columns of the rows the chain makes): as for a file written ahead, the chain sees the first rows
 // before it makes any, every row is made as wide as those, and a wider row read later abandons
 // the read.
+//
+// With a chain, the groups may go on over the reads of several tables, one after the other (the
+// inputs of a stack): the rows of each read after the first are made by the same chain and added
+// to the same groups, once the names of that read's columns are known and the chain took them
+// (NextNames, which places them); the groups are then those of the rows of every read, in turn.
 class GroupAhead : public RowSink
 {
 public:
     // Whether the first row read is the header (asked once a second row is read).
     using HeaderRule = std::function<bool(const QStringList &first)>;
+    // Before the rows of a next read are made: whether the chain takes a table of these names.
+    using NextNames = std::function<bool(const QStringList &names)>;
 
     GroupAhead(RowGrouping grouping, HeaderRule isHeader);
     ~GroupAhead() override;
@@ -37,6 +44,11 @@ public:
 
     // The rows read are made by the chain before they are grouped (set before the read).
     void setChain(std::unique_ptr<RowChain> chain);
+    // Once a read is done, with a chain: the rows of the next read go to the same groups, its
+    // first row the header (sureHeader: the first row is the header even alone). Its rows are
+    // made once takesNames took the names of its columns; the read is abandoned otherwise, or
+    // where its first row is no header. A read after the first is not judged by its groups.
+    void continueWith(HeaderRule isHeader, bool sureHeader, NextNames takesNames);
 
     const RowGrouping &grouping() const { return m_grouping; }
     // Whether the groups are those the kind would make of the table read, this wide: a table
@@ -44,8 +56,11 @@ public:
     bool groupsTableOfWidth(int width) const;
     // Whether rows were grouped: until then every row read stays with the read.
     bool hasStarted() const { return m_started; }
-    // The rows read that were grouped here and not held: all but the first.
-    qint64 rowsTaken() const { return m_rowsTaken; }
+    // The rows of this read that were taken here and not held: all but the first (rows a kind
+    // of the chain left out among them).
+    qint64 rowsTaken() const { return m_rowsRead - m_rowsReadBefore; }
+    // Whether this read gave no row at all.
+    bool tookNothing() const { return !m_anyRow; }
     // The groups once the read is done.
     std::shared_ptr<const GroupedRows> groups() const { return m_groups; }
 
@@ -65,6 +80,8 @@ private:
     // With a chain: starts it once enough rows are read, the first row the header, and gives
     // how many of rows went to held as the first; -1 until then (the rows went to held).
     int startChain(RowList &held, RowList &rows, int width);
+    // With a chain, a read after the first: as startChain, once its names are known.
+    int startNext(RowList &held, RowList &rows, int width);
     // Makes the rows from that one on through the chain, ranges of them on the cores, and adds
     // their groups in order.
     void makeAndGroup(RowList &rows, int from);
@@ -81,7 +98,15 @@ private:
     HeaderRule m_isHeader;
     bool m_started = false;
     bool m_judged = false;
+    // The rows grouped (made, with a chain), and the rows taken, of every read and of those
+    // before this one.
     qint64 m_rowsTaken = 0;
+    qint64 m_rowsRead = 0;
+    qint64 m_rowsReadBefore = 0;
+    bool m_anyRow = false;
+    // For a read after the first (null for the first).
+    NextNames m_takesNames;
+    bool m_sureHeader = false;
     std::shared_ptr<GroupedRows> m_groups;
     QHash<QString, int> m_groupOfKey;
     // The groups known when a part begins, read on every thread: a part hands over neither the

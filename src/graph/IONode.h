@@ -40,6 +40,10 @@ public:
     QVariantList properties() const override;
 
     virtual void setPathAndSheet(const QString &path, const QString &worksheet);
+    // An input whose rows went on as it read, to a grouping that gave up after the read was done
+    // (see StackAhead), reads its table again, whole, unannounced: its status and messages are
+    // those of its first read. An output has nothing to read.
+    virtual void readAgain() {}
 
     // Appends "Duplicate column header names:" and one line per repeated name to the warnings.
     void checkDuplicateHeaders();

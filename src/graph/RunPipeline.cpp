@@ -3,6 +3,7 @@
 #include "graph/GroupAhead.h"
 #include "graph/IONode.h"
 #include "graph/SelectAhead.h"
+#include "graph/StackAhead.h"
 #include "graph/TransformNode.h"
 #include "settings/FileType.h"
 #include "transform/GroupsRowsAhead.h"
@@ -10,6 +11,7 @@
 #include "transform/RowChain.h"
 #include "transform/RowMaker.h"
 #include "transform/SelectsRowsAhead.h"
+#include "transform/StacksRowsAhead.h"
 #include "transform/Transform.h"
 
 #include <QFileInfo>
@@ -59,8 +61,10 @@ void RunPipeline::prepare(const InputRules &rules)
     const bool unseenAfterRun = m_plan.unseenAfterRun();
     if (unseenAfterRun && !rules.readsEveryColumn)
         settleColumnsRead(rules.inputId);
-    if (!unseenAfterRun || !rules.rowsAsRead)
+    if (!unseenAfterRun || !rules.rowsAsRead) {
+        declineStacked();
         return;
+    }
     // Its rows may be made with room for the cells the kinds below add in place, where the
     // input's own rules leave the rows as read.
     m_rowRoom = m_plan.cellsAddedBelow();
@@ -72,8 +76,10 @@ void RunPipeline::prepare(const InputRules &rules)
     // And where the plan sends the rows on (an output alone reading the table and running right
     // after it, kinds making rows of rows, a grouping, a join), they go as they are read, so that
     // the table is never held whole.
-    if (!rules.canStream)
+    if (!rules.canStream) {
+        declineStacked();
         return;
+    }
     switch (m_plan.stream()) {
     case ReadPlan::Stream::None:
         return;
@@ -95,6 +101,9 @@ void RunPipeline::prepare(const InputRules &rules)
         // The selection is typed by the rows after the header.
         if (!rules.noHeader)
             startSelected();
+        return;
+    case ReadPlan::Stream::Stacked:
+        startStacked(rules);
         return;
     }
 }
@@ -198,6 +207,55 @@ void RunPipeline::startSelected()
     m_selectionReader = steps.last()->transform();
 }
 
+void RunPipeline::declineStacked()
+{
+    if (StackAhead *stack = m_plan.stackAhead())
+        stack->decline();
+}
+
+void RunPipeline::startStacked(const InputRules &rules)
+{
+    StackAhead *stack = m_plan.stackAhead();
+    const int place = m_plan.stackedAt();
+    // The stacked rows are made of rows after a header, each input's in turn.
+    if (!stack || !stack->takesRead(place) || rules.noHeader) {
+        declineStacked();
+        return;
+    }
+    if (place > 0) {
+        stack->continueWith(m_isHeader, rules.sureHeader);
+        m_stacked = stack;
+        return;
+    }
+    // The first read asks every kind for its part before any row goes: the stack how it places
+    // the rows, each kind below it for its maker, the grouping kind for its grouping of the rows
+    // made (its columns by position).
+    const QList<TransformNode *> &steps = m_plan.steps();
+    auto *stacks = steps.isEmpty() ? nullptr : dynamic_cast<StacksRowsAhead *>(steps.first()->transform());
+    std::shared_ptr<StackedRows> stacked = stacks ? stacks->stackedRowsAhead() : nullptr;
+    GroupsRowsAhead *grouped = groupingKind(m_plan.grouping());
+    RowGrouping grouping;
+    if (!stacked || !grouped || !grouped->groupingAhead(GroupsRowsAhead::madeRowsId, grouping)) {
+        declineStacked();
+        return;
+    }
+    StackAhead::Makers made{{steps.first(), stacked}};
+    std::vector<std::shared_ptr<RowMaker>> makers{stacked};
+    for (int k = 1; k < steps.size(); ++k) {
+        std::shared_ptr<RowMaker> maker = steps.at(k)->transform()->rowMaker(steps.at(k - 1));
+        if (!maker) {
+            declineStacked();
+            return;
+        }
+        made.emplace_back(steps.at(k), maker);
+        makers.push_back(std::move(maker));
+    }
+    auto groups = std::make_unique<GroupAhead>(std::move(grouping), m_isHeader);
+    groups->setChain(std::make_unique<RowChain>(std::move(makers)));
+    stack->start(std::move(groups), std::move(stacked), std::move(made), m_plan.grouping());
+    m_stacked = stack;
+}
+
 void RunPipeline::startChained()
 {
     // A grouping at the chain's end names the columns of the rows made by position alone.
@@ -238,12 +296,17 @@ void RunPipeline::startChained()
     m_chain = std::move(chain);
 }
 
+GroupAhead *RunPipeline::groups() const
+{
+    return m_stacked ? m_stacked->groups() : m_groups.get();
+}
+
 RowSink *RunPipeline::sink() const
 {
     if (m_file)
         return m_file.get();
-    if (m_groups)
-        return m_groups.get();
+    if (GroupAhead *groups = this->groups())
+        return groups;
     return m_selection.get();
 }
 
@@ -251,6 +314,9 @@ bool RunPipeline::sinkStarted() const
 {
     if (m_file)
         return m_file->hasStarted();
+    // A stacked input after the first that read no row at all adds none to the stack.
+    if (m_stacked)
+        return m_stacked->groups()->hasStarted() || (m_plan.stackedAt() > 0 && m_stacked->groups()->tookNothing());
     if (m_groups)
         return m_groups->hasStarted();
     return m_selection && m_selection->hasStarted();
@@ -259,13 +325,14 @@ bool RunPipeline::sinkStarted() const
 bool RunPipeline::takesRestOfRead() const
 {
     // Rows read on the reading thread alone are grouped or selected too, as those read in parts.
-    return sinkStarted() || m_groups || m_selection;
+    return sinkStarted() || groups() || m_selection;
 }
 
 void RunPipeline::checkTableWidth(int width) const
 {
     // A table narrower than the columns grouped is grouped as the kind finds it.
-    if (m_groups && m_groups->hasStarted() && !m_groups->groupsTableOfWidth(width))
+    GroupAhead *groups = this->groups();
+    if (groups && groups->hasStarted() && !groups->groupsTableOfWidth(width))
         throw RowSink::Abandoned();
 }
 
@@ -278,8 +345,8 @@ qint64 RunPipeline::rowsTaken() const
 {
     if (m_file)
         return m_file->rowsTaken();
-    if (m_groups)
-        return m_groups->rowsTaken();
+    if (GroupAhead *groups = this->groups())
+        return groups->rowsTaken();
     return m_selection ? m_selection->rowsTaken() : 0;
 }
 
@@ -291,6 +358,26 @@ void RunPipeline::readDone(qint64 rowsLeftOut)
 
 void RunPipeline::handOn(bool inputUpToDate)
 {
+    if (StackAhead *stack = m_plan.stackAhead()) {
+        // Every row it read past its header went to the grouping.
+        if (m_stacked && inputUpToDate && !stack->isDeclined() && m_input.dataset().rowCount() == 0) {
+            m_stackedReadDone = true;
+            stack->readDone(&m_input);
+            return;
+        }
+        // The stack runs as usual: the inputs before whose rows went to its grouping read their
+        // tables again, unless this one failed, which keeps the stack from running.
+        m_stacked = nullptr;
+        stack->decline();
+        const QList<Node *> again = stack->takeInputsToReadAgain();
+        if (inputUpToDate) {
+            for (Node *input : again) {
+                if (auto *read = qobject_cast<IONode *>(input))
+                    read->readAgain();
+            }
+        }
+        return;
+    }
     if (!inputUpToDate || (!m_file && !m_groups && !m_selection)) {
         end();
         return;
@@ -313,6 +400,15 @@ void RunPipeline::handOn(bool inputUpToDate)
 
 void RunPipeline::end()
 {
+    // A stacked read ends the grouping once it failed or gave up, or once the items below the last
+    // have run; else the grouping waits for the next input's read.
+    if (m_stacked) {
+        if (!m_stackedReadDone)
+            m_stacked->decline();
+        else if (m_stacked->isLastRead(m_plan.stackedAt()))
+            m_stacked->end();
+        m_stacked = nullptr;
+    }
     if (m_groupingKind)
         m_groupingKind->setGroupedAhead(nullptr, RowGrouping());
     m_groupingKind = nullptr;

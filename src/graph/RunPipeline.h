@@ -19,6 +19,7 @@ class RowPrefilter;
 class RowSink;
 class SelectAhead;
 class SelectsRowsAhead;
+class StackAhead;
 class Transform;
 class TransformNode;
 
@@ -52,8 +53,9 @@ public:
         // Its read can send its rows on as they come (a delimited file, in a run of the items
         // below too).
         bool canStream = false;
-        // Whether the first row read is the header, and whether it is sure not to be.
+        // Whether the first row read is the header, and whether it is sure to be, or not to be.
         HeaderRule isHeader;
+        bool sureHeader = false;
         bool noHeader = false;
     };
 
@@ -101,6 +103,9 @@ private:
     void startChained();
     void startJoined();
     void startSelected();
+    void startStacked(const InputRules &rules);
+    // The input takes no part in its stack's grouping as read: nor does any input after it.
+    void declineStacked();
     // Reads the table the plan lets this input read before itself, where it is small enough for
     // that not to be seen; true when every other table the stream reads is then up to date.
     bool readOthersFirst();
@@ -108,6 +113,8 @@ private:
     void settleColumnsRead(int inputId);
     // Ends whatever was started and gives every item back its usual run.
     void end();
+    // The grouping the rows read go to: this read's own, or its stack's (null: none).
+    GroupAhead *groups() const;
 
     ReadPlan m_plan;
     Node &m_input;
@@ -131,4 +138,8 @@ private:
     Transform *m_selectionReader = nullptr;
     // The items whose rows are written there, or grouped, each with what makes them.
     std::vector<std::pair<TransformNode *, std::shared_ptr<RowMaker>>> m_chain;
+    // Or the rows sent to the grouping of the stack's inputs, and whether this read's part in it
+    // is done.
+    StackAhead *m_stacked = nullptr;
+    bool m_stackedReadDone = false;
 };

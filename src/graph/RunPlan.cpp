@@ -1,13 +1,17 @@
 #include "graph/RunPlan.h"
 
 #include "graph/GraphScene.h"
+#include "graph/IONode.h"
 #include "graph/Node.h"
 #include "graph/NodeLinks.h"
+#include "graph/StackAhead.h"
 #include "graph/TransformNode.h"
+#include "settings/FileType.h"
 #include "transform/GroupsRowsAhead.h"
 #include "transform/JoinedRows.h"
 #include "transform/RowPrefilter.h"
 #include "transform/SelectsRowsAhead.h"
+#include "transform/StacksRowsAhead.h"
 #include "transform/Transform.h"
 
 #include <QSet>
@@ -78,12 +82,83 @@ ColumnsRead columnsReadBelow(const Node *node, QHash<const Node *, ColumnsRead> 
     return read;
 }
 
+// A delimited text file read by the one item below it, and not up to date: one that may send its
+// rows on as it reads (as far as the graph can tell; its own rules are its read's to say).
+bool isStreamedSource(const Node *node, const Node *reader)
+{
+    const auto *input = node && node->type() == Node::InputType ? qobject_cast<const IONode *>(node) : nullptr;
+    if (!input || input->status() == NodeStatus::UpToDate || !input->isFile()
+        || fileTypeFromInt(input->fileType()) != FileType::DelimitedText)
+        return false;
+    const QList<Node *> below = outputsOf(node, false);
+    return below.size() == 1 && below.first() == reader;
+}
+
 } // namespace
+
+// The grouping of each stack's inputs as they read, made once a run for all of them.
+using StackPlans = QHash<const Node *, std::shared_ptr<StackAhead>>;
 
 // The planner's steps, the one class that fills a ReadPlan.
 class RunPlanning
 {
 public:
+    // A stack whose inputs are each a file it alone reads, read by the run's walk in the stack's
+    // order of them, then kinds down to one that groups their rows, each the one reader of the
+    // table above (its only input, connected once), none up to date: its steps and grouping.
+    static bool stackShape(TransformNode *stack, const QList<Node *> &sources, QList<TransformNode *> &steps,
+                           TransformNode *&grouping)
+    {
+        if (!stack->transform() || stack->status() == NodeStatus::UpToDate)
+            return false;
+        const QList<Node *> inputs = inputsOf(stack, true);
+        if (inputs.isEmpty() || inputsOf(stack, false).size() != inputs.size())
+            return false;
+        int walked = -1;
+        for (const Node *input : inputs) {
+            const int at = sources.indexOf(const_cast<Node *>(input));
+            if (at <= walked || inputs.count(const_cast<Node *>(input)) != 1 || !isStreamedSource(input, stack))
+                return false;
+            walked = at;
+        }
+        steps = {stack};
+        Node *above = stack;
+        for (QList<Node *> below = outputsOf(stack, false); below.size() == 1;) {
+            TransformNode *step = asTransformItem(below.first());
+            if (groupsRowsOf(step, above)) {
+                grouping = step;
+                return true;
+            }
+            if (!step || step->status() == NodeStatus::UpToDate || !step->transform()
+                || inputsOf(step, false).size() != 1 || inputsOf(step, true).first() != above)
+                return false;
+            steps.append(step);
+            above = step;
+            below = outputsOf(step, false);
+        }
+        return false;
+    }
+
+    // The input's part in its stack's grouping as read, where the stack's shape allows it.
+    static bool planStacked(ReadPlan &plan, Node &input, TransformNode *stack, const QList<Node *> &sources,
+                            StackPlans &stacks)
+    {
+        QList<TransformNode *> steps;
+        TransformNode *grouping = nullptr;
+        if (!stackShape(stack, sources, steps, grouping))
+            return false;
+        std::shared_ptr<StackAhead> &shared = stacks[stack];
+        const QList<Node *> inputs = inputsOf(stack, true);
+        if (!shared)
+            shared = std::make_shared<StackAhead>(inputs.size());
+        plan.m_stream = ReadPlan::Stream::Stacked;
+        plan.m_steps = steps;
+        plan.m_grouping = grouping;
+        plan.m_stackAhead = shared;
+        plan.m_stackedAt = inputs.indexOf(&input);
+        return true;
+    }
+
     // The join whose top the input is, written to the join's one output: the input and a second
     // table, none of them the other, and the join needing a run.
     static bool planJoin(ReadPlan &plan, Node &input, TransformNode *step)
@@ -165,7 +240,8 @@ public:
 
     // How the input's rows go on: the one item reading the table decides the shape, and the
     // interfaces of its kind which way.
-    static void planStream(ReadPlan &plan, Node &input, const QList<Node *> &below)
+    static void planStream(ReadPlan &plan, Node &input, const QList<Node *> &below, const QList<Node *> &sources,
+                           StackPlans *stacks)
     {
         if (below.size() != 1)
             return;
@@ -191,10 +267,18 @@ public:
         }
         if (planSelection(plan, input, step))
             return;
+        if (step && dynamic_cast<StacksRowsAhead *>(step->transform())) {
+            if (stacks)
+                planStacked(plan, input, step, sources, *stacks);
+            return;
+        }
         planChain(plan, input, reader);
     }
 
-    static ReadPlan planRead(Node &input, const QList<Node *> &sources, bool unseenAfterRun, bool keepsTables)
+    // stacks: the groupings of stacks planned so far in this run (null: one input's read alone,
+    // whose stack's inputs take no part).
+    static ReadPlan planRead(Node &input, const QList<Node *> &sources, bool unseenAfterRun, bool keepsTables,
+                             StackPlans *stacks)
     {
         ReadPlan plan;
         plan.m_input = &input;
@@ -218,7 +302,7 @@ public:
             seen.insert(node);
             plan.m_soleReaders.append(const_cast<Node *>(node));
         }
-        planStream(plan, input, below);
+        planStream(plan, input, below, sources, stacks);
         // A table read before its turn, right before the one whose turn it is: the source the run
         // walks right after that one, so that nothing the run does between the two turns may see
         // it read early (the walk's next step then finds it read, and every later one is as
@@ -275,9 +359,12 @@ std::unique_ptr<RunPlan> RunPlan::make(const GraphScene &scene, bool unseenAfter
 {
     auto plan = std::make_unique<RunPlan>();
     const QList<Node *> inputs = scene.nodesOfType(Node::InputType);
-    const QList<Node *> sources = unseenAfterRun && keepsTables ? scene.sourcesInRunOrder() : QList<Node *>();
+    // The walk's order of the sources: for a table read before its turn, and for the reads of a
+    // stack's inputs, which take part in its grouping in its order.
+    const QList<Node *> sources = unseenAfterRun ? scene.sourcesInRunOrder() : QList<Node *>();
+    StackPlans stacks;
     for (Node *input : inputs)
-        plan->m_reads.insert(input, RunPlanning::planRead(*input, sources, unseenAfterRun, keepsTables));
+        plan->m_reads.insert(input, RunPlanning::planRead(*input, sources, unseenAfterRun, keepsTables, &stacks));
     return plan;
 }
 
@@ -285,7 +372,7 @@ ReadPlan RunPlan::planRead(const Node &input, const GraphScene *scene, bool unse
 {
     const QList<Node *> sources =
         scene && unseenAfterRun && keepsTables ? scene->sourcesInRunOrder() : QList<Node *>();
-    return RunPlanning::planRead(const_cast<Node &>(input), sources, unseenAfterRun, keepsTables);
+    return RunPlanning::planRead(const_cast<Node &>(input), sources, unseenAfterRun, keepsTables, nullptr);
 }
 
 const ReadPlan &RunPlan::forInput(const Node *input) const

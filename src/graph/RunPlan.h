@@ -10,6 +10,7 @@
 class GraphScene;
 class Node;
 class RowPrefilter;
+class StackAhead;
 class TransformNode;
 
 // The plan of one run: what each input does while it reads. The planner (RunPlan::make) looks at
@@ -42,6 +43,7 @@ class TransformNode;
 // The other ways a kind takes part are small interfaces it implements only when it does:
 // GroupsRowsAhead (groups taken as the input reads), JoinsRowsAhead (a join written while its top
 // reads), SelectsRowsAhead with KeepsFirstRows (an order's first rows kept as its input reads),
+// StacksRowsAhead (a stack's inputs' rows placed as each reads, for a grouping below it),
 // PrefiltersRows (a test of rows while its input reads) and GrowsRowsInPlace (room in the rows
 // read). Every kind answers Transform::columnsRead.
 //
@@ -66,6 +68,8 @@ class TransformNode;
 //     item takes the messages its maker folded (reportMadeAhead); Node::processOutputs
 //   OutputNode::process -> write -> writeTextFile: WriteAhead::commit puts the file in place
 //   InputNode::process returns: the pipeline ends, dropping whatever nobody took
+//   (a stack's inputs read one after the other into one grouping: the groups are handed on after
+//   the last read, the stack running over its inputs' headers; see StackAhead)
 //   ConsoleRun::exec: duplicate outputs and unknown kinds reported, with "-verbose" printReport
 class ReadPlan
 {
@@ -83,7 +87,11 @@ public:
         Joined,
         // To the one kind that reads the table, an order whose one reader keeps its first rows:
         // only the rows that come first in that order are kept as they are read.
-        Selected
+        Selected,
+        // To the one kind that reads the table, a stack of inputs each read by it alone, whose
+        // rows go on through steps that each make a row of one row into a grouping: placed as the
+        // stack places them and grouped with the rows of the inputs before (StackAhead).
+        Stacked
     };
 
     ReadPlan() = default;
@@ -100,10 +108,15 @@ public:
     // the chain ends at a grouping).
     Node *output() const { return m_output; }
     // The kinds the rows go through, in order (Chained: each making a row of one row; Joined: the
-    // join alone; Selected: the kind that orders them, then its reader that keeps the first).
+    // join alone; Selected: the kind that orders them, then its reader that keeps the first;
+    // Stacked: the stack, then the kinds making a row of one row below it).
     const QList<TransformNode *> &steps() const { return m_steps; }
-    // The kind taking the rows grouped (Grouped, and Chained where the chain ends there).
+    // The kind taking the rows grouped (Grouped, Stacked, and Chained where the chain ends there).
     TransformNode *grouping() const { return m_grouping; }
+    // Stacked: the grouping shared by the reads of the stack's inputs, and the input's place among
+    // them in the stack's order.
+    StackAhead *stackAhead() const { return m_stackAhead.get(); }
+    int stackedAt() const { return m_stackedAt; }
     // The other tables the steps read, which must be read before the input's rows can be made:
     // a lookup's or a join's bottom.
     const QList<Node *> &others() const { return m_others; }
@@ -137,6 +150,8 @@ private:
     TransformNode *m_grouping = nullptr;
     QList<Node *> m_others;
     Node *m_readFirst = nullptr;
+    std::shared_ptr<StackAhead> m_stackAhead;
+    int m_stackedAt = -1;
 };
 
 class RunPlan

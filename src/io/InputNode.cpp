@@ -270,7 +270,8 @@ void InputNode::process(bool recursive, bool releaseInputs)
         m_namesDistinctAsRead = false;
         clearMessages();
         setStatus(NodeStatus::Updating, false);
-        announceProcessingStart();
+        if (!m_readingAgain)
+            announceProcessingStart();
         QElapsedTimer timer;
         timer.start();
         setProgress(0.0);
@@ -286,6 +287,7 @@ void InputNode::process(bool recursive, bool releaseInputs)
                            && metaInfoPlacementFromInt(m_showMeta) == MetaInfoPlacement::NotAdded;
         rules.canStream = recursive && isFile() && fileTypeFromInt(fileType()) == FileType::DelimitedText;
         rules.isHeader = headerRule();
+        rules.sureHeader = m_header == HeaderYes;
         rules.noHeader = m_header == HeaderNo;
         setRowRoom(0);
         m_rowsLeftOut = 0;
@@ -328,7 +330,8 @@ void InputNode::process(bool recursive, bool releaseInputs)
             s_namesCheckedForRepeats += dataset().columnCount();
             checkDuplicateHeaders();
         }
-        announceProcessingEnd();
+        if (!m_readingAgain)
+            announceProcessingEnd();
         dataset().releaseStringPools();
         for (Node *output : outputsOf(this, true))
             output->inputsChanged();
@@ -336,6 +339,15 @@ void InputNode::process(bool recursive, bool releaseInputs)
         pipeline.handOn(status() == NodeStatus::UpToDate);
     }
     processOutputs(recursive, releaseInputs);
+}
+
+void InputNode::readAgain()
+{
+    if (status() != NodeStatus::UpToDate)
+        return;
+    const QScopedValueRollback<bool> again(m_readingAgain, true);
+    setStatus(NodeStatus::NeedsUpdating, false);
+    process(false, false);
 }
 
 bool InputNode::readUnlessStopped()

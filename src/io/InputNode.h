@@ -75,6 +75,7 @@ public:
     int maxInputs() const override { return 0; }
     int maxOutputs() const override { return 2147483647; }
     void process(bool recursive, bool releaseInputs) override;
+    void readAgain() override;
     void connectToScene(GraphScene *scene) override;
     QVariantList properties() const override;
     QString description() const override;
@@ -222,6 +223,8 @@ private:
     // The stream of the read under way (see RunPipeline), which says what the read does for the
     // items below; null outside process.
     RunPipeline *m_pipeline = nullptr;
+    // While the table is read again (readAgain): the run hears nothing of it.
+    bool m_readingAgain = false;
     // The rows of the last read that the table does not hold: those the test of the transform
     // below left out, and those the stream passed on as they were read (all but the first).
     qint64 m_rowsLeftOut = 0;

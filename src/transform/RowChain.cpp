@@ -1,6 +1,7 @@
 #include "transform/RowChain.h"
 
 #include "data/RowBuilder.h"
+#include "data/RowSink.h"
 #include "data/TableRow.h"
 #include "transform/RowMaker.h"
 
@@ -125,4 +126,9 @@ void RowChain::taken(Scratch &scratch, qint64, qint64)
     }
     std::fill(parts.given.begin(), parts.given.end(), 0);
     parts.made = 0;
+    for (size_t k = 0; k < m_makers.size(); ++k) {
+        const qint64 most = m_makers[k]->mostRows();
+        if (most >= 0 && m_given[k] > most)
+            throw RowSink::Abandoned();
+    }
 }

@@ -54,7 +54,9 @@ public:
     bool makeRest(const RowPlaces &rows, qint64 at, Scratch &scratch) const;
     // The rows made with a scratch follow those of every scratch before (first: the place of the
     // first of them among the rows after the header; the chain counts each kind's rows itself,
-    // those a kind left out being none of the next kind's).
+    // those a kind left out being none of the next kind's). Throws RowSink::Abandoned once a kind
+    // was given more rows than it makes its rows of (RowMaker::mostRows): the rows made are not
+    // its run's.
     void taken(Scratch &scratch, qint64 first, qint64 rows);
 
 private:

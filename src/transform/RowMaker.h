@@ -75,6 +75,10 @@ public:
     // Takes a part's rows into the counts, part after part in the order of the rows: first is
     // the place in the table of its first row, rows the number of them.
     virtual void fold(Part &part, qint64 first, int rows) = 0;
+    // The most rows the kind makes its rows of, as its run over the whole table does (a table of
+    // more it leaves as it was); -1: no bound. A read that gives it more makes its rows the usual
+    // way (RowChain::taken gives up).
+    virtual qint64 mostRows() const { return -1; }
     // Gives the kind the messages of its run over the rows folded: every one, in its order, for a
     // kind whose maker is its run over a table (MadeOfRows); for another, those its run over none
     // (its table of the header alone, right before) does not give. False when its options no

@@ -58,6 +58,9 @@ enum Shape
     LookupNext,     // people -> Lookup <- keys -> out, keys walked right after people
     LookupLeft,     // the same, keys left of people (walked first)
     JoinNext,       // people -> Join <- keys -> out, keys walked right after people
+    StackIntoCount, // people, more (below it) -> Stack -> Calculate -> Count
+    StackOutOfTurn, // the same, more left of people (walked first)
+    StackToOutput,  // people, more -> Stack -> out
 };
 
 using Options = QList<QPair<QString, QString>>;
@@ -80,7 +83,7 @@ QString nameOf(const Node *node)
 // The plan of one input in a line: its stream, the items it goes through, the others read.
 QString describe(const ReadPlan &plan)
 {
-    static const char *const streams[] = {"none", "written", "grouped", "chained", "joined"};
+    static const char *const streams[] = {"none", "written", "grouped", "chained", "joined", "selected", "stacked"};
     QString text = QString::fromLatin1(streams[int(plan.stream())]);
     QStringList steps;
     for (const TransformNode *step : plan.steps())
@@ -98,6 +101,8 @@ QString describe(const ReadPlan &plan)
         text += QStringLiteral(", reads ") + others.join(QLatin1Char('|'));
     if (plan.readFirst())
         text += QStringLiteral(", ") + nameOf(plan.readFirst()) + QStringLiteral(" first");
+    if (plan.stackAhead())
+        text += QStringLiteral(", input %1 of the stack").arg(plan.stackedAt() + 1);
     return text;
 }
 
@@ -243,6 +248,18 @@ private:
             addOutput(scene, kind, {400, 50});
             break;
         }
+        case StackIntoCount:
+        case StackOutOfTurn:
+        case StackToOutput: {
+            InputNode *more = addInput(scene, m_people, QStringLiteral("more"),
+                                       shape == StackOutOfTurn ? QPointF(-100, 100) : QPointF(0, 100));
+            TransformNode *stack = addKind(scene, "Stack", {}, {200, 50}, {people, more});
+            if (shape == StackToOutput)
+                addOutput(scene, stack, {400, 50});
+            else
+                addKind(scene, "Count", count, {600, 50}, {addKind(scene, "Calculate", divide, {400, 50}, {stack})});
+            break;
+        }
         }
         return people;
     }
@@ -288,6 +305,13 @@ private slots:
         row("a lookup, its table walked before", LookupLeft, Console, "chained Lookup to out, reads keys", 1);
         row("a join, its bottom walked next", JoinNext, Console, "joined Join to out, reads keys, keys first", 1);
         row("a join, the tables shown", JoinNext, Shown, "none", 0);
+        row("a stack into a grouping", StackIntoCount, Console, "stacked Stack|Calculate into Count, input 1 of the stack",
+            1);
+        row("a stack into a grouping, in a batch run", StackIntoCount, Batch,
+            "stacked Stack|Calculate into Count, input 1 of the stack", -1);
+        row("a stack into a grouping, the tables shown", StackIntoCount, Shown, "none", 0);
+        row("a stack whose inputs are walked out of its order", StackOutOfTurn, Console, "none", 0);
+        row("a stack to the output", StackToOutput, Console, "none", 0);
     }
 
     void planOfTheInput()
@@ -303,8 +327,10 @@ private slots:
         const std::unique_ptr<RunPlan> made = RunPlan::make(scene, unseen, run != Batch);
         QCOMPARE(describe(made->forInput(people)), plan);
         QCOMPARE(made->forInput(people).unseenAfterRun(), unseen);
-        // An input read outside a planned run is planned alike.
-        QCOMPARE(describe(RunPlan::planRead(*people, &scene, unseen, run != Batch)), plan);
+        // An input read outside a planned run is planned alike; a stack's inputs take part in its
+        // grouping only together.
+        QCOMPARE(describe(RunPlan::planRead(*people, &scene, unseen, run != Batch)),
+                 plan.startsWith(QLatin1String("stacked")) ? QStringLiteral("none") : plan);
 
         const BlockSize blocks(1024);
         scene.setTablesUnseenAfterRun(run == Console);

@@ -480,6 +480,50 @@ QByteArray writtenRows(int shape)
     return text;
 }
 
+// A table for one of a stack's inputs: columns of the people rows (0 id, 1 name, 2 city, 3 amount
+// with fractions, 4 when, 5 note, 6 region) in the order given, under the names given (no header
+// line where there are none), `rows` rows numbered from `first`; one row a value wider far down
+// where wideLate.
+QByteArray stackedTable(const QList<int> &columns, const QStringList &names, int rows, int first,
+                        bool wideLate = false)
+{
+    static const char *const people[] = {"Ann", "bob", "", "Sue", "\xc3\x85sa", "ANN"};
+    static const char *const cities[] = {"Oslo", "\"S, quoted\"", "\"Sofia\nBG\"", "oslo", " Seoul ", "Rome;IT", "Lima"};
+    static const char *const fractions[] = {"0.1", "-2.75", "1e15", "0.3", "4503599627370497", "12345678.9",
+                                            "-0.1", "1e-7"};
+    QByteArray text;
+    if (!names.isEmpty())
+        text += names.join(QLatin1Char(',')).toUtf8() + '\n';
+    for (int i = 0; i < rows; ++i) {
+        const int n = first + i;
+        QByteArrayList cells;
+        for (int column : columns) {
+            switch (column) {
+            case 0: cells << QByteArray::number(n); break;
+            case 1: cells << people[n % 6]; break;
+            case 2: cells << cities[(n / 3) % 7]; break;
+            case 3: cells << (n % 17 == 0 ? QByteArray("abc") : QByteArray(fractions[n % 8])); break;
+            case 4: cells << "2024-03-" + QByteArray::number(1 + n % 28); break;
+            case 5: cells << (n % 3 == 0 ? QByteArray("\"say \"\"hi\"\"\"") : QByteArray("x")); break;
+            default: cells << "r" + QByteArray::number(n % 5); break;
+            }
+        }
+        text += cells.join(',');
+        if (wideLate && i == rows - 100)
+            text += ",extra";
+        text += '\n';
+    }
+    return text;
+}
+
+// Where a stack's input stands, beside its InputSetup: left of the others, so that a run reads it
+// first; read by a transform besides the stack.
+enum StackedInputSetup
+{
+    StackReadFirst = 1 << 12,
+    StackAlsoRead = 1 << 13
+};
+
 // How the output of the written rows writes them.
 enum OutputSetup
 {
@@ -2160,6 +2204,217 @@ private slots:
         }
     }
 
+    // The inputs of a stack, each read by it alone, whose rows go through kinds that make a row of
+    // each row into a kind that groups: in a run nobody looks at afterwards, each input's rows are
+    // placed as the stack places them and grouped as they are read, the stacked table never held.
+    // Every message, table, file and size is that of stacking the tables read whole; where an
+    // input cannot take part, before or after the rows of those above went to the groups, the run
+    // is as usual.
+    void stackedGroupedWhileRead_data()
+    {
+        QTest::addColumn<QByteArrayList>("tables");
+        // By input: its InputSetup, and where it stands or who else reads it (below).
+        QTest::addColumn<QList<int>>("setups");
+        QTest::addColumn<Options>("stack");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<Options>("options");
+        QTest::addColumn<bool>("groupedAhead");
+
+        auto o = [](const char *key, const char *value) {
+            return qMakePair(QString::fromLatin1(key), QString::fromLatin1(value));
+        };
+        const QList<int> all{0, 1, 2, 3, 4, 5};
+        const QStringList usual{"id", "name", "city", "amount", "when", "note"};
+        const QByteArray top = stackedTable(all, usual, 3000, 0);
+        const QByteArray second = stackedTable(all, usual, 2500, 3000);
+        const Options byName{o("Align_Cols", "Header%20name")};
+        const Options byNameFirstOnly{o("Align_Cols", "Header%20name"), o("Only_First_Cols", "1")};
+        const Options byPosition{o("Align_Cols", "Column%20number")};
+        const Options byPositionFirstOnly{o("Align_Cols", "Column%20number"), o("Only_First_Cols", "1")};
+        const Options unique{o("Column_Options", "1^1^0^3^1^1"), o("Count", "1")};
+        const Options count{o("Column", "3")};
+        auto row = [](const char *name, const QByteArrayList &tables, const QList<int> &setups, const Options &stack,
+                      const char *steps, const char *kind, const Options &options, bool ahead) {
+            QTest::newRow(name) << tables << setups << stack
+                                << (*steps ? QString::fromLatin1(steps).split(QLatin1Char('|')) : QStringList())
+                                << QString::fromLatin1(kind) << options << ahead;
+        };
+        row("Unique by city, the same columns", {top, second}, {Usual, Usual}, byName, "", "Unique", unique, true);
+        row("Count by city, by position", {top, second}, {Usual, Usual}, byPosition, "", "Count", count, true);
+        row("Unique by name averaged, columns in another order",
+            {top, stackedTable({5, 4, 3, 2, 1, 0}, {"note", "when", "amount", "city", "name", "id"}, 2500, 3000)},
+            {Usual, Usual}, byName, "", "Unique", {o("Column_Options", "1^0^1^6^1^1")}, true);
+        row("Unique, names in other cases and blanks",
+            {top, stackedTable(all, {" ID", "Name ", "CITY", " amount", "when", "Note"}, 2500, 3000)},
+            {NotTrimmed, NotTrimmed}, byName, "", "Unique", unique, true);
+        row("Unique, a column missing below",
+            {top, stackedTable({0, 1, 2, 3, 5}, {"id", "name", "city", "amount", "note"}, 2500, 3000)},
+            {Usual, Usual}, byName, "", "Unique", unique, true);
+        row("Count, by position, headers differing",
+            {top, stackedTable(all, {"a", "b", "c", "d", "e", "f"}, 2500, 3000)}, {Usual, Usual}, byPosition, "",
+            "Count", count, true);
+        row("Unique, by position, narrower below", {top, stackedTable({0, 1, 2, 3}, {"id", "name", "city", "amount"},
+                                                                        2500, 3000)},
+            {Usual, Usual}, byPosition, "", "Unique", unique, true);
+        row("Unique, by position, wider below and left out",
+            {top, stackedTable({0, 1, 2, 3, 4, 5, 6}, usual + QStringList{"region"}, 2500, 3000)}, {Usual, Usual},
+            byPositionFirstOnly, "", "Unique", unique, true);
+        row("Unique, a column of its own below, left out",
+            {top, stackedTable({6, 0, 1, 2, 3, 4, 5}, QStringList{"region"} + usual, 2500, 3000)}, {Usual, Usual},
+            byNameFirstOnly, "", "Unique", unique, true);
+        row("Count, the second input a header alone", {top, stackedTable(all, usual, 0, 0)}, {Usual, Usual}, byName,
+            "", "Count", count, true);
+        row("Count, the second input an empty file", {top, QByteArray()}, {Usual, Usual}, byName, "", "Count", count,
+            true);
+        row("Count, three inputs, guessed headers",
+            {top, second, stackedTable({2, 0, 1, 3, 5}, {"city", "id", "name", "amount", "note"}, 1000, 7000)},
+            {GuessedHeader, GuessedHeader, GuessedHeader}, byName, "", "Count", count, true);
+        row("Unique below a division and rows left out", {top, second}, {Usual, Usual}, byName,
+            "divide|keep names with n", "Unique", {o("Column_Options", "1^1^0^3^1^1^6"), o("Count", "1")}, true);
+        row("Count of rows numbered across the inputs", {top, second}, {Usual, Usual}, byName,
+            "number down by threes", "Count", {o("Column", "7")}, true);
+        row("Count below columns reordered, by position", {top, stackedTable({0, 1, 2, 3}, {"a", "b", "c", "d"},
+                                                                             2500, 3000)},
+            {Usual, Usual}, byPosition, "reorder", "Count", {o("Column", "1")}, true);
+        row("Pivot below copies", {top, second}, {Usual, Usual}, byName, "copy", "Pivot",
+            {o("Rows", "3"), o("Columns", "2"), o("Sum", "4"), o("Summarize_As", "Sum"), o("Totals", "0")}, true);
+        // Stacked as usual, the rows of the inputs above read again where they went to the groups.
+        row("Unique, a column of its own below", {top, stackedTable({6, 0, 1, 2, 3, 4, 5}, QStringList{"region"} + usual,
+                                                                    2500, 3000)},
+            {Usual, Usual}, byName, "", "Unique", unique, false);
+        row("Unique, by position, wider below",
+            {top, stackedTable({0, 1, 2, 3, 4, 5, 6}, usual + QStringList{"region"}, 2500, 3000)}, {Usual, Usual},
+            byPosition, "", "Unique", unique, false);
+        row("Count, a wide row far down the second", {top, stackedTable(all, usual, 2500, 3000, true)},
+            {Usual, Usual}, byName, "", "Count", count, false);
+        row("Count, the second without a header", {top, stackedTable(all, {}, 2500, 3000)}, {Usual, NoHeader},
+            byPosition, "", "Count", count, false);
+        row("Count, the second rows counted", {top, second}, {Usual, RowsCounted}, byName, "", "Count", count, false);
+        row("Count, the first input a header alone", {stackedTable(all, usual, 0, 0), second}, {Usual, Usual},
+            byName, "", "Count", count, false);
+        row("Count, separator rows", {top, second}, {Usual, Usual},
+            {o("Align_Cols", "Header%20name"), o("Add_Separators", "1")}, "", "Count", count, false);
+        row("Count, the second read first", {top, second}, {Usual, Usual | StackReadFirst}, byName, "", "Count",
+            count, false);
+        row("Count, the second read by a transform too", {top, second}, {Usual, Usual | StackAlsoRead}, byName, "",
+            "Count", count, false);
+        row("Count below a sort", {top, second}, {Usual, Usual}, byName, "sort", "Count", count, false);
+        row("Unique with drilldown", {top, second}, {Usual, Usual}, byName, "", "Unique",
+            unique + Options{o("Drilldown", "1")}, false);
+    }
+
+    void stackedGroupedWhileRead()
+    {
+        QFETCH(QByteArrayList, tables);
+        QFETCH(QList<int>, setups);
+        QFETCH(Options, stack);
+        QFETCH(QStringList, steps);
+        QFETCH(QString, kind);
+        QFETCH(Options, options);
+        QFETCH(bool, groupedAhead);
+
+        QStringList paths;
+        for (int k = 0; k < tables.size(); ++k) {
+            paths << writeFile(QStringLiteral("stacked%1.csv").arg(k), tables.at(k));
+            QVERIFY(!paths.last().isEmpty());
+        }
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QDir dir(folder.path());
+        const BlockSize blocks(256);
+        struct Items
+        {
+            QList<InputNode *> inputs;
+            Node *aboveKind = nullptr;
+            OutputNode *output = nullptr;
+        };
+        auto build = [&](GraphScene &scene, Items &items) {
+            QList<Node *> inputs;
+            for (int k = 0; k < paths.size(); ++k) {
+                const int setup = setups.at(k);
+                InputNode *input = addSetUpInput(scene, paths.at(k), setup & ~(StackReadFirst | StackAlsoRead));
+                input->setAlias(QStringLiteral("people%1").arg(k + 1));
+                input->setSimplifyWhitespace(false);
+                input->setPos((setup & StackReadFirst) ? -100.0 : 0.0, 100.0 * k);
+                if ((setup & StackAlsoRead)
+                    && !addKind(scene, QStringLiteral("Case"), {{QStringLiteral("Columns"), QStringLiteral("2")}},
+                                {100, 400}, {input}))
+                    return false;
+                items.inputs.append(input);
+                inputs.append(input);
+            }
+            Node *above = addKind(scene, QStringLiteral("Stack"), stack, {100, 0}, inputs);
+            for (int k = 0; above && k < steps.size(); ++k) {
+                const QPair<QString, Options> step = chainStep(steps.at(k));
+                above = addKind(scene, step.first, step.second, {200.0 + k, 0}, {above});
+            }
+            items.aboveKind = above;
+            TransformNode *grouping = above ? addKind(scene, kind, options, {300, 0}, {above}) : nullptr;
+            if (!grouping)
+                return false;
+            items.output = new OutputNode(FileType::DelimitedText, dir.filePath(QStringLiteral("out.csv")), QString(),
+                                          QStringLiteral("out"));
+            scene.addNode(items.output);
+            items.output->setPos({400, 0});
+            scene.addConnection(grouping, items.output);
+            return true;
+        };
+        // The run's summary, without its times: how many items it processed and how they ended.
+        auto summaryOf = [](GraphScene &scene, QStringList &lines) {
+            connect(&scene, &GraphScene::showLogMessage, &scene, [&lines](const QString &line) {
+                if (!line.startsWith(QLatin1String("Started run")) && !line.startsWith(QLatin1String("Ended run")))
+                    lines << line.section(QLatin1String(" in "), 0, 0);
+            });
+        };
+        auto folderFiles = [&]() {
+            const QStringList files = filesOf(dir);
+            clearFolder(dir, QString(), false);
+            return files;
+        };
+        // (A transform besides the stack takes its input's table over.)
+        auto sizes = [&](const Items &items) {
+            QStringList texts{items.output->sizeText(), items.aboveKind->sizeText()};
+            for (int k = 0; k < items.inputs.size(); ++k) {
+                if (!(setups.at(k) & StackAlsoRead))
+                    texts << items.inputs.at(k)->sizeText() << items.inputs.at(k)->shortSizeText();
+            }
+            return texts;
+        };
+
+        GraphScene shown;
+        Items shownItems;
+        QVERIFY(build(shown, shownItems));
+        QStringList expectedSummary;
+        summaryOf(shown, expectedSummary);
+        const RunResult expected = runScene(shown, Shown);
+        const QStringList expectedFiles = folderFiles();
+        QCOMPARE(expectedFiles.size(), 2);
+        QVERIFY(!expectedSummary.isEmpty());
+
+        // A console and a batch run on every core, and a console run on one.
+        for (int pass = 0; pass < 3; ++pass) {
+            const Run run = pass == 1 ? Batch : Console;
+            const ThreadLimit threads(pass == 2 ? 1 : 0, 0);
+            GraphScene fresh;
+            Items items;
+            QVERIFY(build(fresh, items));
+            QStringList summary;
+            summaryOf(fresh, summary);
+            const RunResult result = runScene(fresh, run);
+            QCOMPARE(result.messages, expected.messages);
+            QCOMPARE(result.tables, expected.tables);
+            QCOMPARE(folderFiles(), expectedFiles);
+            QCOMPARE(summary, expectedSummary);
+            if (run != Console)
+                continue;
+            QCOMPARE(sizes(items), sizes(shownItems));
+            // Grouped ahead, the first input holds its header alone; else every row it read.
+            const InputNode *first = items.inputs.first();
+            QCOMPARE(first->dataset().rowCount() < first->rowCount(), groupedAhead);
+        }
+    }
+
     // Stopped while the input reads, a run that writes ahead, or groups ahead, leaves no file, as
     // any other.
     void stoppedRunWritesNothing_data()
@@ -2167,11 +2422,15 @@ private slots:
         QTest::addColumn<bool>("joined");
         QTest::addColumn<bool>("chained");
         QTest::addColumn<bool>("grouped");
-        QTest::newRow("the output alone") << false << false << false;
-        QTest::newRow("through a join") << true << false << false;
-        QTest::newRow("through a chain") << false << true << false;
-        QTest::newRow("through a grouping") << false << false << true;
-        QTest::newRow("through a chain and a grouping") << false << true << true;
+        // 0: one input; 1, 2: two stacked, stopped while the first or the second reads.
+        QTest::addColumn<int>("stacked");
+        QTest::newRow("the output alone") << false << false << false << 0;
+        QTest::newRow("through a join") << true << false << false << 0;
+        QTest::newRow("through a chain") << false << true << false << 0;
+        QTest::newRow("through a grouping") << false << false << true << 0;
+        QTest::newRow("through a chain and a grouping") << false << true << true << 0;
+        QTest::newRow("through a stack and a grouping, the first read") << false << false << true << 1;
+        QTest::newRow("through a stack and a grouping, the second read") << false << false << true << 2;
     }
 
     void stoppedRunWritesNothing()
@@ -2179,6 +2438,7 @@ private slots:
         QFETCH(bool, joined);
         QFETCH(bool, chained);
         QFETCH(bool, grouped);
+        QFETCH(int, stacked);
         const QString path = writeFile(QStringLiteral("stopped.csv"), writtenRows(Even));
         const QString keysPath = writeFile(QStringLiteral("stoppedkeys.csv"), "key,more\nAnn,a\nbob,b\n");
         QVERIFY(!path.isEmpty() && !keysPath.isEmpty());
@@ -2190,6 +2450,8 @@ private slots:
             auto *input = new InputNode(int(FileType::DelimitedText), path, QString(), QStringLiteral("people"));
             input->setHeader(true);
             scene.addNode(input);
+            // The input whose first progress asks for the stop.
+            Node *stopped = input;
             auto *output = new OutputNode(FileType::DelimitedText, QDir(folder.path()).filePath(QStringLiteral("out.csv")),
                                           QString(), QStringLiteral("out"));
             scene.addNode(output);
@@ -2217,17 +2479,27 @@ private slots:
                 }
                 scene.addConnection(above, output);
             } else if (grouped) {
+                Node *above = input;
+                if (stacked > 0) {
+                    // Two files stacked: stopped as the first reads, or as the second does once
+                    // the first's rows went to the groups.
+                    InputNode *second = addInput(scene, path, QStringLiteral("more"), {0, 100});
+                    above = addKind(scene, QStringLiteral("Stack"), {}, {100, 0}, {input, second});
+                    QVERIFY(above);
+                    if (stacked == 2)
+                        stopped = second;
+                }
                 TransformNode *unique = addKind(scene, QStringLiteral("Unique"),
                                                 {{QStringLiteral("Column_Options"), QStringLiteral("1^1^0^3")},
                                                  {QStringLiteral("Count"), QStringLiteral("1")}},
-                                                {200, 0}, {input});
+                                                {200, 0}, {above});
                 QVERIFY(unique);
                 scene.addConnection(unique, output);
             } else {
                 scene.addConnection(input, output);
             }
             bool asked = false;
-            connect(input, &Node::processed, &scene, [&]() {
+            connect(stopped, &Node::processed, &scene, [&]() {
                 if (!asked)
                     scene.requestStop();
                 asked = true;

@@ -21,6 +21,13 @@ constexpr char Columns[] = "Columns";
 
 namespace ColumnShapeSupport {
 
+qint64 mostRows(qint64 columns)
+{
+    if (columns > maximumColumns)
+        return 0;
+    return columns > 0 ? maximumCells / columns : maximumCells;
+}
+
 bool withinLimits(qint64 rows, qint64 columns)
 {
     if (columns > maximumColumns || rows > maximumCells)

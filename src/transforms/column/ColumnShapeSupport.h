@@ -22,6 +22,8 @@ constexpr qint64 maximumColumns = 1000000;
 
 // True when a table of that many rows and columns stays within the limits above.
 bool withinLimits(qint64 rows, qint64 columns);
+// The most rows a table of that many columns may have within them.
+qint64 mostRows(qint64 columns);
 // "Too many cells: %1 cols x %2 rows is more than the %3 allowed"
 QString tooLargeWarning(qint64 rows, qint64 columns);
 

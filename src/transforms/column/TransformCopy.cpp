@@ -71,6 +71,13 @@ public:
     std::unique_ptr<Part> part() const override { return std::make_unique<Part>(); }
     void make(RowEditor row, int, Part &) const override { appendCopies(row, m_sources); }
     void fold(Part &, qint64, int rows) override { m_rows += rows; }
+    qint64 mostRows() const override
+    {
+        // Copies of more cells than a table holds leave it as it was.
+        if (m_sources.isEmpty())
+            return -1;
+        return ColumnShapeSupport::mostRows(qint64(m_width) + m_sources.size());
+    }
 
     bool report(Transform &kind) const override
     {

@@ -1119,6 +1119,14 @@ public:
         m_rows += rows;
     }
 
+    qint64 mostRows() const override
+    {
+        // Padding to more pieces than the table could hold leaves it as it was.
+        if (m_splitter.type == 2 || m_splitter.minimum <= 0)
+            return -1;
+        return ColumnShapeSupport::mostRows(qint64(m_width) + m_pieces);
+    }
+
     // Whether the rows are made: their columns are then the table's.
     bool started() const { return m_width > 0; }
 

@@ -21,9 +21,15 @@
 
 namespace {
 
-const QString alignKey = QStringLiteral("Align_Cols");
-const QString onlyFirstKey = QStringLiteral("Only_First_Cols");
-const QString separatorsKey = QStringLiteral("Add_Separators");
+namespace key {
+const char *const Align = "Align_Cols";
+const char *const OnlyFirst = "Only_First_Cols";
+const char *const Separators = "Add_Separators";
+} // namespace key
+
+const QString alignKey = QLatin1String(key::Align);
+const QString onlyFirstKey = QLatin1String(key::OnlyFirst);
+const QString separatorsKey = QLatin1String(key::Separators);
 const QString separatorValueKey = QStringLiteral("User_Defined_Row_Value");
 const int logLimit = 1000;
 
@@ -94,6 +100,124 @@ void appendPlacedRows(Dataset &result, const Dataset &input, std::vector<int> so
     }
     setRowList(result, std::move(rows));
 }
+
+// The four forms of every name, in the order they are matched: as it is, in lower case, trimmed,
+// and trimmed in lower case.
+QVector<QStringList> nameForms(const QStringList &names)
+{
+    QVector<QStringList> all(4);
+    for (const QString &name : names) {
+        all[0].append(name);
+        all[1].append(name.toLower());
+        const QString trimmed = name.trimmed();
+        all[2].append(trimmed);
+        all[3].append(trimmed.toLower());
+    }
+    return all;
+}
+
+// By column of an input, the column of the stacked table it goes under (-1: none): the first
+// column not taken yet whose name equals its own, tried in each form in turn before the next;
+// each stacked column takes one input column at most, in the input's order.
+std::vector<int> columnsMatchedByName(const QStringList &stackedNames, const QStringList &inputNames)
+{
+    const QVector<QStringList> stackedForms = nameForms(stackedNames);
+    const QVector<QStringList> inputForms = nameForms(inputNames);
+    const int existing = stackedNames.size();
+    std::vector<char> taken(size_t(existing), 0);
+    std::vector<int> targets(size_t(inputNames.size()), -1);
+    for (int c = 0; c < inputNames.size(); ++c) {
+        int target = -1;
+        for (int pass = 0; pass < 4 && target < 0; ++pass) {
+            const QString &name = inputForms.at(pass).at(c);
+            const QStringList &candidates = stackedForms.at(pass);
+            for (int t = 0; t < existing; ++t) {
+                if (!taken[size_t(t)] && candidates.at(t) == name) {
+                    target = t;
+                    break;
+                }
+            }
+        }
+        if (target >= 0)
+            taken[size_t(target)] = 1;
+        targets[size_t(c)] = target;
+    }
+    return targets;
+}
+
+// The stacked rows made as each input reads: the first input's rows as they are, every other
+// input's moved into the columns its names align with, in the kind's way.
+class StackedAsRead : public StackedRows
+{
+public:
+    StackedAsRead(bool byName, bool allowNew) : m_byName(byName), m_allowNew(allowNew) {}
+
+    bool start(QStringList &names, const QList<QStringList> &) override
+    {
+        m_names = names;
+        m_sources.clear();
+        return true;
+    }
+    bool placeNext(const QStringList &names) override
+    {
+        const int width = m_names.size();
+        const int inputWidth = names.size();
+        std::vector<int> sources(size_t(width), -1);
+        if (m_byName) {
+            const std::vector<int> targets = columnsMatchedByName(m_names, names);
+            for (int c = 0; c < inputWidth; ++c) {
+                if (targets[size_t(c)] >= 0)
+                    sources[size_t(targets[size_t(c)])] = c;
+                else if (m_allowNew)
+                    return false;
+            }
+        } else {
+            if (inputWidth > width && m_allowNew)
+                return false;
+            for (int t = 0; t < width && t < inputWidth; ++t)
+                sources[size_t(t)] = t;
+        }
+        bool asRead = inputWidth == width;
+        for (int t = 0; asRead && t < width; ++t)
+            asRead = sources[size_t(t)] == t;
+        m_sources.clear();
+        if (asRead)
+            return true;
+        // A column the input lacks takes the empty cell added past its own.
+        m_inputWidth = inputWidth;
+        for (int source : sources)
+            m_sources.push_back(source >= 0 ? source : inputWidth);
+        return true;
+    }
+    std::unique_ptr<Part> part() const override { return std::make_unique<Part>(); }
+    void make(RowEditor row, int, Part &) const override
+    {
+        if (m_sources.empty())
+            return;
+        row.resize(m_inputWidth + 1);
+        row.keepColumns(m_sources);
+    }
+    void fold(Part &, qint64, int) override {}
+    bool report(Transform &kind) const override
+    {
+        // The kind's messages are those of its run over its inputs' headers.
+        const Parameter *align = kind.parameter(alignKey);
+        const Parameter *onlyFirst = kind.parameter(onlyFirstKey);
+        const Parameter *separators = kind.parameter(separatorsKey);
+        return align && onlyFirst && separators && (align->selectedIndex() == 0) == m_byName
+               && !onlyFirst->boolValue() == m_allowNew && !separators->boolValue();
+    }
+
+private:
+    const bool m_byName;
+    const bool m_allowNew;
+    // The stacked table's names: the first input's.
+    QStringList m_names;
+    // By stacked column, the column of the input read now that it takes; empty where the rows
+    // read are the stacked rows as they are.
+    std::vector<int> m_sources;
+    int m_inputWidth = 0;
+};
 
 } // namespace
 
@@ -191,6 +315,17 @@ QList<EnabledOption> TransformStack::parameterEnabledStates() const
     if (!separators)
         return {};
     return {{separatorValueKey, separators->boolValue() ? 1 : 0}};
+}
+
+std::shared_ptr<StackedRows> TransformStack::stackedRowsAhead() const
+{
+    const std::unique_ptr<Parameter> align = settledOption(key::Align);
+    const std::unique_ptr<Parameter> onlyFirst = settledOption(key::OnlyFirst);
+    const std::unique_ptr<Parameter> separators = settledOption(key::Separators);
+    // Separator rows are rows of the kind's own, between the inputs'.
+    if (!align || !onlyFirst || !separators || separators->boolValue())
+        return nullptr;
+    return std::make_shared<StackedAsRead>(align->selectedIndex() == 0, !onlyFirst->boolValue());
 }
 
 bool TransformStack::orderInputsByPosition(const QList<DataNode *> &inputs)
@@ -295,22 +430,10 @@ Dataset TransformStack::execute(const QList<DataNode *> &inputs)
 void TransformStack::placeByName(Dataset &result, const Dataset &input, int k, bool allowNew,
                                  Log &log, QList<QStringList> &missing)
 {
-    // The four forms of every name are made once; a matched result column drops out.
-    auto forms = [](const QStringList &names) {
-        QVector<QStringList> all(4);
-        for (const QString &name : names) {
-            all[0].append(name);
-            all[1].append(name.toLower());
-            const QString trimmed = name.trimmed();
-            all[2].append(trimmed);
-            all[3].append(trimmed.toLower());
-        }
-        return all;
-    };
     const int existingColumns = result.columnCount();
-    const QVector<QStringList> resultForms = forms(result.columnNames());
     const QStringList inputNames = input.columnNames();
-    const QVector<QStringList> inputForms = forms(inputNames);
+    // A matched result column drops out.
+    const std::vector<int> targets = columnsMatchedByName(result.columnNames(), inputNames);
     QVector<bool> taken(existingColumns, false);
 
     // The input column each result column takes its cells from (-1: none), for the rows placed once
@@ -323,17 +446,7 @@ void TransformStack::placeByName(Dataset &result, const Dataset &input, int k, b
     };
 
     for (int c = 0; c < input.columnCount(); ++c) {
-        int target = -1;
-        for (int pass = 0; pass < 4 && target < 0; ++pass) {
-            const QString &name = inputForms.at(pass).at(c);
-            const QStringList &candidates = resultForms.at(pass);
-            for (int t = 0; t < existingColumns; ++t) {
-                if (!taken.at(t) && candidates.at(t) == name) {
-                    target = t;
-                    break;
-                }
-            }
-        }
+        const int target = targets[size_t(c)];
         if (target >= 0) {
             copyColumn(c, target);
             taken[target] = true;

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "transform/StacksRowsAhead.h"
 #include "transform/Transform.h"
 
 // Puts the rows of its inputs one below another, columns aligned by name or by position.
-class TransformStack : public Transform
+class TransformStack : public Transform, public StacksRowsAhead
 {
     Q_OBJECT
 public:
@@ -20,6 +21,7 @@ public:
                               "positions of the input datasets.");
     }
     QList<EnabledOption> parameterEnabledStates() const override;
+    std::shared_ptr<StackedRows> stackedRowsAhead() const override;
 
 private:
     class Log;

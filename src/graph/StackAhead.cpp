@@ -1,0 +1,77 @@
+#include "graph/StackAhead.h"
+
+#include "graph/GroupAhead.h"
+#include "graph/TransformNode.h"
+#include "transform/GroupsRowsAhead.h"
+#include "transform/StacksRowsAhead.h"
+#include "transform/Transform.h"
+
+namespace {
+
+GroupsRowsAhead *groupingKind(const TransformNode *item)
+{
+    return item ? dynamic_cast<GroupsRowsAhead *>(item->transform()) : nullptr;
+}
+
+} // namespace
+
+StackAhead::StackAhead(int inputs) : m_inputs(inputs) {}
+
+// The items below were handed their part by the last read's pipeline, which takes it back as it
+// ends: the plan, which may outlive the items, touches none of them here.
+StackAhead::~StackAhead() = default;
+
+void StackAhead::start(std::unique_ptr<GroupAhead> groups, std::shared_ptr<StackedRows> stacked, Makers makers,
+                       TransformNode *groupingItem)
+{
+    m_groups = std::move(groups);
+    m_stacked = std::move(stacked);
+    m_makers = std::move(makers);
+    m_groupingItem = groupingItem;
+}
+
+void StackAhead::continueWith(std::function<bool(const QStringList &)> isHeader, bool sureHeader)
+{
+    const std::shared_ptr<StackedRows> stacked = m_stacked;
+    m_groups->continueWith(std::move(isHeader), sureHeader,
+                           [stacked](const QStringList &names) { return stacked->placeNext(names); });
+}
+
+void StackAhead::readDone(Node *input)
+{
+    m_taken.append(input);
+    ++m_readsDone;
+    if (m_readsDone < m_inputs || !m_groups)
+        return;
+    for (const auto &made : m_makers)
+        made.first->transform()->setMadeAhead(made.second, made.second->rowsMade());
+    if (GroupsRowsAhead *kind = groupingKind(m_groupingItem))
+        kind->setGroupedAhead(m_groups->groups(), m_groups->grouping());
+}
+
+void StackAhead::decline()
+{
+    if (m_declined)
+        return;
+    m_declined = true;
+    m_toReadAgain = m_taken;
+    m_taken.clear();
+    end();
+}
+
+QList<Node *> StackAhead::takeInputsToReadAgain()
+{
+    return std::exchange(m_toReadAgain, QList<Node *>());
+}
+
+void StackAhead::end()
+{
+    if (GroupsRowsAhead *kind = groupingKind(m_groupingItem))
+        kind->setGroupedAhead(nullptr, RowGrouping());
+    for (const auto &made : m_makers)
+        made.first->transform()->setMadeAhead(nullptr);
+    m_groupingItem = nullptr;
+    m_makers.clear();
+    m_stacked.reset();
+    m_groups.reset();
+}
