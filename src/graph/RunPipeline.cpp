@@ -328,6 +328,8 @@ void RunPipeline::passDone(bool whole)
         return;
     }
     m_toOpen->learner->learn(*learnt);
+    // The rows read next are made with room for the cells that kind now tells it adds.
+    m_rowRoom = m_plan.cellsAddedBelow();
     openChain();
 }
 

@@ -1192,6 +1192,8 @@ public:
         m_rows += rows;
     }
 
+    // The pieces of every row, once known (learnt, where a first pass learns them); else -1.
+    int piecesLearnt() const { return m_pieces; }
     // The pieces' columns added to every row, once the rows are made (started); else -1.
     int columnsAdded() const { return m_width > 0 ? m_pieces : -1; }
 
@@ -1293,7 +1295,14 @@ int TransformSplit::cellsAddedInPlace(int input, const QList<int> &) const
     const std::unique_ptr<Parameter> maximum = settledOption(key::MaxNewCols);
     if (input != 0 || !into || !type || !lengths || !minimum || !maximum || into->selectedIndex() != 0)
         return -1;
-    return fixedPieceCount(type->selectedIndex(), lengths->stringValue(), minimum->intValue(), maximum->intValue());
+    const int fixed = fixedPieceCount(type->selectedIndex(), lengths->stringValue(), minimum->intValue(),
+                                      maximum->intValue());
+    if (fixed >= 0)
+        return fixed;
+    // Otherwise as many as the most pieces of a value, where the maker of the run under way learnt
+    // them in a first pass over its rows.
+    const std::shared_ptr<RowMaker> maker = m_rowsAhead.lock();
+    return maker ? static_cast<const SplitColumnsRows &>(*maker).piecesLearnt() : -1;
 }
 
 Dataset TransformSplit::execute(const QList<DataNode *> &inputs)
