@@ -1219,6 +1219,65 @@ private slots:
         }
     }
 
+    // A Stop while the file is gone over for a split's columns, before anything is opened,
+    // leaves the output's earlier file as it was and nothing beside it; the run after it, not
+    // stopped, writes the file as the run that holds the table does.
+    void stopDuringFirstPass()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QDir dir(folder.path());
+        const BlockSize blocks(256);
+        QByteArray text = "id,value,note\n";
+        for (int r = 0; r < 3000; ++r)
+            text += QByteArray::number(r) + "," + QByteArray(r % 5 + 1, 'a').replace("a", "a;") + ",x\n";
+        QFile in(dir.filePath(QStringLiteral("input.csv")));
+        QFile earlier(dir.filePath(QStringLiteral("out.csv")));
+        QVERIFY(in.open(QIODevice::WriteOnly) && in.write(text) == text.size());
+        QVERIFY(earlier.open(QIODevice::WriteOnly) && earlier.write("earlier,text\n") == 13);
+        in.close();
+        earlier.close();
+        GraphScene scene;
+        auto *input = new InputNode(int(FileType::DelimitedText), in.fileName(), QString(), QStringLiteral("in"));
+        input->setHeader(true);
+        input->setDelimiter(int(Delimiter::Comma));
+        scene.addNode(input);
+        auto *output = new OutputNode(FileType::DelimitedText, earlier.fileName(), QString(), QStringLiteral("out"));
+        scene.addNode(output);
+        output->setPos({400, 0});
+        TransformNode *split = addKind(scene, QStringLiteral("Split"), {input},
+                                       {{QStringLiteral("Columns"), QStringLiteral("2")},
+                                        {QStringLiteral("Delimiter"), QStringLiteral("%3B")}},
+                                       {200, 0});
+        scene.addConnection(split, output);
+        scene.setTablesUnseenAfterRun(true);
+        // Stopped as the read starts: the stop is seen at the read's first look, within the pass,
+        // which is parsed first.
+        bool asked = false;
+        const QMetaObject::Connection stop = connect(input, &Node::processed, &scene, [&]() {
+            if (!asked)
+                scene.requestStop();
+            asked = true;
+        });
+        scene.run(RunEverything, true);
+        disconnect(stop);
+        QVERIFY(asked);
+        QVERIFY(input->status() != NodeStatus::UpToDate);
+        QCOMPARE(dir.entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                 QStringList({QStringLiteral("input.csv"), QStringLiteral("out.csv")}));
+        QVERIFY(earlier.open(QIODevice::ReadOnly));
+        QCOMPARE(earlier.readAll(), QByteArray("earlier,text\n"));
+        earlier.close();
+        QVERIFY(output->status() != NodeStatus::UpToDate);
+
+        scene.run(RunEverything, true);
+        QVERIFY(output->dataset().rowCount() < output->rowCount());
+        QVERIFY(earlier.open(QIODevice::ReadOnly));
+        const QByteArray written = earlier.readAll();
+        QVERIFY(written.left(64).contains("id,value,note,value1,value2,value3,value4,value5\r\n"));
+        QVERIFY(written.endsWith("2999,a;a;a;a;a;,x,a,a,a,a,a\r\n"));
+    }
+
     void sameFileAndMessages()
     {
         const quint32 first = quint32(qEnvironmentVariableIntValue("MIROVANE_WRITTEN_SEED"));
