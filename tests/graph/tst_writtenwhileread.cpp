@@ -1150,6 +1150,9 @@ private slots:
             << QStringList{"Delimiter_Type=Regex%20delimiter", "Delimiter=%5Cs%2A%3B%5Cs%2A"} << 0 << true;
         QTest::newRow("ordered backwards")
             << rows(3000, varied) << 0 << QStringList{"Order=Reverse"} << 0 << true;
+        QTest::newRow("ordered alphabetically")
+            << rows(3000, [](int r) { return QByteArray(r % 2 ? "z;b;\xc3\x85;a;b" : "q"); }) << 0
+            << QStringList{"Order=Alphabetic"} << 0 << true;
         QTest::newRow("a column beyond the table") << rows(3000, varied) << 0 << QStringList{"Columns=7"} << 0
                                                    << false;
         QTest::newRow("no header") << rows(3000, varied) << 1 << defaults << 0 << false;

@@ -781,17 +781,6 @@ void splitIntoRows(Transform &kind, const Dataset &in, int source, ValueSplitter
     setRowList(out, std::move(rows));
 }
 
-// Appends to a row of texts its value's pieces (of its cell at source) and empty cells after them,
-// widest cells in all.
-void appendPieces(ValueSplitter &own, RowEditor row, int source, int widest)
-{
-    const int pieces = row.at(ColumnIndex(source)).withText([&](const QString &value) {
-        own.addPieces(value);
-        return own.store.size();
-    });
-    row.appendTexts(widest, [&](int i) { return i < pieces ? std::move(own.store[i]) : QString(); });
-}
-
 // The pieces in new columns after the last, as many as the most pieces of a value. Ranges of
 // rows are split on the cores, each part of the work into a splitter of its own. Where every value
 // gives the same count of pieces, each row is made with its pieces as its value is split; where a
@@ -1180,8 +1169,22 @@ public:
             own.pieceCount(row.at(ColumnIndex(m_number - 1)));
             return;
         }
+        // The row made at its final width first, so that the cell's characters stay where they
+        // are while the pieces are appended: each piece is a span of them, encoded into the row
+        // with no text made for it (as the run over a held table makes its rows).
+        row.reserve(row.size() + m_pieces);
         own.clearPieces();
-        appendPieces(own, row, m_number - 1, m_pieces);
+        own.spanPieces = true;
+        const CellView cell = row.at(ColumnIndex(m_number - 1));
+        const QStringView chars = cell.chars();
+        // (The matcher may give the value characters of its own: the spans are read from the
+        // value as it is after the split.)
+        const QString value = QString::fromRawData(reinterpret_cast<const QChar *>(chars.data()), int(chars.size()));
+        own.addPieces(value);
+        const int pieces = int(own.spans.size());
+        row.appendTexts(m_pieces, [&](int i) {
+            return i < pieces ? own.rawPiece(value, own.spans[size_t(i)]) : QString();
+        });
     }
 
     void fold(Part &part, qint64, int rows) override
