@@ -1,5 +1,6 @@
 #include "graph/RunPipeline.h"
 
+#include "graph/FirstPass.h"
 #include "graph/GroupAhead.h"
 #include "graph/IONode.h"
 #include "graph/SelectAhead.h"
@@ -45,6 +46,19 @@ WritesAhead *writerOf(Node *output)
 
 } // namespace
 
+// What a chain's rows go to, opened once the first pass is done; and the kind that learns of it.
+class RunPipeline::ChainToOpen
+{
+public:
+    std::unique_ptr<RowChain> rows;
+    // The grouping at the chain's end (null: none), or else the output.
+    GroupsRowsAhead *grouped = nullptr;
+    RowGrouping grouping;
+    WritesAhead *output = nullptr;
+    // The maker that learns of the first pass (null: none).
+    std::shared_ptr<RowMaker> learner;
+};
+
 RunPipeline::RunPipeline(ReadPlan plan, Node &input) : m_plan(std::move(plan)), m_input(input) {}
 
 RunPipeline::~RunPipeline()
@@ -55,6 +69,7 @@ RunPipeline::~RunPipeline()
 void RunPipeline::prepare(const InputRules &rules)
 {
     m_isHeader = rules.isHeader;
+    m_inputId = rules.inputId;
     // A run after which nothing looks at the table (a batch run lets it go once the items below
     // have run; a console run's scene is never shown) may leave out the columns none of them
     // reads. A table that stays to be looked at is read whole.
@@ -112,18 +127,26 @@ void RunPipeline::settleColumnsRead(int inputId)
 {
     m_allReadBelowWidth = 0;
     const ColumnsRead read = m_plan.columnsReadBelow();
+    if (columnsFlagged(read, inputId, m_columnsRead))
+        m_allReadBelowWidth = read.allBelowWidth;
+}
+
+bool RunPipeline::columnsFlagged(const ColumnsRead &read, int inputId, std::vector<char> &flags)
+{
+    flags.clear();
     if (read.all || read.allBelowWidth > widestPrunedTable)
-        return;
+        return false;
     // The input numbers its columns by position: its column n is (its id, n).
     QList<int> numbers = read.numbers.values();
     for (const ColumnId &column : read.ids) {
         if (column.id() == inputId)
             numbers.append(column.serial() > uint(widestPrunedTable) ? widestPrunedTable + 1 : int(column.serial()));
     }
-    std::vector<char> flags;
     for (int number : numbers) {
-        if (number > widestPrunedTable)
-            return;
+        if (number > widestPrunedTable) {
+            flags.clear();
+            return false;
+        }
         if (number < 1)
             continue;
         if (size_t(number) > flags.size())
@@ -133,8 +156,7 @@ void RunPipeline::settleColumnsRead(int inputId)
     // An empty list would read as "every column": flag none, but one past the end.
     if (flags.empty())
         flags.push_back(0);
-    m_columnsRead = std::move(flags);
-    m_allReadBelowWidth = read.allBelowWidth;
+    return true;
 }
 
 void RunPipeline::startWritten()
@@ -259,41 +281,114 @@ void RunPipeline::startStacked(const InputRules &rules)
 void RunPipeline::startChained()
 {
     // A grouping at the chain's end names the columns of the rows made by position alone.
-    GroupsRowsAhead *grouped = groupingKind(m_plan.grouping());
-    RowGrouping grouping;
-    if (m_plan.grouping() && (!grouped || !grouped->groupingAhead(GroupsRowsAhead::madeRowsId, grouping)))
+    auto open = std::make_unique<ChainToOpen>();
+    open->grouped = groupingKind(m_plan.grouping());
+    if (m_plan.grouping()
+        && (!open->grouped || !open->grouped->groupingAhead(GroupsRowsAhead::madeRowsId, open->grouping)))
         return;
-    WritesAhead *output = writerOf(m_plan.output());
-    if (!grouped && (!output || !output->canWriteAhead()))
+    open->output = writerOf(m_plan.output());
+    if (!open->grouped && (!open->output || !open->output->canWriteAhead()))
         return;
     // Another table a kind reads (a lookup's bottom) is read first, when it can be.
     if (!readOthersFirst())
         return;
     // Every kind gives its maker before anything is opened: a kind that cannot make each row of
     // one row (a sort) keeps the rows with the read, and no file was started for nothing.
-    std::vector<std::pair<TransformNode *, std::shared_ptr<RowMaker>>> chain;
     std::vector<std::shared_ptr<RowMaker>> makers;
     const Node *above = &m_input;
     for (TransformNode *step : m_plan.steps()) {
         std::shared_ptr<RowMaker> maker = step->transform()->rowMaker(above);
         if (!maker)
             return;
-        chain.emplace_back(step, maker);
         makers.push_back(std::move(maker));
         above = step;
     }
-    auto rows = std::make_unique<RowChain>(std::move(makers));
-    if (grouped) {
-        m_groups = std::make_unique<GroupAhead>(std::move(grouping), m_isHeader);
-        m_groups->setChain(std::move(rows));
-        m_groupingKind = grouped;
-    } else {
-        m_file = output->startWriteAhead(m_isHeader, std::move(rows), nullptr);
-        if (!m_file)
+    // A kind that must know every row before it makes any learns of them in a first pass: one
+    // such kind a read.
+    size_t learner = makers.size();
+    for (size_t k = 0; k < makers.size(); ++k) {
+        if (!makers[k]->firstPass())
+            continue;
+        if (learner < makers.size())
             return;
-        m_fileOutput = output;
+        learner = k;
     }
-    m_chain = std::move(chain);
+    if (learner < makers.size() && !startPass(learner, makers))
+        return;
+    for (size_t k = 0; k < makers.size(); ++k)
+        m_chain.emplace_back(m_plan.steps().at(int(k)), makers[k]);
+    open->rows = std::make_unique<RowChain>(std::move(makers));
+    if (learner < m_chain.size())
+        open->learner = m_chain[learner].second;
+    m_toOpen = std::move(open);
+    if (!m_pass)
+        openChain();
+}
+
+bool RunPipeline::startPass(size_t learner, std::vector<std::shared_ptr<RowMaker>> &makers)
+{
+    const QList<TransformNode *> &steps = m_plan.steps();
+    // The kinds before it make the rows of the pass with the makers they gave first; the rows
+    // sent on are made by makers of their own, asked for afterwards (a maker counts one run).
+    std::vector<std::shared_ptr<RowMaker>> pass(makers.begin(), makers.begin() + qptrdiff(learner));
+    const Node *above = &m_input;
+    for (size_t k = 0; k < learner; ++k) {
+        makers[k] = steps.at(int(k))->transform()->rowMaker(above);
+        if (!makers[k])
+            return false;
+        above = steps.at(int(k));
+    }
+    std::shared_ptr<RowMaker> learns = makers[learner]->firstPass();
+    pass.push_back(learns);
+    // The pass reads only the columns those kinds read to make what the learning kind reads.
+    ColumnsRead read = steps.at(int(learner))->transform()->columnsRead(0, ColumnsRead::nothing());
+    for (size_t k = learner; k-- > 0;)
+        read = steps.at(int(k))->transform()->columnsRead(0, read);
+    if (columnsFlagged(read, m_inputId, m_passColumnsRead))
+        m_passAllBelowWidth = read.allBelowWidth;
+    m_pass = std::make_unique<FirstPass>(std::make_unique<RowChain>(std::move(pass)), m_isHeader);
+    m_passLearns = std::move(learns);
+    return true;
+}
+
+void RunPipeline::openChain()
+{
+    std::unique_ptr<ChainToOpen> open = std::move(m_toOpen);
+    if (open->grouped) {
+        m_groups = std::make_unique<GroupAhead>(std::move(open->grouping), m_isHeader);
+        m_groups->setChain(std::move(open->rows));
+        m_groupingKind = open->grouped;
+        return;
+    }
+    m_file = open->output->startWriteAhead(m_isHeader, std::move(open->rows), nullptr);
+    if (!m_file) {
+        m_chain.clear();
+        return;
+    }
+    m_fileOutput = open->output;
+}
+
+RowSink *RunPipeline::firstPass() const
+{
+    return m_pass.get();
+}
+
+void RunPipeline::passDone(bool whole)
+{
+    const std::unique_ptr<FirstPass> pass = std::move(m_pass);
+    const std::shared_ptr<RowMaker> learnt = std::move(m_passLearns);
+    if (!pass || !m_toOpen)
+        return;
+    // A pass that ended early, or never started (a table without a header, too few rows to start
+    // on), learnt nothing: the rows stay with the read.
+    if (!whole || !pass->hasStarted()) {
+        end();
+        return;
+    }
+    m_toOpen->learner->learn(*learnt);
+    // The rows read next are made with room for the cells that kind now tells it adds.
+    m_rowRoom = m_plan.cellsAddedBelow();
+    openChain();
 }
 
 GroupAhead *RunPipeline::groups() const
@@ -430,4 +525,7 @@ void RunPipeline::end()
     m_fileOutput = nullptr;
     m_join = nullptr;
     m_file.reset();
+    m_pass.reset();
+    m_passLearns.reset();
+    m_toOpen.reset();
 }

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+class FirstPass;
 class GroupAhead;
 class GroupsRowsAhead;
 class JoinsRowsAhead;
@@ -33,8 +34,13 @@ class TransformNode;
 // kind made and its maker's messages, the groups, the rows joined, the first rows of an order), and at its end takes back
 // whatever was not used.
 //
-// In order: prepare (before the read), sink and the read's questions (during it), readDone and
-// handOn (after it); the destructor ends the stream, after the items below have run.
+// Where a kind must know every row before it makes any (a split into as many columns as the most
+// pieces of a value), the rows are first gone over once (firstPass), and the stream is opened only
+// once that pass has learnt what the kind needs.
+//
+// In order: prepare (before the read), the first pass and passDone, sink and the read's questions
+// (during it), readDone and handOn (after it); the destructor ends the stream, after the items
+// below have run.
 class RunPipeline
 {
 public:
@@ -67,6 +73,16 @@ public:
     // Before the read: settles what the read does for the items below, and starts the stream
     // where every item and kind on its way takes part (nothing is opened otherwise).
     void prepare(const InputRules &rules);
+
+    // Where the rows are to be gone over once before the read that sends them on: the sink of that
+    // pass (null: none), and the columns it reads (as columnsRead and allReadBelowWidth do for the
+    // read). Its rows are made with no room and the same test of rows.
+    RowSink *firstPass() const;
+    const std::vector<char> &passColumnsRead() const { return m_passColumnsRead; }
+    int passAllBelowWidth() const { return m_passAllBelowWidth; }
+    // The pass is over: whole when it went over every row. The kind learns of it and the stream
+    // opens; else the stream ends, and the rows stay with the read.
+    void passDone(bool whole);
 
     // Asked as the input reads:
     // Which columns of the text anything below reads (by position, one flag each; empty: every
@@ -101,6 +117,12 @@ private:
     void startWritten();
     void startGrouped();
     void startChained();
+    // Sets up the first pass for the kind of the chain's step number learner, whose maker is
+    // makers[learner]: the kinds before it make the pass's rows with the makers they gave, and
+    // give new ones in makers for the rows sent on. False where that cannot be.
+    bool startPass(size_t learner, std::vector<std::shared_ptr<RowMaker>> &makers);
+    // Opens what the chain's rows go to (the output's file, or the grouping at its end).
+    void openChain();
     void startJoined();
     void startSelected();
     void startStacked(const InputRules &rules);
@@ -111,6 +133,9 @@ private:
     bool readOthersFirst();
     // The columns the items below read, as the plan finds them, numbered by the input's id.
     void settleColumnsRead(int inputId);
+    // Flags of the columns read (empty: every column), for the input of that id; false where
+    // every column is to be read.
+    static bool columnsFlagged(const ColumnsRead &read, int inputId, std::vector<char> &flags);
     // Ends whatever was started and gives every item back its usual run.
     void end();
     // The grouping the rows read go to: this read's own, or its stack's (null: none).
@@ -142,4 +167,13 @@ private:
     // is done.
     StackAhead *m_stacked = nullptr;
     bool m_stackedReadDone = false;
+    // The first pass, and what the chain opens once it is done (see openChain).
+    class ChainToOpen;
+    std::unique_ptr<FirstPass> m_pass;
+    std::unique_ptr<ChainToOpen> m_toOpen;
+    // The pass's maker of the kind that learns of it.
+    std::shared_ptr<RowMaker> m_passLearns;
+    std::vector<char> m_passColumnsRead;
+    int m_passAllBelowWidth = 0;
+    int m_inputId = -1;
 };

@@ -35,7 +35,9 @@ class TransformNode;
 // when its options make each row of its result of one row of that input alone, and null
 // otherwise; the base answers null. RowMaker::start sees the input's names and first rows and may
 // still refuse; make turns each row read into the result's row on any thread; fold and report
-// give the kind the messages of its run over every row. A kind reading a second table (a lookup)
+// give the kind the messages of its run over every row; a maker that must see every row before
+// it starts (RowMaker::firstPass) learns of them in a first pass over the file. A kind reading a
+// second table (a lookup)
 // takes part once that table is read: the input reads it first where it is the source the run's
 // walk comes to next and small; a table not read by then keeps the chain from being made. Nothing
 // else is asked of a kind: once it answers rowMaker, the planner puts it in chains.
@@ -57,8 +59,9 @@ class TransformNode;
 //     prepare: it settles the columns read, the room and the test of rows, and starts the stream:
 //     the kinds give their RowMakers (a RowChain) or a join its JoinedRows, and only then does
 //     the output open its file (WritesAhead::startWriteAhead, a WriteAhead) or a GroupAhead start
-//   InputNode::readDelimited -> parseDelimited -> DelimitedReader::parseQuoted/parseUnquoted into
-//     ReadRows, whose sink (the pipeline's WriteAhead or GroupAhead) encodes or groups each part
+//   InputNode::readDelimited -> parseDelimited: where the pipeline has a first pass, the text
+//     is parsed into its FirstPass once, and RunPipeline::passDone opens the stream; then
+//     DelimitedReader::parseQuoted/parseUnquoted into ReadRows, whose sink (the pipeline's WriteAhead or GroupAhead) encodes or groups each part
 //     of the read on its thread and lets its rows go; the input keeps its first row
 //   InputNode::process, read done: RunPipeline::handOn hands the file to the output
 //     (setWrittenAhead), the rows made and their makers to each item (TransformNode::

@@ -598,7 +598,7 @@ void InputNode::parseDelimited(TextSource &source, QChar delimiter)
         options.ignoreRepeated = m_ignoreRepeatedDelim;
         options.ignoredRows = m_ignoredRows;
         options.sizeAccepted = [this](qint64 rows, qint64 values) { return sizeFitsMemoryLimit(rows, values); };
-        const RunPipeline *pipeline = m_pipeline;
+        RunPipeline *pipeline = m_pipeline;
         auto newRows = [this, pipeline]() {
             auto rows = std::make_unique<ReadRows>(m_trim, m_simplify, m_ignoreEmptyRows);
             rows->makeCompact(std::make_shared<TableTexts>());
@@ -610,14 +610,40 @@ void InputNode::parseDelimited(TextSource &source, QChar delimiter)
             rows->testRows(pipeline->rowTest());
             return rows;
         };
-        auto progress = [this](qint64 done, qint64 total) {
+        // The share of the progress a first pass over the rows takes, and where the read's starts.
+        constexpr double passShare = 0.3;
+        double progressFrom = 0.0;
+        double progressShare = 1.0;
+        auto progress = [this, &progressFrom, &progressShare](qint64 done, qint64 total) {
             if (total > 0)
-                onProcessed(double(done) / double(total));
+                onProcessed(progressFrom + progressShare * double(done) / double(total));
         };
         auto parse = [&](ReadRows &rows) {
             return quoted ? DelimitedReader::parseQuoted(source, options, rows, progress)
                           : DelimitedReader::parseUnquoted(source, options, rows, progress);
         };
+        if (RowSink *pass = pipeline ? pipeline->firstPass() : nullptr) {
+            // A kind below learns of every row before the rows are sent on: the text is gone over
+            // once first, reading only what that needs, and the pass's rows go as it makes them.
+            progressShare = passShare;
+            bool whole = false;
+            try {
+                auto rows = std::make_unique<ReadRows>(m_trim, m_simplify, m_ignoreEmptyRows);
+                rows->makeCompact(std::make_shared<TableTexts>());
+                if (!pipeline->passColumnsRead().empty())
+                    rows->readOnlyColumns(pipeline->passColumnsRead(), pipeline->passAllBelowWidth());
+                rows->testRows(pipeline->rowTest());
+                rows->setSink(pass);
+                whole = parse(*rows);
+                if (whole)
+                    rows->handRestToSink();
+            } catch (const RowSink::Abandoned &) {
+                whole = false;
+            }
+            pipeline->passDone(whole);
+            progressFrom = passShare;
+            progressShare = 1.0 - passShare;
+        }
         RowSink *sink = m_pipeline ? m_pipeline->sink() : nullptr;
         std::unique_ptr<ReadRows> rows = newRows();
         rows->setSink(sink);

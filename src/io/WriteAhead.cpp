@@ -232,6 +232,9 @@ public:
         m_settled.wait(lock, [this]() { return m_pieces.empty() && !m_writing; });
     }
 
+    // The pieces that wait for the file at most.
+    static constexpr size_t mostWaiting = 4;
+
 private:
     struct Piece
     {
@@ -239,7 +242,6 @@ private:
         qint64 from;
         qint64 size;
     };
-    static constexpr size_t mostWaiting = 4;
 
     void run()
     {
@@ -309,8 +311,24 @@ void WriteAhead::writeBytes(QByteArray memory, qint64 from, qint64 size)
 
 void WriteAhead::keepSpare(QByteArray &&memory)
 {
+    // As many as the parts a read has in flight at once (two a thread and one more) and the
+    // pieces the file lets wait: more would only be held to the end of the read. Rows written on
+    // the reading thread (those read before the first rows were known) come in many small pieces,
+    // which are let go for larger ones rather than kept below the parts' own to the end.
+    const size_t mostSpare = size_t(2 * Parallel::threadCount() + 1) + FileThread::mostWaiting;
+    QByteArray dropped; // freed outside the lock
     const std::lock_guard<std::mutex> lock(m_spareMutex);
-    m_spare.push_back(std::move(memory));
+    if (m_spare.size() < mostSpare) {
+        m_spare.push_back(std::move(memory));
+        return;
+    }
+    const auto smallest = std::min_element(m_spare.begin(), m_spare.end(), [](const QByteArray &a, const QByteArray &b) {
+        return a.capacity() < b.capacity();
+    });
+    if (smallest->capacity() < memory.capacity()) {
+        dropped = std::move(*smallest);
+        *smallest = std::move(memory);
+    }
 }
 
 void WriteAhead::setRowsMade(std::unique_ptr<RowsAhead> made)

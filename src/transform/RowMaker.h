@@ -36,6 +36,14 @@ public:
 
     virtual ~RowMaker() = default;
 
+    // For a maker that cannot start before every row it will be given is known (the most pieces
+    // of any value decide the columns of its result): the maker of a first pass over those rows,
+    // which changes none of them and learns what this maker needs; made anew at each call. Once
+    // that pass has folded every row, learn hands it to this maker, before start. Null for a
+    // maker that starts on the first rows alone.
+    virtual std::shared_ptr<RowMaker> firstPass() const { return nullptr; }
+    virtual void learn(const RowMaker & /*pass*/) {}
+
     // Once the names of the input's columns are known (as its table names them, the table having
     // a header), and its first rows: sample, each as wide as the names. Turns the names into the
     // result's. False when the rows cannot be made so for such a table: the kind would decide

@@ -1716,10 +1716,11 @@ private slots:
             "remove small amounts or sevens|number down by threes|concat", AsUsual, false, true, true);
         row("rows numbered, then left out and numbered again", ShortStretches, NotTrimmed,
             "pad|number|keep names with n|number down by threes", CrLf, false, true, true);
-        // Read again as usual, or never written ahead.
-        row("values split into as many as they give", Even, Usual, "split varying", AsUsual, false, false, false);
+        // Split into as many columns as the most pieces of a value, learnt in a first pass.
+        row("values split into as many as they give", Even, Usual, "split varying", AsUsual, false, true, true);
         row("values split at an invalid pattern, padded to a minimum", Even, Usual,
-            "split at an invalid pattern, padded", AsUsual, false, false, false);
+            "split at an invalid pattern, padded", AsUsual, false, true, true);
+        // Read again as usual, or never written ahead.
         row("a decimal separator guessed", Even, Usual, "numbers guessed", AsUsual, false, false, false);
         row("a base guessed", Even, Usual, "bases guessed", AsUsual, false, false, false);
         row("an insert naming a column", Even, Usual, "pad|insert naming a column", AsUsual, false, false, false);

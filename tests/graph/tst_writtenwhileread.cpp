@@ -13,6 +13,7 @@
 #include "settings/IoOptions.h"
 #include "settings/Prompter.h"
 #include "settings/Settings.h"
+#include "transform/FilterOperator.h"
 #include "transform/Parameter.h"
 #include "transform/ParameterValues.h"
 #include "transform/Transform.h"
@@ -26,6 +27,8 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+
+#include <functional>
 
 // A console or batch run writes a delimited output's file while its one input reads the rows, where a
 // run whose tables stay to be looked at writes it from the whole table. On delimited texts and options
@@ -1158,6 +1161,184 @@ private slots:
         for (const QString &text : shown.messages)
             found += text.count(line);
         QCOMPARE(found, 1);
+    }
+
+    // A split into as many columns as the most pieces of a value (its panel's Min. 0 and Max. 100,
+    // or any minimum below the maximum) learns that count in a first pass over the rows before
+    // they are written: the file and messages are those of the run that holds the table, wherever
+    // the value with the most pieces is and whatever the kinds around the split do. Each text is
+    // read in blocks, so that the pass and the read go by parts.
+    void splitIntoTheMostPiecesAsShown_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("header"); // 0 yes, 1 no, 2 guessed
+        QTest::addColumn<QStringList>("split"); // the split's options, "key=value", beyond column 2 at ";"
+        QTest::addColumn<int>("around"); // 0 the split alone, 1 a Concat before it, 2 a Filter before
+                                         // it, 3 a Case and a Rename Cols after it
+        QTest::addColumn<bool>("streams"); // whether the console run writes its file as it reads
+        // Rows "id,value,note", the value of row r given by value(r).
+        auto rows = [](int count, const std::function<QByteArray(int)> &value) {
+            QByteArray text = "id,value,note\n";
+            for (int r = 0; r < count; ++r)
+                text += QByteArray::number(r) + "," + value(r) + ",n" + QByteArray::number(r % 3) + "\n";
+            return text;
+        };
+        const auto varied = [](int r) {
+            static const char *const values[] = {"a;b", "a;b;c;d", "x", "", "p;;q", ";lead", "trail;", "\"m;n\""};
+            return QByteArray(values[r % 8]);
+        };
+        const auto lastWidest = [](int r) { return r == 2999 ? QByteArray("1;2;3;4;5;6;7") : QByteArray("a;b"); };
+        const QStringList defaults;
+        QTest::newRow("fewer and more pieces") << rows(3000, varied) << 0 << defaults << 0 << true;
+        QTest::newRow("empty pieces kept") << rows(3000, varied) << 0 << QStringList{"Keep_Empty=1"} << 0 << true;
+        QTest::newRow("the widest value last") << rows(3000, lastWidest) << 0 << defaults << 0 << true;
+        QTest::newRow("the widest value first")
+            << rows(3000, [](int r) { return r == 0 ? QByteArray("1;2;3;4;5;6;7") : QByteArray("a"); }) << 0
+            << defaults << 0 << true;
+        QTest::newRow("empty values only") << rows(3000, [](int) { return QByteArray(); }) << 0 << defaults << 0
+                                           << true;
+        QTest::newRow("no delimiter in any value")
+            << rows(3000, [](int r) { return QByteArray::number(r); }) << 0 << defaults << 0 << true;
+        QTest::newRow("the maximum cuts pieces")
+            << rows(3000, varied) << 0 << QStringList{"Max_New_Cols=2"} << 0 << true;
+        QTest::newRow("padded to a minimum, cut at a maximum")
+            << rows(3000, varied) << 0 << QStringList{"Min_New_Cols=2", "Max_New_Cols=3"} << 0 << true;
+        QTest::newRow("a maximum below the minimum")
+            << rows(3000, varied) << 0 << QStringList{"Min_New_Cols=3", "Max_New_Cols=1"} << 0 << true;
+        QTest::newRow("a pattern")
+            << rows(3000, varied) << 0
+            << QStringList{"Delimiter_Type=Regex%20delimiter", "Delimiter=%5Cs%2A%3B%5Cs%2A"} << 0 << true;
+        QTest::newRow("ordered backwards")
+            << rows(3000, varied) << 0 << QStringList{"Order=Reverse"} << 0 << true;
+        QTest::newRow("ordered alphabetically")
+            << rows(3000, [](int r) { return QByteArray(r % 2 ? "z;b;\xc3\x85;a;b" : "q"); }) << 0
+            << QStringList{"Order=Alphabetic"} << 0 << true;
+        QTest::newRow("a column beyond the table") << rows(3000, varied) << 0 << QStringList{"Columns=7"} << 0
+                                                   << false;
+        QTest::newRow("no header") << rows(3000, varied) << 1 << defaults << 0 << false;
+        QTest::newRow("a guessed header") << rows(3000, varied) << 2 << defaults << 0 << true;
+        QTest::newRow("a header guessed absent")
+            << QByteArray("1;2,3\n") + rows(3000, varied).mid(14) << 2 << defaults << 0 << false;
+        QTest::newRow("too few rows to start on") << rows(100, lastWidest) << 0 << defaults << 0 << false;
+        QTest::newRow("a wider row far down")
+            << rows(3000, varied) + "3000,a;b;c,n0,extra\n" + rows(50, varied).mid(14) << 0 << defaults << 0
+            << false;
+        QTest::newRow("a Concat before it splits a column it makes")
+            << rows(3000, varied) << 0 << QStringList{"Columns=4"} << 1 << true;
+        QTest::newRow("a Filter before it drops the widest value")
+            << rows(3000, lastWidest) << 0 << defaults << 2 << true;
+        QTest::newRow("a Case and a Rename Cols after it")
+            << rows(3000, lastWidest) << 0 << defaults << 3 << true;
+    }
+
+    void splitIntoTheMostPiecesAsShown()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, header);
+        QFETCH(QStringList, split);
+        QFETCH(int, around);
+        QFETCH(bool, streams);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QDir dir(folder.path());
+        Case made;
+        made.text = text;
+        made.blockBytes = 512;
+        made.input.header = header;
+        made.input.delimiter = int(Delimiter::Comma);
+        Options splitOptions{{QStringLiteral("Columns"), QStringLiteral("2")},
+                             {QStringLiteral("Delimiter"), QStringLiteral("%3B")}};
+        for (const QString &option : split)
+            splitOptions.append({option.section(QLatin1Char('='), 0, 0), option.section(QLatin1Char('='), 1)});
+        if (around == 1)
+            made.chain.steps.append({QStringLiteral("Concat"),
+                                     {{QStringLiteral("Columns"), QStringLiteral("2^3")},
+                                      {QStringLiteral("Delimiter"), QStringLiteral("%3B")}}});
+        if (around == 2) {
+            const QString kept = QStringList{QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("1"),
+                                             QString::number(int(FilterOperator::LessThan)),
+                                             ParameterText::encode(QStringLiteral("2999"))}
+                                     .join(QLatin1Char('^'));
+            made.chain.steps.append({QStringLiteral("Filter"), {{QStringLiteral("Columns"), kept}}});
+        }
+        made.chain.steps.append({QStringLiteral("Split"), splitOptions});
+        if (around == 3) {
+            made.chain.steps.append({QStringLiteral("Case"),
+                                     {{QStringLiteral("Columns"), QStringLiteral("4^5")},
+                                      {QStringLiteral("Case"), QStringLiteral("Upper%20case")}}});
+            made.chain.steps.append({QStringLiteral("Rename_Cols"),
+                                     {{QStringLiteral("RenameColumns"),
+                                       QStringLiteral("%2ANORENAME%2A\x1f%2ANORENAME%2A\x1f%2ANORENAME%2A\x1f"
+                                                      "first\x1fsecond")}}});
+        }
+        const BlockSize blocks(made.blockBytes);
+        const Outcome expected = runCase(made, dir, Shown);
+        for (Run run : {Console, Batch}) {
+            const Outcome got = runCase(made, dir, run);
+            QCOMPARE(got.messages, expected.messages);
+            QCOMPARE(got.files, expected.files);
+            QCOMPARE(got.sizes, expected.sizes);
+            QCOMPARE(got.writtenAhead, streams);
+        }
+    }
+
+    // A Stop while the file is gone over for a split's columns, before anything is opened,
+    // leaves the output's earlier file as it was and nothing beside it; the run after it, not
+    // stopped, writes the file as the run that holds the table does.
+    void stopDuringFirstPass()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QDir dir(folder.path());
+        const BlockSize blocks(256);
+        QByteArray text = "id,value,note\n";
+        for (int r = 0; r < 3000; ++r)
+            text += QByteArray::number(r) + "," + QByteArray(r % 5 + 1, 'a').replace("a", "a;") + ",x\n";
+        QFile in(dir.filePath(QStringLiteral("input.csv")));
+        QFile earlier(dir.filePath(QStringLiteral("out.csv")));
+        QVERIFY(in.open(QIODevice::WriteOnly) && in.write(text) == text.size());
+        QVERIFY(earlier.open(QIODevice::WriteOnly) && earlier.write("earlier,text\n") == 13);
+        in.close();
+        earlier.close();
+        GraphScene scene;
+        auto *input = new InputNode(int(FileType::DelimitedText), in.fileName(), QString(), QStringLiteral("in"));
+        input->setHeader(true);
+        input->setDelimiter(int(Delimiter::Comma));
+        scene.addNode(input);
+        auto *output = new OutputNode(FileType::DelimitedText, earlier.fileName(), QString(), QStringLiteral("out"));
+        scene.addNode(output);
+        output->setPos({400, 0});
+        TransformNode *split = addKind(scene, QStringLiteral("Split"), {input},
+                                       {{QStringLiteral("Columns"), QStringLiteral("2")},
+                                        {QStringLiteral("Delimiter"), QStringLiteral("%3B")}},
+                                       {200, 0});
+        scene.addConnection(split, output);
+        scene.setTablesUnseenAfterRun(true);
+        // Stopped as the read starts: the stop is seen at the read's first look, within the pass,
+        // which is parsed first.
+        bool asked = false;
+        const QMetaObject::Connection stop = connect(input, &Node::processed, &scene, [&]() {
+            if (!asked)
+                scene.requestStop();
+            asked = true;
+        });
+        scene.run(RunEverything, true);
+        disconnect(stop);
+        QVERIFY(asked);
+        QVERIFY(input->status() != NodeStatus::UpToDate);
+        QCOMPARE(dir.entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                 QStringList({QStringLiteral("input.csv"), QStringLiteral("out.csv")}));
+        QVERIFY(earlier.open(QIODevice::ReadOnly));
+        QCOMPARE(earlier.readAll(), QByteArray("earlier,text\n"));
+        earlier.close();
+        QVERIFY(output->status() != NodeStatus::UpToDate);
+
+        scene.run(RunEverything, true);
+        QVERIFY(output->dataset().rowCount() < output->rowCount());
+        QVERIFY(earlier.open(QIODevice::ReadOnly));
+        const QByteArray written = earlier.readAll();
+        QVERIFY(written.left(64).contains("id,value,note,value1,value2,value3,value4,value5\r\n"));
+        QVERIFY(written.endsWith("2999,a;a;a;a;a;,x,a,a,a,a,a\r\n"));
     }
 
     void sameFileAndMessages()

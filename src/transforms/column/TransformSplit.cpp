@@ -785,17 +785,6 @@ void splitIntoRows(Transform &kind, const Dataset &in, int source, ValueSplitter
     setRowList(out, std::move(rows));
 }
 
-// Appends to a row of texts its value's pieces (of its cell at source) and empty cells after them,
-// widest cells in all.
-void appendPieces(ValueSplitter &own, RowEditor row, int source, int widest)
-{
-    const int pieces = row.at(ColumnIndex(source)).withText([&](const QString &value) {
-        own.addPieces(value);
-        return own.store.size();
-    });
-    row.appendTexts(widest, [&](int i) { return i < pieces ? std::move(own.store[i]) : QString(); });
-}
-
 // The pieces in new columns after the last, as many as the most pieces of a value. Ranges of
 // rows are split on the cores, each part of the work into a splitter of its own. Where every value
 // gives the same count of pieces, each row is made with its pieces as its value is split; where a
@@ -1063,25 +1052,102 @@ void reportSplit(Transform &kind, const ValueSplitter &splitter, int addedColumn
             addedColumns, QStringLiteral("col"), QStringLiteral("cols"))));
 }
 
-// The rows of a run that splits into columns where every value gives the same count of pieces
-// (by lengths, or delimited with a minimum no smaller than the maximum), its column named by
-// number in the document: each row with its value's pieces after its cells. Where the count is
-// none (givesNoPieces), each row stays as it is and its value is only counted. Each part counts
-// the values padded and truncated, and the kind reports them as its run over the whole table does.
+// The most pieces any value gives, learnt in a pass over every row before the rows are made,
+// where the values give as many pieces as they hold: that count, as the run over the whole table
+// finds it, decides the columns the rows are made with. Changes no row.
+class SplitPieceCounts : public RowMaker
+{
+public:
+    // number: the column split, from 1; splitter: as the rows' maker splits, only counting.
+    SplitPieceCounts(int number, ValueSplitter splitter) : m_number(number), m_splitter(counting(std::move(splitter)))
+    {
+    }
+
+    bool start(QStringList &names, const QList<QStringList> &) override { return m_number <= names.size(); }
+
+    class Counts : public Part
+    {
+    public:
+        explicit Counts(ValueSplitter splitter) : splitter(std::move(splitter)) {}
+        ValueSplitter splitter;
+        int widest = 0;
+    };
+
+    std::unique_ptr<Part> part() const override { return std::make_unique<Counts>(m_splitter.forThread()); }
+
+    void make(RowEditor row, int, Part &part) const override
+    {
+        auto &counts = static_cast<Counts &>(part);
+        counts.widest = std::max(counts.widest, counts.splitter.pieceCount(row.at(ColumnIndex(m_number - 1))));
+    }
+
+    void fold(Part &part, qint64, int rows) override
+    {
+        m_widest = std::max(m_widest, static_cast<Counts &>(part).widest);
+        m_rows += rows;
+    }
+
+    // The pass reports nothing: the rows' maker reports the run.
+    bool report(Transform &) const override { return true; }
+
+    int widest() const { return m_widest; }
+    qint64 rows() const { return m_rows; }
+
+private:
+    static ValueSplitter counting(ValueSplitter splitter)
+    {
+        splitter.countOnly = true;
+        splitter.sharePieces = false;
+        return splitter;
+    }
+
+    const int m_number;
+    const ValueSplitter m_splitter;
+    int m_widest = 0;
+    qint64 m_rows = 0;
+};
+
+// The rows of a run that splits into columns, its column named by number in the document: each
+// row with its value's pieces after its cells, and empty cells up to the most pieces of a value.
+// That count is the same for every value by lengths, or delimited with a minimum no smaller than
+// the maximum; otherwise a first pass over the rows learns it (SplitPieceCounts) before the maker
+// starts. Where the count is none (givesNoPieces, or no value of the pass gave a piece), each row
+// stays as it is and its value is only counted. Each part counts the values padded and truncated,
+// and the kind reports them as its run over the whole table does.
 class SplitColumnsRows : public RowMaker
 {
 public:
-    // number: the column split, from 1; pieces: the pieces of every value (0 for none).
+    // number: the column split, from 1; pieces: the pieces of every value (0 for none, -1 for as
+    // many as the most a value gives, which a first pass learns).
     SplitColumnsRows(int number, int pieces, ValueSplitter splitter, OptionValues options)
         : m_number(number), m_pieces(pieces), m_splitter(std::move(splitter)), m_options(std::move(options))
     {
     }
 
+    std::shared_ptr<RowMaker> firstPass() const override
+    {
+        if (m_pieces >= 0)
+            return nullptr;
+        return std::make_shared<SplitPieceCounts>(m_number, m_splitter);
+    }
+
+    void learn(const RowMaker &pass) override
+    {
+        const auto *counts = dynamic_cast<const SplitPieceCounts *>(&pass);
+        if (!counts || m_pieces >= 0)
+            return;
+        m_pieces = counts->widest();
+        // No value gives a piece: each is only counted, as the run over the whole table does.
+        if (m_pieces == 0)
+            m_splitter.countOnly = true;
+    }
+
     bool start(QStringList &names, const QList<QStringList> &sample) override
     {
         // A column beyond the table splits nothing; a table without rows gains no column, so a
-        // first row must reach the kind (where the values give pieces).
-        if (m_number > names.size() || (sample.isEmpty() && m_pieces > 0))
+        // first row must reach the kind (where the values give pieces). The most pieces of a
+        // value must be known by now.
+        if (m_pieces < 0 || m_number > names.size() || (sample.isEmpty() && m_pieces > 0))
             return false;
         m_width = names.size();
         const QString source = names.at(m_number - 1);
@@ -1107,8 +1173,22 @@ public:
             own.pieceCount(row.at(ColumnIndex(m_number - 1)));
             return;
         }
+        // The row made at its final width first, so that the cell's characters stay where they
+        // are while the pieces are appended: each piece is a span of them, encoded into the row
+        // with no text made for it (as the run over a held table makes its rows).
+        row.reserve(row.size() + m_pieces);
         own.clearPieces();
-        appendPieces(own, row, m_number - 1, m_pieces);
+        own.spanPieces = true;
+        const CellView cell = row.at(ColumnIndex(m_number - 1));
+        const QStringView chars = cell.chars();
+        // (The matcher may give the value characters of its own: the spans are read from the
+        // value as it is after the split.)
+        const QString value = QString::fromRawData(reinterpret_cast<const QChar *>(chars.data()), int(chars.size()));
+        own.addPieces(value);
+        const int pieces = int(own.spans.size());
+        row.appendTexts(m_pieces, [&](int i) {
+            return i < pieces ? own.rawPiece(value, own.spans[size_t(i)]) : QString();
+        });
     }
 
     void fold(Part &part, qint64, int rows) override
@@ -1124,11 +1204,13 @@ public:
         // Padding to more pieces than the table could hold leaves it as it was.
         if (m_splitter.type == 2 || m_splitter.minimum <= 0)
             return -1;
-        return ColumnShapeSupport::mostRows(qint64(m_width) + m_pieces);
+        return ColumnShapeSupport::mostRows(qint64(m_width) + m_splitter.minimum);
     }
 
-    // Whether the rows are made: their columns are then the table's.
-    bool started() const { return m_width > 0; }
+    // The pieces of every row, once known (learnt, where a first pass learns them); else -1.
+    int piecesLearnt() const { return m_pieces; }
+    // The pieces' columns added to every row, once the rows are made (started); else -1.
+    int columnsAdded() const { return m_width > 0 ? m_pieces : -1; }
 
     bool report(Transform &kind) const override
     {
@@ -1138,7 +1220,7 @@ public:
         // Padding to more pieces than the table could hold leaves it as it was.
         const bool delimited = m_splitter.type != 2;
         if (delimited && m_rows > 0 && m_splitter.minimum > 0
-            && !ColumnShapeSupport::withinLimits(m_rows, m_width + m_pieces))
+            && !ColumnShapeSupport::withinLimits(m_rows, qint64(m_width) + m_splitter.minimum))
             return false;
         ValueSplitter counted = m_splitter;
         counted.padded = m_padded;
@@ -1149,9 +1231,9 @@ public:
 
 private:
     const int m_number;
-    const int m_pieces;
+    int m_pieces;
     // Left as start found it: parts are copied of it while others fold.
-    const ValueSplitter m_splitter;
+    ValueSplitter m_splitter;
     qint64 m_padded = 0;
     qint64 m_truncated = 0;
     const OptionValues m_options;
@@ -1160,6 +1242,13 @@ private:
 };
 
 } // namespace
+
+ColumnsRead TransformSplit::columnsRead(int, const ColumnsRead &used) const
+{
+    // The pieces, the rows made of them and the counts reported are of the split column alone;
+    // the other columns pass through as they are.
+    return columnsReadRewriting(parameter(key::Columns), used);
+}
 
 std::shared_ptr<RowMaker> TransformSplit::rowMaker(const DataNode *) const
 {
@@ -1189,14 +1278,14 @@ std::shared_ptr<RowMaker> TransformSplit::rowMaker(const DataNode *) const
     }
     setUpSplitter(splitter, type, delimiter, settled[5]->boolValue(), minimum, std::max(minimum, maximum),
                   settled[4]->selectedIndex());
-    // Only where every value gives as many pieces: otherwise the most pieces of any value, which
-    // the rows read last may hold, give the table's width.
+    // Where every value gives as many pieces, those; otherwise the most pieces of any value, which
+    // the rows read last may hold, give the table's width: a first pass over the rows learns it.
     int pieces = fixedPieceCount(type, settled[2]->stringValue(), minimum, maximum);
-    if (pieces <= 0) {
-        if (!givesNoPieces(splitter))
-            return nullptr;
+    if (pieces <= 0 && givesNoPieces(splitter)) {
         pieces = 0;
         splitter.countOnly = true;
+    } else if (pieces <= 0) {
+        pieces = -1;
     }
     splitter.sharePieces = false;
     auto maker = std::make_shared<SplitColumnsRows>(number, pieces, std::move(splitter), std::move(options));
@@ -1204,12 +1293,12 @@ std::shared_ptr<RowMaker> TransformSplit::rowMaker(const DataNode *) const
     return maker;
 }
 
-bool TransformSplit::madeAhead() const
+int TransformSplit::columnsAddedAhead() const
 {
     // The run's maker lives while the run uses its rows: one dropped with an abandoned read is
     // gone.
     const std::shared_ptr<RowMaker> maker = m_rowsAhead.lock();
-    return maker && static_cast<const SplitColumnsRows &>(*maker).started();
+    return maker ? static_cast<const SplitColumnsRows &>(*maker).columnsAdded() : -1;
 }
 
 int TransformSplit::cellsAddedInPlace(int input, const QList<int> &) const
@@ -1221,7 +1310,14 @@ int TransformSplit::cellsAddedInPlace(int input, const QList<int> &) const
     const std::unique_ptr<Parameter> maximum = settledOption(key::MaxNewCols);
     if (input != 0 || !into || !type || !lengths || !minimum || !maximum || into->selectedIndex() != 0)
         return -1;
-    return fixedPieceCount(type->selectedIndex(), lengths->stringValue(), minimum->intValue(), maximum->intValue());
+    const int fixed = fixedPieceCount(type->selectedIndex(), lengths->stringValue(), minimum->intValue(),
+                                      maximum->intValue());
+    if (fixed >= 0)
+        return fixed;
+    // Otherwise as many as the most pieces of a value, where the maker of the run under way learnt
+    // them in a first pass over its rows.
+    const std::shared_ptr<RowMaker> maker = m_rowsAhead.lock();
+    return maker ? static_cast<const SplitColumnsRows &>(*maker).piecesLearnt() : -1;
 }
 
 Dataset TransformSplit::execute(const QList<DataNode *> &inputs)
@@ -1256,7 +1352,10 @@ Dataset TransformSplit::execute(const QList<DataNode *> &inputs)
     // made of it; split into columns, each grows by the pieces where it is. A row made without
     // room for them moves as it grows, which pays only where the run frees the table right after.
     DataNode *source = inputs.first();
-    const int added = fixedPieceCount(type, lengthsParameter->stringValue(), minimumValue, maximumValue);
+    // Rows made ahead (the table holding the header alone) gave the pieces' columns.
+    const int addedAhead = columnsAddedAhead();
+    const int added = addedAhead >= 0 ? addedAhead
+                                      : fixedPieceCount(type, lengthsParameter->stringValue(), minimumValue, maximumValue);
     InputTable input(source, intoRows || source->isClearedAfterOffer() || (added >= 0 && source->rowRoom() >= added));
     const Dataset &in = input.table();
 
@@ -1305,7 +1404,7 @@ Dataset TransformSplit::execute(const QList<DataNode *> &inputs)
     if (intoRows)
         splitIntoRows(*this, in, sourceColumn, splitter, added, out);
     else
-        splitIntoColumns(*this, in, taken, sourceColumn, splitter, added, madeAhead(), out);
+        splitIntoColumns(*this, in, taken, sourceColumn, splitter, added, addedAhead >= 0, out);
     reportSplit(*this, splitter, out.columnCount() - columnCount);
     return out;
 }

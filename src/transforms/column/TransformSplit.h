@@ -19,6 +19,7 @@ public:
     void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override;
     std::unique_ptr<Transform> clone() const override { return cloneAs<TransformSplit>(); }
     Dataset execute(const QList<DataNode *> &inputs) override;
+    ColumnsRead columnsRead(int input, const ColumnsRead &used) const override;
     std::shared_ptr<RowMaker> rowMaker(const DataNode *input) const override;
     int cellsAddedInPlace(int input, const QList<int> &inputWidths) const override;
     QString description() const override
@@ -36,8 +37,9 @@ public:
     static QStringList splitByLengths(const QString &value, const SplitLengths &lengths);
 
 private:
-    // Whether the rows of the run under way were made ahead by its maker.
-    bool madeAhead() const;
+    // The columns added to the rows of the run under way by the maker that made them ahead; -1
+    // where they were not made ahead.
+    int columnsAddedAhead() const;
     // The maker of the rows of the last run asked for one, while it lives (see rowMaker).
     mutable std::weak_ptr<RowMaker> m_rowsAhead;
 };
