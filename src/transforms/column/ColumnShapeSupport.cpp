@@ -35,6 +35,11 @@ bool withinLimits(qint64 rows, qint64 columns)
     return rows * columns <= maximumCells;
 }
 
+bool additionWithinLimits(qint64 rows, qint64 columns, qint64 added)
+{
+    return columns + added <= maximumColumns && withinLimits(rows, added);
+}
+
 QString tooLargeWarning(qint64 rows, qint64 columns)
 {
     return QStringLiteral("Too many cells: %1 x %2 is more than the %3 allowed")

@@ -22,6 +22,9 @@ constexpr qint64 maximumColumns = 1000000;
 
 // True when a table of that many rows and columns stays within the limits above.
 bool withinLimits(qint64 rows, qint64 columns);
+// True when adding that many columns to a table of that many rows and columns stays within the
+// limits above: the cells added count, not those the table holds already.
+bool additionWithinLimits(qint64 rows, qint64 columns, qint64 added);
 // The most rows a table of that many columns may have within them.
 qint64 mostRows(qint64 columns);
 // "Too many cells: %1 cols x %2 rows is more than the %3 allowed"

@@ -73,10 +73,12 @@ public:
     void fold(Part &, qint64, int rows) override { m_rows += rows; }
     qint64 mostRows() const override
     {
-        // Copies of more cells than a table holds leave it as it was.
+        // More copied cells than a table holds leave it as it was.
         if (m_sources.isEmpty())
             return -1;
-        return ColumnShapeSupport::mostRows(qint64(m_width) + m_sources.size());
+        return qint64(m_width) + m_sources.size() > ColumnShapeSupport::maximumColumns
+                   ? 0
+                   : ColumnShapeSupport::mostRows(m_sources.size());
     }
 
     bool report(Transform &kind) const override
@@ -86,7 +88,7 @@ public:
             return false;
         // Copies of more cells than a table holds leave it as it was.
         if (!m_sources.isEmpty()
-            && !ColumnShapeSupport::withinLimits(m_rows, qint64(m_width) + m_sources.size()))
+            && !ColumnShapeSupport::additionWithinLimits(m_rows, m_width, m_sources.size()))
             return false;
         return m_sources.isEmpty() || ColumnShapeSupport::selectedNumbers(columns) == m_numbers;
     }
@@ -147,8 +149,9 @@ Dataset TransformCopy::execute(const QList<DataNode *> &inputs)
         return out;
     }
     const qint64 added = copies * columns.size();
-    if (!ColumnShapeSupport::withinLimits(in.rowCount(), in.columnCount() + added)) {
-        addWarning(ColumnShapeSupport::tooLargeWarning(in.rowCount(), in.columnCount() + added));
+    // The copies' cells are what the run adds: a long table takes as many as a short one holds.
+    if (!ColumnShapeSupport::additionWithinLimits(in.rowCount(), in.columnCount(), added)) {
+        addWarning(ColumnShapeSupport::tooLargeWarning(in.rowCount(), added));
         setResultMessage(QStringLiteral("No changes"));
         return out;
     }
