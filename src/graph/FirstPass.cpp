@@ -79,25 +79,10 @@ void FirstPass::takeRows(RowList &held, RowList &rows, Part *given, int width)
 
 int FirstPass::start(RowList &held, RowList &rows, int width)
 {
-    // The rows the chain sees first stay with the read until there are enough of them.
-    if (held.size() + rows.size() < 2 + RowChain::sampleRows) {
-        held.append(std::move(rows));
+    QStringList names;
+    const int from = m_chain->startOnRowsRead(held, rows, width, m_isHeader, names);
+    if (from < 0)
         return -1;
-    }
-    int from = 0;
-    if (held.isEmpty()) {
-        held.append(rows.at(0));
-        from = 1;
-    }
-    // The first row of a table without a header would be made too, and the kinds make none.
-    const QStringList first = held.view(0).toList();
-    if (!m_isHeader(first))
-        throw Abandoned();
-    QStringList names = namesRead(first, true, width);
-    QList<QStringList> next = textsOf(held, 1, held.size(), width);
-    next.append(textsOf(rows, from, from + std::max(0, RowChain::sampleRows - next.size()), width));
-    if (!m_chain->start(true, width, names, next))
-        throw Abandoned();
     // Only now may the parts read on other threads make their rows.
     m_width.store(width);
     // Rows held besides the first go first; the read keeps the first alone.

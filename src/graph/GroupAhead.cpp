@@ -350,24 +350,11 @@ void GroupAhead::judgeGroups()
 
 int GroupAhead::startChain(RowList &held, RowList &rows, int width)
 {
-    // The rows the chain sees first stay with the read until there are enough of them.
-    if (held.size() + rows.size() < 2 + RowChain::sampleRows) {
-        held.append(std::move(rows));
+    QStringList names;
+    const int from = m_chain->startOnRowsRead(held, rows, width, m_isHeader, names);
+    if (from < 0)
         return -1;
-    }
-    int from = 0;
-    if (held.isEmpty()) {
-        held.append(rows.at(0));
-        from = 1;
-    }
-    // The first row of a table without a header would stay with the read and be made too.
-    const QStringList first = held.view(0).toList();
-    if (!m_isHeader(first))
-        throw Abandoned();
-    QStringList names = namesRead(first, true, width);
-    QList<QStringList> next = textsOf(held, 1, held.size(), width);
-    next.append(textsOf(rows, from, from + std::max(0, RowChain::sampleRows - next.size()), width));
-    if (!m_chain->start(true, width, names, next) || names.size() < m_grouping.width())
+    if (names.size() < m_grouping.width())
         throw Abandoned();
     // Only now may the parts read on other threads make their rows.
     m_width.store(width);

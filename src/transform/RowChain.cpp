@@ -31,6 +31,30 @@ RowChain::RowChain(std::vector<std::shared_ptr<RowMaker>> makers) : m_makers(std
 
 RowChain::~RowChain() = default;
 
+int RowChain::startOnRowsRead(RowList &held, RowList &rows, int width,
+                              const std::function<bool(const QStringList &)> &isHeader, QStringList &names)
+{
+    if (held.size() + rows.size() < 2 + sampleRows) {
+        held.append(std::move(rows));
+        return -1;
+    }
+    int from = 0;
+    if (held.isEmpty()) {
+        held.append(rows.at(0));
+        from = 1;
+    }
+    // The first row of a table without a header would stay with the read and be made too.
+    const QStringList first = held.view(0).toList();
+    if (!isHeader(first))
+        throw RowSink::Abandoned();
+    names = RowSink::namesRead(first, true, width);
+    QList<QStringList> next = RowSink::textsOf(held, 1, held.size(), width);
+    next.append(RowSink::textsOf(rows, from, from + std::max(0, sampleRows - next.size()), width));
+    if (!start(true, width, names, next))
+        throw RowSink::Abandoned();
+    return from;
+}
+
 bool RowChain::start(bool header, int width, QStringList &names, const QList<QStringList> &next)
 {
     // The first row of a table without a header stays with the read besides: the kinds would

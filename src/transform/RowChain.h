@@ -4,9 +4,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
+class RowList;
 class RowMaker;
 class RowPlaces;
 
@@ -38,6 +40,13 @@ public:
     // after the first (sampleRows of them where there are that many). False when the rows cannot
     // be made so.
     bool start(bool header, int width, QStringList &names, const QList<QStringList> &next);
+    // The same, for the rows of a read handed to a sink (see RowSink::takeRows): the rows given
+    // stay held until, with those held before, they are enough to start on; the first row held
+    // must be the header. The place in rows of the first row still to make, the rows held besides
+    // the first coming before it (-1: too few rows yet, all held), and the names of the rows made.
+    // Throws RowSink::Abandoned where the first row is no header or the rows cannot be made so.
+    int startOnRowsRead(RowList &held, RowList &rows, int width,
+                        const std::function<bool(const QStringList &)> &isHeader, QStringList &names);
     std::unique_ptr<Scratch> scratch() const;
     // Turns the row read at `at`, as wide as the rows read, into the last kind's row of it, in
     // its place; false when a kind left it out (the row is then no row of the result). Where a
