@@ -30,6 +30,29 @@
 
 namespace {
 
+// Kinds whose stored text names columns by their numbers in the table above: their value can be
+// read only against that table.
+bool valueNamesColumns(ParameterKind kind)
+{
+    switch (kind) {
+    case ParameterKind::Column:
+    case ParameterKind::Columns:
+    case ParameterKind::ColumnOrder:
+    case ParameterKind::ColumnsToKeep:
+    case ParameterKind::SortColumns:
+    case ParameterKind::PivotColumns:
+    case ParameterKind::FilterTerms:
+    case ParameterKind::IfTable:
+    case ParameterKind::RenameColumns:
+    case ParameterKind::RowSplitter:
+    case ParameterKind::UniqueOptions:
+    case ParameterKind::VerifyRules:
+        return true;
+    default:
+        return false;
+    }
+}
+
 const QString startIfMarker = QStringLiteral("*StartIf*");
 const QString endIfMarker = QStringLiteral("*EndIf*");
 const QString noRenameMarker = QStringLiteral("*NORENAME*");
@@ -1082,6 +1105,13 @@ void Parameter::setPending(const QString &text, int version)
     m_pendingVersion = version;
     m_hasPending = true;
     m_pendingOperatorsMapped = false;
+    // A value that names no column reads alike whatever the table above holds: it is the option's
+    // value at once, so a run reads it as it stands before any table is read. The text stays
+    // pending all the same, to be written back unchanged until the option is set.
+    if (!valueNamesColumns(m_kind)) {
+        readText(text, false);
+        return;
+    }
     // Rewrite the operators of older documents now, so that the text keeps its meaning when it
     // is saved again (under a newer version) before it is applied.
     if (version >= emptinessOperatorsVersion || text.isEmpty()

@@ -224,9 +224,12 @@ void TstParameter::summaryWhilePending()
         parameter.setPending(QStringLiteral("1"), 80);
         QCOMPARE(parameter.summary(), QStringLiteral("Needs updating"));
     }
+    // A value naming no column is the option's as soon as it is read, and written back as read.
     Parameter text(ParameterKind::Text, QStringLiteral("Key"), QStringLiteral("Label"), QString("now"));
-    text.setPending(QStringLiteral("later"), 80);
-    QCOMPARE(text.summary(), QStringLiteral("now"));
+    text.setPending(QStringLiteral("later%5E"), 80);
+    QCOMPARE(text.summary(), QStringLiteral("later^"));
+    QVERIFY(text.hasPending());
+    QCOMPARE(text.toString(), QStringLiteral("later%5E"));
 }
 
 void TstParameter::isEmpty_data()

@@ -237,8 +237,8 @@ Dataset TransformCount::execute(const QList<DataNode *> &inputs)
 bool TransformCount::groupingAhead(int inputId, RowGrouping &grouping) const
 {
     const Parameter *column = parameter(key::Column);
-    const std::unique_ptr<Parameter> caseSensitive = settledOption(key::CaseSensitive);
-    const std::unique_ptr<Parameter> drilldown = settledOption(key::Drilldown);
+    const Parameter *caseSensitive = parameter(key::CaseSensitive);
+    const Parameter *drilldown = parameter(key::Drilldown);
     if (!column || !caseSensitive || !drilldown || drilldown->boolValue())
         return false;
     // A document's number, or the input's column as an earlier read numbered it.

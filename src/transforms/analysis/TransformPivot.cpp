@@ -833,9 +833,9 @@ bool TransformPivot::groupingAhead(int inputId, RowGrouping &grouping) const
     if (!hasParameters(parameterKeys))
         return false;
     PivotOptions options;
-    const std::unique_ptr<Parameter> function = settledOption(key::SummarizeAs);
-    const std::unique_ptr<Parameter> totals = settledOption(key::Totals);
-    const std::unique_ptr<Parameter> drilldown = settledOption(key::Drilldown);
+    const Parameter *function = parameter(key::SummarizeAs);
+    const Parameter *totals = parameter(key::Totals);
+    const Parameter *drilldown = parameter(key::Drilldown);
     if (!function || !totals || !drilldown)
         return false;
     options.function = function->selectedIndex();

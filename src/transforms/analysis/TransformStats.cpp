@@ -392,7 +392,7 @@ void appendStatisticsRow(Dataset &out, const QStringList &texts)
 
 int TransformStats::cellsAddedInPlace(int input, const QList<int> &) const
 {
-    const std::unique_ptr<Parameter> on = settledOption(key::On);
+    const Parameter *on = parameter(key::On);
     return input == 0 && on && on->selectedIndex() == OnRows ? 1 : -1;
 }
 

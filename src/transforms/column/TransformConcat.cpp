@@ -182,10 +182,10 @@ std::shared_ptr<RowMaker> TransformConcat::rowMaker(const DataNode *) const
 std::shared_ptr<RowMaker> TransformConcat::maker() const
 {
     const Parameter *columns = parameter(key::Columns);
-    const std::unique_ptr<Parameter> automatic = settledOption(key::AutoNewName);
-    const std::unique_ptr<Parameter> newName = settledOption(key::NewName);
-    const std::unique_ptr<Parameter> delimiter = settledOption(key::Delimiter);
-    const std::unique_ptr<Parameter> keepEmpty = settledOption(key::KeepEmpty);
+    const Parameter *automatic = parameter(key::AutoNewName);
+    const Parameter *newName = parameter(key::NewName);
+    const Parameter *delimiter = parameter(key::Delimiter);
+    const Parameter *keepEmpty = parameter(key::KeepEmpty);
     if (!columns || !automatic || !newName || !delimiter || !keepEmpty)
         return nullptr;
     return std::make_shared<Rows>(*columns, delimiter->stringValue(), keepEmpty->boolValue(), automatic->boolValue(),

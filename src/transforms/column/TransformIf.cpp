@@ -260,11 +260,9 @@ public:
 
     bool report(Transform &kind) const override
     {
-        const Parameter *name = kind.parameter(key::NewName);
+        // The conditions name their columns as the table read does.
         const Parameter *table = kind.parameter(key::If);
-        const Parameter *caseSensitive = kind.parameter(key::CaseSensitive);
-        if (!name || !table || !caseSensitive || name->stringValue() != m_name
-            || caseSensitive->boolValue() != m_caseSensitive || table->toString() != m_text)
+        if (!table || table->toString() != m_text)
             return false;
         // The typed comparisons' caches are emptied at the end of the work.
         clearComparisonCaches();
@@ -356,8 +354,8 @@ std::shared_ptr<RowMaker> TransformIf::rowMaker(const DataNode *) const
 std::shared_ptr<RowMaker> TransformIf::maker() const
 {
     const Parameter *table = parameter(key::If);
-    const std::unique_ptr<Parameter> name = settledOption(key::NewName);
-    const std::unique_ptr<Parameter> caseSensitive = settledOption(key::CaseSensitive);
+    const Parameter *name = parameter(key::NewName);
+    const Parameter *caseSensitive = parameter(key::CaseSensitive);
     if (!table || !name || !caseSensitive)
         return nullptr;
     return std::make_shared<IfRows>(*table, name->stringValue(), caseSensitive->boolValue());

@@ -79,10 +79,6 @@ public:
 
     bool report(Transform &kind) const override
     {
-        const Parameter *name = kind.parameter(key::NewName);
-        const Parameter *value = kind.parameter(key::NewValue);
-        if (!name || !value || name->stringValue() != m_name || value->stringValue() != m_value)
-            return false;
         kind.setResultMessage(QStringLiteral("1 col added"));
         return true;
     }
@@ -99,8 +95,8 @@ std::shared_ptr<RowMaker> TransformNewCol::rowMaker(const DataNode *) const
 
 std::shared_ptr<RowMaker> TransformNewCol::maker() const
 {
-    const std::unique_ptr<Parameter> name = settledOption(key::NewName);
-    const std::unique_ptr<Parameter> value = settledOption(key::NewValue);
+    const Parameter *name = parameter(key::NewName);
+    const Parameter *value = parameter(key::NewValue);
     if (!name || !value)
         return nullptr;
     return std::make_shared<Rows>(name->stringValue(), value->stringValue());

@@ -247,7 +247,7 @@ int TransformSplitName::cellsAddedInPlace(int input, const QList<int> &) const
 {
     int parts = 0;
     for (const char *partKey : partKeys) {
-        const std::unique_ptr<Parameter> on = settledOption(partKey);
+        const Parameter *on = parameter(partKey);
         parts += on && on->boolValue() ? 1 : 0;
     }
     return input == 0 && parts > 0 ? parts : -1;
@@ -268,8 +268,8 @@ class SplitNameRows : public RowMaker
 {
 public:
     SplitNameRows(int number, const bool on[PartCount], int numberLast, const QString &customTitles,
-                  const QString &customSuffixes, OptionValues values)
-        : m_number(number), m_numberLast(numberLast), m_values(std::move(values))
+                  const QString &customSuffixes)
+        : m_number(number), m_numberLast(numberLast)
     {
         const QRegularExpression separator = nameSeparatorExpression();
         m_customTitles = customWords(customTitles, separator);
@@ -330,7 +330,7 @@ public:
     bool report(Transform &kind) const override
     {
         const Parameter *column = kind.parameter(key::Column);
-        if (!column || column->columnNumber() != m_number || !m_values.readBy(kind))
+        if (!column || column->columnNumber() != m_number)
             return false;
         reportEmptyParts(kind, m_parts, m_empty);
         kind.setResultMessage(QStringLiteral("%1 added").arg(
@@ -341,7 +341,6 @@ public:
 private:
     const int m_number;
     const int m_numberLast;
-    const OptionValues m_values;
     bool m_on[PartCount];
     QVector<int> m_parts;
     QSet<QString> m_customTitles;
@@ -369,17 +368,18 @@ std::shared_ptr<RowMaker> TransformSplitName::maker() const
     const int number = column->hasPending() ? column->pendingColumnNumber() : column->columnNumber();
     if (number < 1)
         return nullptr;
-    OptionValues values;
-    std::vector<std::unique_ptr<Parameter>> settled;
-    const auto settle = [this](const char *key) { return settledOption(key); };
-    if (!values.settle({partKeys[Honorific], partKeys[First], partKeys[Middle], partKeys[Last], partKeys[Suffix],
-                        key::NumLast, key::CustomTitle, key::CustomSuffix},
-                       settle, settled))
+    const Parameter *numberLast = parameter(key::NumLast);
+    const Parameter *customTitles = parameter(key::CustomTitle);
+    const Parameter *customSuffixes = parameter(key::CustomSuffix);
+    if (!numberLast || !customTitles || !customSuffixes)
         return nullptr;
     bool on[PartCount];
-    for (int part = 0; part < PartCount; ++part)
-        on[part] = settled[size_t(part)]->boolValue();
-    return std::make_shared<SplitNameRows>(number, on, settled[Suffix + 1]->intValue(),
-                                           settled[Suffix + 2]->stringValue(), settled[Suffix + 3]->stringValue(),
-                                           std::move(values));
+    for (int part = 0; part < PartCount; ++part) {
+        const Parameter *partOn = parameter(partKeys[part]);
+        if (!partOn)
+            return nullptr;
+        on[part] = partOn->boolValue();
+    }
+    return std::make_shared<SplitNameRows>(number, on, numberLast->intValue(), customTitles->stringValue(),
+                                           customSuffixes->stringValue());
 }

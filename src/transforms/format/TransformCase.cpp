@@ -112,17 +112,12 @@ std::shared_ptr<RowMaker> TransformCase::rowMaker(const DataNode *) const
 std::shared_ptr<RowMaker> TransformCase::maker() const
 {
     const Parameter *columns = parameter(key::Columns);
-    const std::unique_ptr<Parameter> styleOption = settledOption(key::Case);
-    const std::unique_ptr<Parameter> keepOption = settledOption(key::KeepUpper);
+    const Parameter *styleOption = parameter(key::Case);
+    const Parameter *keepOption = parameter(key::KeepUpper);
     if (!columns || !styleOption || !keepOption)
         return nullptr;
     const int style = qMax(0, styleOption->selectedIndex());
     const bool keepUpper = keepOption->boolValue();
-    auto sameOptions = [style, keepUpper](const Transform &kind) {
-        const Parameter *styleNow = kind.parameter(key::Case);
-        const Parameter *keepNow = kind.parameter(key::KeepUpper);
-        return styleNow && keepNow && qMax(0, styleNow->selectedIndex()) == style && keepNow->boolValue() == keepUpper;
-    };
     auto convertCell = [style, keepUpper](const QString &value) { return convert(value, style, keepUpper); };
-    return std::make_shared<RewrittenRows<decltype(convertCell)>>(*columns, convertCell, sameOptions);
+    return std::make_shared<RewrittenRows<decltype(convertCell)>>(*columns, convertCell);
 }

@@ -66,15 +66,11 @@ std::shared_ptr<RowMaker> TransformChop::rowMaker(const DataNode *) const
 std::shared_ptr<RowMaker> TransformChop::maker() const
 {
     const Parameter *columns = parameter(key::Columns);
-    const std::unique_ptr<Parameter> length = settledOption(key::Length);
-    const std::unique_ptr<Parameter> from = settledOption(key::From);
+    const Parameter *length = parameter(key::Length);
+    const Parameter *from = parameter(key::From);
     if (!columns || !length || !from)
         return nullptr;
-    OptionValues values;
-    values.add(key::Length, *length);
-    values.add(key::From, *from);
     auto convert = chopping(length->intValue(), from->selectedIndex() == 1);
     return std::make_shared<RewrittenRows<decltype(convert)>>(
-        *columns, convert, [values](const Transform &kind) { return values.readBy(kind); },
-        length->intValue() < 1);
+        *columns, convert, length->intValue() < 1);
 }

@@ -212,8 +212,8 @@ public:
         QString inputLabel;
     };
 
-    DateRows(const Parameter &columns, Formats formats, OptionValues options)
-        : m_option(columns.clone()), m_formats(std::move(formats)), m_options(std::move(options))
+    DateRows(const Parameter &columns, Formats formats)
+        : m_option(columns.clone()), m_formats(std::move(formats))
     {
     }
 
@@ -330,7 +330,7 @@ public:
     bool report(Transform &kind) const override
     {
         const Parameter *columns = kind.parameter(QLatin1String(key::Columns));
-        if (!m_options.readBy(kind) || !columns)
+        if (!columns)
             return false;
         if (m_formats.inputFormat.isEmpty()) {
             kind.setResultMessage(QStringLiteral("No changes"));
@@ -384,7 +384,6 @@ private:
 
     const std::unique_ptr<Parameter> m_option;
     const Formats m_formats;
-    const OptionValues m_options;
     mutable std::shared_mutex m_knownMutex;
     mutable QHash<QString, Conversion> m_known;
     // The parts' records of what they met, while no part holds them.
@@ -412,20 +411,21 @@ std::shared_ptr<RowMaker> TransformDateFormat::rowMaker(const DataNode *) const
 std::shared_ptr<RowMaker> TransformDateFormat::maker() const
 {
     const Parameter *columns = parameter(key::Columns);
-    OptionValues options;
-    std::vector<std::unique_ptr<Parameter>> settled;
-    if (!columns
-        || !options.settle({key::InputLocale, key::Input, key::OutputLocale, key::Output, key::NonDate,
-                            key::UserDefined},
-                           [this](const char *key) { return settledOption(key); }, settled))
+    const Parameter *inputLocale = parameter(key::InputLocale);
+    const Parameter *input = parameter(key::Input);
+    const Parameter *outputLocale = parameter(key::OutputLocale);
+    const Parameter *output = parameter(key::Output);
+    const Parameter *nonDate = parameter(key::NonDate);
+    const Parameter *userDefined = parameter(key::UserDefined);
+    if (!columns || !inputLocale || !input || !outputLocale || !output || !nonDate || !userDefined)
         return nullptr;
     DateRows::Formats formats;
-    formats.readLocale = settled[0]->localeValue();
-    formats.inputFormat = settled[1]->stringValue();
-    formats.writeLocale = settled[2]->localeValue();
-    formats.outputFormat = settled[3]->stringValue();
-    formats.action = settled[4]->selectedIndex();
-    formats.userValue = settled[5]->stringValue();
-    formats.inputLabel = settled[1]->label();
-    return std::make_shared<DateRows>(*columns, std::move(formats), std::move(options));
+    formats.readLocale = inputLocale->localeValue();
+    formats.inputFormat = input->stringValue();
+    formats.writeLocale = outputLocale->localeValue();
+    formats.outputFormat = output->stringValue();
+    formats.action = nonDate->selectedIndex();
+    formats.userValue = userDefined->stringValue();
+    formats.inputLabel = input->label();
+    return std::make_shared<DateRows>(*columns, std::move(formats));
 }

@@ -181,15 +181,12 @@ std::shared_ptr<RowMaker> TransformDecode::rowMaker(const DataNode *) const
 std::shared_ptr<RowMaker> TransformDecode::maker() const
 {
     const Parameter *columns = parameter(key::Columns);
-    const std::unique_ptr<Parameter> decode = settledOption(key::Decode);
+    const Parameter *decode = parameter(key::Decode);
     // Rich text is read by a document of the calling thread alone (executeRefused).
     if (!columns || !decode || decode->selectedIndex() == 5)
         return nullptr;
-    OptionValues values;
-    values.add(key::Decode, *decode);
     const int conversion = decode->selectedIndex();
     auto convert = [conversion](const QString &value) { return decoded(conversion, value); };
     return std::make_shared<RewrittenRows<decltype(convert)>>(
-        *columns, convert, [values](const Transform &kind) { return values.readBy(kind); },
-        conversion <= 0 || conversion > 8);
+        *columns, convert, conversion <= 0 || conversion > 8);
 }

@@ -181,25 +181,20 @@ std::shared_ptr<RowMaker> TransformExtract::rowMaker(const DataNode *) const
 std::shared_ptr<RowMaker> TransformExtract::maker() const
 {
     const Parameter *columns = parameter(key::Columns);
-    OptionValues values;
-    std::vector<std::unique_ptr<Parameter>> options;
-    if (!columns
-        || !values.settle({key::Using, key::Length, key::From, key::Offset, key::Matching, key::CaseSensitive},
-                          [this](const char *key) { return settledOption(key); }, options))
+    const Parameter *usingOption = parameter(key::Using);
+    const Parameter *length = parameter(key::Length);
+    const Parameter *from = parameter(key::From);
+    const Parameter *offset = parameter(key::Offset);
+    const Parameter *matching = parameter(key::Matching);
+    const Parameter *caseSensitive = parameter(key::CaseSensitive);
+    if (!columns || !usingOption || !length || !from || !offset || !matching || !caseSensitive)
         return nullptr;
-    const Parameter &usingOption = *options[0];
-    const Parameter &length = *options[1];
-    const Parameter &from = *options[2];
-    const Parameter &offset = *options[3];
-    const Parameter &matching = *options[4];
-    const Parameter &caseSensitive = *options[5];
-    auto same = [values](const Transform &kind) { return values.readBy(kind); };
     // Each part matches through its own copy of the matcher.
-    if (usingOption.selectedIndex() == 1) {
-        const QRegularExpression expression = expressionOf(matching, caseSensitive);
+    if (usingOption->selectedIndex() == 1) {
+        const QRegularExpression expression = expressionOf(*matching, *caseSensitive);
         auto convert = extractingMatches(expression);
         // A pattern that does not compile would otherwise empty every value without a word.
-        auto rows = std::make_shared<RewrittenRows<decltype(convert)>>(*columns, convert, same, !expression.isValid());
+        auto rows = std::make_shared<RewrittenRows<decltype(convert)>>(*columns, convert, !expression.isValid());
         if (!expression.isValid()) {
             const QString line = QStringLiteral("Invalid regular expression '%1': %2 (values left unchanged)")
                                      .arg(expression.pattern(), expression.errorString());
@@ -207,6 +202,6 @@ std::shared_ptr<RowMaker> TransformExtract::maker() const
         }
         return rows;
     }
-    auto convert = extractingPlaces(qMax(0, length.intValue()), qMax(0, offset.intValue()), from.selectedIndex() == 1);
-    return std::make_shared<RewrittenRows<decltype(convert)>>(*columns, convert, same);
+    auto convert = extractingPlaces(qMax(0, length->intValue()), qMax(0, offset->intValue()), from->selectedIndex() == 1);
+    return std::make_shared<RewrittenRows<decltype(convert)>>(*columns, convert);
 }

@@ -127,17 +127,13 @@ std::shared_ptr<RowMaker> TransformInsert::rowMaker(const DataNode *) const
 std::shared_ptr<RowMaker> TransformInsert::maker() const
 {
     const Parameter *columns = parameter(key::Columns);
-    const std::unique_ptr<Parameter> text = settledOption(key::Insert);
-    const std::unique_ptr<Parameter> at = settledOption(key::With);
+    const Parameter *text = parameter(key::Insert);
+    const Parameter *at = parameter(key::With);
     // A text naming columns reads them by their names (executeRefused).
     if (!columns || !text || !at || text->stringValue().contains(QLatin1String("$(")))
         return nullptr;
-    OptionValues values;
-    values.add(key::Insert, *text);
-    values.add(key::With, *at);
     auto convert = inserting(text->stringValue(), at->selectedIndex() == 1);
     return std::make_shared<RewrittenRows<decltype(convert)>>(
-        *columns, convert, [values](const Transform &kind) { return values.readBy(kind); },
-        std::function<QString(qint64, qint64)>(
+        *columns, convert, std::function<QString(qint64, qint64)>(
             [](qint64 changed, qint64) { return insertedMessage(changed); }));
 }

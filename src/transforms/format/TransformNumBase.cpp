@@ -235,9 +235,9 @@ class BaseRows : public RowMaker
 {
 public:
     // from, to: the bases, as the run bounds them; the same base changes nothing.
-    BaseRows(const Parameter &columns, int from, int to, InvalidNumberAction action, OptionValues values)
+    BaseRows(const Parameter &columns, int from, int to, InvalidNumberAction action)
         : m_option(columns.clone()), m_from(from), m_to(to), m_action(action),
-          m_replacement(invalidNumberReplacement(action)), m_values(std::move(values))
+          m_replacement(invalidNumberReplacement(action))
     {
     }
 
@@ -309,7 +309,7 @@ public:
     bool report(Transform &kind) const override
     {
         const Parameter *columns = kind.parameter(QLatin1String(key::Columns));
-        if (!m_values.readBy(kind) || !columns || positionsRead(*columns) != m_columns)
+        if (!columns || positionsRead(*columns) != m_columns)
             return false;
         if (m_columns.isEmpty()) {
             kind.setResultMessage(QStringLiteral("No changes"));
@@ -337,7 +337,6 @@ private:
     const int m_to;
     const InvalidNumberAction m_action;
     const QString m_replacement;
-    const OptionValues m_values;
     QStringList m_names;
     QList<int> m_columns;
     // The counts of the rows folded, their values that were no integers kept by column apart.
@@ -360,18 +359,16 @@ std::shared_ptr<RowMaker> TransformNumBase::rowMaker(const DataNode *) const
 std::shared_ptr<RowMaker> TransformNumBase::maker() const
 {
     const Parameter *columns = parameter(key::Columns);
-    OptionValues values;
-    std::vector<std::unique_ptr<Parameter>> settled;
-    if (!columns
-        || !values.settle({key::From, key::To, key::NonNumeric}, [this](const char *key) { return settledOption(key); },
-                          settled))
+    const Parameter *fromOption = parameter(key::From);
+    const Parameter *toOption = parameter(key::To);
+    const Parameter *nonNumeric = parameter(key::NonNumeric);
+    if (!columns || !fromOption || !toOption || !nonNumeric)
         return nullptr;
     // Documents may hold any number; toLongLong and QString::number take bases 2 to 36 only. A
     // base guessed for each column is guessed from its first values (executeRefused).
-    const int from = qBound(1, settled[0]->intValue(), 36);
-    const int to = qBound(2, settled[1]->intValue(), 36);
+    const int from = qBound(1, fromOption->intValue(), 36);
+    const int to = qBound(2, toOption->intValue(), 36);
     if (from == 1)
         return nullptr;
-    return std::make_shared<BaseRows>(*columns, from, to, invalidNumberActionFromInt(settled[2]->selectedIndex()),
-                                      std::move(values));
+    return std::make_shared<BaseRows>(*columns, from, to, invalidNumberActionFromInt(nonNumeric->selectedIndex()));
 }

@@ -579,10 +579,9 @@ class NumberRows : public RowMaker
 {
 public:
     // cut: the warning of a precision cut to the most, given where the table has any column.
-    NumberRows(const Parameter &columns, NumberFormatOptions options, QChar separator, OptionValues values,
-               QString cut)
+    NumberRows(const Parameter &columns, NumberFormatOptions options, QChar separator, QString cut)
         : m_option(columns.clone()), m_options(std::move(options)), m_separator(separator),
-          m_values(std::move(values)), m_cut(std::move(cut))
+          m_cut(std::move(cut))
     {
     }
 
@@ -695,7 +694,7 @@ public:
     bool report(Transform &kind) const override
     {
         const Parameter *columns = kind.parameter(QLatin1String(key::Columns));
-        if (!m_values.readBy(kind) || !columns || positionsRead(*columns) != m_columns)
+        if (!columns || positionsRead(*columns) != m_columns)
             return false;
         if (m_columns.isEmpty()) {
             kind.setResultMessage(QStringLiteral("No changes"));
@@ -715,7 +714,6 @@ private:
     const std::unique_ptr<Parameter> m_option;
     const NumberFormatOptions m_options;
     const QChar m_separator;
-    const OptionValues m_values;
     const QString m_cut;
     QStringList m_names;
     QList<int> m_columns;
@@ -739,25 +737,28 @@ std::shared_ptr<RowMaker> TransformNumberFormat::rowMaker(const DataNode *) cons
 std::shared_ptr<RowMaker> TransformNumberFormat::maker() const
 {
     const Parameter *columns = parameter(key::Columns);
-    OptionValues values;
-    std::vector<std::unique_ptr<Parameter>> settled;
-    if (!columns
-        || !values.settle({key::DecimalFrom, key::InputLocale, key::Format, key::Precision, key::OutputLocale,
-                           key::GroupSeparator, key::NonNumeric},
-                          [this](const char *key) { return settledOption(key); }, settled))
+    const Parameter *decimalFrom = parameter(key::DecimalFrom);
+    const Parameter *inputLocale = parameter(key::InputLocale);
+    const Parameter *format = parameter(key::Format);
+    const Parameter *precision = parameter(key::Precision);
+    const Parameter *outputLocale = parameter(key::OutputLocale);
+    const Parameter *groupSeparator = parameter(key::GroupSeparator);
+    const Parameter *nonNumeric = parameter(key::NonNumeric);
+    if (!columns || !decimalFrom || !inputLocale || !format || !precision || !outputLocale || !groupSeparator
+        || !nonNumeric)
         return nullptr;
     // A separator guessed for each column is guessed from its first values (executeRefused).
-    const int from = settled[0]->selectedIndex();
+    const int from = decimalFrom->selectedIndex();
     if (from == 0)
         return nullptr;
     QChar separator;
-    NumberFormatOptions o = readOptions(m_formatLetters, from, *settled[1], *settled[2], *settled[3], *settled[4],
-                                        *settled[5], *settled[6], separator);
+    NumberFormatOptions o = readOptions(m_formatLetters, from, *inputLocale, *format, *precision, *outputLocale,
+                                        *groupSeparator, *nonNumeric, separator);
     QString cut;
     if (o.format != 's' && o.precision > maxPrecision) {
         cut = QStringLiteral("'%1' %2 is too large, so %3 was used")
-                  .arg(settled[3]->label(), formatInteger(o.precision, true), formatInteger(maxPrecision, true));
+                  .arg(precision->label(), formatInteger(o.precision, true), formatInteger(maxPrecision, true));
         o.precision = maxPrecision;
     }
-    return std::make_shared<NumberRows>(*columns, std::move(o), separator, std::move(values), std::move(cut));
+    return std::make_shared<NumberRows>(*columns, std::move(o), separator, std::move(cut));
 }

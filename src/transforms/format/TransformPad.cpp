@@ -79,15 +79,11 @@ std::shared_ptr<RowMaker> TransformPad::rowMaker(const DataNode *) const
 std::shared_ptr<RowMaker> TransformPad::maker() const
 {
     const Parameter *columns = parameter(key::Columns);
-    const std::unique_ptr<Parameter> length = settledOption(key::Length);
-    const std::unique_ptr<Parameter> side = settledOption(key::LeftRight);
-    const std::unique_ptr<Parameter> with = settledOption(key::PadWith);
+    const Parameter *length = parameter(key::Length);
+    const Parameter *side = parameter(key::LeftRight);
+    const Parameter *with = parameter(key::PadWith);
     if (!columns || !length || !side || !with)
         return nullptr;
-    OptionValues values;
-    values.add(key::Length, *length);
-    values.add(key::LeftRight, *side);
-    values.add(key::PadWith, *with);
     // A missing pad character would write NUL characters, which break the text and XML outputs;
     // the unset-option warning already tells the user.
     const QChar pad = with->charValue();
@@ -95,8 +91,7 @@ std::shared_ptr<RowMaker> TransformPad::maker() const
     const int minimum = qMin(asked, int(maxLength));
     auto convert = padding(minimum, side->selectedIndex() == 0, pad);
     auto rows = std::make_shared<RewrittenRows<decltype(convert)>>(
-        *columns, convert, [values](const Transform &kind) { return values.readBy(kind); },
-        pad.isNull() || minimum <= 0);
+        *columns, convert, pad.isNull() || minimum <= 0);
     const bool changesNothing = pad.isNull() || minimum <= 0;
     rows->setWarnings([asked, changesNothing](bool anyColumn) {
         QStringList lines;

@@ -334,7 +334,7 @@ Dataset TransformReplaceMulti::executeRefused(const QList<DataNode *> &inputs)
 ColumnsRead TransformReplaceMulti::columnsRead(int, const ColumnsRead &used) const
 {
     // Terms that name columns read the row's other cells.
-    const std::unique_ptr<Parameter> terms = settledOption(key::Replace);
+    const Parameter *terms = parameter(key::Replace);
     if (!terms)
         return ColumnsRead::everything();
     for (const ReplaceTerm &term : terms->replaceTermsValue()) {
@@ -357,8 +357,8 @@ std::shared_ptr<RowMaker> TransformReplaceMulti::rowMaker(const DataNode *) cons
 std::shared_ptr<RowMaker> TransformReplaceMulti::maker() const
 {
     const Parameter *columns = parameter(key::Columns);
-    const std::unique_ptr<Parameter> termsOption = settledOption(key::Replace);
-    const std::unique_ptr<Parameter> caseOption = settledOption(key::CaseSensitive);
+    const Parameter *termsOption = parameter(key::Replace);
+    const Parameter *caseOption = parameter(key::CaseSensitive);
     if (!columns || !termsOption || !caseOption)
         return nullptr;
     const QList<ReplaceTerm> terms = termsOption->replaceTermsValue();
@@ -369,16 +369,11 @@ std::shared_ptr<RowMaker> TransformReplaceMulti::maker() const
     // Terms that name columns read the row's other cells as they were before the run.
     if (anyReferences)
         return nullptr;
-    auto sameOptions = [terms, caseSensitive](const Transform &kind) {
-        const Parameter *termsNow = kind.parameter(key::Replace);
-        const Parameter *caseNow = kind.parameter(key::CaseSensitive);
-        return termsNow && caseNow && termsNow->replaceTermsValue() == terms && caseNow->boolValue() == caseSensitive;
-    };
     // Each part replaces with its own copy of the terms: a pattern's copy keeps its own match
     // data, so the threads do not wait for each other.
     const bool changesNothing = termsChangeNothing(terms, caseSensitive);
     auto convert = termsConverter(std::move(prepared), caseSensitive);
-    auto rows = std::make_shared<RewrittenRows<decltype(convert)>>(*columns, std::move(convert), sameOptions,
+    auto rows = std::make_shared<RewrittenRows<decltype(convert)>>(*columns, std::move(convert),
                                                                     changesNothing);
     rows->setWarnings([warnings, changesNothing](bool anyColumn) {
         return anyColumn && !changesNothing ? warnings : QStringList();

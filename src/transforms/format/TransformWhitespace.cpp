@@ -221,20 +221,12 @@ std::shared_ptr<RowMaker> TransformWhitespace::maker() const
         return nullptr;
     std::vector<bool> flags;
     for (const BoolOption &option : boolOptions) {
-        const std::unique_ptr<Parameter> settled = settledOption(option.key);
+        const Parameter *settled = parameter(option.key);
         if (!settled)
             return nullptr;
         flags.push_back(settled->boolValue());
     }
-    auto sameOptions = [flags](const Transform &kind) {
-        for (size_t i = 0; i < flags.size(); ++i) {
-            const Parameter *option = kind.parameter(boolOptions[i].key);
-            if (!option || option->boolValue() != flags[i])
-                return false;
-        }
-        return true;
-    };
     const Steps steps = stepsOf([&](int option) { return bool(flags[size_t(option)]); });
     auto convert = [steps](const QString &value) { return tidy(value, steps); };
-    return std::make_shared<RewrittenRows<decltype(convert)>>(*columns, convert, sameOptions);
+    return std::make_shared<RewrittenRows<decltype(convert)>>(*columns, convert);
 }

@@ -335,8 +335,8 @@ bool TransformJoin::orderInputsByPosition(const QList<DataNode *> &inputs)
 
 int TransformJoin::cellsAddedToTop(int bottomWidth) const
 {
-    const std::unique_ptr<Parameter> by = settledOption(key::By);
-    const std::unique_ptr<Parameter> report = settledOption(key::DetailedReport);
+    const Parameter *by = parameter(key::By);
+    const Parameter *report = parameter(key::DetailedReport);
     if (!by || !report)
         return -1;
     if (by->selectedIndex() == 1)
@@ -361,11 +361,11 @@ int TransformJoin::cellsAddedInPlace(int input, const QList<int> &inputWidths) c
 
 bool TransformJoin::joinsTopRowByRow(const DataNode *top) const
 {
-    const std::unique_ptr<Parameter> by = settledOption(key::By);
-    const std::unique_ptr<Parameter> include1 = settledOption(key::IncludeNonMatching1);
-    const std::unique_ptr<Parameter> include2 = settledOption(key::IncludeNonMatching2);
-    const std::unique_ptr<Parameter> caseSensitive = settledOption(key::CaseSensitive);
-    const std::unique_ptr<Parameter> report = settledOption(key::DetailedReport);
+    const Parameter *by = parameter(key::By);
+    const Parameter *include1 = parameter(key::IncludeNonMatching1);
+    const Parameter *include2 = parameter(key::IncludeNonMatching2);
+    const Parameter *caseSensitive = parameter(key::CaseSensitive);
+    const Parameter *report = parameter(key::DetailedReport);
     const Parameter *topKey = parameterForNode(top);
     // The top key is still the number the document gives: the top's columns are known only once
     // it is read.
@@ -378,7 +378,7 @@ std::unique_ptr<JoinedRows> TransformJoin::rowsJoinedAhead(const DataNode *top, 
 {
     const Parameter *topKey = parameterForNode(top);
     const Parameter *bottomKey = parameterForNode(bottom);
-    const std::unique_ptr<Parameter> caseSensitive = settledOption(key::CaseSensitive);
+    const Parameter *caseSensitive = parameter(key::CaseSensitive);
     if (!joinsTopRowByRow(top) || !bottomKey || bottomKey == topKey || bottomKey->hasPending())
         return nullptr;
     const int bottomNumber = bottomKey->columnNumberIn(bottom->dataset());

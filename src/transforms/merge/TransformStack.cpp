@@ -198,14 +198,10 @@ public:
         row.keepColumns(m_sources);
     }
     void fold(Part &, qint64, int) override {}
-    bool report(Transform &kind) const override
+    bool report(Transform &) const override
     {
         // The kind's messages are those of its run over its inputs' headers.
-        const Parameter *align = kind.parameter(alignKey);
-        const Parameter *onlyFirst = kind.parameter(onlyFirstKey);
-        const Parameter *separators = kind.parameter(separatorsKey);
-        return align && onlyFirst && separators && (align->selectedIndex() == 0) == m_byName
-               && !onlyFirst->boolValue() == m_allowNew && !separators->boolValue();
+        return true;
     }
 
 private:
@@ -319,9 +315,9 @@ QList<EnabledOption> TransformStack::parameterEnabledStates() const
 
 std::shared_ptr<StackedRows> TransformStack::stackedRowsAhead() const
 {
-    const std::unique_ptr<Parameter> align = settledOption(key::Align);
-    const std::unique_ptr<Parameter> onlyFirst = settledOption(key::OnlyFirst);
-    const std::unique_ptr<Parameter> separators = settledOption(key::Separators);
+    const Parameter *align = parameter(key::Align);
+    const Parameter *onlyFirst = parameter(key::OnlyFirst);
+    const Parameter *separators = parameter(key::Separators);
     // Separator rows are rows of the kind's own, between the inputs'.
     if (!align || !onlyFirst || !separators || separators->boolValue())
         return nullptr;

@@ -282,17 +282,13 @@ std::shared_ptr<RowMaker> TransformHash::rowMaker(const DataNode *) const
 std::shared_ptr<RowMaker> TransformHash::maker() const
 {
     const Parameter *columns = parameter(key::Columns);
-    const std::unique_ptr<Parameter> hashing = settledOption(key::Hashing);
-    const std::unique_ptr<Parameter> secret = settledOption(key::Secret);
+    const Parameter *hashing = parameter(key::Hashing);
+    const Parameter *secret = parameter(key::Secret);
     if (!columns || !hashing)
         return nullptr;
-    OptionValues values;
-    values.add(key::Hashing, *hashing);
-    if (secret)
-        values.add(key::Secret, *secret);
     // Each part hashes with a copy of its own.
     const int index = hashing->selectedIndex();
     return std::make_shared<RewrittenRows<std::function<QString(QStringView)>>>(
-        *columns, cellHashing(qMax(1, index), secret.get()),
-        [values](const Transform &kind) { return values.readBy(kind); }, index <= 0);
+        *columns, cellHashing(qMax(1, index), secret),
+        index <= 0);
 }

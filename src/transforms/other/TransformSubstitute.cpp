@@ -235,10 +235,6 @@ public:
 
     bool report(Transform &kind) const override
     {
-        const Parameter *name = kind.parameter(QLatin1String(key::NewName));
-        const Parameter *script = kind.parameter(QLatin1String(key::Script));
-        if (!name || !script || name->stringValue() != m_name || script->stringValue() != m_template)
-            return false;
         reportSubstituted(kind, m_ambiguous, m_rows);
         return true;
     }
@@ -286,8 +282,8 @@ std::shared_ptr<RowMaker> TransformSubstitute::rowMaker(const DataNode *) const
 
 std::shared_ptr<RowMaker> TransformSubstitute::maker() const
 {
-    const std::unique_ptr<Parameter> name = settledOption(key::NewName);
-    const std::unique_ptr<Parameter> script = settledOption(key::Script);
+    const Parameter *name = parameter(key::NewName);
+    const Parameter *script = parameter(key::Script);
     if (!name || !script)
         return nullptr;
     return std::make_shared<SubstitutedRows>(name->stringValue(), script->stringValue());

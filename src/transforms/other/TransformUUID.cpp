@@ -45,10 +45,6 @@ public:
 
     bool report(Transform &kind) const override
     {
-        const Parameter *name = kind.parameter(QLatin1String(key::NewName));
-        const Parameter *format = kind.parameter(QLatin1String(key::Format));
-        if (!name || !format || name->stringValue() != m_name || format->selectedIndex() != m_format)
-            return false;
         kind.setResultMessage(QStringLiteral("1 col added"));
         return true;
     }
@@ -94,8 +90,8 @@ std::shared_ptr<RowMaker> TransformUUID::rowMaker(const DataNode *) const
 // theirs on different cores.
 std::shared_ptr<RowMaker> TransformUUID::maker() const
 {
-    const std::unique_ptr<Parameter> name = settledOption(key::NewName);
-    const std::unique_ptr<Parameter> format = settledOption(key::Format);
+    const Parameter *name = parameter(key::NewName);
+    const Parameter *format = parameter(key::Format);
     if (!name || !format)
         return nullptr;
     return std::make_shared<IdentifiedRows>(name->stringValue(), format->selectedIndex());

@@ -167,10 +167,8 @@ class ConvertedRows : public RowMaker
 {
 public:
     // nothing: the units are the same, or one is unknown; no cell changes.
-    ConvertedRows(const Parameter &columns, UnitConversion from, UnitConversion to,
-                  std::function<bool(const Transform &)> sameOptions, bool nothing)
-        : m_option(columns.clone()), m_from(from), m_to(to), m_sameOptions(std::move(sameOptions)),
-          m_nothing(nothing)
+    ConvertedRows(const Parameter &columns, UnitConversion from, UnitConversion to, bool nothing)
+        : m_option(columns.clone()), m_from(from), m_to(to), m_nothing(nothing)
     {
     }
 
@@ -242,7 +240,7 @@ public:
     bool report(Transform &kind) const override
     {
         const Parameter *columns = kind.parameter(QLatin1String(key::Columns));
-        if (!m_sameOptions(kind) || !columns)
+        if (!columns)
             return false;
         if (m_nothing) {
             kind.setResultMessage(QStringLiteral("No changes"));
@@ -258,7 +256,6 @@ private:
     const std::unique_ptr<Parameter> m_option;
     const UnitConversion m_from;
     const UnitConversion m_to;
-    const std::function<bool(const Transform &)> m_sameOptions;
     const bool m_nothing;
     QStringList m_names;
     QList<int> m_columns;
@@ -352,28 +349,20 @@ std::shared_ptr<RowMaker> TransformUnits::rowMaker(const DataNode *) const
 std::shared_ptr<RowMaker> TransformUnits::maker() const
 {
     const Parameter *columns = parameter(key::Columns);
-    const std::unique_ptr<Parameter> dimension = settledOption(key::Dimension);
+    const Parameter *dimension = parameter(key::Dimension);
     if (!columns || !dimension)
         return nullptr;
     const QString fromKey = unitsFromKey(dimension->selectedIndex());
     const QString toKey = unitsToKey(dimension->selectedIndex());
-    const std::unique_ptr<Parameter> fromOption = settledOption(qPrintable(fromKey));
-    const std::unique_ptr<Parameter> toOption = settledOption(qPrintable(toKey));
+    const Parameter *fromOption = parameter(qPrintable(fromKey));
+    const Parameter *toOption = parameter(qPrintable(toKey));
     if (!fromOption || !toOption)
         return nullptr;
     const QString fromName = fromOption->selectedText();
     const QString toName = toOption->selectedText();
     const UnitConversion from = unitByName(fromName);
     const UnitConversion to = unitByName(toName);
-    const int index = dimension->selectedIndex();
-    auto sameOptions = [index, fromKey, toKey, fromName, toName](const Transform &kind) {
-        const Parameter *dimensionNow = kind.parameter(QLatin1String(key::Dimension));
-        const Parameter *fromNow = kind.parameter(fromKey);
-        const Parameter *toNow = kind.parameter(toKey);
-        return dimensionNow && fromNow && toNow && dimensionNow->selectedIndex() == index
-               && fromNow->selectedText() == fromName && toNow->selectedText() == toName;
-    };
     // Each part converts with its own locale, counts and first examples, folded in row order.
-    return std::make_shared<ConvertedRows>(*columns, from, to, sameOptions,
+    return std::make_shared<ConvertedRows>(*columns, from, to,
                                            fromName == toName || from.factor == 0.0 || to.factor == 0.0);
 }

@@ -51,14 +51,6 @@ public:
     void fold(Part &, qint64, int rows) override { m_rows += rows; }
     bool report(Transform &kind) const override
     {
-        const Parameter *name = kind.parameter(key::NewName);
-        const Parameter *start = kind.parameter(key::StartAt);
-        const Parameter *increment = kind.parameter(key::Increment);
-        const Parameter *every = kind.parameter(key::Every);
-        if (!name || !start || !increment || !every || name->stringValue() != m_name
-            || start->intValue() != m_first || increment->intValue() != m_step
-            || qMax(1, every->intValue()) != m_interval)
-            return false;
         kind.setResultMessage(QStringLiteral("%1 %2 numbered")
                                   .arg(formatInteger(m_rows, true), RowSummary::rowWord(m_rows)));
         return true;
@@ -124,10 +116,10 @@ std::shared_ptr<RowMaker> TransformRowNum::rowMaker(const DataNode *) const
 
 std::shared_ptr<RowMaker> TransformRowNum::maker() const
 {
-    const std::unique_ptr<Parameter> name = settledOption(key::NewName);
-    const std::unique_ptr<Parameter> start = settledOption(key::StartAt);
-    const std::unique_ptr<Parameter> increment = settledOption(key::Increment);
-    const std::unique_ptr<Parameter> every = settledOption(key::Every);
+    const Parameter *name = parameter(key::NewName);
+    const Parameter *start = parameter(key::StartAt);
+    const Parameter *increment = parameter(key::Increment);
+    const Parameter *every = parameter(key::Every);
     if (!name || !start || !increment || !every)
         return nullptr;
     return std::make_shared<NumberedRows>(name->stringValue(), start->intValue(), increment->intValue(),

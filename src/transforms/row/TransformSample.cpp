@@ -208,9 +208,9 @@ QList<int> TransformSample::pickRows(int spread, int rowCount, int sampleSize, q
 
 qint64 TransformSample::firstRowsKept() const
 {
-    const std::unique_ptr<Parameter> rows = settledOption(key::Rows);
-    const std::unique_ptr<Parameter> spread = settledOption(key::Spread);
-    const std::unique_ptr<Parameter> disable = settledOption(key::Disable);
+    const Parameter *rows = parameter(key::Rows);
+    const Parameter *spread = parameter(key::Spread);
+    const Parameter *disable = parameter(key::Disable);
     if (!rows || !spread || !disable || disable->boolValue() || spread->selectedIndex() != Top)
         return -1;
     return std::max(0, rows->intValue());

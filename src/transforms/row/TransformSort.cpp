@@ -151,10 +151,10 @@ ColumnsRead TransformSort::columnsRead(int, const ColumnsRead &used) const
 bool TransformSort::orderingAhead(int inputId, RowOrdering &ordering) const
 {
     const Parameter *columns = parameter(key::Columns);
-    const std::unique_ptr<Parameter> rankAdd = settledOption(key::RankAdd);
-    const std::unique_ptr<Parameter> intelligent = settledOption(key::IntelligentSort);
-    const std::unique_ptr<Parameter> localeAware = settledOption(key::LocaleAwareSort);
-    const std::unique_ptr<Parameter> caseSensitive = settledOption(key::CaseSensitive);
+    const Parameter *rankAdd = parameter(key::RankAdd);
+    const Parameter *intelligent = parameter(key::IntelligentSort);
+    const Parameter *localeAware = parameter(key::LocaleAwareSort);
+    const Parameter *caseSensitive = parameter(key::CaseSensitive);
     if (!columns || !rankAdd || !intelligent || !localeAware || !caseSensitive || rankAdd->boolValue()
         || localeAware->boolValue())
         return false;

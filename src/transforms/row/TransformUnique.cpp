@@ -1183,7 +1183,7 @@ void appendGroupsRead(Transform &kind, const Dataset &in, const GroupedRows &rea
 
 int TransformUnique::cellsAddedInPlace(int input, const QList<int> &) const
 {
-    const std::unique_ptr<Parameter> count = settledOption(key::Count);
+    const Parameter *count = parameter(key::Count);
     return input != 0 ? -1 : count && count->boolValue() ? 1 : 0;
 }
 
@@ -1299,8 +1299,8 @@ Dataset TransformUnique::execute(const QList<DataNode *> &inputs)
 bool TransformUnique::groupingAhead(int inputId, RowGrouping &grouping) const
 {
     const Parameter *optionsParameter = parameter(key::ColumnOptions);
-    const std::unique_ptr<Parameter> caseSensitive = settledOption(key::CaseSensitive);
-    const std::unique_ptr<Parameter> drilldown = settledOption(key::Drilldown);
+    const Parameter *caseSensitive = parameter(key::CaseSensitive);
+    const Parameter *drilldown = parameter(key::Drilldown);
     if (!optionsParameter || !caseSensitive || !drilldown || drilldown->boolValue())
         return false;
     UniqueColumnOptions options;

@@ -107,19 +107,14 @@ template <typename Convert>
 class RewrittenRows : public RowMaker
 {
 public:
-    // sameOptions: whether the kind's options (other than its columns) still read as the
-    // conversion was made of; changesNothing: the conversion never changes a cell.
-    RewrittenRows(const Parameter &columns, Convert convert, std::function<bool(const Transform &)> sameOptions,
-                  bool changesNothing = false)
-        : m_option(columns.clone()), m_convert(std::move(convert)), m_sameOptions(std::move(sameOptions)),
-          m_changesNothing(changesNothing)
+    // changesNothing: the conversion never changes a cell.
+    RewrittenRows(const Parameter &columns, Convert convert, bool changesNothing = false)
+        : m_option(columns.clone()), m_convert(std::move(convert)), m_changesNothing(changesNothing)
     {
     }
     // The same for a kind whose result message is message(changed, unchanged).
-    RewrittenRows(const Parameter &columns, Convert convert,
-                  std::function<bool(const Transform &)> sameOptions,
-                  std::function<QString(qint64, qint64)> message)
-        : RewrittenRows(columns, std::move(convert), std::move(sameOptions))
+    RewrittenRows(const Parameter &columns, Convert convert, std::function<QString(qint64, qint64)> message)
+        : RewrittenRows(columns, std::move(convert))
     {
         m_message = std::move(message);
     }
@@ -196,8 +191,6 @@ public:
 
     bool report(Transform &kind) const override
     {
-        if (!m_sameOptions(kind))
-            return false;
         if (!m_changesNothing) {
             // The columns the run over none read of the table's header.
             const Parameter *columns = kind.parameter(QStringLiteral("Columns"));
@@ -216,7 +209,6 @@ public:
 private:
     const std::unique_ptr<Parameter> m_option;
     const Convert m_convert;
-    const std::function<bool(const Transform &)> m_sameOptions;
     const bool m_changesNothing;
     std::function<QString(qint64, qint64)> m_message;
     std::function<QStringList(bool)> m_warnings;
