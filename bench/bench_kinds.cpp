@@ -724,6 +724,7 @@ QList<Case> cases()
         {"New_Rows", "blank row above each", {{"Number_Const_Name", "1"}}},
         {"Ngram", "city, 1 to 3 words", {{"Column", "@city"}, {"Max_N", "3"}}},
         {"Num_Base", "income to hex", {{"Columns", "@income"}, {"From", "10"}}},
+        {"Num_Base", "income, base guessed", {{"Columns", "@income"}, {"From", "1"}, {"To", "16"}}},
         {"Num_Format", "income, 2 decimals, grouped", {{"Columns", "@income"}, {"Precision", "2"}, {"Group_Separator", "1"}}},
         {"Offset", "income down 1", {{"Columns", "@income"}, {"Offset_Amount", "1"}}},
         {"Outliers", "income by IQR", {{"Column", "@income"}}},

@@ -1720,9 +1720,10 @@ private slots:
         row("values split into as many as they give", Even, Usual, "split varying", AsUsual, false, true, true);
         row("values split at an invalid pattern, padded to a minimum", Even, Usual,
             "split at an invalid pattern, padded", AsUsual, false, true, true);
+        // Bases and separators guessed from the first rows the chain starts on.
+        row("a decimal separator guessed", Even, Usual, "numbers guessed", AsUsual, false, true, true);
+        row("a base guessed", Even, Usual, "bases guessed", AsUsual, false, true, true);
         // Read again as usual, or never written ahead.
-        row("a decimal separator guessed", Even, Usual, "numbers guessed", AsUsual, false, false, false);
-        row("a base guessed", Even, Usual, "bases guessed", AsUsual, false, false, false);
         row("an insert naming a column", Even, Usual, "pad|insert naming a column", AsUsual, false, false, false);
         row("rich text read", Even, Usual, "rich text", AsUsual, false, false, false);
         row("a filter naming a column", Even, Usual, "keep names with n|filter naming a column", AsUsual, false,

@@ -1,7 +1,7 @@
 // TransformNumBase: the whole numbers of the selected columns rewritten from one base (2, 8, 10,
 // 16, or guessed from a column's first values) to another. BaseRows rewrites each row of the row
-// alone, over a held table as over rows being read; a guessed base is guessed from the held table
-// and its columns rewritten in place, column by column by ranges on the cores.
+// alone, over a held table as over rows being read; a guessed base is guessed from the first rows
+// it starts on.
 #include "transforms/format/TransformNumBase.h"
 
 #include "data/Conversion.h"
@@ -49,6 +49,46 @@ struct BaseCounts
     }
 };
 
+// The rows a column's base is guessed from: its first values, empty ones among them.
+constexpr int guessedFromRows = 25;
+
+// The base (2, 8, 10 or 16) in which most of a column's first values (text(r) for r below rows,
+// at most guessedFromRows) read as integers; the smaller base wins a tie, and 10 is the answer
+// when nothing reads.
+template <typename Text>
+int guessBase(int rows, Text text)
+{
+    static const int bases[] = {2, 8, 10, 16};
+    int votes[4] = {0, 0, 0, 0};
+    rows = qMin(guessedFromRows, rows);
+    for (int r = 0; r < rows; ++r) {
+        const QString value = text(r).trimmed().toLower();
+        if (value.isEmpty())
+            continue;
+        bool ok = false;
+        if (value.startsWith(QLatin1String("0x"))) {
+            value.toLongLong(&ok, 16);
+            if (ok) {
+                ++votes[3];
+                continue;
+            }
+        }
+        for (int i = 0; i < 4; ++i) {
+            value.toLongLong(&ok, bases[i]);
+            if (ok)
+                ++votes[i];
+        }
+    }
+    int best = 0;
+    for (int i = 1; i < 4; ++i) {
+        if (votes[i] > votes[best])
+            best = i;
+    }
+    if (votes[best] == 0)
+        return 10;
+    return bases[best];
+}
+
 // The line of a value that is no integer, at a row (from 1) of a column.
 QString nonIntegerLine(const QString &text, const QString &column, qint64 row)
 {
@@ -69,47 +109,6 @@ void reportBases(Transform &kind, const BaseCounts &counts, int to)
                                        formatInteger(counts.nonInteger.count, true)));
     else
         kind.setResultMessage(QStringLiteral("No changes"));
-}
-
-// Converts one column in place from base to base to: ranges of rows on the cores, each with its
-// own counts and first examples, joined in row order.
-BaseCounts convertColumn(Dataset &out, ColumnIndex column, int base, int to, InvalidNumberAction action,
-                         const QString &replacement)
-{
-    const int rows = out.rowCount();
-    const QString columnName = out.columnName(column);
-    const std::vector<BaseCounts> parts =
-        FormatSupport::partsOverRows<BaseCounts>(out, rows, [&](qint64 begin, qint64 end, BaseCounts &part) {
-            DerivedColumnSupport::CellSharer sharer;
-            for (int r = int(begin); r < int(end); ++r) {
-                if (((r - begin) & 4095) == 4095)
-                    Parallel::lookAtStop();
-                const CellView cell = cellView(out, RowIndex(r), column);
-                bool ok = false;
-                // The cell's own text, neither copied nor its count written.
-                const qlonglong value = cell.withText([&](const QString &text) { return text.toLongLong(&ok, base); });
-                if (ok) {
-                    if (value < 0 && to != 10)
-                        part.negative = true;
-                    FormatSupport::storeConverted(out, RowIndex(r), column, QString::number(value, to), cell, sharer,
-                                                  part.changed, part.unchanged);
-                    continue;
-                }
-                if (cell.contains(QStringView(u",")) || cell.contains(QStringView(u".")))
-                    part.separators = true;
-                if (part.nonInteger.counts())
-                    part.nonInteger.lines.append(nonIntegerLine(cell.toString(), columnName, r + 1));
-                // A replaced value is a change like any other (it used to go uncounted).
-                if (action != InvalidNumberAction::Leave && replacement != cell) {
-                    editRow(out, RowIndex(r)).setText(column, replacement);
-                    ++part.changed;
-                }
-            }
-        });
-    BaseCounts counts;
-    for (const BaseCounts &part : parts)
-        counts.add(part);
-    return counts;
 }
 
 } // namespace
@@ -155,97 +154,40 @@ void TransformNumBase::createParameters(const QList<DataNode *> &inputs, bool us
     addParameter(nonNumeric);
 }
 
-int TransformNumBase::guessBase(const Dataset &dataset, ColumnIndex column)
-{
-    static const int bases[] = {2, 8, 10, 16};
-    int votes[4] = {0, 0, 0, 0};
-    const int rows = qMin(25, dataset.rowCount());
-    for (int r = 0; r < rows; ++r) {
-        const QString text = cellCopy(dataset, RowIndex(r), column).trimmed().toLower();
-        if (text.isEmpty())
-            continue;
-        bool ok = false;
-        if (text.startsWith(QLatin1String("0x"))) {
-            text.toLongLong(&ok, 16);
-            if (ok) {
-                ++votes[3];
-                continue;
-            }
-        }
-        for (int i = 0; i < 4; ++i) {
-            text.toLongLong(&ok, bases[i]);
-            if (ok)
-                ++votes[i];
-        }
-    }
-    int best = 0;
-    for (int i = 1; i < 4; ++i) {
-        if (votes[i] > votes[best])
-            best = i;
-    }
-    if (votes[best] == 0)
-        return 10;
-    return bases[best];
-}
-
-// A base guessed for each column is guessed from its first values as they stand in the table,
-// which the first rows a maker starts with need not show.
-Dataset TransformNumBase::executeRefused(const QList<DataNode *> &inputs)
-{
-    Dataset out;
-    const Parameter *columnsParameter = parameter(key::Columns);
-    const Parameter *fromParameter = parameter(key::From);
-    const Parameter *toParameter = parameter(key::To);
-    const Parameter *nonNumericParameter = parameter(key::NonNumeric);
-    MIROVANE_CHECK(columnsParameter && fromParameter && toParameter && nonNumericParameter, return out);
-    out = inputs.first()->takeDataset();
-
-    const QList<ColumnIndex> columns = FormatSupport::selectedColumns(columnsParameter, out);
-    if (columns.isEmpty()) {
-        setResultMessage(QStringLiteral("No changes"));
-        return out;
-    }
-    const int to = qBound(2, toParameter->intValue(), 36);
-    const InvalidNumberAction action = invalidNumberActionFromInt(nonNumericParameter->selectedIndex());
-    MIROVANE_CHECK(fromParameter->intValue() <= 1, return out);
-
-    BaseCounts counts;
-    const QString replacement = invalidNumberReplacement(action);
-    // Each column is one step over every row.
-    const Parallel::Watch watch(runStop(), [this] { reportStillWorking(); });
-    for (int i = 0; i < columns.size(); ++i) {
-        const ColumnIndex column = columns.at(i);
-        reportProgress(double(i) / columns.size());
-        const int base = guessBase(out, column);
-        addInfoMessage(QStringLiteral("Guessing base %1 for column %2 ('%3')")
-                           .arg(QString::number(base), QString::number(column.value() + 1), out.columnName(column)));
-        counts.add(convertColumn(out, column, base, to, action, replacement));
-    }
-    reportBases(*this, counts, to);
-    return out;
-}
-
 namespace {
 
-// The rows of a run from a base chosen rather than guessed from each column's first values: each selected integer of a row written in the
-// other base, each other value left or replaced as the options say. Each part counts the changes
-// and keeps, for each column, its first values that are no integers with their places in it: the
-// run over the whole table lists them column by column, which the kind's report does too.
+// The rows of a run: each selected integer of a row written in the other base, each other value
+// left or replaced as the options say. The base read is the one chosen, or, guessed, each column's
+// own, guessed from its first values. Each part counts the changes and keeps, for each column, its
+// first values that are no integers with their places in it, which the report lists column by
+// column.
 class BaseRows : public RowMaker
 {
 public:
-    // from, to: the bases, as the run bounds them; the same base changes nothing.
+    // from, to: the bases, as the run bounds them (from 1: guessed for each column); the same
+    // base chosen changes nothing.
     BaseRows(const Parameter &columns, int from, int to, InvalidNumberAction action)
         : m_option(columns.clone()), m_from(from), m_to(to), m_action(action),
           m_replacement(invalidNumberReplacement(action))
     {
     }
 
-    bool start(QStringList &names, const QList<QStringList> &) override
+    bool start(QStringList &names, const QList<QStringList> &sample) override
     {
         m_names = names;
         m_columns = positionsOf(*m_option, names.size());
         m_nonInteger.assign(size_t(m_columns.size()), FormatSupport::Examples());
+        m_bases.assign(size_t(m_columns.size()), m_from);
+        if (m_from != guessed)
+            return true;
+        // A column's base is guessed from the table's first rows: too few of them, where the
+        // table may hold more, and the guess would read rows it was not given.
+        if (sample.size() < guessedFromRows && !sampleWhole())
+            return false;
+        for (size_t i = 0; i < m_bases.size(); ++i) {
+            const int column = m_columns.at(int(i));
+            m_bases[i] = guessBase(sample.size(), [&](int r) { return sample.at(r).at(column); });
+        }
         return true;
     }
 
@@ -269,9 +211,10 @@ public:
         for (int i = 0; i < m_columns.size(); ++i) {
             const ColumnIndex column(m_columns.at(i));
             const CellView cell = row.at(column);
+            const int base = m_bases[size_t(i)];
             bool ok = false;
             // The cell's own text, neither copied nor its count written.
-            const qlonglong value = cell.withText([&](const QString &text) { return text.toLongLong(&ok, m_from); });
+            const qlonglong value = cell.withText([&](const QString &text) { return text.toLongLong(&ok, base); });
             if (ok) {
                 if (value < 0 && m_to != 10)
                     counts.negative = true;
@@ -324,6 +267,14 @@ public:
             kind.setResultMessage(QStringLiteral("No changes"));
             return true;
         }
+        if (m_from == guessed) {
+            for (size_t i = 0; i < m_bases.size(); ++i) {
+                const int column = m_columns.at(int(i));
+                kind.addInfoMessage(QStringLiteral("Guessing base %1 for column %2 ('%3')")
+                                        .arg(QString::number(m_bases[i]), QString::number(column + 1),
+                                             m_names.at(column)));
+            }
+        }
         BaseCounts all = m_counts;
         for (const FormatSupport::Examples &column : m_nonInteger)
             all.nonInteger.append(column);
@@ -332,6 +283,8 @@ public:
     }
 
 private:
+    static constexpr int guessed = 1;
+
     const std::unique_ptr<Parameter> m_option;
     const int m_from;
     const int m_to;
@@ -339,6 +292,8 @@ private:
     const QString m_replacement;
     QStringList m_names;
     QList<int> m_columns;
+    // By column: the base its values are read in.
+    std::vector<int> m_bases;
     // The counts of the rows folded, their values that were no integers kept by column apart.
     BaseCounts m_counts;
     std::vector<FormatSupport::Examples> m_nonInteger;
@@ -364,11 +319,9 @@ std::shared_ptr<RowMaker> TransformNumBase::maker() const
     const Parameter *nonNumeric = parameter(key::NonNumeric);
     if (!columns || !fromOption || !toOption || !nonNumeric)
         return nullptr;
-    // Documents may hold any number; toLongLong and QString::number take bases 2 to 36 only. A
-    // base guessed for each column is guessed from its first values (executeRefused).
+    // Documents may hold any number; toLongLong and QString::number take bases 2 to 36 only (1
+    // asks for a guess).
     const int from = qBound(1, fromOption->intValue(), 36);
     const int to = qBound(2, toOption->intValue(), 36);
-    if (from == 1)
-        return nullptr;
     return std::make_shared<BaseRows>(*columns, from, to, invalidNumberActionFromInt(nonNumeric->selectedIndex()));
 }

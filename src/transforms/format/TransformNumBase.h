@@ -18,11 +18,6 @@ public:
         return QStringLiteral("Change the number base of integer values, e.g. decimal to hexadecimal.");
     }
 
-    // The base (2, 8, 10 or 16) in which most of the column's first 25 values read as integers;
-    // the smaller base wins a tie, and 10 is the answer when nothing reads.
-    static int guessBase(const Dataset &dataset, ColumnIndex column);
-
 protected:
     std::shared_ptr<RowMaker> maker() const override;
-    Dataset executeRefused(const QList<DataNode *> &inputs) override;
 };

@@ -1,8 +1,8 @@
 // TransformNumberFormat: the numbers of the selected columns read with one decimal separator and
 // written again in another format and locale. NumberRows rewrites each row of the row alone, over
 // a held table as over rows being read; a separator guessed for each column is guessed from the
-// held table and its columns rewritten in place by ranges on the cores. Plain whole numbers take a
-// fast path that makes no text (WholeNumberFormat).
+// first rows it starts on. Plain whole numbers take a fast path that makes no text
+// (WholeNumberFormat).
 #include "transforms/format/TransformNumberFormat.h"
 
 #include "data/CompactCells.h"
@@ -136,21 +136,6 @@ QString nonNumericLine(const QString &text, const QString &column, qint64 row)
     return QStringLiteral("'%1' at column '%2' row %3").arg(text, column, QString::number(row));
 }
 
-struct FormatCounts
-{
-    qint64 changed = 0;
-    qint64 unchanged = 0;
-    FormatSupport::Examples nonNumeric;
-
-    // Joins the counts of later rows or columns.
-    void add(const FormatCounts &later)
-    {
-        changed += later.changed;
-        unchanged += later.unchanged;
-        nonNumeric.append(later.nonNumeric);
-    }
-};
-
 // Whole numbers written as the run writes them, from their values: no text made, cleaned, parsed
 // or formatted by the locale. A cell whose text is a plain whole number (as a compact slot holds
 // one: digits with no leading zero, a minus before a non-zero value) cleans to itself and reads as
@@ -257,87 +242,6 @@ private:
 
 // Rewrites one column in place: ranges of rows on the cores, each with its own counts and first
 // examples, joined in row order.
-FormatCounts reformatColumn(Dataset &out, ColumnIndex column, const NumberFormatOptions &o, QChar separator)
-{
-    const int rows = out.rowCount();
-    const QString columnName = out.columnName(column);
-    const WholeNumberFormat whole(o);
-    // The new texts of whole numbers are encoded into the table's writable store (made ready
-    // here, on the calling thread) and set by their slots.
-    RowCopies::makeOwn(out);
-    RowList taken = takeRowList(out);
-    TableTexts *const store = taken.texts();
-    setRowList(out, std::move(taken));
-    const std::vector<FormatCounts> parts =
-        FormatSupport::partsOverRows<FormatCounts>(out, rows, [&](qint64 begin, qint64 end, FormatCounts &part) {
-            DerivedColumnSupport::CellSharer sharer;
-            std::vector<char16_t> buffer(static_cast<size_t>(whole.maxLength()));
-            // The slots the range's whole numbers' new texts took, by the numbers' own slots.
-            std::optional<FormatSupport::SlotRewrites> known;
-            if (whole.usable())
-                known.emplace(false);
-            for (int r = int(begin); r < int(end); ++r) {
-                if (((r - begin) & 4095) == 4095)
-                    Parallel::lookAtStop();
-                const CellView former = cellView(out, RowIndex(r), column);
-                if (known && CompactSlot::isNumber(former.slot())) {
-                    const quint32 slot = former.slot();
-                    const quint32 *found = known->find(slot);
-                    quint32 into = 0;
-                    if (found) {
-                        into = *found;
-                    } else {
-                        // A text equal to the cell's has the cell's slot: one form for each text.
-                        into = CompactCells::encode(*store, column.value(), whole.write(former, buffer));
-                        known->insert(slot, into);
-                    }
-                    if (into == slot) {
-                        ++part.unchanged;
-                    } else {
-                        editRow(out, RowIndex(r)).setText(column, CellView(store, into));
-                        ++part.changed;
-                    }
-                    continue;
-                }
-                const QStringView written = whole.write(former, buffer);
-                if (!written.isNull()) {
-                    if (written == former.chars()) {
-                        ++part.unchanged;
-                        continue;
-                    }
-                    if (store) {
-                        editRow(out, RowIndex(r)).setText(column, written.toString());
-                    } else {
-                        QString text = written.toString();
-                        sharer.intern(text);
-                        editRow(out, RowIndex(r)).setText(column, std::move(text));
-                    }
-                    ++part.changed;
-                    continue;
-                }
-                QString copy;
-                QString converted;
-                if (reformatted(former, o, separator, copy, converted)) {
-                    FormatSupport::storeConverted(out, RowIndex(r), column, std::move(converted), former, sharer,
-                                                  part.changed, part.unchanged);
-                    continue;
-                }
-                if (part.nonNumeric.counts())
-                    part.nonNumeric.lines.append(nonNumericLine(copy, columnName, r + 1));
-                if (o.action != InvalidNumberAction::Leave && o.replacement != former) {
-                    editRow(out, RowIndex(r)).setText(column, o.replacement);
-                    ++part.changed;
-                } else {
-                    ++part.unchanged;
-                }
-            }
-        });
-    FormatCounts counts;
-    for (const FormatCounts &part : parts)
-        counts.add(part);
-    return counts;
-}
-
 } // namespace
 
 TransformNumberFormat::TransformNumberFormat()
@@ -465,23 +369,37 @@ QString TransformNumberFormat::formatNumber(const QLocale &locale, double value,
     return text;
 }
 
-QChar TransformNumberFormat::guessDecimalSeparator(const Dataset &dataset, ColumnIndex column,
-                                                   QChar defaultSeparator)
+namespace {
+
+// The rows a column's decimal separator is guessed from: its first values, empty ones among them.
+constexpr int guessedFromRows = 50;
+
+// A column's likelier decimal separator, guessed from its first values, and what the run says of it.
+struct GuessedSeparator
 {
-    QChar result = defaultSeparator;
+    QChar separator;
+    // The reasoning, for the information lines; a doubtful column's warning (none: empty).
+    QStringList info;
+    QString warning;
+};
+
+// The guess for the column of that number (from 1) and name, of its first values (text(r) for r
+// below rows, at most guessedFromRows); fallback where neither separator wins.
+template <typename Text>
+GuessedSeparator guessDecimalSeparator(int rows, Text text, int number, const QString &name, QChar fallback)
+{
+    GuessedSeparator guess{fallback, {}, {}};
     int dotVotes = 0;
     int commaVotes = 0;
-    int checked = 0;
-    const int rows = qMin(50, dataset.rowCount());
+    rows = qMin(guessedFromRows, rows);
     for (int r = 0; r < rows; ++r) {
-        ++checked;
-        const QString text = cellCopy(dataset, RowIndex(r), column);
-        const int dots = text.count(QLatin1Char('.'));
-        const int commas = text.count(QLatin1Char(','));
+        const QString value = text(r);
+        const int dots = value.count(QLatin1Char('.'));
+        const int commas = value.count(QLatin1Char(','));
         if (dots == 1) {
             if (commas != 1)
                 ++dotVotes;
-            else if (text.indexOf(QLatin1Char('.')) > text.indexOf(QLatin1Char(',')))
+            else if (value.indexOf(QLatin1Char('.')) > value.indexOf(QLatin1Char(',')))
                 ++dotVotes;
             else
                 ++commaVotes;
@@ -489,107 +407,66 @@ QChar TransformNumberFormat::guessDecimalSeparator(const Dataset &dataset, Colum
             ++commaVotes;
         }
     }
-    const QString name = dataset.columnName(column);
-    const QString number = QString::number(column.value() + 1);
+    const QString numberText = QString::number(number);
     if (dotVotes > commaVotes) {
-        result = QLatin1Char('.');
+        guess.separator = QLatin1Char('.');
         if (commaVotes > 0)
-            addWarning(QStringLiteral("In column '%1' (%2) some numeric values may not have a . (Dot) "
-                                      "decimal separator")
-                           .arg(name, number));
+            guess.warning = QStringLiteral("In column '%1' (%2) some numeric values may not have a . (Dot) "
+                                           "decimal separator")
+                                .arg(name, numberText);
     } else if (commaVotes > dotVotes) {
-        result = QLatin1Char(',');
+        guess.separator = QLatin1Char(',');
         if (dotVotes > 0)
-            addWarning(QStringLiteral("In column '%1' (%2) some numeric values may not have a , "
-                                      "(Comma) decimal separator")
-                           .arg(name, number));
+            guess.warning = QStringLiteral("In column '%1' (%2) some numeric values may not have a , "
+                                           "(Comma) decimal separator")
+                                .arg(name, numberText);
     }
-    addInfoMessage(QStringLiteral("In column '%1' (%2) of %3 values checked %4 have probable Dot "
-                                  "decimal separator and %5 have probable Comma decimal separator")
-                       .arg(name, number, QString::number(checked), QString::number(dotVotes),
-                            QString::number(commaVotes)));
+    guess.info.append(QStringLiteral("In column '%1' (%2) of %3 values checked %4 have probable Dot "
+                                     "decimal separator and %5 have probable Comma decimal separator")
+                          .arg(name, numberText, QString::number(rows), QString::number(dotVotes),
+                               QString::number(commaVotes)));
     if (dotVotes + commaVotes > 0)
-        addInfoMessage(QStringLiteral("'%1' chosen as likely decimal separator").arg(result));
-    return result;
+        guess.info.append(QStringLiteral("'%1' chosen as likely decimal separator").arg(guess.separator));
+    return guess;
 }
 
-// A decimal separator guessed for each column is guessed from its first values as they stand in
-// the table, which the first rows a maker starts with need not show.
-Dataset TransformNumberFormat::executeRefused(const QList<DataNode *> &inputs)
-{
-    Dataset out;
-    const Parameter *columnsParameter = parameter(key::Columns);
-    const Parameter *fromParameter = parameter(key::DecimalFrom);
-    const Parameter *inputLocaleParameter = parameter(key::InputLocale);
-    const Parameter *formatParameter = parameter(key::Format);
-    const Parameter *precisionParameter = parameter(key::Precision);
-    const Parameter *outputLocaleParameter = parameter(key::OutputLocale);
-    const Parameter *groupParameter = parameter(key::GroupSeparator);
-    const Parameter *nonNumericParameter = parameter(key::NonNumeric);
-    MIROVANE_CHECK(columnsParameter && fromParameter && inputLocaleParameter && formatParameter &&
-                       precisionParameter && outputLocaleParameter && groupParameter && nonNumericParameter,
-                   return out);
-    out = inputs.first()->takeDataset();
-
-    const QList<ColumnIndex> columns = FormatSupport::selectedColumns(columnsParameter, out);
-    const int from = fromParameter->selectedIndex();
-    MIROVANE_CHECK(from == 0, return out);
-    QChar separator;
-    NumberFormatOptions o =
-        readOptions(m_formatLetters, from, *inputLocaleParameter, *formatParameter, *precisionParameter,
-                    *outputLocaleParameter, *groupParameter, *nonNumericParameter, separator);
-
-    if (columns.isEmpty()) {
-        setResultMessage(QStringLiteral("No changes"));
-        return out;
-    }
-    if (o.format != 's' && o.precision > maxPrecision) {
-        addWarning(QStringLiteral("'%1' %2 is too large, so %3 was used")
-                       .arg(precisionParameter->label(), formatInteger(o.precision, true),
-                            formatInteger(maxPrecision, true)));
-        o.precision = maxPrecision;
-    }
-
-    const int rows = out.rowCount();
-    const qint64 total = qint64(columns.size()) * rows;
-    qint64 counter = 0;
-    FormatCounts counts;
-    // Each column is one step over every row.
-    const Parallel::Watch watch(runStop(), [this] { reportStillWorking(); });
-    for (const ColumnIndex column : columns) {
-        if (total != 0 && counter % 1000 == 0)
-            reportProgress(double(counter) / total);
-        separator = guessDecimalSeparator(out, column, o.decimalPoint);
-        counts.add(reformatColumn(out, column, o, separator));
-        counter += rows;
-    }
-    counts.nonNumeric.report(*this, QStringLiteral("%1 non-numeric %2:"));
-    setResultMessage(FormatSupport::changedMessage(counts.changed, counts.unchanged));
-    return out;
-}
-
-namespace {
-
-// The rows of a run whose decimal separator is chosen rather than guessed from each column's
-// first values: each selected number of a row written again, each other value left or replaced as
-// the options say. Each part counts the changes and keeps, for each column, its first values that
-// are no numbers with their places in it, which the report lists column by column. A whole number
-// a row holds in its slot is written once a part: the slot its new text took is found again.
+// The rows of a run: each selected number of a row written again, each other value left or
+// replaced as the options say. The decimal separator read is the one chosen, or, guessed, each
+// column's own, guessed from its first values. Each part counts the changes and keeps, for each
+// column, its first values that are no numbers with their places in it, which the report lists
+// column by column. A whole number a row holds in its slot is written once a part: the slot its
+// new text took is found again.
 class NumberRows : public RowMaker
 {
 public:
-    // cut: the warning of a precision cut to the most, given where the table has any column.
-    NumberRows(const Parameter &columns, NumberFormatOptions options, QChar separator, QString cut)
-        : m_option(columns.clone()), m_options(std::move(options)), m_separator(separator),
+    // separator: the one chosen (null: none), or guessed for each column (guess); cut: the warning
+    // of a precision cut to the most, given where the table has any column.
+    NumberRows(const Parameter &columns, NumberFormatOptions options, QChar separator, bool guess, QString cut)
+        : m_option(columns.clone()), m_options(std::move(options)), m_separator(separator), m_guess(guess),
           m_cut(std::move(cut))
     {
     }
 
-    bool start(QStringList &names, const QList<QStringList> &) override
+    bool start(QStringList &names, const QList<QStringList> &sample) override
     {
         m_names = names;
         m_columns = positionsOf(*m_option, names.size());
         m_nonNumeric.assign(size_t(m_columns.size()), FormatSupport::Examples());
+        m_guesses.clear();
+        m_separators.assign(size_t(m_columns.size()), m_separator);
+        if (!m_guess)
+            return true;
+        // A column's separator is guessed from the table's first rows: too few of them, where the
+        // table may hold more, and the guess would read rows it was not given.
+        if (sample.size() < guessedFromRows && !sampleWhole())
+            return false;
+        for (size_t i = 0; i < m_separators.size(); ++i) {
+            const int column = m_columns.at(int(i));
+            m_guesses.push_back(guessDecimalSeparator(
+                sample.size(), [&](int r) { return sample.at(r).at(column); }, column + 1, names.at(column),
+                m_options.decimalPoint));
+            m_separators[i] = m_guesses.back().separator;
+        }
         return true;
     }
 
@@ -659,7 +536,7 @@ public:
             }
             QString copy;
             QString converted;
-            if (reformatted(former, o, m_separator, copy, converted)) {
+            if (reformatted(former, o, m_separators[size_t(i)], copy, converted)) {
                 if (converted == former) {
                     ++counts.unchanged;
                 } else {
@@ -702,6 +579,12 @@ public:
         }
         if (!m_cut.isEmpty())
             kind.addWarning(m_cut);
+        for (const GuessedSeparator &guess : m_guesses) {
+            if (!guess.warning.isEmpty())
+                kind.addWarning(guess.warning);
+            for (const QString &line : guess.info)
+                kind.addInfoMessage(line);
+        }
         FormatSupport::Examples all;
         for (const FormatSupport::Examples &column : m_nonNumeric)
             all.append(column);
@@ -714,9 +597,13 @@ private:
     const std::unique_ptr<Parameter> m_option;
     const NumberFormatOptions m_options;
     const QChar m_separator;
+    const bool m_guess;
     const QString m_cut;
     QStringList m_names;
     QList<int> m_columns;
+    // By column: the separator its values are read with, and what was guessed of it.
+    std::vector<QChar> m_separators;
+    std::vector<GuessedSeparator> m_guesses;
     std::vector<FormatSupport::Examples> m_nonNumeric;
     qint64 m_changed = 0;
     qint64 m_unchanged = 0;
@@ -747,10 +634,8 @@ std::shared_ptr<RowMaker> TransformNumberFormat::maker() const
     if (!columns || !decimalFrom || !inputLocale || !format || !precision || !outputLocale || !groupSeparator
         || !nonNumeric)
         return nullptr;
-    // A separator guessed for each column is guessed from its first values (executeRefused).
+    // The first choice asks for each column's separator to be guessed (a null separator).
     const int from = decimalFrom->selectedIndex();
-    if (from == 0)
-        return nullptr;
     QChar separator;
     NumberFormatOptions o = readOptions(m_formatLetters, from, *inputLocale, *format, *precision, *outputLocale,
                                         *groupSeparator, *nonNumeric, separator);
@@ -760,5 +645,5 @@ std::shared_ptr<RowMaker> TransformNumberFormat::maker() const
                   .arg(precision->label(), formatInteger(o.precision, true), formatInteger(maxPrecision, true));
         o.precision = maxPrecision;
     }
-    return std::make_shared<NumberRows>(*columns, std::move(o), separator, std::move(cut));
+    return std::make_shared<NumberRows>(*columns, std::move(o), separator, from == 0, std::move(cut));
 }

@@ -29,10 +29,6 @@ public:
     // useGroupSeparator.
     static QString formatNumber(const QLocale &locale, double value, char format, int precision,
                                 bool useGroupSeparator);
-    // The likelier decimal separator of a column from its first 50 cells; the reasoning goes to
-    // the information lines and doubtful columns to the warnings.
-    QChar guessDecimalSeparator(const Dataset &dataset, ColumnIndex column, QChar defaultSeparator);
-
     // Longer precisions only add zeros and would make every cell huge; they are cut to this.
     static constexpr int maxPrecision = 1100;
 
@@ -41,5 +37,4 @@ private:
 
 protected:
     std::shared_ptr<RowMaker> maker() const override;
-    Dataset executeRefused(const QList<DataNode *> &inputs) override;
 };

@@ -108,15 +108,16 @@ private slots:
     void guessPerColumn()
     {
         TableNode node(makeColumns({{"1", "10"}, {"9", "10"}, {"a", "10"}}));
-        QCOMPARE(TransformNumBase::guessBase(node.dataset(), ColumnIndex(0)), 2);
-        QCOMPARE(TransformNumBase::guessBase(node.dataset(), ColumnIndex(1)), 10);
-        QCOMPARE(TransformNumBase::guessBase(node.dataset(), ColumnIndex(2)), 16);
         auto kind = makeKind<TransformNumBase>(node);
         selectColumns(*kind, node, {0, 1, 2});
         setValue(*kind, "To", 10);
         const Dataset out = runKind(*kind, node);
         QCOMPARE(rowTexts(out, 1), (QStringList{"2", "10", "16"}));
-        QCOMPARE(kind->infoMessages().size(), 3);
+        const QStringList names = node.dataset().columnNames();
+        QCOMPARE(kind->infoMessages(),
+                 (QStringList{QStringLiteral("Guessing base 2 for column 1 ('%1')").arg(names.at(0)),
+                              QStringLiteral("Guessing base 10 for column 2 ('%1')").arg(names.at(1)),
+                              QStringLiteral("Guessing base 16 for column 3 ('%1')").arg(names.at(2))}));
     }
 
     // Ranges of rows run on the cores: the table, the first non-integers in row order, the
@@ -154,8 +155,8 @@ private slots:
         const RunOutcome single = runOnThreads(*kind, node, 1);
         const RunOutcome parallel = runOnThreads(*kind, node, 0);
         QVERIFY(single.warnings.size() > 5);
-        // A report per column where each column's base is guessed, else one every 1,000 rows.
-        QCOMPARE(single.progress.size(), from == 1 ? 2 : 3);
+        // A report every 1,000 rows, the base guessed or not.
+        QCOMPARE(single.progress.size(), 3);
         compareOutcomes(parallel, single);
     }
 
