@@ -152,15 +152,18 @@ public:
     bool held() const { return !m_entries.empty(); }
 
     // For a part of the read whose store is its own (nothing interns there): whether the column's
-    // values repeat often enough on this thread for the cache to pay. A column of mostly new
-    // values (ids, e-mail addresses) stops being looked up, for the parts after too.
+    // values repeat often enough on this thread for the cache to pay. There a look-up saves only
+    // the copy of a text the part lets go with its rows, and a miss costs the look-up besides the
+    // copy: a column stops being looked up, for the parts after too, unless nearly every value is
+    // found (a few names, countries), not only where most values are new (ids, e-mail addresses)
+    // but also where many are (a city among thousands, a date among years of days).
     bool pays() const { return !m_seldomFound; }
     void countLookup(bool found)
     {
         ++m_lookups;
         m_found += found ? 1 : 0;
         if (m_lookups == 4096) {
-            m_seldomFound = m_found * 4 < m_lookups;
+            m_seldomFound = m_found * 8 < m_lookups * 7;
             m_lookups = 0;
             m_found = 0;
         }
