@@ -4,6 +4,8 @@
 #include <QStringView>
 #include <QtGlobal>
 
+#include <type_traits>
+
 // How a compact row holds one cell: four bytes, the low two bits telling which of three forms.
 //
 //   ..00  a short text inline: up to four characters of 1 to 127, seven bits each from bit 2,
@@ -56,24 +58,24 @@ inline bool ofStorageKey(const void *key, quint32 &slot)
     return true;
 }
 
-// The value of a whole number written as its value writes it back, within the slot's range.
-inline bool plainNumber(QStringView text, qint32 &value)
+// The value of a whole number written as its value writes it back, within the slot's range: of
+// characters, or of the bytes of a value still as read (one byte a character).
+template <typename Char>
+inline bool plainNumberOf(const Char *p, qsizetype n, qint32 &value)
 {
-    const qsizetype n = text.size();
     if (n == 0 || n > charactersMaximum)
         return false;
-    const QChar *p = text.data();
     qsizetype i = 0;
-    const bool negative = p[0].unicode() == '-';
+    const bool negative = p[0] == Char('-');
     if (negative && n == 1)
         return false;
     if (negative)
         i = 1;
-    if (p[i].unicode() == '0')
+    if (p[i] == Char('0'))
         return n == 1; // "0" alone: "-0" and leading zeros stay texts
     qint64 v = 0;
     for (; i < n; ++i) {
-        const ushort c = p[i].unicode();
+        const unsigned c = unsigned(std::make_unsigned_t<Char>(p[i]));
         if (c < '0' || c > '9')
             return false;
         v = v * 10 + (c - '0');
@@ -86,17 +88,24 @@ inline bool plainNumber(QStringView text, qint32 &value)
     return true;
 }
 
-// The slot of a text held without a store (empty, a number, a short text of 1 to 127), or false
-// when the text needs a reference.
-inline bool ofText(QStringView text, quint32 &slot)
+inline bool plainNumber(QStringView text, qint32 &value)
 {
-    const qsizetype n = text.size();
+    return plainNumberOf(reinterpret_cast<const char16_t *>(text.data()), text.size(), value);
+}
+
+// The slot of a text held without a store (empty, a number, a short text of 1 to 127), or false
+// when the text needs a reference: of its characters, or of the bytes of a value as read where
+// each byte is a character (a byte of 128 or more, part of a longer character, is never held in
+// a slot, as the character it is part of is not).
+template <typename Char>
+inline bool ofChars(const Char *p, qsizetype n, quint32 &slot)
+{
     if (n == 0) {
         slot = Empty;
         return true;
     }
     qint32 value = 0;
-    if (plainNumber(text, value)) {
+    if (plainNumberOf(p, n, value)) {
         slot = ofNumber(value);
         return true;
     }
@@ -104,13 +113,18 @@ inline bool ofText(QStringView text, quint32 &slot)
         return false;
     quint32 packed = 0;
     for (qsizetype i = 0; i < n; ++i) {
-        const ushort c = text[i].unicode();
+        const unsigned c = unsigned(std::make_unsigned_t<Char>(p[i]));
         if (c == 0 || c > 127)
             return false;
         packed |= quint32(c) << (2 + 7 * i);
     }
     slot = packed | Inline;
     return true;
+}
+
+inline bool ofText(QStringView text, quint32 &slot)
+{
+    return ofChars(reinterpret_cast<const char16_t *>(text.data()), text.size(), slot);
 }
 
 // Writes the characters of a slot that is not a reference; gives their count. Two digits at a

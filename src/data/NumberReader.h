@@ -21,7 +21,18 @@ public:
 
     bool read(RowView row, int column, double &number) const
     {
-        return column < row.size() && readText(row.at(column), number);
+        if (column >= row.size())
+            return false;
+        // A number held in its slot is read from the slot as readShared reads it, without
+        // writing its digits first.
+        quint32 slot = 0;
+        int shared = 0;
+        if (row.valueSlot(column, slot) && m_plainDigits
+            && StaticTexts::numberAtStorage(CompactSlot::storageKey(slot), shared)) {
+            number = shared;
+            return true;
+        }
+        return readText(row.at(column), number);
     }
     bool read(const QStringList &row, int column, double &number) const
     {

@@ -38,6 +38,10 @@ public:
     // out); part is what partRead made of them (null for rows read on this thread), width the
     // widest row read so far.
     virtual void takeRows(RowList &held, RowList &rows, Part *part, int width) = 0;
+    // The cells past its width that each row read from now on is best made with room for: those
+    // the sink appends to every row it takes (0: none). Asked on the reading thread as each part
+    // of the read is made; a row without the room grows when the cells are appended.
+    virtual int rowRoom() const { return 0; }
 
     // The names of the columns of a table read, as the table names them: the header's, or the
     // columns' numbers where it has none or a name is empty.

@@ -36,6 +36,26 @@ public:
         return compactAt(c);
     }
     CellView operator[](ColumnIndex column) const { return at(column); }
+    // The slot of a compact row's cell that holds its value in the slot (no reference to the
+    // store): false for a reference and for a row of texts. Read without making the cell's
+    // characters, for a reader that takes numbers straight from their slots.
+    bool valueSlot(ColumnIndex column, quint32 &slot) const
+    {
+        if (!m_texts)
+            return false;
+        slot = m_slots[column.value()];
+        return !CompactSlot::isReference(slot);
+    }
+    // The slot of a compact row's cell, whatever its form, and the store of the row's texts:
+    // false for a row of texts. Two cells of the same slot and store hold the same text.
+    bool slotAt(ColumnIndex column, quint32 &slot, const TableTexts *&texts) const
+    {
+        if (!m_texts)
+            return false;
+        slot = m_slots[column.value()];
+        texts = m_texts;
+        return true;
+    }
     // The cell's text to keep (shared with the table's where it holds the cell as text).
     QString text(ColumnIndex column) const { return m_texts ? at(column).toString() : m_list->at(column.value()); }
     // The texts of the row, to hand to code that takes a list: shares them with the table where

@@ -29,9 +29,10 @@ quint32 load4(const char *p)
 }
 
 
-// Writes the n ASCII bytes at p as UTF-16 at out. Overlapping stores at the end write the same
-// characters twice rather than one at a time.
-void widen(const char *p, int n, char16_t *out)
+} // namespace
+
+// Overlapping stores at the end write the same characters twice rather than one at a time.
+void widenAscii(const char *p, int n, char16_t *out)
 {
 #ifdef __SSE2__
     const __m128i zero = _mm_setzero_si128();
@@ -60,8 +61,6 @@ void widen(const char *p, int n, char16_t *out)
     for (int i = 0; i < n; ++i)
         out[i] = char16_t(uchar(p[i]));
 }
-
-} // namespace
 
 // Words that overlap at the end cover a length that is no multiple of theirs without a
 // byte-by-byte tail.
@@ -111,7 +110,7 @@ QString textFromUtf8(const char *p, int n)
     data->capacityReserved = 0;
     data->offset = qptrdiff(sizeof(QStringData));
     char16_t *characters = reinterpret_cast<char16_t *>(reinterpret_cast<char *>(data) + sizeof(QStringData));
-    widen(p, n, characters);
+    widenAscii(p, n, characters);
     characters[n] = 0;
     return QString(QStringDataPtr{data});
 }

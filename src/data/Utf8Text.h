@@ -13,3 +13,5 @@ QString textFromUtf8(const char *p, int n);
 
 // Whether every byte of [p, p + n) is below 0x80, checked sixteen bytes at a time.
 bool isAsciiUtf8(const char *p, int n);
+// Writes the n ASCII bytes at p as UTF-16 at out (room for n characters), sixteen at a time.
+void widenAscii(const char *p, int n, char16_t *out);

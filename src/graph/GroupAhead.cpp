@@ -12,6 +12,7 @@
 #include "data/TableRow.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -119,6 +120,32 @@ private:
     std::vector<QString> m_keys;
 };
 
+// The groups of a part's cells of a single key by their slots: a cell held in the same slot of
+// the same store as one seen before holds the same text, so its group is known without the text,
+// its hash or a comparison. One entry a set of the slot's bits, the newest kept; a cell not found
+// goes the usual way (the same text may be held under several slots).
+class GroupsBySlot
+{
+public:
+    int find(quint32 slot, const TableTexts *texts) const
+    {
+        const Entry &entry = m_entries[index(slot)];
+        return entry.texts == texts && entry.slot == slot ? entry.group : -1;
+    }
+    void keep(quint32 slot, const TableTexts *texts, int group) { m_entries[index(slot)] = Entry{slot, group, texts}; }
+
+private:
+    static constexpr int bits = 10;
+    static size_t index(quint32 slot) { return size_t((slot * 0x9E3779B1u) >> (32 - bits)); }
+    struct Entry
+    {
+        quint32 slot = 0;
+        int group = -1;
+        const TableTexts *texts = nullptr; // null: no entry
+    };
+    std::array<Entry, size_t(1) << bits> m_entries;
+};
+
 } // namespace
 
 // A part's rows grouped on its thread: its first row apart (it may be the table's header), the
@@ -224,26 +251,36 @@ void GroupAhead::group(const RowPlaces &rows, qint64 from, qint64 to, PartGroups
     const NumberReader reader;
     const std::shared_ptr<const QHash<QString, int>> known = knownGroups();
     KeysOfPart groupOfKey;
+    const int keyColumn = m_grouping.keys.size() == 1 ? m_grouping.keys.front() : -1;
+    std::unique_ptr<GroupsBySlot> bySlot = keyColumn >= 0 ? std::make_unique<GroupsBySlot>() : nullptr;
     QString scratch;
     CellView keyCell;
     size_t at = 0;
     for (qint64 r = from; r < to; ++r, at += summed) {
         rows.prefetch(r, to);
         const RowView row = rows.view(r);
-        const QStringView key = keyOf(row, m_grouping, keyCell, scratch);
-        const uint hash = qHash(key);
-        int g = groupOfKey.find(key, hash);
+        quint32 keySlot = 0;
+        const TableTexts *keyTexts = nullptr;
+        const bool slotted = bySlot && keyColumn < row.size() && row.slotAt(keyColumn, keySlot, keyTexts);
+        int g = slotted ? bySlot->find(keySlot, keyTexts) : -1;
         if (g < 0) {
-            g = int(part.keys.size());
-            QString text = key.toString();
-            const int knownAs = known ? known->value(text, -1) : -1;
-            part.known.push_back(knownAs);
-            part.keys.push_back(knownAs < 0 ? text : QString());
-            part.firstRows.push_back(knownAs < 0 ? row.toList() : QStringList());
-            part.sizes.push_back(0);
-            if (m_grouping.tellsCells)
-                part.filled.push_back(0);
-            groupOfKey.add(std::move(text), hash);
+            const QStringView key = keyOf(row, m_grouping, keyCell, scratch);
+            const uint hash = qHash(key);
+            g = groupOfKey.find(key, hash);
+            if (g < 0) {
+                g = int(part.keys.size());
+                QString text = key.toString();
+                const int knownAs = known ? known->value(text, -1) : -1;
+                part.known.push_back(knownAs);
+                part.keys.push_back(knownAs < 0 ? text : QString());
+                part.firstRows.push_back(knownAs < 0 ? row.toList() : QStringList());
+                part.sizes.push_back(0);
+                if (m_grouping.tellsCells)
+                    part.filled.push_back(0);
+                groupOfKey.add(std::move(text), hash);
+            }
+            if (slotted)
+                bySlot->keep(keySlot, keyTexts, g);
         }
         ++part.sizes[size_t(g)];
         if (summed == 0)
@@ -356,6 +393,10 @@ int GroupAhead::startChain(RowList &held, RowList &rows, int width)
         return -1;
     if (names.size() < m_grouping.width())
         throw Abandoned();
+    // Rows read from now on are made with room for the cells the chain appends (a great many
+    // would cost more room than growing the rows).
+    constexpr int mostRoom = 64;
+    m_rowRoom = std::clamp(names.size() - width, 0, mostRoom);
     // Only now may the parts read on other threads make their rows.
     m_width.store(width);
     m_started = true;

@@ -67,6 +67,9 @@ public:
     // RowSink
     std::unique_ptr<Part> partRead(RowList &rows, int width) const override;
     void takeRows(RowList &held, RowList &rows, Part *part, int width) override;
+    // With a chain that makes its rows wider than they are read (a copy of columns): the cells
+    // it appends, once it started.
+    int rowRoom() const override { return m_rowRoom; }
 
     class PartGroups;
 
@@ -117,4 +120,7 @@ private:
     std::unique_ptr<RowChain> m_chain;
     // With a chain, the width of the rows made of, once it started; -1 until then.
     std::atomic<int> m_width{-1};
+    // The cells the chain appends to a row read, as its first rows told (kept for the reads
+    // after the first, which it makes alike).
+    int m_rowRoom = 0;
 };

@@ -152,15 +152,18 @@ public:
     bool held() const { return !m_entries.empty(); }
 
     // For a part of the read whose store is its own (nothing interns there): whether the column's
-    // values repeat often enough on this thread for the cache to pay. A column of mostly new
-    // values (ids, e-mail addresses) stops being looked up, for the parts after too.
+    // values repeat often enough on this thread for the cache to pay. There a look-up saves only
+    // the copy of a text the part lets go with its rows, and a miss costs the look-up besides the
+    // copy: a column stops being looked up, for the parts after too, unless nearly every value is
+    // found (a few names, countries), not only where most values are new (ids, e-mail addresses)
+    // but also where many are (a city among thousands, a date among years of days).
     bool pays() const { return !m_seldomFound; }
     void countLookup(bool found)
     {
         ++m_lookups;
         m_found += found ? 1 : 0;
         if (m_lookups == 4096) {
-            m_seldomFound = m_found * 4 < m_lookups;
+            m_seldomFound = m_found * 8 < m_lookups * 7;
             m_lookups = 0;
             m_found = 0;
         }
@@ -394,46 +397,35 @@ public:
     // A value of UTF-8 bytes, cleaned already and not empty.
     quint32 ofBytes(int column, const char *p, int n, Tables &tables)
     {
-        // Widened as ASCII while looking for other bytes: most values are ASCII, and a short one
-        // is then tried for a slot of its own.
-        if (int(m_wide.size()) < n)
-            m_wide.resize(size_t(n));
-        char16_t *wide = m_wide.data();
-        uchar any = 0;
-        for (int i = 0; i < n; ++i) {
-            const uchar c = uchar(p[i]);
-            any |= c;
-            wide[i] = char16_t(c);
-        }
-        const bool ascii = any < 0x80;
+        // A number or a short ASCII text takes its slot straight from the bytes (ofChars tells
+        // them apart as ofText tells the text they make).
         quint32 slot;
+        if (n <= CompactSlot::charactersMaximum && CompactSlot::ofChars(p, n, slot))
+            return slot;
+        // Most values are ASCII: their text is their bytes widened, made only where it is
+        // stored (a value the thread's cache finds is not widened at all).
+        const bool ascii = isAsciiUtf8(p, n);
         QString made;
-        QStringView text;
-        if (ascii) {
-            text = QStringView(wide, n);
-            if (n <= CompactSlot::charactersMaximum && CompactSlot::ofText(text, slot))
-                return slot;
-        } else {
+        if (!ascii) {
             made = textFromUtf8(p, n);
-            text = made;
-            if (CompactSlot::ofText(text, slot))
+            if (CompactSlot::ofText(made, slot))
                 return slot;
         }
         if (column >= firstRowLookedUpColumns || n > longestLookedUp)
-            return CompactSlot::ofId(m_store.append(m_run, text));
+            return CompactSlot::ofId(m_store.append(m_run, textOf(p, n, ascii, made)));
         if (m_appendsOnly)
-            return ofNewText(column, p, n, ascii, text, tables);
+            return ofNewText(column, p, n, ascii, made, tables);
         const TableTexts::Column handle = columnOf(column);
         if (!handle.interning()) {
             tables.releaseSlotCache(column);
-            return CompactSlot::ofId(m_store.append(m_run, text));
+            return CompactSlot::ofId(m_store.append(m_run, textOf(p, n, ascii, made)));
         }
         const quint32 hash = valueHash(p, size_t(n));
         SlotCache &cache = tables.slotCache(column);
         quint32 id;
         if (cache.find(hash, p, n, m_store, id))
             return CompactSlot::ofId(id);
-        id = m_store.add(handle, text);
+        id = m_store.add(handle, textOf(p, n, ascii, made));
         cache.keep(hash, p, n, ascii, id, tables.slotCacheRoom());
         return CompactSlot::ofId(id);
     }
@@ -467,20 +459,32 @@ public:
     }
 
 private:
-    quint32 ofNewText(int column, const char *p, int n, bool ascii, QStringView text, Tables &tables)
+    quint32 ofNewText(int column, const char *p, int n, bool ascii, const QString &made, Tables &tables)
     {
         SlotCache &cache = tables.slotCache(column);
         if (!cache.pays())
-            return CompactSlot::ofId(m_store.append(m_run, text));
+            return CompactSlot::ofId(m_store.append(m_run, textOf(p, n, ascii, made)));
         const quint32 hash = valueHash(p, size_t(n));
         quint32 id;
         const bool found = cache.find(hash, p, n, m_store, id);
         cache.countLookup(found);
         if (found)
             return CompactSlot::ofId(id);
-        id = m_store.append(m_run, text);
+        id = m_store.append(m_run, textOf(p, n, ascii, made));
         cache.keep(hash, p, n, ascii, id, tables.slotCacheRoom());
         return CompactSlot::ofId(id);
+    }
+
+    // The text of a value: an ASCII value's bytes widened (in storage kept from value to value),
+    // else the text made of its UTF-8.
+    QStringView textOf(const char *p, int n, bool ascii, const QString &made)
+    {
+        if (!ascii)
+            return made;
+        if (int(m_wide.size()) < n)
+            m_wide.resize(size_t(n));
+        widenAscii(p, n, m_wide.data());
+        return QStringView(m_wide.data(), n);
     }
 
     TableTexts::Column columnOf(int column)
@@ -519,7 +523,7 @@ std::unique_ptr<ReadRows> ReadRows::partOfSameRead(int thread)
     part->m_tables = tables;
     part->m_readColumns = m_readColumns;
     part->m_readAllBelowWidth = m_readAllBelowWidth;
-    part->m_rowRoom = m_rowRoom;
+    part->m_rowRoom = m_sink ? std::max(m_rowRoom, m_sink->rowRoom()) : m_rowRoom;
     part->m_sink = m_sink;
     part->m_isPart = true;
     // Rows that go to a sink go with their texts: a part's store is its own, and appended to only.
@@ -702,14 +706,17 @@ void ReadRows::addValue(const char *p, int n, bool staysPut)
         appendEmpty();
         return;
     }
-    QString cleaned;
-    if (cleanedFully(p, n, cleaned)) {
-        if (!readsColumn(rowSize())) {
-            appendUnread(!cleaned.isEmpty());
+    // Values kept as read (no trim, no flattening) need no look at their bytes here.
+    if (m_trim || m_simplify) {
+        QString cleaned;
+        if (cleanedFully(p, n, cleaned)) {
+            if (!readsColumn(rowSize())) {
+                appendUnread(!cleaned.isEmpty());
+                return;
+            }
+            appendCell(cleaned);
             return;
         }
-        appendCell(cleaned);
-        return;
     }
     if (n == 0) {
         appendEmpty();

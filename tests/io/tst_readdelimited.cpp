@@ -1,3 +1,4 @@
+#include "CompactRows.h"
 #include "HeapBytes.h"
 #include "ThreadLimit.h"
 #include "io/DelimitedReader.h"
@@ -1337,6 +1338,36 @@ private slots:
     // no UTF-8 and values longer than any looked up, some crossing the blocks of the read: each
     // cell reads as the conversion of its own bytes, looked up at first and made directly once
     // its column is given up.
+    // A value read from UTF-8 bytes takes the one slot form its text has (a number or a short
+    // text in the slot, or a reference), as a text written into a table does: read on one thread
+    // and in blocks whose store is the part's own, amid other values of its column.
+    void valuesReadTakeTheFormOfTheirText_data()
+    {
+        addSlotFormRows();
+    }
+    void valuesReadTakeTheFormOfTheirText()
+    {
+        QFETCH(QString, text);
+        QFETCH(Form, form);
+        // Texts a file of UTF-8 cannot hold as one value.
+        if (text.contains(QChar(0)) || text.contains(QChar(0xd800)))
+            QSKIP("not a value of a UTF-8 file");
+        QByteArray bytes;
+        const int rowCount = 3000;
+        for (int r = 0; r < rowCount; ++r)
+            bytes += "left," + (r % 300 == 0 ? text.toUtf8() : QByteArray::number(r) + "x") + ",-42\n";
+        for (int blockBytes : {0, 4096}) {
+            Slots cellSlots;
+            const Rows read = readUnquoted(bytes, blockBytes, &cellSlots);
+            QCOMPARE(read.size(), rowCount);
+            for (int r = 0; r < rowCount; r += 300) {
+                QCOMPARE(read.at(r).at(1), text);
+                QCOMPARE(formOf(cellSlots.at(r).at(1)), form);
+            }
+            QCOMPARE(formOf(cellSlots.at(0).at(2)), Number);
+        }
+    }
+
     void newValuesReadExactly_data()
     {
         QTest::addColumn<int>("blockBytes"); // 0: on one thread
