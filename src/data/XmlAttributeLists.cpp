@@ -3,6 +3,8 @@
 // plainly well-formed; also for 8-bit texts, keeping only the names asked for.
 #include "data/XmlAttributeLists.h"
 
+#include "data/ParallelWatch.h"
+
 #include <QTextCodec>
 
 #include <algorithm>
@@ -110,15 +112,25 @@ public:
     }
 
 private:
+    static constexpr qint64 lookBlock = 1 << 16;
+
     static ushort toUnit(QChar c) { return c.unicode(); }
     static ushort toUnit(char c) { return uchar(c); }
     ushort unit(qint64 at) const { return toUnit(m_units[at]); }
 
+    // Every scan of the text goes through here, which looks at the stop of the read whenever it
+    // passes a block's end: the text of a large file takes seconds to go through.
     qint64 indexOf(char c, qint64 from) const
     {
-        for (qint64 i = from; i < m_size; ++i) {
-            if (unit(i) == ushort(uchar(c)))
-                return i;
+        const ushort wanted = ushort(uchar(c));
+        for (qint64 block = from; block < m_size;) {
+            const qint64 end = std::min(m_size, (block | (lookBlock - 1)) + 1);
+            for (qint64 i = block; i < end; ++i) {
+                if (unit(i) == wanted)
+                    return i;
+            }
+            Parallel::lookAtStop();
+            block = end;
         }
         return -1;
     }

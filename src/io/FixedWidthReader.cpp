@@ -3,6 +3,7 @@
 // way to their rows as they are made, and no line is copied but those the guess weighs.
 #include "io/FixedWidthReader.h"
 
+#include "data/ParallelWatch.h"
 #include "io/InputText.h"
 
 #include <QHash>
@@ -16,7 +17,8 @@ namespace FixedWidthReader {
 namespace {
 
 // Calls each(from, to) for every line of the text in order, cut as fileLines cuts it; the count of
-// empty lines dropped.
+// empty lines dropped. Looks at the stop of the read every few thousand lines: a pass over the
+// text of a large file takes a second.
 template <typename Each>
 int forEachFileLine(const QString &text, bool skipEmpty, Each each)
 {
@@ -30,7 +32,9 @@ int forEachFileLine(const QString &text, bool skipEmpty, Each each)
         }
         each(from, to);
     };
-    while (start < n) {
+    for (int lines = 1; start < n; ++lines) {
+        if (lines % 4096 == 0)
+            Parallel::lookAtStop();
         int lineEnd = text.indexOf(QLatin1Char('\n'), start);
         const int next = lineEnd < 0 ? n : lineEnd + 1;
         if (lineEnd < 0)

@@ -8,6 +8,7 @@
 #include "io/InputNode.h"
 
 #include "data/Conversion.h"
+#include "data/ParallelWatch.h"
 #include "data/ProcessMemory.h"
 #include "data/ReadTable.h"
 #include "data/TableAccess.h"
@@ -444,6 +445,15 @@ void InputNode::readTextFile()
     // A file read whole before its reader starts is read a piece at a time, with the run's reports
     // between the pieces: a Stop ends the read of a large file there.
     const auto reportRead = [this]() { onStillWorking(); };
+    // Then its reader's long loops look at the run's stop (Parallel::lookAtStop), and through this
+    // watch tell that the read goes on; so do the steps on the cores that make its table, the
+    // thread waiting for them reporting.
+    std::optional<Parallel::Watch> watch;
+    if (type == FileType::FixedWidth || type == FileType::Json || type == FileType::Xml || type == FileType::VCard) {
+        const GraphScene *graph = scene();
+        const CancelToken *stop = graph ? graph->runStopToken() : nullptr;
+        watch.emplace(stop ? *stop : CancelToken::none(), reportRead);
+    }
     try {
         switch (type) {
         case FileType::FixedWidth: {

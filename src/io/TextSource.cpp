@@ -149,7 +149,7 @@ QString TextSource::sample(int n)
 namespace {
 
 // The pieces a whole text is read and decoded in, each followed by the caller's report.
-constexpr int wholeTextPiece = 16 << 20;
+constexpr int wholeTextPiece = 4 << 20;
 
 } // namespace
 
@@ -161,12 +161,19 @@ QByteArray TextSource::readRestOfBytes(const std::function<void()> &between)
     if (!between || left <= 0 || left >= qint64(std::numeric_limits<int>::max()) - wholeTextPiece
         || m_device->isSequential())
         return m_device->readAll();
+    // Room for the whole file at once: an array grown past its room is copied whole, which for a
+    // file of a gigabyte takes seconds without a report.
     QByteArray bytes;
     bytes.reserve(int(left));
     while (true) {
         const int size = bytes.size();
-        bytes.resize(size + wholeTextPiece);
-        const qint64 got = m_device->read(bytes.data() + size, wholeTextPiece);
+        const int room = bytes.capacity() - size;
+        // A file that grew while it was read goes on past its room.
+        if (room <= 0 && m_device->atEnd())
+            break;
+        const int piece = room > 0 ? std::min(room, wholeTextPiece) : wholeTextPiece;
+        bytes.resize(size + piece);
+        const qint64 got = m_device->read(bytes.data() + size, piece);
         bytes.resize(size + int(std::max<qint64>(0, got)));
         m_consumed += std::max<qint64>(0, got);
         if (got <= 0)

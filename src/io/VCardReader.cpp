@@ -1,5 +1,6 @@
 #include "io/VCardReader.h"
 
+#include "data/ParallelWatch.h"
 #include "data/ReadTable.h"
 #include "io/InputText.h"
 #include "io/TreeColumns.h"
@@ -21,25 +22,37 @@ int foldAt(const QChar *p, int i, int n)
     return 0;
 }
 
+// A look at the stop of the read every this many characters: the text of a large file takes a
+// second to go through.
+constexpr int lookBlock = 1 << 20;
+
 // Unfolds in place: a fold continues the line and goes whole. Folds are found from the left and
 // never overlap, each search going on after the last fold.
 void unfold(QString &text)
 {
     const int n = text.size();
     int i = 0;
-    while (i < n && foldAt(text.constData(), i, n) == 0)
-        ++i;
+    for (int nextLook = lookBlock; i < n && foldAt(text.constData(), i, n) == 0; ++i) {
+        if (i == nextLook) {
+            Parallel::lookAtStop();
+            nextLook += lookBlock;
+        }
+    }
     if (i == n)
         return;
     // Characters move only towards the front: each is read before anything is written there.
     QChar *p = text.data();
     int kept = i;
-    while (i < n) {
+    for (int nextLook = i + lookBlock; i < n;) {
         const int fold = foldAt(p, i, n);
         if (fold > 0)
             i += fold;
         else
             p[kept++] = p[i++];
+        if (i >= nextLook) {
+            Parallel::lookAtStop();
+            nextLook = i + lookBlock;
+        }
     }
     text.truncate(kept);
 }

@@ -4,6 +4,7 @@
 // the Flattener lets it go as its values reach the rows.
 #include "io/XmlReader.h"
 
+#include "data/ParallelWatch.h"
 #include "data/ReadTable.h"
 #include "data/StringPool.h"
 #include "io/InputText.h"
@@ -87,7 +88,7 @@ public:
             return false;
         QTextCodec *const codec = QTextCodec::codecForMib(106);
         constexpr int pieceCharacters = 8192;
-        for (int at = 0; at < text.size();) {
+        for (int at = 0, pieces = 1; at < text.size(); ++pieces) {
             int count = std::min(pieceCharacters, text.size() - at);
             if (at + count < text.size() && text.at(at + count - 1).isHighSurrogate())
                 --count;
@@ -95,6 +96,9 @@ public:
             std::memcpy(data + m_size, piece.constData(), size_t(piece.size()));
             m_size += piece.size();
             at += count;
+            // The text of a large file takes seconds to convert.
+            if (pieces % 64 == 0)
+                Parallel::lookAtStop();
         }
         return QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
@@ -180,6 +184,21 @@ void appendText(QString &pending, const QStringRef &text)
         pending = QString(text.constData(), text.size());
     else
         pending += text;
+}
+
+// Whether the text holds the literal, looked for a piece at a time with a look at the stop of the
+// read after each: the text of a large file takes a while to search.
+bool containsLooking(const QString &text, QLatin1String literal)
+{
+    constexpr int piece = 1 << 22;
+    for (int from = 0; from < text.size(); from += piece) {
+        // Each piece reaches as far into the next as a match that begins in it may.
+        const int length = int(std::min<qint64>(qint64(piece) + literal.size() - 1, text.size() - from));
+        if (QStringView(text).mid(from, length).contains(literal))
+            return true;
+        Parallel::lookAtStop();
+    }
+    return false;
 }
 
 bool isWhitespaceOnly(const QString &text)
@@ -698,7 +717,7 @@ bool read(QString text, const Options &options, TreeColumns &columns, TreeRows &
     // The text is looked at again only to weigh the uses of entities the document declares,
     // which it can only do in a declaration written in it; without one the text goes once the
     // reader holds what it reads from.
-    const bool declaresEntities = text.contains(QLatin1String("<!ENTITY"));
+    const bool declaresEntities = containsLooking(text, QLatin1String("<!ENTITY"));
     Utf8Device utf8Device;
     std::unique_ptr<QXmlStreamReader> readerOwned;
     if (!declaresEntities && readsAlikeAsUtf8(text) && utf8Device.open(text)) {

@@ -1,7 +1,12 @@
+#include "data/CancelToken.h"
+#include "data/ParallelWatch.h"
 #include "data/ProcessMemory.h"
 #include "graph/GraphScene.h"
 #include "graph/TransformNode.h"
+#include "io/FixedWidthReader.h"
 #include "io/InputNode.h"
+#include "io/VCardReader.h"
+#include "io/XmlReader.h"
 #include "settings/Settings.h"
 #include "transform/Transform.h"
 
@@ -69,7 +74,7 @@ QMetaObject::Connection stopAtFirstReport(GraphScene &scene, Node *node)
 }
 
 // rows rows of (id, name, city) in the format given: "csv", "json" (an array of small objects,
-// each its own row) or "xml".
+// each its own row), "xml", "txt" (fixed width) or "vcf" (a card each).
 bool writeRows(const QString &path, const QString &format, int rows)
 {
     QFile file(path);
@@ -78,8 +83,12 @@ bool writeRows(const QString &path, const QString &format, int rows)
     QByteArray text;
     if (format == QLatin1String("csv"))
         text = "id,name,city\n";
-    else
-        text = format == QLatin1String("json") ? "[\n" : "<people>\n";
+    else if (format == QLatin1String("json"))
+        text = "[\n";
+    else if (format == QLatin1String("xml"))
+        text = "<people>\n";
+    else if (format == QLatin1String("txt"))
+        text = "id      name      city\n";
     for (int r = 0; r < rows; ++r) {
         const QByteArray id = QByteArray::number(r);
         const QByteArray name = "name " + QByteArray::number(r % 977);
@@ -88,15 +97,67 @@ bool writeRows(const QString &path, const QString &format, int rows)
             text += id + ',' + name + ',' + city + '\n';
         else if (format == QLatin1String("json"))
             text += QByteArray(r > 0 ? "," : "") + "{\"id\":\"" + id + "\",\"name\":\"" + name + "\",\"city\":\"" + city + "\"}\n";
-        else
+        else if (format == QLatin1String("xml"))
             text += "<person><id>" + id + "</id><name>" + name + "</name><city>" + city + "</city></person>\n";
+        else if (format == QLatin1String("txt"))
+            text += id.leftJustified(8) + QByteArray(name).replace(' ', '_').leftJustified(10) + QByteArray(city).replace(' ', '_') + '\n';
+        else
+            text += "BEGIN:VCARD\nFN:" + id + "\nN:" + name + "\nNOTE:" + city + "\nEND:VCARD\n";
     }
-    if (format != QLatin1String("csv"))
-        text += format == QLatin1String("json") ? "]\n" : "</people>\n";
+    if (format == QLatin1String("json"))
+        text += "]\n";
+    else if (format == QLatin1String("xml"))
+        text += "</people>\n";
     return file.write(text) == text.size();
 }
 
+// The text of every cell, row after row.
+QStringList cellsOf(const Dataset &table)
+{
+    QStringList cells;
+    for (int r = 0; r < table.rowCount(); ++r) {
+        for (int c = 0; c < table.columnCount(); ++c)
+            cells.append(cellCopy(table, RowIndex(r), ColumnIndex(c)));
+    }
+    return cells;
+}
+
+// The rows a reader makes of a whole text, a row's cells joined by tabs.
+using ReadText = QStringList (*)(const QString &);
+
+template <typename Rows>
+QStringList joined(const Rows &rows)
+{
+    QStringList out;
+    for (const QStringList &row : rows)
+        out.append(row.join(QLatin1Char('\t')));
+    return out;
+}
+
+QStringList readFixedWidth(const QString &text)
+{
+    int skipped = 0;
+    return joined(FixedWidthReader::readText(text, true, &skipped, FixedWidthReader::Options()).rows);
+}
+
+QStringList readVCard(const QString &text)
+{
+    return joined(VCardReader::read(text, true, true, {}, nullptr).records);
+}
+
+QStringList readXml(const QString &text)
+{
+    TreeColumns columns;
+    TreeRows rows;
+    QString error;
+    if (!XmlReader::read(text, XmlReader::Options(), columns, rows, error))
+        return {error};
+    return joined(rows);
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(ReadText)
 
 // A stop ends the item at work at its next progress report, whatever kind it is: the item keeps
 // "Needs updating" and what it held before the run (its table, messages and result line), no item
@@ -199,8 +260,9 @@ private slots:
         QCOMPARE(g.below->status(), NodeStatus::UpToDate);
     }
 
-    // A read ended by a stop leaves the input as the run found it; the items below it stay to run.
-    // Each reader looks at the request as it goes, over an array of small JSON objects too.
+    // A read ended by a stop leaves the input as the run found it; the items below it stay to run,
+    // and the next run reads the table that a read never stopped reads. Each reader looks at the
+    // request as it goes, over an array of small JSON objects too.
     void stoppedReadKeepsTheTableReadBefore_data()
     {
         QTest::addColumn<QString>("format");
@@ -208,6 +270,8 @@ private slots:
         QTest::newRow("delimited") << "csv" << int(FileType::DelimitedText);
         QTest::newRow("json array of objects") << "json" << int(FileType::Json);
         QTest::newRow("xml") << "xml" << int(FileType::Xml);
+        QTest::newRow("fixed width") << "txt" << int(FileType::FixedWidth);
+        QTest::newRow("vcard") << "vcf" << int(FileType::VCard);
     }
 
     void stoppedReadKeepsTheTableReadBefore()
@@ -231,9 +295,11 @@ private slots:
         const QStringList before = firstColumn(input->dataset());
         const QStringList infoBefore = input->infoMessages();
 
-        QVERIFY(writeRows(path, format, 300000));
+        const int rows = 300000;
+        QVERIFY(writeRows(path, format, rows));
         // Asked as the read begins: the reader's first look at the request ends it.
-        QObject::connect(input, &Node::processingStart, &scene, [&scene] { scene.requestStop(); });
+        const QMetaObject::Connection stopping =
+            QObject::connect(input, &Node::processingStart, &scene, [&scene] { scene.requestStop(); });
         log.clear();
         scene.run(RunEverything, true);
 
@@ -245,8 +311,64 @@ private slots:
         QCOMPARE(below->processCount, 1);
         QCOMPARE(log.count(QStringLiteral("  Stopped by user")), 1);
         QVERIFY(!scene.isRunning());
+
+        // The next run reads the whole file, as an input that was never stopped does.
+        QObject::disconnect(stopping);
+        scene.run(RunEverything, true);
+        QCOMPARE(input->status(), NodeStatus::UpToDate);
+        QCOMPARE(input->dataset().rowCount(), rows);
+        GraphScene fresh;
+        auto *unstopped = new InputNode(fileType, path, QString(), QString());
+        fresh.addNode(unstopped);
+        fresh.run(RunEverything, true);
+        QCOMPARE(unstopped->dataset().rowCount(), rows);
+        QCOMPARE(input->dataset().columnNames(), unstopped->dataset().columnNames());
+        QVERIFY(cellsOf(input->dataset()) == cellsOf(unstopped->dataset()));
+        const Dataset &table = input->dataset();
+        const int id = table.columnNames().indexOf(format == QLatin1String("vcf") ? QStringLiteral("FN") : QStringLiteral("id"));
+        QVERIFY(id >= 0);
+        QCOMPARE(cellCopy(table, RowIndex(rows - 1), ColumnIndex(id)), QString::number(rows - 1));
     }
 
+    // The readers of a whole text look at the stop of the read in their passes over it, before
+    // any row is made (fixed width's count of the lines, vCard's unfolding, XML's scan for long
+    // attribute lists), and a read after a stopped one makes the rows a read never stopped makes.
+    void readersLookAtTheStopAsTheyParse_data()
+    {
+        QTest::addColumn<ReadText>("read");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("rows");
+        const int records = 40000;
+        QString fixedWidth, vCard, xml = QStringLiteral("<people>\n");
+        for (int r = 0; r < records; ++r) {
+            const QString id = QString::number(r);
+            const QString name = QStringLiteral("name%1").arg(r % 977);
+            fixedWidth += id.leftJustified(8) + name.leftJustified(10) + QStringLiteral("%1\n").arg(r % 90);
+            vCard += QStringLiteral("BEGIN:VCARD\nFN:%1\nN:%2\nEND:VCARD\n").arg(id, name);
+            xml += QStringLiteral("<person><id>%1</id><name>%2</name></person>\n").arg(id, name);
+        }
+        xml += QStringLiteral("</people>\n");
+        QTest::newRow("fixed width") << &readFixedWidth << fixedWidth << records;
+        QTest::newRow("vcard") << &readVCard << vCard << records;
+        QTest::newRow("xml") << &readXml << xml << records;
+    }
+
+    void readersLookAtTheStopAsTheyParse()
+    {
+        QFETCH(ReadText, read);
+        QFETCH(QString, text);
+        QFETCH(int, rows);
+        const QStringList expected = read(text);
+        QCOMPARE(expected.size(), rows);
+
+        CancelToken stop;
+        stop.cancel();
+        {
+            const Parallel::Watch watch(stop, {});
+            QVERIFY_EXCEPTION_THROWN(read(text), Cancelled);
+        }
+        QVERIFY(read(text) == expected);
+    }
 };
 
 MIROVANE_TEST_MAIN(TstStoppedRun)

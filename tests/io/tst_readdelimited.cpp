@@ -563,7 +563,9 @@ private slots:
         const QByteArray line(lineText, int(sizeof(lineText)) - 1);
         while (mixed.size() < (40 << 20))
             mixed += line;
-        QTest::newRow("UTF-8 over three pieces") << mixed << QByteArray();
+        QTest::newRow("UTF-8 over several pieces") << mixed << QByteArray();
+        // The last piece fills the room made for the file to its end.
+        QTest::newRow("UTF-8 of whole pieces") << QByteArray("abcdefg\n").repeated(2 << 20) << QByteArray();
         QByteArray oneLine(36 << 20, 'a');
         oneLine[(16 << 20) - 1] = '\xC3';
         oneLine[16 << 20] = '\xA9';
