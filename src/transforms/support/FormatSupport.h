@@ -132,19 +132,6 @@ private:
 template <typename Part, typename Work>
 std::vector<Part> partsOverRowSteps(Transform &transform, Dataset &dataset, Work work);
 
-// Runs work(begin, end, part) over ranges of the rows [0, rowCount) on the cores, each range with a
-// Part of its own, and returns the parts in row order for the caller to join. The table's list of
-// rows is made its own first, on the calling thread, so that the threads write only rows of their
-// own ranges.
-template <typename Part, typename Work>
-std::vector<Part> partsOverRows(Dataset &dataset, int rowCount, Work work);
-
-// Puts a cell's converted text in place unless it equals the former text, counting which; equal
-// new texts share storage through the sharer. The table's list of rows must be its own already.
-inline void storeConverted(Dataset &dataset, RowIndex row, ColumnIndex column, QString converted,
-                           CellView former, DerivedColumnSupport::CellSharer &sharer, qint64 &changed,
-                           qint64 &unchanged);
-
 // Makes perRow new rows for each of count rows by ranges on the cores: fill(r, rows, part) fills
 // the places 0 to perRow - 1 of rows (a RowPlaces), rows of no cells until then, that row r
 // makes. A fill that takes a fourth argument is given the end of r's range, for looking ahead at
@@ -247,19 +234,6 @@ void rewriteCells(Transform &transform, Dataset &dataset, const QList<ColumnInde
 #include <type_traits>
 #include <vector>
 
-inline void FormatSupport::storeConverted(Dataset &dataset, RowIndex row, ColumnIndex column, QString converted,
-                                          CellView former, DerivedColumnSupport::CellSharer &sharer,
-                                          qint64 &changed, qint64 &unchanged)
-{
-    if (converted == former) {
-        ++unchanged;
-        return;
-    }
-    sharer.intern(converted);
-    editRow(dataset, row).setText(column, std::move(converted));
-    ++changed;
-}
-
 inline void FormatSupport::reportRow(Transform &transform, int row, int rowCount)
 {
     if (rowCount > 0 && row % 1000 == 0)
@@ -321,16 +295,6 @@ std::vector<Part> FormatSupport::partsOverRowSteps(Transform &transform, Dataset
     forRowRanges(
         transform, rows, [&](int begin, int end, int part) { work(begin, end, parts.of(begin, part)); }, true);
     return parts.inRowOrder();
-}
-
-template <typename Part, typename Work>
-std::vector<Part> FormatSupport::partsOverRows(Dataset &dataset, int rowCount, Work work)
-{
-    std::vector<Part> parts(size_t(Parallel::rangeCount(rowCount, Parallel::minimumRowsPerRange)));
-    RowCopies::makeOwn(dataset);
-    Parallel::forRanges(rowCount, Parallel::minimumRowsPerRange,
-                        [&](qint64 begin, qint64 end, int part) { work(begin, end, parts[size_t(part)]); });
-    return parts;
 }
 
 template <typename Fill>
