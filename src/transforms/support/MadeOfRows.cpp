@@ -108,10 +108,6 @@ MadeRows::Outcome MadeRows::run(Transform &kind, RowMaker &maker, DataNode &inpu
         placing->holdTable(in);
     if (!startMaker(kind, maker, in, names))
         return Outcome::Refused;
-    // A table of more rows than the kind makes its rows of it leaves as it was, which its
-    // maker cannot say.
-    if (maker.mostRows() >= 0 && in.rowCount() > maker.mostRows())
-        return Outcome::Refused;
     out = input.takeDataset();
     const int rows = out.rowCount();
     if (rows > 0 && placing && placing->changesNoRow()) {

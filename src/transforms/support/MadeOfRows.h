@@ -50,7 +50,7 @@ public:
     void holdTable(const Dataset &table)
     {
         m_held = true;
-        m_headed = table.hasHeader();
+        m_rows = table.rowCount();
         m_ids = table.columnIds();
     }
     bool held() const { return m_held; }
@@ -69,7 +69,7 @@ public:
         return id.isNull() ? -1 : m_idPlaces.value(id, -1);
     }
     const QList<ColumnId> &heldIds() const { return m_ids; }
-    bool heldHeaded() const { return m_headed; }
+    qint64 heldRows() const { return m_rows; }
 
     // Whether the rows pass as they are (only the columns' names or identities change): the run
     // then makes none of them.
@@ -80,7 +80,7 @@ public:
 
 private:
     bool m_held = false;
-    bool m_headed = false;
+    qint64 m_rows = 0;
     QList<ColumnId> m_ids;
     mutable QHash<ColumnId, int> m_idPlaces;
 };
@@ -97,8 +97,7 @@ enum class Outcome {
     // The result is in out; the rows were made while the input read (the table is the input's
     // header alone), and the maker that made them reports (Transform::reportMadeAhead).
     MadeAhead,
-    // The maker refused the table, or the table holds more rows than the kind makes its rows of
-    // (RowMaker::mostRows): out is empty and the input's table untouched.
+    // The maker refused the table: out is empty and the input's table untouched.
     Refused,
     // The maker's report refused the kind's options (they read otherwise than at start).
     ReportRefused,
