@@ -831,6 +831,36 @@ private slots:
         QCOMPARE(kind->resultMessage(), QStringLiteral("50 calculations succeeded, 1 failed"));
     }
 
+    // A column's date format is read of its first non-empty cells wherever they lie, here far
+    // below the first rows a held table's rows are started on, on one thread or four.
+    void dateFormatOfCellsFarDown_data()
+    {
+        QTest::addColumn<int>("threads");
+        QTest::newRow("one thread") << 1;
+        QTest::newRow("four threads") << 4;
+    }
+
+    void dateFormatOfCellsFarDown()
+    {
+        QFETCH(int, threads);
+        QList<QPair<QString, QString>> cells;
+        for (int r = 0; r < 3000; ++r)
+            cells.append({QString(), QString()});
+        for (int day = 1; day <= 60; ++day)
+            cells.append({QStringLiteral("2024-1-%1").arg((day - 1) % 28 + 1), QString()});
+        cells.append({QStringLiteral("soon"), QString()});
+        TableNode node(pairTable(cells));
+        auto kind = makeKind<TransformCalculate>(node);
+        setValue(*kind, "Operation", "Increment");
+        setColumn(*kind, "Column1", node, "A");
+        const ThreadLimit limit(threads, 500);
+        const Dataset out = runKind(*kind, node);
+        QCOMPARE(cellCopy(out, 3000, 2), QStringLiteral("2024-1-2"));
+        QCOMPARE(cellCopy(out, 3059, 2), QStringLiteral("2024-1-5"));
+        QCOMPARE(cellCopy(out, 3060, 2), QStringLiteral("Error: date expected"));
+        QCOMPARE(kind->resultMessage(), QStringLiteral("60 calculations succeeded, 3,001 failed"));
+    }
+
     void datesOfAColumnMatchOnEveryThread_data()
     {
         QTest::addColumn<QString>("operation");
