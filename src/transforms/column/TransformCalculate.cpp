@@ -425,9 +425,10 @@ std::shared_ptr<RowMaker> TransformCalculate::rowMaker(const DataNode *) const
 {
     if (!hasParameters(parameterKeys))
         return nullptr;
-    const bool binary = isBinaryCalculateOperation(calculateOperationFromName(parameter(key::Operation)->selectedText()));
+    const auto option = [this](const char *key) { return settledOption(key); };
+    const bool binary = isBinaryCalculateOperation(calculateOperationFromName(option(key::Operation)->selectedText()));
     for (int i = 0; i < 2; ++i) {
-        if (parameter(i == 0 ? key::Type1 : key::Type2)->selectedIndex() != 0 || (i == 1 && !binary))
+        if (option(i == 0 ? key::Type1 : key::Type2)->selectedIndex() != 0 || (i == 1 && !binary))
             continue;
         // Columns still named by the document's numbers: the table's columns are known only
         // once it is read.
