@@ -1,12 +1,10 @@
-// TransformFilter: the rows that pass a list of terms kept (or removed). FilteredRows, its maker,
-// keeps or leaves out each row of its values, over a held table and while the input reads; the
-// terms that a row's own values decide can also test the rows as the input reads them
-// (TermsOnReadRows, a RowPrefilter).
+// TransformFilter: the rows that pass a list of terms kept (or removed). Besides the run over the
+// whole table, the terms that a row's own values decide can test the rows as the input reads them
+// (TermsOnReadRows, a RowPrefilter), and FilteredRows keeps or leaves out each row of its values.
 #include "transforms/row/TransformFilter.h"
 
-#include "data/ColumnReferences.h"
 #include "data/Dataset.h"
-#include "data/TableAccess.h"
+#include "data/Parallel.h"
 #include "transform/DataNode.h"
 #include "transform/FilterOperator.h"
 #include "transform/FilterTerms.h"
@@ -15,8 +13,8 @@
 #include "transform/RowPrefilter.h"
 #include "transform/TransformSettings.h"
 #include "transforms/ColumnsOfInput.h"
+#include "transforms/row/KeptRows.h"
 #include "transforms/row/RowSummary.h"
-#include "transforms/support/SampleTable.h"
 
 #include <QLocale>
 
@@ -116,103 +114,35 @@ bool sameTests(const FilterTerms &a, const FilterTerms &b)
     return true;
 }
 
-// The rows of a run: each row kept or left out of its own values, a part counting the rows it
-// leaves out. Over a held table the terms read its columns by their identities, a text naming
-// columns reads the row's cells, and a column's date format is read of its first non-empty cells
-// (as far down as they lie: cellsWanted). Rows written while the input reads take only terms that
-// test one cell by its text, the columns as the input will number them once read.
-class FilteredRows : public RowMaker, public PlacesColumns
+// The rows of a run whose terms still name their columns by the document's numbers: each row
+// kept or left out of its own values. A part counts the rows it leaves out.
+class FilteredRows : public RowMaker
 {
 public:
-    // disabled: filtering is disabled, which keeps every row.
-    FilteredRows(const Parameter &terms, bool caseSensitive, bool disabled)
-        : m_option(terms.clone()), m_caseSensitive(caseSensitive), m_disabled(disabled)
+    // passesAll: the options keep every row (filtering disabled).
+    FilteredRows(const Parameter &terms, bool caseSensitive, bool passesAll)
+        : m_option(terms.clone()), m_caseSensitive(caseSensitive), m_passesAll(passesAll)
     {
     }
 
-    bool start(QStringList &names, const QList<QStringList> &sample) override
+    bool start(QStringList &names, const QList<QStringList> &) override
     {
-        const int width = names.size();
-        m_cellsWanted = CellsWanted();
-        m_columns.clear();
-        m_formats.clear();
-        if (m_option->hasPending()) {
-            const OptionAgainstInput settled(*m_option, width);
-            m_terms = m_option->filterTermsValue();
-        } else {
+        // The terms read against the columns as the input will number them once read.
+        {
+            const OptionAgainstInput settled(*m_option, names.size());
             m_terms = m_option->filterTermsValue();
         }
-        m_passesAll = m_disabled || m_terms.isDefault();
-        if (m_passesAll)
-            return true;
-        if (!held()) {
-            const QStringList dateFormats = TransformSettings::dateFormats();
-            for (const Condition &term : qAsConst(m_terms.terms)) {
-                if (!testsOneCell(term, 1, dateFormats))
-                    return false;
-                m_columns.push_back(int(term.column.serial()) - 1);
-            }
+        if (m_passesAll || m_terms.isDefault()) {
+            m_passesAll = true;
             return true;
         }
-        // Each term's column in the table (or any column, or none the table has), and the date
-        // formats of the columns tested, as the run over the table detects them.
-        std::vector<char> tested(size_t(width), 0);
-        for (const Condition &term : qAsConst(m_terms.terms)) {
-            int column = anyColumn;
-            if (!term.column.isNull()) {
-                const int at = heldColumn(term.column);
-                column = at >= 0 ? at : noColumn;
-            }
-            m_columns.push_back(column);
-            if (column == anyColumn)
-                std::fill(tested.begin(), tested.end(), 1);
-            else if (column >= 0 && column < width)
-                tested[size_t(column)] = 1;
-        }
-        Dataset first = sampleTable(sample, width);
-        first.setHeader(names);
-        m_references = ColumnReferences(first.columnNameIndex());
         const QStringList dateFormats = TransformSettings::dateFormats();
-        m_formats.resize(size_t(width));
-        bool wantsCells = false;
-        for (int c = 0; c < width; ++c) {
-            if (!tested[size_t(c)])
-                continue;
-            m_cellsWanted.columns.append(c);
-            int filled = 0;
-            for (int r = 0; r < first.rowCount(); ++r)
-                filled += cellView(first, RowIndex(r), c).isEmpty() ? 0 : 1;
-            if (filled < dateSampleSize && !sampleWhole())
-                wantsCells = true;
-            QString format;
-            if (first.detectDateFormat(ColumnIndex(c), dateFormats, &format, dateSampleSize))
-                m_formats[size_t(c)] = format;
+        for (const Condition &term : qAsConst(m_terms.terms)) {
+            if (!testsOneCell(term, 1, dateFormats))
+                return false;
+            m_columns.push_back(int(term.column.serial()) - 1);
         }
-        if (wantsCells) {
-            m_cellsWanted.count = dateSampleSize;
-            return false;
-        }
-        m_cellsWanted = CellsWanted();
         return true;
-    }
-
-    CellsWanted cellsWanted() const override { return m_cellsWanted; }
-
-    bool changesNoRow() const override { return m_passesAll; }
-    // The input's table shows the rows it read, those it left out while reading among them.
-    bool keepsInput() const override { return true; }
-
-    // The rows kept are the input's, whole, their columns where they were.
-    void placeColumns(Dataset &table, const QStringList &) const override
-    {
-        if (m_passesAll)
-            return;
-        Dataset kept;
-        kept.setColumnCount(table.columnCount());
-        kept.setColumnIds(table.columnIds());
-        if (table.hasHeader())
-            kept.setHeader(table.header());
-        table = std::move(kept);
     }
 
     class Counts : public Part
@@ -230,12 +160,11 @@ public:
         if (m_passesAll)
             return;
         auto &counts = static_cast<Counts &>(part);
-        const bool keeps = held() ? keepsHeld(row.view(), counts.locale)
-                                  : m_terms.keepsRow([&](int index, const Condition &term) {
-                                        const CellView cell = row.at(ColumnIndex(m_columns[size_t(index)]));
-                                        return evaluateComparisonInLocale(term.op, cell, term.value, QString(),
-                                                                          QString(), m_caseSensitive, counts.locale);
-                                    });
+        const bool keeps = m_terms.keepsRow([&](int index, const Condition &term) {
+            const CellView cell = row.at(ColumnIndex(m_columns[size_t(index)]));
+            return evaluateComparisonInLocale(term.op, cell, term.value, QString(), QString(),
+                                              m_caseSensitive, counts.locale);
+        });
         if (!keeps) {
             part.leaveOut();
             ++counts.leftOut;
@@ -252,68 +181,23 @@ public:
         const Parameter *terms = kind.parameter(QLatin1String(key::Columns));
         const Parameter *caseSensitive = kind.parameter(QLatin1String(key::CaseSensitive));
         const Parameter *disable = kind.parameter(QLatin1String(key::Disable));
-        if (!terms || !caseSensitive || !disable || caseSensitive->boolValue() != m_caseSensitive
-            || disable->boolValue() != m_disabled)
+        if (!terms || !caseSensitive || !disable || caseSensitive->boolValue() != m_caseSensitive)
             return false;
-        if (m_passesAll && !m_disabled && !terms->filterTermsValue().isDefault())
+        // Rows kept whole: the run over none said so.
+        if (m_passesAll)
+            return disable->boolValue() || terms->filterTermsValue().isDefault();
+        if (disable->boolValue() || !sameTests(terms->filterTermsValue(), m_terms))
             return false;
-        if (!m_passesAll && !sameTests(terms->filterTermsValue(), m_terms))
-            return false;
-        // The caches hold every distinct text of the run; they must not outlive it.
-        if (!m_passesAll)
-            clearComparisonCaches();
-        if (m_disabled)
-            kind.addWarning(QStringLiteral("Filtering is disabled"));
-        // Rows its input left out while reading were rows read and removed.
         kind.setResultMessage(RowSummary::removed(m_leftOut + kind.rowsLeftOutAbove()));
         return true;
     }
 
 private:
-    // A term's column: any column, or one the table lacks (which never holds).
-    static constexpr int anyColumn = -1;
-    static constexpr int noColumn = -2;
-    // The non-empty cells a column's date format is decided of.
-    static constexpr int dateSampleSize = 50;
-
-    // Whether the terms keep a row of the held table, as they match a row of it.
-    bool keepsHeld(const RowView &cells, const QLocale &locale) const
-    {
-        return m_terms.keepsRow([&](int index, const Condition &term) {
-            // A text without references is used as it stands: a copy would touch its shared
-            // count, which threads matching rows at once would fight over.
-            QString expandedText;
-            const bool refers = term.value.contains(QLatin1String("$("));
-            if (refers)
-                expandedText = m_references.expand(cells, term.value);
-            const QString &expanded = refers ? expandedText : term.value;
-            const auto holds = [&](int c) {
-                const QString &format = m_formats[size_t(c)];
-                return evaluateComparisonInLocale(term.op, cells.at(c), expanded, format, format, m_caseSensitive,
-                                                  locale);
-            };
-            const int column = m_columns[size_t(index)];
-            if (column == anyColumn) {
-                const int count = std::min(int(m_formats.size()), cells.size());
-                for (int c = 0; c < count; ++c) {
-                    if (holds(c))
-                        return true;
-                }
-                return false;
-            }
-            return column >= 0 && column < cells.size() && holds(column);
-        });
-    }
-
     const std::unique_ptr<Parameter> m_option;
     const bool m_caseSensitive;
-    const bool m_disabled;
-    bool m_passesAll = false;
+    bool m_passesAll;
     FilterTerms m_terms;
     std::vector<int> m_columns; // by term: its column's position
-    std::vector<QString> m_formats; // by column: its date format, over a held table
-    ColumnReferences m_references;
-    CellsWanted m_cellsWanted;
     qint64 m_leftOut = 0;
 };
 
@@ -439,31 +323,92 @@ std::shared_ptr<const RowPrefilter> TransformFilter::rowPrefilter(int, int input
                                              std::move(columns), std::move(placeOfTerm));
 }
 
-// Its own options missing (a document that lost them): the kind cannot run. A maker of them all
-// refuses no held table.
-Dataset TransformFilter::executeRefused(const QList<DataNode *> &inputs)
+Dataset TransformFilter::execute(const QList<DataNode *> &inputs)
 {
-    MIROVANE_CHECK(parameter(key::Columns) && parameter(key::CaseSensitive) && parameter(key::Disable),
-                   return Dataset());
-    return MadeOfRows::executeRefused(inputs);
+    Dataset out;
+    const Parameter *termsParameter = parameter(key::Columns);
+    const Parameter *caseParameter = parameter(key::CaseSensitive);
+    const Parameter *disableParameter = parameter(key::Disable);
+    if (inputs.size() != 1)
+        return out;
+    MIROVANE_CHECK(termsParameter && caseParameter && disableParameter, return out);
+    const Dataset &in = inputs.first()->dataset();
+
+    if (disableParameter->boolValue()) {
+        out = in;
+        addWarning(QStringLiteral("Filtering is disabled"));
+    } else {
+        const FilterTerms terms = termsParameter->filterTermsValue();
+        if (terms.isDefault()) {
+            out = in;
+        } else {
+            out.setColumnCount(in.columnCount());
+            const int rowCount = in.rowCount();
+            if (rowCount > 0) {
+                const ColumnReferences references(in.columnNameIndex());
+                const auto dateFormats = detectDateFormats(in, terms.columnIndexes(in));
+                const bool caseSensitive = caseParameter->boolValue();
+                KeptRows kept(in, in.columnCount());
+                if (Parallel::rangeCount(rowCount, Parallel::minimumRowsPerRange) > 1) {
+                    // Rows are matched on every core a block at a time, and each range keeps its
+                    // rows while they are in its core's cache; progress and the kept rows then
+                    // follow in row order on this thread.
+                    in.indexOfColumnId(ColumnId());
+                    const int block = int(std::min<qint64>(rowCount, Parallel::rowsPerStep()));
+                    std::vector<std::vector<TableRow>> keptOfRange;
+                    for (int begin = 0; begin < rowCount; begin += block) {
+                        const int end = int(std::min<qint64>(rowCount, qint64(begin) + block));
+                        keptOfRange.assign(size_t(Parallel::rangeCount(end - begin, Parallel::minimumRowsPerRange)), {});
+                        Parallel::forRanges(end - begin, Parallel::minimumRowsPerRange,
+                                            [&](qint64 from, qint64 to, int range) {
+                                                // A locale of its own spares each thread the
+                                                // lock and shared count behind every QLocale().
+                                                const QLocale locale;
+                                                std::vector<TableRow> &rows = keptOfRange[size_t(range)];
+                                                for (qint64 i = from; i < to; ++i) {
+                                                    const int r = begin + int(i);
+                                                    if (terms.matchesRowInLocale(in, references, r, dateFormats,
+                                                                                 caseSensitive, locale))
+                                                        rows.push_back(kept.fitted(in, RowIndex(r)));
+                                                }
+                                            });
+                        for (int r = (begin + 999) / 1000 * 1000; r < end; r += 1000)
+                            reportProgress(double(r) / rowCount);
+                        for (std::vector<TableRow> &rows : keptOfRange) {
+                            for (TableRow &row : rows)
+                                kept.append(std::move(row));
+                        }
+                    }
+                } else {
+                    for (int r = 0; r < rowCount; ++r) {
+                        if (r % 1000 == 0)
+                            reportProgress(double(r) / rowCount);
+                        if (terms.matchesRow(in, references, r, dateFormats, caseSensitive))
+                            kept.append(in, RowIndex(r));
+                    }
+                }
+                kept.moveInto(out);
+            }
+            // The caches hold every distinct text of the run; they must not outlive it.
+            clearComparisonCaches();
+            out.setColumnIds(in.columnIds());
+            if (in.hasHeader())
+                out.setHeader(in.header());
+        }
+    }
+    // Rows its input left out while reading were rows read and removed.
+    setResultMessage(RowSummary::removed(in.rowCount() + rowsLeftOutAbove() - out.rowCount()));
+    return out;
 }
 
 std::shared_ptr<RowMaker> TransformFilter::rowMaker(const DataNode *) const
 {
     const Parameter *terms = parameter(key::Columns);
-    // Terms still naming their columns by the document's numbers: the table's columns are known
-    // only once it is read.
-    if (!terms || !terms->hasPending())
-        return nullptr;
-    return maker();
-}
-
-std::shared_ptr<RowMaker> TransformFilter::maker() const
-{
-    const Parameter *terms = parameter(key::Columns);
     const std::unique_ptr<Parameter> caseSensitive = settledOption(key::CaseSensitive);
     const std::unique_ptr<Parameter> disable = settledOption(key::Disable);
-    if (!terms || !caseSensitive || !disable)
+    // Terms still naming their columns by the document's numbers: the table's columns are known
+    // only once it is read.
+    if (!terms || !terms->hasPending() || !caseSensitive || !disable)
         return nullptr;
     return std::make_shared<FilteredRows>(*terms, caseSensitive->boolValue(), disable->boolValue());
 }

@@ -108,7 +108,7 @@ MadeRows::Outcome MadeRows::run(Transform &kind, RowMaker &maker, DataNode &inpu
         placing->holdTable(in);
     if (!startMaker(kind, maker, in, names))
         return Outcome::Refused;
-    out = placing && placing->keepsInput() ? in : input.takeDataset();
+    out = input.takeDataset();
     const int rows = out.rowCount();
     if (rows > 0 && placing && placing->changesNoRow()) {
         // The rows pass as they are: one part counts them all.

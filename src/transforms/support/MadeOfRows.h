@@ -74,9 +74,6 @@ public:
     // Whether the rows pass as they are (only the columns' names or identities change): the run
     // then makes none of them.
     virtual bool changesNoRow() const = 0;
-    // Whether the input keeps its table, offered or not (the kind keeps some of its rows, which
-    // the input's table shows it read): the run makes a copy, which shares storage until written.
-    virtual bool keepsInput() const { return false; }
     // Once the rows are made: table, without its rows, its columns still the input's (count,
     // header and identities), takes the result's columns; names: as start turned them.
     virtual void placeColumns(Dataset &table, const QStringList &names) const = 0;
