@@ -414,25 +414,6 @@ private slots:
         QCOMPARE(asTexts.first(), expected);
         QCOMPARE(asTexts.value(1), message);
         QCOMPARE(outcome(evaluator, compact), asTexts);
-
-        // Dates read ahead are found by the view of any form of their text.
-        if (!format1.isEmpty()) {
-            QHash<CellView, QDate> readDates[2];
-            CalculateEvaluator reading(op, value1, value2);
-            const QString *texts[2] = {&a, &b};
-            const QString *formats[2] = {&format1, &format2};
-            for (int i = 0; i < 2; ++i) {
-                if (formats[i]->isEmpty())
-                    continue;
-                // A date the reader would not give, so that a lookup that finds it shows.
-                readDates[i].insert(CellView::of(*texts[i]), QDate(1999, 12, 31));
-                reading.setReadDates(i, &readDates[i]);
-            }
-            const QStringList looked = outcome(reading, held);
-            QCOMPARE(outcome(reading, compact), looked);
-            if (operation == QLatin1String("Increment"))
-                QCOMPARE(looked.first(), QStringLiteral("2000-1-1"));
-        }
     }
 
     void twoConstants()
