@@ -364,11 +364,6 @@ QDate CalculateEvaluator::Operand::date(const CellView &cell) const
 {
     if (m_fixed)
         return m_date;
-    if (m_readDates) {
-        const auto found = m_readDates->constFind(cell);
-        if (found != m_readDates->cend())
-            return found.value();
-    }
     return readCell(cell, [&](const auto &text) { return parseDate(text, m_dateFormat); });
 }
 

@@ -3,7 +3,6 @@
 #include "data/CellView.h"
 
 #include <QDate>
-#include <QHash>
 #include <QLocale>
 #include <QList>
 #include <QString>
@@ -137,10 +136,6 @@ class CalculateEvaluator
 public:
     CalculateEvaluator(int operation, const CalculateValue &value1, const CalculateValue &value2);
 
-    // Dates already read from a column value's texts with its format, looked up instead of read
-    // again; a text not among them is read as usual. The table, and the texts its keys see, must
-    // outlive the evaluator's use.
-    void setReadDates(int value, const QHash<CellView, QDate> *dates) { m_operands[value].setReadDates(dates); }
     // The cells of the two values (a constant's seen through CellView::of); v2 is ignored for
     // operations of one value.
     void evaluate(const CellView &v1, const CellView &v2, CalculateRowResult &result) const;
@@ -156,7 +151,6 @@ private:
     public:
         void fix(const QString &text, const QString &dateFormat);
         void setDateFormat(const QString &format) { m_dateFormat = format; }
-        void setReadDates(const QHash<CellView, QDate> *dates) { m_readDates = dates; }
         const QString &dateFormat() const { return m_dateFormat; }
         bool hasDate() const { return !m_dateFormat.isEmpty(); }
 
@@ -175,7 +169,6 @@ private:
         QLocale m_locale;
         bool m_plainDigits = m_locale.zeroDigit() == QLatin1Char('0');
         QString m_dateFormat;
-        const QHash<CellView, QDate> *m_readDates = nullptr;
         bool m_fixed = false;
         double m_number = 0;
         bool m_numberOk = false;

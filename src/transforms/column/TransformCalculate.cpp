@@ -1,24 +1,23 @@
 // TransformCalculate: a new column computed row by row from one or two values, each a column or a
-// constant (the operations are in CalculateOperations). Date formats are decided before the rows;
-// the rows are computed by ranges on the cores, a result met often handed out as one shared text;
-// Rows makes each row's cell of the row alone.
+// constant (the operations are in CalculateOperations). Its maker, Rows, is its one
+// implementation: date formats are decided of the first rows (or the first non-empty cells of the
+// columns), each row's cell is made of the row alone, a result met often kept by its key's text.
 #include "transforms/column/TransformCalculate.h"
 
 #include "data/TextHelpers.h"
 #include "data/Conversion.h"
-#include "data/CountedText.h"
 #include "data/Dataset.h"
-#include "data/RowBuilder.h"
+#include "data/RowEditor.h"
 #include "data/TableAccess.h"
-#include "data/TextIdentityCache.h"
 #include "transform/DataNode.h"
 #include "transform/NewColumnName.h"
 #include "transform/Parameter.h"
 #include "transform/RowMaker.h"
 #include "transform/TransformSettings.h"
 #include "transforms/column/CalculateOperations.h"
-#include "transforms/support/SampleTable.h"
 #include "transforms/support/DerivedColumnSupport.h"
+#include "transforms/support/FormatSupport.h"
+#include "transforms/support/SampleTable.h"
 
 #include <QHash>
 
@@ -43,10 +42,6 @@ const QString columnChoice = QStringLiteral("Column");
 const QString constantChoice = QStringLiteral("Constant");
 // Failures beyond this many are only counted.
 constexpr int maxFailureMessages = 5;
-// Keyed rows a part looks up before it judges whether its caches pay.
-constexpr int trialLookups = 4096;
-// Distinct texts of a date column read before the rows, at most; the rest are read in place.
-constexpr int maxReadDates = 1 << 16;
 
 const char *const parameterKeys[] = {key::AutoNewName, key::NewName,   key::Type1,
                                      key::Column1,     key::Constant1, key::Type2,
@@ -168,253 +163,6 @@ QList<EnabledOption> TransformCalculate::parameterEnabledStates() const
 
 namespace {
 
-// A distinct result a part hands out for many rows, apart from the result itself so that a row
-// that takes it reads a few bytes kept together: its text's storage, handed out through counts
-// raised a batch at a time (CountedText), and whether the result succeeded.
-struct HandedResult
-{
-    QStringData *data;
-    quint8 spare;
-    // Not a static text: each copy takes a count.
-    bool counted;
-    bool succeeded;
-};
-
-HandedResult handedResult(const CalculateRowResult &result)
-{
-    QStringData *data = const_cast<QString &>(result.text).data_ptr();
-    return HandedResult{data, 0, !data->ref.isStatic(), result.succeeded()};
-}
-
-// A copy of the result's text, which reads nothing of the text but every batch-th time.
-QString handOut(HandedResult &handed)
-{
-    if (handed.counted) {
-        if (handed.spare == 0) {
-            handed.data->ref.atomic.fetchAndAddRelaxed(CountedText::batch);
-            handed.spare = CountedText::batch;
-        }
-        --handed.spare;
-    }
-    return QString(QStringDataPtr{handed.data});
-}
-
-// Computes every row's result into a new last column of out, by ranges of rows on the cores;
-// warns with the first failures. Returns how many rows succeeded.
-qint64 calculateRows(Transform &kind, InputTable &table, int operation, bool binary,
-                     CalculateValue values[2], const int columns[2], Dataset &out)
-{
-    const Dataset &input = table.table();
-    const int rowCount = input.rowCount();
-    qint64 successes = 0;
-    QStringList formats = TransformSettings::dateFormats();
-    values[0].dateFormat =
-        valueDateFormat(input, values[0].isConstant, values[0].constant, columns[0], formats);
-    // A second value is read as a date only beside a first one that is, with the first one's
-    // format tried first.
-    if (binary && !values[0].dateFormat.isEmpty()) {
-        formats.prepend(values[0].dateFormat);
-        values[1].dateFormat =
-            valueDateFormat(input, values[1].isConstant, values[1].constant, columns[1], formats);
-    }
-
-    // A row's result depends only on the texts of its values, so when one value is a
-    // constant the results are kept by the other value's text: a repeated text is computed
-    // once. The caches stop growing at a bound, past which rows are simply computed. Ranges
-    // of rows run on the cores, each part with caches of its own; the failures each part
-    // lists are merged in row order after every block, so the messages are those of one
-    // pass.
-    const int keyValue = !binary || values[1].isConstant ? 0 : (values[0].isConstant ? 1 : -1);
-    const int parts = DerivedColumnSupport::partCount(rowCount);
-    const int maxCachedTexts = (1 << 18) / parts;
-    struct Part
-    {
-        // The distinct results, found by the key's text or, before that, by its storage; a
-        // row reads its result where it is kept rather than copying it.
-        std::vector<CalculateRowResult> distinct;
-        // The same results as handed out, by the same numbers.
-        std::vector<HandedResult> handed;
-        QHash<QString, int> cache;
-        TextIdentityCache<int> cacheByStorage;
-        DerivedColumnSupport::CellSharer sharer;
-        QStringList messages;
-        qint64 failures = 0;
-        qint64 successes = 0;
-        // Keys of mostly distinct texts (amounts, ids) would only fill the caches, and hashing a
-        // text costs about what computing its row does: a part whose first keys mostly miss
-        // computes its other rows without them.
-        int lookups = 0;
-        int hits = 0;
-        bool caching = true;
-
-        Part() = default;
-        Part(const Part &) = delete;
-        Part &operator=(const Part &) = delete;
-        // The counts raised for copies not handed out go back while the results still hold
-        // their texts, also when a run ends early.
-        ~Part()
-        {
-            for (HandedResult &entry : handed) {
-                if (entry.counted && entry.spare != 0)
-                    entry.data->ref.atomic.fetchAndSubRelaxed(entry.spare);
-            }
-        }
-    };
-    std::vector<Part> partStates(static_cast<size_t>(parts));
-    for (Part &part : partStates)
-        part.cacheByStorage = TextIdentityCache<int>(maxCachedTexts);
-
-    CalculateEvaluator readingEvaluator(operation, values[0], values[1]);
-    // Reading a date looks up the time zone under a lock that threads would wait on, and every
-    // part would read each date again: the distinct texts of a date column are read once, here,
-    // on a few threads.
-    // The dates are found by a cell's view: the texts the keys see are kept here while they are.
-    QVector<QString> readDateTexts[2];
-    QHash<CellView, QDate> readDates[2];
-    for (int i = 0; i < 2; ++i) {
-        if (values[i].isConstant || values[i].dateFormat.isEmpty() || (i == 1 && !binary))
-            continue;
-        readDateTexts[i] =
-            DerivedColumnSupport::distinctTexts(input, {ColumnIndex(columns[i])}, maxReadDates / parts)
-                .values()
-                .toVector();
-        const QVector<QString> &texts = readDateTexts[i];
-        std::vector<QDate> dates(size_t(texts.size()));
-        const QString &format = values[i].dateFormat;
-        DerivedColumnSupport::forDateReads(texts.size(), [&](qint64 begin, qint64 end) {
-            for (qint64 t = begin; t < end; ++t)
-                dates[size_t(t)] = parseDate(texts.at(int(t)), format);
-        });
-        readDates[i].reserve(texts.size());
-        for (int t = 0; t < texts.size(); ++t)
-            readDates[i].insert(CellView::of(texts.at(t)), dates[size_t(t)]);
-        readingEvaluator.setReadDates(i, &readDates[i]);
-    }
-    const CalculateEvaluator &evaluator = readingEvaluator;
-    DerivedColumnSupport::ParallelColumnBuilder builder(table);
-    QStringList messages;
-    qint64 failures = 0;
-    const QString &constant1 = values[0].constant;
-    const QString &constant2 = values[1].constant;
-    // One row of the evaluation, given its two values' cells.
-    auto calculateRow = [&](Part &part, CalculateRowResult &result, int r, const CellView &v1, const CellView &v2) {
-        const CalculateRowResult *rowResult = &result;
-        bool cached = false;
-        if (keyValue >= 0 && part.caching) {
-            const CellView &key = keyValue == 0 ? v1 : v2;
-            ++part.lookups;
-            if (const int *known = part.cacheByStorage.find(key)) {
-                ++part.hits;
-                // A result met before: its handed record alone, unless it failed.
-                HandedResult &handed = part.handed[size_t(*known)];
-                if (!handed.succeeded) {
-                    rowResult = &part.distinct[size_t(*known)];
-                    cached = true;
-                } else {
-                    ++part.successes;
-                    if (part.lookups == trialLookups && part.hits < trialLookups / 16) {
-                        part.caching = false;
-                        part.cache = QHash<QString, int>();
-                        part.cacheByStorage.clear();
-                    }
-                    builder.set(r, handOut(handed));
-                    return;
-                }
-            } else {
-                // A text not met where it is held: looked up by its characters, as a QString (the
-                // cell's own where it is held as one, else one made for the lookup and kept by a new
-                // entry).
-                int index = -1;
-                key.withText([&](const QString &keyText) {
-                    const auto found = part.cache.constFind(keyText);
-                    if (found != part.cache.cend()) {
-                        index = found.value();
-                        ++part.hits;
-                    } else {
-                        evaluator.evaluate(v1, v2, result);
-                        if (part.cache.size() < maxCachedTexts) {
-                            // Interned once here, so that every later row shares the pooled
-                            // text.
-                            part.sharer.intern(result.text);
-                            index = int(part.distinct.size());
-                            part.distinct.push_back(result);
-                            part.handed.push_back(handedResult(part.distinct.back()));
-                            part.cache.insert(keyText, index);
-                        }
-                    }
-                });
-                if (index >= 0) {
-                    part.cacheByStorage.insert(key, index);
-                    rowResult = &part.distinct[size_t(index)];
-                    cached = true;
-                }
-            }
-            if (part.lookups == trialLookups && part.hits < trialLookups / 16) {
-                // Rows already computed keep the results they point at: the results stay.
-                part.caching = false;
-                part.cache = QHash<QString, int>();
-                part.cacheByStorage.clear();
-            }
-        } else {
-            evaluator.evaluate(v1, v2, result);
-        }
-        if (rowResult->succeeded())
-            ++part.successes;
-        for (int f = 0; f < rowResult->failureCount; ++f) {
-            const CalculateFailure &failure = rowResult->failures[f];
-            if (part.failures < maxFailureMessages)
-                part.messages.append(
-                    evaluator.failureMessage(failure, (failure.value == 1 ? v2 : v1).toString(), r + 1));
-            ++part.failures;
-        }
-        if (cached) {
-            builder.set(r, rowResult->text);
-            return;
-        }
-        // A result of this row alone is moved into its cell: the next row's result is a text of
-        // its own, so a copy would only raise the text's count here and lower it again there.
-        part.sharer.intern(result.text);
-        builder.set(r, std::move(result.text));
-    };
-    auto calculateRange = [&](int begin, int end, int partIndex) {
-        Part &part = partStates[size_t(partIndex)];
-        CalculateRowResult result;
-        for (int r = begin; r < end; ++r) {
-            // The evaluator reads the cells through their views (their texts neither copied nor
-            // their counts written) and the constants.
-            const RowView row = rowView(input, RowIndex(r));
-            const CellView value1 = values[0].isConstant ? CellView::of(constant1) : row.at(ColumnIndex(columns[0]));
-            const CellView value2 =
-                !binary || values[1].isConstant ? CellView::of(constant2) : row.at(ColumnIndex(columns[1]));
-            calculateRow(part, result, r, value1, value2);
-        }
-    };
-    DerivedColumnSupport::forRowBlocks(kind, rowCount, 0.0, 1.0, calculateRange, [&] {
-        for (Part &part : partStates) {
-            for (const QString &line : qAsConst(part.messages)) {
-                if (messages.size() < maxFailureMessages)
-                    messages.append(line);
-            }
-            failures += part.failures;
-            successes += part.successes;
-            part.messages.clear();
-            part.failures = 0;
-            part.successes = 0;
-        }
-    });
-    partStates.clear();
-    out = builder.finish();
-
-    if (failures > 0) {
-        if (failures > messages.size())
-            messages.append(DerivedColumnSupport::othersLine(failures - messages.size()));
-        for (const QString &line : qAsConst(messages))
-            kind.addWarning(line);
-        kind.addWarning(QString());
-    }
-    return successes;
-}
-
 // The new column's name made of the operation and its values.
 QString automaticColumnName(int operation, bool binary, const CalculateValue values[2])
 {
@@ -433,65 +181,28 @@ QString automaticColumnName(int operation, bool binary, const CalculateValue val
 
 } // namespace
 
-Dataset TransformCalculate::execute(const QList<DataNode *> &inputs)
+// Its options missing, or a value's column beyond the table: the new column stays empty (and
+// unnamed) for every row, which no row's cells tell.
+Dataset TransformCalculate::executeRefused(const QList<DataNode *> &inputs)
 {
     Dataset out;
-    if (inputs.size() != 1)
-        return out;
-
-    if (!hasParameters(parameterKeys)) {
-        setResultMessage(QStringLiteral("%1 calculations succeeded, %2 failed")
-                             .arg(formatInteger(0, true), formatInteger(0, true)));
-        return out;
-    }
-    const bool automaticName = parameter(key::AutoNewName)->boolValue();
-    const QString newName = parameter(key::NewName)->stringValue();
-    const int operation = calculateOperationFromName(parameter(key::Operation)->selectedText());
-    const bool binary = isBinaryCalculateOperation(operation);
-
-    InputTable table(inputs.first());
-    const Dataset &input = table.table();
-    const int rowCount = input.rowCount();
-
-    CalculateValue values[2];
-    int columns[2] = {0, 0};
-    bool columnMissing = false;
-    for (int i = 0; i < 2; ++i) {
-        values[i].isConstant = parameter(i == 0 ? key::Type1 : key::Type2)->selectedIndex() != 0;
-        values[i].constant = parameter(i == 0 ? key::Constant1 : key::Constant2)->stringValue();
-        const int number = parameter(i == 0 ? key::Column1 : key::Column2)->columnNumber();
-        columns[i] = number >= 1 ? number - 1 : 0;
-        if (!values[i].isConstant) {
-            if (number < 1 || number > input.columnCount()) {
-                if (i == 0 || binary)
-                    columnMissing = true;
-                continue;
-            }
-            values[i].columnName = input.columnName(ColumnIndex(columns[i]));
-        }
-    }
-
-    qint64 successes = 0;
-    if (columnMissing) {
-        // Nothing is computed: the new column stays empty and unnamed.
-        out = input;
+    qint64 rows = 0;
+    if (hasParameters(parameterKeys)) {
+        out = inputs.first()->dataset();
+        rows = out.rowCount();
         out.appendColumn();
-    } else {
-        successes = calculateRows(*this, table, operation, binary, values, columns, out);
-        DerivedColumnSupport::nameLastColumn(
-            out, automaticName ? automaticColumnName(operation, binary, values) : newName);
     }
-
     setResultMessage(QStringLiteral("%1 calculations succeeded, %2 failed")
-                         .arg(formatInteger(successes, true),
-                              formatInteger(rowCount - successes, true)));
+                         .arg(formatInteger(0, true), formatInteger(rows, true)));
     return out;
 }
 
-// The rows of a run whose values are columns named by number in the document (or constants):
-// each row's cell is computed of its own texts, the failures counted by part and their first
-// messages kept with the row's place in its part until the part's place is known.
-class TransformCalculate::Rows : public RowMaker
+// The rows of a run: each row's cell computed of its own texts. Where one value is a constant,
+// each part keeps the results by the other value's text (found again by the slot its cells hold),
+// so that a repeated text is computed once; a part whose first keys mostly miss goes on without.
+// The failures are counted by part and their first messages kept with the row's place in its part
+// until the part's place is known.
+class TransformCalculate::Rows : public RowMaker, public PlacesColumns
 {
 public:
     Rows(int operation, const CalculateValue values[2], const int numbers[2], bool automaticName, const QString &newName)
@@ -507,38 +218,67 @@ public:
     bool start(QStringList &names, const QList<QStringList> &sample) override
     {
         const int width = names.size();
+        m_cellsWanted = CellsWanted();
         for (int i = 0; i < 2; ++i) {
-            if (m_values[i].isConstant || (i == 1 && !m_binary))
+            if (!readsColumn(i))
                 continue;
             // A column beyond the table leaves the new column empty for every row.
-            if (m_numbers[i] > width)
+            if (m_numbers[i] < 1 || m_numbers[i] > width)
                 return false;
             m_columns[i] = m_numbers[i] - 1;
             m_values[i].columnName = names.at(m_columns[i]);
         }
-        // The date formats, decided of the first rows as the whole table's run decides them:
-        // only where the sample holds all the cells it reads.
+        // The date formats, decided of the first rows as the whole table's run decides them, of
+        // the column's first non-empty cells: where the sample holds fewer, of the rows holding
+        // them (cellsWanted).
         const Dataset first = sampleTable(sample, width);
+        bool wantsCells = false;
         for (int i = 0; i < 2; ++i) {
-            if (m_values[i].isConstant || (i == 1 && !m_binary))
+            if (!readsColumn(i))
                 continue;
+            m_cellsWanted.columns.append(m_columns[i]);
             int filled = 0;
             for (int r = 0; r < first.rowCount(); ++r)
                 filled += cellView(first, RowIndex(r), m_columns[i]).isEmpty() ? 0 : 1;
-            if (filled < dateSampleSize)
-                return false;
+            if (filled < dateSampleSize && !sampleWhole())
+                wantsCells = true;
         }
+        if (wantsCells) {
+            m_cellsWanted.count = dateSampleSize;
+            return false;
+        }
+        m_cellsWanted = CellsWanted();
         QStringList formats = TransformSettings::dateFormats();
         m_values[0].dateFormat = valueDateFormat(first, m_values[0].isConstant, m_values[0].constant, m_columns[0], formats);
+        // A second value is read as a date only beside a first one that is, with the first one's
+        // format tried first.
         if (m_binary && !m_values[0].dateFormat.isEmpty()) {
             formats.prepend(m_values[0].dateFormat);
             m_values[1].dateFormat =
                 valueDateFormat(first, m_values[1].isConstant, m_values[1].constant, m_columns[1], formats);
         }
         m_evaluator = std::make_unique<CalculateEvaluator>(m_operation, m_values[0], m_values[1]);
-        const QString name = m_automaticName ? automaticColumnName(m_operation, m_binary, m_values) : m_newName;
-        names.append(name.isEmpty() ? QString::number(width + 1) : name);
+        // A row's result depends only on the texts of its values: with one a column and the other
+        // a constant (or none), the results are kept by the column's text.
+        m_key = -1;
+        if (!m_binary || m_values[1].isConstant)
+            m_key = m_values[0].isConstant ? -1 : 0;
+        else if (m_values[0].isConstant)
+            m_key = 1;
+        m_name = m_automaticName ? automaticColumnName(m_operation, m_binary, m_values) : m_newName;
+        names.append(m_name.isEmpty() ? QString::number(width + 1) : m_name);
         return true;
+    }
+
+    CellsWanted cellsWanted() const override { return m_cellsWanted; }
+
+    bool changesNoRow() const override { return false; }
+
+    // The new column takes its name, every other column the name it was shown by.
+    void placeColumns(Dataset &table, const QStringList &) const override
+    {
+        table.setColumnCount(table.columnCount() + 1);
+        DerivedColumnSupport::nameLastColumn(table, m_name);
     }
 
     class Counts : public Part
@@ -554,6 +294,12 @@ public:
         qint64 failures = 0;
         qint64 successes = 0;
         CalculateRowResult result;
+        // The results kept by the key's text, found by the slot of the store of the rows last
+        // made that the key's cell holds; the slots their texts took lately.
+        std::vector<CalculateRowResult> distinct;
+        const TableTexts *store = nullptr;
+        std::unique_ptr<FormatSupport::SlotRewrites> known;
+        RecentTextSlots recent;
     };
 
     std::unique_ptr<Part> part() const override { return std::make_unique<Counts>(); }
@@ -567,18 +313,35 @@ public:
             m_values[0].isConstant ? CellView::of(m_values[0].constant) : row.at(m_columns[0]);
         const CellView value2 =
             !m_binary || m_values[1].isConstant ? CellView::of(m_values[1].constant) : row.at(m_columns[1]);
-        CalculateRowResult &result = counts.result;
-        m_evaluator->evaluate(value1, value2, result);
-        for (int f = 0; f < result.failureCount; ++f) {
-            const CalculateFailure &failure = result.failures[f];
-            if (counts.failures < maxFailureMessages)
-                counts.failed.push_back({index, failure, (failure.value == 1 ? value2 : value1).toString()});
-            ++counts.failures;
+        if (m_key >= 0) {
+            if (counts.store != row.store() || !counts.known) {
+                counts.store = row.store();
+                counts.known = std::make_unique<FormatSupport::SlotRewrites>();
+            }
+            FormatSupport::SlotRewrites &known = *counts.known;
+            const quint32 slot = (m_key == 0 ? value1 : value2).slot();
+            if (known.caching()) {
+                if (const quint32 *found = known.find(slot)) {
+                    const CalculateRowResult &result = counts.distinct[*found];
+                    count(counts, result, index, value1, value2);
+                    row.appendText(result.text, counts.recent);
+                    return;
+                }
+            }
+            m_evaluator->evaluate(value1, value2, counts.result);
+            count(counts, counts.result, index, value1, value2);
+            if (known.caching() && counts.distinct.size() < maxKeptResults) {
+                known.insert(slot, quint32(counts.distinct.size()));
+                counts.distinct.push_back(std::move(counts.result));
+                row.appendText(counts.distinct.back().text, counts.recent);
+                return;
+            }
+        } else {
+            m_evaluator->evaluate(value1, value2, counts.result);
+            count(counts, counts.result, index, value1, value2);
         }
-        if (result.succeeded())
-            ++counts.successes;
         // The next row's result is a text of its own: this one moves into its cell.
-        row.appendText(std::move(result.text));
+        row.appendText(std::move(counts.result.text));
     }
 
     void fold(Part &part, qint64 first, int rows) override
@@ -602,8 +365,7 @@ public:
             || calculateOperationFromName(kind.parameter(key::Operation)->selectedText()) != m_operation)
             return false;
         for (int i = 0; i < 2; ++i) {
-            if (!m_values[i].isConstant && (i == 0 || m_binary)
-                && kind.parameter(i == 0 ? key::Column1 : key::Column2)->columnNumber() != m_columns[i] + 1)
+            if (readsColumn(i) && kind.parameter(i == 0 ? key::Column1 : key::Column2)->columnNumber() != m_columns[i] + 1)
                 return false;
         }
         if (m_failures > 0) {
@@ -622,6 +384,25 @@ public:
 private:
     // The non-empty cells a value's date format is decided of.
     static constexpr int dateSampleSize = 50;
+    // Results a part keeps by their key's text, at most.
+    static constexpr size_t maxKeptResults = 1 << 14;
+
+    // Whether value i is a column's.
+    bool readsColumn(int i) const { return !m_values[i].isConstant && (i == 0 || m_binary); }
+
+    // A row's result taken into its part's counts.
+    void count(Counts &counts, const CalculateRowResult &result, int index, const CellView &value1,
+               const CellView &value2) const
+    {
+        for (int f = 0; f < result.failureCount; ++f) {
+            const CalculateFailure &failure = result.failures[f];
+            if (counts.failures < maxFailureMessages)
+                counts.failed.push_back({index, failure, (failure.value == 1 ? value2 : value1).toString()});
+            ++counts.failures;
+        }
+        if (result.succeeded())
+            ++counts.successes;
+    }
 
     const int m_operation;
     const bool m_binary;
@@ -630,6 +411,9 @@ private:
     CalculateValue m_values[2];
     int m_numbers[2] = {0, 0};
     int m_columns[2] = {0, 0};
+    int m_key = -1;
+    QString m_name;
+    CellsWanted m_cellsWanted;
     std::unique_ptr<CalculateEvaluator> m_evaluator;
     QStringList m_messages;
     qint64 m_failures = 0;
@@ -638,6 +422,23 @@ private:
 };
 
 std::shared_ptr<RowMaker> TransformCalculate::rowMaker(const DataNode *) const
+{
+    if (!hasParameters(parameterKeys))
+        return nullptr;
+    const auto option = [this](const char *key) { return settledOption(key); };
+    const bool binary = isBinaryCalculateOperation(calculateOperationFromName(option(key::Operation)->selectedText()));
+    for (int i = 0; i < 2; ++i) {
+        if (option(i == 0 ? key::Type1 : key::Type2)->selectedIndex() != 0 || (i == 1 && !binary))
+            continue;
+        // Columns still named by the document's numbers: the table's columns are known only
+        // once it is read.
+        if (parameter(i == 0 ? key::Column1 : key::Column2)->pendingColumnNumber() < 1)
+            return nullptr;
+    }
+    return maker();
+}
+
+std::shared_ptr<RowMaker> TransformCalculate::maker() const
 {
     if (!hasParameters(parameterKeys))
         return nullptr;
@@ -651,11 +452,8 @@ std::shared_ptr<RowMaker> TransformCalculate::rowMaker(const DataNode *) const
         values[i].constant = option(i == 0 ? key::Constant1 : key::Constant2)->stringValue();
         if (values[i].isConstant || (i == 1 && !binary))
             continue;
-        // Columns still named by the document's numbers: the table's columns are known only
-        // once it is read.
-        numbers[i] = parameter(i == 0 ? key::Column1 : key::Column2)->pendingColumnNumber();
-        if (numbers[i] < 1)
-            return nullptr;
+        const Parameter *column = parameter(i == 0 ? key::Column1 : key::Column2);
+        numbers[i] = column->hasPending() ? column->pendingColumnNumber() : column->columnNumber();
     }
     return std::make_shared<Rows>(operation, values, numbers, option(key::AutoNewName)->boolValue(),
                                   option(key::NewName)->stringValue());

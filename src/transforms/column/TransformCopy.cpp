@@ -1,15 +1,11 @@
 #include "transforms/column/TransformCopy.h"
 
 #include "data/Dataset.h"
-#include "data/RowCopies.h"
-#include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "transform/RowMaker.h"
 #include "transforms/column/ColumnShapeSupport.h"
-#include "transforms/support/DerivedColumnSupport.h"
+#include "transforms/support/MadeOfRows.h"
 #include "transforms/support/RewrittenRows.h"
-
-#include <algorithm>
 
 namespace {
 
@@ -38,10 +34,10 @@ void appendCopies(RowEditor row, const QVector<int> &sources)
         row.appendText(row.at(c));
 }
 
-// The rows of a run whose columns are still named by the document's numbers: each row with the
-// copies of its cells after them. Its message names columns alone, which its run over the table's
-// header gives.
-class CopiedRows : public RowMaker
+// The rows of a run: each row with the copies of its cells after them, the copies of the first
+// selected column first. The copies are new columns with identities of their own, named as the
+// header names their columns.
+class CopiedRows : public RowMaker, public PlacesColumns
 {
 public:
     CopiedRows(const Parameter &columns, qint64 copies, OptionValues options)
@@ -53,19 +49,54 @@ public:
     {
         const int width = names.size();
         m_width = width;
-        QList<int> numbers = m_option->pendingColumnNumbers(width, true);
-        numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+        QList<int> numbers;
+        for (int number : m_option->hasPending() ? m_option->pendingColumnNumbers(width, true)
+                                                 : ColumnShapeSupport::selectedNumbers(m_option.get())) {
+            if (number <= width && (numbers.isEmpty() || numbers.last() != number))
+                numbers.append(number);
+        }
         if (numbers.isEmpty() || m_copies <= 0)
             return true;
+        m_numbers = numbers;
+        m_added = m_copies * numbers.size();
+        // The copies' cells are what the run adds: a long table takes as many as a short one
+        // holds. More leave a held table as it was.
+        if (held() && !ColumnShapeSupport::additionWithinLimits(heldRows(), width, m_added)) {
+            m_tooLarge = true;
+            return true;
+        }
         m_sources = copiedColumns(numbers, m_copies);
         for (int c : qAsConst(m_sources)) {
-            // A copy of a column the header leaves unnamed is named by its own number.
-            if (names.at(c) == QString::number(c + 1))
+            // A copy of a column the header leaves unnamed is named by its own number, which
+            // rows written while the input reads cannot say.
+            if (!held() && names.at(c) == QString::number(c + 1))
                 return false;
             names.append(names.at(c));
         }
-        m_numbers = numbers;
         return true;
+    }
+
+    bool changesNoRow() const override { return m_sources.isEmpty(); }
+
+    void placeColumns(Dataset &table, const QStringList &) const override
+    {
+        if (m_sources.isEmpty())
+            return;
+        QList<ColumnId> ids = table.columnIds();
+        QStringList header;
+        if (table.hasHeader()) {
+            header = table.header();
+            for (int c : qAsConst(m_sources))
+                header.append(c < table.header().size() ? table.header().at(c) : QString());
+        }
+        for (int i = 0; i < m_sources.size(); ++i)
+            ids.append(ColumnId());
+        Dataset copied;
+        copied.setColumnCount(m_width + m_sources.size());
+        copied.setColumnIds(ids);
+        if (!header.isEmpty())
+            copied.setHeader(header);
+        table = std::move(copied);
     }
 
     std::unique_ptr<Part> part() const override { return std::make_unique<Part>(); }
@@ -86,11 +117,23 @@ public:
         const Parameter *columns = kind.parameter(QLatin1String(key::Columns));
         if (!m_options.readBy(kind) || !columns)
             return false;
-        // Copies of more cells than a table holds leave it as it was.
-        if (!m_sources.isEmpty()
-            && !ColumnShapeSupport::additionWithinLimits(m_rows, m_width, m_sources.size()))
+        if (!m_numbers.isEmpty() && ColumnShapeSupport::selectedNumbers(columns) != m_numbers)
             return false;
-        return m_sources.isEmpty() || ColumnShapeSupport::selectedNumbers(columns) == m_numbers;
+        if (m_tooLarge) {
+            kind.addWarning(ColumnShapeSupport::tooLargeWarning(heldRows(), m_added));
+            kind.setResultMessage(QStringLiteral("No changes"));
+            return true;
+        }
+        // Copies of more cells than a table holds leave it as it was: rows made while the input
+        // read are not the kind's.
+        if (!m_sources.isEmpty() && !ColumnShapeSupport::additionWithinLimits(m_rows, m_width, m_sources.size()))
+            return false;
+        if (m_sources.isEmpty())
+            kind.setResultMessage(QStringLiteral("No changes"));
+        else
+            kind.setResultMessage(QStringLiteral("%1 added").arg(
+                ColumnShapeSupport::countText(m_added, QStringLiteral("col"), QStringLiteral("cols"))));
+        return true;
     }
 
 private:
@@ -99,6 +142,8 @@ private:
     const OptionValues m_options;
     QVector<int> m_sources;
     QList<int> m_numbers;
+    qint64 m_added = 0;
+    bool m_tooLarge = false;
     int m_width = 0;
     qint64 m_rows = 0;
 };
@@ -126,92 +171,29 @@ void TransformCopy::createParameters(const QList<DataNode *> &inputs, bool useSa
     addParameter(copies);
 }
 
-Dataset TransformCopy::execute(const QList<DataNode *> &inputs)
+// Its own options missing (a document that lost them): the kind cannot run. A maker of both
+// refuses no held table.
+Dataset TransformCopy::executeRefused(const QList<DataNode *> &inputs)
 {
-    Dataset out;
-    const Parameter *columnsParameter = parameter(key::Columns);
-    const Parameter *copiesParameter = parameter(key::Copies);
-    if (inputs.size() != 1)
-        return out;
-    MIROVANE_CHECK(columnsParameter && copiesParameter, return out);
-    InputTable source(inputs.first());
-    const Dataset &in = source.table();
-    out = in;
-
-    QVector<int> columns;
-    for (int number : ColumnShapeSupport::selectedNumbers(columnsParameter)) {
-        if (number <= in.columnCount())
-            columns.append(number - 1);
-    }
-    const qint64 copies = copiesParameter->intValue();
-    if (columns.isEmpty() || copies <= 0) {
-        setResultMessage(QStringLiteral("No changes"));
-        return out;
-    }
-    const qint64 added = copies * columns.size();
-    // The copies' cells are what the run adds: a long table takes as many as a short one holds.
-    if (!ColumnShapeSupport::additionWithinLimits(in.rowCount(), in.columnCount(), added)) {
-        addWarning(ColumnShapeSupport::tooLargeWarning(in.rowCount(), added));
-        setResultMessage(QStringLiteral("No changes"));
-        return out;
-    }
-
-    // The copies of the first selected column come first, then those of the next, and so on.
-    QList<int> numbers;
-    for (int c : qAsConst(columns))
-        numbers.append(c + 1);
-    const QVector<int> sources = copiedColumns(numbers, copies);
-    const int width = in.columnCount() + int(added);
-    QList<ColumnId> ids = in.columnIds();
-    for (int i = 0; i < sources.size(); ++i)
-        ids.append(ColumnId());
-    // Ranges of rows on the cores: the table's own rows grow in place (room is made first, so a
-    // cell copied stays put); a table its item keeps has each row copied at its final size.
-    const int rowCount = in.rowCount();
-    const int inWidth = in.columnCount();
-    const bool grow = source.own() != nullptr;
-    // The result shares nothing with the input from here on, so that the rows taken are the
-    // table's alone.
-    out = Dataset();
-    RowList rows = grow ? takeRowList(*source.own()) : RowList::ofEmptyRows(rowCount, in);
-    const RowPlaces first = rows.places();
-    DerivedColumnSupport::forRowBlocks(
-        *this, rowCount, 0.0, 1.0,
-        [&](int begin, int end, int) {
-            for (int r = begin; r < end; ++r) {
-                RowEditor row = first.edit(r);
-                if (grow)
-                    row.reserve(width);
-                else
-                    RowCopies::copyRowInto(row, in, r, width - inWidth);
-                appendCopies(row, sources);
-            }
-        },
-        [] {});
-    QStringList header;
-    if (in.hasHeader()) {
-        header = in.header();
-        for (int c : qAsConst(sources))
-            header.append(c < in.header().size() ? in.header().at(c) : QString());
-    }
-
-    out.setColumnCount(width);
-    out.setColumnIds(ids);
-    if (!header.isEmpty())
-        out.setHeader(header);
-    setRowList(out, std::move(rows));
-    setResultMessage(QStringLiteral("%1 added").arg(
-        ColumnShapeSupport::countText(added, QStringLiteral("col"), QStringLiteral("cols"))));
-    return out;
+    MIROVANE_CHECK(parameter(key::Columns) && parameter(key::Copies), return Dataset());
+    return MadeOfRows::executeRefused(inputs);
 }
 
 std::shared_ptr<RowMaker> TransformCopy::rowMaker(const DataNode *) const
 {
     const Parameter *columns = parameter(key::Columns);
-    const std::unique_ptr<Parameter> copies = settledOption(key::Copies);
     // Columns still named by the document's numbers: the table's columns are known only once it
     // is read.
-    if (!columns || !columns->hasPending() || !copies)
+    if (!columns || !columns->hasPending())
+        return nullptr;
+    return maker();
+}
+
+std::shared_ptr<RowMaker> TransformCopy::maker() const
+{
+    const Parameter *columns = parameter(key::Columns);
+    const std::unique_ptr<Parameter> copies = settledOption(key::Copies);
+    if (!columns || !copies)
         return nullptr;
     OptionValues options;
     options.add(key::Copies, *copies);

@@ -1,19 +1,23 @@
 #pragma once
 
-#include "transform/Transform.h"
+#include "transforms/support/MadeOfRows.h"
 
 // Appends a set number of copies of each selected column, cells and name included. The copies
 // are new columns with identities of their own.
-class TransformCopy : public Transform
+class TransformCopy : public MadeOfRows
 {
     Q_OBJECT
 public:
     static const TransformInfo info;
-    TransformCopy() : Transform(info) {}
+    TransformCopy() : MadeOfRows(info) {}
     QSet<QString> keywords() const override;
     void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override;
     std::unique_ptr<Transform> clone() const override { return cloneAs<TransformCopy>(); }
-    Dataset execute(const QList<DataNode *> &inputs) override;
+    // Columns named by number in the document.
     std::shared_ptr<RowMaker> rowMaker(const DataNode *input) const override;
     QString description() const override { return QStringLiteral("Copy selected columns."); }
+
+protected:
+    std::shared_ptr<RowMaker> maker() const override;
+    Dataset executeRefused(const QList<DataNode *> &inputs) override;
 };

@@ -48,49 +48,12 @@ ColumnsRead TransformRemoveCols::columnsRead(int, const ColumnsRead &) const
     return ColumnsRead::namedBy(parameter(key::Columns));
 }
 
-Dataset TransformRemoveCols::execute(const QList<DataNode *> &inputs)
+// Nothing kept of a table of columns: a table of none, which no row tells.
+Dataset TransformRemoveCols::executeRefused(const QList<DataNode *> &inputs)
 {
-    Dataset out;
-    const Parameter *columns = parameter(key::Columns);
-    if (inputs.size() != 1)
-        return out;
-    MIROVANE_CHECK(columns, return out);
-    const Dataset &in = inputs.first()->dataset();
-    const int columnCount = in.columnCount();
-
-    const QList<int> keep = ColumnShapeSupport::selectedNumbers(columns);
-    QVector<int> kept;
-    kept.reserve(keep.size());
-    for (int number : keep) {
-        if (number <= columnCount)
-            kept.append(number - 1);
-    }
-
-    if (kept.size() == columnCount) {
-        out = in;
-    } else {
-        // Every row is rebuilt once with the kept cells, rather than once per removed column.
-        out = ColumnShapeSupport::selectColumns(in, kept);
-        if (!kept.isEmpty() && !in.hasHeader()) {
-            QStringList names;
-            names.reserve(kept.size());
-            for (int c : kept)
-                names.append(QString::number(c + 1));
-            out.setHeader(names);
-        }
-    }
-    // Every column keeps the number it had in the input as its name.
-    if (out.hasColumns() && !out.hasHeader())
-        out.setHeader(out.columnNames());
-    if (columnCount > 0)
-        reportProgress(1.0);
-
-    if (kept.size() == columnCount)
-        setResultMessage(QStringLiteral("No changes"));
-    else
-        setResultMessage(QStringLiteral("%1 removed").arg(ColumnShapeSupport::countText(
-            columnCount - kept.size(), QStringLiteral("col"), QStringLiteral("cols"))));
-    return out;
+    setResultMessage(QStringLiteral("%1 removed").arg(ColumnShapeSupport::countText(
+        inputs.first()->dataset().columnCount(), QStringLiteral("col"), QStringLiteral("cols"))));
+    return Dataset();
 }
 
 std::shared_ptr<RowMaker> TransformRemoveCols::rowMaker(const DataNode *) const
@@ -100,17 +63,38 @@ std::shared_ptr<RowMaker> TransformRemoveCols::rowMaker(const DataNode *) const
     // it is read.
     if (!columns || !columns->hasPending())
         return nullptr;
+    return maker();
+}
+
+std::shared_ptr<RowMaker> TransformRemoveCols::maker() const
+{
+    const Parameter *columns = parameter(key::Columns);
+    if (!columns)
+        return nullptr;
     // Each kept column once, in the table's order.
-    auto kept = [](const QList<int> &numbers) {
+    auto kept = [](const QList<int> &numbers, int width) {
         QVector<int> positions;
         for (int number : numbers) {
-            if (positions.isEmpty() || positions.last() != number - 1)
+            if (number <= width && (positions.isEmpty() || positions.last() != number - 1))
                 positions.append(number - 1);
         }
         return positions;
     };
     const std::shared_ptr<const Parameter> option(columns->clone());
     return std::make_shared<SelectedColumnsRows>(
-        [option, kept](int width) { return kept(option->pendingColumnNumbers(width, true)); },
-        [kept](const Transform &kind, int) { return kept(ColumnShapeSupport::selectedNumbers(kind.parameter(key::Columns))); });
+        [option, kept](const SelectedColumnsRows &, int width) {
+            return kept(option->hasPending() ? option->pendingColumnNumbers(width, true)
+                                             : ColumnShapeSupport::selectedNumbers(option.get()),
+                        width);
+        },
+        [kept](const Transform &kind, int width) {
+            return kept(ColumnShapeSupport::selectedNumbers(kind.parameter(key::Columns)), width);
+        },
+        [](int width, const QVector<int> &columns) {
+            if (columns.size() == width)
+                return QStringLiteral("No changes");
+            return QStringLiteral("%1 removed").arg(ColumnShapeSupport::countText(
+                width - columns.size(), QStringLiteral("col"), QStringLiteral("cols")));
+        },
+        true);
 }

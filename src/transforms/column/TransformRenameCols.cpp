@@ -8,6 +8,7 @@
 #include "transform/RowMaker.h"
 #include "transforms/ColumnsOfInput.h"
 #include "transforms/column/ColumnShapeSupport.h"
+#include "transforms/support/MadeOfRows.h"
 
 #include <QMap>
 
@@ -27,35 +28,51 @@ QStringList newNames(const Parameter &renames)
     return names;
 }
 
-// The rows of a run whose renames still name their columns by the document's numbers: the rows
-// pass as they are and only the names change. Its messages name columns alone, which its run over
-// the table's header gives.
-class RenamedRows : public RowMaker
+// The rows of a run: they pass as they are and only the names change, each rename finding its
+// column by identity wherever upstream has moved it.
+class RenamedRows : public RowMaker, public PlacesColumns
 {
 public:
     explicit RenamedRows(const Parameter &renames) : m_option(renames.clone()) {}
 
     bool start(QStringList &names, const QList<QStringList> &) override
     {
-        // The renames read against the columns as the input will number them once read.
-        ColumnsOfInput columns(1, names.size());
-        m_option->setColumnSource(&columns, false);
-        m_option->applyPending();
-        const QHash<ColumnId, QString> renames = columnRenameHash(m_option->columnRenamesValue());
+        QHash<ColumnId, QString> renames;
+        const auto rename = [&](const ColumnId &id) { return renames.constFind(id); };
+        QList<ColumnId> ids;
+        if (held()) {
+            renames = columnRenameHash(m_option->columnRenamesValue());
+            ids = heldIds();
+        } else {
+            // The renames read against the columns as the input will number them once read.
+            ColumnsOfInput columns(1, names.size());
+            m_option->setColumnSource(&columns, false);
+            m_option->applyPending();
+            renames = columnRenameHash(m_option->columnRenamesValue());
+            m_option->setColumnSource(nullptr, false);
+            for (int c = 0; c < names.size(); ++c)
+                ids.append(columns.dataset().columnId(c));
+        }
         for (int c = 0; c < names.size(); ++c) {
-            const auto found = renames.constFind(columns.dataset().columnId(c));
-            if (found == renames.cend())
+            const auto found = rename(ids.at(c));
+            if (found == renames.cend() || names.at(c) == found.value())
                 continue;
-            // A column whose name is emptied is named by its number, which is its own name only
-            // as long as nothing moves it.
-            if (found.value().isEmpty())
+            // An empty new name is kept empty; the column is then shown by its number, which is
+            // its own name only as long as nothing moves it: rows written while the input reads
+            // cannot say so.
+            if (found.value().isEmpty() && !held())
                 return false;
             names[c] = found.value();
+            ++m_changed;
         }
-        m_names = newNames(*m_option);
-        m_option->setColumnSource(nullptr, false);
+        m_names = names;
+        m_renamed = newNames(*m_option);
         return true;
     }
+
+    bool changesNoRow() const override { return true; }
+    // Also without a change, so that the result always has a header.
+    void placeColumns(Dataset &table, const QStringList &names) const override { table.setHeader(names); }
 
     std::unique_ptr<Part> part() const override { return std::make_unique<Part>(); }
     void make(RowEditor, int, Part &) const override {}
@@ -64,12 +81,28 @@ public:
     bool report(Transform &kind) const override
     {
         const Parameter *renames = kind.parameter(QLatin1String(key::RenameColumns));
-        return renames && newNames(*renames) == m_names;
+        if (!renames || newNames(*renames) != m_renamed)
+            return false;
+        QMap<QString, int> counts;
+        for (const QString &name : m_names)
+            ++counts[name];
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+            if (it.value() > 1)
+                kind.addInfoMessage(QStringLiteral("%1 columns named '%2'").arg(formatInteger(it.value(), true), it.key()));
+        }
+        if (m_changed > 0)
+            kind.setResultMessage(QStringLiteral("%1 renamed").arg(ColumnShapeSupport::countText(
+                m_changed, QStringLiteral("col"), QStringLiteral("cols"))));
+        else
+            kind.setResultMessage(QStringLiteral("No changes"));
+        return true;
     }
 
 private:
     const std::unique_ptr<Parameter> m_option;
     QStringList m_names;
+    QStringList m_renamed;
+    qint64 m_changed = 0;
 };
 
 } // namespace
@@ -93,49 +126,11 @@ void TransformRenameCols::createParameters(const QList<DataNode *> &inputs, bool
     addParameter(renames);
 }
 
-Dataset TransformRenameCols::execute(const QList<DataNode *> &inputs)
+// No option of renames: nothing to rename by.
+Dataset TransformRenameCols::executeRefused(const QList<DataNode *> &)
 {
-    Dataset out;
-    if (inputs.size() != 1)
-        return out;
-    const Parameter *renameParameter = parameter(key::RenameColumns);
-    if (!renameParameter) {
-        setResultMessage(QStringLiteral("No changes"));
-        return out;
-    }
-    out = inputs.first()->dataset();
-
-    // The renames are looked up by the identities of the table being renamed, so that a rename
-    // finds its column wherever upstream has moved it.
-    const QHash<ColumnId, QString> renames = columnRenameHash(renameParameter->columnRenamesValue());
-    QStringList names = out.columnNames();
-    qint64 changed = 0;
-    for (int c = 0; c < names.size(); ++c) {
-        const auto found = renames.constFind(out.columnId(c));
-        if (found == renames.cend() || names.at(c) == found.value())
-            continue;
-        // An empty new name is kept empty; the column is then shown by its number.
-        names[c] = found.value();
-        ++changed;
-    }
-    // Also without a change, so that the result always has a header.
-    out.setHeader(names);
-
-    QMap<QString, int> counts;
-    for (const QString &name : qAsConst(names))
-        ++counts[name];
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-        if (it.value() > 1)
-            addInfoMessage(QStringLiteral("%1 columns named '%2'")
-                               .arg(formatInteger(it.value(), true), it.key()));
-    }
-
-    if (changed > 0)
-        setResultMessage(QStringLiteral("%1 renamed").arg(ColumnShapeSupport::countText(
-            changed, QStringLiteral("col"), QStringLiteral("cols"))));
-    else
-        setResultMessage(QStringLiteral("No changes"));
-    return out;
+    setResultMessage(QStringLiteral("No changes"));
+    return Dataset();
 }
 
 std::shared_ptr<RowMaker> TransformRenameCols::rowMaker(const DataNode *) const
@@ -144,6 +139,14 @@ std::shared_ptr<RowMaker> TransformRenameCols::rowMaker(const DataNode *) const
     // Renames still named by the document's numbers: the table's columns are known only once it
     // is read.
     if (!renames || !renames->hasPending())
+        return nullptr;
+    return maker();
+}
+
+std::shared_ptr<RowMaker> TransformRenameCols::maker() const
+{
+    const Parameter *renames = parameter(key::RenameColumns);
+    if (!renames)
         return nullptr;
     return std::make_shared<RenamedRows>(*renames);
 }

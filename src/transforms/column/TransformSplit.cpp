@@ -1253,34 +1253,48 @@ ColumnsRead TransformSplit::columnsRead(int, const ColumnsRead &used) const
 std::shared_ptr<RowMaker> TransformSplit::rowMaker(const DataNode *) const
 {
     const Parameter *column = parameter(key::Columns);
+    // Each option as the run will read it, by its key, its value kept for the report.
     OptionValues options;
-    std::vector<std::unique_ptr<Parameter>> settled;
-    if (!options.settle({key::DelimiterType, key::Delimiter, key::Lengths, key::Into, key::Order,
-                         key::KeepEmpty, key::MinNewCols, key::MaxNewCols},
-                        [this](const char *key) { return settledOption(key); }, settled))
+    const auto settle = [&](const char *key) {
+        std::unique_ptr<Parameter> option = settledOption(key);
+        if (option)
+            options.add(key, *option);
+        return option;
+    };
+    const std::unique_ptr<Parameter> typeOption = settle(key::DelimiterType);
+    const std::unique_ptr<Parameter> delimiterOption = settle(key::Delimiter);
+    const std::unique_ptr<Parameter> lengthsOption = settle(key::Lengths);
+    const std::unique_ptr<Parameter> intoOption = settle(key::Into);
+    const std::unique_ptr<Parameter> orderOption = settle(key::Order);
+    const std::unique_ptr<Parameter> keepEmptyOption = settle(key::KeepEmpty);
+    const std::unique_ptr<Parameter> minimumOption = settle(key::MinNewCols);
+    const std::unique_ptr<Parameter> maximumOption = settle(key::MaxNewCols);
+    if (!typeOption || !delimiterOption || !lengthsOption || !intoOption || !orderOption || !keepEmptyOption
+        || !minimumOption || !maximumOption)
         return nullptr;
     // The column still named by the document's number: the table's columns are known only once it
     // is read. Split into rows, a row makes several.
     const int number = column ? column->pendingColumnNumber() : 0;
-    if (number < 1 || settled[3]->selectedIndex() != 0)
+    if (number < 1 || intoOption->selectedIndex() != 0)
         return nullptr;
-    const int type = settled[0]->selectedIndex();
-    const QString delimiter = settled[1]->stringValue();
-    const int minimum = settled[6]->intValue();
-    const int maximum = settled[7]->intValue();
+    const int type = typeOption->selectedIndex();
+    const QString delimiter = delimiterOption->stringValue();
+    const QString lengths = lengthsOption->stringValue();
+    const int minimum = minimumOption->intValue();
+    const int maximum = maximumOption->intValue();
     ValueSplitter splitter;
     if (type == 2) {
-        splitter.lengths = parseLengths(settled[2]->stringValue(), nullptr);
+        splitter.lengths = parseLengths(lengths, nullptr);
         if (splitter.lengths.takesNothing())
             return nullptr;
     } else if (delimiter.isEmpty()) {
         return nullptr;
     }
-    setUpSplitter(splitter, type, delimiter, settled[5]->boolValue(), minimum, std::max(minimum, maximum),
-                  settled[4]->selectedIndex());
+    setUpSplitter(splitter, type, delimiter, keepEmptyOption->boolValue(), minimum, std::max(minimum, maximum),
+                  orderOption->selectedIndex());
     // Where every value gives as many pieces, those; otherwise the most pieces of any value, which
     // the rows read last may hold, give the table's width: a first pass over the rows learns it.
-    int pieces = fixedPieceCount(type, settled[2]->stringValue(), minimum, maximum);
+    int pieces = fixedPieceCount(type, lengths, minimum, maximum);
     if (pieces <= 0 && givesNoPieces(splitter)) {
         pieces = 0;
         splitter.countOnly = true;

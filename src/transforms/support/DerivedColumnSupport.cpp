@@ -5,7 +5,6 @@
 #include "data/TableAccess.h"
 #include "transform/Transform.h"
 
-#include <vector>
 
 namespace DerivedColumnSupport {
 
@@ -34,27 +33,6 @@ QStringList ownCopies(const QStringList &texts)
     for (const QString &text : texts)
         copies.append(ownCopy(text));
     return copies;
-}
-
-QSet<QString> distinctTexts(const Dataset &table, const QList<ColumnIndex> &columns, int maximumPerRange)
-{
-    const int rows = table.rowCount();
-    std::vector<QSet<QString>> seen(size_t(Parallel::rangeCount(rows, Parallel::minimumRowsPerRange)));
-    Parallel::forRanges(rows, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
-        QSet<QString> &texts = seen[size_t(part)];
-        for (int r = int(begin); r < int(end) && texts.size() < maximumPerRange; ++r) {
-            for (const ColumnIndex column : columns) {
-                // A text already held is found without a copy of the cell.
-                const CellView text = cellView(table, RowIndex(r), column);
-                if (!text.isEmpty())
-                    text.withText([&](const QString &cell) { texts.insert(cell); });
-            }
-        }
-    });
-    QSet<QString> all = seen.empty() ? QSet<QString>() : std::move(seen.front());
-    for (size_t part = 1; part < seen.size(); ++part)
-        all.unite(seen[part]);
-    return all;
 }
 
 void nameLastColumn(Dataset &dataset, const QString &name)

@@ -6,7 +6,6 @@
 #include "data/StringPool.h"
 #include "transform/DataNode.h"
 
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -69,22 +68,6 @@ inline QString ownCopy(const QString &text)
     return text.isNull() ? QString() : QString(text.constData(), text.size());
 }
 QStringList ownCopies(const QStringList &texts);
-
-// The distinct non-empty texts of the columns, gathered by ranges of rows on the cores. Each range
-// keeps at most maximumPerRange of them, so that a column of unique texts costs a bounded set;
-// callers treat a text missing from the result as not seen.
-QSet<QString> distinctTexts(const Dataset &table, const QList<ColumnIndex> &columns, int maximumPerRange);
-
-// Runs read(begin, end) over [0, count) in ranges on a few threads, for reading dates: each read
-// waits on the C library's lock of the time zone, which more threads would only queue on.
-template <typename Read>
-void forDateReads(qint64 count, Read read)
-{
-    constexpr qint64 threads = 4;
-    constexpr qint64 leastPerThread = 256;
-    Parallel::forRanges(count, std::max(leastPerThread, (count + threads - 1) / threads),
-                        [&](qint64 begin, qint64 end, int) { read(begin, end); });
-}
 
 // How many parts forRowBlocks may use at once: one state per part needs no locking.
 inline int partCount(int rowCount)

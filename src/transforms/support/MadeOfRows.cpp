@@ -103,11 +103,19 @@ MadeRows::Outcome MadeRows::run(Transform &kind, RowMaker &maker, DataNode &inpu
     const int width = in.columnCount();
     const QStringList before = in.columnNames();
     QStringList names = before;
+    PlacesColumns *const placing = dynamic_cast<PlacesColumns *>(&maker);
+    if (placing)
+        placing->holdTable(in);
     if (!startMaker(kind, maker, in, names))
         return Outcome::Refused;
     out = input.takeDataset();
     const int rows = out.rowCount();
-    if (rows > 0) {
+    if (rows > 0 && placing && placing->changesNoRow()) {
+        // The rows pass as they are: one part counts them all.
+        const std::unique_ptr<RowMaker::Part> part = maker.part();
+        maker.fold(*part, 0, rows);
+        maker.countRowsMade(rows);
+    } else if (rows > 0) {
         // A range for every range of every step of forRowRanges, so that the ranges, taken in
         // order, follow the rows. Every row's place is known: rows that need theirs are made on
         // the cores too.
@@ -158,7 +166,11 @@ MadeRows::Outcome MadeRows::run(Transform &kind, RowMaker &maker, DataNode &inpu
         if (leftOut > 0)
             removeRows(out, ranges, leftOut);
     }
-    if (names.size() != width) {
+    if (placing) {
+        RowList made = takeRowList(out);
+        placing->placeColumns(out, names);
+        setRowList(out, std::move(made));
+    } else if (names.size() != width) {
         // The count changes while the table has no rows: every row already holds its cells. Columns
         // added are named by their numbers unless named otherwise below.
         const bool headed = out.hasHeader();
@@ -174,7 +186,7 @@ MadeRows::Outcome MadeRows::run(Transform &kind, RowMaker &maker, DataNode &inpu
         }
     }
     // Each column the maker names otherwise than the table does, as a kind names one.
-    if (names != before) {
+    if (!placing && names != before) {
         const QStringList now = out.columnNames();
         for (int c = 0; c < names.size(); ++c) {
             if (names.at(c) != now.at(c))

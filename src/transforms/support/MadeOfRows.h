@@ -4,6 +4,7 @@
 #include "transform/RowMaker.h"
 #include "transform/Transform.h"
 
+#include <QHash>
 #include <QList>
 
 #include <memory>
@@ -32,6 +33,56 @@ protected:
     // cannot be made each of one row for such a table): by default, a kind that cannot lack one
     // fails as a check does.
     virtual Dataset executeRefused(const QList<DataNode *> &inputs);
+};
+
+// A maker whose result's columns are more than the input's with some named after them (columns
+// kept, moved or renamed): over a held table it places the result's columns itself, with their
+// identities and the table's header. A run over a held table tells it the table first (holdTable),
+// so that it reads its options against the table's identities and need not refuse what only rows
+// written while the input reads cannot tell (a column the header leaves unnamed, named by a number
+// that changes with its place).
+class PlacesColumns
+{
+public:
+    virtual ~PlacesColumns() = default;
+
+    // Called by the run over a held table before start.
+    void holdTable(const Dataset &table)
+    {
+        m_held = true;
+        m_rows = table.rowCount();
+        m_ids = table.columnIds();
+    }
+    bool held() const { return m_held; }
+    // The place of a column of that identity in the held table; -1 where it has none.
+    int heldColumn(const ColumnId &id) const
+    {
+        if (m_idPlaces.isEmpty()) {
+            m_idPlaces.reserve(m_ids.size());
+            // Of two columns of one identity the later is found, as the table finds it; a null
+            // identity is no column's.
+            for (int c = 0; c < m_ids.size(); ++c) {
+                if (!m_ids.at(c).isNull())
+                    m_idPlaces.insert(m_ids.at(c), c);
+            }
+        }
+        return id.isNull() ? -1 : m_idPlaces.value(id, -1);
+    }
+    const QList<ColumnId> &heldIds() const { return m_ids; }
+    qint64 heldRows() const { return m_rows; }
+
+    // Whether the rows pass as they are (only the columns' names or identities change): the run
+    // then makes none of them.
+    virtual bool changesNoRow() const = 0;
+    // Once the rows are made: table, without its rows, its columns still the input's (count,
+    // header and identities), takes the result's columns; names: as start turned them.
+    virtual void placeColumns(Dataset &table, const QStringList &names) const = 0;
+
+private:
+    bool m_held = false;
+    qint64 m_rows = 0;
+    QList<ColumnId> m_ids;
+    mutable QHash<ColumnId, int> m_idPlaces;
 };
 
 namespace MadeRows {

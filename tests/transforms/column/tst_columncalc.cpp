@@ -414,25 +414,6 @@ private slots:
         QCOMPARE(asTexts.first(), expected);
         QCOMPARE(asTexts.value(1), message);
         QCOMPARE(outcome(evaluator, compact), asTexts);
-
-        // Dates read ahead are found by the view of any form of their text.
-        if (!format1.isEmpty()) {
-            QHash<CellView, QDate> readDates[2];
-            CalculateEvaluator reading(op, value1, value2);
-            const QString *texts[2] = {&a, &b};
-            const QString *formats[2] = {&format1, &format2};
-            for (int i = 0; i < 2; ++i) {
-                if (formats[i]->isEmpty())
-                    continue;
-                // A date the reader would not give, so that a lookup that finds it shows.
-                readDates[i].insert(CellView::of(*texts[i]), QDate(1999, 12, 31));
-                reading.setReadDates(i, &readDates[i]);
-            }
-            const QStringList looked = outcome(reading, held);
-            QCOMPARE(outcome(reading, compact), looked);
-            if (operation == QLatin1String("Increment"))
-                QCOMPARE(looked.first(), QStringLiteral("2000-1-1"));
-        }
     }
 
     void twoConstants()
@@ -829,6 +810,36 @@ private slots:
         QCOMPARE(kind->warnings().first(),
                  QStringLiteral("'soon' is not a valid date in column 'A' at row 51"));
         QCOMPARE(kind->resultMessage(), QStringLiteral("50 calculations succeeded, 1 failed"));
+    }
+
+    // A column's date format is read of its first non-empty cells wherever they lie, here far
+    // below the first rows a held table's rows are started on, on one thread or four.
+    void dateFormatOfCellsFarDown_data()
+    {
+        QTest::addColumn<int>("threads");
+        QTest::newRow("one thread") << 1;
+        QTest::newRow("four threads") << 4;
+    }
+
+    void dateFormatOfCellsFarDown()
+    {
+        QFETCH(int, threads);
+        QList<QPair<QString, QString>> cells;
+        for (int r = 0; r < 3000; ++r)
+            cells.append({QString(), QString()});
+        for (int day = 1; day <= 60; ++day)
+            cells.append({QStringLiteral("2024-1-%1").arg((day - 1) % 28 + 1), QString()});
+        cells.append({QStringLiteral("soon"), QString()});
+        TableNode node(pairTable(cells));
+        auto kind = makeKind<TransformCalculate>(node);
+        setValue(*kind, "Operation", "Increment");
+        setColumn(*kind, "Column1", node, "A");
+        const ThreadLimit limit(threads, 500);
+        const Dataset out = runKind(*kind, node);
+        QCOMPARE(cellCopy(out, 3000, 2), QStringLiteral("2024-1-2"));
+        QCOMPARE(cellCopy(out, 3059, 2), QStringLiteral("2024-1-5"));
+        QCOMPARE(cellCopy(out, 3060, 2), QStringLiteral("Error: date expected"));
+        QCOMPARE(kind->resultMessage(), QStringLiteral("60 calculations succeeded, 3,001 failed"));
     }
 
     void datesOfAColumnMatchOnEveryThread_data()

@@ -203,6 +203,28 @@ private slots:
         QVERIFY(filter->resultMessage().isEmpty());
     }
 
+    // A column's date format is read of its first non-empty cells wherever they lie: here far
+    // below the first rows a held table's rows are started on. As texts, "15/1/2012" would sort
+    // before "31/12/2009" and go.
+    void datesFarDownCompareAsDates()
+    {
+        QStringList lines = {"row,joined"};
+        for (int r = 0; r < 3000; ++r)
+            lines.append(QStringLiteral("%1,").arg(r));
+        for (int r = 0; r < 70; ++r)
+            lines.append(QStringLiteral("%1,%2").arg(3000 + r).arg(r % 7 == 6 ? "15/11/2008" : "15/1/2012"));
+        TableNode node(makeTable(lines));
+        auto filter = makeKind<TransformFilter>(node);
+        const Condition later(node.dataset().columnId(1), 4, QStringLiteral("31/12/2009"));
+        setValue(*filter, "Columns", filterTermsToVariant(terms(true, true, {later})));
+        const RunOutcome single = runOnThreads(*filter, node, 1);
+        const RunOutcome parallel = runOnThreads(*filter, node, 0);
+        compareOutcomes(parallel, single);
+        const Dataset out = runKind(*filter, node);
+        QCOMPARE(columnTexts(out, 1), QStringList(QVector<QString>(60, QStringLiteral("15/1/2012")).toList()));
+        QCOMPARE(filter->resultMessage(), QStringLiteral("3,010 rows removed"));
+    }
+
     void everyCoreGivesTheResultOfOne_data()
     {
         QTest::addColumn<bool>("keep");
