@@ -15,7 +15,7 @@ public:
     // The cells added to each row of input number `input` when the kind takes that input's table
     // over; -1 when its rows are never that input's. Where the count depends on another input,
     // inputWidths gives each input's column count when the run has already made its table, else
-    // -1. Asked before the run applies what a document left waiting (see Transform::settledOption).
+    // -1. Asked before the input is read: options naming columns may still hold their numbers.
     virtual int cellsAddedInPlace(int input, const QList<int> &inputWidths) const = 0;
 };
 

@@ -361,8 +361,7 @@ public:
 
     bool report(Transform &kind) const override
     {
-        if (!kind.hasParameters(parameterKeys)
-            || calculateOperationFromName(kind.parameter(key::Operation)->selectedText()) != m_operation)
+        if (!kind.hasParameters(parameterKeys))
             return false;
         for (int i = 0; i < 2; ++i) {
             if (readsColumn(i) && kind.parameter(i == 0 ? key::Column1 : key::Column2)->columnNumber() != m_columns[i] + 1)
@@ -425,7 +424,7 @@ std::shared_ptr<RowMaker> TransformCalculate::rowMaker(const DataNode *) const
 {
     if (!hasParameters(parameterKeys))
         return nullptr;
-    const auto option = [this](const char *key) { return settledOption(key); };
+    const auto option = [this](const char *key) { return parameter(key); };
     const bool binary = isBinaryCalculateOperation(calculateOperationFromName(option(key::Operation)->selectedText()));
     for (int i = 0; i < 2; ++i) {
         if (option(i == 0 ? key::Type1 : key::Type2)->selectedIndex() != 0 || (i == 1 && !binary))
@@ -442,7 +441,7 @@ std::shared_ptr<RowMaker> TransformCalculate::maker() const
 {
     if (!hasParameters(parameterKeys))
         return nullptr;
-    const auto option = [this](const char *key) { return settledOption(key); };
+    const auto option = [this](const char *key) { return parameter(key); };
     const int operation = calculateOperationFromName(option(key::Operation)->selectedText());
     const bool binary = isBinaryCalculateOperation(operation);
     CalculateValue values[2];

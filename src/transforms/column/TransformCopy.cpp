@@ -40,8 +40,8 @@ void appendCopies(RowEditor row, const QVector<int> &sources)
 class CopiedRows : public RowMaker, public PlacesColumns
 {
 public:
-    CopiedRows(const Parameter &columns, qint64 copies, OptionValues options)
-        : m_option(columns.clone()), m_copies(copies), m_options(std::move(options))
+    CopiedRows(const Parameter &columns, qint64 copies)
+        : m_option(columns.clone()), m_copies(copies)
     {
     }
 
@@ -115,7 +115,7 @@ public:
     bool report(Transform &kind) const override
     {
         const Parameter *columns = kind.parameter(QLatin1String(key::Columns));
-        if (!m_options.readBy(kind) || !columns)
+        if (!columns)
             return false;
         if (!m_numbers.isEmpty() && ColumnShapeSupport::selectedNumbers(columns) != m_numbers)
             return false;
@@ -139,7 +139,6 @@ public:
 private:
     const std::unique_ptr<Parameter> m_option;
     const qint64 m_copies;
-    const OptionValues m_options;
     QVector<int> m_sources;
     QList<int> m_numbers;
     qint64 m_added = 0;
@@ -192,10 +191,8 @@ std::shared_ptr<RowMaker> TransformCopy::rowMaker(const DataNode *) const
 std::shared_ptr<RowMaker> TransformCopy::maker() const
 {
     const Parameter *columns = parameter(key::Columns);
-    const std::unique_ptr<Parameter> copies = settledOption(key::Copies);
+    const Parameter *copies = parameter(key::Copies);
     if (!columns || !copies)
         return nullptr;
-    OptionValues options;
-    options.add(key::Copies, *copies);
-    return std::make_shared<CopiedRows>(*columns, copies->intValue(), std::move(options));
+    return std::make_shared<CopiedRows>(*columns, copies->intValue());
 }

@@ -1119,8 +1119,8 @@ class SplitColumnsRows : public RowMaker
 public:
     // number: the column split, from 1; pieces: the pieces of every value (0 for none, -1 for as
     // many as the most a value gives, which a first pass learns).
-    SplitColumnsRows(int number, int pieces, ValueSplitter splitter, OptionValues options)
-        : m_number(number), m_pieces(pieces), m_splitter(std::move(splitter)), m_options(std::move(options))
+    SplitColumnsRows(int number, int pieces, ValueSplitter splitter)
+        : m_number(number), m_pieces(pieces), m_splitter(std::move(splitter))
     {
     }
 
@@ -1215,7 +1215,7 @@ public:
     bool report(Transform &kind) const override
     {
         const Parameter *column = kind.parameter(QLatin1String(key::Columns));
-        if (!m_options.readBy(kind) || !column || column->columnNumber() != m_number)
+        if (!column || column->columnNumber() != m_number)
             return false;
         // Padding to more pieces than the table could hold leaves it as it was.
         const bool delimited = m_splitter.type != 2;
@@ -1236,7 +1236,6 @@ private:
     ValueSplitter m_splitter;
     qint64 m_padded = 0;
     qint64 m_truncated = 0;
-    const OptionValues m_options;
     int m_width = 0;
     qint64 m_rows = 0;
 };
@@ -1253,22 +1252,14 @@ ColumnsRead TransformSplit::columnsRead(int, const ColumnsRead &used) const
 std::shared_ptr<RowMaker> TransformSplit::rowMaker(const DataNode *) const
 {
     const Parameter *column = parameter(key::Columns);
-    // Each option as the run will read it, by its key, its value kept for the report.
-    OptionValues options;
-    const auto settle = [&](const char *key) {
-        std::unique_ptr<Parameter> option = settledOption(key);
-        if (option)
-            options.add(key, *option);
-        return option;
-    };
-    const std::unique_ptr<Parameter> typeOption = settle(key::DelimiterType);
-    const std::unique_ptr<Parameter> delimiterOption = settle(key::Delimiter);
-    const std::unique_ptr<Parameter> lengthsOption = settle(key::Lengths);
-    const std::unique_ptr<Parameter> intoOption = settle(key::Into);
-    const std::unique_ptr<Parameter> orderOption = settle(key::Order);
-    const std::unique_ptr<Parameter> keepEmptyOption = settle(key::KeepEmpty);
-    const std::unique_ptr<Parameter> minimumOption = settle(key::MinNewCols);
-    const std::unique_ptr<Parameter> maximumOption = settle(key::MaxNewCols);
+    const Parameter *typeOption = parameter(key::DelimiterType);
+    const Parameter *delimiterOption = parameter(key::Delimiter);
+    const Parameter *lengthsOption = parameter(key::Lengths);
+    const Parameter *intoOption = parameter(key::Into);
+    const Parameter *orderOption = parameter(key::Order);
+    const Parameter *keepEmptyOption = parameter(key::KeepEmpty);
+    const Parameter *minimumOption = parameter(key::MinNewCols);
+    const Parameter *maximumOption = parameter(key::MaxNewCols);
     if (!typeOption || !delimiterOption || !lengthsOption || !intoOption || !orderOption || !keepEmptyOption
         || !minimumOption || !maximumOption)
         return nullptr;
@@ -1302,7 +1293,7 @@ std::shared_ptr<RowMaker> TransformSplit::rowMaker(const DataNode *) const
         pieces = -1;
     }
     splitter.sharePieces = false;
-    auto maker = std::make_shared<SplitColumnsRows>(number, pieces, std::move(splitter), std::move(options));
+    auto maker = std::make_shared<SplitColumnsRows>(number, pieces, std::move(splitter));
     m_rowsAhead = maker;
     return maker;
 }
@@ -1317,11 +1308,11 @@ int TransformSplit::columnsAddedAhead() const
 
 int TransformSplit::cellsAddedInPlace(int input, const QList<int> &) const
 {
-    const std::unique_ptr<Parameter> into = settledOption(key::Into);
-    const std::unique_ptr<Parameter> type = settledOption(key::DelimiterType);
-    const std::unique_ptr<Parameter> lengths = settledOption(key::Lengths);
-    const std::unique_ptr<Parameter> minimum = settledOption(key::MinNewCols);
-    const std::unique_ptr<Parameter> maximum = settledOption(key::MaxNewCols);
+    const Parameter *into = parameter(key::Into);
+    const Parameter *type = parameter(key::DelimiterType);
+    const Parameter *lengths = parameter(key::Lengths);
+    const Parameter *minimum = parameter(key::MinNewCols);
+    const Parameter *maximum = parameter(key::MaxNewCols);
     if (input != 0 || !into || !type || !lengths || !minimum || !maximum || into->selectedIndex() != 0)
         return -1;
     const int fixed = fixedPieceCount(type->selectedIndex(), lengths->stringValue(), minimum->intValue(),

@@ -947,9 +947,7 @@ public:
     {
         const Parameter *topKey = kind.parameter(topKeyKey);
         const Parameter *bottomKey = kind.parameter(bottomKeyKey);
-        const Parameter *matchType = kind.parameter(matchTypeKey);
-        if (!topKey || !bottomKey || !matchType || topKey->columnNumber() != m_topNumber
-            || qMax(0, matchType->selectedIndex()) != exactMatch)
+        if (!topKey || !bottomKey || topKey->columnNumber() != m_topNumber)
             return false;
         // The run over no top rows reported the bottom's duplicates and whitespace; the lines
         // of the top rows come first.
@@ -982,15 +980,15 @@ std::shared_ptr<RowMaker> TransformLookup::rowMaker(const DataNode *top) const
     const Parameter *topKey = parameter(topKeyKey);
     const Parameter *bottomKey = parameter(bottomKeyKey);
     const Parameter *bottomValue = parameter(bottomValueKey);
-    const std::unique_ptr<Parameter> automatic = settledOption(autoNameKey.toLatin1().constData());
-    const std::unique_ptr<Parameter> newName = settledOption(newNameKey.toLatin1().constData());
-    const std::unique_ptr<Parameter> matchType = settledOption(matchTypeKey.toLatin1().constData());
-    const std::unique_ptr<Parameter> valuesUsed = settledOption(valuesUsedKey.toLatin1().constData());
-    const std::unique_ptr<Parameter> delimiter = settledOption(delimiterKey.toLatin1().constData());
-    const std::unique_ptr<Parameter> ifNoMatch = settledOption(ifNoMatchKey.toLatin1().constData());
-    const std::unique_ptr<Parameter> noMatchValue = settledOption(noMatchValueKey.toLatin1().constData());
-    const std::unique_ptr<Parameter> caseSensitive = settledOption(caseKey.toLatin1().constData());
-    const std::unique_ptr<Parameter> emptyValues = settledOption(emptyValuesKey.toLatin1().constData());
+    const Parameter *automatic = parameter(autoNameKey);
+    const Parameter *newName = parameter(newNameKey);
+    const Parameter *matchType = parameter(matchTypeKey);
+    const Parameter *valuesUsed = parameter(valuesUsedKey);
+    const Parameter *delimiter = parameter(delimiterKey);
+    const Parameter *ifNoMatch = parameter(ifNoMatchKey);
+    const Parameter *noMatchValue = parameter(noMatchValueKey);
+    const Parameter *caseSensitive = parameter(caseKey);
+    const Parameter *emptyValues = parameter(emptyValuesKey);
     if (!topKey || !bottomKey || !bottomValue || !automatic || !newName || !matchType || !valuesUsed || !delimiter
         || !ifNoMatch || !noMatchValue || !caseSensitive || !emptyValues)
         return nullptr;

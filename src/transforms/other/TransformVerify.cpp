@@ -1138,18 +1138,9 @@ public:
 
     bool report(Transform &kind) const override
     {
+        // The rules name their columns as the table read does.
         const Parameter *rules = kind.parameter(key::Rules);
-        const Parameter *caseSensitive = kind.parameter(key::CaseSensitive);
-        const Parameter *filter = kind.parameter(key::KeepRemoveRows);
-        const Parameter *noFail = kind.parameter(key::NoFail);
-        const Parameter *noInfo = kind.parameter(key::NoInfo);
-        const Parameter *noWarning = kind.parameter(key::NoWarning);
-        const Parameter *noError = kind.parameter(key::NoError);
-        if (!rules || !caseSensitive || !filter || !noFail || !noInfo || !noWarning || !noError
-            || rules->toString() != m_text || caseSensitive->boolValue() != m_caseSensitive
-            || !(RowChoice(filter->selectedIndex(), noFail->boolValue(), noInfo->boolValue(), noWarning->boolValue(),
-                           noError->boolValue())
-                 == m_choice))
+        if (!rules || rules->toString() != m_text)
             return false;
 
         RunTotals totals;
@@ -1225,12 +1216,12 @@ private:
 std::shared_ptr<RowMaker> TransformVerify::rowMaker(const DataNode *) const
 {
     const Parameter *rules = parameter(key::Rules);
-    const std::unique_ptr<Parameter> caseSensitive = settledOption(key::CaseSensitive);
-    const std::unique_ptr<Parameter> filter = settledOption(key::KeepRemoveRows);
-    const std::unique_ptr<Parameter> noFail = settledOption(key::NoFail);
-    const std::unique_ptr<Parameter> noInfo = settledOption(key::NoInfo);
-    const std::unique_ptr<Parameter> noWarning = settledOption(key::NoWarning);
-    const std::unique_ptr<Parameter> noError = settledOption(key::NoError);
+    const Parameter *caseSensitive = parameter(key::CaseSensitive);
+    const Parameter *filter = parameter(key::KeepRemoveRows);
+    const Parameter *noFail = parameter(key::NoFail);
+    const Parameter *noInfo = parameter(key::NoInfo);
+    const Parameter *noWarning = parameter(key::NoWarning);
+    const Parameter *noError = parameter(key::NoError);
     // Rules still naming their columns by the document's numbers: the table's columns are known
     // only once it is read.
     if (!rules || !rules->hasPending() || !caseSensitive || !filter || !noFail || !noInfo || !noWarning || !noError)

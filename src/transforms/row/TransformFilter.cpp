@@ -179,9 +179,8 @@ public:
     bool report(Transform &kind) const override
     {
         const Parameter *terms = kind.parameter(QLatin1String(key::Columns));
-        const Parameter *caseSensitive = kind.parameter(QLatin1String(key::CaseSensitive));
         const Parameter *disable = kind.parameter(QLatin1String(key::Disable));
-        if (!terms || !caseSensitive || !disable || caseSensitive->boolValue() != m_caseSensitive)
+        if (!terms || !disable)
             return false;
         // Rows kept whole: the run over none said so.
         if (m_passesAll)
@@ -266,8 +265,8 @@ ColumnsRead TransformFilter::columnsRead(int, const ColumnsRead &used) const
 std::shared_ptr<const RowPrefilter> TransformFilter::rowPrefilter(int, int inputId) const
 {
     const Parameter *termsParameter = parameter(key::Columns);
-    const std::unique_ptr<Parameter> caseSensitive = settledOption(key::CaseSensitive);
-    const std::unique_ptr<Parameter> disable = settledOption(key::Disable);
+    const Parameter *caseSensitive = parameter(key::CaseSensitive);
+    const Parameter *disable = parameter(key::Disable);
     if (!termsParameter || !caseSensitive || !disable)
         return nullptr;
     if (disable->boolValue())
@@ -404,8 +403,8 @@ Dataset TransformFilter::execute(const QList<DataNode *> &inputs)
 std::shared_ptr<RowMaker> TransformFilter::rowMaker(const DataNode *) const
 {
     const Parameter *terms = parameter(key::Columns);
-    const std::unique_ptr<Parameter> caseSensitive = settledOption(key::CaseSensitive);
-    const std::unique_ptr<Parameter> disable = settledOption(key::Disable);
+    const Parameter *caseSensitive = parameter(key::CaseSensitive);
+    const Parameter *disable = parameter(key::Disable);
     // Terms still naming their columns by the document's numbers: the table's columns are known
     // only once it is read.
     if (!terms || !terms->hasPending() || !caseSensitive || !disable)

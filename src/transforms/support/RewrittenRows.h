@@ -60,42 +60,6 @@ inline QList<int> positionsOf(const Parameter &columns, int width)
     return columns.hasPending() ? pendingPositions(columns, width) : positionsRead(columns);
 }
 
-// The values of a kind's options as its rows were made of them, to tell at its report whether its
-// options still read so.
-class OptionValues
-{
-public:
-    // Takes the option's value (an option settled as the run will read it).
-    void add(const char *key, const Parameter &option) { m_values.append(qMakePair(key, option.value())); }
-    bool readBy(const Transform &kind) const
-    {
-        for (const auto &value : m_values) {
-            const Parameter *option = kind.parameter(QLatin1String(value.first));
-            if (!option || option->value() != value.second)
-                return false;
-        }
-        return true;
-    }
-
-    // Settles the options of keys as the run will read them (settle: the kind's settledOption),
-    // into settled in their order, and takes their values; false when the kind lacks one.
-    template <typename Settle>
-    bool settle(std::initializer_list<const char *> keys, Settle settle,
-                std::vector<std::unique_ptr<Parameter>> &settled)
-    {
-        for (const char *key : keys) {
-            settled.push_back(settle(key));
-            if (!settled.back())
-                return false;
-            add(key, *settled.back());
-        }
-        return true;
-    }
-
-private:
-    QVector<QPair<const char *, QVariant>> m_values;
-};
-
 // The rows of a kind that rewrites the selected cells of every row, each of its own text alone
 // (Case, Whitespace, Replace, Pad, Hash...): each part counts the cells changed and unchanged, and
 // the kind reports them ("No changes" where no cell changed, as a run over no column says too).
