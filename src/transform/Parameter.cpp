@@ -31,26 +31,10 @@
 namespace {
 
 // Kinds whose stored text names columns by their numbers in the table above: their value can be
-// read only against that table.
+// read only against that table. A script is its text, whatever columns it names.
 bool valueNamesColumns(ParameterKind kind)
 {
-    switch (kind) {
-    case ParameterKind::Column:
-    case ParameterKind::Columns:
-    case ParameterKind::ColumnOrder:
-    case ParameterKind::ColumnsToKeep:
-    case ParameterKind::SortColumns:
-    case ParameterKind::PivotColumns:
-    case ParameterKind::FilterTerms:
-    case ParameterKind::IfTable:
-    case ParameterKind::RenameColumns:
-    case ParameterKind::RowSplitter:
-    case ParameterKind::UniqueOptions:
-    case ParameterKind::VerifyRules:
-        return true;
-    default:
-        return false;
-    }
+    return isColumnParameterKind(kind) && kind != ParameterKind::Script;
 }
 
 const QString startIfMarker = QStringLiteral("*StartIf*");
