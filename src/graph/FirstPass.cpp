@@ -3,7 +3,6 @@
 // learn of the whole table.
 #include "graph/FirstPass.h"
 
-#include "data/Parallel.h"
 #include "data/RowEditor.h"
 #include "data/TableRow.h"
 
@@ -99,9 +98,7 @@ void FirstPass::makeRows(RowList &rows, int from)
     const qint64 count = rows.size() - from;
     if (count <= 0)
         return;
-    // Rows whose making needs their place are made in order, in one range on this thread.
-    const bool inOrder = m_chain->needsPlace();
-    std::vector<MadePart> ranges(size_t(inOrder ? 1 : Parallel::rangeCount(count, rowsPerRange)));
+    std::vector<MadePart> ranges(size_t(m_chain->rangeCount(count, rowsPerRange)));
     const RowPlaces places = rows.places().places(from); // (taken here, not on the threads)
     auto make = [&](qint64 begin, qint64 end, int index) {
         MadePart &range = ranges[size_t(index)];
@@ -109,10 +106,7 @@ void FirstPass::makeRows(RowList &rows, int from)
         range.rows = end - begin;
         makeRange(*m_chain, places, begin, end, *range.made, madeOf);
     };
-    if (inOrder)
-        make(0, count, 0);
-    else
-        Parallel::forRanges(count, rowsPerRange, make);
+    m_chain->forRanges(count, rowsPerRange, make);
     for (MadePart &range : ranges) {
         m_chain->taken(*range.made, m_rowsTaken, range.rows);
         m_rowsTaken += range.rows;

@@ -5,7 +5,6 @@
 #include "graph/GroupAhead.h"
 
 #include "data/NumberReader.h"
-#include "data/Parallel.h"
 #include "data/RowBlock.h"
 #include "data/RowEditor.h"
 #include "data/RowView.h"
@@ -441,9 +440,7 @@ void GroupAhead::makeAndGroup(RowList &rows, int from)
     if (count <= 0)
         return;
     // Rows read before the chain started, or on this thread, may come many at once.
-    // Rows whose making needs their place are made in order, in one range on this thread.
-    const bool inOrder = m_chain->needsPlace();
-    std::vector<PartGroups> ranges(size_t(inOrder ? 1 : Parallel::rangeCount(count, rowsPerRange)));
+    std::vector<PartGroups> ranges(size_t(m_chain->rangeCount(count, rowsPerRange)));
     const RowPlaces places = rows.places().places(from); // (taken here, not on the threads)
     auto make = [&](qint64 begin, qint64 end, int part) {
         PartGroups &range = ranges[size_t(part)];
@@ -451,10 +448,7 @@ void GroupAhead::makeAndGroup(RowList &rows, int from)
         group(places, begin, makeRows(*m_chain, places, begin, end, *range.made, madeOf), range);
         range.read = end - begin;
     };
-    if (inOrder)
-        make(0, count, 0);
-    else
-        Parallel::forRanges(count, rowsPerRange, make);
+    m_chain->forRanges(count, rowsPerRange, make);
     for (PartGroups &range : ranges) {
         m_chain->taken(*range.made, m_rowsTaken, range.rows);
         fold(range);

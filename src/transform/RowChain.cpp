@@ -1,5 +1,6 @@
 #include "transform/RowChain.h"
 
+#include "data/Parallel.h"
 #include "data/RowBuilder.h"
 #include "data/RowSink.h"
 #include "data/TableRow.h"
@@ -92,6 +93,20 @@ bool RowChain::start(bool header, int width, QStringList &names, const QList<QSt
     }
     m_given.assign(m_makers.size(), 0);
     return true;
+}
+
+int RowChain::rangeCount(qint64 count, qint64 rowsPerRange) const
+{
+    return needsPlace() ? 1 : Parallel::rangeCount(count, rowsPerRange);
+}
+
+void RowChain::forRanges(qint64 count, qint64 rowsPerRange,
+                         const std::function<void(qint64, qint64, int)> &make) const
+{
+    if (needsPlace())
+        make(0, count, 0);
+    else
+        Parallel::forRanges(count, rowsPerRange, make);
 }
 
 std::unique_ptr<RowChain::Scratch> RowChain::scratch() const

@@ -57,6 +57,11 @@ public:
     }
     // Whether a kind needs the place of each row among all rows (RowMaker::needsPlace).
     bool needsPlace() const { return m_placedFrom < m_makers.size(); }
+    // The chain's rows made in ranges of count rows: rangeCount of them, each made by
+    // make(begin, end, index) on the cores, or one on the calling thread where a kind needs each
+    // row's place, so that the rows are made in order.
+    int rangeCount(qint64 count, qint64 rowsPerRange) const;
+    void forRanges(qint64 count, qint64 rowsPerRange, const std::function<void(qint64, qint64, int)> &make) const;
     // The row made by the kinds before the first that needs its place (on any thread), and by
     // that kind and those after it, once the rows of every part before are taken (taken).
     bool makeBefore(const RowPlaces &rows, qint64 at, Scratch &scratch) const;
