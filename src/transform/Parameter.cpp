@@ -1131,6 +1131,14 @@ int Parameter::pendingColumnNumber() const
     return ok && number > 0 ? number : 0;
 }
 
+int Parameter::inputColumnNumber(int inputId, int widest) const
+{
+    if (m_hasPending)
+        return pendingColumnNumber();
+    const ColumnId id = columnId();
+    return id.id() == inputId && id.serial() >= 1 && id.serial() <= uint(widest) ? int(id.serial()) : 0;
+}
+
 QList<int> Parameter::pendingColumnNumbers(int width, bool sorted) const
 {
     QList<int> numbers;

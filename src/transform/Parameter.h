@@ -173,6 +173,19 @@ public:
     // The column numbers a pending text of an option of columns names once applied to a table
     // this wide, in the order the option reads them (sorted: ascending).
     QList<int> pendingColumnNumbers(int width, bool sorted) const;
+    // The column, or the columns, the option names in the table it reads, as the option stands:
+    // the document's numbers while its text is still pending (against a table this wide), else its
+    // columns in its source's table. Kinds read their options of columns so, in one form whether
+    // the table is held or its rows come as the input reads.
+    int columnNumberAsRead() const { return m_hasPending ? pendingColumnNumber() : columnNumber(); }
+    QList<int> columnNumbersAsRead(int width, bool sorted) const
+    {
+        return m_hasPending ? pendingColumnNumbers(width, sorted) : columnNumbers(sorted);
+    }
+    // The number among the columns of the input of that id, as the input numbers them by place
+    // once read, of the column the option names: the document's number, or that input's column as
+    // an earlier read numbered it (0 for another input's column, one past widest, or none).
+    int inputColumnNumber(int inputId, int widest) const;
     QString pendingText() const { return m_pendingText; }
     int pendingVersion() const { return m_pendingVersion; }
 

@@ -119,6 +119,19 @@ std::shared_ptr<RowMaker> Transform::rowMaker(const DataNode *) const
     return nullptr;
 }
 
+bool Transform::namesColumnsAsRead(const DataNode *input) const
+{
+    for (const Parameter *option : parameters()) {
+        if (!option->isColumnKind() || option->kind() == ParameterKind::Script)
+            continue;
+        if (option->columnSource() && option->columnSource() != input)
+            continue;
+        if (!option->hasPending() && !option->isEmpty())
+            return false;
+    }
+    return true;
+}
+
 void Transform::reportMadeAhead()
 {
     const std::shared_ptr<RowMaker> maker = std::exchange(m_madeAhead, nullptr);

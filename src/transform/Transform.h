@@ -162,6 +162,12 @@ public:
     // RowMaker), for a run that writes its result while that input reads; null when its options
     // do not make rows so. Asked before the run, every other input already up to date.
     virtual std::shared_ptr<RowMaker> rowMaker(const DataNode *input) const;
+    // Whether every option of columns that reads the columns of input (a script's aside) still
+    // names them as the document does, by number, or names none: its maker then reads them
+    // against the columns as the rows come. An option settled against a table read before names
+    // that table's columns, not those the input reads next. The options of another input, read
+    // in full before, are read as settled.
+    bool namesColumnsAsRead(const DataNode *input) const;
     // The next run makes no rows of its own: a maker made them while the input read, and its
     // messages are those the kind reports (null: none, the run is as usual).
     void setMadeAhead(std::shared_ptr<RowMaker> maker, qint64 rows = 0)

@@ -32,20 +32,29 @@ inline int positionInInput(const ColumnId &id, int inputId, int width)
 }
 
 // An option still pending from a document, settled against the columns of an input width wide as
-// it will be against the input once read; it reads them until this ends.
+// it will be against the input once read; it reads them until this ends. An option settled before
+// reads its own source's columns, as it stands.
 class OptionAgainstInput
 {
 public:
-    OptionAgainstInput(Parameter &option, int width) : m_option(option), m_columns(1, width)
+    OptionAgainstInput(Parameter &option, int width)
+        : m_option(option), m_bound(option.hasPending()), m_columns(1, m_bound ? width : 0)
     {
+        if (!m_bound)
+            return;
         m_option.setColumnSource(&m_columns, false);
         m_option.applyPending();
     }
-    ~OptionAgainstInput() { m_option.setColumnSource(nullptr, false); }
+    ~OptionAgainstInput()
+    {
+        if (m_bound)
+            m_option.setColumnSource(nullptr, false);
+    }
     OptionAgainstInput(const OptionAgainstInput &) = delete;
     OptionAgainstInput &operator=(const OptionAgainstInput &) = delete;
 
 private:
     Parameter &m_option;
+    const bool m_bound;
     ColumnsOfInput m_columns;
 };

@@ -241,10 +241,7 @@ bool TransformCount::groupingAhead(int inputId, RowGrouping &grouping) const
     const Parameter *drilldown = parameter(key::Drilldown);
     if (!column || !caseSensitive || !drilldown || drilldown->boolValue())
         return false;
-    // A document's number, or the input's column as an earlier read numbered it.
-    int number = column->pendingColumnNumber();
-    if (!column->hasPending() && column->columnId().id() == inputId && column->columnId().serial() <= (1u << 16))
-        number = int(column->columnId().serial());
+    const int number = column->inputColumnNumber(inputId, 1 << 16);
     if (number < 1)
         return false;
     grouping.keys = {number - 1};

@@ -881,9 +881,7 @@ bool TransformPivot::groupingAhead(int inputId, RowGrouping &grouping) const
         return false;
     keys.insert(keys.end(), columnKeys.begin(), columnKeys.end());
     const Parameter *values = parameter(key::Sum);
-    int number = values->pendingColumnNumber();
-    if (!values->hasPending() && values->columnId().id() == inputId && values->columnId().serial() <= uint(widest))
-        number = int(values->columnId().serial());
+    const int number = values->inputColumnNumber(inputId, widest);
     if (number < 1)
         return false;
     grouping = cellGrouping(std::move(keys), number - 1);

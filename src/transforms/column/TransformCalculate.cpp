@@ -420,22 +420,6 @@ private:
     qint64 m_rows = 0;
 };
 
-std::shared_ptr<RowMaker> TransformCalculate::rowMaker(const DataNode *) const
-{
-    if (!hasParameters(parameterKeys))
-        return nullptr;
-    const auto option = [this](const char *key) { return parameter(key); };
-    const bool binary = isBinaryCalculateOperation(calculateOperationFromName(option(key::Operation)->selectedText()));
-    for (int i = 0; i < 2; ++i) {
-        if (option(i == 0 ? key::Type1 : key::Type2)->selectedIndex() != 0 || (i == 1 && !binary))
-            continue;
-        // Columns still named by the document's numbers: the table's columns are known only
-        // once it is read.
-        if (parameter(i == 0 ? key::Column1 : key::Column2)->pendingColumnNumber() < 1)
-            return nullptr;
-    }
-    return maker();
-}
 
 std::shared_ptr<RowMaker> TransformCalculate::maker() const
 {
@@ -452,7 +436,7 @@ std::shared_ptr<RowMaker> TransformCalculate::maker() const
         if (values[i].isConstant || (i == 1 && !binary))
             continue;
         const Parameter *column = parameter(i == 0 ? key::Column1 : key::Column2);
-        numbers[i] = column->hasPending() ? column->pendingColumnNumber() : column->columnNumber();
+        numbers[i] = column->columnNumberAsRead();
     }
     return std::make_shared<Rows>(operation, values, numbers, option(key::AutoNewName)->boolValue(),
                                   option(key::NewName)->stringValue());

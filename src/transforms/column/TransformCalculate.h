@@ -20,8 +20,6 @@ public:
     // Also points the value options' tooltips at one or two values, as the operation takes.
     QList<EnabledOption> parameterEnabledStates() const override;
     void upgradeStoredOption(QString &key, QString &value, int version) const override;
-    // Value columns named by number in the document.
-    std::shared_ptr<RowMaker> rowMaker(const DataNode *input) const override;
 
 protected:
     std::shared_ptr<RowMaker> maker() const override;

@@ -121,9 +121,7 @@ public:
     bool start(QStringList &names, const QList<QStringList> &) override
     {
         const int width = names.size();
-        const QList<int> numbers =
-            m_option->hasPending() ? m_option->pendingColumnNumbers(width, true) : m_option->columnNumbers(true);
-        for (int number : numbers) {
+        for (int number : m_option->columnNumbersAsRead(width, true)) {
             if (number >= 1 && number <= width)
                 m_columns.append(number - 1);
         }
@@ -169,15 +167,6 @@ private:
     QList<int> m_columns;
 };
 
-std::shared_ptr<RowMaker> TransformConcat::rowMaker(const DataNode *) const
-{
-    const Parameter *columns = parameter(key::Columns);
-    // Columns still named by the document's numbers: the table's columns are known only once
-    // it is read.
-    if (!columns || !columns->hasPending())
-        return nullptr;
-    return maker();
-}
 
 std::shared_ptr<RowMaker> TransformConcat::maker() const
 {

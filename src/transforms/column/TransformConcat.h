@@ -17,7 +17,6 @@ public:
         return QStringLiteral("Concatenate selected columns into a single new column.");
     }
     QList<EnabledOption> parameterEnabledStates() const override;
-    std::shared_ptr<RowMaker> rowMaker(const DataNode *input) const override;
 
 private:
     class Rows;

@@ -50,8 +50,7 @@ public:
         const int width = names.size();
         m_width = width;
         QList<int> numbers;
-        for (int number : m_option->hasPending() ? m_option->pendingColumnNumbers(width, true)
-                                                 : ColumnShapeSupport::selectedNumbers(m_option.get())) {
+        for (int number : m_option->columnNumbersAsRead(width, true)) {
             if (number <= width && (numbers.isEmpty() || numbers.last() != number))
                 numbers.append(number);
         }
@@ -178,15 +177,6 @@ Dataset TransformCopy::executeRefused(const QList<DataNode *> &inputs)
     return MadeOfRows::executeRefused(inputs);
 }
 
-std::shared_ptr<RowMaker> TransformCopy::rowMaker(const DataNode *) const
-{
-    const Parameter *columns = parameter(key::Columns);
-    // Columns still named by the document's numbers: the table's columns are known only once it
-    // is read.
-    if (!columns || !columns->hasPending())
-        return nullptr;
-    return maker();
-}
 
 std::shared_ptr<RowMaker> TransformCopy::maker() const
 {

@@ -125,13 +125,11 @@ public:
         m_positions.clear();
         m_formats.clear();
         // Tests still naming their columns by the document's numbers read against the columns as
-        // the input will number them once read; others name the input's columns.
-        const bool pending = m_option->hasPending();
-        if (pending) {
+        // the input will number them once read (and so on when started again); others name the
+        // input's columns.
+        m_asRead = m_asRead || m_option->hasPending();
+        {
             const OptionAgainstInput settled(*m_option, width);
-            m_table = m_option->ifTableValue();
-            m_text = m_option->toString();
-        } else {
             m_table = m_option->ifTableValue();
             m_text = m_option->toString();
         }
@@ -148,7 +146,7 @@ public:
         std::vector<char> needsFormat(size_t(width), 0);
         for (const IfBranch &branch : qAsConst(m_table.branches)) {
             for (const Condition &test : branch.tests) {
-                const int position = pending ? positionOf(test, width) : positionRead(test, width);
+                const int position = m_asRead ? positionOf(test, width) : positionRead(test, width);
                 m_positions.push_back(position);
                 if (position == noColumn || !comparesDates(test, dateFormats))
                     continue;
@@ -299,6 +297,7 @@ private:
     const bool m_caseSensitive;
     IfTable m_table;
     QString m_text;
+    bool m_asRead = false;
     ColumnReferences m_references;
     std::unique_ptr<ReferringTexts> m_referring;
     // By test, branch after branch: its column's position.
@@ -341,15 +340,6 @@ void TransformIf::createParameters(const QList<DataNode *> &inputs, bool useSave
     addParameter(caseSensitive);
 }
 
-std::shared_ptr<RowMaker> TransformIf::rowMaker(const DataNode *) const
-{
-    const Parameter *table = parameter(key::If);
-    // Tests still naming their columns by the document's numbers: the table's columns are known
-    // only once it is read.
-    if (!table || !table->hasPending())
-        return nullptr;
-    return maker();
-}
 
 std::shared_ptr<RowMaker> TransformIf::maker() const
 {

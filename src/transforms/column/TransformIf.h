@@ -13,9 +13,6 @@ public:
     QSet<QString> keywords() const override;
     void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override;
     std::unique_ptr<Transform> clone() const override { return cloneAs<TransformIf>(); }
-    // The new cell of each row of the row alone, where the tests still name their columns by the
-    // document's numbers and the date formats that decide them are found in the first rows.
-    std::shared_ptr<RowMaker> rowMaker(const DataNode *input) const override;
     QString description() const override
     {
         return QStringLiteral("Create a new column with values conditional on other columns.");

@@ -88,10 +88,6 @@ private:
     const QString m_value;
 };
 
-std::shared_ptr<RowMaker> TransformNewCol::rowMaker(const DataNode *) const
-{
-    return maker();
-}
 
 std::shared_ptr<RowMaker> TransformNewCol::maker() const
 {

@@ -56,15 +56,6 @@ Dataset TransformRemoveCols::executeRefused(const QList<DataNode *> &inputs)
     return Dataset();
 }
 
-std::shared_ptr<RowMaker> TransformRemoveCols::rowMaker(const DataNode *) const
-{
-    const Parameter *columns = parameter(key::Columns);
-    // Columns still named by the document's numbers: the table's columns are known only once
-    // it is read.
-    if (!columns || !columns->hasPending())
-        return nullptr;
-    return maker();
-}
 
 std::shared_ptr<RowMaker> TransformRemoveCols::maker() const
 {
@@ -83,9 +74,7 @@ std::shared_ptr<RowMaker> TransformRemoveCols::maker() const
     const std::shared_ptr<const Parameter> option(columns->clone());
     return std::make_shared<SelectedColumnsRows>(
         [option, kept](const SelectedColumnsRows &, int width) {
-            return kept(option->hasPending() ? option->pendingColumnNumbers(width, true)
-                                             : ColumnShapeSupport::selectedNumbers(option.get()),
-                        width);
+            return kept(option->columnNumbersAsRead(width, true), width);
         },
         [kept](const Transform &kind, int width) {
             return kept(ColumnShapeSupport::selectedNumbers(kind.parameter(key::Columns)), width);

@@ -14,8 +14,6 @@ public:
     QSet<QString> keywords() const override;
     void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override;
     std::unique_ptr<Transform> clone() const override { return cloneAs<TransformRemoveCols>(); }
-    // Kept columns named by number in the document.
-    std::shared_ptr<RowMaker> rowMaker(const DataNode *input) const override;
     // The kept columns, whatever is used below.
     ColumnsRead columnsRead(int input, const ColumnsRead &used) const override;
     QString description() const override

@@ -133,15 +133,6 @@ Dataset TransformRenameCols::executeRefused(const QList<DataNode *> &)
     return Dataset();
 }
 
-std::shared_ptr<RowMaker> TransformRenameCols::rowMaker(const DataNode *) const
-{
-    const Parameter *renames = parameter(key::RenameColumns);
-    // Renames still named by the document's numbers: the table's columns are known only once it
-    // is read.
-    if (!renames || !renames->hasPending())
-        return nullptr;
-    return maker();
-}
 
 std::shared_ptr<RowMaker> TransformRenameCols::maker() const
 {

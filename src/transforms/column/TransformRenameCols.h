@@ -13,8 +13,6 @@ public:
     QSet<QString> keywords() const override;
     void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override;
     std::unique_ptr<Transform> clone() const override { return cloneAs<TransformRenameCols>(); }
-    // Renames named by number in the document.
-    std::shared_ptr<RowMaker> rowMaker(const DataNode *input) const override;
     // Only the names change: what is used below is what is read.
     ColumnsRead columnsRead(int, const ColumnsRead &used) const override { return used; }
     QString description() const override { return QStringLiteral("Rename column headers."); }

@@ -32,15 +32,6 @@ void TransformReorder::createParameters(const QList<DataNode *> &inputs, bool us
                                QStringLiteral("Drag columns to reorder"), source));
 }
 
-std::shared_ptr<RowMaker> TransformReorder::rowMaker(const DataNode *) const
-{
-    const Parameter *columns = parameter(key::Columns);
-    // Columns still named by the document's numbers: the table's columns are known only once
-    // it is read.
-    if (!columns || !columns->hasPending())
-        return nullptr;
-    return maker();
-}
 
 std::shared_ptr<RowMaker> TransformReorder::maker() const
 {

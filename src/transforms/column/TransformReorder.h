@@ -13,8 +13,6 @@ public:
     QSet<QString> keywords() const override;
     void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override;
     std::unique_ptr<Transform> clone() const override { return cloneAs<TransformReorder>(); }
-    // An order named by number in the document.
-    std::shared_ptr<RowMaker> rowMaker(const DataNode *input) const override;
     QString description() const override { return QStringLiteral("Drag columns to reorder."); }
 
 protected:

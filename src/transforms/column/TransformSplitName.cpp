@@ -350,22 +350,13 @@ private:
 
 } // namespace
 
-std::shared_ptr<RowMaker> TransformSplitName::rowMaker(const DataNode *) const
-{
-    const Parameter *column = parameter(key::Column);
-    // A column still named by the document's number: the table's columns are known only once it
-    // is read.
-    if (!column || column->pendingColumnNumber() < 1)
-        return nullptr;
-    return maker();
-}
 
 std::shared_ptr<RowMaker> TransformSplitName::maker() const
 {
     const Parameter *column = parameter(key::Column);
     if (!column)
         return nullptr;
-    const int number = column->hasPending() ? column->pendingColumnNumber() : column->columnNumber();
+    const int number = column->columnNumberAsRead();
     if (number < 1)
         return nullptr;
     const Parameter *numberLast = parameter(key::NumLast);

@@ -15,9 +15,6 @@ public:
     void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override;
     std::unique_ptr<Transform> clone() const override { return cloneAs<TransformSplitName>(); }
     int cellsAddedInPlace(int input, const QList<int> &inputWidths) const override;
-    // Each row's name split of the row alone, where the name column is still named by the
-    // document's number.
-    std::shared_ptr<RowMaker> rowMaker(const DataNode *input) const override;
     QString description() const override
     {
         return QStringLiteral("Split a column containing people's names into separate columns for "

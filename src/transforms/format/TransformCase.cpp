@@ -99,15 +99,6 @@ ColumnsRead TransformCase::columnsRead(int, const ColumnsRead &used) const
     return columnsReadRewriting(parameter(key::Columns), used);
 }
 
-std::shared_ptr<RowMaker> TransformCase::rowMaker(const DataNode *) const
-{
-    const Parameter *columns = parameter(key::Columns);
-    // Columns still named by the document's numbers: the table's columns are known only once it
-    // is read.
-    if (!columns || !columns->hasPending())
-        return nullptr;
-    return maker();
-}
 
 std::shared_ptr<RowMaker> TransformCase::maker() const
 {

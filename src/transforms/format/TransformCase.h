@@ -14,8 +14,6 @@ public:
     std::unique_ptr<Transform> clone() const override { return cloneAs<TransformCase>(); }
     // The columns used below and those rewritten.
     ColumnsRead columnsRead(int input, const ColumnsRead &used) const override;
-    // Columns named by number in the document.
-    std::shared_ptr<RowMaker> rowMaker(const DataNode *input) const override;
     QString description() const override
     {
         return QStringLiteral("Change the case in the selected column(s).");

@@ -53,15 +53,6 @@ void TransformChop::createParameters(const QList<DataNode *> &inputs, bool useSa
     addParameter(from);
 }
 
-std::shared_ptr<RowMaker> TransformChop::rowMaker(const DataNode *) const
-{
-    const Parameter *columns = parameter(key::Columns);
-    // Columns still named by the document's numbers: the table's columns are known only once it
-    // is read.
-    if (!columns || !columns->hasPending())
-        return nullptr;
-    return maker();
-}
 
 std::shared_ptr<RowMaker> TransformChop::maker() const
 {

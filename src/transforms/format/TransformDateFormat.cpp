@@ -398,15 +398,6 @@ private:
 
 } // namespace
 
-std::shared_ptr<RowMaker> TransformDateFormat::rowMaker(const DataNode *) const
-{
-    const Parameter *columns = parameter(key::Columns);
-    // Columns still named by the document's numbers: the table's columns are known only once it
-    // is read.
-    if (!columns || !columns->hasPending())
-        return nullptr;
-    return maker();
-}
 
 std::shared_ptr<RowMaker> TransformDateFormat::maker() const
 {

@@ -14,7 +14,6 @@ public:
     QSet<QString> keywords() const override;
     void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override;
     std::unique_ptr<Transform> clone() const override { return cloneAs<TransformDecode>(); }
-    std::shared_ptr<RowMaker> rowMaker(const DataNode *input) const override;
     QString description() const override
     {
         return QStringLiteral("Convert to/from Base64 encoding, URL encoding, escaped HTML or escaped XML.");

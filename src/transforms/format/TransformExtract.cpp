@@ -168,15 +168,6 @@ QList<EnabledOption> TransformExtract::parameterEnabledStates() const
     return states;
 }
 
-std::shared_ptr<RowMaker> TransformExtract::rowMaker(const DataNode *) const
-{
-    const Parameter *columns = parameter(key::Columns);
-    // Columns still named by the document's numbers: the table's columns are known only once it
-    // is read.
-    if (!columns || !columns->hasPending())
-        return nullptr;
-    return maker();
-}
 
 std::shared_ptr<RowMaker> TransformExtract::maker() const
 {

@@ -12,7 +12,6 @@ public:
     QSet<QString> keywords() const override;
     void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override;
     std::unique_ptr<Transform> clone() const override { return cloneAs<TransformExtract>(); }
-    std::shared_ptr<RowMaker> rowMaker(const DataNode *input) const override;
     QString description() const override { return QStringLiteral("Extract text in the selected column(s)."); }
     QList<EnabledOption> parameterEnabledStates() const override;
 

@@ -114,15 +114,6 @@ Dataset TransformInsert::executeRefused(const QList<DataNode *> &inputs)
     return out;
 }
 
-std::shared_ptr<RowMaker> TransformInsert::rowMaker(const DataNode *) const
-{
-    const Parameter *columns = parameter(key::Columns);
-    // Columns still named by the document's numbers: the table's columns are known only once it
-    // is read.
-    if (!columns || !columns->hasPending())
-        return nullptr;
-    return maker();
-}
 
 std::shared_ptr<RowMaker> TransformInsert::maker() const
 {

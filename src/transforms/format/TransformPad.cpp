@@ -66,15 +66,6 @@ void TransformPad::createParameters(const QList<DataNode *> &inputs, bool useSav
     addParameter(with);
 }
 
-std::shared_ptr<RowMaker> TransformPad::rowMaker(const DataNode *) const
-{
-    const Parameter *columns = parameter(key::Columns);
-    // Columns still named by the document's numbers: the table's columns are known only once it
-    // is read.
-    if (!columns || !columns->hasPending())
-        return nullptr;
-    return maker();
-}
 
 std::shared_ptr<RowMaker> TransformPad::maker() const
 {

@@ -14,8 +14,6 @@ public:
     std::unique_ptr<Transform> clone() const override { return cloneAs<TransformReplaceMulti>(); }
     // The columns used below and those rewritten (every column where a term names columns).
     ColumnsRead columnsRead(int input, const ColumnsRead &used) const override;
-    // Terms that name no column, columns named by number in the document.
-    std::shared_ptr<RowMaker> rowMaker(const DataNode *input) const override;
     QString description() const override
     {
         return QStringLiteral("Replace multiple text in the selected column(s).");

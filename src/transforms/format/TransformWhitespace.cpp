@@ -204,15 +204,6 @@ ColumnsRead TransformWhitespace::columnsRead(int, const ColumnsRead &used) const
     return columnsReadRewriting(parameter(key::Columns), used);
 }
 
-std::shared_ptr<RowMaker> TransformWhitespace::rowMaker(const DataNode *) const
-{
-    const Parameter *columns = parameter(key::Columns);
-    // Columns still named by the document's numbers: the table's columns are known only once it
-    // is read.
-    if (!columns || !columns->hasPending())
-        return nullptr;
-    return maker();
-}
 
 std::shared_ptr<RowMaker> TransformWhitespace::maker() const
 {

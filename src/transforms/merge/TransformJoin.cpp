@@ -371,7 +371,7 @@ bool TransformJoin::joinsTopRowByRow(const DataNode *top) const
     // it is read.
     return by && include1 && include2 && caseSensitive && report && topKey && by->selectedIndex() == 0
            && !include1->boolValue() && !include2->boolValue() && !report->boolValue()
-           && topKey->pendingColumnNumber() > 0;
+           && namesColumnsAsRead(top) && topKey->columnNumberAsRead() > 0;
 }
 
 std::unique_ptr<JoinedRows> TransformJoin::rowsJoinedAhead(const DataNode *top, const DataNode *bottom) const
@@ -379,13 +379,14 @@ std::unique_ptr<JoinedRows> TransformJoin::rowsJoinedAhead(const DataNode *top, 
     const Parameter *topKey = parameterForNode(top);
     const Parameter *bottomKey = parameterForNode(bottom);
     const Parameter *caseSensitive = parameter(key::CaseSensitive);
-    if (!joinsTopRowByRow(top) || !bottomKey || bottomKey == topKey || bottomKey->hasPending())
+    // The bottom's key names a column of the table read in full before.
+    if (!joinsTopRowByRow(top) || !bottomKey || bottomKey == topKey)
         return nullptr;
     const int bottomNumber = bottomKey->columnNumberIn(bottom->dataset());
     if (bottomNumber < 1)
         return nullptr;
     return std::make_unique<JoinedRowsByKey>(bottom->dataset(), bottomNumber - 1, caseSensitive->boolValue(),
-                                        topKey->pendingColumnNumber() - 1);
+                                        topKey->columnNumberAsRead() - 1);
 }
 
 void TransformJoin::setJoinedAhead(qint64 rows, int topKey, int bottomKey)

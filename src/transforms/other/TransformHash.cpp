@@ -269,15 +269,6 @@ QList<EnabledOption> TransformHash::parameterEnabledStates() const
     return {{QLatin1String(key::Secret), hashing->selectedIndex() == hmacIndex ? 1 : 0}};
 }
 
-std::shared_ptr<RowMaker> TransformHash::rowMaker(const DataNode *) const
-{
-    const Parameter *columns = parameter(key::Columns);
-    // Columns still named by the document's numbers: the table's columns are known only once it
-    // is read.
-    if (!columns || !columns->hasPending())
-        return nullptr;
-    return maker();
-}
 
 std::shared_ptr<RowMaker> TransformHash::maker() const
 {

@@ -17,7 +17,6 @@ public:
     QSet<QString> keywords() const override;
     void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override;
     std::unique_ptr<Transform> clone() const override { return cloneAs<TransformHash>(); }
-    std::shared_ptr<RowMaker> rowMaker(const DataNode *input) const override;
     QString description() const override { return QStringLiteral("Perform a one-way hashing."); }
     QList<EnabledOption> parameterEnabledStates() const override;
 

@@ -275,10 +275,6 @@ void TransformSubstitute::createParameters(const QList<DataNode *> &inputs, bool
     addParameter(script);
 }
 
-std::shared_ptr<RowMaker> TransformSubstitute::rowMaker(const DataNode *) const
-{
-    return maker();
-}
 
 std::shared_ptr<RowMaker> TransformSubstitute::maker() const
 {

@@ -81,10 +81,6 @@ void TransformUUID::createParameters(const QList<DataNode *> &inputs, bool useSa
     addParameter(format);
 }
 
-std::shared_ptr<RowMaker> TransformUUID::rowMaker(const DataNode *) const
-{
-    return maker();
-}
 
 // Every identifier is drawn on its own from the system's generator, so parts of the rows may draw
 // theirs on different cores.

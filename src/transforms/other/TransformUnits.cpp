@@ -336,15 +336,6 @@ QList<EnabledOption> TransformUnits::parameterEnabledStates() const
     return states;
 }
 
-std::shared_ptr<RowMaker> TransformUnits::rowMaker(const DataNode *) const
-{
-    const Parameter *columns = parameter(key::Columns);
-    // Columns still named by the document's numbers: the table's columns are known only once it
-    // is read.
-    if (!columns || !columns->hasPending())
-        return nullptr;
-    return maker();
-}
 
 std::shared_ptr<RowMaker> TransformUnits::maker() const
 {

@@ -15,7 +15,6 @@ public:
     QSet<QString> keywords() const override;
     void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override;
     std::unique_ptr<Transform> clone() const override { return cloneAs<TransformUnits>(); }
-    std::shared_ptr<RowMaker> rowMaker(const DataNode *input) const override;
     QString description() const override
     {
         return QStringLiteral("Change units of time, length, temperature etc.");

@@ -109,10 +109,6 @@ void TransformRowNum::createParameters(const QList<DataNode *> &inputs, bool use
     addParameter(every);
 }
 
-std::shared_ptr<RowMaker> TransformRowNum::rowMaker(const DataNode *) const
-{
-    return maker();
-}
 
 std::shared_ptr<RowMaker> TransformRowNum::maker() const
 {

@@ -198,6 +198,11 @@ MadeRows::Outcome MadeRows::run(Transform &kind, RowMaker &maker, DataNode &inpu
     return maker.report(kind) ? Outcome::Made : Outcome::ReportRefused;
 }
 
+std::shared_ptr<RowMaker> MadeOfRows::rowMaker(const DataNode *input) const
+{
+    return namesColumnsAsRead(input) ? maker() : nullptr;
+}
+
 Dataset MadeOfRows::execute(const QList<DataNode *> &inputs)
 {
     Dataset out;

@@ -23,6 +23,9 @@ public:
     using Transform::Transform;
 
     Dataset execute(const QList<DataNode *> &inputs) final;
+    // The maker, where the kind's options of columns read the input's columns as it will number
+    // them once read (namesColumnsAsRead).
+    std::shared_ptr<RowMaker> rowMaker(const DataNode *input) const final;
 
 protected:
     // The maker of the kind's rows as its options read now, each option of columns read against

@@ -29,20 +29,20 @@ inline ColumnsRead columnsReadRewriting(const Parameter *columns, const ColumnsR
     return read;
 }
 
-// The positions of the columns an option of columns names, each once and in ascending order: as
-// its text still pending from a document reads against a table this wide (the columns a maker
-// makes its rows of)...
-inline QList<int> pendingPositions(const Parameter &columns, int width)
+// The positions of the columns an option of columns names, each once and in ascending order, in
+// a table this wide (see Parameter::columnNumbersAsRead).
+inline QList<int> positionsOf(const Parameter &columns, int width)
 {
     QList<int> positions;
-    for (int number : columns.pendingColumnNumbers(width, true)) {
+    for (int number : columns.columnNumbersAsRead(width, true)) {
         if (positions.isEmpty() || positions.last() != number - 1)
             positions.append(number - 1);
     }
     return positions;
 }
 
-// ...and as the option reads them once the kind ran (over the table's header, at its report).
+// The positions of the columns an option of columns names as the option reads them once the kind
+// ran (over the table's header, at its report), each once and in ascending order.
 inline QList<int> positionsRead(const Parameter &columns)
 {
     QList<int> positions;
@@ -51,13 +51,6 @@ inline QList<int> positionsRead(const Parameter &columns)
             positions.append(number - 1);
     }
     return positions;
-}
-
-// The positions of the columns an option of columns names, each once and in ascending order, in
-// a table this wide: as its text pending from a document reads, or else as it reads.
-inline QList<int> positionsOf(const Parameter &columns, int width)
-{
-    return columns.hasPending() ? pendingPositions(columns, width) : positionsRead(columns);
 }
 
 // The rows of a kind that rewrites the selected cells of every row, each of its own text alone
