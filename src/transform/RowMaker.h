@@ -93,6 +93,18 @@ public:
     // longer read as they did at start, so that the rows made are not its rows.
     virtual bool report(Transform &kind) const = 0;
 
+    // Told by whoever asks the kind for the maker: the kind's options as they then read
+    // (Transform::optionsRevision). The maker's rows are the kind's while they read so: madeOf.
+    void setOptionsRevision(quint64 revision)
+    {
+        m_optionsRevision = revision;
+        m_revisionKnown = true;
+    }
+    bool madeOf(const Transform &kind) const
+    {
+        return !m_revisionKnown || m_optionsRevision == kind.optionsRevision();
+    }
+
     // The rows of the result made of the parts folded: fewer than the rows given where the kind
     // leaves rows out. Whoever folds a part counts its rows made (countRowsMade) as it folds it.
     qint64 rowsMade() const { return m_rowsMade; }
@@ -100,6 +112,8 @@ public:
 
 private:
     qint64 m_rowsMade = 0;
+    quint64 m_optionsRevision = 0;
+    bool m_revisionKnown = false;
     bool m_sampleWhole = false;
 };
 

@@ -137,7 +137,7 @@ void Transform::reportMadeAhead()
     const std::shared_ptr<RowMaker> maker = std::exchange(m_madeAhead, nullptr);
     m_rowsMadeByMaker = maker ? m_madeAheadRows : 0;
     // Options read otherwise than when the rows were made: the file written of them must go.
-    MIROVANE_CHECK(!maker || maker->report(*this), m_rowsMadeByMaker = 0);
+    MIROVANE_CHECK(!maker || (maker->madeOf(*this) && maker->report(*this)), m_rowsMadeByMaker = 0);
 }
 
 bool Transform::hasKeyColumns() const
@@ -432,6 +432,7 @@ void Transform::addParameter(Parameter *parameter)
 
 void Transform::announceParameterChange(Parameter *parameter)
 {
+    ++m_optionsRevision;
     if (m_quiet)
         return;
     if (m_parameterListener)

@@ -210,6 +210,10 @@ public:
     void setParameterListener(ParameterListener *listener) { m_parameterListener = listener; }
     // The option was given a value (by an editor, a command, the kind itself): the listener hears of it.
     void announceParameterChange(Parameter *parameter);
+    // Counts every change made to an option's value (a document's text read against the columns
+    // changes none): a maker made of the options as they read at one count makes the kind's rows
+    // only while the count stays.
+    quint64 optionsRevision() const { return m_optionsRevision; }
 
     // Messages of the last run. clearMessages also clears the error flag.
     void clearMessages();
@@ -311,6 +315,7 @@ private:
     QString m_resultMessage;
     bool m_error = false;
     bool m_quiet = false; // while deferred options are made
+    quint64 m_optionsRevision = 0;
     qint64 m_rowsLeftOutAbove = 0;
     const CancelToken *m_runStop = nullptr;
     std::shared_ptr<RowMaker> m_madeAhead;

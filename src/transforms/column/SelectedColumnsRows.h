@@ -21,13 +21,12 @@ class SelectedColumnsRows : public RowMaker, public PlacesColumns
 {
 public:
     // columnsAt(maker, width): the positions kept, in their order, of a table that wide (over a
-    // held table, of its identities: the maker's heldColumn); columnsOf(kind, width): the same as
-    // the kind's options read them once it ran; message(width, columns): its result message.
+    // held table, of its identities: the maker's heldColumn); message(width, columns): its result
+    // message.
     // named: the result always has a header (the columns keep the names they were shown by).
     SelectedColumnsRows(std::function<QVector<int>(const SelectedColumnsRows &, int)> columnsAt,
-                        std::function<QVector<int>(const Transform &, int)> columnsOf,
                         std::function<QString(int, const QVector<int> &)> message, bool named)
-        : m_columnsAt(std::move(columnsAt)), m_columnsOf(std::move(columnsOf)), m_message(std::move(message)),
+        : m_columnsAt(std::move(columnsAt)), m_message(std::move(message)),
           m_named(named)
     {
     }
@@ -95,15 +94,12 @@ public:
 
     bool report(Transform &kind) const override
     {
-        if (m_columnsOf(kind, m_width) != m_columns)
-            return false;
         kind.setResultMessage(m_message(m_width, m_columns));
         return true;
     }
 
 private:
     const std::function<QVector<int>(const SelectedColumnsRows &, int)> m_columnsAt;
-    const std::function<QVector<int>(const Transform &, int)> m_columnsOf;
     const std::function<QString(int, const QVector<int> &)> m_message;
     const bool m_named;
     int m_width = 0;

@@ -56,7 +56,6 @@ public:
         }
         if (numbers.isEmpty() || m_copies <= 0)
             return true;
-        m_numbers = numbers;
         m_added = m_copies * numbers.size();
         // The copies' cells are what the run adds: a long table takes as many as a short one
         // holds. More leave a held table as it was.
@@ -113,11 +112,6 @@ public:
 
     bool report(Transform &kind) const override
     {
-        const Parameter *columns = kind.parameter(QLatin1String(key::Columns));
-        if (!columns)
-            return false;
-        if (!m_numbers.isEmpty() && ColumnShapeSupport::selectedNumbers(columns) != m_numbers)
-            return false;
         if (m_tooLarge) {
             kind.addWarning(ColumnShapeSupport::tooLargeWarning(heldRows(), m_added));
             kind.setResultMessage(QStringLiteral("No changes"));
@@ -139,7 +133,6 @@ private:
     const std::unique_ptr<Parameter> m_option;
     const qint64 m_copies;
     QVector<int> m_sources;
-    QList<int> m_numbers;
     qint64 m_added = 0;
     bool m_tooLarge = false;
     int m_width = 0;

@@ -76,9 +76,6 @@ std::shared_ptr<RowMaker> TransformRemoveCols::maker() const
         [option, kept](const SelectedColumnsRows &, int width) {
             return kept(option->columnNumbersAsRead(width, true), width);
         },
-        [kept](const Transform &kind, int width) {
-            return kept(ColumnShapeSupport::selectedNumbers(kind.parameter(key::Columns)), width);
-        },
         [](int width, const QVector<int> &columns) {
             if (columns.size() == width)
                 return QStringLiteral("No changes");

@@ -19,15 +19,6 @@ namespace key {
 constexpr char RenameColumns[] = "RenameColumns";
 } // namespace key
 
-// The new names of a rename list, in its order.
-QStringList newNames(const Parameter &renames)
-{
-    QStringList names;
-    for (const ColumnRename &rename : renames.columnRenamesValue())
-        names.append(rename.newName);
-    return names;
-}
-
 // The rows of a run: they pass as they are and only the names change, each rename finding its
 // column by identity wherever upstream has moved it.
 class RenamedRows : public RowMaker, public PlacesColumns
@@ -66,7 +57,6 @@ public:
             ++m_changed;
         }
         m_names = names;
-        m_renamed = newNames(*m_option);
         return true;
     }
 
@@ -80,9 +70,6 @@ public:
 
     bool report(Transform &kind) const override
     {
-        const Parameter *renames = kind.parameter(QLatin1String(key::RenameColumns));
-        if (!renames || newNames(*renames) != m_renamed)
-            return false;
         QMap<QString, int> counts;
         for (const QString &name : m_names)
             ++counts[name];
@@ -101,7 +88,6 @@ public:
 private:
     const std::unique_ptr<Parameter> m_option;
     QStringList m_names;
-    QStringList m_renamed;
     qint64 m_changed = 0;
 };
 

@@ -67,10 +67,6 @@ std::shared_ptr<RowMaker> TransformReorder::maker() const
                 numbers.append(rows.heldColumn(id) + 1);
             return order(numbers, width);
         },
-        [order](const Transform &kind, int width) {
-            const Parameter *now = kind.parameter(key::Columns);
-            return now ? order(now->columnNumbers(false), width) : QVector<int>();
-        },
         [](int, const QVector<int> &columns) {
             int moved = 0;
             for (int d = 0; d < columns.size(); ++d) {

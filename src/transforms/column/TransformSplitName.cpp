@@ -329,9 +329,6 @@ public:
 
     bool report(Transform &kind) const override
     {
-        const Parameter *column = kind.parameter(key::Column);
-        if (!column || column->columnNumber() != m_number)
-            return false;
         reportEmptyParts(kind, m_parts, m_empty);
         kind.setResultMessage(QStringLiteral("%1 added").arg(
             ColumnShapeSupport::countText(m_parts.size(), QStringLiteral("col"), QStringLiteral("cols"))));

@@ -329,15 +329,10 @@ public:
 
     bool report(Transform &kind) const override
     {
-        const Parameter *columns = kind.parameter(QLatin1String(key::Columns));
-        if (!columns)
-            return false;
         if (m_formats.inputFormat.isEmpty()) {
             kind.setResultMessage(QStringLiteral("No changes"));
             return true;
         }
-        if (positionsRead(*columns) != m_columns)
-            return false;
         reportDates(kind, m_nonDates, m_formats.inputLabel, m_formats.inputFormat, m_changed,
                     m_rows * m_columns.size());
         return true;

@@ -251,9 +251,6 @@ public:
 
     bool report(Transform &kind) const override
     {
-        const Parameter *columns = kind.parameter(QLatin1String(key::Columns));
-        if (!columns || positionsRead(*columns) != m_columns)
-            return false;
         if (m_columns.isEmpty()) {
             kind.setResultMessage(QStringLiteral("No changes"));
             return true;

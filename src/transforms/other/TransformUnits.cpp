@@ -239,15 +239,10 @@ public:
 
     bool report(Transform &kind) const override
     {
-        const Parameter *columns = kind.parameter(QLatin1String(key::Columns));
-        if (!columns)
-            return false;
         if (m_nothing) {
             kind.setResultMessage(QStringLiteral("No changes"));
             return true;
         }
-        if (positionsRead(*columns) != m_columns)
-            return false;
         reportUnits(kind, m_nonNumeric, m_changed, m_unchanged);
         return true;
     }

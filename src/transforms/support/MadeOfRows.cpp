@@ -99,6 +99,7 @@ bool startMaker(Transform &kind, RowMaker &maker, const Dataset &in, QStringList
 
 MadeRows::Outcome MadeRows::run(Transform &kind, RowMaker &maker, DataNode &input, Dataset &out)
 {
+    maker.setOptionsRevision(kind.optionsRevision());
     const Dataset &in = input.dataset();
     const int width = in.columnCount();
     const QStringList before = in.columnNames();
@@ -195,12 +196,15 @@ MadeRows::Outcome MadeRows::run(Transform &kind, RowMaker &maker, DataNode &inpu
     }
     if (kind.hasMadeAhead())
         return Outcome::MadeAhead;
-    return maker.report(kind) ? Outcome::Made : Outcome::ReportRefused;
+    return maker.madeOf(kind) && maker.report(kind) ? Outcome::Made : Outcome::ReportRefused;
 }
 
 std::shared_ptr<RowMaker> MadeOfRows::rowMaker(const DataNode *input) const
 {
-    return namesColumnsAsRead(input) ? maker() : nullptr;
+    std::shared_ptr<RowMaker> rows = namesColumnsAsRead(input) ? maker() : nullptr;
+    if (rows)
+        rows->setOptionsRevision(optionsRevision());
+    return rows;
 }
 
 Dataset MadeOfRows::execute(const QList<DataNode *> &inputs)

@@ -41,18 +41,6 @@ inline QList<int> positionsOf(const Parameter &columns, int width)
     return positions;
 }
 
-// The positions of the columns an option of columns names as the option reads them once the kind
-// ran (over the table's header, at its report), each once and in ascending order.
-inline QList<int> positionsRead(const Parameter &columns)
-{
-    QList<int> positions;
-    for (int number : columns.columnNumbers(true)) {
-        if (positions.isEmpty() || positions.last() != number - 1)
-            positions.append(number - 1);
-    }
-    return positions;
-}
-
 // The rows of a kind that rewrites the selected cells of every row, each of its own text alone
 // (Case, Whitespace, Replace, Pad, Hash...): each part counts the cells changed and unchanged, and
 // the kind reports them ("No changes" where no cell changed, as a run over no column says too).
@@ -148,12 +136,6 @@ public:
 
     bool report(Transform &kind) const override
     {
-        if (!m_changesNothing) {
-            // The columns the run over none read of the table's header.
-            const Parameter *columns = kind.parameter(QStringLiteral("Columns"));
-            if (!columns || positionsRead(*columns) != m_columns)
-                return false;
-        }
         if (m_warnings) {
             for (const QString &line : m_warnings(!m_columns.isEmpty()))
                 kind.addWarning(line);
