@@ -1139,6 +1139,38 @@ int Parameter::inputColumnNumber(int inputId, int widest) const
     return id.id() == inputId && id.serial() >= 1 && id.serial() <= uint(widest) ? int(id.serial()) : 0;
 }
 
+bool Parameter::inputSortColumns(int inputId, int widest, std::vector<std::pair<int, bool>> &columns) const
+{
+    columns.clear();
+    if (m_hasPending) {
+        // Signed column numbers, the sign the direction; 0 and the smallest int name no column.
+        ParameterText::Elements stored(m_pendingText);
+        const int count = m_pendingText.isEmpty() ? 0 : stored.size();
+        for (int i = 0; i < count; ++i) {
+            bool ok = false;
+            const int number = stored.toInt(i, &ok);
+            if (!ok || number == 0 || number == std::numeric_limits<int>::min()) {
+                columns.emplace_back(-1, true);
+                continue;
+            }
+            if (std::abs(number) > widest)
+                return false;
+            columns.emplace_back(std::abs(number) - 1, number > 0);
+        }
+        return true;
+    }
+    for (const SortColumn &entry : sortColumnsValue()) {
+        if (entry.column.isNull()) {
+            columns.emplace_back(-1, entry.ascending);
+            continue;
+        }
+        if (entry.column.id() != inputId || entry.column.serial() < 1 || entry.column.serial() > uint(widest))
+            return false;
+        columns.emplace_back(int(entry.column.serial()) - 1, entry.ascending);
+    }
+    return true;
+}
+
 QList<int> Parameter::pendingColumnNumbers(int width, bool sorted) const
 {
     QList<int> numbers;

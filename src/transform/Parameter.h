@@ -13,6 +13,8 @@
 #include <QVariant>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 class DataNode;
 class Dataset;
@@ -186,6 +188,10 @@ public:
     // once read, of the column the option names: the document's number, or that input's column as
     // an earlier read numbered it (0 for another input's column, one past widest, or none).
     int inputColumnNumber(int inputId, int widest) const;
+    // The same for an option of sort columns: each entry's place among the input's columns (-1
+    // for an entry naming no column) and whether it sorts ascending. False where an entry names a
+    // column past widest or of another input.
+    bool inputSortColumns(int inputId, int widest, std::vector<std::pair<int, bool>> &columns) const;
     QString pendingText() const { return m_pendingText; }
     int pendingVersion() const { return m_pendingVersion; }
 

@@ -4,6 +4,8 @@
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 
+#include <memory>
+
 // The columns of an input as it numbers them once read, (its id, 1) to (its id, width): an
 // option still pending from a document reads against them as it will against the input.
 class ColumnsOfInput : public DataNode
@@ -29,6 +31,21 @@ private:
 inline int positionInInput(const ColumnId &id, int inputId, int width)
 {
     return id.id() == inputId && id.serial() >= 1 && id.serial() <= uint(width) ? int(id.serial()) - 1 : -1;
+}
+
+// A copy of the option reading the columns of the input of that id as the input numbers them once
+// read, width wide: settled against them where the document's text is still pending, else as the
+// option stands.
+inline std::unique_ptr<Parameter> optionAsRead(const Parameter &option, int inputId, int width)
+{
+    std::unique_ptr<Parameter> copy(option.clone());
+    if (copy->hasPending()) {
+        ColumnsOfInput columns(inputId, width);
+        copy->setColumnSource(&columns, false);
+        copy->applyPending();
+        copy->setColumnSource(nullptr, false);
+    }
+    return copy;
 }
 
 // An option still pending from a document, settled against the columns of an input width wide as

@@ -846,30 +846,13 @@ bool TransformPivot::groupingAhead(int inputId, RowGrouping &grouping) const
     // A document's numbers, or the input's columns as an earlier read numbered them.
     constexpr int widest = 1 << 16;
     const auto positionsOf = [&](const char *name, std::vector<int> &positions) {
-        const Parameter *option = parameter(name);
-        if (option->hasPending()) {
-            const QString text = option->pendingText();
-            ParameterText::Elements stored(text);
-            const int count = text.isEmpty() ? 0 : stored.size();
-            for (int i = 0; i < count; ++i) {
-                bool ok = false;
-                const int number = stored.toInt(i, &ok);
-                // As the option reads its text: the sign is a direction, 0 and the smallest int
-                // name no column.
-                if (!ok || number == 0 || number == std::numeric_limits<int>::min())
-                    continue;
-                if (std::abs(number) > widest)
-                    return false;
-                positions.push_back(std::abs(number) - 1);
-            }
-            return true;
-        }
-        for (const SortColumn &entry : option->sortColumnsValue()) {
-            if (entry.column.isNull())
-                continue;
-            if (entry.column.id() != inputId || entry.column.serial() < 1 || entry.column.serial() > uint(widest))
-                return false;
-            positions.push_back(int(entry.column.serial()) - 1);
+        std::vector<std::pair<int, bool>> columns;
+        if (!parameter(name)->inputSortColumns(inputId, widest, columns))
+            return false;
+        // An entry naming no column groups nothing.
+        for (const auto &column : columns) {
+            if (column.first >= 0)
+                positions.push_back(column.first);
         }
         return true;
     };

@@ -8,10 +8,8 @@
 #include "transform/Parameter.h"
 #include "transform/ParameterValues.h"
 #include "transform/SortColumn.h"
-#include "transforms/ColumnsOfInput.h"
 
 #include <cstdlib>
-#include <limits>
 
 namespace {
 
@@ -158,27 +156,16 @@ bool TransformSort::orderingAhead(int inputId, RowOrdering &ordering) const
     if (!columns || !rankAdd || !intelligent || !localeAware || !caseSensitive || rankAdd->boolValue()
         || localeAware->boolValue())
         return false;
-    // The columns of a table that can be held, as a pending option's numbers name them.
+    // The columns of a table that can be held; every entry names one.
     constexpr int widest = 1 << 16;
+    std::vector<std::pair<int, bool>> keys;
+    if (!columns->inputSortColumns(inputId, widest, keys))
+        return false;
     RowOrdering made;
-    if (columns->hasPending()) {
-        // Still as the document gave it: signed column numbers, the sign the direction.
-        QString text = columns->pendingText();
-        ParameterText::Elements elements(text);
-        for (int i = 0; i < elements.size(); ++i) {
-            bool ok = false;
-            const int number = elements.toInt(i, &ok);
-            if (!ok || number == 0 || number == std::numeric_limits<int>::min() || std::abs(number) > widest)
-                return false;
-            made.keys.push_back({std::abs(number) - 1, number > 0});
-        }
-    } else {
-        for (const SortColumn &sortColumn : columns->sortColumnsValue()) {
-            const int position = positionInInput(sortColumn.column, inputId, widest);
-            if (position < 0)
-                return false;
-            made.keys.push_back({position, sortColumn.ascending});
-        }
+    for (const auto &key : keys) {
+        if (key.first < 0)
+            return false;
+        made.keys.push_back({key.first, key.second});
     }
     if (made.keys.empty())
         return false;

@@ -1303,15 +1303,11 @@ bool TransformUnique::groupingAhead(int inputId, RowGrouping &grouping) const
     const Parameter *drilldown = parameter(key::Drilldown);
     if (!optionsParameter || !caseSensitive || !drilldown || drilldown->boolValue())
         return false;
-    UniqueColumnOptions options;
-    if (optionsParameter->hasPending()) {
-        // Still as the document gave it: read against the input's columns as it numbers them.
-        const QString text = optionsParameter->pendingText();
-        ColumnsOfInput columns(inputId, text.isEmpty() ? 0 : ParameterText::Elements(text).size());
-        options = settledOption(key::ColumnOptions, &columns)->uniqueOptionsValue();
-    } else {
-        options = optionsParameter->uniqueOptionsValue();
-    }
+    // A document's text holds an option for each of the input's columns.
+    const QString text = optionsParameter->pendingText();
+    const UniqueColumnOptions options =
+        optionAsRead(*optionsParameter, inputId, text.isEmpty() ? 0 : ParameterText::Elements(text).size())
+            ->uniqueOptionsValue();
     constexpr int widest = 1 << 16;
     auto positionOf = [&](const ColumnId &id) { return positionInInput(id, inputId, widest); };
     RowGrouping made;
