@@ -60,6 +60,11 @@ public:
         int count = 0;
     };
     virtual CellsWanted cellsWanted() const { return {}; }
+    // Whether start may refuse for want of such cells, as far as the options tell before any row
+    // is seen (a date compared, whose format is read of a column's first non-empty cells). A
+    // stream then goes over its rows first, only as far as it must, to find them before it opens
+    // anything.
+    virtual bool mayWantCells() const { return false; }
     // Told before start by a run over a table held whole: whether the sample holds every cell of
     // the table that a decision read of a column's first non-empty cells reads (the sample is
     // every row, or the rows holding the cells wanted).
