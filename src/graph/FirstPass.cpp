@@ -7,6 +7,7 @@
 #include "data/TableRow.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -130,7 +131,8 @@ class WantedCells::Found : public RowMaker::Part
 {
 public:
     std::vector<int> shown;
-    QList<QStringList> rows;
+    // Each with its place in the part.
+    QList<std::pair<int, QStringList>> rows;
 };
 
 WantedCells::WantedCells(std::shared_ptr<RowMaker> wanting) : m_wanting(std::move(wanting)) {}
@@ -146,6 +148,7 @@ bool WantedCells::start(QStringList &names, const QList<QStringList> &sample)
     if (m_cells.columns.isEmpty() || m_cells.count <= 0)
         return false;
     m_wanted = true;
+    m_firstRows = sample.size();
     m_shown.assign(size_t(m_cells.columns.size()), 0);
     m_stillWanting = m_cells.columns.size();
     // The first rows' cells count: the kind is given those rows anyway.
@@ -180,24 +183,29 @@ bool WantedCells::holdsWanted(const RowView &row, std::vector<int> &shown) const
     return holds;
 }
 
-void WantedCells::make(RowEditor row, int, Part &part) const
+void WantedCells::make(RowEditor row, int index, Part &part) const
 {
     if (!m_wanted)
         return;
     auto &found = static_cast<Found &>(part);
     const RowView cells = row.view();
+    // (A part holding some of the first rows counts their cells too: the cells it keeps still
+    // take in those wanted after them.)
     if (holdsWanted(cells, found.shown))
-        found.rows.append(cells.toList());
+        found.rows.append({index, cells.toList()});
 }
 
-void WantedCells::fold(Part &part, qint64, int)
+void WantedCells::fold(Part &part, qint64 first, int)
 {
     auto &found = static_cast<Found &>(part);
     // In the rows' order, the part's rows that hold cells still wanted once those before are
-    // counted.
-    for (QStringList &row : found.rows) {
+    // counted; the first rows, which the kind is given anyway and whose cells start counted, are
+    // made again as rows of the read and go.
+    for (auto &[index, row] : found.rows) {
         if (m_stillWanting == 0)
             break;
+        if (first + index < m_firstRows)
+            continue;
         bool holds = false;
         for (int i = 0; i < m_cells.columns.size(); ++i) {
             const int c = m_cells.columns.at(i);

@@ -101,6 +101,8 @@ private:
     CellsWanted m_cells;
     bool m_started = false;
     bool m_wanted = false;
+    // The first rows it started on: the first rows of those it is then given.
+    qint64 m_firstRows = 0;
     // By column wanted: its non-empty cells met so far, in the rows' order.
     std::vector<int> m_shown;
     int m_stillWanting = 0;

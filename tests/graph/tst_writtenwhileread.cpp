@@ -1366,6 +1366,17 @@ private slots:
         };
         QTest::newRow("dates right below the first rows") << rows(3000, 300, 1) << 0 << true;
         QTest::newRow("few dates far down") << rows(3000, 400, 40) << 0 << true;
+        // Dates in 30 of the first rows that read either way, the rest far below and month first:
+        // those below decide the format.
+        QByteArray someFirst = "id,when,note\n";
+        for (int r = 0; r < 3000; ++r) {
+            const QByteArray date = r >= 220 && r < 250
+                                        ? QByteArray::number(r % 12 + 1) + "/" + QByteArray::number((r + 5) % 12 + 1) + "/2024"
+                                        : r >= 1500 ? QByteArray::number(r % 12 + 1) + "/" + QByteArray::number(r % 15 + 13) + "/2024"
+                                                    : QByteArray();
+            someFirst += QByteArray::number(r) + "," + date + ",n" + QByteArray::number(r % 3) + "\n";
+        }
+        QTest::newRow("some dates in the first rows, the rest far down") << someFirst << 0 << true;
         QTest::newRow("dates in the first rows") << rows(3000, 0, 1) << 0 << true;
         QTest::newRow("fewer dates than read in the whole file") << rows(3000, 2951, 1) << 0 << true;
         QTest::newRow("no date at all") << rows(3000, 3000, 1) << 0 << true;
