@@ -7,6 +7,7 @@
 #include "data/TableRow.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -33,8 +34,8 @@ public:
     qint64 rows = 0;
 };
 
-FirstPass::FirstPass(std::unique_ptr<RowChain> chain, HeaderRule isHeader)
-    : m_chain(std::move(chain)), m_isHeader(std::move(isHeader))
+FirstPass::FirstPass(std::unique_ptr<RowChain> chain, HeaderRule isHeader, Enough enough)
+    : m_chain(std::move(chain)), m_isHeader(std::move(isHeader)), m_enough(std::move(enough))
 {
 }
 
@@ -74,6 +75,15 @@ void FirstPass::takeRows(RowList &held, RowList &rows, Part *given, int width)
         makeRows(rows, from);
     }
     rows.takeRead();
+    endIfEnough();
+}
+
+void FirstPass::endIfEnough()
+{
+    if (!m_enough || !m_enough())
+        return;
+    m_learntEnough = true;
+    throw Abandoned();
 }
 
 int FirstPass::start(RowList &held, RowList &rows, int width)
@@ -84,6 +94,8 @@ int FirstPass::start(RowList &held, RowList &rows, int width)
         return -1;
     // Only now may the parts read on other threads make their rows.
     m_width.store(width);
+    // The first rows may be all it needed.
+    endIfEnough();
     // Rows held besides the first go first; the read keeps the first alone.
     if (held.size() > 1) {
         makeRows(held, 1);
@@ -111,4 +123,106 @@ void FirstPass::makeRows(RowList &rows, int from)
         m_chain->taken(*range.made, m_rowsTaken, range.rows);
         m_rowsTaken += range.rows;
     }
+}
+
+// The rows of a part that hold a cell wanted, each column's first cells of the part up to the count
+// wanted: every row holding one of the first cells of the whole read is among them.
+class WantedCells::Found : public RowMaker::Part
+{
+public:
+    std::vector<int> shown;
+    // Each with its place in the part.
+    QList<std::pair<int, QStringList>> rows;
+};
+
+WantedCells::WantedCells(std::shared_ptr<RowMaker> wanting) : m_wanting(std::move(wanting)) {}
+
+bool WantedCells::start(QStringList &names, const QList<QStringList> &sample)
+{
+    // The kind's maker names its result's columns; the rows of the pass keep those given.
+    QStringList named = names;
+    m_started = true;
+    if (m_wanting->start(named, sample))
+        return true;
+    m_cells = m_wanting->cellsWanted();
+    if (m_cells.columns.isEmpty() || m_cells.count <= 0)
+        return false;
+    m_wanted = true;
+    m_firstRows = sample.size();
+    m_shown.assign(size_t(m_cells.columns.size()), 0);
+    m_stillWanting = m_cells.columns.size();
+    // The first rows' cells count: the kind is given those rows anyway.
+    for (const QStringList &row : sample) {
+        for (int i = 0; i < m_cells.columns.size(); ++i) {
+            const int c = m_cells.columns.at(i);
+            if (m_shown[size_t(i)] < m_cells.count && c >= 0 && c < row.size() && !row.at(c).isEmpty()
+                && ++m_shown[size_t(i)] == m_cells.count)
+                --m_stillWanting;
+        }
+    }
+    return true;
+}
+
+std::unique_ptr<RowMaker::Part> WantedCells::part() const
+{
+    auto found = std::make_unique<Found>();
+    found->shown.assign(size_t(m_cells.columns.size()), 0);
+    return found;
+}
+
+bool WantedCells::holdsWanted(const RowView &row, std::vector<int> &shown) const
+{
+    bool holds = false;
+    for (int i = 0; i < m_cells.columns.size(); ++i) {
+        const int c = m_cells.columns.at(i);
+        if (shown[size_t(i)] >= m_cells.count || c < 0 || c >= row.size() || row.at(c).isEmpty())
+            continue;
+        holds = true;
+        ++shown[size_t(i)];
+    }
+    return holds;
+}
+
+void WantedCells::make(RowEditor row, int index, Part &part) const
+{
+    if (!m_wanted)
+        return;
+    auto &found = static_cast<Found &>(part);
+    const RowView cells = row.view();
+    // (A part holding some of the first rows counts their cells too: the cells it keeps still
+    // take in those wanted after them.)
+    if (holdsWanted(cells, found.shown))
+        found.rows.append({index, cells.toList()});
+}
+
+void WantedCells::fold(Part &part, qint64 first, int)
+{
+    auto &found = static_cast<Found &>(part);
+    // In the rows' order, the part's rows that hold cells still wanted once those before are
+    // counted; the first rows, which the kind is given anyway and whose cells start counted, are
+    // made again as rows of the read and go.
+    for (auto &[index, row] : found.rows) {
+        if (m_stillWanting == 0)
+            break;
+        if (first + index < m_firstRows)
+            continue;
+        bool holds = false;
+        for (int i = 0; i < m_cells.columns.size(); ++i) {
+            const int c = m_cells.columns.at(i);
+            if (m_shown[size_t(i)] >= m_cells.count || c < 0 || c >= row.size() || row.at(c).isEmpty())
+                continue;
+            holds = true;
+            if (++m_shown[size_t(i)] == m_cells.count)
+                --m_stillWanting;
+        }
+        if (holds)
+            m_later.append(std::move(row));
+    }
+    found.rows.clear();
+    std::fill(found.shown.begin(), found.shown.end(), 0);
+}
+
+bool WantedCells::report(Transform &) const
+{
+    return true;
 }

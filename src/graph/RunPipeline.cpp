@@ -57,6 +57,8 @@ public:
     WritesAhead *output = nullptr;
     // The maker that learns of the first pass (null: none).
     std::shared_ptr<RowMaker> learner;
+    // Or the place in the chain of the kind whose start wants cells the first pass finds.
+    size_t wanting = size_t(-1);
 };
 
 RunPipeline::RunPipeline(ReadPlan plan, Node &input) : m_plan(std::move(plan)), m_input(input) {}
@@ -313,19 +315,37 @@ void RunPipeline::startChained()
             return;
         learner = k;
     }
-    if (learner < makers.size() && !startPass(learner, makers))
+    if (learner < makers.size() && !startPass(learner, makers, makers[learner]->firstPass()))
         return;
+    // A kind whose start may want more of a column's first cells than the first rows hold (a date
+    // format read of them) has the rows gone over first too, from the first rows on only as far
+    // as they must: the stream opens once the cells are found (the kinds after it are started on
+    // the first rows as usual). One such kind a read, and none beside a kind that learns.
+    size_t wanting = makers.size();
+    for (size_t k = 0; k < makers.size() && learner == makers.size(); ++k) {
+        if (!makers[k]->mayWantCells())
+            continue;
+        std::shared_ptr<RowMaker> own = m_plan.steps().at(int(k))->transform()->rowMaker(
+            k == 0 ? static_cast<const Node *>(&m_input) : m_plan.steps().at(int(k) - 1));
+        if (!own || !startPass(k, makers, std::make_shared<WantedCells>(std::move(own))))
+            return;
+        wanting = k;
+        break;
+    }
     for (size_t k = 0; k < makers.size(); ++k)
         m_chain.emplace_back(m_plan.steps().at(int(k)), makers[k]);
     open->rows = std::make_unique<RowChain>(std::move(makers));
     if (learner < m_chain.size())
         open->learner = m_chain[learner].second;
+    if (wanting < m_chain.size())
+        open->wanting = wanting;
     m_toOpen = std::move(open);
     if (!m_pass)
         openChain();
 }
 
-bool RunPipeline::startPass(size_t learner, std::vector<std::shared_ptr<RowMaker>> &makers)
+bool RunPipeline::startPass(size_t learner, std::vector<std::shared_ptr<RowMaker>> &makers,
+                            std::shared_ptr<RowMaker> learns)
 {
     const QList<TransformNode *> &steps = m_plan.steps();
     // The kinds before it make the rows of the pass with the makers they gave first; the rows
@@ -338,7 +358,6 @@ bool RunPipeline::startPass(size_t learner, std::vector<std::shared_ptr<RowMaker
             return false;
         above = steps.at(int(k));
     }
-    std::shared_ptr<RowMaker> learns = makers[learner]->firstPass();
     pass.push_back(learns);
     // The pass reads only the columns those kinds read to make what the learning kind reads.
     ColumnsRead read = steps.at(int(learner))->transform()->columnsRead(0, ColumnsRead::nothing());
@@ -346,7 +365,11 @@ bool RunPipeline::startPass(size_t learner, std::vector<std::shared_ptr<RowMaker
         read = steps.at(int(k))->transform()->columnsRead(0, read);
     if (columnsFlagged(read, m_inputId, m_passColumnsRead))
         m_passAllBelowWidth = read.allBelowWidth;
-    m_pass = std::make_unique<FirstPass>(std::make_unique<RowChain>(std::move(pass)), m_isHeader);
+    // A pass finding cells ends once it holds them all.
+    FirstPass::Enough enough;
+    if (auto *cells = dynamic_cast<WantedCells *>(learns.get()))
+        enough = [cells]() { return cells->enough(); };
+    m_pass = std::make_unique<FirstPass>(std::make_unique<RowChain>(std::move(pass)), m_isHeader, std::move(enough));
     m_passLearns = std::move(learns);
     return true;
 }
@@ -379,13 +402,19 @@ void RunPipeline::passDone(bool whole)
     const std::shared_ptr<RowMaker> learnt = std::move(m_passLearns);
     if (!pass || !m_toOpen)
         return;
-    // A pass that ended early, or never started (a table without a header, too few rows to start
-    // on), learnt nothing: the rows stay with the read.
-    if (!whole || !pass->hasStarted()) {
+    // A pass that ended early without learning enough (a wider row, a stop, a kind refusing), or
+    // never started (a table without a header, too few rows to start on), learnt nothing: the
+    // rows stay with the read.
+    if (!(whole || pass->learntEnough()) || !pass->hasStarted()) {
         end();
         return;
     }
-    m_toOpen->learner->learn(*learnt);
+    if (m_toOpen->learner) {
+        m_toOpen->learner->learn(*learnt);
+    } else if (auto *cells = dynamic_cast<WantedCells *>(learnt.get()); cells && cells->wanted()) {
+        // The kind is started on the first rows and the later ones holding the cells it wants.
+        m_toOpen->rows->setLaterRows(m_toOpen->wanting, cells->takeLaterRows());
+    }
     // The rows read next are made with room for the cells that kind now tells it adds.
     m_rowRoom = m_plan.cellsAddedBelow();
     openChain();

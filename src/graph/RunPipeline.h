@@ -36,7 +36,11 @@ class TransformNode;
 //
 // Where a kind must know every row before it makes any (a split into as many columns as the most
 // pieces of a value), the rows are first gone over once (firstPass), and the stream is opened only
-// once that pass has learnt what the kind needs.
+// once that pass has learnt what the kind needs. Where a kind's start may want more of a column's
+// first non-empty cells than the first rows hold (RowMaker::mayWantCells: a date format read of
+// them), the pass starts a maker of the kind on the first rows and, where that wants cells, goes
+// on only until it has found the rows holding them; the stream's maker of the kind is then started
+// on the first rows and those (RowChain::setLaterRows), as a held table's would be.
 //
 // In order: prepare (before the read), the first pass and passDone, sink and the read's questions
 // (during it), readDone and handOn (after it); the destructor ends the stream, after the items
@@ -118,9 +122,10 @@ private:
     void startGrouped();
     void startChained();
     // Sets up the first pass for the kind of the chain's step number learner, whose maker is
-    // makers[learner]: the kinds before it make the pass's rows with the makers they gave, and
-    // give new ones in makers for the rows sent on. False where that cannot be.
-    bool startPass(size_t learner, std::vector<std::shared_ptr<RowMaker>> &makers);
+    // makers[learner] and whose pass is learns (its firstPass, or a WantedCells): the kinds before
+    // it make the pass's rows with the makers they gave, and give new ones in makers for the rows
+    // sent on. False where that cannot be.
+    bool startPass(size_t learner, std::vector<std::shared_ptr<RowMaker>> &makers, std::shared_ptr<RowMaker> learns);
     // Opens what the chain's rows go to (the output's file, or the grouping at its end).
     void openChain();
     void startJoined();

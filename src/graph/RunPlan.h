@@ -36,8 +36,12 @@ class TransformNode;
 // otherwise; the base answers null. RowMaker::start sees the input's names and first rows and may
 // still refuse; make turns each row read into the result's row on any thread; fold and report
 // give the kind the messages of its run over every row; a maker that must see every row before
-// it starts (RowMaker::firstPass) learns of them in a first pass over the file. A kind reading a
-// second table (a lookup)
+// it starts (RowMaker::firstPass) learns of them in a first pass over the file. Whether a start
+// wants cells beyond the first rows (RowMaker::cellsWanted: a date format read of a column's first
+// non-empty cells) is known only once it sees them, so a maker tells ahead, of its options, that
+// its start may (RowMaker::mayWantCells): the pipeline then goes over the rows first, starting a
+// maker of that kind on the first rows, and on, where it wants cells, only until the rows holding
+// them are found; nothing is opened before. A kind reading a second table (a lookup)
 // takes part once that table is read: the input reads it first where it is the source the run's
 // walk comes to next and small; a table not read by then keeps the chain from being made. Nothing
 // else is asked of a kind: once it answers rowMaker, the planner puts it in chains.

@@ -69,9 +69,26 @@ bool RowChain::start(bool header, int width, QStringList &names, const QList<QSt
         while (sample.last().size() < width)
             sample.last().append(QString());
     }
-    for (const std::shared_ptr<RowMaker> &maker : m_makers) {
-        if (!maker->start(names, sample))
-            return false;
+    for (size_t k = 0; k < m_makers.size(); ++k) {
+        const std::shared_ptr<RowMaker> &maker = m_makers[k];
+        if (k != m_laterFor) {
+            if (!maker->start(names, sample))
+                return false;
+        } else {
+            // Its first rows and the later ones, each as wide as the names it is given.
+            QList<QStringList> rows = sample;
+            const int wide = names.size();
+            for (QStringList row : qAsConst(m_later)) {
+                if (row.size() > wide)
+                    row.erase(row.begin() + wide, row.end());
+                while (row.size() < wide)
+                    row.append(QString());
+                rows.append(std::move(row));
+            }
+            maker->setSampleWhole(true);
+            if (!maker->start(names, rows))
+                return false;
+        }
         // Each row made in a list of its own, as the rows read are made in theirs.
         RowList made;
         for (const QStringList &row : sample) {
@@ -93,6 +110,12 @@ bool RowChain::start(bool header, int width, QStringList &names, const QList<QSt
     }
     m_given.assign(m_makers.size(), 0);
     return true;
+}
+
+void RowChain::setLaterRows(size_t kind, QList<QStringList> rows)
+{
+    m_laterFor = kind;
+    m_later = std::move(rows);
 }
 
 int RowChain::rangeCount(qint64 count, qint64 rowsPerRange) const

@@ -40,6 +40,11 @@ public:
     // after the first (sampleRows of them where there are that many). False when the rows cannot
     // be made so.
     bool start(bool header, int width, QStringList &names, const QList<QStringList> &next);
+    // For the kind at place `kind` in the chain, whose start wants more of some columns' first
+    // non-empty cells than its first rows hold (RowMaker::cellsWanted): the later rows, as that
+    // kind is given them, that hold those cells. start then gives them to it after its first rows,
+    // the sample being whole as far as those cells go; the kinds after it see the first rows alone.
+    void setLaterRows(size_t kind, QList<QStringList> rows);
     // The same, for the rows of a read handed to a sink (see RowSink::takeRows): the rows given
     // stay held until, with those held before, they are enough to start on; the first row held
     // must be the header. The place in rows of the first row still to make, the rows held besides
@@ -76,6 +81,9 @@ public:
 private:
     class Parts;
     std::vector<std::shared_ptr<RowMaker>> m_makers;
+    // The kind given later rows at start (none: size_t(-1)), and those rows.
+    size_t m_laterFor = size_t(-1);
+    QList<QStringList> m_later;
     // By kind: the rows it was given in the parts taken so far.
     std::vector<qint64> m_given;
     // The first kind that needs each row's place (the number of kinds for none).

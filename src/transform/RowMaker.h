@@ -53,16 +53,22 @@ public:
     // count of each, where the sample held too few of them; none when more rows would not let it
     // start. A table held whole then starts it again, as anew, on its first rows followed by the
     // later rows that hold one of the cells still wanted (a table of sparse columns is not copied
-    // whole for them), the sample then whole as far as those cells go (sampleWhole).
+    // whole for them), the sample then whole as far as those cells go (sampleWhole); a stream
+    // starts another maker of the kind so, once a first pass has found those rows.
     struct CellsWanted
     {
         QVector<int> columns;
         int count = 0;
     };
     virtual CellsWanted cellsWanted() const { return {}; }
-    // Told before start by a run over a table held whole: whether the sample holds every cell of
-    // the table that a decision read of a column's first non-empty cells reads (the sample is
-    // every row, or the rows holding the cells wanted).
+    // Whether start may refuse for want of such cells, as far as the options tell before any row
+    // is seen (a date compared, whose format is read of a column's first non-empty cells). A
+    // stream then goes over its rows first, only as far as it must, to find them before it opens
+    // anything.
+    virtual bool mayWantCells() const { return false; }
+    // Told before start by a run over a table held whole, or a stream after a first pass: whether
+    // the sample holds every cell of the table that a decision read of a column's first non-empty
+    // cells reads (the sample is every row, or the rows holding the cells wanted).
     void setSampleWhole(bool whole) { m_sampleWhole = whole; }
     bool sampleWhole() const { return m_sampleWhole; }
     virtual std::unique_ptr<Part> part() const = 0;

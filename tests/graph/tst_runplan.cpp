@@ -356,7 +356,9 @@ private slots:
             QTest::newRow(name) << int(shape) << writes << QString::fromLatin1(asked) << keysRead;
         };
         row("an output alone", OutputAlone, true, "rows read", false);
-        row("a chain", Chain, true, "made rows", false);
+        // (A Calculate may want more of a column's first cells than the first rows hold: the rows
+        // are gone over first, and the file opened only after that.)
+        row("a chain", Chain, true, "", false);
         row("a sort in the chain", SortBetween, true, "", false);
         row("a lookup", LookupNext, true, "made rows", true);
         row("a lookup, written as usual", LookupNext, false, "", false);

@@ -1723,12 +1723,14 @@ private slots:
         // Bases and separators guessed from the first rows the chain starts on.
         row("a decimal separator guessed", Even, Usual, "numbers guessed", AsUsual, false, true, true);
         row("a base guessed", Even, Usual, "bases guessed", AsUsual, false, true, true);
+        // Dates too few in the first rows to tell their format, found in a first pass.
+        row("conditions on notes too few to tell their dates", LateNotes, Usual, "if notes on dates", AsUsual, false,
+            true, true);
+        row("notes too few to tell their dates", LateNotes, Usual, "next day of notes", AsUsual, false, true, true);
         // Read again as usual, or never written ahead.
         row("an insert naming a column", Even, Usual, "pad|insert naming a column", AsUsual, false, false, false);
         row("rich text read", Even, Usual, "rich text", AsUsual, false, false, false);
         row("a filter naming a column", Even, Usual, "keep names with n|filter naming a column", AsUsual, false,
-            false, false);
-        row("conditions on notes too few to tell their dates", LateNotes, Usual, "if notes on dates", AsUsual, false,
             false, false);
         row("values verified against other rows", Even, Usual, "verify duplicates", AsUsual, false, false, false);
         row("notes too few to tell their dates verified", LateNotes, Usual, "verify notes as dates", AsUsual, false,
@@ -1741,7 +1743,6 @@ private slots:
         row("no header", Even, NoHeader, "divide|concat", AsUsual, false, false, false);
         row("a guessed first row of numbers", NumbersFirst, GuessedHeader, "divide", AsUsual, false, false, false);
         row("a wide row far down", WideLate, Usual, "divide|concat", AsUsual, false, false, false);
-        row("notes too few to tell their dates", LateNotes, Usual, "next day of notes", AsUsual, false, false, false);
         row("a division past the rows", Even, Usual, "divide past the rows", AsUsual, false, false, false);
         row("a concatenation past the rows", Even, Usual, "concat past the rows", AsUsual, false, false, false);
         row("a fuzzy lookup", Even, Usual, "lookup fuzzy", AsUsual, true, false, false);

@@ -1341,6 +1341,165 @@ private slots:
         QVERIFY(written.endsWith("2999,a;a;a;a;a;,x,a,a,a,a,a\r\n"));
     }
 
+    // An If or a Calculate reading a date column reads its format of the column's first non-empty
+    // cells: where the first rows hold too few of them, a console or batch run first goes over the
+    // rows as far as those cells lie, and then writes the file as it reads, as the run that holds
+    // the table writes it. The dates lie below the first rows, day first, which only days above 12
+    // tell from the month first that a kind without a format tries first (the locale is the
+    // United States'); the If puts each row before or after the 10th of March.
+    void dateCellsBelowTheFirstRowsAsShown_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("kinds"); // 0 an If, 1 a Calculate (a day added), 2 a Filter then
+                                        // the If, 3 the If then the Calculate
+        QTest::addColumn<bool>("streams"); // whether the console run writes its file as it reads
+        // Rows "id,when,note": a date in when from row `from` on, every `every` rows.
+        auto rows = [](int count, int from, int every) {
+            QByteArray text = "id,when,note\n";
+            for (int r = 0; r < count; ++r) {
+                const QByteArray date = r >= from && (r - from) % every == 0
+                                            ? QByteArray::number(r % 28 + 1) + "/" + QByteArray::number(r % 12 + 1) + "/2024"
+                                            : QByteArray();
+                text += QByteArray::number(r) + "," + date + ",n" + QByteArray::number(r % 3) + "\n";
+            }
+            return text;
+        };
+        QTest::newRow("dates right below the first rows") << rows(3000, 300, 1) << 0 << true;
+        QTest::newRow("few dates far down") << rows(3000, 400, 40) << 0 << true;
+        // Dates in 30 of the first rows that read either way, the rest far below and month first:
+        // those below decide the format.
+        QByteArray someFirst = "id,when,note\n";
+        for (int r = 0; r < 3000; ++r) {
+            const QByteArray date = r >= 220 && r < 250
+                                        ? QByteArray::number(r % 12 + 1) + "/" + QByteArray::number((r + 5) % 12 + 1) + "/2024"
+                                        : r >= 1500 ? QByteArray::number(r % 12 + 1) + "/" + QByteArray::number(r % 15 + 13) + "/2024"
+                                                    : QByteArray();
+            someFirst += QByteArray::number(r) + "," + date + ",n" + QByteArray::number(r % 3) + "\n";
+        }
+        QTest::newRow("some dates in the first rows, the rest far down") << someFirst << 0 << true;
+        QTest::newRow("dates in the first rows") << rows(3000, 0, 1) << 0 << true;
+        QTest::newRow("fewer dates than read in the whole file") << rows(3000, 2951, 1) << 0 << true;
+        QTest::newRow("no date at all") << rows(3000, 3000, 1) << 0 << true;
+        QTest::newRow("a Calculate of the dates") << rows(3000, 300, 1) << 1 << true;
+        // (The first rows the If is given are those the Filter keeps.)
+        QTest::newRow("a Filter before the If") << rows(3000, 500, 1) << 2 << true;
+        // The first kind wanting cells is given them; the second refuses as the stream starts.
+        QTest::newRow("two kinds wanting cells") << rows(3000, 300, 1) << 3 << false;
+        QTest::newRow("too few rows to start on") << rows(200, 100, 1) << 0 << false;
+    }
+
+    void dateCellsBelowTheFirstRowsAsShown()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, kinds);
+        QFETCH(bool, streams);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QDir dir(folder.path());
+        Case made;
+        made.text = text;
+        made.blockBytes = 512;
+        made.input.header = 0;
+        made.input.delimiter = int(Delimiter::Comma);
+        const QString ifTests = QStringList{QStringLiteral("*StartIf*"), QStringLiteral("2"),
+                                            QString::number(int(FilterOperator::LessThan)),
+                                            ParameterText::encode(QStringLiteral("10/3/2024")),
+                                            QStringLiteral("*EndIf*"), QStringLiteral("early"), QStringLiteral("late")}
+                                    .join(QChar(0x1F));
+        const QPair<QString, Options> ifStep{QStringLiteral("If"),
+                                             {{QStringLiteral("New_Name"), QStringLiteral("band")},
+                                              {QStringLiteral("If"), ifTests}}};
+        const QPair<QString, Options> calculateStep{QStringLiteral("Calculate"),
+                                                    {{QStringLiteral("Operation"), QStringLiteral("Increment")},
+                                                     {QStringLiteral("Column1"), QStringLiteral("2")}}};
+        if (kinds == 2) {
+            const QString kept = QStringList{QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("3"),
+                                             QString::number(int(FilterOperator::NotEqualTo)),
+                                             ParameterText::encode(QStringLiteral("n1"))}
+                                     .join(QLatin1Char('^'));
+            made.chain.steps.append({QStringLiteral("Filter"), {{QStringLiteral("Columns"), kept}}});
+        }
+        if (kinds != 1)
+            made.chain.steps.append(ifStep);
+        if (kinds == 1 || kinds == 3)
+            made.chain.steps.append(calculateStep);
+        const BlockSize blocks(made.blockBytes);
+        const Outcome expected = runCase(made, dir, Shown);
+        QVERIFY(!expected.writtenAhead);
+        for (Run run : {Console, Batch}) {
+            const Outcome got = runCase(made, dir, run);
+            QCOMPARE(got.messages, expected.messages);
+            QCOMPARE(got.files, expected.files);
+            QCOMPARE(got.sizes, expected.sizes);
+            QCOMPARE(got.writtenAhead, streams);
+        }
+    }
+
+    // A Stop while the rows are gone over for the cells an If wants, before anything is opened,
+    // leaves the output's earlier file as it was and nothing beside it; the run after it, not
+    // stopped, writes the file as it reads.
+    void stopWhileFindingCells()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QDir dir(folder.path());
+        const BlockSize blocks(256);
+        QByteArray text = "id,when\n";
+        for (int r = 0; r < 3000; ++r)
+            text += QByteArray::number(r) + "," + (r >= 2000 ? QByteArray::number(r % 28 + 1) + "/3/2024" : QByteArray()) + "\n";
+        QFile in(dir.filePath(QStringLiteral("input.csv")));
+        QFile earlier(dir.filePath(QStringLiteral("out.csv")));
+        QVERIFY(in.open(QIODevice::WriteOnly) && in.write(text) == text.size());
+        QVERIFY(earlier.open(QIODevice::WriteOnly) && earlier.write("earlier,text\n") == 13);
+        in.close();
+        earlier.close();
+        GraphScene scene;
+        auto *input = new InputNode(int(FileType::DelimitedText), in.fileName(), QString(), QStringLiteral("in"));
+        input->setHeader(true);
+        input->setDelimiter(int(Delimiter::Comma));
+        scene.addNode(input);
+        auto *output = new OutputNode(FileType::DelimitedText, earlier.fileName(), QString(), QStringLiteral("out"));
+        scene.addNode(output);
+        output->setPos({400, 0});
+        const QString ifTests = QStringList{QStringLiteral("*StartIf*"), QStringLiteral("2"),
+                                            QString::number(int(FilterOperator::LessThan)),
+                                            ParameterText::encode(QStringLiteral("10/3/2024")),
+                                            QStringLiteral("*EndIf*"), QStringLiteral("early"), QStringLiteral("late")}
+                                    .join(QChar(0x1F));
+        TransformNode *test = addKind(scene, QStringLiteral("If"), {input},
+                                      {{QStringLiteral("New_Name"), QStringLiteral("band")},
+                                       {QStringLiteral("If"), ifTests}},
+                                      {200, 0});
+        scene.addConnection(test, output);
+        scene.setTablesUnseenAfterRun(true);
+        // Stopped as the read starts: the stop is seen at the read's first look, within the pass.
+        bool asked = false;
+        const QMetaObject::Connection stop = connect(input, &Node::processed, &scene, [&]() {
+            if (!asked)
+                scene.requestStop();
+            asked = true;
+        });
+        scene.run(RunEverything, true);
+        disconnect(stop);
+        QVERIFY(asked);
+        QVERIFY(input->status() != NodeStatus::UpToDate);
+        QCOMPARE(dir.entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                 QStringList({QStringLiteral("input.csv"), QStringLiteral("out.csv")}));
+        QVERIFY(earlier.open(QIODevice::ReadOnly));
+        QCOMPARE(earlier.readAll(), QByteArray("earlier,text\n"));
+        earlier.close();
+        QVERIFY(output->status() != NodeStatus::UpToDate);
+
+        scene.run(RunEverything, true);
+        QVERIFY(output->dataset().rowCount() < output->rowCount());
+        QVERIFY(earlier.open(QIODevice::ReadOnly));
+        const QByteArray written = earlier.readAll();
+        // Days first, as the first dates tell: the 4th of March is early, the 21st late.
+        QVERIFY(written.contains("id,when,band\r\n0,,early\r\n"));
+        QVERIFY(written.contains("\r\n2008,21/3/2024,late\r\n"));
+        QVERIFY(written.endsWith("\r\n2999,4/3/2024,early\r\n"));
+    }
+
     void sameFileAndMessages()
     {
         const quint32 first = quint32(qEnvironmentVariableIntValue("MIROVANE_WRITTEN_SEED"));

@@ -271,6 +271,8 @@ public:
     }
 
     CellsWanted cellsWanted() const override { return m_cellsWanted; }
+    // A value read of a column may be a date, whose format is read of its first non-empty cells.
+    bool mayWantCells() const override { return readsColumn(0) || readsColumn(1); }
 
     bool changesNoRow() const override { return false; }
 

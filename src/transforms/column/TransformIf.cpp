@@ -184,6 +184,23 @@ public:
 
     CellsWanted cellsWanted() const override { return m_cellsWanted; }
 
+    bool mayWantCells() const override
+    {
+        // Tests still naming their columns by the document's numbers are read only against the
+        // input's width: any of them may compare dates.
+        if (m_option->hasPending())
+            return true;
+        const IfTable table = m_option->ifTableValue();
+        const QStringList dateFormats = TransformSettings::dateFormats();
+        for (const IfBranch &branch : table.branches) {
+            for (const Condition &test : branch.tests) {
+                if (comparesDates(test, dateFormats))
+                    return true;
+            }
+        }
+        return false;
+    }
+
     class Counts : public Part
     {
     public:
