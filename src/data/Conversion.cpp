@@ -375,8 +375,6 @@ bool isPlainNumber(const QString &text)
 namespace {
 
 // Reads up to width ASCII digits of text from at; the digits read must number at least least.
-// A field of one letter (d, M) that has two digits must not start with 0, so that only what
-// Qt's reader certainly reads the same is taken here.
 bool readDateField(QStringView text, int &at, int least, int width, int &value)
 {
     const int start = at;
@@ -388,10 +386,9 @@ bool readDateField(QStringView text, int &at, int least, int width, int &value)
         value = value * 10 + int(c - u'0');
         ++at;
     }
-    const int digits = at - start;
-    if (digits < least)
-        return false;
-    return least == width || digits == 1 || text[start] != QLatin1Char('0');
+    // A field of one letter (d, M) takes one digit or two, a leading zero among them, as Qt's
+    // reader does (tst_conversion compares the two over every day of several years).
+    return at - start >= least;
 }
 
 // A date of the fields yyyy, MM or M, dd or d, each once, between literal separators (neither

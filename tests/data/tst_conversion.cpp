@@ -311,7 +311,7 @@ private slots:
     // characters, with and without leading zeros: the same dates as Qt's reader.
     void datesOfCharactersOverYears()
     {
-        const QStringList formats = {"yyyy-MM-dd", "d/M/yyyy", "M/d/yyyy", "dd.MM.yyyy", "yyyy/M/d", "MM-dd-yyyy"};
+        const QStringList formats = {"yyyy-MM-dd", "d/M/yyyy", "M/d/yyyy", "dd.MM.yyyy", "yyyy/M/d", "MM-dd-yyyy", "yyyy-M-d"};
         for (int year : {1899, 1900, 2000, 2023, 2024}) {
             for (int month = 0; month <= 13; ++month) {
                 for (int day = 0; day <= 32; ++day) {
