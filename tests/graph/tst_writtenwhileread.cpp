@@ -1282,18 +1282,53 @@ private slots:
         }
     }
 
-    // A Stop while the file is gone over for a split's columns, before anything is opened,
-    // leaves the output's earlier file as it was and nothing beside it; the run after it, not
-    // stopped, writes the file as the run that holds the table does.
+    // A Stop while the file is gone over before anything is opened (for a split's columns, for the
+    // cells an If wants) leaves the output's earlier file as it was and nothing beside it; the run
+    // after it, not stopped, writes the file as it reads.
+    void stopDuringFirstPass_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<Options>("options");
+        QTest::addColumn<QByteArrayList>("written");
+        QTest::addColumn<QByteArray>("end");
+
+        QByteArray split = "id,value,note\n";
+        for (int r = 0; r < 3000; ++r)
+            split += QByteArray::number(r) + "," + QByteArray(r % 5 + 1, 'a').replace("a", "a;") + ",x\n";
+        QTest::newRow("split's columns")
+            << split << QStringLiteral("Split")
+            << Options{{QStringLiteral("Columns"), QStringLiteral("2")}, {QStringLiteral("Delimiter"), QStringLiteral("%3B")}}
+            << QByteArrayList{"id,value,note,value1,value2,value3,value4,value5\r\n"}
+            << QByteArray("2999,a;a;a;a;a;,x,a,a,a,a,a\r\n");
+
+        QByteArray dates = "id,when\n";
+        for (int r = 0; r < 3000; ++r)
+            dates += QByteArray::number(r) + "," + (r >= 2000 ? QByteArray::number(r % 28 + 1) + "/3/2024" : QByteArray()) + "\n";
+        const QString ifTests = QStringList{QStringLiteral("*StartIf*"), QStringLiteral("2"),
+                                            QString::number(int(FilterOperator::LessThan)),
+                                            ParameterText::encode(QStringLiteral("10/3/2024")),
+                                            QStringLiteral("*EndIf*"), QStringLiteral("early"), QStringLiteral("late")}
+                                    .join(QChar(0x1F));
+        // Days first, as the first dates tell: the 4th of March is early, the 21st late.
+        QTest::newRow("cells an If wants")
+            << dates << QStringLiteral("If")
+            << Options{{QStringLiteral("New_Name"), QStringLiteral("band")}, {QStringLiteral("If"), ifTests}}
+            << QByteArrayList{"id,when,band\r\n0,,early\r\n", "\r\n2008,21/3/2024,late\r\n"}
+            << QByteArray("\r\n2999,4/3/2024,early\r\n");
+    }
+
     void stopDuringFirstPass()
     {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, kind);
+        QFETCH(Options, options);
+        QFETCH(QByteArrayList, written);
+        QFETCH(QByteArray, end);
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
         const QDir dir(folder.path());
         const BlockSize blocks(256);
-        QByteArray text = "id,value,note\n";
-        for (int r = 0; r < 3000; ++r)
-            text += QByteArray::number(r) + "," + QByteArray(r % 5 + 1, 'a').replace("a", "a;") + ",x\n";
         QFile in(dir.filePath(QStringLiteral("input.csv")));
         QFile earlier(dir.filePath(QStringLiteral("out.csv")));
         QVERIFY(in.open(QIODevice::WriteOnly) && in.write(text) == text.size());
@@ -1308,11 +1343,8 @@ private slots:
         auto *output = new OutputNode(FileType::DelimitedText, earlier.fileName(), QString(), QStringLiteral("out"));
         scene.addNode(output);
         output->setPos({400, 0});
-        TransformNode *split = addKind(scene, QStringLiteral("Split"), {input},
-                                       {{QStringLiteral("Columns"), QStringLiteral("2")},
-                                        {QStringLiteral("Delimiter"), QStringLiteral("%3B")}},
-                                       {200, 0});
-        scene.addConnection(split, output);
+        TransformNode *step = addKind(scene, kind, {input}, options, {200, 0});
+        scene.addConnection(step, output);
         scene.setTablesUnseenAfterRun(true);
         // Stopped as the read starts: the stop is seen at the read's first look, within the pass,
         // which is parsed first.
@@ -1336,9 +1368,10 @@ private slots:
         scene.run(RunEverything, true);
         QVERIFY(output->dataset().rowCount() < output->rowCount());
         QVERIFY(earlier.open(QIODevice::ReadOnly));
-        const QByteArray written = earlier.readAll();
-        QVERIFY(written.left(64).contains("id,value,note,value1,value2,value3,value4,value5\r\n"));
-        QVERIFY(written.endsWith("2999,a;a;a;a;a;,x,a,a,a,a,a\r\n"));
+        const QByteArray all = earlier.readAll();
+        for (const QByteArray &part : written)
+            QVERIFY2(all.contains(part), part.constData());
+        QVERIFY(all.endsWith(end));
     }
 
     // An If or a Calculate reading a date column reads its format of the column's first non-empty
@@ -1435,70 +1468,6 @@ private slots:
         }
     }
 
-    // A Stop while the rows are gone over for the cells an If wants, before anything is opened,
-    // leaves the output's earlier file as it was and nothing beside it; the run after it, not
-    // stopped, writes the file as it reads.
-    void stopWhileFindingCells()
-    {
-        QTemporaryDir folder;
-        QVERIFY(folder.isValid());
-        const QDir dir(folder.path());
-        const BlockSize blocks(256);
-        QByteArray text = "id,when\n";
-        for (int r = 0; r < 3000; ++r)
-            text += QByteArray::number(r) + "," + (r >= 2000 ? QByteArray::number(r % 28 + 1) + "/3/2024" : QByteArray()) + "\n";
-        QFile in(dir.filePath(QStringLiteral("input.csv")));
-        QFile earlier(dir.filePath(QStringLiteral("out.csv")));
-        QVERIFY(in.open(QIODevice::WriteOnly) && in.write(text) == text.size());
-        QVERIFY(earlier.open(QIODevice::WriteOnly) && earlier.write("earlier,text\n") == 13);
-        in.close();
-        earlier.close();
-        GraphScene scene;
-        auto *input = new InputNode(int(FileType::DelimitedText), in.fileName(), QString(), QStringLiteral("in"));
-        input->setHeader(true);
-        input->setDelimiter(int(Delimiter::Comma));
-        scene.addNode(input);
-        auto *output = new OutputNode(FileType::DelimitedText, earlier.fileName(), QString(), QStringLiteral("out"));
-        scene.addNode(output);
-        output->setPos({400, 0});
-        const QString ifTests = QStringList{QStringLiteral("*StartIf*"), QStringLiteral("2"),
-                                            QString::number(int(FilterOperator::LessThan)),
-                                            ParameterText::encode(QStringLiteral("10/3/2024")),
-                                            QStringLiteral("*EndIf*"), QStringLiteral("early"), QStringLiteral("late")}
-                                    .join(QChar(0x1F));
-        TransformNode *test = addKind(scene, QStringLiteral("If"), {input},
-                                      {{QStringLiteral("New_Name"), QStringLiteral("band")},
-                                       {QStringLiteral("If"), ifTests}},
-                                      {200, 0});
-        scene.addConnection(test, output);
-        scene.setTablesUnseenAfterRun(true);
-        // Stopped as the read starts: the stop is seen at the read's first look, within the pass.
-        bool asked = false;
-        const QMetaObject::Connection stop = connect(input, &Node::processed, &scene, [&]() {
-            if (!asked)
-                scene.requestStop();
-            asked = true;
-        });
-        scene.run(RunEverything, true);
-        disconnect(stop);
-        QVERIFY(asked);
-        QVERIFY(input->status() != NodeStatus::UpToDate);
-        QCOMPARE(dir.entryList(QDir::Files | QDir::Hidden, QDir::Name),
-                 QStringList({QStringLiteral("input.csv"), QStringLiteral("out.csv")}));
-        QVERIFY(earlier.open(QIODevice::ReadOnly));
-        QCOMPARE(earlier.readAll(), QByteArray("earlier,text\n"));
-        earlier.close();
-        QVERIFY(output->status() != NodeStatus::UpToDate);
-
-        scene.run(RunEverything, true);
-        QVERIFY(output->dataset().rowCount() < output->rowCount());
-        QVERIFY(earlier.open(QIODevice::ReadOnly));
-        const QByteArray written = earlier.readAll();
-        // Days first, as the first dates tell: the 4th of March is early, the 21st late.
-        QVERIFY(written.contains("id,when,band\r\n0,,early\r\n"));
-        QVERIFY(written.contains("\r\n2008,21/3/2024,late\r\n"));
-        QVERIFY(written.endsWith("\r\n2999,4/3/2024,early\r\n"));
-    }
 
     void sameFileAndMessages()
     {
