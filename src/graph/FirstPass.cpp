@@ -153,12 +153,9 @@ bool WantedCells::start(QStringList &names, const QList<QStringList> &sample)
     m_stillWanting = m_cells.columns.size();
     // The first rows' cells count: the kind is given those rows anyway.
     for (const QStringList &row : sample) {
-        for (int i = 0; i < m_cells.columns.size(); ++i) {
-            const int c = m_cells.columns.at(i);
-            if (m_shown[size_t(i)] < m_cells.count && c >= 0 && c < row.size() && !row.at(c).isEmpty()
-                && ++m_shown[size_t(i)] == m_cells.count)
-                --m_stillWanting;
-        }
+        int filled = 0;
+        m_cells.countIn(row, m_shown, &filled);
+        m_stillWanting -= filled;
     }
     return true;
 }
@@ -170,19 +167,6 @@ std::unique_ptr<RowMaker::Part> WantedCells::part() const
     return found;
 }
 
-bool WantedCells::holdsWanted(const RowView &row, std::vector<int> &shown) const
-{
-    bool holds = false;
-    for (int i = 0; i < m_cells.columns.size(); ++i) {
-        const int c = m_cells.columns.at(i);
-        if (shown[size_t(i)] >= m_cells.count || c < 0 || c >= row.size() || row.at(c).isEmpty())
-            continue;
-        holds = true;
-        ++shown[size_t(i)];
-    }
-    return holds;
-}
-
 void WantedCells::make(RowEditor row, int index, Part &part) const
 {
     if (!m_wanted)
@@ -191,7 +175,7 @@ void WantedCells::make(RowEditor row, int index, Part &part) const
     const RowView cells = row.view();
     // (A part holding some of the first rows counts their cells too: the cells it keeps still
     // take in those wanted after them.)
-    if (holdsWanted(cells, found.shown))
+    if (m_cells.countIn(cells, found.shown))
         found.rows.append({index, cells.toList()});
 }
 
@@ -206,15 +190,9 @@ void WantedCells::fold(Part &part, qint64 first, int)
             break;
         if (first + index < m_firstRows)
             continue;
-        bool holds = false;
-        for (int i = 0; i < m_cells.columns.size(); ++i) {
-            const int c = m_cells.columns.at(i);
-            if (m_shown[size_t(i)] >= m_cells.count || c < 0 || c >= row.size() || row.at(c).isEmpty())
-                continue;
-            holds = true;
-            if (++m_shown[size_t(i)] == m_cells.count)
-                --m_stillWanting;
-        }
+        int filled = 0;
+        const bool holds = m_cells.countIn(row, m_shown, &filled);
+        m_stillWanting -= filled;
         if (holds)
             m_later.append(std::move(row));
     }

@@ -93,9 +93,6 @@ public:
 
 private:
     class Found;
-    // Whether the row holds a cell of a column still wanting some, each such cell counted in
-    // shown (by column wanted).
-    bool holdsWanted(const RowView &row, std::vector<int> &shown) const;
 
     const std::shared_ptr<RowMaker> m_wanting;
     CellsWanted m_cells;

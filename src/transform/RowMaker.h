@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <utility>
+#include <vector>
 
 // How a kind makes each row of its result of one row of its input alone, in the input's order:
 // for a run that writes the result while the input reads rather than holding the table. Each part
@@ -59,6 +60,24 @@ public:
     {
         QVector<int> columns;
         int count = 0;
+
+        // Counts the cells of row (a view or a list of texts) that are still wanted: shown holds
+        // how many of each column's were met, one place a column. True when the row holds one;
+        // filled counts the columns that now have every cell they want.
+        template <typename Row>
+        bool countIn(const Row &row, std::vector<int> &shown, int *filled = nullptr) const
+        {
+            bool holds = false;
+            for (int i = 0; i < columns.size(); ++i) {
+                const int c = columns.at(i);
+                if (shown[size_t(i)] >= count || c < 0 || c >= row.size() || row.at(c).isEmpty())
+                    continue;
+                holds = true;
+                if (++shown[size_t(i)] == count && filled)
+                    ++*filled;
+            }
+            return holds;
+        }
     };
     virtual CellsWanted cellsWanted() const { return {}; }
     // Whether start may refuse for want of such cells, as far as the options tell before any row

@@ -68,23 +68,12 @@ bool startMaker(Transform &kind, RowMaker &maker, const Dataset &in, QStringList
         return false;
     // Whether row r holds a cell of a column still wanting some, counting it.
     std::vector<int> shown(size_t(wanted.columns.size()), 0);
-    int wanting = wanted.columns.size();
-    const auto holdsWanted = [&](int r) {
-        const RowView row = rowView(in, RowIndex(r));
-        bool holds = false;
-        for (int i = 0; i < wanted.columns.size(); ++i) {
-            const int c = wanted.columns.at(i);
-            if (shown[size_t(i)] >= wanted.count || c < 0 || c >= row.size() || row.at(c).isEmpty())
-                continue;
-            holds = true;
-            if (++shown[size_t(i)] == wanted.count)
-                --wanting;
-        }
-        return holds;
-    };
+    int filled = 0;
+    const int wanting = wanted.columns.size();
+    const auto holdsWanted = [&](int r) { return wanted.countIn(rowView(in, RowIndex(r)), shown, &filled); };
     for (int r = 0; r < first; ++r)
         holdsWanted(r);
-    for (int r = first; r < rows && wanting > 0; ++r) {
+    for (int r = first; r < rows && filled < wanting; ++r) {
         if ((r & 65535) == 0)
             kind.reportStillWorking();
         if (holdsWanted(r))
