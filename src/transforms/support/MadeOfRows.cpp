@@ -23,9 +23,12 @@ struct Range
     std::vector<int> leftOut;
 };
 
-// The table without the rows left out, the others in their order, none of them copied.
-void removeRows(Dataset &table, const std::vector<Range> &ranges, int leftOut)
+// The table without the rows left out, the others in their order, none of them copied. newRowOf,
+// where given, takes each row's new place (-1 for a row left out).
+void removeRows(Dataset &table, const std::vector<Range> &ranges, int leftOut, QVector<int> *newRowOf)
 {
+    if (newRowOf)
+        newRowOf->resize(table.rowCount());
     RowList kept = RowList::ofEmptyRows(table.rowCount() - leftOut, table);
     const RowPlaces places = kept.places();
     qint64 at = 0;
@@ -34,8 +37,12 @@ void removeRows(Dataset &table, const std::vector<Range> &ranges, int leftOut)
         for (int r = range.begin; r < range.begin + range.count; ++r) {
             if (next != range.leftOut.cend() && *next == r) {
                 ++next;
+                if (newRowOf)
+                    (*newRowOf)[r] = -1;
                 continue;
             }
+            if (newRowOf)
+                (*newRowOf)[r] = int(at);
             places.set(at++, table, RowIndex(r));
         }
     }
@@ -103,13 +110,17 @@ MadeRows::Outcome MadeRows::run(Transform &kind, RowMaker &maker, DataNode &inpu
     const int width = in.columnCount();
     const QStringList before = in.columnNames();
     QStringList names = before;
+    HoldsTable *const holding = dynamic_cast<HoldsTable *>(&maker);
     PlacesColumns *const placing = dynamic_cast<PlacesColumns *>(&maker);
-    if (placing)
-        placing->holdTable(in);
+    MarksTable *const marking = dynamic_cast<MarksTable *>(&maker);
+    if (holding)
+        holding->holdTable(in);
     if (!startMaker(kind, maker, in, names))
         return Outcome::Refused;
     out = input.takeDataset();
     const int rows = out.rowCount();
+    // Each input row's place in the result, where rows are left out and something follows them.
+    QVector<int> newRowOf;
     if (rows > 0 && placing && placing->changesNoRow()) {
         // The rows pass as they are: one part counts them all.
         const std::unique_ptr<RowMaker::Part> part = maker.part();
@@ -163,8 +174,12 @@ MadeRows::Outcome MadeRows::run(Transform &kind, RowMaker &maker, DataNode &inpu
             maker.countRowsMade(range.count - int(range.leftOut.size()));
             leftOut += int(range.leftOut.size());
         }
-        if (leftOut > 0)
-            removeRows(out, ranges, leftOut);
+        if (leftOut > 0) {
+            // The fails noted by a Verify above follow their rows, as the fails noted here do.
+            const bool followed = marking || !out.verifyResults().isEmpty();
+            removeRows(out, ranges, leftOut, followed ? &newRowOf : nullptr);
+            out.remapVerifyResultRows(newRowOf);
+        }
     }
     if (placing) {
         RowList made = takeRowList(out);
@@ -193,6 +208,8 @@ MadeRows::Outcome MadeRows::run(Transform &kind, RowMaker &maker, DataNode &inpu
                 out.setColumnName(ColumnIndex(c), names.at(c));
         }
     }
+    if (marking)
+        marking->markTable(out, newRowOf);
     if (kind.hasMadeAhead())
         return Outcome::MadeAhead;
     return maker.report(kind) ? Outcome::Made : Outcome::ReportRefused;
