@@ -2,6 +2,7 @@
 
 #include "data/Parallel.h"
 #include "data/ParallelWatch.h"
+#include "data/RowBuilder.h"
 #include "data/RowCopies.h"
 #include "data/RowPrefetch.h"
 #include "data/TableAccess.h"
@@ -45,6 +46,86 @@ void removeRows(Dataset &table, const std::vector<Range> &ranges, int leftOut, Q
                 (*newRowOf)[r] = int(at);
             places.set(at++, table, RowIndex(r));
         }
+    }
+    setRowList(table, std::move(kept));
+}
+
+// The rows of table the maker keeps, asked of each where the table holds it, in ranges on the
+// cores; each kept row shared with the table (fitted to its width where it is not), the parts
+// folded in order. The rows left out are counted, and listed where followed is set.
+void keepRows(Transform &kind, RowMaker &maker, const KeepsRows &keeper, Dataset &table, bool followed,
+              QVector<int> &newRowOf)
+{
+    struct Kept
+    {
+        std::unique_ptr<RowMaker::Part> part;
+        int begin = 0;
+        int count = 0;
+        std::vector<TableRow> rows;
+        std::vector<int> leftOut;
+    };
+    const int rows = table.rowCount();
+    const int width = table.columnCount();
+    const qint64 step = Parallel::rowsPerStep();
+    const int perStep = DerivedColumnSupport::partCount(rows);
+    std::vector<Kept> ranges(size_t((rows + step - 1) / step) * size_t(perStep));
+    RowList kept = RowList::madeFrom(table);
+    {
+        const Parallel::Watch watch(kind.runStop(), [&kind] { kind.reportStillWorking(); });
+        FormatSupport::forRowRanges(
+            kind, rows,
+            [&](int begin, int end, int index) {
+                Kept &range = ranges[size_t(begin / step) * size_t(perStep) + size_t(index)];
+                range.part = maker.part();
+                range.begin = begin;
+                range.count = end - begin;
+                RowMaker::Part &part = *range.part;
+                for (int r = begin; r < end; ++r) {
+                    if (((r - begin) & 4095) == 4095)
+                        Parallel::lookAtStop();
+                    const RowView row = rowView(table, RowIndex(r));
+                    if (!keeper.keeps(row, part)) {
+                        if (followed)
+                            range.leftOut.push_back(r);
+                        continue;
+                    }
+                    // A row of another width is made of its cells, cut or filled with empty ones.
+                    if (row.size() == width) {
+                        range.rows.push_back(sharedRow(table, RowIndex(r)));
+                    } else {
+                        RowBuilder fitted(kept, width);
+                        for (int c = 0; c < width && c < row.size(); ++c)
+                            fitted.append(row.at(c));
+                        range.rows.push_back(fitted.finish());
+                    }
+                }
+            },
+            true);
+    }
+    size_t total = 0;
+    for (const Kept &range : ranges)
+        total += range.rows.size();
+    kept.reserve(int(total));
+    if (followed)
+        newRowOf.fill(-1, rows);
+    for (Kept &range : ranges) {
+        if (!range.part)
+            continue;
+        maker.fold(*range.part, range.begin, range.count);
+        maker.countRowsMade(qint64(range.rows.size()));
+        if (followed) {
+            auto next = range.leftOut.cbegin();
+            int at = kept.size();
+            for (int r = range.begin; r < range.begin + range.count; ++r) {
+                if (next != range.leftOut.cend() && *next == r)
+                    ++next;
+                else
+                    newRowOf[r] = at++;
+            }
+        }
+        for (TableRow &row : range.rows)
+            kept.append(std::move(row));
+        std::vector<TableRow>().swap(range.rows);
     }
     setRowList(table, std::move(kept));
 }
@@ -117,11 +198,21 @@ MadeRows::Outcome MadeRows::run(Transform &kind, RowMaker &maker, DataNode &inpu
         holding->holdTable(in);
     if (!startMaker(kind, maker, in, names))
         return Outcome::Refused;
-    out = input.takeDataset();
+    const KeepsRows *const keeper = dynamic_cast<const KeepsRows *>(&maker);
+    const bool keeping = keeper && !placing && !maker.needsPlace() && names.size() == width;
+    // A maker that only keeps rows shares those it keeps: the input's table is read where it is,
+    // and stays whole.
+    out = keeping ? in : input.takeDataset();
     const int rows = out.rowCount();
     // Each input row's place in the result, where rows are left out and something follows them.
     QVector<int> newRowOf;
-    if (rows > 0 && placing && placing->changesNoRow()) {
+    if (rows > 0 && keeping) {
+        // The fails noted by a Verify above follow their rows.
+        const bool followed = !out.verifyResults().isEmpty();
+        keepRows(kind, maker, *keeper, out, followed, newRowOf);
+        if (followed && out.rowCount() < rows)
+            out.remapVerifyResultRows(newRowOf);
+    } else if (rows > 0 && placing && placing->changesNoRow()) {
         // The rows pass as they are: one part counts them all.
         const std::unique_ptr<RowMaker::Part> part = maker.part();
         maker.fold(*part, 0, rows);

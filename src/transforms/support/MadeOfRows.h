@@ -105,6 +105,18 @@ public:
     virtual void markTable(Dataset &table, const QVector<int> &newRowOf) const = 0;
 };
 
+// A maker that keeps or leaves out each row as it is and changes no cell (a filter): over a held
+// table the run asks it of each row where the table holds it, and the result shares the rows kept,
+// rather than every row being made the result's own first. make gives the same answer through a
+// row's editor (the stream's rows).
+class KeepsRows
+{
+public:
+    virtual ~KeepsRows() = default;
+    // Whether the row stays; part: as make's, which counts what it counts.
+    virtual bool keeps(RowView row, RowMaker::Part &part) const = 0;
+};
+
 namespace MadeRows {
 
 // The first rows a maker is started with, as the run that writes while the input reads gives them.
