@@ -1055,7 +1055,7 @@ void reportSplit(Transform &kind, const ValueSplitter &splitter, int addedColumn
 // The most pieces any value gives, learnt in a pass over every row before the rows are made,
 // where the values give as many pieces as they hold: that count, as the run over the whole table
 // finds it, decides the columns the rows are made with. Changes no row.
-class SplitPieceCounts : public RowMaker
+class SplitPieceCounts : public RowMaker, public KeepsRows
 {
 public:
     // number: the column split, from 1; splitter: as the rows' maker splits, only counting.
@@ -1075,10 +1075,14 @@ public:
 
     std::unique_ptr<Part> part() const override { return std::make_unique<Counts>(m_splitter.forThread()); }
 
-    void make(RowEditor row, int, Part &part) const override
+    void make(RowEditor row, int, Part &part) const override { keeps(row.view(), part); }
+
+    // Every row stays: the pass only reads them.
+    bool keeps(RowView row, Part &part) const override
     {
         auto &counts = static_cast<Counts &>(part);
-        counts.widest = std::max(counts.widest, counts.splitter.pieceCount(row.at(ColumnIndex(m_number - 1))));
+        counts.widest = std::max(counts.widest, counts.splitter.pieceCount(row.at(m_number - 1)));
+        return true;
     }
 
     void fold(Part &part, qint64, int rows) override
@@ -1113,14 +1117,17 @@ private:
 // the maximum; otherwise a first pass over the rows learns it (SplitPieceCounts) before the maker
 // starts. Where the count is none (givesNoPieces, or no value of the pass gave a piece), each row
 // stays as it is and its value is only counted. Each part counts the values padded and truncated,
-// and the kind reports them as its run over the whole table does.
-class SplitColumnsRows : public RowMaker
+// and the kind reports them as its run over the whole table does. Over a held table the column is
+// the table's, and the kind's every message is its report.
+class SplitColumnsRows : public RowMaker, public HoldsTable
 {
 public:
     // number: the column split, from 1; pieces: the pieces of every value (0 for none, -1 for as
-    // many as the most a value gives, which a first pass learns).
-    SplitColumnsRows(int number, int pieces, ValueSplitter splitter)
-        : m_number(number), m_pieces(pieces), m_splitter(std::move(splitter))
+    // many as the most a value gives, which a first pass learns). warnings: what the options
+    // themselves warn of (a list of lengths not read whole, a maximum below the minimum), which
+    // the run over a held table says first.
+    SplitColumnsRows(int number, int pieces, ValueSplitter splitter, QStringList warnings = QStringList())
+        : m_number(number), m_pieces(pieces), m_splitter(std::move(splitter)), m_warnings(std::move(warnings))
     {
     }
 
@@ -1149,10 +1156,16 @@ public:
         // value must be known by now.
         if (m_pieces < 0 || m_number > names.size() || (sample.isEmpty() && m_pieces > 0))
             return false;
+        // Padding to more pieces than a held table could hold: the run over it warns and leaves it.
+        if (held() && m_splitter.type != 2 && heldRows() > 0 && m_splitter.minimum > 0
+            && !ColumnShapeSupport::withinLimits(heldRows(), qint64(names.size()) + m_splitter.minimum))
+            return false;
         m_width = names.size();
+        // A held table without a header names the pieces' columns by their numbers.
+        const bool named = !held() || heldHeader();
         const QString source = names.at(m_number - 1);
         for (int k = 1; k <= m_pieces; ++k)
-            names.append(QStringLiteral("%1%2").arg(source).arg(k));
+            names.append(named ? QStringLiteral("%1%2").arg(source).arg(k) : QString::number(m_width + k));
         return true;
     }
 
@@ -1225,6 +1238,11 @@ public:
         ValueSplitter counted = m_splitter;
         counted.padded = m_padded;
         counted.truncated = m_truncated;
+        // Written while the input read, the run over none said what the options warn of.
+        if (held()) {
+            for (const QString &warning : m_warnings)
+                kind.addWarning(warning);
+        }
         reportSplit(kind, counted, m_rows > 0 ? m_pieces : 0);
         return true;
     }
@@ -1234,6 +1252,7 @@ private:
     int m_pieces;
     // Left as start found it: parts are copied of it while others fold.
     ValueSplitter m_splitter;
+    const QStringList m_warnings;
     qint64 m_padded = 0;
     qint64 m_truncated = 0;
     int m_width = 0;
@@ -1268,18 +1287,51 @@ std::shared_ptr<RowMaker> TransformSplit::rowMaker(const DataNode *) const
     const int number = column ? column->pendingColumnNumber() : 0;
     if (number < 1 || intoOption->selectedIndex() != 0)
         return nullptr;
+    std::shared_ptr<RowMaker> made = maker();
+    m_rowsAhead = made;
+    return made;
+}
+
+std::shared_ptr<RowMaker> TransformSplit::maker() const
+{
+    // Rows made while the input read leave the table its header alone: the run over it gives the
+    // header the pieces' columns of the maker that made them.
+    if (hasMadeAhead())
+        return nullptr;
+    const Parameter *column = parameter(key::Columns);
+    const Parameter *typeOption = parameter(key::DelimiterType);
+    const Parameter *delimiterOption = parameter(key::Delimiter);
+    const Parameter *lengthsOption = parameter(key::Lengths);
+    const Parameter *intoOption = parameter(key::Into);
+    const Parameter *orderOption = parameter(key::Order);
+    const Parameter *keepEmptyOption = parameter(key::KeepEmpty);
+    const Parameter *minimumOption = parameter(key::MinNewCols);
+    const Parameter *maximumOption = parameter(key::MaxNewCols);
+    if (!column || !typeOption || !delimiterOption || !lengthsOption || !intoOption || !orderOption
+        || !keepEmptyOption || !minimumOption || !maximumOption)
+        return nullptr;
+    // The column as the document numbers it while that is still pending, else the table's.
+    const int number = column->hasPending() ? column->pendingColumnNumber() : column->columnNumber();
+    if (number < 1 || intoOption->selectedIndex() != 0)
+        return nullptr;
     const int type = typeOption->selectedIndex();
     const QString delimiter = delimiterOption->stringValue();
     const QString lengths = lengthsOption->stringValue();
     const int minimum = minimumOption->intValue();
     const int maximum = maximumOption->intValue();
     ValueSplitter splitter;
+    QStringList warnings;
     if (type == 2) {
-        splitter.lengths = parseLengths(lengths, nullptr);
+        QString error;
+        splitter.lengths = parseLengths(lengths, &error);
         if (splitter.lengths.takesNothing())
             return nullptr;
+        if (!error.isEmpty())
+            warnings.append(error);
     } else if (delimiter.isEmpty()) {
         return nullptr;
+    } else if (maximum < minimum) {
+        warnings.append(QStringLiteral("'%1' is less than '%2'").arg(maximumLabel, minimumLabel));
     }
     setUpSplitter(splitter, type, delimiter, keepEmptyOption->boolValue(), minimum, std::max(minimum, maximum),
                   orderOption->selectedIndex());
@@ -1293,9 +1345,7 @@ std::shared_ptr<RowMaker> TransformSplit::rowMaker(const DataNode *) const
         pieces = -1;
     }
     splitter.sharePieces = false;
-    auto maker = std::make_shared<SplitColumnsRows>(number, pieces, std::move(splitter));
-    m_rowsAhead = maker;
-    return maker;
+    return std::make_shared<SplitColumnsRows>(number, pieces, std::move(splitter), warnings);
 }
 
 int TransformSplit::columnsAddedAhead() const
@@ -1304,6 +1354,21 @@ int TransformSplit::columnsAddedAhead() const
     // gone.
     const std::shared_ptr<RowMaker> maker = m_rowsAhead.lock();
     return maker ? static_cast<const SplitColumnsRows &>(*maker).columnsAdded() : -1;
+}
+
+bool TransformSplit::takesInput(const DataNode &input) const
+{
+    const Parameter *type = parameter(key::DelimiterType);
+    const Parameter *lengths = parameter(key::Lengths);
+    const Parameter *minimum = parameter(key::MinNewCols);
+    const Parameter *maximum = parameter(key::MaxNewCols);
+    if (!type || !lengths || !minimum || !maximum)
+        return false;
+    const int addedAhead = columnsAddedAhead();
+    const int added = addedAhead >= 0 ? addedAhead
+                                      : fixedPieceCount(type->selectedIndex(), lengths->stringValue(),
+                                                        minimum->intValue(), maximum->intValue());
+    return input.isClearedAfterOffer() || (added >= 0 && input.rowRoom() >= added);
 }
 
 int TransformSplit::cellsAddedInPlace(int input, const QList<int> &) const
@@ -1325,7 +1390,9 @@ int TransformSplit::cellsAddedInPlace(int input, const QList<int> &) const
     return maker ? static_cast<const SplitColumnsRows &>(*maker).piecesLearnt() : -1;
 }
 
-Dataset TransformSplit::execute(const QList<DataNode *> &inputs)
+// A split into rows makes several rows of one; a column or options that split nothing, a padding
+// the table could not hold and the header of rows made while the input read are the table's own.
+Dataset TransformSplit::executeRefused(const QList<DataNode *> &inputs)
 {
     Dataset out;
     const Parameter *columnParameter = parameter(key::Columns);

@@ -130,6 +130,54 @@ void keepRows(Transform &kind, RowMaker &maker, const KeepsRows &keeper, Dataset
     setRowList(table, std::move(kept));
 }
 
+// The first pass of a maker that must know every row before it makes any (the most pieces of a
+// value decide its result's columns), over the held table's rows, which it reads and changes none
+// of: started on the table's names and first rows, the rows in ranges on the cores, the parts
+// folded in order. False where the pass cannot read rows so or does not start.
+bool passOver(Transform &kind, RowMaker &pass, const Dataset &in)
+{
+    const auto *reader = dynamic_cast<const KeepsRows *>(&pass);
+    if (!reader)
+        return false;
+    QStringList names = in.columnNames();
+    const int width = names.size();
+    const int rows = in.rowCount();
+    const int first = std::min(rows, MadeRows::sampleRows);
+    QList<QStringList> sample;
+    sample.reserve(first);
+    for (int r = 0; r < first; ++r) {
+        sample.append(rowView(in, RowIndex(r)).toList());
+        while (sample.last().size() < width)
+            sample.last().append(QString());
+    }
+    pass.setSampleWhole(first >= rows);
+    if (!pass.start(names, sample))
+        return false;
+    // The run's progress is that of the rows made after: the pass only says it still works.
+    std::vector<Range> ranges(size_t(Parallel::rangeCount(rows, Parallel::minimumRowsPerRange)));
+    {
+        const Parallel::Watch watch(kind.runStop(), [&kind] { kind.reportStillWorking(); });
+        Parallel::forRanges(rows, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int index) {
+            Range &range = ranges[size_t(index)];
+            range.part = pass.part();
+            range.begin = int(begin);
+            range.count = int(end - begin);
+            for (qint64 r = begin; r < end; ++r) {
+                if (((r - begin) & 4095) == 4095)
+                    Parallel::lookAtStop();
+                reader->keeps(rowView(in, RowIndex(int(r))), *range.part);
+            }
+        });
+    }
+    for (Range &range : ranges) {
+        if (!range.part)
+            continue;
+        pass.fold(*range.part, range.begin, range.count);
+        pass.countRowsMade(range.count);
+    }
+    return true;
+}
+
 // The maker started on the table's names and first rows, and where it wants more of a column's
 // first non-empty cells than those rows hold, again on them and the later rows holding the cells
 // it wants, each column's up to the count wanted: reads of the rest only, no copies.
@@ -185,7 +233,7 @@ bool startMaker(Transform &kind, RowMaker &maker, const Dataset &in, QStringList
 
 } // namespace
 
-MadeRows::Outcome MadeRows::run(Transform &kind, RowMaker &maker, DataNode &input, Dataset &out)
+MadeRows::Outcome MadeRows::run(Transform &kind, RowMaker &maker, DataNode &input, Dataset &out, bool mayTake)
 {
     const Dataset &in = input.dataset();
     const int width = in.columnCount();
@@ -196,13 +244,18 @@ MadeRows::Outcome MadeRows::run(Transform &kind, RowMaker &maker, DataNode &inpu
     MarksTable *const marking = dynamic_cast<MarksTable *>(&maker);
     if (holding)
         holding->holdTable(in);
+    if (const std::shared_ptr<RowMaker> pass = maker.firstPass()) {
+        if (!passOver(kind, *pass, in))
+            return Outcome::Refused;
+        maker.learn(*pass);
+    }
     if (!startMaker(kind, maker, in, names))
         return Outcome::Refused;
     const KeepsRows *const keeper = dynamic_cast<const KeepsRows *>(&maker);
     const bool keeping = keeper && !placing && !maker.needsPlace() && names.size() == width;
     // A maker that only keeps rows shares those it keeps: the input's table is read where it is,
     // and stays whole.
-    out = keeping ? in : input.takeDataset();
+    out = keeping || !mayTake ? in : input.takeDataset();
     const int rows = out.rowCount();
     // Each input row's place in the result, where rows are left out and something follows them.
     QVector<int> newRowOf;
@@ -314,7 +367,7 @@ Dataset MadeOfRows::execute(const QList<DataNode *> &inputs)
     const std::shared_ptr<RowMaker> rows = maker();
     if (!rows)
         return executeRefused(inputs);
-    const MadeRows::Outcome outcome = MadeRows::run(*this, *rows, *inputs.first(), out);
+    const MadeRows::Outcome outcome = MadeRows::run(*this, *rows, *inputs.first(), out, takesInput(*inputs.first()));
     if (outcome == MadeRows::Outcome::Refused)
         return executeRefused(inputs);
     // The options cannot change while the kind runs over a table.

@@ -33,6 +33,8 @@ protected:
     // cannot be made each of one row for such a table): by default, a kind that cannot lack one
     // fails as a check does.
     virtual Dataset executeRefused(const QList<DataNode *> &inputs);
+    // Whether the run takes the input's table over where the input offers it: by default always.
+    virtual bool takesInput(const DataNode &) const { return true; }
 };
 
 // A maker that reads its options against a held table's columns: a run over a held table tells
@@ -135,7 +137,9 @@ enum class Outcome {
     ReportRefused,
 };
 
-// The maker's run over the held table of input as described above, the result in out.
-Outcome run(Transform &kind, RowMaker &maker, DataNode &input, Dataset &out);
+// The maker's run over the held table of input as described above, the result in out. mayTake:
+// whether it takes the input's table over where the input offers it (else its rows are copied as
+// they change).
+Outcome run(Transform &kind, RowMaker &maker, DataNode &input, Dataset &out, bool mayTake = true);
 
 } // namespace MadeRows
