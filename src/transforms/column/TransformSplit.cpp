@@ -2,7 +2,8 @@
 //
 // First the options and the splitting of a value by fixed lengths, then ValueSplitter, which
 // splits values by a delimiter, by characters or by a pattern into one flat store of pieces;
-// splitIntoRows and splitIntoColumns write the pieces out, and execute() comes last.
+// splitIntoRows writes the pieces out into rows, SplitColumnsRows into columns, and execute() comes
+// last.
 #include "transforms/column/TransformSplit.h"
 
 #include "data/TextHelpers.h"
@@ -785,191 +786,28 @@ void splitIntoRows(Transform &kind, const Dataset &in, int source, ValueSplitter
     setRowList(out, std::move(rows));
 }
 
-// The pieces in new columns after the last, as many as the most pieces of a value. Ranges of
-// rows are split on the cores, each part of the work into a splitter of its own. Where every value
-// gives the same count of pieces, each row is made with its pieces as its value is split; where a
-// scan finds the pieces cheaply (a text or plain characters), the values are first only counted
-// and then split into their rows; else a row's pieces are kept in its part's store until the most
-// pieces of a value are known. taken: the rows of a table taken over, or null; they grow by the
-// pieces where they are rather than being copied.
-void splitIntoColumns(Transform &kind, const Dataset &in, RowList *taken, int source, ValueSplitter &splitter,
-                      int fixedCount, bool rowsMadeAhead, Dataset &out)
+// A split into columns of a table without rows: the maker (SplitColumnsRows) makes every row of
+// one with rows. The table gains no column (no value gave a piece) unless its rows were made while
+// the input read (the table holding the header alone): then the columns of the pieces they were
+// given, added of them (after the last, named after the column split).
+void splitNoRowsIntoColumns(const Dataset &in, int source, int addedAhead, Dataset &out)
 {
-    const int rowCount = taken ? taken->size() : in.rowCount();
-    const int columnCount = in.columnCount();
-    struct Part
-    {
-        ValueSplitter splitter;
-        int widest = 0;
-    };
-    std::vector<Part> parts;
-    for (int part = 0; part < DerivedColumnSupport::partCount(rowCount); ++part)
-        parts.push_back(Part{splitter.forThread(), 0});
-    const bool scanned = splitter.type == 0 || (splitter.type == 1 && splitter.plainPattern);
-    // A table without rows gains no column: no value gave a piece. Where its rows were made ahead
-    // (the table holding the header alone), they gave the pieces' columns.
-    if (rowCount == 0 && !rowsMadeAhead)
-        fixedCount = -1;
-    const bool inPlace = fixedCount > 0 || scanned;
-    auto joinParts = [&]() {
-        int widest = 0;
-        for (const Part &part : parts) {
-            splitter.padded += part.splitter.padded;
-            splitter.truncated += part.splitter.truncated;
-            widest = std::max(widest, part.widest);
-        }
-        return widest;
-    };
-    auto describe = [&](int widest) {
-        const int width = columnCount + widest;
-        out.setColumnCount(width);
-        QList<ColumnId> ids = in.columnIds();
-        while (ids.size() < width)
-            ids.append(ColumnId());
-        out.setColumnIds(ids);
-        if (in.hasHeader()) {
-            QStringList names = in.header();
-            const QString sourceName = in.columnName(source);
-            for (int k = 1; k <= widest; ++k)
-                names.append(QStringLiteral("%1%2").arg(sourceName).arg(k));
-            out.setHeader(names);
-        }
-    };
-
-    if (inPlace) {
-        // Row r made at its final width: the input's cells in one go (where the row is not the
-        // taken row itself), then its value's pieces moved in and empty cells after them.
-        RowList rows = RowList::madeFrom(in);
-        RowPlaces places;
-        auto makeRow = [&](ValueSplitter &own, int widest, qint64 r) {
-            RowEditor row = places.edit(r);
-            row.reserve(columnCount + widest);
-            if (!taken) {
-                prefetchRows(in, int(r));
-                row.appendRow(rowView(in, RowIndex(int(r))));
-            }
-            own.clearPieces();
-            // The pieces are spans of the cell's own characters, valid while its view lives (to
-            // the end of the row's turn): each is encoded into the row before the next value is
-            // split, with no text made for it. The value is kept to the end too: the matcher may
-            // give it characters of its own (QString::utf16 of raw data), which the spans are then
-            // read from.
-            own.spanPieces = true;
-            const CellView cell = row.at(ColumnIndex(source));
-            const QStringView chars = cell.chars();
-            const QString value = QString::fromRawData(reinterpret_cast<const QChar *>(chars.data()), int(chars.size()));
-            own.addPieces(value);
-            const int pieces = int(own.spans.size());
-            row.appendTexts(widest, [&](int i) {
-                return i < pieces ? own.rawPiece(value, own.spans[size_t(i)]) : QString();
-            });
-        };
-        auto startRows = [&]() {
-            rows = taken ? std::move(*taken) : RowList::ofEmptyRows(rowCount, in);
-            places = rows.places();
-        };
-        int widest = fixedCount;
-        if (fixedCount > 0) {
-            startRows();
-            FormatSupport::forRowRanges(
-                kind, rowCount,
-                [&](int begin, int end, int partIndex) {
-                    for (int r = begin; r < end; ++r)
-                        makeRow(parts[size_t(partIndex)].splitter, fixedCount, r);
-                },
-                true);
-            joinParts();
-        } else {
-            // Counted first, with the progress of the split; then made, the counts already known.
-            for (Part &part : parts)
-                part.splitter.countOnly = true;
-            FormatSupport::forRowRanges(
-                kind, rowCount,
-                [&](int begin, int end, int partIndex) {
-                    Part &part = parts[size_t(partIndex)];
-                    for (int r = begin; r < end; ++r) {
-                        const RowView row = taken ? taken->view(r) : rowView(in, RowIndex(r));
-                        const int pieces = part.splitter.pieceCount(row.at(source));
-                        part.widest = std::max(part.widest, pieces);
-                    }
-                },
-                true);
-            widest = joinParts();
-            if (widest == 0) {
-                out = in;
-                if (taken)
-                    setRowList(out, std::move(*taken));
-                return;
-            }
-            std::vector<ValueSplitter> makers;
-            for (int part = 0; part < Parallel::rangeCount(rowCount, Parallel::minimumRowsPerRange); ++part)
-                makers.push_back(splitter.forThread());
-            startRows();
-            Parallel::forRanges(rowCount, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
-                for (qint64 r = begin; r < end; ++r) {
-                    if ((r & 4095) == 0)
-                        Parallel::lookAtStop();
-                    makeRow(makers[size_t(part)], widest, r);
-                }
-            });
-        }
-        parts.clear();
-        describe(widest);
-        setRowList(out, std::move(rows));
+    out = in;
+    if (addedAhead <= 0)
         return;
+    const int width = in.columnCount() + addedAhead;
+    out.setColumnCount(width);
+    QList<ColumnId> ids = in.columnIds();
+    while (ids.size() < width)
+        ids.append(ColumnId());
+    out.setColumnIds(ids);
+    if (in.hasHeader()) {
+        QStringList names = in.header();
+        const QString sourceName = in.columnName(source);
+        for (int k = 1; k <= addedAhead; ++k)
+            names.append(QStringLiteral("%1%2").arg(sourceName).arg(k));
+        out.setHeader(names);
     }
-
-    // Written by the ranges before any is read: first touched on the cores.
-    FilledVector<int> firstPiece(static_cast<size_t>(rowCount));
-    FilledVector<int> pieceCount(static_cast<size_t>(rowCount));
-    FilledVector<quint16> partOf(static_cast<size_t>(rowCount));
-    FormatSupport::forRowRanges(
-        kind, rowCount,
-        [&](int begin, int end, int partIndex) {
-            Part &part = parts[size_t(partIndex)];
-            for (int r = begin; r < end; ++r) {
-                const RowView row = taken ? taken->view(r) : rowView(in, RowIndex(r));
-                const int first = row.at(source).withText(
-                    [&](const QString &value) { return part.splitter.addPieces(value); });
-                firstPiece[size_t(r)] = first;
-                pieceCount[size_t(r)] = part.splitter.store.size() - first;
-                partOf[size_t(r)] = quint16(partIndex);
-                part.widest = std::max(part.widest, pieceCount[size_t(r)]);
-            }
-        },
-        true);
-    const int widest = joinParts();
-    if (widest == 0) {
-        out = in;
-        if (taken)
-            setRowList(out, std::move(*taken));
-        return;
-    }
-    // Each row is built once at its final width, by ranges on the cores: the input's cells in one
-    // go, then the pieces moved in and empty cells after them.
-    const int width = columnCount + widest;
-    RowList rows = taken ? std::move(*taken) : RowList::ofEmptyRows(rowCount, in);
-    const RowPlaces firstRow = rows.places();
-    Parallel::forRanges(rowCount, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
-        for (qint64 r = begin; r < end; ++r) {
-            if ((r & 4095) == 0)
-                Parallel::lookAtStop();
-            QVector<QString> &store = parts[partOf[size_t(r)]].splitter.store;
-            RowEditor row = firstRow.edit(r);
-            row.reserve(width);
-            if (!taken) {
-                prefetchRows(in, int(r));
-                row.appendRow(rowView(in, RowIndex(int(r))));
-            }
-            // The pieces moved in, then empty cells up to the most pieces.
-            const int first = firstPiece[size_t(r)];
-            const int pieces = pieceCount[size_t(r)];
-            row.appendTexts(widest, [&](int i) { return i < pieces ? std::move(store[first + i]) : QString(); });
-        }
-    });
-    parts.clear();
-    describe(widest);
-    setRowList(out, std::move(rows));
 }
 
 // Sets the splitter up for the options (its lengths read before).
@@ -1227,8 +1065,9 @@ public:
 
     bool report(Transform &kind) const override
     {
+        // The column as the rows were made (over a held table they are made and reported at once).
         const Parameter *column = kind.parameter(QLatin1String(key::Columns));
-        if (!column || column->columnNumber() != m_number)
+        if (!held() && (!column || column->columnNumber() != m_number))
             return false;
         // Padding to more pieces than the table could hold leaves it as it was.
         const bool delimited = m_splitter.type != 2;
@@ -1420,15 +1259,13 @@ Dataset TransformSplit::executeRefused(const QList<DataNode *> &inputs)
     const bool intoRows = intoParameter->selectedIndex() == 1;
     const int order = orderParameter->selectedIndex();
 
-    // A table taken over gives its rows to the result: split into rows, each is the first row
-    // made of it; split into columns, each grows by the pieces where it is. A row made without
-    // room for them moves as it grows, which pays only where the run frees the table right after.
+    // A table taken over gives its rows to a split into rows: each is the first row made of it.
     DataNode *source = inputs.first();
     // Rows made ahead (the table holding the header alone) gave the pieces' columns.
     const int addedAhead = columnsAddedAhead();
     const int added = addedAhead >= 0 ? addedAhead
                                       : fixedPieceCount(type, lengthsParameter->stringValue(), minimumValue, maximumValue);
-    InputTable input(source, intoRows || source->isClearedAfterOffer() || (added >= 0 && source->rowRoom() >= added));
+    InputTable input(source, intoRows);
     const Dataset &in = input.table();
 
     ValueSplitter splitter;
@@ -1466,17 +1303,15 @@ Dataset TransformSplit::executeRefused(const QList<DataNode *> &inputs)
     }
 
     setUpSplitter(splitter, type, delimiter, keepEmpty, minimum, maximum, order);
-    // A table split into rows keeps its rows: the new rows take its cells by their slots (rows
-    // taken out would leave it none to make them from).
-    const bool takesRows = input.own() != nullptr && !intoRows;
-    RowList takenRows = takesRows ? takeRowList(*input.own()) : RowList();
-    RowList *taken = takesRows ? &takenRows : nullptr;
-    // Some of the split's steps go over every row at once.
-    const Parallel::Watch watch(runStop(), [this] { reportStillWorking(); });
-    if (intoRows)
+    if (intoRows) {
+        // Some of the split's steps go over every row at once.
+        const Parallel::Watch watch(runStop(), [this] { reportStillWorking(); });
         splitIntoRows(*this, in, sourceColumn, splitter, added, out);
-    else
-        splitIntoColumns(*this, in, taken, sourceColumn, splitter, added, addedAhead >= 0, out);
+    } else {
+        // Rows are the maker's to make (its start refuses only a table of none).
+        MIROVANE_CHECK(rowCount == 0, return out);
+        splitNoRowsIntoColumns(in, sourceColumn, addedAhead, out);
+    }
     reportSplit(*this, splitter, out.columnCount() - columnCount);
     return out;
 }
