@@ -1126,7 +1126,7 @@ std::shared_ptr<RowMaker> TransformSplit::rowMaker(const DataNode *) const
     const int number = column ? column->pendingColumnNumber() : 0;
     if (number < 1 || intoOption->selectedIndex() != 0)
         return nullptr;
-    std::shared_ptr<RowMaker> made = maker();
+    std::shared_ptr<RowMaker> made = makerOf(number);
     m_rowsAhead = made;
     return made;
 }
@@ -1138,6 +1138,11 @@ std::shared_ptr<RowMaker> TransformSplit::maker() const
     if (hasMadeAhead())
         return nullptr;
     const Parameter *column = parameter(key::Columns);
+    return column ? makerOf(column->columnNumber()) : nullptr;
+}
+
+std::shared_ptr<RowMaker> TransformSplit::makerOf(int number) const
+{
     const Parameter *typeOption = parameter(key::DelimiterType);
     const Parameter *delimiterOption = parameter(key::Delimiter);
     const Parameter *lengthsOption = parameter(key::Lengths);
@@ -1146,11 +1151,9 @@ std::shared_ptr<RowMaker> TransformSplit::maker() const
     const Parameter *keepEmptyOption = parameter(key::KeepEmpty);
     const Parameter *minimumOption = parameter(key::MinNewCols);
     const Parameter *maximumOption = parameter(key::MaxNewCols);
-    if (!column || !typeOption || !delimiterOption || !lengthsOption || !intoOption || !orderOption
-        || !keepEmptyOption || !minimumOption || !maximumOption)
+    if (!typeOption || !delimiterOption || !lengthsOption || !intoOption || !orderOption || !keepEmptyOption
+        || !minimumOption || !maximumOption)
         return nullptr;
-    // The column as the document numbers it while that is still pending, else the table's.
-    const int number = column->hasPending() ? column->pendingColumnNumber() : column->columnNumber();
     if (number < 1 || intoOption->selectedIndex() != 0)
         return nullptr;
     const int type = typeOption->selectedIndex();

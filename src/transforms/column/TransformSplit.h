@@ -43,6 +43,9 @@ protected:
     bool takesInput(const DataNode &input) const override;
 
 private:
+    // The maker of a split into columns of the column of that number (from 1); null where the
+    // options split nothing so.
+    std::shared_ptr<RowMaker> makerOf(int number) const;
     // The columns added to the rows of the run under way by the maker that made them ahead; -1
     // where they were not made ahead.
     int columnsAddedAhead() const;
