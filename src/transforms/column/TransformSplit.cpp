@@ -2,7 +2,8 @@
 //
 // First the options and the splitting of a value by fixed lengths, then ValueSplitter, which
 // splits values by a delimiter, by characters or by a pattern into one flat store of pieces;
-// splitIntoRows and splitIntoColumns write the pieces out, and execute() comes last.
+// splitIntoRows writes the pieces out into rows, SplitColumnsRows into columns, and execute() comes
+// last.
 #include "transforms/column/TransformSplit.h"
 
 #include "data/TextHelpers.h"
@@ -785,191 +786,28 @@ void splitIntoRows(Transform &kind, const Dataset &in, int source, ValueSplitter
     setRowList(out, std::move(rows));
 }
 
-// The pieces in new columns after the last, as many as the most pieces of a value. Ranges of
-// rows are split on the cores, each part of the work into a splitter of its own. Where every value
-// gives the same count of pieces, each row is made with its pieces as its value is split; where a
-// scan finds the pieces cheaply (a text or plain characters), the values are first only counted
-// and then split into their rows; else a row's pieces are kept in its part's store until the most
-// pieces of a value are known. taken: the rows of a table taken over, or null; they grow by the
-// pieces where they are rather than being copied.
-void splitIntoColumns(Transform &kind, const Dataset &in, RowList *taken, int source, ValueSplitter &splitter,
-                      int fixedCount, bool rowsMadeAhead, Dataset &out)
+// A split into columns of a table without rows: the maker (SplitColumnsRows) makes every row of
+// one with rows. The table gains no column (no value gave a piece) unless its rows were made while
+// the input read (the table holding the header alone): then the columns of the pieces they were
+// given, added of them (after the last, named after the column split).
+void splitNoRowsIntoColumns(const Dataset &in, int source, int addedAhead, Dataset &out)
 {
-    const int rowCount = taken ? taken->size() : in.rowCount();
-    const int columnCount = in.columnCount();
-    struct Part
-    {
-        ValueSplitter splitter;
-        int widest = 0;
-    };
-    std::vector<Part> parts;
-    for (int part = 0; part < DerivedColumnSupport::partCount(rowCount); ++part)
-        parts.push_back(Part{splitter.forThread(), 0});
-    const bool scanned = splitter.type == 0 || (splitter.type == 1 && splitter.plainPattern);
-    // A table without rows gains no column: no value gave a piece. Where its rows were made ahead
-    // (the table holding the header alone), they gave the pieces' columns.
-    if (rowCount == 0 && !rowsMadeAhead)
-        fixedCount = -1;
-    const bool inPlace = fixedCount > 0 || scanned;
-    auto joinParts = [&]() {
-        int widest = 0;
-        for (const Part &part : parts) {
-            splitter.padded += part.splitter.padded;
-            splitter.truncated += part.splitter.truncated;
-            widest = std::max(widest, part.widest);
-        }
-        return widest;
-    };
-    auto describe = [&](int widest) {
-        const int width = columnCount + widest;
-        out.setColumnCount(width);
-        QList<ColumnId> ids = in.columnIds();
-        while (ids.size() < width)
-            ids.append(ColumnId());
-        out.setColumnIds(ids);
-        if (in.hasHeader()) {
-            QStringList names = in.header();
-            const QString sourceName = in.columnName(source);
-            for (int k = 1; k <= widest; ++k)
-                names.append(QStringLiteral("%1%2").arg(sourceName).arg(k));
-            out.setHeader(names);
-        }
-    };
-
-    if (inPlace) {
-        // Row r made at its final width: the input's cells in one go (where the row is not the
-        // taken row itself), then its value's pieces moved in and empty cells after them.
-        RowList rows = RowList::madeFrom(in);
-        RowPlaces places;
-        auto makeRow = [&](ValueSplitter &own, int widest, qint64 r) {
-            RowEditor row = places.edit(r);
-            row.reserve(columnCount + widest);
-            if (!taken) {
-                prefetchRows(in, int(r));
-                row.appendRow(rowView(in, RowIndex(int(r))));
-            }
-            own.clearPieces();
-            // The pieces are spans of the cell's own characters, valid while its view lives (to
-            // the end of the row's turn): each is encoded into the row before the next value is
-            // split, with no text made for it. The value is kept to the end too: the matcher may
-            // give it characters of its own (QString::utf16 of raw data), which the spans are then
-            // read from.
-            own.spanPieces = true;
-            const CellView cell = row.at(ColumnIndex(source));
-            const QStringView chars = cell.chars();
-            const QString value = QString::fromRawData(reinterpret_cast<const QChar *>(chars.data()), int(chars.size()));
-            own.addPieces(value);
-            const int pieces = int(own.spans.size());
-            row.appendTexts(widest, [&](int i) {
-                return i < pieces ? own.rawPiece(value, own.spans[size_t(i)]) : QString();
-            });
-        };
-        auto startRows = [&]() {
-            rows = taken ? std::move(*taken) : RowList::ofEmptyRows(rowCount, in);
-            places = rows.places();
-        };
-        int widest = fixedCount;
-        if (fixedCount > 0) {
-            startRows();
-            FormatSupport::forRowRanges(
-                kind, rowCount,
-                [&](int begin, int end, int partIndex) {
-                    for (int r = begin; r < end; ++r)
-                        makeRow(parts[size_t(partIndex)].splitter, fixedCount, r);
-                },
-                true);
-            joinParts();
-        } else {
-            // Counted first, with the progress of the split; then made, the counts already known.
-            for (Part &part : parts)
-                part.splitter.countOnly = true;
-            FormatSupport::forRowRanges(
-                kind, rowCount,
-                [&](int begin, int end, int partIndex) {
-                    Part &part = parts[size_t(partIndex)];
-                    for (int r = begin; r < end; ++r) {
-                        const RowView row = taken ? taken->view(r) : rowView(in, RowIndex(r));
-                        const int pieces = part.splitter.pieceCount(row.at(source));
-                        part.widest = std::max(part.widest, pieces);
-                    }
-                },
-                true);
-            widest = joinParts();
-            if (widest == 0) {
-                out = in;
-                if (taken)
-                    setRowList(out, std::move(*taken));
-                return;
-            }
-            std::vector<ValueSplitter> makers;
-            for (int part = 0; part < Parallel::rangeCount(rowCount, Parallel::minimumRowsPerRange); ++part)
-                makers.push_back(splitter.forThread());
-            startRows();
-            Parallel::forRanges(rowCount, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
-                for (qint64 r = begin; r < end; ++r) {
-                    if ((r & 4095) == 0)
-                        Parallel::lookAtStop();
-                    makeRow(makers[size_t(part)], widest, r);
-                }
-            });
-        }
-        parts.clear();
-        describe(widest);
-        setRowList(out, std::move(rows));
+    out = in;
+    if (addedAhead <= 0)
         return;
+    const int width = in.columnCount() + addedAhead;
+    out.setColumnCount(width);
+    QList<ColumnId> ids = in.columnIds();
+    while (ids.size() < width)
+        ids.append(ColumnId());
+    out.setColumnIds(ids);
+    if (in.hasHeader()) {
+        QStringList names = in.header();
+        const QString sourceName = in.columnName(source);
+        for (int k = 1; k <= addedAhead; ++k)
+            names.append(QStringLiteral("%1%2").arg(sourceName).arg(k));
+        out.setHeader(names);
     }
-
-    // Written by the ranges before any is read: first touched on the cores.
-    FilledVector<int> firstPiece(static_cast<size_t>(rowCount));
-    FilledVector<int> pieceCount(static_cast<size_t>(rowCount));
-    FilledVector<quint16> partOf(static_cast<size_t>(rowCount));
-    FormatSupport::forRowRanges(
-        kind, rowCount,
-        [&](int begin, int end, int partIndex) {
-            Part &part = parts[size_t(partIndex)];
-            for (int r = begin; r < end; ++r) {
-                const RowView row = taken ? taken->view(r) : rowView(in, RowIndex(r));
-                const int first = row.at(source).withText(
-                    [&](const QString &value) { return part.splitter.addPieces(value); });
-                firstPiece[size_t(r)] = first;
-                pieceCount[size_t(r)] = part.splitter.store.size() - first;
-                partOf[size_t(r)] = quint16(partIndex);
-                part.widest = std::max(part.widest, pieceCount[size_t(r)]);
-            }
-        },
-        true);
-    const int widest = joinParts();
-    if (widest == 0) {
-        out = in;
-        if (taken)
-            setRowList(out, std::move(*taken));
-        return;
-    }
-    // Each row is built once at its final width, by ranges on the cores: the input's cells in one
-    // go, then the pieces moved in and empty cells after them.
-    const int width = columnCount + widest;
-    RowList rows = taken ? std::move(*taken) : RowList::ofEmptyRows(rowCount, in);
-    const RowPlaces firstRow = rows.places();
-    Parallel::forRanges(rowCount, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
-        for (qint64 r = begin; r < end; ++r) {
-            if ((r & 4095) == 0)
-                Parallel::lookAtStop();
-            QVector<QString> &store = parts[partOf[size_t(r)]].splitter.store;
-            RowEditor row = firstRow.edit(r);
-            row.reserve(width);
-            if (!taken) {
-                prefetchRows(in, int(r));
-                row.appendRow(rowView(in, RowIndex(int(r))));
-            }
-            // The pieces moved in, then empty cells up to the most pieces.
-            const int first = firstPiece[size_t(r)];
-            const int pieces = pieceCount[size_t(r)];
-            row.appendTexts(widest, [&](int i) { return i < pieces ? std::move(store[first + i]) : QString(); });
-        }
-    });
-    parts.clear();
-    describe(widest);
-    setRowList(out, std::move(rows));
 }
 
 // Sets the splitter up for the options (its lengths read before).
@@ -1055,7 +893,7 @@ void reportSplit(Transform &kind, const ValueSplitter &splitter, int addedColumn
 // The most pieces any value gives, learnt in a pass over every row before the rows are made,
 // where the values give as many pieces as they hold: that count, as the run over the whole table
 // finds it, decides the columns the rows are made with. Changes no row.
-class SplitPieceCounts : public RowMaker
+class SplitPieceCounts : public RowMaker, public KeepsRows
 {
 public:
     // number: the column split, from 1; splitter: as the rows' maker splits, only counting.
@@ -1075,10 +913,14 @@ public:
 
     std::unique_ptr<Part> part() const override { return std::make_unique<Counts>(m_splitter.forThread()); }
 
-    void make(RowEditor row, int, Part &part) const override
+    void make(RowEditor row, int, Part &part) const override { keeps(row.view(), part); }
+
+    // Every row stays: the pass only reads them.
+    bool keeps(RowView row, Part &part) const override
     {
         auto &counts = static_cast<Counts &>(part);
-        counts.widest = std::max(counts.widest, counts.splitter.pieceCount(row.at(ColumnIndex(m_number - 1))));
+        counts.widest = std::max(counts.widest, counts.splitter.pieceCount(row.at(m_number - 1)));
+        return true;
     }
 
     void fold(Part &part, qint64, int rows) override
@@ -1113,14 +955,17 @@ private:
 // the maximum; otherwise a first pass over the rows learns it (SplitPieceCounts) before the maker
 // starts. Where the count is none (givesNoPieces, or no value of the pass gave a piece), each row
 // stays as it is and its value is only counted. Each part counts the values padded and truncated,
-// and the kind reports them as its run over the whole table does.
-class SplitColumnsRows : public RowMaker
+// and the kind reports them as its run over the whole table does. Over a held table the column is
+// the table's, and the kind's every message is its report.
+class SplitColumnsRows : public RowMaker, public HoldsTable
 {
 public:
     // number: the column split, from 1; pieces: the pieces of every value (0 for none, -1 for as
-    // many as the most a value gives, which a first pass learns).
-    SplitColumnsRows(int number, int pieces, ValueSplitter splitter)
-        : m_number(number), m_pieces(pieces), m_splitter(std::move(splitter))
+    // many as the most a value gives, which a first pass learns). warnings: what the options
+    // themselves warn of (a list of lengths not read whole, a maximum below the minimum), which
+    // the run over a held table says first.
+    SplitColumnsRows(int number, int pieces, ValueSplitter splitter, QStringList warnings = QStringList())
+        : m_number(number), m_pieces(pieces), m_splitter(std::move(splitter)), m_warnings(std::move(warnings))
     {
     }
 
@@ -1149,10 +994,16 @@ public:
         // value must be known by now.
         if (m_pieces < 0 || m_number > names.size() || (sample.isEmpty() && m_pieces > 0))
             return false;
+        // Padding to more pieces than a held table could hold: the run over it warns and leaves it.
+        if (held() && m_splitter.type != 2 && heldRows() > 0 && m_splitter.minimum > 0
+            && !ColumnShapeSupport::withinLimits(heldRows(), qint64(names.size()) + m_splitter.minimum))
+            return false;
         m_width = names.size();
+        // A held table without a header names the pieces' columns by their numbers.
+        const bool named = !held() || heldHeader();
         const QString source = names.at(m_number - 1);
         for (int k = 1; k <= m_pieces; ++k)
-            names.append(QStringLiteral("%1%2").arg(source).arg(k));
+            names.append(named ? QStringLiteral("%1%2").arg(source).arg(k) : QString::number(m_width + k));
         return true;
     }
 
@@ -1214,9 +1065,6 @@ public:
 
     bool report(Transform &kind) const override
     {
-        const Parameter *column = kind.parameter(QLatin1String(key::Columns));
-        if (!column || column->columnNumber() != m_number)
-            return false;
         // Padding to more pieces than the table could hold leaves it as it was.
         const bool delimited = m_splitter.type != 2;
         if (delimited && m_rows > 0 && m_splitter.minimum > 0
@@ -1225,6 +1073,11 @@ public:
         ValueSplitter counted = m_splitter;
         counted.padded = m_padded;
         counted.truncated = m_truncated;
+        // Written while the input read, the run over none said what the options warn of.
+        if (held()) {
+            for (const QString &warning : m_warnings)
+                kind.addWarning(warning);
+        }
         reportSplit(kind, counted, m_rows > 0 ? m_pieces : 0);
         return true;
     }
@@ -1234,6 +1087,7 @@ private:
     int m_pieces;
     // Left as start found it: parts are copied of it while others fold.
     ValueSplitter m_splitter;
+    const QStringList m_warnings;
     qint64 m_padded = 0;
     qint64 m_truncated = 0;
     int m_width = 0;
@@ -1249,9 +1103,25 @@ ColumnsRead TransformSplit::columnsRead(int, const ColumnsRead &used) const
     return columnsReadRewriting(parameter(key::Columns), used);
 }
 
-std::shared_ptr<RowMaker> TransformSplit::rowMaker(const DataNode *) const
+std::shared_ptr<RowMaker> TransformSplit::rowMaker(const DataNode *input) const
 {
+    std::shared_ptr<RowMaker> made = MadeOfRows::rowMaker(input);
+    m_rowsAhead = made;
+    return made;
+}
+
+std::shared_ptr<RowMaker> TransformSplit::maker() const
+{
+    // Rows made while the input read leave the table its header alone: the run over it gives the
+    // header the pieces' columns of the maker that made them.
+    if (hasMadeAhead())
+        return nullptr;
     const Parameter *column = parameter(key::Columns);
+    return column ? makerOf(column->columnNumberAsRead()) : nullptr;
+}
+
+std::shared_ptr<RowMaker> TransformSplit::makerOf(int number) const
+{
     const Parameter *typeOption = parameter(key::DelimiterType);
     const Parameter *delimiterOption = parameter(key::Delimiter);
     const Parameter *lengthsOption = parameter(key::Lengths);
@@ -1263,9 +1133,6 @@ std::shared_ptr<RowMaker> TransformSplit::rowMaker(const DataNode *) const
     if (!typeOption || !delimiterOption || !lengthsOption || !intoOption || !orderOption || !keepEmptyOption
         || !minimumOption || !maximumOption)
         return nullptr;
-    // The column still named by the document's number: the table's columns are known only once it
-    // is read. Split into rows, a row makes several.
-    const int number = column ? column->pendingColumnNumber() : 0;
     if (number < 1 || intoOption->selectedIndex() != 0)
         return nullptr;
     const int type = typeOption->selectedIndex();
@@ -1274,12 +1141,18 @@ std::shared_ptr<RowMaker> TransformSplit::rowMaker(const DataNode *) const
     const int minimum = minimumOption->intValue();
     const int maximum = maximumOption->intValue();
     ValueSplitter splitter;
+    QStringList warnings;
     if (type == 2) {
-        splitter.lengths = parseLengths(lengths, nullptr);
+        QString error;
+        splitter.lengths = parseLengths(lengths, &error);
         if (splitter.lengths.takesNothing())
             return nullptr;
+        if (!error.isEmpty())
+            warnings.append(error);
     } else if (delimiter.isEmpty()) {
         return nullptr;
+    } else if (maximum < minimum) {
+        warnings.append(QStringLiteral("'%1' is less than '%2'").arg(maximumLabel, minimumLabel));
     }
     setUpSplitter(splitter, type, delimiter, keepEmptyOption->boolValue(), minimum, std::max(minimum, maximum),
                   orderOption->selectedIndex());
@@ -1293,9 +1166,7 @@ std::shared_ptr<RowMaker> TransformSplit::rowMaker(const DataNode *) const
         pieces = -1;
     }
     splitter.sharePieces = false;
-    auto maker = std::make_shared<SplitColumnsRows>(number, pieces, std::move(splitter));
-    m_rowsAhead = maker;
-    return maker;
+    return std::make_shared<SplitColumnsRows>(number, pieces, std::move(splitter), warnings);
 }
 
 int TransformSplit::columnsAddedAhead() const
@@ -1304,6 +1175,21 @@ int TransformSplit::columnsAddedAhead() const
     // gone.
     const std::shared_ptr<RowMaker> maker = m_rowsAhead.lock();
     return maker ? static_cast<const SplitColumnsRows &>(*maker).columnsAdded() : -1;
+}
+
+bool TransformSplit::takesInput(const DataNode &input) const
+{
+    const Parameter *type = parameter(key::DelimiterType);
+    const Parameter *lengths = parameter(key::Lengths);
+    const Parameter *minimum = parameter(key::MinNewCols);
+    const Parameter *maximum = parameter(key::MaxNewCols);
+    if (!type || !lengths || !minimum || !maximum)
+        return false;
+    const int addedAhead = columnsAddedAhead();
+    const int added = addedAhead >= 0 ? addedAhead
+                                      : fixedPieceCount(type->selectedIndex(), lengths->stringValue(),
+                                                        minimum->intValue(), maximum->intValue());
+    return input.isClearedAfterOffer() || (added >= 0 && input.rowRoom() >= added);
 }
 
 int TransformSplit::cellsAddedInPlace(int input, const QList<int> &) const
@@ -1325,7 +1211,9 @@ int TransformSplit::cellsAddedInPlace(int input, const QList<int> &) const
     return maker ? static_cast<const SplitColumnsRows &>(*maker).piecesLearnt() : -1;
 }
 
-Dataset TransformSplit::execute(const QList<DataNode *> &inputs)
+// A split into rows makes several rows of one; a column or options that split nothing, a padding
+// the table could not hold and the header of rows made while the input read are the table's own.
+Dataset TransformSplit::executeRefused(const QList<DataNode *> &inputs)
 {
     Dataset out;
     const Parameter *columnParameter = parameter(key::Columns);
@@ -1353,15 +1241,13 @@ Dataset TransformSplit::execute(const QList<DataNode *> &inputs)
     const bool intoRows = intoParameter->selectedIndex() == 1;
     const int order = orderParameter->selectedIndex();
 
-    // A table taken over gives its rows to the result: split into rows, each is the first row
-    // made of it; split into columns, each grows by the pieces where it is. A row made without
-    // room for them moves as it grows, which pays only where the run frees the table right after.
+    // A table taken over gives its rows to a split into rows: each is the first row made of it.
     DataNode *source = inputs.first();
     // Rows made ahead (the table holding the header alone) gave the pieces' columns.
     const int addedAhead = columnsAddedAhead();
     const int added = addedAhead >= 0 ? addedAhead
                                       : fixedPieceCount(type, lengthsParameter->stringValue(), minimumValue, maximumValue);
-    InputTable input(source, intoRows || source->isClearedAfterOffer() || (added >= 0 && source->rowRoom() >= added));
+    InputTable input(source, intoRows);
     const Dataset &in = input.table();
 
     ValueSplitter splitter;
@@ -1399,17 +1285,15 @@ Dataset TransformSplit::execute(const QList<DataNode *> &inputs)
     }
 
     setUpSplitter(splitter, type, delimiter, keepEmpty, minimum, maximum, order);
-    // A table split into rows keeps its rows: the new rows take its cells by their slots (rows
-    // taken out would leave it none to make them from).
-    const bool takesRows = input.own() != nullptr && !intoRows;
-    RowList takenRows = takesRows ? takeRowList(*input.own()) : RowList();
-    RowList *taken = takesRows ? &takenRows : nullptr;
-    // Some of the split's steps go over every row at once.
-    const Parallel::Watch watch(runStop(), [this] { reportStillWorking(); });
-    if (intoRows)
+    if (intoRows) {
+        // Some of the split's steps go over every row at once.
+        const Parallel::Watch watch(runStop(), [this] { reportStillWorking(); });
         splitIntoRows(*this, in, sourceColumn, splitter, added, out);
-    else
-        splitIntoColumns(*this, in, taken, sourceColumn, splitter, added, addedAhead >= 0, out);
+    } else {
+        // Rows are the maker's to make (its start refuses only a table of none).
+        MIROVANE_CHECK(rowCount == 0, return out);
+        splitNoRowsIntoColumns(in, sourceColumn, addedAhead, out);
+    }
     reportSplit(*this, splitter, out.columnCount() - columnCount);
     return out;
 }

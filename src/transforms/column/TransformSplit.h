@@ -1,24 +1,23 @@
 #pragma once
 
 #include "transform/GrowsRowsInPlace.h"
-#include "transform/Transform.h"
 #include "transforms/column/SplitLengths.h"
+#include "transforms/support/MadeOfRows.h"
 
 #include <memory>
 
 // Cuts the values of one column at a text delimiter, at the matches of a regular expression or
 // into pieces of given lengths, and puts the pieces into new columns at the right or into new
 // rows, one row per piece.
-class TransformSplit : public Transform, public GrowsRowsInPlace
+class TransformSplit : public MadeOfRows, public GrowsRowsInPlace
 {
     Q_OBJECT
 public:
     static const TransformInfo info;
-    TransformSplit() : Transform(info) {}
+    TransformSplit() : MadeOfRows(info) {}
     QSet<QString> keywords() const override;
     void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override;
     std::unique_ptr<Transform> clone() const override { return cloneAs<TransformSplit>(); }
-    Dataset execute(const QList<DataNode *> &inputs) override;
     ColumnsRead columnsRead(int input, const ColumnsRead &used) const override;
     std::shared_ptr<RowMaker> rowMaker(const DataNode *input) const override;
     int cellsAddedInPlace(int input, const QList<int> &inputWidths) const override;
@@ -36,7 +35,17 @@ public:
     // length (short values give empty pieces).
     static QStringList splitByLengths(const QString &value, const SplitLengths &lengths);
 
+protected:
+    std::shared_ptr<RowMaker> maker() const override;
+    Dataset executeRefused(const QList<DataNode *> &inputs) override;
+    // A row made without room for the pieces moves as it grows, which pays only where the run
+    // frees the table right after.
+    bool takesInput(const DataNode &input) const override;
+
 private:
+    // The maker of a split into columns of the column of that number (from 1); null where the
+    // options split nothing so.
+    std::shared_ptr<RowMaker> makerOf(int number) const;
     // The columns added to the rows of the run under way by the maker that made them ahead; -1
     // where they were not made ahead.
     int columnsAddedAhead() const;

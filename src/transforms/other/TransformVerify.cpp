@@ -909,7 +909,9 @@ void addResults(const VerifyRules &rules, const RunTotals &totals, const QVector
 
 } // namespace
 
-Dataset TransformVerify::execute(const QList<DataNode *> &inputs)
+// Rules that read a column's values together (duplicates, gaps, listed values) decide no row
+// alone: such rules are checked over the whole table, column by column.
+Dataset TransformVerify::executeRefused(const QList<DataNode *> &inputs)
 {
     Dataset out;
     if (inputs.size() != 1)
@@ -953,12 +955,12 @@ Dataset TransformVerify::execute(const QList<DataNode *> &inputs)
 
 namespace {
 
-// The rows of a run whose rules still name their columns by the document's numbers, where every
-// rule decides each row by its own values (or by the table's shape, names and row count): each
-// row checked as it is read, and kept or left out as the filter says. Each part counts the fails
-// of each rule and notes the first rows of each kind; the parts folded in the order of the rows
-// give the report of the run over the whole table.
-class VerifiedRows : public RowMaker
+// The rows of a run where every rule decides each row by its own values (or by the table's shape,
+// names and row count): each row checked as it is made, and kept or left out as the filter says.
+// Each part counts the fails of each rule and notes the first rows of each kind; the parts folded
+// in the order of the rows give the report of the run over the whole table. Over a held table the
+// parts also keep every cell's fails and every empty row, which the table then shows (markTable).
+class VerifiedRows : public RowMaker, public MarksTable
 {
 public:
     VerifiedRows(const Parameter &rules, bool caseSensitive, const RowChoice &choice)
@@ -976,13 +978,22 @@ public:
     bool start(QStringList &names, const QList<QStringList> &sample) override
     {
         const int width = names.size();
-        // The rules read against the columns as the input will number them once read.
+        m_cellsWanted = CellsWanted();
+        m_columns.clear();
+        m_emptyRowsRule = -1;
+        m_emptyRowsFlag = 0;
+        // Over a held table the rules name its columns; else they still name them by the
+        // document's numbers, and read against the columns as the input will number them once read.
         ColumnsOfInput input(1, width);
-        m_option->setColumnSource(&input, false);
-        m_option->applyPending();
-        m_rules = m_option->verifyRulesValue();
-        m_text = m_option->toString();
-        m_option->setColumnSource(nullptr, false);
+        if (held()) {
+            m_rules = m_option->verifyRulesValue();
+        } else {
+            m_option->setColumnSource(&input, false);
+            m_option->applyPending();
+            m_rules = m_option->verifyRulesValue();
+            m_option->setColumnSource(nullptr, false);
+        }
+        const QList<ColumnId> &ids = held() ? heldIds() : input.dataset().columnIds();
         m_names = names;
 
         m_datasetRules = m_rules.enabledDatasetRules();
@@ -994,7 +1005,7 @@ public:
             }
             // The table names a column past its header by its number, which its header may hold
             // too: names compared as the table's own would not be those given here.
-            if (kind == NoDuplicateColumnNames) {
+            if (kind == NoDuplicateColumnNames && !held()) {
                 const QSet<QString> named(names.cbegin(), names.cend());
                 for (int c = 0; c < width; ++c) {
                     if (named.contains(QString::number(c + 1)))
@@ -1009,7 +1020,7 @@ public:
         const QList<ColumnId> ruleColumnList = m_rules.columns();
         const QSet<ColumnId> ruleColumns(ruleColumnList.begin(), ruleColumnList.end());
         for (int c = 0; c < width; ++c) {
-            const ColumnId id = input.dataset().columnId(c);
+            const ColumnId id = c < ids.size() ? ids.at(c) : ColumnId();
             if (!ruleColumns.contains(id))
                 continue;
             Column column;
@@ -1024,22 +1035,43 @@ public:
             }
             if (findsDateFormat(m_rules, id, column.rules)) {
                 // The run over the whole table reads the column's first non-empty cells: some may
-                // lie beyond the first rows.
+                // lie beyond the first rows (a held table then gives the rows holding them).
                 int filled = 0;
                 for (int r = 0; r < first.rowCount(); ++r)
                     filled += cellView(first, RowIndex(r), c).isEmpty() ? 0 : 1;
-                if (filled < dateSampleSize)
-                    return false;
+                if (filled < dateSampleSize && !sampleWhole())
+                    m_cellsWanted.columns.append(c);
             }
             column.dateFormat = columnDateFormat(m_rules, id, column.rules, first, c, column.leadingWarnings);
             m_columns.push_back(std::move(column));
         }
-        m_ruleFails.resize(m_columns.size());
-        m_firstRows.resize(m_columns.size());
+        if (!m_cellsWanted.columns.isEmpty()) {
+            m_cellsWanted.count = dateSampleSize;
+            return false;
+        }
+        m_ruleFails.assign(m_columns.size(), {});
+        m_firstRows.assign(m_columns.size(), {});
+        m_cellFails.assign(m_columns.size(), {});
         for (size_t k = 0; k < m_columns.size(); ++k)
             m_ruleFails[k] = m_columns[k].nameFails;
         return true;
     }
+
+    CellsWanted cellsWanted() const override { return m_cellsWanted; }
+
+    // The fails of one column's cells, a run of kinds a row (in the order of the rules), rows as
+    // places in a part or in the table.
+    struct CellFails
+    {
+        struct Run
+        {
+            int row;
+            int first;
+            int count;
+        };
+        std::vector<Run> runs;
+        std::vector<int> kinds;
+    };
 
     class Counts : public Part
     {
@@ -1050,6 +1082,9 @@ public:
         std::vector<QVector<qint64>> ruleFails;
         std::vector<std::array<std::vector<int>, kindCount>> firstRows;
         std::vector<quint64> bits;
+        // Over a held table: by column, every cell's fails; and every empty row.
+        std::vector<CellFails> cellFails;
+        std::vector<int> emptyRowList;
         qint64 emptyRows = 0;
         std::vector<int> firstEmptyRows;
         qint64 rowsWithFails = 0;
@@ -1065,6 +1100,8 @@ public:
             counts->ruleFails.emplace_back(column.rules.size(), 0);
         }
         counts->firstRows.resize(m_columns.size());
+        if (held())
+            counts->cellFails.resize(m_columns.size());
         return counts;
     }
 
@@ -1083,23 +1120,33 @@ public:
                 continue;
             QVector<qint64> &ruleFails = counts.ruleFails[k];
             auto &firstRows = counts.firstRows[k];
+            CellFails *cellFails = counts.cellFails.empty() ? nullptr : &counts.cellFails[k];
+            if (cellFails)
+                cellFails->runs.push_back({index, int(cellFails->kinds.size()), 0});
             // The fails of the row in the order of the rules, as the run over the table notes them.
             for (int w = 0; w < words; ++w) {
                 for (quint64 set = counts.bits[size_t(w)]; set != 0; set &= set - 1) {
                     const int rule = w * 64 + int(qCountTrailingZeroBits(set));
+                    const int kind = column.kinds[size_t(rule)];
                     ++ruleFails[rule];
                     flags |= column.rowFlags[size_t(rule)];
-                    std::vector<int> &rows = firstRows[size_t(column.kinds[size_t(rule)])];
+                    std::vector<int> &rows = firstRows[size_t(kind)];
                     if (rows.size() < size_t(firstRowsShown))
                         rows.push_back(index);
+                    if (cellFails)
+                        cellFails->kinds.push_back(kind);
                 }
             }
+            if (cellFails)
+                cellFails->runs.back().count = int(cellFails->kinds.size()) - cellFails->runs.back().first;
         }
         if (m_emptyRowsRule >= 0 && row.view().hasOnlyEmptyCells()) {
             ++counts.emptyRows;
             flags |= m_emptyRowsFlag;
             if (counts.firstEmptyRows.size() < size_t(firstRowsShown))
                 counts.firstEmptyRows.push_back(index);
+            if (held())
+                counts.emptyRowList.push_back(index);
         }
         counts.rowsWithFails += flags & AnyFail ? 1 : 0;
         if (!m_choice.every() && !m_choice.keeps(flags)) {
@@ -1124,7 +1171,20 @@ public:
                 }
                 partRows.clear();
             }
+            if (!counts.cellFails.empty()) {
+                CellFails &part = counts.cellFails[k];
+                CellFails &all = m_cellFails[k];
+                const int offset = int(all.kinds.size());
+                for (const CellFails::Run &run : part.runs)
+                    all.runs.push_back({int(first + run.row), offset + run.first, run.count});
+                all.kinds.insert(all.kinds.end(), part.kinds.begin(), part.kinds.end());
+                part.runs.clear();
+                part.kinds.clear();
+            }
         }
+        for (int index : counts.emptyRowList)
+            m_emptyRowList.push_back(int(first + index));
+        counts.emptyRowList.clear();
         for (int index : counts.firstEmptyRows) {
             if (m_firstEmptyRows.size() < firstRowsShown)
                 m_firstEmptyRows.append(RowIndex(int(first + index)));
@@ -1138,11 +1198,6 @@ public:
 
     bool report(Transform &kind) const override
     {
-        // The rules name their columns as the table read does.
-        const Parameter *rules = kind.parameter(key::Rules);
-        if (!rules || rules->toString() != m_text)
-            return false;
-
         RunTotals totals;
         auto made = std::make_shared<VerifyReport>();
         QVector<qint64> datasetFails;
@@ -1155,8 +1210,9 @@ public:
                     details.last() = emptyRowsDetail(m_firstEmptyRows, m_emptyRows);
                 continue;
             }
-            datasetFails.append(shapeRuleFails(rule, true, m_names, m_names.size(), m_rows, m_caseSensitive,
-                                               totals.datasetColumnFails, &details.last()));
+            datasetFails.append(shapeRuleFails(rule, hasHeader(), hasHeader() ? m_names : QStringList(),
+                                               m_names.size(), m_rows, m_caseSensitive, totals.datasetColumnFails,
+                                               &details.last()));
         }
         describeDatasetRules(m_datasetRules, datasetFails, details, totals, made->infoHead, made->datasetWarnings);
 
@@ -1180,7 +1236,40 @@ public:
         return true;
     }
 
+    // The fails as the run over the table notes them on its result: the dataset rules' on columns
+    // and rows, the column rules' on columns (a name) and on cells, column after column.
+    void markTable(Dataset &table, const QVector<int> &newRowOf) const override
+    {
+        RunTotals totals;
+        for (const VerifyRule &rule : m_datasetRules) {
+            if (rule.kind == NoEmptyRows) {
+                for (const int row : m_emptyRowList)
+                    totals.datasetRowFails.append({row, rule.kind});
+                continue;
+            }
+            QString detail;
+            shapeRuleFails(rule, hasHeader(), hasHeader() ? m_names : QStringList(), m_names.size(), m_rows,
+                           m_caseSensitive, totals.datasetColumnFails, &detail);
+        }
+        for (size_t k = 0; k < m_columns.size(); ++k) {
+            const Column &column = m_columns[k];
+            for (int rule = 0; rule < column.rules.size(); ++rule) {
+                if (column.nameFails.at(rule) > 0)
+                    totals.columnRuleColumnFails.append({column.position, column.rules.at(rule).kind});
+            }
+            const CellFails &fails = m_cellFails[k];
+            for (const CellFails::Run &run : fails.runs) {
+                totals.cellFailRuns.append({run.row, column.position, totals.cellFailKinds.size(), run.count});
+                totals.cellFailKinds.append(fails.kinds.data() + run.first, run.count);
+            }
+        }
+        addResults(m_rules, totals, newRowOf, table);
+    }
+
 private:
+    // Whether the table names its columns by a header (a held table may not).
+    bool hasHeader() const { return !held() || heldHeader(); }
+
     struct Column
     {
         int position = 0;
@@ -1196,7 +1285,6 @@ private:
     const bool m_caseSensitive;
     const RowChoice m_choice;
     VerifyRules m_rules;
-    QString m_text;
     QStringList m_names;
     QList<VerifyRule> m_datasetRules;
     int m_emptyRowsRule = -1;
@@ -1204,6 +1292,9 @@ private:
     std::vector<Column> m_columns;
     std::vector<QVector<qint64>> m_ruleFails;
     std::vector<std::array<QList<RowIndex>, kindCount>> m_firstRows;
+    std::vector<CellFails> m_cellFails;
+    std::vector<int> m_emptyRowList;
+    CellsWanted m_cellsWanted;
     QList<RowIndex> m_firstEmptyRows;
     qint64 m_emptyRows = 0;
     qint64 m_rowsWithFails = 0;
@@ -1213,7 +1304,8 @@ private:
 
 } // namespace
 
-std::shared_ptr<RowMaker> TransformVerify::rowMaker(const DataNode *) const
+
+std::shared_ptr<RowMaker> TransformVerify::maker() const
 {
     const Parameter *rules = parameter(key::Rules);
     const Parameter *caseSensitive = parameter(key::CaseSensitive);
@@ -1222,9 +1314,7 @@ std::shared_ptr<RowMaker> TransformVerify::rowMaker(const DataNode *) const
     const Parameter *noInfo = parameter(key::NoInfo);
     const Parameter *noWarning = parameter(key::NoWarning);
     const Parameter *noError = parameter(key::NoError);
-    // Rules still naming their columns by the document's numbers: the table's columns are known
-    // only once it is read.
-    if (!rules || !rules->hasPending() || !caseSensitive || !filter || !noFail || !noInfo || !noWarning || !noError)
+    if (!rules || !caseSensitive || !filter || !noFail || !noInfo || !noWarning || !noError)
         return nullptr;
     return std::make_shared<VerifiedRows>(*rules, caseSensitive->boolValue(),
                                           RowChoice(filter->selectedIndex(), noFail->boolValue(), noInfo->boolValue(),

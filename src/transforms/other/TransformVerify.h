@@ -1,26 +1,21 @@
 #pragma once
 
 #include "data/RowIndex.h"
-#include "transform/Transform.h"
+#include "transforms/support/MadeOfRows.h"
 
 // Checks its input against dataset and column rules and passes the table on: every active rule
 // is reported with its fails, the fails are recorded with their severities for the data view,
 // rows can be kept or removed by the severities of their fails, and any Error fail ends the item
 // in error.
-class TransformVerify : public Transform
+class TransformVerify : public MadeOfRows
 {
     Q_OBJECT
 public:
     static const TransformInfo info;
-    TransformVerify() : Transform(info) {}
+    TransformVerify() : MadeOfRows(info) {}
     QSet<QString> keywords() const override;
     void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override;
     std::unique_ptr<Transform> clone() const override { return cloneAs<TransformVerify>(); }
-    Dataset execute(const QList<DataNode *> &inputs) override;
-    // Each row checked, and kept or left out, as it is read, where every rule decides a row by
-    // its own values (or by the table's names, width and row count) and a column's date format,
-    // where one is found of its first cells, is found in the first rows.
-    std::shared_ptr<RowMaker> rowMaker(const DataNode *input) const override;
     QString description() const override
     {
         return QStringLiteral("Verify that values in the dataset are as expected.");
@@ -31,4 +26,8 @@ public:
 
     // 1-based numbers of the rows joined by ","; "…+%2 more" follows when total exceeds them.
     static QString formatRowNumbers(const QList<RowIndex> &rows, qint64 total);
+
+protected:
+    std::shared_ptr<RowMaker> maker() const override;
+    Dataset executeRefused(const QList<DataNode *> &inputs) override;
 };

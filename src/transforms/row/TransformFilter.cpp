@@ -85,13 +85,12 @@ private:
     std::vector<int> m_placeOfTerm; // by term: its column's place in columns()
 };
 
-// Whether a term tests the cell of one column of the input (inputId, n) by its text alone, as a run
-// over the whole table tests it: a text naming no column and, for ordering and equality, one that
-// no date format reads (the formats are detected over the whole column).
-bool testsOneCell(const Condition &term, int inputId, const QStringList &dateFormats)
+// Whether a term tests a cell by its text alone, as a run over the whole table tests it: a text
+// naming no column and, for ordering and equality, one that no date format reads (the formats are
+// detected over the whole column).
+bool testsTextAlone(const Condition &term, const QStringList &dateFormats)
 {
-    if (term.column.id() != inputId || term.column.serial() < 1 || term.column.serial() > (1u << 16)
-        || term.value.contains(QLatin1String("$(")))
+    if (term.value.contains(QLatin1String("$(")))
         return false;
     if (testCost(term.op) == ReadsNumber) {
         for (const QString &format : dateFormats) {
@@ -102,33 +101,32 @@ bool testsOneCell(const Condition &term, int inputId, const QStringList &dateFor
     return true;
 }
 
-// Whether two lists of terms test the same, whichever columns their ids name.
-bool sameTests(const FilterTerms &a, const FilterTerms &b)
+// The same of a term on one column of the input (inputId, n).
+bool testsOneCell(const Condition &term, int inputId, const QStringList &dateFormats)
 {
-    if (a.keep != b.keep || a.matchAny != b.matchAny || a.terms.size() != b.terms.size())
-        return false;
-    for (int i = 0; i < a.terms.size(); ++i) {
-        if (a.terms.at(i).op != b.terms.at(i).op || a.terms.at(i).value != b.terms.at(i).value)
-            return false;
-    }
-    return true;
+    return term.column.id() == inputId && term.column.serial() >= 1 && term.column.serial() <= (1u << 16)
+           && testsTextAlone(term, dateFormats);
 }
 
-// The rows of a run whose terms still name their columns by the document's numbers: each row
-// kept or left out of its own values. A part counts the rows it leaves out.
-class FilteredRows : public RowMaker
+// The rows of a run: each row kept or left out of its own values, where each term tests one
+// column's text alone. Over a held table the terms name its columns; else they still name them by
+// the document's numbers. A part counts the rows it leaves out.
+class FilteredRows : public RowMaker, public HoldsTable, public KeepsRows
 {
 public:
     // passesAll: the options keep every row (filtering disabled).
     FilteredRows(const Parameter &terms, bool caseSensitive, bool passesAll)
-        : m_option(terms.clone()), m_caseSensitive(caseSensitive), m_passesAll(passesAll)
+        : m_option(terms.clone()), m_caseSensitive(caseSensitive), m_disabled(passesAll), m_passesAll(passesAll)
     {
     }
 
     bool start(QStringList &names, const QList<QStringList> &) override
     {
-        // The terms read against the columns as the input will number them once read.
-        {
+        m_columns.clear();
+        if (held()) {
+            m_terms = m_option->filterTermsValue();
+        } else {
+            // The terms read against the columns as the input will number them once read.
             const OptionAgainstInput settled(*m_option, names.size());
             m_terms = m_option->filterTermsValue();
         }
@@ -138,9 +136,10 @@ public:
         }
         const QStringList dateFormats = TransformSettings::dateFormats();
         for (const Condition &term : qAsConst(m_terms.terms)) {
-            if (!testsOneCell(term, 1, dateFormats))
+            const int position = held() ? heldColumn(term.column) : int(term.column.serial()) - 1;
+            if (held() ? position < 0 || !testsTextAlone(term, dateFormats) : !testsOneCell(term, 1, dateFormats))
                 return false;
-            m_columns.push_back(int(term.column.serial()) - 1);
+            m_columns.push_back(position);
         }
         return true;
     }
@@ -157,18 +156,24 @@ public:
 
     void make(RowEditor row, int, Part &part) const override
     {
+        if (!keeps(row.view(), part))
+            part.leaveOut();
+    }
+
+    bool keeps(RowView row, Part &part) const override
+    {
         if (m_passesAll)
-            return;
+            return true;
         auto &counts = static_cast<Counts &>(part);
-        const bool keeps = m_terms.keepsRow([&](int index, const Condition &term) {
-            const CellView cell = row.at(ColumnIndex(m_columns[size_t(index)]));
+        const bool kept = m_terms.keepsRow([&](int index, const Condition &term) {
+            const int column = m_columns[size_t(index)];
+            const CellView cell = column < row.size() ? row.at(column) : CellView();
             return evaluateComparisonInLocale(term.op, cell, term.value, QString(), QString(),
                                               m_caseSensitive, counts.locale);
         });
-        if (!keeps) {
-            part.leaveOut();
+        if (!kept)
             ++counts.leftOut;
-        }
+        return kept;
     }
 
     void fold(Part &part, qint64, int) override
@@ -178,15 +183,9 @@ public:
 
     bool report(Transform &kind) const override
     {
-        const Parameter *terms = kind.parameter(QLatin1String(key::Columns));
-        const Parameter *disable = kind.parameter(QLatin1String(key::Disable));
-        if (!terms || !disable)
-            return false;
-        // Rows kept whole: the run over none said so.
-        if (m_passesAll)
-            return disable->boolValue() || terms->filterTermsValue().isDefault();
-        if (disable->boolValue() || !sameTests(terms->filterTermsValue(), m_terms))
-            return false;
+        if (m_disabled)
+            kind.addWarning(QStringLiteral("Filtering is disabled"));
+        // Rows its input left out while reading were rows read and removed.
         kind.setResultMessage(RowSummary::removed(m_leftOut + kind.rowsLeftOutAbove()));
         return true;
     }
@@ -194,6 +193,8 @@ public:
 private:
     const std::unique_ptr<Parameter> m_option;
     const bool m_caseSensitive;
+    // Filtering disabled, which the report says.
+    const bool m_disabled;
     bool m_passesAll;
     FilterTerms m_terms;
     std::vector<int> m_columns; // by term: its column's position
@@ -322,7 +323,9 @@ std::shared_ptr<const RowPrefilter> TransformFilter::rowPrefilter(int, int input
                                              std::move(columns), std::move(placeOfTerm));
 }
 
-Dataset TransformFilter::execute(const QList<DataNode *> &inputs)
+// A term on any column, or comparing with a text that names columns or that a date format reads
+// (the formats are detected over the whole column), decides no row by one cell's text alone.
+Dataset TransformFilter::executeRefused(const QList<DataNode *> &inputs)
 {
     Dataset out;
     const Parameter *termsParameter = parameter(key::Columns);
@@ -400,14 +403,13 @@ Dataset TransformFilter::execute(const QList<DataNode *> &inputs)
     return out;
 }
 
-std::shared_ptr<RowMaker> TransformFilter::rowMaker(const DataNode *) const
+
+std::shared_ptr<RowMaker> TransformFilter::maker() const
 {
     const Parameter *terms = parameter(key::Columns);
     const Parameter *caseSensitive = parameter(key::CaseSensitive);
     const Parameter *disable = parameter(key::Disable);
-    // Terms still naming their columns by the document's numbers: the table's columns are known
-    // only once it is read.
-    if (!terms || !terms->hasPending() || !caseSensitive || !disable)
+    if (!terms || !caseSensitive || !disable)
         return nullptr;
     return std::make_shared<FilteredRows>(*terms, caseSensitive->boolValue(), disable->boolValue());
 }

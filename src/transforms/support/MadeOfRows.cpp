@@ -2,6 +2,7 @@
 
 #include "data/Parallel.h"
 #include "data/ParallelWatch.h"
+#include "data/RowBuilder.h"
 #include "data/RowCopies.h"
 #include "data/RowPrefetch.h"
 #include "data/TableAccess.h"
@@ -23,9 +24,12 @@ struct Range
     std::vector<int> leftOut;
 };
 
-// The table without the rows left out, the others in their order, none of them copied.
-void removeRows(Dataset &table, const std::vector<Range> &ranges, int leftOut)
+// The table without the rows left out, the others in their order, none of them copied. newRowOf,
+// where given, takes each row's new place (-1 for a row left out).
+void removeRows(Dataset &table, const std::vector<Range> &ranges, int leftOut, QVector<int> *newRowOf)
 {
+    if (newRowOf)
+        newRowOf->resize(table.rowCount());
     RowList kept = RowList::ofEmptyRows(table.rowCount() - leftOut, table);
     const RowPlaces places = kept.places();
     qint64 at = 0;
@@ -34,12 +38,144 @@ void removeRows(Dataset &table, const std::vector<Range> &ranges, int leftOut)
         for (int r = range.begin; r < range.begin + range.count; ++r) {
             if (next != range.leftOut.cend() && *next == r) {
                 ++next;
+                if (newRowOf)
+                    (*newRowOf)[r] = -1;
                 continue;
             }
+            if (newRowOf)
+                (*newRowOf)[r] = int(at);
             places.set(at++, table, RowIndex(r));
         }
     }
     setRowList(table, std::move(kept));
+}
+
+// The rows of table the maker keeps, asked of each where the table holds it, in ranges on the
+// cores; each kept row shared with the table (fitted to its width where it is not), the parts
+// folded in order. The rows left out are counted, and listed where followed is set.
+void keepRows(Transform &kind, RowMaker &maker, const KeepsRows &keeper, Dataset &table, bool followed,
+              QVector<int> &newRowOf)
+{
+    struct Kept
+    {
+        std::unique_ptr<RowMaker::Part> part;
+        int begin = 0;
+        int count = 0;
+        std::vector<TableRow> rows;
+        std::vector<int> leftOut;
+    };
+    const int rows = table.rowCount();
+    const int width = table.columnCount();
+    const qint64 step = Parallel::rowsPerStep();
+    const int perStep = DerivedColumnSupport::partCount(rows);
+    std::vector<Kept> ranges(size_t((rows + step - 1) / step) * size_t(perStep));
+    RowList kept = RowList::madeFrom(table);
+    {
+        const Parallel::Watch watch(kind.runStop(), [&kind] { kind.reportStillWorking(); });
+        FormatSupport::forRowRanges(
+            kind, rows,
+            [&](int begin, int end, int index) {
+                Kept &range = ranges[size_t(begin / step) * size_t(perStep) + size_t(index)];
+                range.part = maker.part();
+                range.begin = begin;
+                range.count = end - begin;
+                RowMaker::Part &part = *range.part;
+                for (int r = begin; r < end; ++r) {
+                    if (((r - begin) & 4095) == 4095)
+                        Parallel::lookAtStop();
+                    const RowView row = rowView(table, RowIndex(r));
+                    if (!keeper.keeps(row, part)) {
+                        if (followed)
+                            range.leftOut.push_back(r);
+                        continue;
+                    }
+                    // A row of another width is made of its cells, cut or filled with empty ones.
+                    if (row.size() == width) {
+                        range.rows.push_back(sharedRow(table, RowIndex(r)));
+                    } else {
+                        RowBuilder fitted(kept, width);
+                        for (int c = 0; c < width && c < row.size(); ++c)
+                            fitted.append(row.at(c));
+                        range.rows.push_back(fitted.finish());
+                    }
+                }
+            },
+            true);
+    }
+    size_t total = 0;
+    for (const Kept &range : ranges)
+        total += range.rows.size();
+    kept.reserve(int(total));
+    if (followed)
+        newRowOf.fill(-1, rows);
+    for (Kept &range : ranges) {
+        if (!range.part)
+            continue;
+        maker.fold(*range.part, range.begin, range.count);
+        maker.countRowsMade(qint64(range.rows.size()));
+        if (followed) {
+            auto next = range.leftOut.cbegin();
+            int at = kept.size();
+            for (int r = range.begin; r < range.begin + range.count; ++r) {
+                if (next != range.leftOut.cend() && *next == r)
+                    ++next;
+                else
+                    newRowOf[r] = at++;
+            }
+        }
+        for (TableRow &row : range.rows)
+            kept.append(std::move(row));
+        std::vector<TableRow>().swap(range.rows);
+    }
+    setRowList(table, std::move(kept));
+}
+
+// The first pass of a maker that must know every row before it makes any (the most pieces of a
+// value decide its result's columns), over the held table's rows, which it reads and changes none
+// of: started on the table's names and first rows, the rows in ranges on the cores, the parts
+// folded in order. False where the pass cannot read rows so or does not start.
+bool passOver(Transform &kind, RowMaker &pass, const Dataset &in)
+{
+    const auto *reader = dynamic_cast<const KeepsRows *>(&pass);
+    if (!reader)
+        return false;
+    QStringList names = in.columnNames();
+    const int width = names.size();
+    const int rows = in.rowCount();
+    const int first = std::min(rows, MadeRows::sampleRows);
+    QList<QStringList> sample;
+    sample.reserve(first);
+    for (int r = 0; r < first; ++r) {
+        sample.append(rowView(in, RowIndex(r)).toList());
+        while (sample.last().size() < width)
+            sample.last().append(QString());
+    }
+    pass.setSampleWhole(first >= rows);
+    if (!pass.start(names, sample))
+        return false;
+    // The run's progress is that of the rows made after: the pass only says it still works.
+    std::vector<Range> ranges(size_t(Parallel::rangeCount(rows, Parallel::minimumRowsPerRange)));
+    {
+        const Parallel::Watch watch(kind.runStop(), [&kind] { kind.reportStillWorking(); });
+        Parallel::forRanges(rows, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int index) {
+            Range &range = ranges[size_t(index)];
+            range.part = pass.part();
+            range.begin = int(begin);
+            range.count = int(end - begin);
+            for (qint64 r = begin; r < end; ++r) {
+                if (((r - begin) & 4095) == 4095)
+                    Parallel::lookAtStop();
+                reader->keeps(rowView(in, RowIndex(int(r))), *range.part);
+            }
+        });
+    }
+    for (Range &range : ranges) {
+        if (!range.part)
+            continue;
+        pass.fold(*range.part, range.begin, range.count);
+        pass.countRowsMade(range.count);
+    }
+    return true;
 }
 
 // The maker started on the table's names and first rows, and where it wants more of a column's
@@ -86,21 +222,40 @@ bool startMaker(Transform &kind, RowMaker &maker, const Dataset &in, QStringList
 
 } // namespace
 
-MadeRows::Outcome MadeRows::run(Transform &kind, RowMaker &maker, DataNode &input, Dataset &out)
+MadeRows::Outcome MadeRows::run(Transform &kind, RowMaker &maker, DataNode &input, Dataset &out, bool mayTake)
 {
     maker.setOptionsRevision(kind.optionsRevision());
     const Dataset &in = input.dataset();
     const int width = in.columnCount();
     const QStringList before = in.columnNames();
     QStringList names = before;
+    HoldsTable *const holding = dynamic_cast<HoldsTable *>(&maker);
     PlacesColumns *const placing = dynamic_cast<PlacesColumns *>(&maker);
-    if (placing)
-        placing->holdTable(in);
+    MarksTable *const marking = dynamic_cast<MarksTable *>(&maker);
+    if (holding)
+        holding->holdTable(in);
+    if (const std::shared_ptr<RowMaker> pass = maker.firstPass()) {
+        if (!passOver(kind, *pass, in))
+            return Outcome::Refused;
+        maker.learn(*pass);
+    }
     if (!startMaker(kind, maker, in, names))
         return Outcome::Refused;
-    out = input.takeDataset();
+    const KeepsRows *const keeper = dynamic_cast<const KeepsRows *>(&maker);
+    const bool keeping = keeper && !placing && !maker.needsPlace() && names.size() == width;
+    // A maker that only keeps rows shares those it keeps: the input's table is read where it is,
+    // and stays whole.
+    out = keeping || !mayTake ? in : input.takeDataset();
     const int rows = out.rowCount();
-    if (rows > 0 && placing && placing->changesNoRow()) {
+    // Each input row's place in the result, where rows are left out and something follows them.
+    QVector<int> newRowOf;
+    if (rows > 0 && keeping) {
+        // The fails noted by a Verify above follow their rows.
+        const bool followed = !out.verifyResults().isEmpty();
+        keepRows(kind, maker, *keeper, out, followed, newRowOf);
+        if (followed && out.rowCount() < rows)
+            out.remapVerifyResultRows(newRowOf);
+    } else if (rows > 0 && placing && placing->changesNoRow()) {
         // The rows pass as they are: one part counts them all.
         const std::unique_ptr<RowMaker::Part> part = maker.part();
         maker.fold(*part, 0, rows);
@@ -153,8 +308,12 @@ MadeRows::Outcome MadeRows::run(Transform &kind, RowMaker &maker, DataNode &inpu
             maker.countRowsMade(range.count - int(range.leftOut.size()));
             leftOut += int(range.leftOut.size());
         }
-        if (leftOut > 0)
-            removeRows(out, ranges, leftOut);
+        if (leftOut > 0) {
+            // The fails noted by a Verify above follow their rows, as the fails noted here do.
+            const bool followed = marking || !out.verifyResults().isEmpty();
+            removeRows(out, ranges, leftOut, followed ? &newRowOf : nullptr);
+            out.remapVerifyResultRows(newRowOf);
+        }
     }
     if (placing) {
         RowList made = takeRowList(out);
@@ -183,6 +342,8 @@ MadeRows::Outcome MadeRows::run(Transform &kind, RowMaker &maker, DataNode &inpu
                 out.setColumnName(ColumnIndex(c), names.at(c));
         }
     }
+    if (marking)
+        marking->markTable(out, newRowOf);
     if (kind.hasMadeAhead())
         return Outcome::MadeAhead;
     return maker.madeOf(kind) && maker.report(kind) ? Outcome::Made : Outcome::ReportRefused;
@@ -204,7 +365,7 @@ Dataset MadeOfRows::execute(const QList<DataNode *> &inputs)
     const std::shared_ptr<RowMaker> rows = maker();
     if (!rows)
         return executeRefused(inputs);
-    const MadeRows::Outcome outcome = MadeRows::run(*this, *rows, *inputs.first(), out);
+    const MadeRows::Outcome outcome = MadeRows::run(*this, *rows, *inputs.first(), out, takesInput(*inputs.first()));
     if (outcome == MadeRows::Outcome::Refused)
         return executeRefused(inputs);
     // The options cannot change while the kind runs over a table.

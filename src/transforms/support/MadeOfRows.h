@@ -25,7 +25,7 @@ public:
     Dataset execute(const QList<DataNode *> &inputs) final;
     // The maker, where the kind's options of columns read the input's columns as it will number
     // them once read (namesColumnsAsRead).
-    std::shared_ptr<RowMaker> rowMaker(const DataNode *input) const final;
+    std::shared_ptr<RowMaker> rowMaker(const DataNode *input) const override;
 
 protected:
     // The maker of the kind's rows as its options read now, each option of columns read against
@@ -36,27 +36,30 @@ protected:
     // cannot be made each of one row for such a table): by default, a kind that cannot lack one
     // fails as a check does.
     virtual Dataset executeRefused(const QList<DataNode *> &inputs);
+    // Whether the run takes the input's table over where the input offers it: by default always.
+    virtual bool takesInput(const DataNode &) const { return true; }
 };
 
-// A maker whose result's columns are more than the input's with some named after them (columns
-// kept, moved or renamed): over a held table it places the result's columns itself, with their
-// identities and the table's header. A run over a held table tells it the table first (holdTable),
-// so that it reads its options against the table's identities and need not refuse what only rows
-// written while the input reads cannot tell (a column the header leaves unnamed, named by a number
-// that changes with its place).
-class PlacesColumns
+// A maker that reads its options against a held table's columns: a run over a held table tells
+// it the table first (holdTable), so that it reads its options by the table's column identities
+// and need not refuse what only rows written while the input reads cannot tell (a column the
+// header leaves unnamed, named by a number that changes with its place).
+class HoldsTable
 {
 public:
-    virtual ~PlacesColumns() = default;
+    virtual ~HoldsTable() = default;
 
     // Called by the run over a held table before start.
     void holdTable(const Dataset &table)
     {
         m_held = true;
+        m_headed = table.hasHeader();
         m_rows = table.rowCount();
         m_ids = table.columnIds();
     }
     bool held() const { return m_held; }
+    // Whether the held table has a header (its names are otherwise its columns' numbers).
+    bool heldHeader() const { return m_headed; }
     // The place of a column of that identity in the held table; -1 where it has none.
     int heldColumn(const ColumnId &id) const
     {
@@ -74,18 +77,49 @@ public:
     const QList<ColumnId> &heldIds() const { return m_ids; }
     qint64 heldRows() const { return m_rows; }
 
+private:
+    bool m_held = false;
+    bool m_headed = false;
+    qint64 m_rows = 0;
+    QList<ColumnId> m_ids;
+    mutable QHash<ColumnId, int> m_idPlaces;
+};
+
+// A maker whose result's columns are more than the input's with some named after them (columns
+// kept, moved or renamed): over a held table it places the result's columns itself, with their
+// identities and the table's header.
+class PlacesColumns : public HoldsTable
+{
+public:
     // Whether the rows pass as they are (only the columns' names or identities change): the run
     // then makes none of them.
     virtual bool changesNoRow() const = 0;
     // Once the rows are made: table, without its rows, its columns still the input's (count,
     // header and identities), takes the result's columns; names: as start turned them.
     virtual void placeColumns(Dataset &table, const QStringList &names) const = 0;
+};
 
-private:
-    bool m_held = false;
-    qint64 m_rows = 0;
-    QList<ColumnId> m_ids;
-    mutable QHash<ColumnId, int> m_idPlaces;
+// A maker that notes on a held table what it found of its cells beside them (the fails of checks,
+// which the data view shows on their cells): once the rows are made and those left out removed,
+// before the report, markTable gives them to the table. newRowOf: each input row's place in the
+// result, -1 for a row left out; empty where every row stays. A run that writes the rows while the
+// input reads holds no table to note them on.
+class MarksTable : public HoldsTable
+{
+public:
+    virtual void markTable(Dataset &table, const QVector<int> &newRowOf) const = 0;
+};
+
+// A maker that keeps or leaves out each row as it is and changes no cell (a filter): over a held
+// table the run asks it of each row where the table holds it, and the result shares the rows kept,
+// rather than every row being made the result's own first. make gives the same answer through a
+// row's editor (the stream's rows).
+class KeepsRows
+{
+public:
+    virtual ~KeepsRows() = default;
+    // Whether the row stays; part: as make's, which counts what it counts.
+    virtual bool keeps(RowView row, RowMaker::Part &part) const = 0;
 };
 
 namespace MadeRows {
@@ -106,7 +140,9 @@ enum class Outcome {
     ReportRefused,
 };
 
-// The maker's run over the held table of input as described above, the result in out.
-Outcome run(Transform &kind, RowMaker &maker, DataNode &input, Dataset &out);
+// The maker's run over the held table of input as described above, the result in out. mayTake:
+// whether it takes the input's table over where the input offers it (else its rows are copied as
+// they change).
+Outcome run(Transform &kind, RowMaker &maker, DataNode &input, Dataset &out, bool mayTake = true);
 
 } // namespace MadeRows

@@ -501,6 +501,61 @@ private slots:
         QCOMPARE(kind->infoMessages().last(), gapLine);
     }
 
+    // A date column's format is read of its first non-empty cells, here all beyond the first few
+    // hundred rows; rows with warnings are removed, and the fails kept follow their rows. The rules
+    // decide each row alone; with a rule that reads a column whole beside them (no duplicates in C,
+    // which has none), the table is checked column by column: the two give the same.
+    void dateFormatOfCellsFarDown()
+    {
+        Dataset data = makeTable({"A,When,C"});
+        for (int r = 0; r < 360; ++r) {
+            QString when;
+            if (r == 355)
+                when = QStringLiteral("31/02/2001");
+            else if (r >= 300 || r == 7)
+                when = QStringLiteral("%1/03/2001").arg(r % 28 + 1, 2, 10, QLatin1Char('0'));
+            data.appendRow({r == 359 ? QStringLiteral("long") : QStringLiteral("b"), when, QString::number(r)});
+        }
+        TableNode node(data);
+        VerifyRules rules;
+        const ColumnId when = idOf(node, "When");
+        rules.setColumnType(when, 4);
+        rules.setColumnRule(when, 3, QString(), 1, true);
+        rules.setColumnRule(idOf(node, "A"), 16, 3, 0, true);
+        VerifyRules wholeColumn = rules;
+        wholeColumn.setColumnRule(idOf(node, "C"), 4, QVariant(), 0, true);
+        auto kind = makeKind<TransformVerify>(node);
+        auto checked = makeKind<TransformVerify>(node);
+        setRules(*kind, rules);
+        setRules(*checked, wholeColumn);
+        for (Transform *each : {static_cast<Transform *>(kind.get()), static_cast<Transform *>(checked.get())})
+            setFilter(*each, QStringLiteral("Remove rows with:"), false, false, true, false);
+        const Dataset out = runKind(*kind, node);
+        const Dataset whole = runKind(*checked, node);
+
+        QCOMPARE(kind->warnings().mid(0, 2),
+                 (QStringList{"No date format set for 'Valid date in format:'",
+                              "Inferred date format for column 2 as 'dd/MM/yyyy'"}));
+        QCOMPARE(kind->infoMessages().last(),
+                 QStringLiteral("Column rule: Valid date in format: '', 300 Warning fail(s) "
+                                "(input row(s)=1,2,3,4,5") + ellipsis + "+295 more)");
+        QCOMPARE(kind->resultMessage(), QStringLiteral("301 fails (300 warning,1 information), 300 row(s) removed"));
+        QCOMPARE(out.rowCount(), 60);
+        QCOMPARE(out.cellVerifySeverity(59, 0), 0);
+        QCOMPARE(out.verifyResults().cellRuleKinds.values(CellKey(59, 0)), QList<int>{16});
+        QCOMPARE(out.cellVerifySeverity(55, 1), 3);
+        QCOMPARE(out.cellVerifySeverity(RowIndex(-1), 0), 0);
+
+        QCOMPARE(kind->warnings(), checked->warnings());
+        QCOMPARE(kind->resultMessage(), checked->resultMessage());
+        QStringList lines = checked->infoMessages();
+        lines.erase(lines.end() - 3, lines.end());
+        QCOMPARE(kind->infoMessages(), lines);
+        QCOMPARE(rowTexts(out), rowTexts(whole));
+        QCOMPARE(out.verifyResults().severities, whole.verifyResults().severities);
+        QCOMPARE(out.verifyResults().columnRuleFailsByRow, whole.verifyResults().columnRuleFailsByRow);
+    }
+
     void rulesOfMissingColumnsAreNotRun()
     {
         TableNode node(sampleTable());

@@ -1,6 +1,7 @@
 #include "transforms/row/TransformFilter.h"
 
 #include "testmain.h"
+#include "data/RowBuilder.h"
 #include "transform/FilterOperator.h"
 #include "transform/FilterTerms.h"
 #include "transforms/TransformTestSupport.h"
@@ -131,6 +132,31 @@ private slots:
         setValue(*filter, "Columns", filterTermsToVariant(terms(false, false, conditions)));
         QCOMPARE(runKind(*filter, node).rowCount(), 4);
         QCOMPARE(filter->resultMessage(), QStringLiteral("No changes"));
+    }
+
+    // Rows a reader left shorter or longer than the table are kept at the table's width; the
+    // input's table stays whole.
+    void keptRowsTakeTheTablesWidth()
+    {
+        Dataset data = makeTable({"name,city,age"});
+        RowList rows = RowList::madeFrom(data);
+        for (const QStringList &texts : {QStringList{"Ann"}, QStringList{"bob", "Rome", "9", "extra"},
+                                         QStringList{"Cid", "Oslo", "100"}, QStringList{"dee", "Oslo"}}) {
+            RowBuilder row(rows, texts.size());
+            row.append(RowView::of(texts));
+            rows.append(row.finish());
+        }
+        setRowList(data, std::move(rows));
+        QCOMPARE(rowView(data, RowIndex(0)).size(), 1);
+        TableNode node(data);
+        auto filter = makeKind<TransformFilter>(node);
+        const QList<Condition> conditions = {Condition(node.dataset().columnId(1), 0, "Oslo")};
+        setValue(*filter, "Columns", filterTermsToVariant(terms(false, false, conditions)));
+        const Dataset out = runKind(*filter, node);
+        QCOMPARE(rowTexts(out), (QStringList{"Ann,,", "bob,Rome,9"}));
+        QCOMPARE(rowView(out, RowIndex(1)).size(), 3);
+        QCOMPARE(filter->resultMessage(), QStringLiteral("2 rows removed"));
+        QCOMPARE(node.dataset().rowCount(), 4);
     }
 
     void removedCountUsesGroupSeparators()
