@@ -102,18 +102,6 @@ ColumnsRead Transform::columnsRead(int, const ColumnsRead &) const
     return ColumnsRead::everything();
 }
 
-std::unique_ptr<Parameter> Transform::settledOption(const char *key, DataNode *columns) const
-{
-    const Parameter *option = parameter(key);
-    if (!option)
-        return nullptr;
-    // A copy has no owner to announce the change to.
-    std::unique_ptr<Parameter> copy(option->clone());
-    copy->setColumnSource(columns, false);
-    copy->applyPending();
-    return copy;
-}
-
 std::shared_ptr<RowMaker> Transform::rowMaker(const DataNode *) const
 {
     return nullptr;

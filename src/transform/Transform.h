@@ -292,11 +292,6 @@ protected:
     // For a kind whose run counts rows it made ahead itself (a join written while its top read).
     void setRowsMadeAhead(qint64 rows) { m_rowsMadeByKind = rows; }
     void deleteParameters();
-    // The option of that key, naming columns, as a run will read it against `columns` (an input's
-    // columns as they will be once read), for questions asked before the input is read
-    // (PrefiltersRows, a grouping's column options); null when the kind has no such option. An
-    // option naming no column reads as it stands from the moment the document is read.
-    std::unique_ptr<Parameter> settledOption(const char *key, DataNode *columns = nullptr) const;
 
     // What MIROVANE_CHECK does when its condition fails.
     void failCheck(const char *condition, const char *file, int line);

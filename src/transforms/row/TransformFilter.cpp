@@ -272,17 +272,12 @@ std::shared_ptr<const RowPrefilter> TransformFilter::rowPrefilter(int, int input
         return nullptr;
     if (disable->boolValue())
         return nullptr;
-    FilterTerms terms;
-    if (termsParameter->hasPending()) {
-        // A term on any column, one naming columns in its text: no test of single values.
-        const ColumnsRead named = ColumnsRead::namedBy(termsParameter);
-        if (named.all || named.allBelowWidth < 1)
-            return nullptr;
-        ColumnsOfInput columns(inputId, named.allBelowWidth);
-        terms = settledOption(key::Columns, &columns)->filterTermsValue();
-    } else {
-        terms = termsParameter->filterTermsValue();
-    }
+    // A term on any column, one naming columns in its text: no test of single values. The others
+    // read against the input's columns as it numbers them.
+    const ColumnsRead named = ColumnsRead::namedBy(termsParameter);
+    if (named.all)
+        return nullptr;
+    FilterTerms terms = optionAsRead(*termsParameter, inputId, named.allBelowWidth)->filterTermsValue();
     if (terms.isDefault())
         return nullptr;
     const QStringList dateFormats = TransformSettings::dateFormats();
