@@ -947,7 +947,7 @@ public:
     {
         const Parameter *topKey = kind.parameter(topKeyKey);
         const Parameter *bottomKey = kind.parameter(bottomKeyKey);
-        if (!topKey || !bottomKey || topKey->columnNumber() != m_topNumber)
+        if (!topKey || !bottomKey)
             return false;
         // The run over no top rows reported the bottom's duplicates and whitespace; the lines
         // of the top rows come first.
@@ -996,8 +996,8 @@ std::shared_ptr<RowMaker> TransformLookup::rowMaker(const DataNode *top) const
     // is read), the bottom's columns those of its table read before.
     const DataNode *bottom = bottomKey->columnSource();
     if (topKey->columnSource() != top || !bottom || bottom == top || bottom->status() != NodeStatus::UpToDate
-        || bottomValue->columnSource() != bottom || topKey->pendingColumnNumber() < 1 || bottomKey->hasPending()
-        || bottomValue->hasPending() || qMax(0, matchType->selectedIndex()) != exactMatch)
+        || bottomValue->columnSource() != bottom || !namesColumnsAsRead(top) || topKey->columnNumberAsRead() < 1
+        || bottomKey->hasPending() || bottomValue->hasPending() || qMax(0, matchType->selectedIndex()) != exactMatch)
         return nullptr;
     const bool useNoMatchValue = ifNoMatch->selectedIndex() <= 0;
     // A no-match value may name the row's columns.
@@ -1014,6 +1014,8 @@ std::shared_ptr<RowMaker> TransformLookup::rowMaker(const DataNode *top) const
                                   [](int) {});
     const QString name = automatic->boolValue() ? QStringLiteral("%1 %2").arg(displayName(), table.columnName(valueColumn))
                                                 : newName->stringValue();
-    return std::make_shared<Rows>(std::move(exact), topKey->pendingColumnNumber(), caseSensitive->boolValue(),
-                                  useNoMatchValue, noMatchValue->stringValue(), name);
+    auto rows = std::make_shared<Rows>(std::move(exact), topKey->columnNumberAsRead(), caseSensitive->boolValue(),
+                                       useNoMatchValue, noMatchValue->stringValue(), name);
+    rows->setOptionsRevision(optionsRevision());
+    return rows;
 }
