@@ -363,12 +363,6 @@ public:
 
     bool report(Transform &kind) const override
     {
-        if (!kind.hasParameters(parameterKeys))
-            return false;
-        for (int i = 0; i < 2; ++i) {
-            if (readsColumn(i) && kind.parameter(i == 0 ? key::Column1 : key::Column2)->columnNumber() != m_columns[i] + 1)
-                return false;
-        }
         if (m_failures > 0) {
             QStringList lines = m_messages;
             if (m_failures > lines.size())

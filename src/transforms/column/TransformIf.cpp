@@ -131,7 +131,6 @@ public:
         {
             const OptionAgainstInput settled(*m_option, width);
             m_table = m_option->ifTableValue();
-            m_text = m_option->toString();
         }
         names.append(m_name.isEmpty() ? QString::number(width + 1) : m_name);
         if (m_table.isDefault())
@@ -275,10 +274,6 @@ public:
 
     bool report(Transform &kind) const override
     {
-        // The conditions name their columns as the table read does.
-        const Parameter *table = kind.parameter(key::If);
-        if (!table || table->toString() != m_text)
-            return false;
         // The typed comparisons' caches are emptied at the end of the work.
         clearComparisonCaches();
         kind.setResultMessage(m_table.isDefault() ? QStringLiteral("THEN and ELSE empty")
@@ -313,7 +308,6 @@ private:
     const QString m_name;
     const bool m_caseSensitive;
     IfTable m_table;
-    QString m_text;
     bool m_asRead = false;
     ColumnReferences m_references;
     std::unique_ptr<ReferringTexts> m_referring;
