@@ -17,7 +17,9 @@
 #include "transform/Parameter.h"
 #include "transform/ParameterValues.h"
 #include "transform/Transform.h"
+#include "transform/VerifyRules.h"
 #include "transforms/AllTransforms.h"
+#include "transforms/ColumnsOfInput.h"
 
 #include "WrittenAheadRuns.h"
 #include "testmain.h"
@@ -1384,7 +1386,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<int>("kinds"); // 0 an If, 1 a Calculate (a day added), 2 a Filter then
-                                        // the If, 3 the If then the Calculate
+                                        // the If, 3 the If then the Calculate, 4 a Verify of the
+                                        // dates' format
         QTest::addColumn<bool>("streams"); // whether the console run writes its file as it reads
         // Rows "id,when,note": a date in when from row `from` on, every `every` rows.
         auto rows = [](int count, int from, int every) {
@@ -1414,6 +1417,7 @@ private slots:
         QTest::newRow("fewer dates than read in the whole file") << rows(3000, 2951, 1) << 0 << true;
         QTest::newRow("no date at all") << rows(3000, 3000, 1) << 0 << true;
         QTest::newRow("a Calculate of the dates") << rows(3000, 300, 1) << 1 << true;
+        QTest::newRow("a Verify of the dates") << rows(3000, 300, 1) << 4 << true;
         // (The first rows the If is given are those the Filter keeps.)
         QTest::newRow("a Filter before the If") << rows(3000, 500, 1) << 2 << true;
         // The first kind wanting cells is given them; the second refuses as the stream starts.
@@ -1452,8 +1456,19 @@ private slots:
                                      .join(QLatin1Char('^'));
             made.chain.steps.append({QStringLiteral("Filter"), {{QStringLiteral("Columns"), kept}}});
         }
-        if (kinds != 1)
+        if (kinds == 4) {
+            // Dates valid in the format read of the column (none set), as the document numbers it.
+            ColumnsOfInput columns(1, 3);
+            const ColumnId when = columns.dataset().columnIds().at(1);
+            VerifyRules rules;
+            rules.setColumnType(when, 4);
+            rules.setColumnRule(when, 3, QString(), 1, true);
+            Parameter option(ParameterKind::VerifyRules, QStringLiteral("Rules"), QStringLiteral("Rules"), &columns);
+            option.setValue(verifyRulesToVariant(rules));
+            made.chain.steps.append({QStringLiteral("Verify"), {{QStringLiteral("Rules"), option.toString()}}});
+        } else if (kinds != 1) {
             made.chain.steps.append(ifStep);
+        }
         if (kinds == 1 || kinds == 3)
             made.chain.steps.append(calculateStep);
         const BlockSize blocks(made.blockBytes);

@@ -1059,6 +1059,20 @@ public:
 
     CellsWanted cellsWanted() const override { return m_cellsWanted; }
 
+    bool mayWantCells() const override
+    {
+        // Rules still naming their columns by the document's numbers are read only against the
+        // input's width: any of them may read a date format.
+        if (m_option->hasPending())
+            return true;
+        const VerifyRules rules = m_option->verifyRulesValue();
+        for (const ColumnId &id : rules.columns()) {
+            if (findsDateFormat(rules, id, rules.enabledColumnRules(id)))
+                return true;
+        }
+        return false;
+    }
+
     // The fails of one column's cells, a run of kinds a row (in the order of the rules), rows as
     // places in a part or in the table.
     struct CellFails
