@@ -1727,14 +1727,14 @@ private slots:
         row("conditions on notes too few to tell their dates", LateNotes, Usual, "if notes on dates", AsUsual, false,
             true, true);
         row("notes too few to tell their dates", LateNotes, Usual, "next day of notes", AsUsual, false, true, true);
+        row("notes too few to tell their dates verified", LateNotes, Usual, "verify notes as dates", AsUsual, false,
+            true, true);
         // Read again as usual, or never written ahead.
         row("an insert naming a column", Even, Usual, "pad|insert naming a column", AsUsual, false, false, false);
         row("rich text read", Even, Usual, "rich text", AsUsual, false, false, false);
         row("a filter naming a column", Even, Usual, "keep names with n|filter naming a column", AsUsual, false,
             false, false);
         row("values verified against other rows", Even, Usual, "verify duplicates", AsUsual, false, false, false);
-        row("notes too few to tell their dates verified", LateNotes, Usual, "verify notes as dates", AsUsual, false,
-            false, false);
         row("names split past the rows", Even, Usual, "split names past the rows", AsUsual, false, false, false);
         row("unnamed columns moved", SameWidths, Usual, "keep some", AsUsual, false, false, false);
         row("unnamed columns reordered", SameWidths, Usual, "new flag|reorder", AsUsual, false, false, false);
