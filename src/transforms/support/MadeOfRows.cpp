@@ -24,6 +24,34 @@ struct Range
     std::vector<int> leftOut;
 };
 
+// Goes over the table's rows in ranges on the cores, a part of the maker each: ranges gets one for
+// every range of every step of forRowRanges, so that, taken in order, they follow the rows, and
+// row(r, end, range) is called for each row r of a range ending before end. A step's rows can take
+// seconds on a large table: the calling thread reports while the parts make them, and the parts
+// look at the run's stop as they go.
+template <typename Ranged, typename Row>
+void inRanges(Transform &kind, const RowMaker &maker, int rows, std::vector<Ranged> &ranges, Row row)
+{
+    const qint64 step = Parallel::rowsPerStep();
+    const int perStep = DerivedColumnSupport::partCount(rows);
+    ranges.resize(size_t((rows + step - 1) / step) * size_t(perStep));
+    const Parallel::Watch watch(kind.runStop(), [&kind] { kind.reportStillWorking(); });
+    FormatSupport::forRowRanges(
+        kind, rows,
+        [&](int begin, int end, int index) {
+            Ranged &range = ranges[size_t(begin / step) * size_t(perStep) + size_t(index)];
+            range.part = maker.part();
+            range.begin = begin;
+            range.count = end - begin;
+            for (int r = begin; r < end; ++r) {
+                if (((r - begin) & 4095) == 4095)
+                    Parallel::lookAtStop();
+                row(r, end, range);
+            }
+        },
+        true);
+}
+
 // The table without the rows left out, the others in their order, none of them copied. newRowOf,
 // where given, takes each row's new place (-1 for a row left out).
 void removeRows(Dataset &table, const std::vector<Range> &ranges, int leftOut, QVector<int> *newRowOf)
@@ -66,42 +94,25 @@ void keepRows(Transform &kind, RowMaker &maker, const KeepsRows &keeper, Dataset
     };
     const int rows = table.rowCount();
     const int width = table.columnCount();
-    const qint64 step = Parallel::rowsPerStep();
-    const int perStep = DerivedColumnSupport::partCount(rows);
-    std::vector<Kept> ranges(size_t((rows + step - 1) / step) * size_t(perStep));
+    std::vector<Kept> ranges;
     RowList kept = RowList::madeFrom(table);
-    {
-        const Parallel::Watch watch(kind.runStop(), [&kind] { kind.reportStillWorking(); });
-        FormatSupport::forRowRanges(
-            kind, rows,
-            [&](int begin, int end, int index) {
-                Kept &range = ranges[size_t(begin / step) * size_t(perStep) + size_t(index)];
-                range.part = maker.part();
-                range.begin = begin;
-                range.count = end - begin;
-                RowMaker::Part &part = *range.part;
-                for (int r = begin; r < end; ++r) {
-                    if (((r - begin) & 4095) == 4095)
-                        Parallel::lookAtStop();
-                    const RowView row = rowView(table, RowIndex(r));
-                    if (!keeper.keeps(row, part)) {
-                        if (followed)
-                            range.leftOut.push_back(r);
-                        continue;
-                    }
-                    // A row of another width is made of its cells, cut or filled with empty ones.
-                    if (row.size() == width) {
-                        range.rows.push_back(sharedRow(table, RowIndex(r)));
-                    } else {
-                        RowBuilder fitted(kept, width);
-                        for (int c = 0; c < width && c < row.size(); ++c)
-                            fitted.append(row.at(c));
-                        range.rows.push_back(fitted.finish());
-                    }
-                }
-            },
-            true);
-    }
+    inRanges(kind, maker, rows, ranges, [&](int r, int, Kept &range) {
+        const RowView row = rowView(table, RowIndex(r));
+        if (!keeper.keeps(row, *range.part)) {
+            if (followed)
+                range.leftOut.push_back(r);
+            return;
+        }
+        // A row of another width is made of its cells, cut or filled with empty ones.
+        if (row.size() == width) {
+            range.rows.push_back(sharedRow(table, RowIndex(r)));
+        } else {
+            RowBuilder fitted(kept, width);
+            for (int c = 0; c < width && c < row.size(); ++c)
+                fitted.append(row.at(c));
+            range.rows.push_back(fitted.finish());
+        }
+    });
     size_t total = 0;
     for (const Kept &range : ranges)
         total += range.rows.size();
@@ -267,38 +278,22 @@ MadeRows::Outcome MadeRows::run(Transform &kind, RowMaker &maker, DataNode &inpu
         const bool placed = maker.needsPlace();
         const int wider = names.size();
         const bool grows = wider > width;
-        const qint64 step = Parallel::rowsPerStep();
-        const int perStep = DerivedColumnSupport::partCount(rows);
-        std::vector<Range> ranges(size_t((rows + step - 1) / step) * size_t(perStep));
+        std::vector<Range> ranges;
         RowCopies::makeOwn(out);
-        // A step's rows can take seconds on a large table: the calling thread reports while the
-        // parts make them, and the parts look at the run's stop as they go.
-        const Parallel::Watch watch(kind.runStop(), [&kind] { kind.reportStillWorking(); });
-        FormatSupport::forRowRanges(
-            kind, rows,
-            [&](int begin, int end, int index) {
-                Range &range = ranges[size_t(begin / step) * size_t(perStep) + size_t(index)];
-                range.part = maker.part();
-                range.begin = begin;
-                range.count = end - begin;
-                RowMaker::Part &part = *range.part;
-                for (int r = begin; r < end; ++r) {
-                    if (((r - begin) & 4095) == 4095)
-                        Parallel::lookAtStop();
-                    prefetchRowsToCopy(out, r, end);
-                    RowEditor row = editRow(out, RowIndex(r));
-                    // A row that grows is made its own once, at the size it grows to.
-                    if (grows)
-                        row.reserve(wider);
-                    if (placed)
-                        maker.placedMake(row, r, part);
-                    else
-                        maker.make(row, r - begin, part);
-                    if (part.takeLeftOut())
-                        range.leftOut.push_back(r);
-                }
-            },
-            true);
+        inRanges(kind, maker, rows, ranges, [&](int r, int end, Range &range) {
+            RowMaker::Part &part = *range.part;
+            prefetchRowsToCopy(out, r, end);
+            RowEditor row = editRow(out, RowIndex(r));
+            // A row that grows is made its own once, at the size it grows to.
+            if (grows)
+                row.reserve(wider);
+            if (placed)
+                maker.placedMake(row, r, part);
+            else
+                maker.make(row, r - range.begin, part);
+            if (part.takeLeftOut())
+                range.leftOut.push_back(r);
+        });
         // The kind is given every row of the table: a range's first is its place there.
         int leftOut = 0;
         for (Range &range : ranges) {
