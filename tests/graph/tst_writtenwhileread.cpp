@@ -1165,6 +1165,33 @@ private slots:
         QCOMPARE(found, 1);
     }
 
+    // A comma-separated text read in small blocks, its first row the header as header says.
+    static Case commaCase(const QByteArray &text, int header)
+    {
+        Case made;
+        made.text = text;
+        made.blockBytes = 512;
+        made.input.header = header;
+        made.input.delimiter = int(Delimiter::Comma);
+        return made;
+    }
+
+    // The console and batch runs of the case give the messages, files and sizes of the run whose
+    // tables are shown, which holds them; streams: whether they write their files as they read.
+    static void sameAsShown(const Case &made, const QDir &dir, bool streams)
+    {
+        const BlockSize blocks(made.blockBytes);
+        const Outcome expected = runCase(made, dir, Shown);
+        QVERIFY(!expected.writtenAhead);
+        for (Run run : {Console, Batch}) {
+            const Outcome got = runCase(made, dir, run);
+            QCOMPARE(got.messages, expected.messages);
+            QCOMPARE(got.files, expected.files);
+            QCOMPARE(got.sizes, expected.sizes);
+            QCOMPARE(got.writtenAhead, streams);
+        }
+    }
+
     // A split into as many columns as the most pieces of a value (its panel's Min. 0 and Max. 100,
     // or any minimum below the maximum) learns that count in a first pass over the rows before
     // they are written: the file and messages are those of the run that holds the table, wherever
@@ -1243,11 +1270,7 @@ private slots:
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
         const QDir dir(folder.path());
-        Case made;
-        made.text = text;
-        made.blockBytes = 512;
-        made.input.header = header;
-        made.input.delimiter = int(Delimiter::Comma);
+        Case made = commaCase(text, header);
         Options splitOptions{{QStringLiteral("Columns"), QStringLiteral("2")},
                              {QStringLiteral("Delimiter"), QStringLiteral("%3B")}};
         for (const QString &option : split)
@@ -1273,15 +1296,7 @@ private slots:
                                        QStringLiteral("%2ANORENAME%2A\x1f%2ANORENAME%2A\x1f%2ANORENAME%2A\x1f"
                                                       "first\x1fsecond")}}});
         }
-        const BlockSize blocks(made.blockBytes);
-        const Outcome expected = runCase(made, dir, Shown);
-        for (Run run : {Console, Batch}) {
-            const Outcome got = runCase(made, dir, run);
-            QCOMPARE(got.messages, expected.messages);
-            QCOMPARE(got.files, expected.files);
-            QCOMPARE(got.sizes, expected.sizes);
-            QCOMPARE(got.writtenAhead, streams);
-        }
+        sameAsShown(made, dir, streams);
     }
 
     // A Stop while the file is gone over before anything is opened (for a split's columns, for the
@@ -1433,11 +1448,7 @@ private slots:
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
         const QDir dir(folder.path());
-        Case made;
-        made.text = text;
-        made.blockBytes = 512;
-        made.input.header = 0;
-        made.input.delimiter = int(Delimiter::Comma);
+        Case made = commaCase(text, 0);
         const QString ifTests = QStringList{QStringLiteral("*StartIf*"), QStringLiteral("2"),
                                             QString::number(int(FilterOperator::LessThan)),
                                             ParameterText::encode(QStringLiteral("10/3/2024")),
@@ -1471,16 +1482,7 @@ private slots:
         }
         if (kinds == 1 || kinds == 3)
             made.chain.steps.append(calculateStep);
-        const BlockSize blocks(made.blockBytes);
-        const Outcome expected = runCase(made, dir, Shown);
-        QVERIFY(!expected.writtenAhead);
-        for (Run run : {Console, Batch}) {
-            const Outcome got = runCase(made, dir, run);
-            QCOMPARE(got.messages, expected.messages);
-            QCOMPARE(got.files, expected.files);
-            QCOMPARE(got.sizes, expected.sizes);
-            QCOMPARE(got.writtenAhead, streams);
-        }
+        sameAsShown(made, dir, streams);
     }
 
 
