@@ -33,29 +33,14 @@ inline int positionInInput(const ColumnId &id, int inputId, int width)
     return id.id() == inputId && id.serial() >= 1 && id.serial() <= uint(width) ? int(id.serial()) - 1 : -1;
 }
 
-// A copy of the option reading the columns of the input of that id as the input numbers them once
-// read, width wide: settled against them where the document's text is still pending, else as the
-// option stands.
-inline std::unique_ptr<Parameter> optionAsRead(const Parameter &option, int inputId, int width)
-{
-    std::unique_ptr<Parameter> copy(option.clone());
-    if (copy->hasPending()) {
-        ColumnsOfInput columns(inputId, width);
-        copy->setColumnSource(&columns, false);
-        copy->applyPending();
-        copy->setColumnSource(nullptr, false);
-    }
-    return copy;
-}
-
 // An option still pending from a document, settled against the columns of an input width wide as
 // it will be against the input once read; it reads them until this ends. An option settled before
 // reads its own source's columns, as it stands.
 class OptionAgainstInput
 {
 public:
-    OptionAgainstInput(Parameter &option, int width)
-        : m_option(option), m_bound(option.hasPending()), m_columns(1, m_bound ? width : 0)
+    OptionAgainstInput(Parameter &option, int width, int inputId = 1)
+        : m_option(option), m_bound(option.hasPending()), m_columns(inputId, m_bound ? width : 0)
     {
         if (!m_bound)
             return;
@@ -75,3 +60,13 @@ private:
     const bool m_bound;
     ColumnsOfInput m_columns;
 };
+
+// A copy of the option reading the columns of the input of that id as the input numbers them once
+// read, width wide: settled against them where the document's text is still pending, else as the
+// option stands.
+inline std::unique_ptr<Parameter> optionAsRead(const Parameter &option, int inputId, int width)
+{
+    std::unique_ptr<Parameter> copy(option.clone());
+    const OptionAgainstInput settled(*copy, width, inputId);
+    return copy;
+}
