@@ -17,6 +17,7 @@
 #include "settings/Colors.h"
 #include "settings/Prompter.h"
 #include "settings/Settings.h"
+#include "transform/MadeWhileRead.h"
 #include "transform/Transform.h"
 
 #include <QGraphicsView>
@@ -84,6 +85,30 @@ Node::Extras &Node::extras()
     if (!m_extras)
         m_extras = std::make_unique<Extras>();
     return *m_extras;
+}
+
+MadeWhileRead &Node::madeForRun()
+{
+    Extras &more = extras();
+    if (!more.madeForRun)
+        more.madeForRun = std::make_unique<MadeWhileRead>();
+    return *more.madeForRun;
+}
+
+const MadeWhileRead *Node::madeForRunIfAny() const
+{
+    return m_extras ? m_extras->madeForRun.get() : nullptr;
+}
+
+qint64 Node::rowsMadeAhead() const
+{
+    return m_extras ? m_extras->rowsMadeAhead : 0;
+}
+
+void Node::setRowsMadeAhead(qint64 rows)
+{
+    if (rows != 0 || m_extras)
+        extras().rowsMadeAhead = rows;
 }
 
 // Qt's spatial index files an item by the area it paints, which takes in the drop shadow of the item

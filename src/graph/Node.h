@@ -26,6 +26,7 @@ class ConnectFromNodeOverlayItem;
 enum class ColorRole : int;
 class ConnectToNodeOverlayItem;
 class GraphScene;
+struct MadeWhileRead;
 struct NodeGeometry;
 class QGraphicsDropShadowEffect;
 class TimingBar;
@@ -264,6 +265,13 @@ protected slots:
     void onUpdateConnectionGuide();
 
 protected:
+    // What a run's pipeline made of the inputs' rows for this item's next run (a transform's),
+    // made at first use; and the rows of its last result written on as they were made, which its
+    // table does not hold.
+    MadeWhileRead &madeForRun();
+    const MadeWhileRead *madeForRunIfAny() const;
+    qint64 rowsMadeAhead() const;
+    void setRowsMadeAhead(qint64 rows);
     void hoverEnterEvent(QGraphicsSceneHoverEvent *event) override;
     void hoverLeaveEvent(QGraphicsSceneHoverEvent *event) override;
     void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
@@ -359,6 +367,8 @@ private:
         // Single shot, started on hovering. A plain timer rather than a timer object: a document
         // may hold a great many items.
         QBasicTimer connectionGuideTimer;
+        std::unique_ptr<MadeWhileRead> madeForRun;
+        qint64 rowsMadeAhead = 0;
     };
     Extras &extras();
     // The table, made when missing, without settling the options below (see dataset()).

@@ -9,6 +9,7 @@
 #include "settings/FileType.h"
 #include "transform/GroupsRowsAhead.h"
 #include "transform/JoinedRows.h"
+#include "transform/MadeWhileRead.h"
 #include "transform/RowChain.h"
 #include "transform/RowMaker.h"
 #include "transform/SelectsRowsAhead.h"
@@ -201,7 +202,7 @@ void RunPipeline::startJoined()
     if (!m_file)
         return;
     m_fileOutput = output;
-    m_join = join;
+    m_joinItem = step;
     m_joinKeys = keys;
 }
 
@@ -212,7 +213,7 @@ void RunPipeline::startGrouped()
     if (!kind || !kind->groupingAhead(m_input.id(), grouping))
         return;
     m_groups = std::make_unique<GroupAhead>(std::move(grouping), m_isHeader);
-    m_groupingKind = kind;
+    m_groupingItem = m_plan.grouping();
 }
 
 void RunPipeline::startSelected()
@@ -227,8 +228,8 @@ void RunPipeline::startSelected()
     if (!kind || kept < 0 || kept > mostKept || !kind->orderingAhead(m_input.id(), ordering))
         return;
     m_selection = std::make_unique<SelectAhead>(std::move(ordering), kept, m_isHeader);
-    m_selectingKind = kind;
-    m_selectionReader = steps.last()->transform();
+    m_selectingItem = steps.first();
+    m_selectionReader = steps.last();
 }
 
 void RunPipeline::declineStacked()
@@ -380,7 +381,7 @@ void RunPipeline::openChain()
     if (open->grouped) {
         m_groups = std::make_unique<GroupAhead>(std::move(open->grouping), m_isHeader);
         m_groups->setChain(std::move(open->rows));
-        m_groupingKind = open->grouped;
+        m_groupingItem = m_plan.grouping();
         return;
     }
     m_file = open->output->startWriteAhead(m_isHeader, std::move(open->rows), nullptr);
@@ -477,7 +478,7 @@ qint64 RunPipeline::rowsTaken() const
 void RunPipeline::readDone(qint64 rowsLeftOut)
 {
     for (TransformNode *reader : m_plan.readers())
-        reader->transform()->setRowsLeftOutAbove(rowsLeftOut);
+        reader->madeWhileRead().rowsLeftOutAbove = rowsLeftOut;
 }
 
 void RunPipeline::handOn(bool inputUpToDate)
@@ -507,19 +508,26 @@ void RunPipeline::handOn(bool inputUpToDate)
         return;
     }
     if (m_selection) {
-        m_selectingKind->setSelectedAhead(m_selection->selected());
-        m_selectionReader->setRowsLeftOutAbove(m_selection->rowsTaken());
+        m_selectingItem->madeWhileRead().selected = m_selection->selected();
+        m_selectionReader->madeWhileRead().rowsLeftOutAbove = m_selection->rowsTaken();
         return;
     }
     if (m_file) {
         m_fileOutput->setWrittenAhead(m_file.get());
-        if (m_join)
-            m_join->setJoinedAhead(m_file->rowsWritten(), m_joinKeys.first, m_joinKeys.second);
+        if (m_joinItem) {
+            MadeWhileRead &joined = m_joinItem->madeWhileRead();
+            joined.joined = m_file->rowsWritten();
+            joined.joinedTopKey = m_joinKeys.first;
+            joined.joinedBottomKey = m_joinKeys.second;
+        }
     } else {
-        m_groupingKind->setGroupedAhead(m_groups->groups(), m_groups->grouping());
+        m_groupingItem->madeWhileRead().groups = m_groups->groups();
+        m_groupingItem->madeWhileRead().grouping = m_groups->grouping();
     }
-    for (const auto &step : m_chain)
-        step.first->transform()->setMadeAhead(step.second, step.second->rowsMade());
+    for (const auto &step : m_chain) {
+        step.first->madeWhileRead().maker = step.second;
+        step.first->madeWhileRead().rows = step.second->rowsMade();
+    }
 }
 
 void RunPipeline::end()
@@ -533,26 +541,26 @@ void RunPipeline::end()
             m_stacked->end();
         m_stacked = nullptr;
     }
-    if (m_groupingKind)
-        m_groupingKind->setGroupedAhead(nullptr, RowGrouping());
-    m_groupingKind = nullptr;
+    if (m_groupingItem)
+        m_groupingItem->madeWhileRead().runServed();
+    m_groupingItem = nullptr;
     m_groups.reset();
-    if (m_selectingKind)
-        m_selectingKind->setSelectedAhead(std::nullopt);
+    if (m_selectingItem)
+        m_selectingItem->madeWhileRead().runServed();
     if (m_selectionReader)
-        m_selectionReader->setRowsLeftOutAbove(0);
-    m_selectingKind = nullptr;
+        m_selectionReader->madeWhileRead().rowsLeftOutAbove = 0;
+    m_selectingItem = nullptr;
     m_selectionReader = nullptr;
     m_selection.reset();
     if (m_fileOutput)
         m_fileOutput->setWrittenAhead(nullptr);
-    if (m_join)
-        m_join->setJoinedAhead(-1);
+    if (m_joinItem)
+        m_joinItem->madeWhileRead().runServed();
     for (const auto &step : m_chain)
-        step.first->transform()->setMadeAhead(nullptr);
+        step.first->madeWhileRead().runServed();
     m_chain.clear();
     m_fileOutput = nullptr;
-    m_join = nullptr;
+    m_joinItem = nullptr;
     m_file.reset();
     m_pass.reset();
     m_passLearns.reset();

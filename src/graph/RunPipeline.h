@@ -157,15 +157,15 @@ private:
     std::unique_ptr<FileWrittenAhead> m_file;
     WritesAhead *m_fileOutput = nullptr;
     // The join whose rows are written there (null: the rows read, or made, are), and its keys.
-    JoinsRowsAhead *m_join = nullptr;
+    TransformNode *m_joinItem = nullptr;
     std::pair<int, int> m_joinKeys{-1, -1};
     // Or the rows grouped as they are read for the kind below, which takes the groups.
     std::unique_ptr<GroupAhead> m_groups;
-    GroupsRowsAhead *m_groupingKind = nullptr;
+    TransformNode *m_groupingItem = nullptr;
     // Or only the rows the kind below puts first kept, and its reader below, told of the others.
     std::unique_ptr<SelectAhead> m_selection;
-    SelectsRowsAhead *m_selectingKind = nullptr;
-    Transform *m_selectionReader = nullptr;
+    TransformNode *m_selectingItem = nullptr;
+    TransformNode *m_selectionReader = nullptr;
     // The items whose rows are written there, or grouped, each with what makes them.
     std::vector<std::pair<TransformNode *, std::shared_ptr<RowMaker>>> m_chain;
     // Or the rows sent to the grouping of the stack's inputs, and whether this read's part in it

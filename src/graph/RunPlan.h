@@ -68,11 +68,12 @@ class TransformNode;
 //     DelimitedReader::parseQuoted/parseUnquoted into ReadRows, whose sink (the pipeline's WriteAhead or GroupAhead) encodes or groups each part
 //     of the read on its thread and lets its rows go; the input keeps its first row
 //   InputNode::process, read done: RunPipeline::handOn hands the file to the output
-//     (setWrittenAhead), the rows made and their makers to each item (TransformNode::
-//     setMadeAhead, JoinsRowsAhead::setJoinedAhead) or the groups (GroupsRowsAhead::
-//     setGroupedAhead), then Node::processOutputs
-//   TransformNode::process: each kind runs over the header the input kept (execute), then the
-//     item takes the messages its maker folded (reportMadeAhead); Node::processOutputs
+//     (setWrittenAhead), and to each item what was made for its kind's run (TransformNode::
+//     madeWhileRead: the rows made and their maker, the rows joined, the groups), then
+//     Node::processOutputs
+//   TransformNode::process: each kind runs over the header the input kept (execute), given what
+//     was made for it (Transform::madeWhileRead), then the item takes the messages its maker
+//     folded (Transform::reportMadeBy); Node::processOutputs
 //   OutputNode::process -> write -> writeTextFile: WriteAhead::commit puts the file in place
 //   InputNode::process returns: the pipeline ends, dropping whatever nobody took
 //   (a stack's inputs read one after the other into one grouping: the groups are handed on after

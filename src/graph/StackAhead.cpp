@@ -2,18 +2,9 @@
 
 #include "graph/GroupAhead.h"
 #include "graph/TransformNode.h"
-#include "transform/GroupsRowsAhead.h"
+#include "transform/MadeWhileRead.h"
 #include "transform/StacksRowsAhead.h"
 #include "transform/Transform.h"
-
-namespace {
-
-GroupsRowsAhead *groupingKind(const TransformNode *item)
-{
-    return item ? dynamic_cast<GroupsRowsAhead *>(item->transform()) : nullptr;
-}
-
-} // namespace
 
 StackAhead::StackAhead(int inputs) : m_inputs(inputs) {}
 
@@ -43,10 +34,14 @@ void StackAhead::readDone(Node *input)
     ++m_readsDone;
     if (m_readsDone < m_inputs || !m_groups)
         return;
-    for (const auto &made : m_makers)
-        made.first->transform()->setMadeAhead(made.second, made.second->rowsMade());
-    if (GroupsRowsAhead *kind = groupingKind(m_groupingItem))
-        kind->setGroupedAhead(m_groups->groups(), m_groups->grouping());
+    for (const auto &made : m_makers) {
+        made.first->madeWhileRead().maker = made.second;
+        made.first->madeWhileRead().rows = made.second->rowsMade();
+    }
+    if (m_groupingItem) {
+        m_groupingItem->madeWhileRead().groups = m_groups->groups();
+        m_groupingItem->madeWhileRead().grouping = m_groups->grouping();
+    }
 }
 
 void StackAhead::decline()
@@ -66,10 +61,10 @@ QList<Node *> StackAhead::takeInputsToReadAgain()
 
 void StackAhead::end()
 {
-    if (GroupsRowsAhead *kind = groupingKind(m_groupingItem))
-        kind->setGroupedAhead(nullptr, RowGrouping());
+    if (m_groupingItem)
+        m_groupingItem->madeWhileRead().runServed();
     for (const auto &made : m_makers)
-        made.first->transform()->setMadeAhead(nullptr);
+        made.first->madeWhileRead().runServed();
     m_groupingItem = nullptr;
     m_makers.clear();
     m_stacked.reset();

@@ -14,6 +14,7 @@
 #include "settings/Settings.h"
 #include "transform/FilterOperator.h"
 #include "transform/GrowsRowsInPlace.h"
+#include "transform/MadeWhileRead.h"
 #include "transform/Parameter.h"
 #include "transform/Transform.h"
 #include "transform/TransformCategory.h"
@@ -278,7 +279,6 @@ void TransformNode::process(bool recursive, bool releaseInputs)
             clearComparisonCaches();
             offer.withdraw();
             offer.takenNeedUpdating();
-            m_transform->setMadeAhead(nullptr);
             m_transform->restoreMessages(std::move(lastRunMessages));
             restoreResult(std::move(kept));
             announceProcessingStopped();
@@ -286,7 +286,6 @@ void TransformNode::process(bool recursive, bool releaseInputs)
         }
         kept = KeptResult();
         lastRunMessages = Transform::LastRunMessages();
-        m_transform->reportMadeAhead();
         offer.withdraw();
         setRowRoom(offer.roomLeft(*m_transform, inputs));
         const bool error = m_transform->hasError();
@@ -329,25 +328,53 @@ bool TransformNode::executeUnlessStopped(const QList<DataNode *> &inputs)
     // The run's stop request reaches the kind for as long as it computes. The kind answers it
     // itself, right after its progress reports have let the window take its events: nothing is
     // thrown through the report's signal.
-    struct GivenStop
+    // So does what the stream made of the input's rows, which serves this run alone.
+    struct Given
     {
         Transform &transform;
-        ~GivenStop() { transform.setRunStop(nullptr); }
-    } given{*m_transform};
+        MadeWhileRead &made;
+        ~Given()
+        {
+            transform.setRunStop(nullptr);
+            transform.setMadeWhileRead(nullptr);
+            made.runServed();
+        }
+    } given{*m_transform, madeWhileRead()};
     const GraphScene *graph = scene();
     m_transform->setRunStop(graph ? graph->runStopToken() : nullptr);
+    m_transform->setMadeWhileRead(&given.made);
     try {
         dataset() = m_transform->execute(inputs);
     } catch (const Cancelled &) {
         return false;
     }
+    // Rows made while the input read are the kind's as long as its options read as they did then.
+    const MadeWhileRead &made = given.made;
+    qint64 rowsMade = 0;
+    if (made.maker)
+        rowsMade = m_transform->reportMadeBy(*made.maker) ? made.rows : 0;
+    else if (made.joined >= 0)
+        rowsMade = made.joined;
+    setRowsMadeAhead(rowsMade);
     return true;
 }
 
 int TransformNode::rowCount() const
 {
     const int held = Node::rowCount();
-    return dataset().hasColumns() ? int(held + m_transform->rowsMadeAhead()) : held;
+    return dataset().hasColumns() ? int(held + rowsMadeAhead()) : held;
+}
+
+MadeWhileRead &TransformNode::madeWhileRead()
+{
+    return madeForRun();
+}
+
+const MadeWhileRead &TransformNode::madeWhileRead() const
+{
+    static const MadeWhileRead none;
+    const MadeWhileRead *made = madeForRunIfAny();
+    return made ? *made : none;
 }
 
 int TransformNode::cellsAddedInPlaceTo(const Node *input) const

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+struct MadeWhileRead;
 class Parameter;
 class Transform;
 
@@ -49,6 +50,10 @@ public:
     QVariantList properties() const override;
     // Counts the rows of the result written on as they were made, beside those its table holds.
     int rowCount() const override;
+    // What the run's pipeline made of the inputs' rows as they were read, for the kind's next run
+    // (the pipeline hands it over here, and takes back what was not used).
+    MadeWhileRead &madeWhileRead();
+    const MadeWhileRead &madeWhileRead() const;
 
     void process(bool recursive, bool releaseInputs) override;
     int cellsAddedInPlaceTo(const Node *input) const override;
@@ -71,8 +76,9 @@ public:
 
 private:
     void onParameterChanged(Parameter *parameter) override;
-    // Runs the transform over the inputs into the item's table; false, the table left as it
-    // was made before, when a stop of the run ended it.
+    // Runs the transform over the inputs into the item's table, with what was made of their rows
+    // as they were read, and takes the messages of the maker that made its rows ahead; false, the
+    // table left as it was made before, when a stop of the run ended it.
     bool executeUnlessStopped(const QList<DataNode *> &inputs);
     void paintChangeMark(QPainter *painter, ChangeMark mark, const QRectF &rect) const;
 

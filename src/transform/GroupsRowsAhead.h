@@ -72,22 +72,6 @@ public:
     // The id to ask with for the rows kinds above make of an input's rows: no item has it, so
     // that only options still as the document gave them (columns by position) say a grouping.
     static constexpr int madeRowsId = -2;
-    // The groups of the table's rows, made as it was read, for the kind's next run; the input
-    // then holds its header, or the first row of a table without one (grouped too). Null: the
-    // kind reads its input's table as usual.
-    void setGroupedAhead(std::shared_ptr<const GroupedRows> groups, const RowGrouping &grouping)
-    {
-        m_groupedAhead = std::move(groups);
-        m_groupingAhead = grouping;
-    }
-
-protected:
-    // The groups given, taken by the run they serve (null when none were).
-    std::shared_ptr<const GroupedRows> takeGroupedAhead() { return std::move(m_groupedAhead); }
-    // The grouping they were made by.
-    const RowGrouping &groupingGiven() const { return m_groupingAhead; }
-
-private:
-    std::shared_ptr<const GroupedRows> m_groupedAhead;
-    RowGrouping m_groupingAhead;
+    // The groups made as the input read reach the kind's run in Transform::madeWhileRead; the
+    // input then holds its header, or the first row of a table without one (grouped too).
 };

@@ -42,7 +42,5 @@ public:
     // How the top input's rows can be joined while it is read, its bottom input already read:
     // null unless the options join by key, keeping matched rows alone, without the report.
     virtual std::unique_ptr<JoinedRows> rowsJoinedAhead(const DataNode *top, const DataNode *bottom) const = 0;
-    // The next run joins no rows but counts these, made of the top's rows as they were read
-    // (and written on) with these key columns; -1: none, the run joins as usual.
-    virtual void setJoinedAhead(qint64 rows, int topKey = -1, int bottomKey = -1) = 0;
+    // The rows joined as the top read reach the kind's run in Transform::madeWhileRead.
 };

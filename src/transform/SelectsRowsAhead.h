@@ -47,16 +47,8 @@ public:
     // The order the kind would put the table the input (of that id) reads next in; false where it
     // cannot say before the table is read, or makes of the rows more than an order (a rank).
     virtual bool orderingAhead(int inputId, RowOrdering &ordering) const = 0;
-    // For the kind's next run: the input's table holds only some of its rows, and these are what
-    // the selection learned of all of them. Empty: the kind reads its input as usual.
-    void setSelectedAhead(std::optional<SelectedRows> selected) { m_selectedAhead = selected; }
-
-protected:
-    // What was given, taken by the run it serves.
-    std::optional<SelectedRows> takeSelectedAhead() { return std::exchange(m_selectedAhead, std::nullopt); }
-
-private:
-    std::optional<SelectedRows> m_selectedAhead;
+    // What the selection learned of the rows reaches the kind's run in Transform::madeWhileRead,
+    // the input's table holding only some of its rows.
 };
 
 // A kind whose result is the first rows of its one input: how many it keeps, or -1 where its

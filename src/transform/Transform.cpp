@@ -6,6 +6,7 @@
 
 #include "data/Dataset.h"
 #include "transform/DataNode.h"
+#include "transform/MadeWhileRead.h"
 #include "transform/Parameter.h"
 #include "transform/RowMaker.h"
 #include "transform/TransformSettings.h"
@@ -120,12 +121,26 @@ bool Transform::namesColumnsAsRead(const DataNode *input) const
     return true;
 }
 
-void Transform::reportMadeAhead()
+const MadeWhileRead &Transform::madeWhileRead() const
 {
-    const std::shared_ptr<RowMaker> maker = std::exchange(m_madeAhead, nullptr);
-    m_rowsMadeByMaker = maker ? m_madeAheadRows : 0;
-    // Options read otherwise than when the rows were made: the file written of them must go.
-    MIROVANE_CHECK(!maker || (maker->madeOf(*this) && maker->report(*this)), m_rowsMadeByMaker = 0);
+    static const MadeWhileRead none;
+    return m_madeWhileRead ? *m_madeWhileRead : none;
+}
+
+bool Transform::hasMadeAhead() const
+{
+    return madeWhileRead().maker != nullptr;
+}
+
+qint64 Transform::rowsLeftOutAbove() const
+{
+    return madeWhileRead().rowsLeftOutAbove;
+}
+
+bool Transform::reportMadeBy(RowMaker &maker)
+{
+    MIROVANE_CHECK(maker.madeOf(*this) && maker.report(*this), return false);
+    return true;
 }
 
 bool Transform::hasKeyColumns() const

@@ -23,6 +23,7 @@ class DataNode;
 class Dataset;
 class Parameter;
 class RowMaker;
+struct MadeWhileRead;
 
 // Lines of a run's messages that are made when they are read: a kind whose report would run to
 // millions of lines keeps what they are made from instead. They come before the lines added one
@@ -155,9 +156,6 @@ public:
     // its drill-down come out the same whatever the other columns of that input hold: a run whose
     // tables nobody looks at afterwards may then read those columns as empty texts.
     virtual ColumnsRead columnsRead(int input, const ColumnsRead &used) const;
-    // The rows of the result made by the last execute that its table does not hold, written on
-    // while an input was read (by the rows' maker, or by the kind itself).
-    qint64 rowsMadeAhead() const { return m_rowsMadeByMaker + m_rowsMadeByKind; }
     // How this kind makes each row of its result of one row of input `input` alone (see
     // RowMaker), for a run that writes its result while that input reads; null when its options
     // do not make rows so. Asked before the run, every other input already up to date.
@@ -168,22 +166,20 @@ public:
     // that table's columns, not those the input reads next. The options of another input, read
     // in full before, are read as settled.
     bool namesColumnsAsRead(const DataNode *input) const;
-    // The next run makes no rows of its own: a maker made them while the input read, and its
-    // messages are those the kind reports (null: none, the run is as usual).
-    void setMadeAhead(std::shared_ptr<RowMaker> maker, qint64 rows = 0)
-    {
-        m_madeAhead = std::move(maker);
-        m_madeAheadRows = rows;
-    }
-    // Whether the next run's rows were made ahead (setMadeAhead): its input's table is then its
-    // header alone, and the maker that made the rows gives the messages.
-    bool hasMadeAhead() const { return m_madeAhead != nullptr; }
-    // Right after execute: takes the messages of the rows made ahead, if any.
-    void reportMadeAhead();
-    // The rows that the input left out with a test of rows (see PrefiltersRows) in its last read,
-    // which the transform counts among the rows it read.
-    qint64 rowsLeftOutAbove() const { return m_rowsLeftOutAbove; }
-    void setRowsLeftOutAbove(qint64 rows) { m_rowsLeftOutAbove = rows; }
+    // What the stream made of the inputs' rows for this run, given by the item that hosts the kind
+    // for the length of execute (as the stop request is); nothing outside a run.
+    const MadeWhileRead &madeWhileRead() const;
+    void setMadeWhileRead(const MadeWhileRead *made) { m_madeWhileRead = made; }
+    // Whether this run's rows were made while the input read (a maker in madeWhileRead): the
+    // input's table is then its header alone, and the maker that made them gives the messages.
+    bool hasMadeAhead() const;
+    // The rows the input left out as it read (see MadeWhileRead), which the kind counts among the
+    // rows it read.
+    qint64 rowsLeftOutAbove() const;
+    // Right after a run whose rows were made ahead: takes the messages of the maker that made them;
+    // false where its options read otherwise than when the rows were made (the rows are not the
+    // kind's, and the file written of them must go).
+    bool reportMadeBy(RowMaker &maker);
     // Aligns the roles of the inputs (top, bottom) with the given order; true when anything changed.
     virtual bool orderInputsByPosition(const QList<DataNode *> &inputs);
     virtual QString description() const = 0;
@@ -289,8 +285,6 @@ protected:
     Transform();
 
     void copyParametersTo(Transform &other) const;
-    // For a kind whose run counts rows it made ahead itself (a join written while its top read).
-    void setRowsMadeAhead(qint64 rows) { m_rowsMadeByKind = rows; }
     void deleteParameters();
 
     // What MIROVANE_CHECK does when its condition fails.
@@ -311,10 +305,6 @@ private:
     bool m_error = false;
     bool m_quiet = false; // while deferred options are made
     quint64 m_optionsRevision = 0;
-    qint64 m_rowsLeftOutAbove = 0;
     const CancelToken *m_runStop = nullptr;
-    std::shared_ptr<RowMaker> m_madeAhead;
-    qint64 m_madeAheadRows = 0;
-    qint64 m_rowsMadeByMaker = 0;
-    qint64 m_rowsMadeByKind = 0;
+    const MadeWhileRead *m_madeWhileRead = nullptr;
 };

@@ -16,6 +16,7 @@
 #include "settings/IoOptions.h"
 #include "settings/Settings.h"
 #include "transform/FilterOperator.h"
+#include "transform/MadeWhileRead.h"
 #include "transform/Parameter.h"
 #include "transform/ParameterValues.h"
 #include "transform/Transform.h"
@@ -1305,7 +1306,7 @@ private slots:
         const RunResult expected = runScene(shown, Shown);
         const QString inputSize = shownInput->sizeText();
         const int rowsRead = shownInput->dataset().rowCount();
-        QCOMPARE(shownFilter->transform()->rowsLeftOutAbove(), 0);
+        QCOMPARE(shownFilter->madeWhileRead().rowsLeftOutAbove, 0);
 
         // Each unseen run from a document's options (still pending when the input reads), then
         // again on the scene already run (bound options).
@@ -1319,7 +1320,7 @@ private slots:
                 const RunResult result = runScene(bound ? shown : fresh, run);
                 QCOMPARE(result.messages, expected.messages);
                 QCOMPARE(result.tables, expected.tables);
-                QCOMPARE(filter->transform()->rowsLeftOutAbove() > 0, tested);
+                QCOMPARE(filter->madeWhileRead().rowsLeftOutAbove > 0, tested);
                 if (run == Console) {
                     // The input counts the rows left out among those it read.
                     QCOMPARE(input->sizeText(), inputSize);

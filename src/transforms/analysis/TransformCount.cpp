@@ -6,6 +6,7 @@
 #include "data/TableAccess.h"
 #include "data/TextIdentityCache.h"
 #include "transform/DataNode.h"
+#include "transform/MadeWhileRead.h"
 #include "transform/NewColumnName.h"
 #include "transform/Parameter.h"
 #include "transforms/analysis/AnalysisSupport.h"
@@ -110,7 +111,7 @@ ColumnsRead TransformCount::columnsRead(int, const ColumnsRead &) const
 Dataset TransformCount::execute(const QList<DataNode *> &inputs)
 {
     // Rows grouped as they were read serve this run alone.
-    const std::shared_ptr<const GroupedRows> groupedAhead = takeGroupedAhead();
+    const std::shared_ptr<const GroupedRows> &groupedAhead = madeWhileRead().groups;
     Dataset out;
     if (inputs.size() != 1)
         return out;
@@ -147,7 +148,7 @@ Dataset TransformCount::execute(const QList<DataNode *> &inputs)
         RowGrouping grouping;
         grouping.keys = {column.value()};
         grouping.caseSensitive = caseSensitive;
-        MIROVANE_CHECK(!drilldown && grouping == groupingGiven(), return Dataset());
+        MIROVANE_CHECK(!drilldown && grouping == madeWhileRead().grouping, return Dataset());
         values.reserve(groupedAhead->firstRows.size());
         for (size_t g = 0; g < groupedAhead->firstRows.size(); ++g)
             values.push_back(CountedValue{groupedAhead->firstRows[g].value(column.value()), groupedAhead->sizes[g], {}});

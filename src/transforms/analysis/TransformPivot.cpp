@@ -16,6 +16,7 @@
 #include "data/TableAccess.h"
 #include "data/UninitialisedAllocator.h"
 #include "transform/DataNode.h"
+#include "transform/MadeWhileRead.h"
 #include "transform/Parameter.h"
 #include "transform/ParameterValues.h"
 #include "transform/SortColumn.h"
@@ -882,7 +883,7 @@ ColumnsRead TransformPivot::columnsRead(int, const ColumnsRead &) const
 Dataset TransformPivot::execute(const QList<DataNode *> &inputs)
 {
     // Rows grouped as they were read serve this run alone.
-    const std::shared_ptr<const GroupedRows> groupedAhead = takeGroupedAhead();
+    const std::shared_ptr<const GroupedRows> &groupedAhead = madeWhileRead().groups;
     Dataset out;
     if (inputs.size() != 1)
         return out;
@@ -913,7 +914,7 @@ Dataset TransformPivot::execute(const QList<DataNode *> &inputs)
         std::vector<int> keys;
         for (ColumnIndex column : rowKeyColumns + columnKeyColumns)
             keys.push_back(column.value());
-        MIROVANE_CHECK(summarizedAhead(options) && cellGrouping(keys, valuesColumn.value()) == groupingGiven(),
+        MIROVANE_CHECK(summarizedAhead(options) && cellGrouping(keys, valuesColumn.value()) == madeWhileRead().grouping,
                        return Dataset());
         AnalysisSupport::ProblemList problems(listedProblems);
         std::vector<QStringList> rowTexts;

@@ -7,6 +7,7 @@
 #include "data/Dataset.h"
 #include "data/OtherStoreRows.h"
 #include "transform/DataNode.h"
+#include "transform/MadeWhileRead.h"
 #include "transform/Parameter.h"
 #include "transforms/support/KeyDiagnostics.h"
 #include "transforms/support/MergeSupport.h"
@@ -389,17 +390,9 @@ std::unique_ptr<JoinedRows> TransformJoin::rowsJoinedAhead(const DataNode *top, 
                                         topKey->columnNumberAsRead() - 1);
 }
 
-void TransformJoin::setJoinedAhead(qint64 rows, int topKey, int bottomKey)
-{
-    m_joinedAhead = rows;
-    m_topKeyAhead = topKey;
-    m_bottomKeyAhead = bottomKey;
-}
-
 Dataset TransformJoin::execute(const QList<DataNode *> &inputs)
 {
-    const qint64 joinedAhead = std::exchange(m_joinedAhead, -1);
-    setRowsMadeAhead(0);
+    const qint64 joinedAhead = madeWhileRead().joined;
     if (inputs.size() == 1) {
         setResultMessage(QStringLiteral("Connect a second dataset"));
         return inputs.first()->dataset();
@@ -436,11 +429,10 @@ Dataset TransformJoin::execute(const QList<DataNode *> &inputs)
     if (joinedAhead >= 0) {
         // The top's rows are gone: joined on other terms they could not be joined again, and the
         // file written ahead must not be kept.
-        MIROVANE_CHECK(topNumber - 1 == m_topKeyAhead
-                           && bottomNumber - 1 == m_bottomKeyAhead && !include1->boolValue()
+        MIROVANE_CHECK(topNumber - 1 == madeWhileRead().joinedTopKey
+                           && bottomNumber - 1 == madeWhileRead().joinedBottomKey && !include1->boolValue()
                            && !include2->boolValue() && !report->boolValue(),
                        return Dataset());
-        setRowsMadeAhead(joinedAhead);
         return keyJoinResult(RowList::madeFrom(top), joinedAhead, joinedAhead, top, bottom, bottomNumber - 1);
     }
     if (topNumber < 1 || bottomNumber < 1) {

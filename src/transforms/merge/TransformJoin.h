@@ -68,7 +68,6 @@ public:
 
     bool joinsTopRowByRow(const DataNode *top) const override;
     std::unique_ptr<JoinedRows> rowsJoinedAhead(const DataNode *top, const DataNode *bottom) const override;
-    void setJoinedAhead(qint64 rows, int topKey = -1, int bottomKey = -1) override;
 
 private:
     // The cells added to each top row: the bottom's, but for its key column when joined by key.
@@ -84,8 +83,4 @@ private:
     // rows made of a top and a bottom row.
     Dataset keyJoinResult(RowList rows, qint64 made, qint64 pairs, const Dataset &top,
                           const Dataset &bottom, int bottomKey);
-
-    qint64 m_joinedAhead = -1;
-    int m_topKeyAhead = -1;
-    int m_bottomKeyAhead = -1;
 };

@@ -5,6 +5,7 @@
 #include "settings/Options.h"
 #include "settings/Settings.h"
 #include "transform/DataNode.h"
+#include "transform/MadeWhileRead.h"
 #include "transform/Parameter.h"
 #include "transform/ParameterValues.h"
 #include "transform/SortColumn.h"
@@ -179,7 +180,7 @@ bool TransformSort::orderingAhead(int inputId, RowOrdering &ordering) const
 Dataset TransformSort::execute(const QList<DataNode *> &inputs)
 {
     // What a selection made while the input read learned of the rows the table does not hold.
-    const std::optional<SelectedRows> selected = takeSelectedAhead();
+    const std::optional<SelectedRows> &selected = madeWhileRead().selected;
     Dataset out;
     const Parameter *columns = parameter(key::Columns);
     const Parameter *rankAdd = parameter(key::RankAdd);

@@ -23,6 +23,7 @@
 #include "settings/Options.h"
 #include "settings/Settings.h"
 #include "transform/DataNode.h"
+#include "transform/MadeWhileRead.h"
 #include "transform/Parameter.h"
 #include "transform/ParameterValues.h"
 #include "transform/UniqueColumnOption.h"
@@ -1190,7 +1191,7 @@ int TransformUnique::cellsAddedInPlace(int input, const QList<int> &) const
 Dataset TransformUnique::execute(const QList<DataNode *> &inputs)
 {
     // Rows grouped as they were read serve this run alone.
-    const std::shared_ptr<const GroupedRows> groupedAhead = takeGroupedAhead();
+    const std::shared_ptr<const GroupedRows> &groupedAhead = madeWhileRead().groups;
     Dataset out;
     const Parameter *optionsParameter = parameter(key::ColumnOptions);
     const Parameter *delimiterParameter = parameter(key::Delim);
@@ -1254,9 +1255,9 @@ Dataset TransformUnique::execute(const QList<DataNode *> &inputs)
     if (groupedAhead) {
         // The input's rows are gone: grouped on other terms they could not be grouped again.
         MIROVANE_CHECK(!readsMembers && !drilldown
-                           && groupingOf(keyColumns, caseSensitive, optionOfIndex) == groupingGiven(),
+                           && groupingOf(keyColumns, caseSensitive, optionOfIndex) == madeWhileRead().grouping,
                        return Dataset());
-        appendGroupsRead(*this, in, *groupedAhead, groupingGiven(), columns, delimiter, ignoreEmpty, addCount, out);
+        appendGroupsRead(*this, in, *groupedAhead, madeWhileRead().grouping, columns, delimiter, ignoreEmpty, addCount, out);
     } else {
         // Once grouped, an input's table offered to this kind is taken over where each group's row
         // is made of its first row rather than shared: the first rows then become the result's

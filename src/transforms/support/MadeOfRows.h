@@ -132,7 +132,7 @@ enum class Outcome {
     // The result is in out and the kind was given its report.
     Made,
     // The result is in out; the rows were made while the input read (the table is the input's
-    // header alone), and the maker that made them reports (Transform::reportMadeAhead).
+    // header alone), and the maker that made them reports (Transform::reportMadeBy).
     MadeAhead,
     // The maker refused the table: out is empty and the input's table untouched.
     Refused,
