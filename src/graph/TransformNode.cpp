@@ -14,8 +14,10 @@
 #include "settings/Settings.h"
 #include "transform/FilterOperator.h"
 #include "transform/GrowsRowsInPlace.h"
+#include "transform/MadeColumns.h"
 #include "transform/MadeWhileRead.h"
 #include "transform/Parameter.h"
+#include "transform/RowMaker.h"
 #include "transform/Transform.h"
 #include "transform/TransformCategory.h"
 
@@ -344,7 +346,8 @@ bool TransformNode::executeUnlessStopped(const QList<DataNode *> &inputs)
     m_transform->setRunStop(graph ? graph->runStopToken() : nullptr);
     m_transform->setMadeWhileRead(&given.made);
     try {
-        dataset() = m_transform->execute(inputs);
+        if (!takeResultMadeAhead(inputs))
+            dataset() = m_transform->execute(inputs);
     } catch (const Cancelled &) {
         return false;
     }
@@ -356,6 +359,22 @@ bool TransformNode::executeUnlessStopped(const QList<DataNode *> &inputs)
     else if (made.joined >= 0)
         rowsMade = made.joined;
     setRowsMadeAhead(rowsMade);
+    return true;
+}
+
+bool TransformNode::takeResultMadeAhead(const QList<DataNode *> &inputs)
+{
+    const MadeWhileRead *made = madeForRunIfAny();
+    if (!made || !made->maker || !m_transform->madeByMakerAlone() || inputs.isEmpty() || !inputs.first())
+        return false;
+    // The input holds the header whose names the maker was started on.
+    const RowMaker &maker = *made->maker;
+    const Dataset &header = inputs.first()->dataset();
+    if (header.rowCount() != 0 || maker.namesGiven().isEmpty() || header.columnNames() != maker.namesGiven())
+        return false;
+    Dataset result = header;
+    placeMadeColumns(result, maker, maker.namesGiven(), maker.namesMade());
+    dataset() = std::move(result);
     return true;
 }
 

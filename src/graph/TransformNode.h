@@ -80,6 +80,10 @@ private:
     // as they were read, and takes the messages of the maker that made its rows ahead; false, the
     // table left as it was made before, when a stop of the run ended it.
     bool executeUnlessStopped(const QList<DataNode *> &inputs);
+    // Where every row of the result was made by the kind's maker while the input read and the kind
+    // is those rows alone: the result, the input's header with the maker's columns; false where the
+    // kind must run.
+    bool takeResultMadeAhead(const QList<DataNode *> &inputs);
     void paintChangeMark(QPainter *painter, ChangeMark mark, const QRectF &rect) const;
 
     // Its progress reaches the item from the first run on (a connection made once, only then: an

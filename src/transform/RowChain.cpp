@@ -71,6 +71,7 @@ bool RowChain::start(bool header, int width, QStringList &names, const QList<QSt
     }
     for (size_t k = 0; k < m_makers.size(); ++k) {
         const std::shared_ptr<RowMaker> &maker = m_makers[k];
+        const QStringList given = names;
         if (k != m_laterFor) {
             if (!maker->start(names, sample))
                 return false;
@@ -89,6 +90,7 @@ bool RowChain::start(bool header, int width, QStringList &names, const QList<QSt
             if (!maker->start(names, rows))
                 return false;
         }
+        maker->keepNames(given, names);
         // Each row made in a list of its own, as the rows read are made in theirs.
         RowList made;
         for (const QStringList &row : sample) {

@@ -135,7 +135,19 @@ public:
     qint64 rowsMade() const { return m_rowsMade; }
     void countRowsMade(qint64 rows) { m_rowsMade += rows; }
 
+    // Kept by a stream's chain as it starts the maker (RowChain::start): the names start was given
+    // and those it turned them into, the columns of the rows it then makes (see placeMadeColumns).
+    void keepNames(const QStringList &given, const QStringList &made)
+    {
+        m_namesGiven = given;
+        m_namesMade = made;
+    }
+    const QStringList &namesGiven() const { return m_namesGiven; }
+    const QStringList &namesMade() const { return m_namesMade; }
+
 private:
+    QStringList m_namesGiven;
+    QStringList m_namesMade;
     qint64 m_rowsMade = 0;
     quint64 m_optionsRevision = 0;
     bool m_revisionKnown = false;

@@ -176,6 +176,11 @@ public:
     // The rows the input left out as it read (see MadeWhileRead), which the kind counts among the
     // rows it read.
     qint64 rowsLeftOutAbove() const;
+    // Whether the kind is its maker's rows alone, for a run whose rows the maker made while the
+    // input read: the result is then the input's header with the columns the maker named
+    // (placeMadeColumns), its messages the maker's report, and the kind has nothing left to run.
+    // Else the kind runs over its inputs as they hold (their header alone) besides.
+    virtual bool madeByMakerAlone() const { return false; }
     // Right after a run whose rows were made ahead: takes the messages of the maker that made them;
     // false where its options read otherwise than when the rows were made (the rows are not the
     // kind's, and the file written of them must go).

@@ -786,30 +786,6 @@ void splitIntoRows(Transform &kind, const Dataset &in, int source, ValueSplitter
     setRowList(out, std::move(rows));
 }
 
-// A split into columns of a table without rows: the maker (SplitColumnsRows) makes every row of
-// one with rows. The table gains no column (no value gave a piece) unless its rows were made while
-// the input read (the table holding the header alone): then the columns of the pieces they were
-// given, added of them (after the last, named after the column split).
-void splitNoRowsIntoColumns(const Dataset &in, int source, int addedAhead, Dataset &out)
-{
-    out = in;
-    if (addedAhead <= 0)
-        return;
-    const int width = in.columnCount() + addedAhead;
-    out.setColumnCount(width);
-    QList<ColumnId> ids = in.columnIds();
-    while (ids.size() < width)
-        ids.append(ColumnId());
-    out.setColumnIds(ids);
-    if (in.hasHeader()) {
-        QStringList names = in.header();
-        const QString sourceName = in.columnName(source);
-        for (int k = 1; k <= addedAhead; ++k)
-            names.append(QStringLiteral("%1%2").arg(sourceName).arg(k));
-        out.setHeader(names);
-    }
-}
-
 // Sets the splitter up for the options (its lengths read before).
 void setUpSplitter(ValueSplitter &splitter, int type, const QString &delimiter, bool keepEmpty, int minimum,
                    int maximum, int order)
@@ -1073,11 +1049,8 @@ public:
         ValueSplitter counted = m_splitter;
         counted.padded = m_padded;
         counted.truncated = m_truncated;
-        // Written while the input read, the run over none said what the options warn of.
-        if (held()) {
-            for (const QString &warning : m_warnings)
-                kind.addWarning(warning);
-        }
+        for (const QString &warning : m_warnings)
+            kind.addWarning(warning);
         reportSplit(kind, counted, m_rows > 0 ? m_pieces : 0);
         return true;
     }
@@ -1112,10 +1085,6 @@ std::shared_ptr<RowMaker> TransformSplit::rowMaker(const DataNode *input) const
 
 std::shared_ptr<RowMaker> TransformSplit::maker() const
 {
-    // Rows made while the input read leave the table its header alone: the run over it gives the
-    // header the pieces' columns of the maker that made them.
-    if (hasMadeAhead())
-        return nullptr;
     const Parameter *column = parameter(key::Columns);
     return column ? makerOf(column->columnNumberAsRead()) : nullptr;
 }
@@ -1211,8 +1180,8 @@ int TransformSplit::cellsAddedInPlace(int input, const QList<int> &) const
     return maker ? static_cast<const SplitColumnsRows &>(*maker).piecesLearnt() : -1;
 }
 
-// A split into rows makes several rows of one; a column or options that split nothing, a padding
-// the table could not hold and the header of rows made while the input read are the table's own.
+// A split into rows makes several rows of one; a column or options that split nothing and a padding
+// the table could not hold are the table's own.
 Dataset TransformSplit::executeRefused(const QList<DataNode *> &inputs)
 {
     Dataset out;
@@ -1243,10 +1212,7 @@ Dataset TransformSplit::executeRefused(const QList<DataNode *> &inputs)
 
     // A table taken over gives its rows to a split into rows: each is the first row made of it.
     DataNode *source = inputs.first();
-    // Rows made ahead (the table holding the header alone) gave the pieces' columns.
-    const int addedAhead = columnsAddedAhead();
-    const int added = addedAhead >= 0 ? addedAhead
-                                      : fixedPieceCount(type, lengthsParameter->stringValue(), minimumValue, maximumValue);
+    const int added = fixedPieceCount(type, lengthsParameter->stringValue(), minimumValue, maximumValue);
     InputTable input(source, intoRows);
     const Dataset &in = input.table();
 
@@ -1290,9 +1256,10 @@ Dataset TransformSplit::executeRefused(const QList<DataNode *> &inputs)
         const Parallel::Watch watch(runStop(), [this] { reportStillWorking(); });
         splitIntoRows(*this, in, sourceColumn, splitter, added, out);
     } else {
-        // Rows are the maker's to make (its start refuses only a table of none).
+        // Rows are the maker's to make (its start refuses only a table of none), and a table of
+        // none gains no column: no value gave a piece.
         MIROVANE_CHECK(rowCount == 0, return out);
-        splitNoRowsIntoColumns(in, sourceColumn, addedAhead, out);
+        out = in;
     }
     reportSplit(*this, splitter, out.columnCount() - columnCount);
     return out;

@@ -310,33 +310,7 @@ MadeRows::Outcome MadeRows::run(Transform &kind, RowMaker &maker, DataNode &inpu
             out.remapVerifyResultRows(newRowOf);
         }
     }
-    if (placing) {
-        RowList made = takeRowList(out);
-        placing->placeColumns(out, names);
-        setRowList(out, std::move(made));
-    } else if (names.size() != width) {
-        // The count changes while the table has no rows: every row already holds its cells. Columns
-        // added are named by their numbers unless named otherwise below.
-        const bool headed = out.hasHeader();
-        QStringList header = out.header();
-        RowList rows = takeRowList(out);
-        out.setColumnCount(names.size());
-        setRowList(out, std::move(rows));
-        if (headed) {
-            while (header.size() < names.size())
-                header.append(QString());
-            header.erase(header.begin() + names.size(), header.end());
-            out.setHeader(header);
-        }
-    }
-    // Each column the maker names otherwise than the table does, as a kind names one.
-    if (!placing && names != before) {
-        const QStringList now = out.columnNames();
-        for (int c = 0; c < names.size(); ++c) {
-            if (names.at(c) != now.at(c))
-                out.setColumnName(ColumnIndex(c), names.at(c));
-        }
-    }
+    placeMadeColumns(out, maker, before, names);
     if (marking)
         marking->markTable(out, newRowOf);
     if (kind.hasMadeAhead())

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "data/Dataset.h"
+#include "transform/MadeColumns.h"
 #include "transform/RowMaker.h"
 #include "transform/Transform.h"
 
-#include <QHash>
 #include <QList>
 
 #include <memory>
@@ -26,6 +26,7 @@ public:
     // The maker, where the kind's options of columns read the input's columns as it will number
     // them once read (namesColumnsAsRead).
     std::shared_ptr<RowMaker> rowMaker(const DataNode *input) const override;
+    bool madeByMakerAlone() const override { return true; }
 
 protected:
     // The maker of the kind's rows as its options read now, each option of columns read against
@@ -38,65 +39,6 @@ protected:
     virtual Dataset executeRefused(const QList<DataNode *> &inputs);
     // Whether the run takes the input's table over where the input offers it: by default always.
     virtual bool takesInput(const DataNode &) const { return true; }
-};
-
-// A maker that reads its options against a held table's columns: a run over a held table tells
-// it the table first (holdTable), so that it reads its options by the table's column identities
-// and need not refuse what only rows written while the input reads cannot tell (a column the
-// header leaves unnamed, named by a number that changes with its place).
-class HoldsTable
-{
-public:
-    virtual ~HoldsTable() = default;
-
-    // Called by the run over a held table before start.
-    void holdTable(const Dataset &table)
-    {
-        m_held = true;
-        m_headed = table.hasHeader();
-        m_rows = table.rowCount();
-        m_ids = table.columnIds();
-    }
-    bool held() const { return m_held; }
-    // Whether the held table has a header (its names are otherwise its columns' numbers).
-    bool heldHeader() const { return m_headed; }
-    // The place of a column of that identity in the held table; -1 where it has none.
-    int heldColumn(const ColumnId &id) const
-    {
-        if (m_idPlaces.isEmpty()) {
-            m_idPlaces.reserve(m_ids.size());
-            // Of two columns of one identity the later is found, as the table finds it; a null
-            // identity is no column's.
-            for (int c = 0; c < m_ids.size(); ++c) {
-                if (!m_ids.at(c).isNull())
-                    m_idPlaces.insert(m_ids.at(c), c);
-            }
-        }
-        return id.isNull() ? -1 : m_idPlaces.value(id, -1);
-    }
-    const QList<ColumnId> &heldIds() const { return m_ids; }
-    qint64 heldRows() const { return m_rows; }
-
-private:
-    bool m_held = false;
-    bool m_headed = false;
-    qint64 m_rows = 0;
-    QList<ColumnId> m_ids;
-    mutable QHash<ColumnId, int> m_idPlaces;
-};
-
-// A maker whose result's columns are more than the input's with some named after them (columns
-// kept, moved or renamed): over a held table it places the result's columns itself, with their
-// identities and the table's header.
-class PlacesColumns : public HoldsTable
-{
-public:
-    // Whether the rows pass as they are (only the columns' names or identities change): the run
-    // then makes none of them.
-    virtual bool changesNoRow() const = 0;
-    // Once the rows are made: table, without its rows, its columns still the input's (count,
-    // header and identities), takes the result's columns; names: as start turned them.
-    virtual void placeColumns(Dataset &table, const QStringList &names) const = 0;
 };
 
 // A maker that notes on a held table what it found of its cells beside them (the fails of checks,
