@@ -1016,7 +1016,7 @@ std::shared_ptr<RowMaker> TransformLookup::rowMaker(const DataNode *top) const
         || bottomValue->columnSource() != bottom || !namesColumnsAsRead(top) || topKey->columnNumberAsRead() < 1
         || bottomKey->hasPending() || bottomValue->hasPending() || qMax(0, matchType->selectedIndex()) != exactMatch)
         return nullptr;
-    // A no-match value may name the row's columns.
+    // A no-match value naming the row's columns is filled in over a held table only.
     if (ifNoMatch->selectedIndex() <= 0 && noMatchValue->stringValue().contains(QLatin1String("$(")))
         return nullptr;
     const Dataset &table = bottom->dataset();
