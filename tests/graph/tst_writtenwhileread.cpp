@@ -30,6 +30,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
 
 // A console or batch run writes a delimited output's file while its one input reads the rows, where a
@@ -76,6 +77,7 @@ struct JoinSetup
     QByteArray bottom;
     bool bottomHeader = true;
     bool bottomLeft = false; // read before the top in every run
+    bool bottomTrimmed = true; // its cells' whitespace trimmed as read
     Options options;
 };
 
@@ -773,6 +775,7 @@ private:
                         bottom = new InputNode(int(FileType::DelimitedText), dir.filePath(QStringLiteral("bottom.csv")),
                                                QString(), QStringLiteral("keys"));
                         bottom->setHeader(keys.bottomHeader);
+                        bottom->setTrimWhitespace(keys.bottomTrimmed);
                         scene.addNode(bottom);
                         bottom->setPos(keys.bottomLeft ? QPointF(-100, 100) : QPointF(0, 100));
                         items << bottom;
@@ -1483,6 +1486,91 @@ private slots:
         if (kinds == 1 || kinds == 3)
             made.chain.steps.append(calculateStep);
         sameAsShown(made, dir, streams);
+    }
+
+
+    // A Lookup's exact match gives the same file and messages, each line once, whether its rows are
+    // made while the top reads or of the table held: the lines of the bottom's keys (duplicated,
+    // padded) as those of the top's (misses, padded), whatever the options.
+    void lookupAsShown_data()
+    {
+        QTest::addColumn<QStringList>("options"); // beyond the keys, "key=value"
+        QTest::addColumn<bool>("streams");
+        QTest::addColumn<QStringList>("lines"); // each in the messages once
+        const QString misses = QStringLiteral("misses in the Bottom key column:");
+        const QString topPadded = QStringLiteral("values with leading or trailing whitespace in the Top key column:");
+        const QString bottomPadded =
+            QStringLiteral("1 values with leading or trailing whitespace in the Bottom key column:");
+        const QString duplicated = QStringLiteral("1 duplicated key in the Bottom key column:");
+        QTest::newRow("first value") << QStringList() << true
+                                     << QStringList{duplicated, QStringLiteral("'Oslo' occurs 3 times"), misses,
+                                                    QStringLiteral("'zed' at row 7"), topPadded, bottomPadded};
+        QTest::newRow("every value") << QStringList{"Bottom_Values_Used=All"} << true
+                                     << QStringList{misses, topPadded, bottomPadded};
+        QTest::newRow("without case")
+            << QStringList{"Case_Sensitive=0"} << true
+            << QStringList{QStringLiteral("2 duplicated keys in the Bottom key column:"),
+                           QStringLiteral("'ann' occurs 2 times (case insensitive)"), misses, bottomPadded};
+        QTest::newRow("empty values ignored") << QStringList{"Empty_Values=1"} << true
+                                              << QStringList{duplicated, misses, topPadded};
+        QTest::newRow("a no-match value") << QStringList{"Non_Matching_Value=none"} << true
+                                          << QStringList{misses, topPadded};
+        QTest::newRow("keys without a match left") << QStringList{"If_No_Match=Leave%20unchanged"} << true
+                                                   << QStringList{misses, topPadded};
+        QTest::newRow("a no-match value naming a column")
+            << QStringList{"Non_Matching_Value=%24%283%29%20missed"} << false << QStringList{misses, topPadded};
+        QTest::newRow("a bottom key column missing") << QStringList{"Bottom_Lookup_Column=4"} << false
+                                                     << QStringList{QStringLiteral("No changes")};
+    }
+
+    void lookupAsShown()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(bool, streams);
+        QFETCH(QStringList, lines);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QDir dir(folder.path());
+        static const char *const names[] = {"Ann", "ann", " Ann", "Oslo", "bob ", "", "zed", "\xf0\x9f\x99\x82"};
+        QByteArray text = "id,name,city\n";
+        for (int r = 0; r < 3000; ++r)
+            text += QByteArray::number(r) + "," + names[r % 8] + ",c" + QByteArray::number(r % 5) + "\n";
+        Case made = commaCase(text, 0);
+        made.input.trim = false;
+        made.chain.keys.used = true;
+        made.chain.keys.bottomLeft = true;
+        made.chain.keys.bottomTrimmed = false;
+        made.chain.keys.bottom = "key,region\n"
+                                 "Oslo,\n"
+                                 "Oslo,North\n"
+                                 "Ann,\"A, a\"\n"
+                                 "ann,lower\n"
+                                 " bob,padded\n"
+                                 ",empty key\n"
+                                 "Oslo,North\n"
+                                 "\xf0\x9f\x99\x82,smile\n";
+        Options lookup{{QStringLiteral("Top_Lookup_Column"), QStringLiteral("2")},
+                       {QStringLiteral("Bottom_Lookup_Column"), QStringLiteral("1")},
+                       {QStringLiteral("Bottom_Value_Column"), QStringLiteral("2")}};
+        for (const QString &option : options) {
+            const QString key = option.section(QLatin1Char('='), 0, 0);
+            const QString value = option.section(QLatin1Char('='), 1);
+            auto same = std::find_if(lookup.begin(), lookup.end(), [&](const auto &o) { return o.first == key; });
+            if (same != lookup.end())
+                same->second = value;
+            else
+                lookup.append({key, value});
+        }
+        made.chain.steps.append({QStringLiteral("Lookup"), lookup});
+        sameAsShown(made, dir, streams);
+        const BlockSize blocks(made.blockBytes);
+        const Outcome console = runCase(made, dir, Console);
+        for (const QString &line : lines) {
+            int found = 0;
+            for (const QString &message : console.messages)
+                found += message.count(line);
+            QVERIFY2(found == 1, qPrintable(line + QStringLiteral(": ") + console.messages.join(QLatin1Char('|'))));
+        }
     }
 
 

@@ -1,7 +1,8 @@
 // TransformLookup: a column added to the top table with values looked up by key in the bottom
-// table, matched exactly, fuzzily or by a comparison. Exact matches make each bottom key's cell
-// once; a comparison's match is worked out per distinct key; Rows looks each top row up as it is
-// read, the bottom table read before.
+// table, matched exactly, fuzzily or by a comparison. An exact match is its maker's (Rows): each
+// bottom key's cell made once, each top row looked up where it stands, over a held table or as
+// the top is read, the bottom table read before. A comparison's match is worked out per distinct
+// key.
 #include "transforms/merge/TransformLookup.h"
 
 #include "data/ColumnReferences.h"
@@ -21,6 +22,7 @@
 #include "transforms/support/DerivedColumnSupport.h"
 #include "transforms/support/FormatSupport.h"
 #include "transforms/support/KeyDiagnostics.h"
+#include "transforms/support/MadeOfRows.h"
 #include "transforms/support/MergeSupport.h"
 
 #include <QHash>
@@ -135,10 +137,8 @@ struct ExactCells
     std::vector<QString> cells;
 };
 
-// progress(b) is told of bottom rows as they are read.
-template <typename Progress>
 ExactCells exactCells(const Dataset &bottom, ColumnIndex bottomKey, ColumnIndex bottomValue, bool all,
-                      bool ignoreEmpty, bool caseSensitive, const QString &delimiter, Progress progress)
+                      bool ignoreEmpty, bool caseSensitive, const QString &delimiter)
 {
     const int bottomRows = bottom.rowCount();
     ExactCells exact;
@@ -146,7 +146,8 @@ ExactCells exactCells(const Dataset &bottom, ColumnIndex bottomKey, ColumnIndex 
     // Values by key number.
     std::vector<QStringList> values;
     for (int b = 0; b < bottomRows; ++b) {
-        progress(b);
+        if ((b & 4095) == 4095)
+            Parallel::lookAtStop();
         const CellView value = cellView(bottom, RowIndex(b), bottomValue);
         if (ignoreEmpty && value.isEmpty())
             continue;
@@ -196,7 +197,7 @@ QString lookupMatchTypeName(int number)
     return QLatin1String(names[number]);
 }
 
-// The state of one run, shared by the three matching branches.
+// The state of a fuzzy or comparison run.
 struct TransformLookup::Run
 {
     Run(const Dataset &topTable, const Dataset &bottomTable, QVector<QString> &newCells,
@@ -416,30 +417,41 @@ Dataset TransformLookup::execute(const QList<DataNode *> &inputs)
                        ifNoMatch && noMatchValue && caseSensitive && emptyValues,
                    return out);
 
+    const int m = qMax(0, matchType->selectedIndex());
+    const Dataset *bottom = inputs.size() == 2 ? &inputs.at(1)->dataset() : nullptr;
+    const int topNumber = topKey->columnNumberIn(inputs.at(0)->dataset());
+    const int bottomNumber = bottom ? bottomKey->columnNumberIn(*bottom) : 0;
+    const int valueNumber = bottom ? bottomValue->columnNumberIn(*bottom) : 0;
+    // The match, the reports on the keys and the new column each go over every row of the top.
+    const Parallel::Watch watch(runStop(), [this] { reportStillWorking(); });
+    const bool columnsFound = bottom && topNumber >= 1 && bottomNumber >= 1 && valueNumber >= 1;
+    if (columnsFound && m == exactMatch) {
+        // The exact match is its maker's, over the top's rows.
+        const std::shared_ptr<RowMaker> rows = exactRows(*bottom, topNumber, bottomNumber, valueNumber);
+        MIROVANE_CHECK(rows, return out);
+        const MadeRows::Outcome outcome = MadeRows::run(*this, *rows, *inputs.at(0), out);
+        // The maker takes every table holding the top key's column, and the options cannot change
+        // while the kind runs over a table.
+        MIROVANE_CHECK(outcome == MadeRows::Outcome::Made || outcome == MadeRows::Outcome::MadeAhead, return out);
+        return out;
+    }
+
     InputTable source(inputs.at(0));
     const Dataset &top = source.table();
     QVector<QString> cells;
     QString name = automatic->boolValue() ? displayName() : newName->stringValue();
     auto finish = [&]() { return MergeSupport::withNamedColumn(source, cells, name); };
-
-    if (inputs.size() != 2) {
+    if (!bottom) {
         setResultMessage(QStringLiteral("Connect a second dataset"));
         return finish();
     }
-    const int m = qMax(0, matchType->selectedIndex());
-    const Dataset &bottom = inputs.at(1)->dataset();
-    const int topNumber = topKey->columnNumberIn(top);
-    const int bottomNumber = bottomKey->columnNumberIn(bottom);
-    const int valueNumber = bottomValue->columnNumberIn(bottom);
-    if (topNumber < 1 || bottomNumber < 1 || valueNumber < 1) {
+    if (!columnsFound) {
         setResultMessage(QStringLiteral("No changes"));
         return finish();
     }
 
-    // The match, the reports on the keys and the new column each go over every row of the top.
-    const Parallel::Watch watch(runStop(), [this] { reportStillWorking(); });
     cells.resize(top.rowCount());
-    Run run(top, bottom, cells, ColumnIndex(topNumber - 1), ColumnIndex(bottomNumber - 1),
+    Run run(top, *bottom, cells, ColumnIndex(topNumber - 1), ColumnIndex(bottomNumber - 1),
             ColumnIndex(valueNumber - 1), delimiter->stringValue());
     run.useNoMatchValue = ifNoMatch->selectedIndex() <= 0;
     run.noMatchValue = noMatchValue->stringValue();
@@ -448,10 +460,10 @@ Dataset TransformLookup::execute(const QList<DataNode *> &inputs)
     run.caseSensitive = caseSensitive->boolValue();
     run.ignoreEmpty = emptyValues->boolValue();
 
-    if (m == exactMatch)
-        matchExact(run);
-    else if (m == fuzzyMatch)
+    // A fuzzy match scores each distinct top key against every bottom key, on this thread.
+    if (m == fuzzyMatch)
         matchFuzzy(run);
+    // A comparison works out each distinct top key's match once, its caches not shared.
     else
         matchByComparison(run);
 
@@ -459,10 +471,10 @@ Dataset TransformLookup::execute(const QList<DataNode *> &inputs)
     for (const QString &line : missLines(run.misses, bottomKey->label()))
         addInfoMessage(line);
     KeyDiagnostics::reportKeyWhitespace(*this, topKey->label(), top, run.topKey);
-    KeyDiagnostics::reportKeyWhitespace(*this, bottomKey->label(), bottom, run.bottomKey);
+    KeyDiagnostics::reportKeyWhitespace(*this, bottomKey->label(), *bottom, run.bottomKey);
 
     if (automatic->boolValue())
-        name = QStringLiteral("%1 %2").arg(displayName(), bottom.columnName(run.bottomValue));
+        name = QStringLiteral("%1 %2").arg(displayName(), bottom->columnName(run.bottomValue));
     setResultMessage(QStringLiteral("%1 matched, %2 unmatched")
                          .arg(formatInteger(run.matched, true), formatInteger(misses, true)));
     return finish();
@@ -491,67 +503,6 @@ void TransformLookup::match(Run &run, int row, const QStringList &values)
 {
     ++run.matched;
     run.cells[row] = matchedCell(run, values);
-}
-
-void TransformLookup::matchExact(Run &run)
-{
-    const Parameter *valuesUsed = parameter(valuesUsedKey);
-    const bool all = valuesUsed && valuesUsed->selectedIndex() == 1;
-    const int bottomRows = run.bottom.rowCount();
-    const int topRows = run.top.rowCount();
-    const double split = bottomRows + topRows == 0 ? 0.0 : double(bottomRows) / (bottomRows + topRows);
-
-    const ExactCells exact =
-        exactCells(run.bottom, run.bottomKey, run.bottomValue, all, run.ignoreEmpty, run.caseSensitive, run.delimiter,
-                   [&](int b) {
-                       if (b % 1000 == 0)
-                           reportProgress(split * b / bottomRows);
-                   });
-    const std::vector<QString> &keyCells = exact.cells;
-
-    // Ranges of top rows are looked up on the cores, each with its own counts, misses and copies
-    // of the matched cells (threads sharing one text would all count its references), joined in
-    // row order after.
-    struct Part
-    {
-        int matched = 0;
-        FormatSupport::Examples misses;
-        DerivedColumnSupport::CellSharer sharer;
-        std::vector<QString> keyCells;
-    };
-    FormatSupport::StepParts<Part> parts(topRows);
-    QString *cells = run.cells.data();
-    FormatSupport::forRowRangesReporting(
-        topRows, [&](int r) { reportProgress((1.0 - split) * r / topRows + split); },
-        [&](int begin, int end, int partIndex) {
-            Part &part = parts.of(begin, partIndex);
-            if (part.keyCells.empty()) {
-                part.keyCells.reserve(keyCells.size());
-                for (const QString &cell : keyCells)
-                    part.keyCells.push_back(cell.isEmpty() ? cell : QString(cell.constData(), cell.size()));
-            }
-            for (int r = begin; r < end; ++r) {
-                if ((r & 4095) == 0)
-                    Parallel::lookAtStop();
-                const int found =
-                    MergeSupport::findKey(exact.keys, cellView(run.top, RowIndex(r), run.topKey), run.caseSensitive);
-                if (found < 0) {
-                    cells[r] = missedCell(run, r, part.misses);
-                    part.sharer.intern(cells[r]);
-                } else {
-                    ++part.matched;
-                    cells[r] = part.keyCells[size_t(found)];
-                }
-            }
-        });
-    for (const Part &part : parts.inRowOrder()) {
-        run.matched += part.matched;
-        run.misses.append(part.misses);
-    }
-    if (!all) {
-        const Parameter *bottomKey = parameter(bottomKeyKey);
-        KeyDiagnostics::reportDuplicateKeys(*this, bottomKey->label(), run.bottom, run.bottomKey, run.caseSensitive);
-    }
 }
 
 void TransformLookup::matchFuzzy(Run &run)
@@ -857,26 +808,58 @@ void TransformLookup::matchByComparisonRowByRow(Run &run, const ComparisonMatch 
     }
 }
 
-// The rows of an exact lookup whose top key column is named by number in the document, its
-// bottom table read before: each top row's cell is its key's, or the no-match value (without
-// references to the row's columns) or the key itself.
-class TransformLookup::Rows : public RowMaker
+// The rows of an exact lookup, its bottom table read before, of a table held or as the top is read:
+// each top row's cell is its key's, or the no-match value (its references to the row's columns
+// filled in) or the key itself. Its report gives every line of the run, those of the bottom table
+// found as it is made.
+class TransformLookup::Rows : public RowMaker, public PlacesColumns
 {
 public:
-    Rows(ExactCells exact, int topNumber, bool caseSensitive, bool useNoMatchValue, const QString &noMatchValue,
-         const QString &name)
-        : m_exact(std::move(exact)), m_topNumber(topNumber), m_caseSensitive(caseSensitive),
-          m_useNoMatchValue(useNoMatchValue), m_noMatchValue(noMatchValue), m_name(name)
+    struct Setup
     {
-    }
+        ExactCells exact;
+        int topNumber = 0;
+        bool caseSensitive = true;
+        bool useNoMatchValue = true;
+        QString noMatchValue;
+        QString name;
+        // The warnings on the bottom's duplicated keys and the lines on its keys with whitespace.
+        QStringList bottomDuplicates;
+        QStringList bottomPadded;
+    };
+
+    explicit Rows(Setup setup) : m_setup(std::move(setup)) {}
 
     bool start(QStringList &names, const QList<QStringList> &) override
     {
-        if (m_topNumber > names.size())
+        const int width = names.size();
+        if (m_setup.topNumber > width)
             return false;
-        m_topKey = m_topNumber - 1;
-        names.append(m_name.isEmpty() ? QString::number(names.size() + 1) : m_name);
+        m_topKey = m_setup.topNumber - 1;
+        m_expands = m_setup.useNoMatchValue && m_setup.noMatchValue.contains(QLatin1String("$("));
+        if (m_expands) {
+            // The row's columns as the table names them.
+            Dataset named;
+            named.setColumnCount(width);
+            named.setHeader(names);
+            m_references = ColumnReferences(named.columnNameIndex());
+        }
+        names.append(m_setup.name.isEmpty() ? QString::number(width + 1) : m_setup.name);
         return true;
+    }
+
+    bool changesNoRow() const override { return false; }
+
+    // The new column named as the kind names it, a column of no input's.
+    void placeColumns(Dataset &table, const QStringList &) const override
+    {
+        Dataset placed;
+        placed.setColumnCount(table.columnCount() + 1);
+        QList<ColumnId> ids = table.columnIds();
+        ids.append(ColumnId());
+        placed.setColumnIds(ids);
+        placed.setHeader(table.columnNames() + QStringList{m_setup.name});
+        table = std::move(placed);
     }
 
     class Counts : public Part
@@ -888,17 +871,20 @@ public:
         Keys missed;
         qint64 padded = 0;
         Keys paddedKeys;
-        // The cells of the keys, copied for each part: shared with every thread, each of the
-        // texts' counts would be written by all cores for every row made.
+        // The cells of the keys and the no-match value, copied for each part: shared with every
+        // thread, each of the texts' counts would be written by all cores for every row made.
         std::vector<QString> cells;
+        QString noMatchValue;
+        RecentTextSlots recent;
     };
 
     std::unique_ptr<Part> part() const override
     {
         auto counts = std::make_unique<Counts>();
-        counts->cells.reserve(m_exact.cells.size());
-        for (const QString &cell : m_exact.cells)
-            counts->cells.push_back(cell.isEmpty() ? cell : QString(cell.constData(), cell.size()));
+        counts->cells.reserve(m_setup.exact.cells.size());
+        for (const QString &cell : m_setup.exact.cells)
+            counts->cells.push_back(ownCopy(cell));
+        counts->noMatchValue = ownCopy(m_setup.noMatchValue);
         return counts;
     }
 
@@ -910,18 +896,20 @@ public:
         const CellView key = row.at(m_topKey);
         if (KeyDiagnostics::isPaddedKey(key) && ++counts.padded <= maxExamples)
             counts.paddedKeys.emplace_back(index, key.toString());
-        const int found = MergeSupport::findKey(m_exact.keys, key, m_caseSensitive);
-        if (found < 0) {
-            if (++counts.misses <= maxExamples)
-                counts.missed.emplace_back(index, key.toString());
-            if (m_useNoMatchValue)
-                row.appendText(m_noMatchValue);
-            else
-                row.appendText(key);
-        } else {
+        const int found = MergeSupport::findKey(m_setup.exact.keys, key, m_setup.caseSensitive);
+        if (found >= 0) {
             ++counts.matched;
-            row.appendText(counts.cells[size_t(found)]);
+            row.appendText(counts.cells[size_t(found)], counts.recent);
+            return;
         }
+        if (++counts.misses <= maxExamples)
+            counts.missed.emplace_back(index, key.toString());
+        if (!m_setup.useNoMatchValue)
+            row.appendText(key);
+        else if (m_expands)
+            row.appendText(m_references.expand(row.view(), counts.noMatchValue));
+        else
+            row.appendText(counts.noMatchValue, counts.recent);
     }
 
     void fold(Part &part, qint64 first, int) override
@@ -949,11 +937,10 @@ public:
         const Parameter *bottomKey = kind.parameter(bottomKeyKey);
         if (!topKey || !bottomKey)
             return false;
-        // The run over no top rows reported the bottom's duplicates and whitespace; the lines
-        // of the top rows come first.
         QStringList info = missLines(m_misses, bottomKey->label());
         info.append(KeyDiagnostics::keyWhitespaceLines(topKey->label(), int(m_padded), m_paddedExamples));
-        kind.setMadeMessages(std::make_shared<LinesMadeAhead>(QStringList(), info));
+        info.append(m_setup.bottomPadded);
+        kind.setMadeMessages(std::make_shared<LinesMadeAhead>(m_setup.bottomDuplicates, info));
         kind.setResultMessage(QStringLiteral("%1 matched, %2 unmatched")
                                   .arg(formatInteger(int(m_matched), true), formatInteger(m_misses.count, true)));
         return true;
@@ -962,35 +949,65 @@ public:
 private:
     static constexpr int maxExamples = 5;
 
-    const ExactCells m_exact;
-    const int m_topNumber;
-    const bool m_caseSensitive;
-    const bool m_useNoMatchValue;
-    const QString m_noMatchValue;
-    const QString m_name;
+    static QString ownCopy(const QString &text) { return text.isEmpty() ? text : QString(text.constData(), text.size()); }
+
+    const Setup m_setup;
     int m_topKey = 0;
+    bool m_expands = false;
+    ColumnReferences m_references;
     qint64 m_matched = 0;
     FormatSupport::Examples m_misses;
     qint64 m_padded = 0;
     QStringList m_paddedExamples;
 };
 
-std::shared_ptr<RowMaker> TransformLookup::rowMaker(const DataNode *top) const
+std::shared_ptr<RowMaker> TransformLookup::exactRows(const Dataset &bottom, int topNumber, int keyNumber,
+                                                     int valueNumber) const
 {
     const Parameter *topKey = parameter(topKeyKey);
     const Parameter *bottomKey = parameter(bottomKeyKey);
-    const Parameter *bottomValue = parameter(bottomValueKey);
     const Parameter *automatic = parameter(autoNameKey);
     const Parameter *newName = parameter(newNameKey);
-    const Parameter *matchType = parameter(matchTypeKey);
     const Parameter *valuesUsed = parameter(valuesUsedKey);
     const Parameter *delimiter = parameter(delimiterKey);
     const Parameter *ifNoMatch = parameter(ifNoMatchKey);
     const Parameter *noMatchValue = parameter(noMatchValueKey);
     const Parameter *caseSensitive = parameter(caseKey);
     const Parameter *emptyValues = parameter(emptyValuesKey);
-    if (!topKey || !bottomKey || !bottomValue || !automatic || !newName || !matchType || !valuesUsed || !delimiter
-        || !ifNoMatch || !noMatchValue || !caseSensitive || !emptyValues)
+    if (!topKey || !bottomKey || !automatic || !newName || !valuesUsed || !delimiter || !ifNoMatch || !noMatchValue
+        || !caseSensitive || !emptyValues || topNumber < 1 || keyNumber < 1 || valueNumber < 1)
+        return nullptr;
+    const ColumnIndex keyColumn(keyNumber - 1);
+    const ColumnIndex valueColumn(valueNumber - 1);
+    const bool all = valuesUsed->selectedIndex() == 1;
+    Rows::Setup setup;
+    setup.exact = exactCells(bottom, keyColumn, valueColumn, all, emptyValues->boolValue(), caseSensitive->boolValue(),
+                             delimiter->stringValue());
+    setup.topNumber = topNumber;
+    setup.caseSensitive = caseSensitive->boolValue();
+    setup.useNoMatchValue = ifNoMatch->selectedIndex() <= 0;
+    setup.noMatchValue = noMatchValue->stringValue();
+    setup.name = automatic->boolValue() ? QStringLiteral("%1 %2").arg(displayName(), bottom.columnName(valueColumn))
+                                        : newName->stringValue();
+    // With every value of a key used, a key's rows are one match.
+    if (!all)
+        setup.bottomDuplicates =
+            KeyDiagnostics::duplicateKeyLines(bottomKey->label(), bottom, keyColumn, setup.caseSensitive);
+    setup.bottomPadded = KeyDiagnostics::keyWhitespaceLines(bottomKey->label(), bottom, keyColumn);
+    auto rows = std::make_shared<Rows>(std::move(setup));
+    rows->setOptionsRevision(optionsRevision());
+    return rows;
+}
+
+std::shared_ptr<RowMaker> TransformLookup::rowMaker(const DataNode *top) const
+{
+    const Parameter *topKey = parameter(topKeyKey);
+    const Parameter *bottomKey = parameter(bottomKeyKey);
+    const Parameter *bottomValue = parameter(bottomValueKey);
+    const Parameter *matchType = parameter(matchTypeKey);
+    const Parameter *ifNoMatch = parameter(ifNoMatchKey);
+    const Parameter *noMatchValue = parameter(noMatchValueKey);
+    if (!topKey || !bottomKey || !bottomValue || !matchType || !ifNoMatch || !noMatchValue)
         return nullptr;
     // The top key still the number the document gives (the top's columns are known only once it
     // is read), the bottom's columns those of its table read before.
@@ -999,23 +1016,10 @@ std::shared_ptr<RowMaker> TransformLookup::rowMaker(const DataNode *top) const
         || bottomValue->columnSource() != bottom || !namesColumnsAsRead(top) || topKey->columnNumberAsRead() < 1
         || bottomKey->hasPending() || bottomValue->hasPending() || qMax(0, matchType->selectedIndex()) != exactMatch)
         return nullptr;
-    const bool useNoMatchValue = ifNoMatch->selectedIndex() <= 0;
-    // A no-match value may name the row's columns.
-    if (useNoMatchValue && noMatchValue->stringValue().contains(QLatin1String("$(")))
+    // A no-match value naming the row's columns is filled in over a held table only.
+    if (ifNoMatch->selectedIndex() <= 0 && noMatchValue->stringValue().contains(QLatin1String("$(")))
         return nullptr;
     const Dataset &table = bottom->dataset();
-    const int keyNumber = bottomKey->columnNumberIn(table);
-    const int valueNumber = bottomValue->columnNumberIn(table);
-    if (keyNumber < 1 || valueNumber < 1)
-        return nullptr;
-    const ColumnIndex valueColumn(valueNumber - 1);
-    ExactCells exact = exactCells(table, ColumnIndex(keyNumber - 1), valueColumn, valuesUsed->selectedIndex() == 1,
-                                  emptyValues->boolValue(), caseSensitive->boolValue(), delimiter->stringValue(),
-                                  [](int) {});
-    const QString name = automatic->boolValue() ? QStringLiteral("%1 %2").arg(displayName(), table.columnName(valueColumn))
-                                                : newName->stringValue();
-    auto rows = std::make_shared<Rows>(std::move(exact), topKey->columnNumberAsRead(), caseSensitive->boolValue(),
-                                       useNoMatchValue, noMatchValue->stringValue(), name);
-    rows->setOptionsRevision(optionsRevision());
-    return rows;
+    return exactRows(table, topKey->columnNumberAsRead(), bottomKey->columnNumberIn(table),
+                     bottomValue->columnNumberIn(table));
 }

@@ -37,7 +37,9 @@ public:
 private:
     struct Run;
     class Rows;
-    void matchExact(Run &run);
+    // The maker of the exact match of the bottom table's cells, its columns as numbered (the top
+    // key's in the rows it is given); null where a number names no column.
+    std::shared_ptr<RowMaker> exactRows(const Dataset &bottom, int topNumber, int keyNumber, int valueNumber) const;
     void matchFuzzy(Run &run);
     void matchByComparison(Run &run);
     struct ComparisonMatch;

@@ -140,8 +140,14 @@ QSet<QString> sampleDistinctValues(const Dataset &dataset, ColumnIndex column, i
 void reportDuplicateKeys(Transform &transform, const QString &place, const Dataset &dataset, ColumnIndex column,
                          bool caseSensitive)
 {
+    for (const QString &line : duplicateKeyLines(place, dataset, column, caseSensitive))
+        transform.addWarning(line);
+}
+
+QStringList duplicateKeyLines(const QString &place, const Dataset &dataset, ColumnIndex column, bool caseSensitive)
+{
     if (!column.isValid() || column.value() >= dataset.columnCount())
-        return;
+        return {};
     // Each range of rows counts its keys on its own; a key's count is the sum of the ranges'.
     const int rows = dataset.rowCount();
     std::vector<QHash<QString, int>> parts(size_t(Parallel::rangeCount(rows, Parallel::minimumRowsPerRange)));
@@ -176,7 +182,7 @@ void reportDuplicateKeys(Transform &transform, const QString &place, const Datas
             duplicated.append(it.key());
     }
     if (duplicated.isEmpty())
-        return;
+        return {};
     std::sort(duplicated.begin(), duplicated.end());
     const int total = duplicated.size();
     QStringList lines;
@@ -195,18 +201,22 @@ void reportDuplicateKeys(Transform &transform, const QString &place, const Datas
                          .arg(others)
                          .arg(others == 1 ? QStringLiteral("duplicate") : QStringLiteral("duplicates")));
     }
-    for (const QString &line : qAsConst(lines))
-        transform.addWarning(line);
+    return lines;
 }
 
 void reportKeyWhitespace(Transform &transform, const QString &place, const Dataset &dataset, ColumnIndex column)
 {
+    for (const QString &line : keyWhitespaceLines(place, dataset, column))
+        transform.addInfoMessage(line);
+}
+
+QStringList keyWhitespaceLines(const QString &place, const Dataset &dataset, ColumnIndex column)
+{
     if (!column.isValid() || column.value() >= dataset.columnCount())
-        return;
+        return {};
     const KeyRowExamples padded =
         keyRowsWhere(dataset, column, [](const CellView &cell) { return isPaddedKey(cell); });
-    for (const QString &line : keyWhitespaceLines(place, padded.total, padded.examples))
-        transform.addInfoMessage(line);
+    return keyWhitespaceLines(place, padded.total, padded.examples);
 }
 
 bool isPaddedKey(const QString &cell)

@@ -26,8 +26,12 @@ QSet<QString> sampleDistinctValues(const Dataset &dataset, ColumnIndex column, i
 // Warning lines about keys that occur more than once.
 void reportDuplicateKeys(Transform &transform, const QString &place, const Dataset &dataset, ColumnIndex column,
                          bool caseSensitive);
+// The same lines, given rather than added (for a report made later).
+QStringList duplicateKeyLines(const QString &place, const Dataset &dataset, ColumnIndex column, bool caseSensitive);
 // Information lines about keys with leading or trailing whitespace.
 void reportKeyWhitespace(Transform &transform, const QString &place, const Dataset &dataset, ColumnIndex column);
+// The same lines, given rather than added.
+QStringList keyWhitespaceLines(const QString &place, const Dataset &dataset, ColumnIndex column);
 // Information lines about keys the other input lacks; returns how many there are.
 int reportKeyMisses(Transform &transform, const QString &place, const Dataset &dataset, ColumnIndex column,
                     const QSet<QString> &otherKeys, bool caseSensitive);

@@ -91,6 +91,9 @@ void TstMergeLookup::exact()
 
     QCOMPARE(columnTexts(out, 1), values);
     QCOMPARE(out.columnNames(), QStringList({"k", "Lookup v"}));
+    // The top's column keeps its identity; the new one is no input's.
+    QCOMPARE(out.columnId(ColumnIndex(0)), top.dataset().columnId(ColumnIndex(0)));
+    QVERIFY(out.columnId(ColumnIndex(1)).isNull());
     if (used == "First")
         QVERIFY(!kind.warnings().filter("duplicated").isEmpty());
 }
@@ -343,6 +346,16 @@ void TstMergeLookup::inputsAndColumns()
     out = runKind(kind, {&top, &bottom});
     QCOMPARE(kind.resultMessage(), QStringLiteral("No changes"));
     QCOMPARE(out.columnNames(), QStringList({"1", "Lookup"}));
+
+    // A top without a header: its columns go by their numbers, the new one by its name.
+    setColumn(kind, "Top_Lookup_Column", "1");
+    setColumn(kind, "Bottom_Lookup_Column", "k");
+    setColumn(kind, "Bottom_Value_Column", "v");
+    out = runKind(kind, {&top, &bottom});
+    QCOMPARE(kind.resultMessage(), QStringLiteral("1 matched, 1 unmatched"));
+    QVERIFY(out.hasHeader());
+    QCOMPARE(out.columnNames(), QStringList({"1", "Lookup v"}));
+    QCOMPARE(columnTexts(out, 1), QStringList({"", "1"}));
 }
 
 void TstMergeLookup::swapClearsValueColumn()
