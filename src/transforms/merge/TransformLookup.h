@@ -33,6 +33,8 @@ public:
     QString caseSensitiveParameterName() const override;
     QList<EnabledOption> parameterEnabledStates() const override;
     std::shared_ptr<RowMaker> rowMaker(const DataNode *input) const override;
+    // The exact match its maker made of the top's rows, the bottom read before, is the whole run.
+    bool madeByMakerAlone() const override { return true; }
 
 private:
     struct Run;
