@@ -71,9 +71,11 @@ class TransformNode;
 //     (setWrittenAhead), and to each item what was made for its kind's run (TransformNode::
 //     madeWhileRead: the rows made and their maker, the rows joined, the groups), then
 //     Node::processOutputs
-//   TransformNode::process: each kind runs over the header the input kept (execute), given what
-//     was made for it (Transform::madeWhileRead), then the item takes the messages its maker
-//     folded (Transform::reportMadeBy); Node::processOutputs
+//   TransformNode::process: an item whose kind is its maker's rows alone (Transform::
+//     madeByMakerAlone) takes the input's header with the maker's columns (placeMadeColumns);
+//     another kind runs given what was made for it (Transform::madeWhileRead: over the groups,
+//     or the join or stack over the headers its inputs kept); then the item takes the messages
+//     its maker folded (Transform::reportMadeBy); Node::processOutputs
 //   OutputNode::process -> write -> writeTextFile: WriteAhead::commit puts the file in place
 //   InputNode::process returns: the pipeline ends, dropping whatever nobody took
 //   (a stack's inputs read one after the other into one grouping: the groups are handed on after

@@ -113,8 +113,8 @@ public:
     // way (RowChain::taken gives up).
     virtual qint64 mostRows() const { return -1; }
     // Gives the kind the messages of its run over the rows folded: every one, in its order, for a
-    // kind whose maker is its run over a table (MadeOfRows); for another, those its run over none
-    // (its table of the header alone, right before) does not give. False when its options no
+    // kind whose maker is its whole run (Transform::madeByMakerAlone); for another (a stack), those
+    // its run over its inputs' headers, right before, does not give. False when its options no
     // longer read as they did at start, so that the rows made are not its rows.
     virtual bool report(Transform &kind) const = 0;
 

@@ -74,7 +74,10 @@ enum class Outcome {
     // The result is in out and the kind was given its report.
     Made,
     // The result is in out; the rows were made while the input read (the table is the input's
-    // header alone), and the maker that made them reports (Transform::reportMadeBy).
+    // header alone), and the maker that made them reports (Transform::reportMadeBy). The item
+    // takes such a result without the kind's run (madeByMakerAlone) where the input holds the
+    // header the maker started on, as it always does once the stream kept it: this is the run
+    // that would follow otherwise.
     MadeAhead,
     // The maker refused the table: out is empty and the input's table untouched.
     Refused,
