@@ -416,8 +416,14 @@ void RunPipeline::passDone(bool whole)
         // The kind is started on the first rows and the later ones holding the cells it wants.
         m_toOpen->rows->setLaterRows(m_toOpen->wanting, cells->takeLaterRows());
     }
-    // The rows read next are made with room for the cells that kind now tells it adds.
-    m_rowRoom = m_plan.cellsAddedBelow();
+    // The rows read next are made with room for the cells that kind's maker now knows it adds.
+    m_rowRoom = m_plan.cellsAddedBelow([this](const Node *item) {
+        for (const auto &step : m_chain) {
+            if (step.first == item)
+                return step.second->cellsAdded();
+        }
+        return -1;
+    });
     openChain();
 }
 

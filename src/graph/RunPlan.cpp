@@ -329,14 +329,15 @@ ColumnsRead ReadPlan::columnsReadBelow() const
     return ::columnsReadBelow(m_input, known);
 }
 
-int ReadPlan::cellsAddedBelow() const
+int ReadPlan::cellsAddedBelow(const std::function<int(const Node *)> &makerKnows) const
 {
     // Room for a great many cells would cost more than moving the rows once.
     constexpr int mostCells = 64;
     int cells = 0;
     const Node *above = m_input;
     for (const Node *node : m_soleReaders) {
-        const int added = node->cellsAddedInPlaceTo(above);
+        const int known = makerKnows ? makerKnows(node) : -1;
+        const int added = known >= 0 ? known : node->cellsAddedInPlaceTo(above);
         if (added < 0 || added > mostCells - cells)
             break;
         cells += added;

@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QList>
 
+#include <functional>
+
 #include <memory>
 
 class GraphScene;
@@ -140,8 +142,9 @@ public:
     // says nothing or reads them all).
     ColumnsRead columnsReadBelow() const;
     // The cells the transforms below add in place to each row, taking the table over one after
-    // the other; 0 when none does.
-    int cellsAddedBelow() const;
+    // the other; 0 when none does. makerKnows: the cells an item's maker of the stream under way
+    // adds, where it knows (-1: the item's kind tells).
+    int cellsAddedBelow(const std::function<int(const Node *)> &makerKnows = {}) const;
     // The test of rows of the one transform reading the table (null when there is none or it
     // gives none); the input numbers its columns by position with its own id.
     std::shared_ptr<const RowPrefilter> rowTest(int inputId) const;

@@ -112,6 +112,10 @@ public:
     // more it leaves as it was); -1: no bound. A read that gives it more makes its rows the usual
     // way (RowChain::taken gives up).
     virtual qint64 mostRows() const { return -1; }
+    // The cells the maker adds to each row it is given, where it knows them before it starts (a
+    // count a first pass taught it), for the room the rows of a stream are read with; -1 where the
+    // kind tells (GrowsRowsInPlace) or none are known.
+    virtual int cellsAdded() const { return -1; }
     // Gives the kind the messages of its run over the rows folded: every one, in its order, for a
     // kind whose maker is its whole run (Transform::madeByMakerAlone); for another (a stack), those
     // its run over its inputs' headers, right before, does not give. False when its options no

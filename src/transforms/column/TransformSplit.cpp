@@ -1035,9 +1035,7 @@ public:
     }
 
     // The pieces of every row, once known (learnt, where a first pass learns them); else -1.
-    int piecesLearnt() const { return m_pieces; }
-    // The pieces' columns added to every row, once the rows are made (started); else -1.
-    int columnsAdded() const { return m_width > 0 ? m_pieces : -1; }
+    int cellsAdded() const override { return m_pieces; }
 
     bool report(Transform &kind) const override
     {
@@ -1074,13 +1072,6 @@ ColumnsRead TransformSplit::columnsRead(int, const ColumnsRead &used) const
     // The pieces, the rows made of them and the counts reported are of the split column alone;
     // the other columns pass through as they are.
     return columnsReadRewriting(parameter(key::Columns), used);
-}
-
-std::shared_ptr<RowMaker> TransformSplit::rowMaker(const DataNode *input) const
-{
-    std::shared_ptr<RowMaker> made = MadeOfRows::rowMaker(input);
-    m_rowsAhead = made;
-    return made;
 }
 
 std::shared_ptr<RowMaker> TransformSplit::maker() const
@@ -1138,14 +1129,6 @@ std::shared_ptr<RowMaker> TransformSplit::makerOf(int number) const
     return std::make_shared<SplitColumnsRows>(number, pieces, std::move(splitter), warnings);
 }
 
-int TransformSplit::columnsAddedAhead() const
-{
-    // The run's maker lives while the run uses its rows: one dropped with an abandoned read is
-    // gone.
-    const std::shared_ptr<RowMaker> maker = m_rowsAhead.lock();
-    return maker ? static_cast<const SplitColumnsRows &>(*maker).columnsAdded() : -1;
-}
-
 bool TransformSplit::takesInput(const DataNode &input) const
 {
     const Parameter *type = parameter(key::DelimiterType);
@@ -1154,10 +1137,8 @@ bool TransformSplit::takesInput(const DataNode &input) const
     const Parameter *maximum = parameter(key::MaxNewCols);
     if (!type || !lengths || !minimum || !maximum)
         return false;
-    const int addedAhead = columnsAddedAhead();
-    const int added = addedAhead >= 0 ? addedAhead
-                                      : fixedPieceCount(type->selectedIndex(), lengths->stringValue(),
-                                                        minimum->intValue(), maximum->intValue());
+    const int added = fixedPieceCount(type->selectedIndex(), lengths->stringValue(), minimum->intValue(),
+                                      maximum->intValue());
     return input.isClearedAfterOffer() || (added >= 0 && input.rowRoom() >= added);
 }
 
@@ -1170,14 +1151,9 @@ int TransformSplit::cellsAddedInPlace(int input, const QList<int> &) const
     const Parameter *maximum = parameter(key::MaxNewCols);
     if (input != 0 || !into || !type || !lengths || !minimum || !maximum || into->selectedIndex() != 0)
         return -1;
-    const int fixed = fixedPieceCount(type->selectedIndex(), lengths->stringValue(), minimum->intValue(),
-                                      maximum->intValue());
-    if (fixed >= 0)
-        return fixed;
-    // Otherwise as many as the most pieces of a value, where the maker of the run under way learnt
-    // them in a first pass over its rows.
-    const std::shared_ptr<RowMaker> maker = m_rowsAhead.lock();
-    return maker ? static_cast<const SplitColumnsRows &>(*maker).piecesLearnt() : -1;
+    // Otherwise as many as the most pieces of a value, which a stream's maker learns in a first pass
+    // over its rows (RowMaker::cellsAdded).
+    return fixedPieceCount(type->selectedIndex(), lengths->stringValue(), minimum->intValue(), maximum->intValue());
 }
 
 // A split into rows makes several rows of one; a column or options that split nothing and a padding

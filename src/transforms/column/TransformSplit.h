@@ -19,7 +19,6 @@ public:
     void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override;
     std::unique_ptr<Transform> clone() const override { return cloneAs<TransformSplit>(); }
     ColumnsRead columnsRead(int input, const ColumnsRead &used) const override;
-    std::shared_ptr<RowMaker> rowMaker(const DataNode *input) const override;
     int cellsAddedInPlace(int input, const QList<int> &inputWidths) const override;
     QString description() const override
     {
@@ -46,9 +45,4 @@ private:
     // The maker of a split into columns of the column of that number (from 1); null where the
     // options split nothing so.
     std::shared_ptr<RowMaker> makerOf(int number) const;
-    // The columns added to the rows of the run under way by the maker that made them ahead; -1
-    // where they were not made ahead.
-    int columnsAddedAhead() const;
-    // The maker of the rows of the last run asked for one, while it lives (see rowMaker).
-    mutable std::weak_ptr<RowMaker> m_rowsAhead;
 };
