@@ -1641,6 +1641,7 @@ private slots:
         row("a lookup of any case", EmptyRows, EmptyRowsKept, "lookup any case", AsUsual, true, true, true);
         row("a lookup leaving misses", Even, Usual, "lookup unchanged|concat made", AsUsual, true, true, true);
         row("a lookup of padded keys", Even, NotTrimmed, "lookup city", AsUsual, true, true, true);
+        row("a lookup naming the row", Even, Usual, "lookup naming the row", AsUsual, true, true, true);
         row("a lookup between", Even, Usual, "divide|lookup|concat made", QuotedAlways, true, true, true);
         row("replacements by a pattern", Even, Usual, "replace vowels", AsUsual, false, true, true);
         row("replacements of every type, then a concatenation", ShortStretches, NotTrimmed, "replace texts|concat",
@@ -1747,7 +1748,6 @@ private slots:
         row("a division past the rows", Even, Usual, "divide past the rows", AsUsual, false, false, false);
         row("a concatenation past the rows", Even, Usual, "concat past the rows", AsUsual, false, false, false);
         row("a fuzzy lookup", Even, Usual, "lookup fuzzy", AsUsual, true, false, false);
-        row("a lookup naming the row", Even, Usual, "lookup naming the row", AsUsual, true, false, false);
         row("a sort between", Even, Usual, "divide|sort|concat", AsUsual, false, false, false);
         row("the input read by a transform too", Even, Usual, "divide|concat", AlsoTransformed, false, false, false);
         row("a step read by two", Even, Usual, "divide|concat", StepReadTwice, false, false, false);

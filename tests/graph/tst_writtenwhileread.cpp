@@ -1518,7 +1518,7 @@ private slots:
         QTest::newRow("keys without a match left") << QStringList{"If_No_Match=Leave%20unchanged"} << true
                                                    << QStringList{misses, topPadded};
         QTest::newRow("a no-match value naming a column")
-            << QStringList{"Non_Matching_Value=%24%283%29%20missed"} << false << QStringList{misses, topPadded};
+            << QStringList{"Non_Matching_Value=%24%283%29%20missed"} << true << QStringList{misses, topPadded};
         QTest::newRow("a bottom key column missing") << QStringList{"Bottom_Lookup_Column=4"} << false
                                                      << QStringList{QStringLiteral("No changes")};
     }

@@ -1005,9 +1005,7 @@ std::shared_ptr<RowMaker> TransformLookup::rowMaker(const DataNode *top) const
     const Parameter *bottomKey = parameter(bottomKeyKey);
     const Parameter *bottomValue = parameter(bottomValueKey);
     const Parameter *matchType = parameter(matchTypeKey);
-    const Parameter *ifNoMatch = parameter(ifNoMatchKey);
-    const Parameter *noMatchValue = parameter(noMatchValueKey);
-    if (!topKey || !bottomKey || !bottomValue || !matchType || !ifNoMatch || !noMatchValue)
+    if (!topKey || !bottomKey || !bottomValue || !matchType)
         return nullptr;
     // The top key still the number the document gives (the top's columns are known only once it
     // is read), the bottom's columns those of its table read before.
@@ -1015,9 +1013,6 @@ std::shared_ptr<RowMaker> TransformLookup::rowMaker(const DataNode *top) const
     if (topKey->columnSource() != top || !bottom || bottom == top || bottom->status() != NodeStatus::UpToDate
         || bottomValue->columnSource() != bottom || !namesColumnsAsRead(top) || topKey->columnNumberAsRead() < 1
         || bottomKey->hasPending() || bottomValue->hasPending() || qMax(0, matchType->selectedIndex()) != exactMatch)
-        return nullptr;
-    // A no-match value naming the row's columns is filled in over a held table only.
-    if (ifNoMatch->selectedIndex() <= 0 && noMatchValue->stringValue().contains(QLatin1String("$(")))
         return nullptr;
     const Dataset &table = bottom->dataset();
     return exactRows(table, topKey->columnNumberAsRead(), bottomKey->columnNumberIn(table),
