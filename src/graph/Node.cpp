@@ -87,7 +87,7 @@ Node::Extras &Node::extras()
     return *m_extras;
 }
 
-MadeWhileRead &Node::madeForRun()
+MadeWhileRead &Node::madeWhileRead()
 {
     Extras &more = extras();
     if (!more.madeForRun)
@@ -95,9 +95,16 @@ MadeWhileRead &Node::madeForRun()
     return *more.madeForRun;
 }
 
-const MadeWhileRead *Node::madeForRunIfAny() const
+const MadeWhileRead &Node::madeWhileRead() const
 {
-    return m_extras ? m_extras->madeForRun.get() : nullptr;
+    static const MadeWhileRead none;
+    return m_extras && m_extras->madeForRun ? *m_extras->madeForRun : none;
+}
+
+void Node::madeWhileReadServed()
+{
+    if (m_extras && m_extras->madeForRun)
+        m_extras->madeForRun->runServed();
 }
 
 qint64 Node::rowsMadeAhead() const

@@ -142,6 +142,10 @@ public:
     // What this item adds in place to each row of the given input's table when it takes it over
     // (see GrowsRowsInPlace); -1 when it never does.
     virtual int cellsAddedInPlaceTo(const Node *input) const;
+    // What a run's pipeline made of the inputs' rows for the item's next run (a transform's; see
+    // MadeWhileRead): made at the first hand-over, none before.
+    MadeWhileRead &madeWhileRead();
+    const MadeWhileRead &madeWhileRead() const;
 
     // ---- Identity, texts and messages ----
     void setId(int id);
@@ -265,11 +269,10 @@ protected slots:
     void onUpdateConnectionGuide();
 
 protected:
-    // What a run's pipeline made of the inputs' rows for this item's next run (a transform's),
-    // made at first use; and the rows of its last result written on as they were made, which its
-    // table does not hold.
-    MadeWhileRead &madeForRun();
-    const MadeWhileRead *madeForRunIfAny() const;
+    // The run served by what was made for it (MadeWhileRead::runServed), where anything was; and
+    // the rows of the item's last result written on as they were made, which its table does not
+    // hold.
+    void madeWhileReadServed();
     qint64 rowsMadeAhead() const;
     void setRowsMadeAhead(qint64 rows);
     void hoverEnterEvent(QGraphicsSceneHoverEvent *event) override;

@@ -26,6 +26,8 @@
 #include <QPainter>
 #include <QSet>
 
+#include <utility>
+
 TransformNode::TransformNode(int id, const QString &comment, Transform *transform)
     : Node(id, comment, QString())
     , m_transform(transform)
@@ -333,18 +335,18 @@ bool TransformNode::executeUnlessStopped(const QList<DataNode *> &inputs)
     // So does what the stream made of the input's rows, which serves this run alone.
     struct Given
     {
-        Transform &transform;
-        MadeWhileRead &made;
+        TransformNode &item;
         ~Given()
         {
-            transform.setRunStop(nullptr);
-            transform.setMadeWhileRead(nullptr);
-            made.runServed();
+            item.m_transform->setRunStop(nullptr);
+            item.m_transform->setMadeWhileRead(nullptr);
+            item.madeWhileReadServed();
         }
-    } given{*m_transform, madeWhileRead()};
+    } given{*this};
+    const MadeWhileRead &made = std::as_const(*this).madeWhileRead();
     const GraphScene *graph = scene();
     m_transform->setRunStop(graph ? graph->runStopToken() : nullptr);
-    m_transform->setMadeWhileRead(&given.made);
+    m_transform->setMadeWhileRead(&made);
     try {
         if (!takeResultMadeAhead(inputs))
             dataset() = m_transform->execute(inputs);
@@ -352,7 +354,6 @@ bool TransformNode::executeUnlessStopped(const QList<DataNode *> &inputs)
         return false;
     }
     // Rows made while the input read are the kind's as long as its options read as they did then.
-    const MadeWhileRead &made = given.made;
     qint64 rowsMade = 0;
     if (made.maker)
         rowsMade = m_transform->reportMadeBy(*made.maker) ? made.rows : 0;
@@ -364,11 +365,11 @@ bool TransformNode::executeUnlessStopped(const QList<DataNode *> &inputs)
 
 bool TransformNode::takeResultMadeAhead(const QList<DataNode *> &inputs)
 {
-    const MadeWhileRead *made = madeForRunIfAny();
-    if (!made || !made->maker || !m_transform->madeByMakerAlone() || inputs.isEmpty() || !inputs.first())
+    const std::shared_ptr<RowMaker> &made = std::as_const(*this).madeWhileRead().maker;
+    if (!made || !m_transform->madeByMakerAlone() || inputs.isEmpty() || !inputs.first())
         return false;
     // The input holds the header whose names the maker was started on.
-    const RowMaker &maker = *made->maker;
+    const RowMaker &maker = *made;
     const Dataset &header = inputs.first()->dataset();
     if (header.rowCount() != 0 || maker.namesGiven().isEmpty() || header.columnNames() != maker.namesGiven())
         return false;
@@ -382,18 +383,6 @@ int TransformNode::rowCount() const
 {
     const int held = Node::rowCount();
     return dataset().hasColumns() ? int(held + rowsMadeAhead()) : held;
-}
-
-MadeWhileRead &TransformNode::madeWhileRead()
-{
-    return madeForRun();
-}
-
-const MadeWhileRead &TransformNode::madeWhileRead() const
-{
-    static const MadeWhileRead none;
-    const MadeWhileRead *made = madeForRunIfAny();
-    return made ? *made : none;
 }
 
 int TransformNode::cellsAddedInPlaceTo(const Node *input) const

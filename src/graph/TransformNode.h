@@ -5,7 +5,6 @@
 
 #include <memory>
 
-struct MadeWhileRead;
 class Parameter;
 class Transform;
 
@@ -50,10 +49,6 @@ public:
     QVariantList properties() const override;
     // Counts the rows of the result written on as they were made, beside those its table holds.
     int rowCount() const override;
-    // What the run's pipeline made of the inputs' rows as they were read, for the kind's next run
-    // (the pipeline hands it over here, and takes back what was not used).
-    MadeWhileRead &madeWhileRead();
-    const MadeWhileRead &madeWhileRead() const;
 
     void process(bool recursive, bool releaseInputs) override;
     int cellsAddedInPlaceTo(const Node *input) const override;

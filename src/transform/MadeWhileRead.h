@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 class RowMaker;
 
@@ -35,5 +36,10 @@ struct MadeWhileRead
     qint64 rowsLeftOutAbove = 0;
 
     // The run served: what was made for it goes, the rows left out stay.
-    void runServed() { *this = MadeWhileRead{nullptr, 0, nullptr, RowGrouping(), std::nullopt, -1, -1, -1, rowsLeftOutAbove}; }
+    void runServed()
+    {
+        MadeWhileRead served;
+        served.rowsLeftOutAbove = rowsLeftOutAbove;
+        *this = std::move(served);
+    }
 };

@@ -50,6 +50,8 @@ constexpr char MaxNewCols[] = "Max_New_Cols";
 const QString lengthsLabel = QStringLiteral("Lengths");
 const QString minimumLabel = QStringLiteral("Min. values");
 const QString maximumLabel = QStringLiteral("Max. values");
+// What options whose maximum is below their minimum warn of.
+const QString maximumBelowMinimum = QStringLiteral("'%1' is less than '%2'").arg(maximumLabel, minimumLabel);
 
 QString rowWord(qint64 count)
 {
@@ -1112,7 +1114,7 @@ std::shared_ptr<RowMaker> TransformSplit::makerOf(int number) const
     } else if (delimiter.isEmpty()) {
         return nullptr;
     } else if (maximum < minimum) {
-        warnings.append(QStringLiteral("'%1' is less than '%2'").arg(maximumLabel, minimumLabel));
+        warnings.append(maximumBelowMinimum);
     }
     setUpSplitter(splitter, type, delimiter, keepEmptyOption->boolValue(), minimum, std::max(minimum, maximum),
                   orderOption->selectedIndex());
@@ -1129,31 +1131,29 @@ std::shared_ptr<RowMaker> TransformSplit::makerOf(int number) const
     return std::make_shared<SplitColumnsRows>(number, pieces, std::move(splitter), warnings);
 }
 
-bool TransformSplit::takesInput(const DataNode &input) const
+int TransformSplit::fixedPieces() const
 {
     const Parameter *type = parameter(key::DelimiterType);
     const Parameter *lengths = parameter(key::Lengths);
     const Parameter *minimum = parameter(key::MinNewCols);
     const Parameter *maximum = parameter(key::MaxNewCols);
     if (!type || !lengths || !minimum || !maximum)
-        return false;
-    const int added = fixedPieceCount(type->selectedIndex(), lengths->stringValue(), minimum->intValue(),
-                                      maximum->intValue());
+        return -1;
+    return fixedPieceCount(type->selectedIndex(), lengths->stringValue(), minimum->intValue(), maximum->intValue());
+}
+
+bool TransformSplit::takesInput(const DataNode &input) const
+{
+    const int added = fixedPieces();
     return input.isClearedAfterOffer() || (added >= 0 && input.rowRoom() >= added);
 }
 
 int TransformSplit::cellsAddedInPlace(int input, const QList<int> &) const
 {
+    // A split into columns whose values give the same pieces; the most pieces of any value a
+    // stream's maker learns in a first pass over its rows (RowMaker::cellsAdded).
     const Parameter *into = parameter(key::Into);
-    const Parameter *type = parameter(key::DelimiterType);
-    const Parameter *lengths = parameter(key::Lengths);
-    const Parameter *minimum = parameter(key::MinNewCols);
-    const Parameter *maximum = parameter(key::MaxNewCols);
-    if (input != 0 || !into || !type || !lengths || !minimum || !maximum || into->selectedIndex() != 0)
-        return -1;
-    // Otherwise as many as the most pieces of a value, which a stream's maker learns in a first pass
-    // over its rows (RowMaker::cellsAdded).
-    return fixedPieceCount(type->selectedIndex(), lengths->stringValue(), minimum->intValue(), maximum->intValue());
+    return input == 0 && into && into->selectedIndex() == 0 ? fixedPieces() : -1;
 }
 
 // A split into rows makes several rows of one; a column or options that split nothing and a padding
@@ -1210,7 +1210,7 @@ Dataset TransformSplit::executeRefused(const QList<DataNode *> &inputs)
     }
 
     if (delimited && maximumValue < minimumValue)
-        addWarning(QStringLiteral("'%1' is less than '%2'").arg(maximumLabel, minimumLabel));
+        addWarning(maximumBelowMinimum);
     const int minimum = minimumValue;
     const int maximum = std::max(minimumValue, maximumValue);
     const int rowCount = in.rowCount();

@@ -45,4 +45,6 @@ private:
     // The maker of a split into columns of the column of that number (from 1); null where the
     // options split nothing so.
     std::shared_ptr<RowMaker> makerOf(int number) const;
+    // The pieces every value gives, where the options make every value give as many; else -1.
+    int fixedPieces() const;
 };

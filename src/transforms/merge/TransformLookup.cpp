@@ -883,8 +883,8 @@ public:
         auto counts = std::make_unique<Counts>();
         counts->cells.reserve(m_setup.exact.cells.size());
         for (const QString &cell : m_setup.exact.cells)
-            counts->cells.push_back(ownCopy(cell));
-        counts->noMatchValue = ownCopy(m_setup.noMatchValue);
+            counts->cells.push_back(DerivedColumnSupport::ownCopy(cell));
+        counts->noMatchValue = DerivedColumnSupport::ownCopy(m_setup.noMatchValue);
         return counts;
     }
 
@@ -942,14 +942,12 @@ public:
         info.append(m_setup.bottomPadded);
         kind.setMadeMessages(std::make_shared<LinesMadeAhead>(m_setup.bottomDuplicates, info));
         kind.setResultMessage(QStringLiteral("%1 matched, %2 unmatched")
-                                  .arg(formatInteger(int(m_matched), true), formatInteger(m_misses.count, true)));
+                                  .arg(formatInteger(m_matched, true), formatInteger(m_misses.count, true)));
         return true;
     }
 
 private:
     static constexpr int maxExamples = 5;
-
-    static QString ownCopy(const QString &text) { return text.isEmpty() ? text : QString(text.constData(), text.size()); }
 
     const Setup m_setup;
     int m_topKey = 0;

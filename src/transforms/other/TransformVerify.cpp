@@ -984,15 +984,13 @@ public:
         m_emptyRowsFlag = 0;
         // Over a held table the rules name its columns; else they still name them by the
         // document's numbers, and read against the columns as the input will number them once read.
-        ColumnsOfInput input(1, width);
         if (held()) {
             m_rules = m_option->verifyRulesValue();
         } else {
-            m_option->setColumnSource(&input, false);
-            m_option->applyPending();
+            const OptionAgainstInput settled(*m_option, width);
             m_rules = m_option->verifyRulesValue();
-            m_option->setColumnSource(nullptr, false);
         }
+        const ColumnsOfInput input(1, width);
         const QList<ColumnId> &ids = held() ? heldIds() : input.dataset().columnIds();
         m_names = names;
 

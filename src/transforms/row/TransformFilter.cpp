@@ -114,9 +114,9 @@ bool testsOneCell(const Condition &term, int inputId, const QStringList &dateFor
 class FilteredRows : public RowMaker, public HoldsTable, public KeepsRows
 {
 public:
-    // passesAll: the options keep every row (filtering disabled).
-    FilteredRows(const Parameter &terms, bool caseSensitive, bool passesAll)
-        : m_option(terms.clone()), m_caseSensitive(caseSensitive), m_disabled(passesAll), m_passesAll(passesAll)
+    // disabled: filtering is disabled, every row kept.
+    FilteredRows(const Parameter &terms, bool caseSensitive, bool disabled)
+        : m_option(terms.clone()), m_caseSensitive(caseSensitive), m_disabled(disabled)
     {
     }
 
@@ -130,10 +130,9 @@ public:
             const OptionAgainstInput settled(*m_option, names.size());
             m_terms = m_option->filterTermsValue();
         }
-        if (m_passesAll || m_terms.isDefault()) {
-            m_passesAll = true;
+        m_passesAll = m_disabled || m_terms.isDefault();
+        if (m_passesAll)
             return true;
-        }
         const QStringList dateFormats = TransformSettings::dateFormats();
         for (const Condition &term : qAsConst(m_terms.terms)) {
             const int position = held() ? heldColumn(term.column) : int(term.column.serial()) - 1;
@@ -195,7 +194,8 @@ private:
     const bool m_caseSensitive;
     // Filtering disabled, which the report says.
     const bool m_disabled;
-    bool m_passesAll;
+    // Every row kept: disabled, or no terms.
+    bool m_passesAll = false;
     FilterTerms m_terms;
     std::vector<int> m_columns; // by term: its column's position
     qint64 m_leftOut = 0;

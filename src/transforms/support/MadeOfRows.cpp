@@ -141,6 +141,26 @@ void keepRows(Transform &kind, RowMaker &maker, const KeepsRows &keeper, Dataset
     setRowList(table, std::move(kept));
 }
 
+// Row r of the table as its texts, as many as the names a maker starts on.
+QStringList rowTexts(const Dataset &in, int r, int width)
+{
+    QStringList texts = rowView(in, RowIndex(r)).toList();
+    while (texts.size() < width)
+        texts.append(QString());
+    return texts;
+}
+
+// The first rows a maker starts on, as many of the table's as there are up to sampleRows.
+QList<QStringList> firstRows(const Dataset &in, int width)
+{
+    const int first = std::min(in.rowCount(), MadeRows::sampleRows);
+    QList<QStringList> sample;
+    sample.reserve(first);
+    for (int r = 0; r < first; ++r)
+        sample.append(rowTexts(in, r, width));
+    return sample;
+}
+
 // The first pass of a maker that must know every row before it makes any (the most pieces of a
 // value decide its result's columns), over the held table's rows, which it reads and changes none
 // of: started on the table's names and first rows, the rows in ranges on the cores, the parts
@@ -151,17 +171,9 @@ bool passOver(Transform &kind, RowMaker &pass, const Dataset &in)
     if (!reader)
         return false;
     QStringList names = in.columnNames();
-    const int width = names.size();
     const int rows = in.rowCount();
-    const int first = std::min(rows, MadeRows::sampleRows);
-    QList<QStringList> sample;
-    sample.reserve(first);
-    for (int r = 0; r < first; ++r) {
-        sample.append(rowView(in, RowIndex(r)).toList());
-        while (sample.last().size() < width)
-            sample.last().append(QString());
-    }
-    pass.setSampleWhole(first >= rows);
+    const QList<QStringList> sample = firstRows(in, names.size());
+    pass.setSampleWhole(sample.size() >= rows);
     if (!pass.start(names, sample))
         return false;
     // The run's progress is that of the rows made after: the pass only says it still works.
@@ -196,16 +208,8 @@ bool startMaker(Transform &kind, RowMaker &maker, const Dataset &in, QStringList
 {
     const int width = names.size();
     const int rows = in.rowCount();
-    QList<QStringList> sample;
-    const auto append = [&](int r) {
-        sample.append(rowView(in, RowIndex(r)).toList());
-        while (sample.last().size() < width)
-            sample.last().append(QString());
-    };
-    const int first = std::min(rows, MadeRows::sampleRows);
-    sample.reserve(first);
-    for (int r = 0; r < first; ++r)
-        append(r);
+    QList<QStringList> sample = firstRows(in, width);
+    const int first = sample.size();
     const QStringList before = names;
     maker.setSampleWhole(first >= rows);
     if (maker.start(names, sample))
@@ -224,7 +228,7 @@ bool startMaker(Transform &kind, RowMaker &maker, const Dataset &in, QStringList
         if ((r & 65535) == 0)
             kind.reportStillWorking();
         if (holdsWanted(r))
-            append(r);
+            sample.append(rowTexts(in, r, width));
     }
     names = before;
     maker.setSampleWhole(true);
