@@ -162,17 +162,8 @@ void ChartNode::expandPathVariables(QString &path) const
 {
     if (!path.contains(QLatin1Char('{')))
         return;
-    QHash<QString, QString> locations;
-    if (GraphScene *graph = scene()) {
-        for (Node *node : graph->nodesOfType(InputType)) {
-            auto *input = qobject_cast<IONode *>(node);
-            if (!input || !input->isFile() || input->alias().isEmpty() || locations.contains(input->alias()))
-                continue;
-            locations.insert(input->alias(), input->displayPath(true));
-        }
-    }
     QString unused;
-    expandAliasVariables(AppContext::current()->documentPath(), locations, path, unused);
+    expandAliasVariables(AppContext::current()->documentPath(), inputAliasLocations(scene()), path, unused);
 }
 
 bool ChartNode::writeChartFile(const QString &path, QString *error)

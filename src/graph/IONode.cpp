@@ -4,6 +4,7 @@
 #include "data/StringPool.h"
 #include "data/TextHelpers.h"
 #include "graph/GraphHelpers.h"
+#include "graph/GraphScene.h"
 #include "settings/FileType.h"
 
 #include <QDir>
@@ -144,4 +145,18 @@ void IONode::checkDuplicateHeaders()
         return;
     addWarning(QStringLiteral("Duplicate column header names:"));
     addWarnings(lines);
+}
+
+QHash<QString, QString> inputAliasLocations(const GraphScene *scene)
+{
+    QHash<QString, QString> locations;
+    if (!scene)
+        return locations;
+    for (Node *node : scene->nodesOfType(Node::InputType)) {
+        auto *input = qobject_cast<IONode *>(node);
+        if (!input || !input->isFile() || input->alias().isEmpty() || locations.contains(input->alias()))
+            continue;
+        locations.insert(input->alias(), input->displayPath(true));
+    }
+    return locations;
 }

@@ -3,6 +3,9 @@
 #include "graph/Node.h"
 
 #include <QChar>
+#include <QHash>
+
+class GraphScene;
 
 // Common base of the items that touch files: inputs and outputs. It holds where the data lives
 // (file or clipboard), the file type, path, worksheet, delimiter and encoding, and reports
@@ -60,3 +63,9 @@ private:
     QChar m_customDelimiter;
     QString m_encoding;
 };
+
+// The file inputs of the scene by their aliases, as the alias placeholders of a written path read
+// them: alias to the input's path, followed by its sheet in square brackets when it has one. Inputs
+// without an alias and clipboard inputs take no part; of inputs sharing an alias, the first in the
+// scene's order counts.
+QHash<QString, QString> inputAliasLocations(const GraphScene *scene);

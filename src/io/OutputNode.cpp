@@ -17,6 +17,7 @@
 #include "io/XmlWriter.h"
 #include "settings/AppContext.h"
 #include "settings/Colors.h"
+#include "settings/FileNameVariables.h"
 #include "settings/Settings.h"
 
 #include <QApplication>
@@ -581,26 +582,11 @@ QString OutputNode::documentPath()
     return AppContext::current()->documentPath();
 }
 
-AliasPathMap OutputNode::aliasMap() const
-{
-    AliasPathMap map;
-    GraphScene *graph = scene();
-    if (!graph)
-        return map;
-    for (Node *node : graph->nodesOfType(InputType)) {
-        auto *input = qobject_cast<IONode *>(node);
-        if (!input || !input->isFile() || input->alias().isEmpty() || map.contains(input->alias()))
-            continue;
-        map.insert(input->alias(), input->displayPath(true));
-    }
-    return map;
-}
-
 void OutputNode::expandPathVariables(QString &path, QString &sheet) const
 {
     if (!path.contains(QLatin1Char('{')) && !sheet.contains(QLatin1Char('{')))
         return;
-    expandOutputPlaceholders(documentPath(), aliasMap(), path, sheet);
+    expandAliasVariables(documentPath(), inputAliasLocations(scene()), path, sheet);
 }
 
 QString OutputNode::batchOutputPath(bool withSheet, bool insertAliases) const

@@ -4,7 +4,6 @@
 #include "graph/WritesAhead.h"
 #include "io/JsonWriter.h"
 #include "io/OutputOptions.h"
-#include "io/OutputPaths.h"
 #include "settings/FileType.h"
 
 #include <functional>
@@ -153,7 +152,6 @@ public:
     // The last file written (attempted), with native separators; with withSheet the sheet follows
     // in square brackets for Excel outputs.
     QString writtenPath(bool withSheet = false) const;
-    QString writtenSheet() const { return m_writtenSheet; }
 
     // Where relative paths of cells and style templates are resolved: the open document's path,
     // empty while it was never saved. Replaceable for tests and for runs without a main window.
@@ -163,7 +161,6 @@ public:
 
 private:
     OutputNode(const OutputNode &other);
-    AliasPathMap aliasMap() const;
     bool checkBlocked(const QString &path);
     FileType outputFileType() const { return FileType(fileType()); }
     void addInfoLine(const QString &line) { addInfo(QStringList{line}); }

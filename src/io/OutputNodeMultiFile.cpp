@@ -1,5 +1,6 @@
 #include "io/OutputNode.h"
 
+#include "data/PathUtils.h"
 #include "data/TableAccess.h"
 #include "data/TextHelpers.h"
 #include "graph/GraphScene.h"
@@ -116,7 +117,7 @@ bool OutputNode::writeMultipleFiles()
             sheet = cell.mid(open + 1, close - open - 1).trimmed();
         }
         // A drive-letter or network path cannot be opened here; any other "\" separates folders.
-        const bool foreign = isForeignPath(path);
+        const bool foreign = isWindowsShapedPath(path);
         if (!foreign)
             path.replace(QLatin1Char('\\'), QLatin1Char('/'));
         if (!foreign && QFileInfo(path).isRelative()) {

@@ -171,6 +171,12 @@ public:
         return e.attribute(QStringLiteral("id")).toInt();
     }
 
+    // Sets an attribute of the item of that id, in its stored (percent-encoded) form.
+    void setAttribute(int id, const QString &name, const QString &value)
+    {
+        setStringAttribute(m_items[id], name, value);
+    }
+
     void connect(int from, int to)
     {
         QDomElement e = m_doc.createElement(QStringLiteral("connection"));
@@ -199,12 +205,14 @@ private:
         m_nextColumn = qMax(m_nextColumn, x + 1);
         const int y = m_rowsInColumn[x]++;
         setPointAttribute(e, QStringLiteral("pos_v12"), QPointF(100 + 250 * x, 100 + 150 * y));
+        m_items.insert(id, e);
         return e;
     }
 
     QDomDocument m_doc;
     QDomElement m_root;
     QMap<QString, QDomElement> m_containers;
+    QMap<int, QDomElement> m_items;
     QMap<int, int> m_rowsInColumn;
     int m_lastId = 0;
     int m_nextColumn = 0;

@@ -1,0 +1,135 @@
+#include "e2e/CliRun.h"
+#include "io/workbook/WorkbookTestUtil.h"
+#include "io/workbook/Worksheet.h"
+
+#include "testmain.h"
+
+#include <QSysInfo>
+
+// What an output writes, seen through a console run of the built program: the placeholders of its
+// path, sheet and file comment, and the cell formats Automatic chooses for a workbook.
+class TstE2eOutputs : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    // Runs the document in the test's folder; true when the run ended with 0.
+    bool run(const DocumentBuilder &doc, const QString &name)
+    {
+        if (!doc.save(m_dir.filePath(name)))
+            return false;
+        const CliResult result = runMirovane({QStringLiteral("-cli"), name}, m_dir.path(),
+                                             m_dir.filePath(QStringLiteral("config")));
+        if (!result.finished || result.exitCode != 0)
+            qWarning("%s", result.err.constData());
+        return result.finished && result.exitCode == 0;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY(writeFile(m_dir.filePath(QStringLiteral("in.csv")), "name,n\nann,1\nbob,2\n"));
+    }
+
+    // A placeholder gives the same text in an output's path, its sheet and its file comment as it
+    // gives everywhere else: the document's name up to its first dot, the computer's name with its
+    // dots made "_".
+    void placeholdersOfADottedDocument_data()
+    {
+        QTest::addColumn<int>("fileType");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<QString>("comment");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("writtenSheet");
+        QTest::addColumn<QString>("commentLine");
+
+        const QString host = QSysInfo::machineHostName().replace(QLatin1Char('.'), QLatin1Char('_'));
+        QTest::newRow("document in a path") << 0 << "out_{transformfname}.csv" << "" << "" << "out_report.csv"
+                                            << "" << "";
+        QTest::newRow("computer in a path") << 0 << "at_{computername}.csv" << "" << ""
+                                            << QStringLiteral("at_%1.csv").arg(host) << "" << "";
+        QTest::newRow("document in a sheet") << 1 << "book.xlsx" << "{transformfname}" << "" << "book.xlsx"
+                                             << "report" << "";
+        QTest::newRow("computer in a sheet") << 1 << "host.xlsx" << "on {computername}" << "" << "host.xlsx"
+                                             << QStringLiteral("on %1").arg(host) << "";
+        QTest::newRow("both in a file comment")
+            << 5 << "out.xml" << "" << "{transformfname} on {computername}" << "out.xml" << ""
+            << QStringLiteral("<!--report on %1-->").arg(host);
+    }
+
+    void placeholdersOfADottedDocument()
+    {
+        QFETCH(int, fileType);
+        QFETCH(QString, path);
+        QFETCH(QString, sheet);
+        QFETCH(QString, comment);
+        QFETCH(QString, written);
+        QFETCH(QString, writtenSheet);
+        QFETCH(QString, commentLine);
+
+        DocumentBuilder doc;
+        const int in = doc.input(QStringLiteral("in"), QStringLiteral("in.csv"));
+        const int out = doc.output(QStringLiteral("out"), path);
+        doc.setAttribute(out, QStringLiteral("file_type"), QString::number(fileType));
+        doc.setAttribute(out, QStringLiteral("worksheet"), sheet);
+        doc.setAttribute(out, QStringLiteral("file_comment"), comment);
+        doc.connect(in, out);
+        QFile::remove(m_dir.filePath(written));
+        QVERIFY(run(doc, QStringLiteral("report.final.transform")));
+
+        QVERIFY2(QFile::exists(m_dir.filePath(written)), qPrintable(QDir(m_dir.path()).entryList().join(' ')));
+        if (!writtenSheet.isEmpty()) {
+            auto book = WorkbookTestUtil::load(m_dir.filePath(written));
+            QVERIFY(book);
+            QCOMPARE(WorkbookTestUtil::sheetNames(*book), QStringList{writtenSheet});
+        }
+        if (!commentLine.isEmpty())
+            QVERIFY(QString::fromUtf8(readFile(m_dir.filePath(written))).contains(commentLine));
+    }
+
+    // Automatic chooses one format per column from its first 100 rows: a text among them makes the
+    // whole column text; a text further down is written as text in a column of numbers.
+    void automaticWorkbookFormats_data()
+    {
+        QTest::addColumn<int>("textRow");
+        QTest::addColumn<bool>("numbers");
+        QTest::newRow("text in the fourth row") << 3 << false;
+        QTest::newRow("text in the 150th row") << 149 << true;
+    }
+
+    void automaticWorkbookFormats()
+    {
+        QFETCH(int, textRow);
+        QFETCH(bool, numbers);
+        QByteArray csv = "name,income\n";
+        for (int r = 0; r < 200; ++r)
+            csv += "p" + QByteArray::number(r) + ',' + (r == textRow ? QByteArray("n/a") : QByteArray::number(1000 + r))
+                   + '\n';
+        QVERIFY(writeFile(m_dir.filePath(QStringLiteral("income.csv")), csv));
+        DocumentBuilder doc;
+        const int in = doc.input(QStringLiteral("in"), QStringLiteral("income.csv"));
+        const int out = doc.output(QStringLiteral("out"), QStringLiteral("income.xlsx"));
+        doc.setAttribute(out, QStringLiteral("file_type"), QStringLiteral("1"));
+        doc.setAttribute(out, QStringLiteral("worksheet"), QStringLiteral("Data"));
+        doc.connect(in, out);
+        QFile::remove(m_dir.filePath(QStringLiteral("income.xlsx")));
+        QVERIFY(run(doc, QStringLiteral("income.transform")));
+
+        auto book = WorkbookTestUtil::load(m_dir.filePath(QStringLiteral("income.xlsx")));
+        QVERIFY(book);
+        Worksheet *sheet = WorkbookTestUtil::sheetNamed(*book, QStringLiteral("Data"));
+        QVERIFY(sheet);
+        for (int r = 0; r < 200; ++r) {
+            const bool text = r == textRow || !numbers;
+            QCOMPARE(sheet->cellKind(r + 1, 1), text ? Worksheet::TextCell : Worksheet::NumberCell);
+            QCOMPARE(sheet->readText(r + 1, 0), QStringLiteral("p%1").arg(r));
+        }
+        QCOMPARE(sheet->readText(textRow + 1, 1), QStringLiteral("n/a"));
+    }
+};
+
+MIROVANE_TEST_GUILESS_MAIN(TstE2eOutputs)
+#include "tst_e2eoutputs.moc"
