@@ -15,6 +15,16 @@ inline QList<QStringList> allRows(const Dataset &d)
     return rows;
 }
 
+// Every cell of one column, top to bottom, as texts.
+inline QStringList columnTexts(const Dataset &d, int column)
+{
+    QStringList values;
+    values.reserve(d.rowCount());
+    for (int r = 0; r < d.rowCount(); ++r)
+        values.append(cellView(d, RowIndex(r), ColumnIndex(column)).toString());
+    return values;
+}
+
 // The indexes of every row of the table, first to last.
 inline QList<RowIndex> everyRowIndex(const Dataset &d)
 {

@@ -201,7 +201,6 @@ public:
     int detectColumnType(ColumnIndex column, const QStringList &formats, QString &formatFound,
                          bool dropCurrency) const;
     QStringList columnSampleTexts(int maxValues, int maxLength) const;
-    QStringList columnValues(ColumnIndex column) const;
     bool columnContainsText(ColumnIndex column, const QString &text, Qt::CaseSensitivity cs) const;
     QList<ColumnIndex> numericColumns(int maximum, bool dropCurrency) const;
 

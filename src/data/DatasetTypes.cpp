@@ -142,15 +142,6 @@ QStringList Dataset::columnSampleTexts(int maxValues, int maxLength) const
     return texts;
 }
 
-QStringList Dataset::columnValues(ColumnIndex column) const
-{
-    QStringList values;
-    values.reserve(rowCount());
-    for (int r = 0; r < rowCount(); ++r)
-        values.append(TableStorage::cellView(*this, r, column.value()).toString());
-    return values;
-}
-
 bool Dataset::columnContainsText(ColumnIndex column, const QString &text, Qt::CaseSensitivity cs) const
 {
     if (text.isEmpty())

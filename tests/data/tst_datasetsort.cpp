@@ -25,7 +25,7 @@ Dataset column(const QStringList &values)
 
 QStringList firstColumn(const Dataset &d, int column = 0)
 {
-    return d.columnValues(column);
+    return columnTexts(d, column);
 }
 
 } // namespace
@@ -544,7 +544,7 @@ private slots:
             const ThreadLimit limit(1, 0);
             apart.sort(apartKeys, {}, false, 0, 0, false, true, true, nullptr);
         }
-        QCOMPARE(d.columnValues(3), apart.columnValues(3));
+        QCOMPARE(columnTexts(d, 3), columnTexts(apart, 3));
     }
 
     void textsThatHardlyRepeat_data()
@@ -617,8 +617,8 @@ private slots:
             const ThreadLimit limit(threads, 1000);
             QVERIFY(sorted.sort({key}, {}, true, 0, 0, false, caseSensitive, true, nullptr));
         }
-        QCOMPARE(sorted.columnValues(1), expectedIds);
-        QCOMPARE(sorted.columnValues(2), expectedRanks);
+        QCOMPARE(columnTexts(sorted, 1), expectedIds);
+        QCOMPARE(columnTexts(sorted, 2), expectedRanks);
         QVERIFY(allRows(kept) == allRows(d));
     }
 
@@ -729,7 +729,7 @@ private slots:
             d.sort({key}, formats, false, 0, 0, false, caseSensitive, true, &messages);
         }
         QCOMPARE(messages, message);
-        QCOMPARE(d.columnValues(1), expected);
+        QCOMPARE(columnTexts(d, 1), expected);
     }
 
     // Ranks by group: a group is its cells' text, whether held as a null or an empty text, and

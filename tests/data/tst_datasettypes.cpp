@@ -146,7 +146,6 @@ private slots:
         empty.setColumnCount(2);
         QCOMPARE(empty.columnSampleTexts(3, 20), (QStringList{"( No values )", "( No values )"}));
 
-        QCOMPARE(d.columnValues(0).size(), 5);
         QVERIFY(d.columnContainsText(0, "DEF", Qt::CaseInsensitive));
         QVERIFY(!d.columnContainsText(0, "DEF", Qt::CaseSensitive));
         QVERIFY(empty.columnContainsText(0, "", Qt::CaseSensitive));

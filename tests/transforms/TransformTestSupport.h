@@ -6,6 +6,8 @@
 #include "transform/Parameter.h"
 #include "transform/Transform.h"
 
+#include "TableRows.h"
+
 #include <QSet>
 #include <QSignalSpy>
 #include <QStringList>
@@ -98,15 +100,6 @@ inline Dataset makeColumns(const QList<QStringList> &columns)
         dataset.appendRow(row, true);
     }
     return dataset;
-}
-
-// One column of a table, top to bottom.
-inline QStringList columnTexts(const Dataset &dataset, int index)
-{
-    QStringList values;
-    for (int r = 0; r < dataset.rowCount(); ++r)
-        values.append(cellCopy(dataset, RowIndex(r), ColumnIndex(index)));
-    return values;
 }
 
 // Every row joined by commas, for compact comparisons.
