@@ -47,8 +47,6 @@ public:
     QPushButton *addButton() const { return m_addButton; }
     QCheckBox *logCheckBox() const { return m_logCheckBox; }
     QLineEdit *logLineEdit() const { return m_logLineEdit; }
-    QCheckBox *verboseCheckBox() const { return m_verboseCheckBox; }
-    QCheckBox *clearAppendCheckBox() const { return m_clearAppendCheckBox; }
     // The results pane as plain text lines.
     QStringList resultLines() const;
     // Called with the row and its percentage each time a run of the row ends (tests, screenshots).

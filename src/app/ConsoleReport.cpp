@@ -21,11 +21,6 @@ bool ConsoleReport::openLogFile(const QString &path)
     return true;
 }
 
-bool ConsoleReport::hasLogFile() const
-{
-    return m_logFile != nullptr;
-}
-
 void ConsoleReport::closeLogFile()
 {
     if (!m_logFile)

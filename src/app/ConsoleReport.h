@@ -25,7 +25,6 @@ public:
 
     // Opens (creating) the file for appending; false when it cannot be opened, leaving no log file.
     bool openLogFile(const QString &path);
-    bool hasLogFile() const;
     void closeLogFile();
 
     void info(const QString &text);

@@ -38,10 +38,8 @@ public:
     QMenu *editMenu() const { return m_menuEdit; }
     QMenu *runMenu() const { return m_menuRun; }
     QMenu *viewMenu() const { return m_menuView; }
-    QMenu *toolTipsMenu() const { return m_menuShowToolTips; }
     QMenu *helpMenu() const { return m_menuHelp; }
     QToolBar *mainToolBar() const { return m_mainToolBar; }
-    QActionGroup *toolTipsGroup() const { return m_toolTipsGroup; }
     QAction *newAction() const { return m_fileNewAction; }
     QAction *openAction() const { return m_fileOpenAction; }
     QAction *openRecentAction() const { return m_fileOpenRecentAction; }

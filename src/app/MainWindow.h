@@ -181,8 +181,6 @@ public:
     // The live scene; never null.
     GraphScene *scene() const { return m_scene; }
 
-    // "-new_window" was given: the window skips the start-up document choice.
-    bool isNewWindowRequested() const;
     // The first plain argument, absolute against the working folder; empty when none.
     QString commandLineDocument() const;
     // Opens the command-line document when there is one.

@@ -13,11 +13,6 @@ void MainWindow::takeCommandLine(const CommandLineArgs &args)
     m_commandLineDocument = args.document;
 }
 
-bool MainWindow::isNewWindowRequested() const
-{
-    return m_newWindow;
-}
-
 QString MainWindow::commandLineDocument() const
 {
     return m_commandLineDocument;

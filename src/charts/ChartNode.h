@@ -91,55 +91,37 @@ public:
     // Each field of the two axes.
     bool showXAxis() const { return m_xAxis.showAxis; }
     void setShowXAxis(bool value) { m_xAxis.showAxis = value; optionChanged(); }
-    bool showXAxisGrid() const { return m_xAxis.showGrid; }
     void setShowXAxisGrid(bool value) { m_xAxis.showGrid = value; optionChanged(); }
-    AxisTitleMode xAxisTitleOption() const { return m_xAxis.titleOption; }
     void setXAxisTitleOption(AxisTitleMode value) { m_xAxis.titleOption = value; optionChanged(); }
     AxisScale xAxisScale() const { return m_xAxis.scale; }
     void setXAxisScale(AxisScale value) { m_xAxis.scale = value; optionChanged(); }
-    AutoCustomChoice xAxisMinOption() const { return m_xAxis.minOption; }
     void setXAxisMinOption(AutoCustomChoice value) { m_xAxis.minOption = value; optionChanged(); }
-    double xAxisMinValue() const { return m_xAxis.minValue; }
     void setXAxisMinValue(double value) { m_xAxis.minValue = value; optionChanged(); }
-    AutoCustomChoice xAxisMaxOption() const { return m_xAxis.maxOption; }
     void setXAxisMaxOption(AutoCustomChoice value) { m_xAxis.maxOption = value; optionChanged(); }
-    double xAxisMaxValue() const { return m_xAxis.maxValue; }
     void setXAxisMaxValue(double value) { m_xAxis.maxValue = value; optionChanged(); }
-    bool xAxisNiceValues() const { return m_xAxis.niceValues; }
     void setXAxisNiceValues(bool value) { m_xAxis.niceValues = value; optionChanged(); }
     bool xAxisShowLabels() const { return m_xAxis.showLabels; }
     void setXAxisShowLabels(bool value) { m_xAxis.showLabels = value; optionChanged(); }
-    int xAxisLabelAngle() const { return m_xAxis.labelAngle; }
     void setXAxisLabelAngle(int value) { m_xAxis.labelAngle = value; optionChanged(); }
-    NumberFormatLetter xAxisLabelFormat() const { return m_xAxis.labelFormat; }
     void setXAxisLabelFormat(NumberFormatLetter value) { m_xAxis.labelFormat = value; optionChanged(); }
-    int xAxisLabelPrecision() const { return m_xAxis.labelPrecision; }
     void setXAxisLabelPrecision(int value) { m_xAxis.labelPrecision = value; optionChanged(); }
     bool showYAxis() const { return m_yAxis.showAxis; }
     void setShowYAxis(bool value) { m_yAxis.showAxis = value; optionChanged(); }
-    bool showYAxisGrid() const { return m_yAxis.showGrid; }
     void setShowYAxisGrid(bool value) { m_yAxis.showGrid = value; optionChanged(); }
-    AxisTitleMode yAxisTitleOption() const { return m_yAxis.titleOption; }
     void setYAxisTitleOption(AxisTitleMode value) { m_yAxis.titleOption = value; optionChanged(); }
     AxisScale yAxisScale() const { return m_yAxis.scale; }
     void setYAxisScale(AxisScale value) { m_yAxis.scale = value; optionChanged(); }
     AutoCustomChoice yAxisMinOption() const { return m_yAxis.minOption; }
     void setYAxisMinOption(AutoCustomChoice value) { m_yAxis.minOption = value; optionChanged(); }
-    double yAxisMinValue() const { return m_yAxis.minValue; }
     void setYAxisMinValue(double value) { m_yAxis.minValue = value; optionChanged(); }
     AutoCustomChoice yAxisMaxOption() const { return m_yAxis.maxOption; }
     void setYAxisMaxOption(AutoCustomChoice value) { m_yAxis.maxOption = value; optionChanged(); }
-    double yAxisMaxValue() const { return m_yAxis.maxValue; }
     void setYAxisMaxValue(double value) { m_yAxis.maxValue = value; optionChanged(); }
-    bool yAxisNiceValues() const { return m_yAxis.niceValues; }
     void setYAxisNiceValues(bool value) { m_yAxis.niceValues = value; optionChanged(); }
     bool yAxisShowLabels() const { return m_yAxis.showLabels; }
     void setYAxisShowLabels(bool value) { m_yAxis.showLabels = value; optionChanged(); }
-    int yAxisLabelAngle() const { return m_yAxis.labelAngle; }
     void setYAxisLabelAngle(int value) { m_yAxis.labelAngle = value; optionChanged(); }
-    NumberFormatLetter yAxisLabelFormat() const { return m_yAxis.labelFormat; }
     void setYAxisLabelFormat(NumberFormatLetter value) { m_yAxis.labelFormat = value; optionChanged(); }
-    int yAxisLabelPrecision() const { return m_yAxis.labelPrecision; }
     void setYAxisLabelPrecision(int value) { m_yAxis.labelPrecision = value; optionChanged(); }
     void setXAxisCustomTitle(const QString &title) { m_xAxis.customTitle = title; optionChanged(); }
     void setYAxisCustomTitle(const QString &title) { m_yAxis.customTitle = title; optionChanged(); }

@@ -34,12 +34,12 @@ public:
     // A builder of a table's rows is made on the calling thread (its store is made writable
     // first), one of a list's rows on any.
     explicit RowBuilder(const Dataset &target, int room = 0)
-        : m_table(&target), m_columnCount(target.columnCount()), m_room(room)
+        : m_columnCount(target.columnCount()), m_room(room)
     {
         startCompact(TableStorage::writableTexts(target));
     }
     RowBuilder(const RowList &target, int columnCount, int room = 0)
-        : m_list(&target), m_columnCount(columnCount), m_room(room)
+        : m_columnCount(columnCount), m_room(room)
     {
         startCompact(target.texts());
     }
@@ -47,9 +47,6 @@ public:
     RowBuilder &operator=(const RowBuilder &) = delete;
 
     int columnCount() const { return m_columnCount; }
-    // The table or the list the rows go into (the other null).
-    const Dataset *targetTable() const { return m_table; }
-    const RowList *targetList() const { return m_list; }
     // Cells appended to the row being made (those past the column count among them).
     int size() const { return m_appended; }
 
@@ -115,8 +112,6 @@ private:
         }
     }
 
-    const Dataset *m_table = nullptr;
-    const RowList *m_list = nullptr;
     int m_columnCount;
     int m_room;
     // The cells appended to the row being made, the store of its texts and its slots.

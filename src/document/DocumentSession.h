@@ -47,7 +47,6 @@ public:
     // cannot be opened for writing or another process holds it.
     bool lock(const QString &path, QString *errorMessage);
     void unlock();
-    bool isLocked() const { return m_lock.isOpen(); }
 
     // ---- Reading and writing ----
     // Reads the document into the live scene and the batch settings; the notes and the grid

@@ -32,7 +32,6 @@ public:
     DataTableModel *leftModel() const;
     DataTableModel *rightModel() const;
     DataTableView *leftView() const { return m_leftDataTableView; }
-    DataTableView *rightView() const { return m_rightDataTableView; }
     DiffsOverview *overview() const { return m_diffsOverview; }
     Node *leftNode() const { return m_leftNode; }
 

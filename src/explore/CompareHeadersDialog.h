@@ -23,7 +23,6 @@ public:
     static void open(QWidget *parent, const QList<Node *> &nodes);
 
     TableWidgetWithBorders *table() const { return m_tableWidget; }
-    QComboBox *byCombo() const { return m_byCombo; }
     QComboBox *showCombo() const { return m_showCombo; }
     QLabel *sameLabel() const { return m_sameLabel; }
     const QSet<int> &diffRows() const { return m_diffRows; }

@@ -88,7 +88,6 @@ public:
 
     KeysTableModel *keysModel() const { return m_keysModel; }
     QTableWidget *topDuplicatesTable() const { return m_topDuplicatesTableWidget; }
-    QTableWidget *bottomDuplicatesTable() const { return m_bottomDuplicatesTableWidget; }
     QLabel *keyResultsLabel() const { return m_keyResultsLabel; }
     QLabel *rowResultsLabel() const { return m_rowResultsLabel; }
     QComboBox *showCombo() const { return m_showMatchesComboBox; }

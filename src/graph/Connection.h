@@ -29,7 +29,6 @@ public:
     Node *node(int which) const;
     int startNodeId() const;
     int endNodeId() const;
-    bool isHovered() const { return m_hovered; }
     void setHovered(bool hovered);
     double startOffset() const { return m_startOffset; }
     double endOffset() const { return m_endOffset; }

@@ -54,7 +54,6 @@ public:
     void setColors(Colors *colors);
     // Makes the inputs, outputs and charts the scene's commands add (not owned; copies share it).
     void setItemFactory(const ItemFactory *factory) { m_itemFactory = factory; }
-    const ItemFactory *itemFactory() const { return m_itemFactory; }
     void setUndoHint(const QString &hint);
     QString undoHint() const;
     bool isRunning() const;
@@ -160,8 +159,6 @@ public:
     // Adds to the rows produced in this run; the setting that counts every row processed is
     // written once when the run ends, since each write of the store syncs it to disk.
     void countRowsProcessed(quint64 rows);
-    int itemsToProcess() const { return m_itemsToProcess; }
-    int itemsProcessed() const { return m_itemsProcessed; }
 
     // ---- Whole-scene undo and multi-item edits (GraphSceneEdit.cpp) ----
 

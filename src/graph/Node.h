@@ -234,7 +234,6 @@ public:
     bool isDataNode() const;
     void setHighlighted(bool highlighted);
     bool isHighlighted() const { return m_highlighted; }
-    bool isHovered() const { return m_hovered; }
     bool isMoving() const { return m_moving; }
     void setPreview(bool preview);
     bool isPreview() const { return m_preview; }

@@ -59,7 +59,6 @@ public:
     void setShowChanges(bool show);
     bool showChanges() const { return m_showChanges; }
     void setShowVerification(bool show);
-    bool showVerification() const { return m_showVerification; }
 
     // Marking colours; the setters store the colour in the settings. The caller repaints.
     QColor changedDataColor() const;

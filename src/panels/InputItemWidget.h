@@ -27,7 +27,6 @@ public:
     InputItemWidget(QWidget *parent, InputNode *node);
     ~InputItemWidget() override;
 
-    InputNode *inputNode() const { return m_inputNode; }
 
     void refresh() override;
     void nodeChanged(Node *node) override;

@@ -60,7 +60,6 @@ public:
 
     TableWidget *table() const { return m_tableWidget; }
     QComboBox *missingColsCombo() const { return m_missingColsComboBox; }
-    QComboBox *reorderedColsCombo() const { return m_reorderedColsComboBox; }
     QComboBox *extraColsCombo() const { return m_extraColsComboBox; }
     QDialogButtonBox *buttonBox() const { return m_buttonBox; }
     QToolButton *importButton() const { return m_importToolButton; }

@@ -35,7 +35,6 @@ signals:
     void hoverStatusChange(bool on);
 
 protected:
-    QString baseToolTip() const { return m_toolTip; }
 
 private:
     HoverButton *m_button = nullptr;

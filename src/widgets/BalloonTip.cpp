@@ -187,7 +187,6 @@ void BalloonTip::balloon(const QPoint &pos, int msecs, bool showArrow)
         setContentsMargins(4, 3, 4, kArrowHeight + 3);
     const QSize size = sizeHint();
     const Placement placement = place(pos, firstSize, size, available, showArrow);
-    m_arrowAtTop = placement.arrowAtTop;
 
     QBitmap mask(size);
     mask.clear();

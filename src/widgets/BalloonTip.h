@@ -41,7 +41,6 @@ public:
     };
     static Placement place(const QPoint &pos, const QSize &firstSize, const QSize &size, const QRect &screen,
                            bool showArrow);
-    bool isArrowAtTop() const { return m_arrowAtTop; }
 
 private slots:
     void onCheckParentVis();
@@ -64,7 +63,6 @@ private:
     int m_timerId = -1;
     QPoint m_parentPos;
     bool m_showArrow = true;
-    bool m_arrowAtTop = true;
 };
 
 // Shows the tip once per settings store: nothing (false) while another balloon is up, before the

@@ -11,7 +11,6 @@ public:
     explicit BarDelegate(QObject *parent = nullptr);
 
     void setShowBars(bool show) { m_showBars = show; }
-    bool showBars() const { return m_showBars; }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 

@@ -15,7 +15,6 @@ class CompleterComboBox : public QComboBox
 public:
     explicit CompleterComboBox(QWidget *parent = nullptr);
 
-    QCompleter *columnCompleter() const { return m_completer; }
 
 signals:
     void finished();

@@ -11,12 +11,6 @@ class HighlightFirstItemCombo : public WarningFramed<QComboBox>
 public:
     explicit HighlightFirstItemCombo(QWidget *parent = nullptr);
 
-    void setHighlight(bool highlight) { m_highlight = highlight; }
-    bool highlight() const { return m_highlight; }
-
 protected:
-    bool wantsInput() const override { return m_highlight && currentIndex() == 0; }
-
-private:
-    bool m_highlight = true;
+    bool wantsInput() const override { return currentIndex() == 0; }
 };

@@ -8,7 +8,6 @@ class LabelWithEllipsis : public QLabel
 public:
     LabelWithEllipsis(const QString &text, QWidget *parent = nullptr);
 
-    QString fullText() const { return m_fullText; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -24,7 +24,6 @@ public:
     QLocale locale() const;
     // What "Default" restores: the system locale for new documents, else the preferred locale.
     QLocale defaultLocale() const;
-    bool isForNewDocuments() const { return m_forNewDocuments; }
 
     QComboBox *languageCombo() const { return m_languageCombo; }
     QComboBox *countryCombo() const { return m_countryCombo; }

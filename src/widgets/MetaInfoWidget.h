@@ -64,7 +64,6 @@ public:
     HighlightEmptyLineEdit *textEdit() const { return m_textEdit; }
     QComboBox *variableCombo() const { return m_metaInfoComboBox; }
     HighlightEmptyLineEdit *columnNameEdit() const { return m_newColNameLineEdit; }
-    QLabel *columnNameLabel() const { return m_newColNameLabel; }
     QPushButton *clearButton() const { return m_clearPushButton; }
     QDialogButtonBox *buttonBox() const { return m_buttonBox; }
 

@@ -27,7 +27,6 @@ public:
     QToolButton *topButton() const { return m_top; }
     QToolButton *upButton() const { return m_up; }
     QToolButton *downButton() const { return m_down; }
-    QToolButton *bottomButton() const { return m_bottom; }
     QToolButton *sortAscendingButton() const { return m_sortAscending; }
     QToolButton *sortDescendingButton() const { return m_sortDescending; }
     QToolButton *resetButton() const { return m_reset; }

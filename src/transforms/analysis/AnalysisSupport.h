@@ -32,7 +32,6 @@ public:
         if (count())
             add(line);
     }
-    qint64 problemCount() const { return m_count; }
     // Adds the problems a list of later rows counted, keeping its lines while there is room.
     void append(const ProblemList &later)
     {

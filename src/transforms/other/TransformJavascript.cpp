@@ -72,11 +72,6 @@ TransformJavascript::TransformJavascript() : Transform(info) {}
 
 TransformJavascript::~TransformJavascript() = default;
 
-int TransformJavascript::timeLimit()
-{
-    return scriptTimeLimit;
-}
-
 void TransformJavascript::setTimeLimit(int milliseconds)
 {
     scriptTimeLimit = qMax(1, milliseconds);

@@ -28,7 +28,6 @@ public:
     }
 
     // The longest one call of the script (or its compilation) may run, in milliseconds.
-    static int timeLimit();
     static void setTimeLimit(int milliseconds);
 
 private:
