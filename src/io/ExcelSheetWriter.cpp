@@ -123,26 +123,28 @@ bool writeExcelSheet(FileType fileType, const QString &path, const Dataset &data
         }
     }
 
-    WorkbookFont *plain = book->createFont();
-    auto makeFormat = [&](int numberFormat, WorkbookFont *font) {
-        WorkbookFormat *format = book->createFormat();
-        format->setNumberFormatId(numberFormat);
-        format->setFont(font);
-        return format;
+    // The looks the cells are written with. A book written before holds them already, and lends
+    // them rather than taking another copy of each at every write.
+    auto formatOf = [&](int numberFormat, WorkbookFont *font) {
+        WorkbookFormat format;
+        format.setNumberFormatId(numberFormat);
+        format.setFont(font);
+        return book->findOrAddFormat(format);
     };
-    WorkbookFormat *general = makeFormat(WorkbookFormat::GeneralNumberFormat, plain);
-    WorkbookFormat *text = makeFormat(WorkbookFormat::TextNumberFormat, plain);
-    WorkbookFormat *date = makeFormat(WorkbookFormat::ShortDateNumberFormat, plain);
-    WorkbookFormat *time = makeFormat(WorkbookFormat::TimeNumberFormat, plain);
-    WorkbookFont *blue = book->createFont();
-    blue->setColorIndex(WorkbookFont::BlueColorIndex);
-    WorkbookFormat *link = makeFormat(WorkbookFormat::TextNumberFormat, blue);
+    WorkbookFont *plain = book->fontAt(0);
+    WorkbookFormat *general = formatOf(WorkbookFormat::GeneralNumberFormat, plain);
+    WorkbookFormat *text = formatOf(WorkbookFormat::TextNumberFormat, plain);
+    WorkbookFormat *date = formatOf(WorkbookFormat::ShortDateNumberFormat, plain);
+    WorkbookFormat *time = formatOf(WorkbookFormat::TimeNumberFormat, plain);
+    WorkbookFont blueFont = *plain;
+    blueFont.setColorIndex(WorkbookFont::BlueColorIndex);
+    WorkbookFormat *link = formatOf(WorkbookFormat::TextNumberFormat, book->findOrAddFont(blueFont));
 
     const int columns = dataset.columnCount();
     if (options.writeHeader) {
-        WorkbookFont *bold = book->createFont();
-        bold->setBold(true);
-        WorkbookFormat *header = makeFormat(WorkbookFormat::TextNumberFormat, bold);
+        WorkbookFont boldFont = *plain;
+        boldFont.setBold(true);
+        WorkbookFormat *header = formatOf(WorkbookFormat::TextNumberFormat, book->findOrAddFont(boldFont));
         const QStringList names = dataset.columnNames();
         for (int c = 0; c < columns; ++c)
             sheet->writeText(row, c, names.at(c), header);
@@ -290,7 +292,7 @@ bool applyStyleTemplate(FileType templateFileType, const QString &templatePath, 
                 continue;
             WorkbookFormat *&copy = copies[format];
             if (!copy)
-                copy = book->createFormat(format);
+                copy = book->findOrAddFormat(*format);
             to->setCellFormat(r, c, copy);
         }
     }

@@ -2,6 +2,7 @@
 #include "io/ExcelSheetWriter.h"
 #include "io/OutputNode.h"
 #include "io/workbook/Workbook.h"
+#include "io/workbook/WorkbookFont.h"
 #include "io/workbook/WorkbookFormat.h"
 #include "io/workbook/WorkbookTestUtil.h"
 #include "io/workbook/Worksheet.h"
@@ -96,6 +97,8 @@ private slots:
     void styleTemplate_data();
     void styleTemplate();
     void styleTemplateKeepsDefaultSizes();
+    void rewritingASheetAddsNoStyles_data();
+    void rewritingASheetAddsNoStyles();
 };
 
 void TstOutputExcel::writeModes_data()
@@ -419,6 +422,109 @@ void TstOutputExcel::styleTemplateKeepsDefaultSizes()
     QCOMPARE(s->rowHeight(1), s->defaultRowHeight());
     QCOMPARE(s->columnWidth(1), s->defaultColumnWidth());
     QCOMPARE(s->columnWidth(0), 30.0);
+}
+
+void TstOutputExcel::rewritingASheetAddsNoStyles_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("fixture"); // another program's workbook written into; none for a new one
+    QTest::addColumn<QStringList>("others"); // its sheets
+    QTest::addColumn<bool>("styleTemplate");
+    const int xlsx = int(FileType::ExcelXlsx);
+    const int xls = int(FileType::ExcelXls);
+    QTest::newRow("xlsx, new workbook") << xlsx << QString() << QStringList() << false;
+    QTest::newRow("xls, new workbook") << xls << QString() << QStringList() << false;
+    QTest::newRow("xlsx, another program's workbook")
+        << xlsx << "two_sheets.xlsx" << QStringList{"Sales", "Other"} << false;
+    QTest::newRow("xls, another program's workbook") << xls << "keep.xls" << QStringList{"Data", "Calc"} << false;
+    QTest::newRow("xlsx, style template") << xlsx << "two_sheets.xlsx" << QStringList{"Sales", "Other"} << true;
+    QTest::newRow("xls, style template") << xls << "keep.xls" << QStringList{"Data", "Calc"} << true;
+}
+
+// A sheet written again and again into the workbook it is kept in (write mode Overwrite, the sheet
+// alone) leaves the workbook with the fonts and cell formats of the first write: no copy of them
+// is added at each write, the cells look and read the same, and the other sheets keep the looks
+// the program that made them gave them.
+void TstOutputExcel::rewritingASheetAddsNoStyles()
+{
+    QFETCH(int, type);
+    QFETCH(QString, fixture);
+    QFETCH(QStringList, others);
+    QFETCH(bool, styleTemplate);
+    const FileType fileType = FileType(type);
+    const QString name = fileType == FileType::ExcelXls ? "out.xls" : "out.xlsx";
+    const Dataset d = table({"name", "amount", "day", "clock", "site", "flag", "note"},
+                            {{"Ann", "1.5", "2024-03-05", "08:30:15", "https://example.com/a", "true", "x"},
+                             {"Ben", "-2", "2024-12-31", "17:05:00", "https://example.com/b", "FALSE", "7"}});
+    OutputFixture f(d, fileType, name, "Mine");
+    const QString path = f.path(name);
+    const QString original = QStringLiteral(MIROVANE_FIXTURES "/workbook/") + fixture;
+    if (!fixture.isEmpty()) {
+        QVERIFY(QFile::copy(original, path));
+        QFile::setPermissions(path, QFile::permissions(path) | QFile::WriteOwner);
+    }
+    f.output->setWriteMode(WriteMode::Overwrite);
+    f.output->setOverwriteSheet(int(ExcelOverwrite::Sheet));
+    f.output->setExcelOutput(ExcelFormatsMode::Manual);
+    f.output->setExcelColumnFormats({ExcelCellFormat::Text, ExcelCellFormat::Number, ExcelCellFormat::Date,
+                                     ExcelCellFormat::Time, ExcelCellFormat::Hyperlink, ExcelCellFormat::Boolean,
+                                     ExcelCellFormat::General});
+    if (styleTemplate) {
+        QVERIFY(WorkbookTestUtil::writeStyleTemplate(f.path("tpl" + name), fileType));
+        f.output->setExcelUseStyleTemplate(true);
+        f.output->setExcelStyleTemplatePath(f.path("tpl" + name) + "[Look]");
+    }
+    const QStringList sheets = QStringList(others) << "Mine";
+
+    f.run();
+    QCOMPARE(f.output->status(), NodeStatus::UpToDate);
+    const WorkbookTestUtil::SavedStyles first = WorkbookTestUtil::savedStyles(path, fileType);
+    QVERIFY(!first.fonts.isEmpty() && !first.formats.isEmpty());
+    const QStringList firstLooks = WorkbookTestUtil::cellLooks(path, fileType, sheets);
+    for (int write = 2; write <= 10; ++write)
+        f.run();
+    QCOMPARE(f.output->status(), NodeStatus::UpToDate);
+    if (styleTemplate)
+        QVERIFY(f.output->infoMessages().contains(QString("Copied styling from '%1[Look]'").arg(f.path("tpl" + name))));
+    const WorkbookTestUtil::SavedStyles tenth = WorkbookTestUtil::savedStyles(path, fileType);
+    QCOMPARE(tenth.fonts, first.fonts);
+    QCOMPARE(tenth.formats, first.formats);
+    QCOMPARE(WorkbookTestUtil::cellLooks(path, fileType, sheets), firstLooks);
+    if (!fixture.isEmpty())
+        QCOMPARE(WorkbookTestUtil::cellLooks(path, fileType, others), WorkbookTestUtil::cellLooks(original, fileType, others));
+
+    // Each cell has the look of its column's format, a shared one as much as one of its own.
+    auto book = load(path, fileType);
+    QVERIFY(book);
+    Worksheet *mine = sheetNamed(*book, "Mine");
+    QVERIFY(mine->cellFormat(0, 1)->font()->bold());
+    QCOMPARE(mine->cellFormat(0, 1)->numberFormatId(), int(WorkbookFormat::TextNumberFormat));
+    QVERIFY(!mine->cellFormat(1, 0)->font()->bold());
+    QCOMPARE(mine->cellFormat(1, 0)->numberFormatId(), int(WorkbookFormat::TextNumberFormat));
+    // The template's percent cell.
+    QCOMPARE(mine->cellFormat(1, 1)->numberFormatId(), styleTemplate ? 10 : int(WorkbookFormat::GeneralNumberFormat));
+    QCOMPARE(mine->readNumber(2, 1), -2.0);
+    QCOMPARE(mine->cellFormat(2, 1)->numberFormatId(), int(WorkbookFormat::GeneralNumberFormat));
+    QVERIFY(mine->isDateCell(1, 2));
+    QCOMPARE(mine->readNumber(1, 2), book->packDateTime(2024, 3, 5, 0, 0, 0, 0));
+    QCOMPARE(mine->cellFormat(1, 3)->numberFormatId(), int(WorkbookFormat::TimeNumberFormat));
+    QCOMPARE(mine->cellFormat(1, 4)->font()->colorIndex(), WorkbookFont::BlueColorIndex);
+    QCOMPARE(mine->hyperlinkCount(), 2);
+    QCOMPARE(mine->cellKind(2, 5), Worksheet::BooleanCell);
+    QCOMPARE(readColumn(fileType, path, "Mine", 6), (QStringList{"note", "x", "7"}));
+    QCOMPARE(readColumn(fileType, path, "Mine", 2), (QStringList{"day", "2024-03-05", "2024-12-31"}));
+
+    // The program that made the other sheets reads them as it wrote them.
+    if (fixture.isEmpty())
+        return;
+    const QString python = WorkbookTestUtil::pythonWith({fileType == FileType::ExcelXls ? "xlrd" : "openpyxl"});
+    if (python.isEmpty())
+        QSKIP("python3-xlrd or python3-openpyxl is not installed");
+    const QString script = WorkbookTestUtil::otherReaderLooksScript(fileType);
+    QString error;
+    const QByteArray was = WorkbookTestUtil::runPython(python, script, QStringList{original} + others, &error);
+    QVERIFY2(!was.isEmpty(), qPrintable(error));
+    QCOMPARE(WorkbookTestUtil::runPython(python, script, QStringList{path} + others, &error), was);
 }
 
 MIROVANE_TEST_MAIN(TstOutputExcel)

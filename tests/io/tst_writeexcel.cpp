@@ -438,25 +438,7 @@ void TstWriteExcel::otherProgramsWorkbookSurvivesWriteToAnotherSheet()
     const QString python = WorkbookTestUtil::pythonWith({QStringLiteral("xlrd")});
     if (python.isEmpty())
         QSKIP("python3-xlrd is not installed");
-    const QString script = QStringLiteral(
-        "import json,sys,xlrd\n"
-        "b=xlrd.open_workbook(sys.argv[1],formatting_info=True)\n"
-        "out={}\n"
-        "for name in sys.argv[2:]:\n"
-        "  s=b.sheet_by_name(name)\n"
-        "  cells=[]\n"
-        "  for r in range(s.nrows):\n"
-        "    for c in range(s.ncols):\n"
-        "      xf=b.xf_list[s.cell_xf_index(r,c)]\n"
-        "      f=b.font_list[xf.font_index]\n"
-        "      cells.append([r,c,s.cell_type(r,c),s.cell_value(r,c),b.format_map[xf.format_key].format_str,"
-        "f.bold,f.colour_index,f.escapement,f.underline_type,f.character_set,xf.background.pattern_colour_index])\n"
-        "  out[name]={'cells':cells,'rows':{k:[v.hidden,v.height,v.outline_level] for k,v in s.rowinfo_map.items()},"
-        "'cols':{k:[v.hidden,v.width,v.outline_level,v.collapsed] for k,v in s.colinfo_map.items()},'merged':s.merged_cells,"
-        "'links':[[h.frowx,h.fcolx,h.url_or_path,h.textmark] for h in s.hyperlink_list],"
-        "'rich':{'%d,%d'%k:[[o,b.font_list[f].bold,b.font_list[f].colour_index] for o,f in v] "
-        "for k,v in s.rich_text_runlist_map.items()}}\n"
-        "print(json.dumps(out,sort_keys=True))\n");
+    const QString script = WorkbookTestUtil::otherReaderLooksScript(FileType::ExcelXls);
     const QStringList sheets = append ? QStringList{"Data"} : QStringList{"Data", "Calc"};
     const QByteArray was = WorkbookTestUtil::runPython(python, script, QStringList{original} + sheets, &error);
     QVERIFY2(!was.isEmpty(), qPrintable(error));

@@ -14,6 +14,7 @@
 #include "io/workbook/XlsReader.h"
 #include "io/workbook/XlsWriter.h"
 #include "io/workbook/XlsxPackage.h"
+#include "io/workbook/XlsxWriter.h"
 
 #include <QDate>
 #include <QFileInfo>
@@ -262,31 +263,68 @@ WorkbookFont *Workbook::createFont(const WorkbookFont *copyOf)
 
 WorkbookFormat *Workbook::createFormat(const WorkbookFormat *copyOf)
 {
-    auto format = std::make_unique<WorkbookFormat>();
-    if (copyOf) {
-        *format = *copyOf;
-        WorkbookFont *font = copyOf->font();
-        if (font && fontIndex(font) < 0) {
-            // A format of another book: bring its font along, sharing an equal font of ours.
-            WorkbookFont *same = nullptr;
-            for (const auto &own : m_fonts) {
-                if (own->sameAs(*font)) {
-                    same = own.get();
-                    break;
-                }
-            }
-            format->setFont(same ? same : createFont(font));
-            if (formatIndex(copyOf) < 0)
-                format->setStyleXfId(0);
-        }
-    }
-    if (!format->font())
-        format->setFont(m_fonts.empty() ? nullptr : m_fonts.front().get());
+    auto format = std::make_unique<WorkbookFormat>(copyOf ? adopted(*copyOf) : adopted(WorkbookFormat()));
     WorkbookFormat *result = format.get();
     m_formatIndex.insert(result, int(m_formats.size()));
     m_formats.push_back(std::move(format));
     m_stylesChanged = true;
     return result;
+}
+
+WorkbookFormat Workbook::adopted(const WorkbookFormat &format)
+{
+    WorkbookFormat copy = format;
+    WorkbookFont *font = format.font();
+    if (font && fontIndex(font) < 0) {
+        // A format of another book: its font comes along, and its named style, which is that
+        // book's, becomes "Normal".
+        copy.setFont(findOrAddFont(*font));
+        copy.setStyleXfId(0);
+    } else if (!font) {
+        copy.setFont(m_fonts.empty() ? nullptr : m_fonts.front().get());
+    }
+    return copy;
+}
+
+WorkbookFont *Workbook::findOrAddFont(const WorkbookFont &font)
+{
+    const QByteArray form = savedForm(font);
+    for (const auto &own : m_fonts) {
+        if (savedForm(*own) == form)
+            return own.get();
+    }
+    return createFont(&font);
+}
+
+WorkbookFormat *Workbook::findOrAddFormat(const WorkbookFormat &format)
+{
+    const WorkbookFormat wanted = adopted(format);
+    const QByteArray form = savedForm(wanted);
+    for (const auto &own : m_formats) {
+        if (savedForm(*own) == form)
+            return own.get();
+    }
+    return createFormat(&wanted);
+}
+
+QByteArray Workbook::savedForm(const WorkbookFont &font) const
+{
+    return m_fileFormat == Xls ? XlsWriter::fontBody(font) : XlsxWriter::fontElement(font, QString());
+}
+
+QByteArray Workbook::savedForm(const WorkbookFormat &format) const
+{
+    // Custom number formats are numbered by their code when the book is saved.
+    QByteArray form = format.numberFormatCode().isEmpty() ? QByteArray::number(format.numberFormatId())
+                                                          : '"' + format.numberFormatCode().toUtf8();
+    form += '\0';
+    // The font as the writers take it: the book's own, else the default one.
+    const WorkbookFont *font = fontIndex(format.font()) >= 0 ? format.font() : fontAt(0);
+    if (font)
+        form += savedForm(*font);
+    form += '\0';
+    form += m_fileFormat == Xls ? XlsWriter::xfBody(*this, format, 0, 0) : XlsxWriter::xfForm(*m_package, format);
+    return form;
 }
 
 WorkbookFormat *Workbook::defaultFormat() const

@@ -60,6 +60,14 @@ public:
     // font copied into this workbook when it comes from another one).
     WorkbookFormat *createFormat(const WorkbookFormat *copyOf = nullptr);
     WorkbookFont *createFont(const WorkbookFont *copyOf = nullptr);
+    // The book's first font, or format, that the saved file cannot tell apart from the one given;
+    // a copy of it, added as createFont and createFormat add one, when the book holds none. The
+    // one given may be of this workbook, of another or of none (a format without a font has the
+    // default one). Whoever sets up the same looks at every write takes them this way, so that
+    // the book keeps one copy of each rather than a new one a write. What is returned may be in
+    // use by other cells: change a look by setting up another, never by changing what is returned.
+    WorkbookFont *findOrAddFont(const WorkbookFont &font);
+    WorkbookFormat *findOrAddFormat(const WorkbookFormat &format);
     WorkbookFormat *defaultFormat() const;
     int formatCount() const { return int(m_formats.size()); }
     WorkbookFormat *formatAt(int index) const;
@@ -141,6 +149,14 @@ private:
     void addWarning(const QString &text);
     bool ensureSheetLoaded(int index);
     void createDefaultStyles();
+    // A copy of a format ready to join the book: its font one of the book's (an equal one, or
+    // added), the default one for none, and the named style "Normal" when it comes from another
+    // workbook.
+    WorkbookFormat adopted(const WorkbookFormat &format);
+    // What the saved file holds of a font or of a format of this book, the same for two that no
+    // reader of the file can tell apart.
+    QByteArray savedForm(const WorkbookFont &font) const;
+    QByteArray savedForm(const WorkbookFormat &format) const;
 
     FileFormat m_fileFormat;
     std::vector<SheetEntry> m_sheets;

@@ -46,7 +46,6 @@ public:
 
     // Takes every property of another font, also one of another workbook.
     void copyFrom(const WorkbookFont &other);
-    bool sameAs(const WorkbookFont &other) const;
 
 private:
     QString m_name = QStringLiteral("Calibri");

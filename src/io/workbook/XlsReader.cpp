@@ -469,7 +469,9 @@ bool XlsBookParser::parseHyperlink(const QByteArray &b, Worksheet::Link *link)
 
 void XlsBookParser::readFont(const QByteArray &b)
 {
-    WorkbookFont *font = m_book->createFont();
+    // Made from nothing of another font: a record of the automatic colour reads without one.
+    const WorkbookFont blank;
+    WorkbookFont *font = m_book->createFont(&blank);
     font->setSize(b.size() >= 2 ? std::max(1, int(u16At(b, 0))) / 20.0 : 10.0);
     const quint16 flags = u16At(b, 2);
     font->setItalic(flags & 0x02);

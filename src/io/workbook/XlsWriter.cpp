@@ -219,14 +219,14 @@ int XlsWriter::fontRecordIndex(int fontIndex)
     return fontIndex < 4 ? std::max(0, fontIndex) : fontIndex + 1;
 }
 
-int XlsWriter::styleXfCount() const
+int XlsWriter::styleXfCount(const Workbook &book)
 {
-    return m_book->m_xls && !m_book->m_xls->styleXfs.isEmpty() ? m_book->m_xls->styleXfs.size() : FirstCellXf;
+    return book.m_xls && !book.m_xls->styleXfs.isEmpty() ? book.m_xls->styleXfs.size() : FirstCellXf;
 }
 
 quint16 XlsWriter::xfIndex(quint32 format) const
 {
-    return quint16(std::min<quint32>(quint32(styleXfCount()) + format, 0x0FFF));
+    return quint16(std::min<quint32>(quint32(styleXfCount(*m_book)) + format, 0x0FFF));
 }
 
 int XlsWriter::sheetReference(Workbook *book, const QString &name)
@@ -280,38 +280,40 @@ bool XlsWriter::canCompile(const Workbook *book, const QString &expression)
     return BiffFormula::compile(expression, context, &tokens);
 }
 
+QByteArray XlsWriter::fontBody(const WorkbookFont &font)
+{
+    Stream b;
+    b.u16(quint16(std::lround(std::clamp(font.size(), 1.0, 409.0) * 20)));
+    quint16 flags = 0;
+    if (font.bold())
+        flags |= 0x01; // older readers look here rather than at the weight
+    if (font.italic())
+        flags |= 0x02;
+    if (font.strikeOut())
+        flags |= 0x08;
+    // A font read from a file keeps what the font does not model: outline and shadow,
+    // super- and subscript, the character set.
+    const QByteArray raw = font.biffFont();
+    const bool kept = raw.size() >= 14;
+    if (kept)
+        flags |= u16At(raw, 2) & ~quint16(0x000B);
+    b.u16(flags);
+    b.u16(font.colorIndex() >= 0 && font.colorIndex() < 0x7FFF ? quint16(font.colorIndex()) : 0x7FFF);
+    b.u16(font.bold() ? 700 : 400);
+    b.u16(kept ? u16At(raw, 8) : 0);
+    b.u8(font.underline() ? (kept && raw.at(10) ? quint8(raw.at(10)) : 1) : 0);
+    b.u8(quint8(std::clamp(font.family(), 0, 255)));
+    b.u8(kept ? quint8(raw.at(12)) : 0);
+    b.u8(0);
+    appendUnicode8(b, font.name().isEmpty() ? QStringLiteral("Arial") : font.name());
+    return b.data;
+}
+
 void XlsWriter::appendFonts(Stream &s)
 {
-    auto fontRecord = [&](const WorkbookFont &font) {
-        Stream b;
-        b.u16(quint16(std::lround(std::clamp(font.size(), 1.0, 409.0) * 20)));
-        quint16 flags = 0;
-        if (font.bold())
-            flags |= 0x01; // older readers look here rather than at the weight
-        if (font.italic())
-            flags |= 0x02;
-        if (font.strikeOut())
-            flags |= 0x08;
-        // A font read from a file keeps what the font does not model: outline and shadow,
-        // super- and subscript, the character set.
-        const QByteArray raw = font.biffFont();
-        const bool kept = raw.size() >= 14;
-        if (kept)
-            flags |= u16At(raw, 2) & ~quint16(0x000B);
-        b.u16(flags);
-        b.u16(font.colorIndex() >= 0 && font.colorIndex() < 0x7FFF ? quint16(font.colorIndex()) : 0x7FFF);
-        b.u16(font.bold() ? 700 : 400);
-        b.u16(kept ? u16At(raw, 8) : 0);
-        b.u8(font.underline() ? (kept && raw.at(10) ? quint8(raw.at(10)) : 1) : 0);
-        b.u8(quint8(std::clamp(font.family(), 0, 255)));
-        b.u8(kept ? quint8(raw.at(12)) : 0);
-        b.u8(0);
-        appendUnicode8(b, font.name().isEmpty() ? QStringLiteral("Arial") : font.name());
-        s.record(FontRecord, b.data);
-    };
     const int count = m_book->fontCount();
     for (int i = 0; i < std::max(4, count); ++i)
-        fontRecord(*m_book->fontAt(i < count ? i : 0));
+        s.record(FontRecord, fontBody(*m_book->fontAt(i < count ? i : 0)));
 }
 
 void XlsWriter::appendFormats(Stream &s)
@@ -332,47 +334,53 @@ void XlsWriter::appendFormats(Stream &s)
     }
 }
 
+QByteArray XlsWriter::xfBody(const Workbook &book, const WorkbookFormat &format, int font, int numberFormat)
+{
+    QByteArray raw = format.biffXf();
+    if (raw.size() == 20) {
+        // A format read from a file keeps its alignment, borders and fill.
+        qToLittleEndian(quint16(font), raw.data());
+        qToLittleEndian(quint16(numberFormat), raw.data() + 2);
+        // Its cell style is one of this file's, or "Normal" for a format of another book.
+        const quint16 flags = u16At(raw, 4);
+        if ((flags >> 4) >= styleXfCount(book))
+            qToLittleEndian(quint16(flags & 0x000F), raw.data() + 4);
+        return raw;
+    }
+    return plainXfBody(font, numberFormat, false);
+}
+
+QByteArray XlsWriter::plainXfBody(int font, int numberFormat, bool style)
+{
+    Stream b;
+    b.u16(quint16(font));
+    b.u16(quint16(numberFormat));
+    b.u16(style ? 0xFFF5 : 0x0001);
+    b.u8(0x20);
+    b.u8(0);
+    b.u8(0);
+    b.u8(style ? 0x00 : 0xFC);
+    b.u32(0);
+    b.u32(0);
+    b.u16(0x20C0);
+    return b.data;
+}
+
 void XlsWriter::appendXfs(Stream &s)
 {
-    auto xfRecord = [&](int font, int numberFormat, bool style) {
-        Stream b;
-        b.u16(quint16(font));
-        b.u16(quint16(numberFormat));
-        b.u16(style ? 0xFFF5 : 0x0001);
-        b.u8(0x20);
-        b.u8(0);
-        b.u8(0);
-        b.u8(style ? 0x00 : 0xFC);
-        b.u32(0);
-        b.u32(0);
-        b.u16(0x20C0);
-        s.record(XfRecord, b.data);
-    };
     if (m_book->m_xls && !m_book->m_xls->styleXfs.isEmpty()) {
         for (const QByteArray &xf : qAsConst(m_book->m_xls->styleXfs))
             s.record(XfRecord, xf);
     } else {
         for (int i = 0; i < FirstCellXf; ++i)
-            xfRecord(0, 0, true);
+            s.record(XfRecord, plainXfBody(0, 0, true));
     }
     for (int i = 0; i < m_book->formatCount(); ++i) {
         const WorkbookFormat *format = m_book->formatAt(i);
         const int font = fontRecordIndex(std::max(0, m_book->fontIndex(format->font())));
         const int id = format->numberFormatCode().isEmpty() ? format->numberFormatId()
                                                             : m_formatIds.value(format->numberFormatCode());
-        QByteArray raw = format->biffXf();
-        if (raw.size() == 20) {
-            // A format read from a file keeps its alignment, borders and fill.
-            qToLittleEndian(quint16(font), raw.data());
-            qToLittleEndian(quint16(id), raw.data() + 2);
-            // Its cell style is one of this file's, or "Normal" for a format of another book.
-            const quint16 flags = u16At(raw, 4);
-            if ((flags >> 4) >= styleXfCount())
-                qToLittleEndian(quint16(flags & 0x000F), raw.data() + 4);
-            s.record(XfRecord, raw);
-        } else {
-            xfRecord(font, id, false);
-        }
+        s.record(XfRecord, xfBody(*m_book, *format, font, id));
     }
 }
 
@@ -672,7 +680,7 @@ void XlsWriter::appendCells(Stream &s, Worksheet *sheet)
                 flags |= 0x0080;
                 flags |= quint32(xfIndex(row.format) & 0x0FFF) << 16;
             } else {
-                flags |= quint32(styleXfCount() & 0x0FFF) << 16;
+                flags |= quint32(styleXfCount(*m_book) & 0x0FFF) << 16;
             }
             b.u32(flags);
             s.record(RowRecord, b.data);

@@ -8,6 +8,8 @@
 #include "io/workbook/Worksheet.h"
 
 class Workbook;
+class WorkbookFont;
+class WorkbookFormat;
 namespace Biff {
 class Stream;
 }
@@ -24,6 +26,10 @@ public:
     bool save(const QString &path);
     // Whether the expression (without "=") can be written as a formula of that book.
     static bool canCompile(const Workbook *book, const QString &expression);
+    // The FONT record body of a font, and the XF record body of a cell format of the book with
+    // the given font (as the file numbers it) and number format id.
+    static QByteArray fontBody(const WorkbookFont &font);
+    static QByteArray xfBody(const Workbook &book, const WorkbookFormat &format, int font, int numberFormat);
 
 private:
     QByteArray globals(const QVector<quint32> &sheetOffsets);
@@ -36,7 +42,9 @@ private:
     void appendCells(Biff::Stream &s, Worksheet *sheet);
     void appendCell(Biff::Stream &s, Worksheet *sheet, int row, const Worksheet::Cell &cell);
     static int fontRecordIndex(int fontIndex);
-    int styleXfCount() const;
+    // The XF record body of a cell style, or of a cell format that keeps nothing of a file.
+    static QByteArray plainXfBody(int font, int numberFormat, bool style);
+    static int styleXfCount(const Workbook &book);
     quint16 xfIndex(quint32 format) const;
     static int sheetReference(Workbook *book, const QString &name);
     static bool compileFormula(Workbook *book, const QString &expression, QByteArray *tokens);

@@ -635,9 +635,11 @@ bool XlsxReader::readStyles(const QString &partName)
                 const QStringRef n = x.name();
                 const QXmlStreamAttributes a = x.attributes();
                 if (n == QLatin1String("font") && level == 1) {
-                    font = m_book->createFont();
-                    font->setName(QString());
-                    font->setFamily(0);
+                    // What the element leaves out the font has not: it takes nothing of another.
+                    WorkbookFont blank;
+                    blank.setName(QString());
+                    blank.setFamily(0);
+                    font = m_book->createFont(&blank);
                     return;
                 }
                 if (!font)

@@ -126,7 +126,15 @@ QVector<QPair<QString, int>> orderChildren(const QStringList &original, const QS
     return result;
 }
 
-QString fontXml(const WorkbookFont &font, const QString &p)
+} // namespace
+
+XlsxWriter::XlsxWriter(XlsxPackage &package)
+    : m_package(package)
+    , m_book(package.m_book)
+{
+}
+
+QByteArray XlsxWriter::fontElement(const WorkbookFont &font, const QString &p)
 {
     QByteArray out;
     out += '<' + p.toUtf8() + "font>";
@@ -160,9 +168,12 @@ QString fontXml(const WorkbookFont &font, const QString &p)
         }
         out += "/>";
     }
-    out += '<' + p.toUtf8() + "name";
-    appendAttr(out, "val", font.name());
-    out += "/>";
+    // A font read without a name keeps to the one the reader of the file gives it.
+    if (!font.name().isEmpty()) {
+        out += '<' + p.toUtf8() + "name";
+        appendAttr(out, "val", font.name());
+        out += "/>";
+    }
     if (font.family() > 0) {
         out += '<' + p.toUtf8() + "family val=\"";
         XlsxText::appendInt(out, font.family());
@@ -174,15 +185,22 @@ QString fontXml(const WorkbookFont &font, const QString &p)
         out += "/>";
     }
     out += "</" + p.toUtf8() + "font>";
-    return QString::fromUtf8(out);
+    return out;
 }
 
-} // namespace
-
-XlsxWriter::XlsxWriter(XlsxPackage &package)
-    : m_package(package)
-    , m_book(package.m_book)
+QByteArray XlsxWriter::xfForm(const XlsxPackage &package, const WorkbookFormat &format)
 {
+    // A format without a fill or border of its own is written with the book's first.
+    const QString fill = format.fillXml().isEmpty() ? package.m_fills.value(0) : format.fillXml();
+    const QString border = format.borderXml().isEmpty() ? package.m_borders.value(0) : format.borderXml();
+    QByteArray form = fill.toUtf8();
+    for (const QString &part : {border, format.alignmentXml(), format.protectionXml()}) {
+        form += '\0';
+        form += part.toUtf8();
+    }
+    form += '\0';
+    form += QByteArray::number(format.styleXfId());
+    return form;
 }
 
 QByteArray XlsxWriter::writeWorkbookXml() const
@@ -321,7 +339,7 @@ QByteArray XlsxWriter::writeStyles()
     XlsxText::appendInt(fonts, qint64(m_book->m_fonts.size()));
     fonts += "\">";
     for (const auto &font : m_book->m_fonts)
-        fonts += fontXml(*font, p).toUtf8();
+        fonts += fontElement(*font, p);
     fonts += "</" + pb + "fonts>";
     generated.insert(QStringLiteral("fonts"), fonts);
     auto listXml = [&](const char *name, const QStringList &items) {

@@ -4,13 +4,17 @@
 #include <QFile>
 #include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 #include <QTest>
 #include <QXmlStreamReader>
 
+#include "io/workbook/BiffRecords.h"
+#include "io/workbook/CompoundFile.h"
 #include "io/workbook/Workbook.h"
+#include "io/workbook/WorkbookFont.h"
 #include "io/workbook/WorkbookFormat.h"
 #include "io/workbook/Worksheet.h"
 #include "settings/FileType.h"
@@ -173,6 +177,115 @@ inline QString packageProblem(const QString &path)
     return QString();
 }
 
+// The fonts and the cell formats as a workbook file holds them: the font and xf elements of an
+// xlsx's styles part (fonts and cellXfs), or the bodies of an xls's FONT and XF records.
+struct SavedStyles
+{
+    QByteArrayList fonts;
+    QByteArrayList formats;
+};
+
+inline QByteArrayList elementsIn(const QByteArray &xml, const char *list, const char *element)
+{
+    const QString text = QString::fromUtf8(xml);
+    const QRegularExpression listed(QStringLiteral("<%1[ >].*?</%1>").arg(QLatin1String(list)),
+                                    QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpression each(QStringLiteral("<%1(?:[ >][^>]*)?(?:/>|>.*?</%1>)").arg(QLatin1String(element)),
+                                  QRegularExpression::DotMatchesEverythingOption);
+    QByteArrayList found;
+    auto items = each.globalMatch(listed.match(text).captured());
+    while (items.hasNext())
+        found << items.next().captured().toUtf8();
+    return found;
+}
+
+inline SavedStyles savedStyles(const QString &path, FileType type)
+{
+    SavedStyles styles;
+    if (type == FileType::ExcelXlsx) {
+        const QByteArray xml = packageParts(path).value(QStringLiteral("xl/styles.xml"));
+        styles.fonts = elementsIn(xml, "fonts", "font");
+        styles.formats = elementsIn(xml, "cellXfs", "xf");
+        return styles;
+    }
+    QFile file(path);
+    CompoundFile container;
+    QString error;
+    if (!file.open(QIODevice::ReadOnly) || !container.read(file.readAll(), &error) || !container.stream("Workbook"))
+        return styles;
+    const QByteArray stream = container.stream("Workbook")->data;
+    // The globals come first and end at the first EOF record.
+    for (int at = 0; at + 4 <= stream.size();) {
+        const quint16 kind = Biff::u16At(stream, at);
+        const int size = Biff::u16At(stream, at + 2);
+        const QByteArray body = stream.mid(at + 4, size);
+        if (kind == Biff::FontRecord)
+            styles.fonts << body;
+        else if (kind == Biff::XfRecord)
+            styles.formats << body;
+        else if (kind == Biff::EofRecord)
+            break;
+        at += 4 + size;
+    }
+    return styles;
+}
+
+// A cell's value and look as the project's reader gives them: its kind and value, and its
+// format's number format, font, and what the file keeps of the rest (fill, border, alignment,
+// protection and named style of an xlsx, the XF record of an xls less its font and number format).
+inline QString cellLook(Worksheet &sheet, int row, int column)
+{
+    QString look = QStringLiteral("%1 %2 %3 %4 |").arg(sheet.cellKind(row, column))
+                       .arg(sheet.readText(row, column))
+                       .arg(sheet.readNumber(row, column))
+                       .arg(sheet.readFormula(row, column));
+    const WorkbookFormat *format = sheet.cellFormat(row, column);
+    if (!format)
+        return look;
+    look += QStringLiteral(" number %1 '%2' date %3 |").arg(format->numberFormatId())
+                .arg(format->numberFormatCode())
+                .arg(format->isDateFormat());
+    if (const WorkbookFont *font = format->font())
+        look += QStringLiteral(" font %1 %2 b%3 i%4 u%5 s%6 c%7 %8 t%9 |")
+                    .arg(font->name())
+                    .arg(font->size())
+                    .arg(font->bold())
+                    .arg(font->italic())
+                    .arg(font->underline())
+                    .arg(font->strikeOut())
+                    .arg(font->colorIndex())
+                    .arg(font->colorRgb())
+                    .arg(font->colorTheme());
+    look += QString::fromLatin1(format->biffXf().mid(4).toHex());
+    look += format->fillXml() + format->borderXml() + format->alignmentXml() + format->protectionXml()
+        + QString::number(format->styleXfId());
+    return look;
+}
+
+// Each used cell of the named sheets of a workbook file, "sheet!row,column: look".
+inline QStringList cellLooks(const QString &path, FileType type, const QStringList &sheets)
+{
+    std::unique_ptr<Workbook> book = load(path, type);
+    if (!book)
+        return {QStringLiteral("does not load")};
+    QStringList looks;
+    for (const QString &name : sheets) {
+        Worksheet *sheet = nullptr;
+        for (int i = 0; i < book->sheetCount() && !sheet; ++i)
+            if (book->sheetName(i) == name)
+                sheet = book->sheetAt(i);
+        if (!sheet) {
+            looks << name + QStringLiteral(" missing");
+            continue;
+        }
+        for (int r = sheet->firstUsedRow(); r < sheet->endRow(); ++r)
+            for (int c = sheet->firstUsedColumn(); c < sheet->endColumn(); ++c)
+                if (sheet->cellKind(r, c) != Worksheet::EmptyCell)
+                    looks << QStringLiteral("%1!%2,%3: ").arg(name).arg(r).arg(c) + cellLook(*sheet, r, c);
+    }
+    return looks;
+}
+
 // The Debian interpreter that has the given modules, or empty.
 inline QString pythonWith(const QStringList &modules)
 {
@@ -201,6 +314,50 @@ inline QByteArray runPython(const QString &python, const QString &script, const 
         return QByteArray();
     }
     return p.readAllStandardOutput();
+}
+
+// A script that prints, as another program's reader sees them (xlrd for xls, openpyxl for xlsx),
+// the cells and their looks of the sheets named after the file on its command line; for xls also
+// the sheets' rows, columns, merges, links and rich texts.
+inline QString otherReaderLooksScript(FileType type)
+{
+    if (type == FileType::ExcelXls)
+        return QStringLiteral(
+            "import json,sys,xlrd\n"
+            "b=xlrd.open_workbook(sys.argv[1],formatting_info=True)\n"
+            "out={}\n"
+            "for name in sys.argv[2:]:\n"
+            "  s=b.sheet_by_name(name)\n"
+            "  cells=[]\n"
+            "  for r in range(s.nrows):\n"
+            "    for c in range(s.ncols):\n"
+            "      xf=b.xf_list[s.cell_xf_index(r,c)]\n"
+            "      f=b.font_list[xf.font_index]\n"
+            "      cells.append([r,c,s.cell_type(r,c),s.cell_value(r,c),b.format_map[xf.format_key].format_str,"
+            "f.bold,f.colour_index,f.escapement,f.underline_type,f.character_set,xf.background.pattern_colour_index])\n"
+            "  out[name]={'cells':cells,'rows':{k:[v.hidden,v.height,v.outline_level] for k,v in s.rowinfo_map.items()},"
+            "'cols':{k:[v.hidden,v.width,v.outline_level,v.collapsed] for k,v in s.colinfo_map.items()},'merged':s.merged_cells,"
+            "'links':[[h.frowx,h.fcolx,h.url_or_path,h.textmark] for h in s.hyperlink_list],"
+            "'rich':{'%d,%d'%k:[[o,b.font_list[f].bold,b.font_list[f].colour_index] for o,f in v] "
+            "for k,v in s.rich_text_runlist_map.items()}}\n"
+            "print(json.dumps(out,sort_keys=True))\n");
+    // A font without a size has the default one, which is what a workbook written again holds.
+    return QStringLiteral(
+        "import json,sys,openpyxl\n"
+        "b=openpyxl.load_workbook(sys.argv[1])\n"
+        "out={}\n"
+        "for name in sys.argv[2:]:\n"
+        "  cells=[]\n"
+        "  for row in b[name].iter_rows():\n"
+        "    for c in row:\n"
+        "      if c.value is None and not c.has_style: continue\n"
+        "      f=c.font\n"
+        "      colour=[f.color.type,str(f.color.value)] if f.color is not None else None\n"
+        "      cells.append([c.coordinate,str(c.value),c.number_format,f.b,f.i,f.u,f.strike,float(f.sz or 11),f.name,colour,"
+        "c.fill.fill_type,str(c.fill.fgColor.value),c.alignment.horizontal,c.alignment.vertical,c.alignment.wrap_text,"
+        "c.border.left.style,c.border.bottom.style,c.protection.locked,c.protection.hidden])\n"
+        "  out[name]=cells\n"
+        "print(json.dumps(out,sort_keys=True))\n");
 }
 
 } // namespace WorkbookTestUtil
