@@ -11,6 +11,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,6 +32,8 @@ public:
             return;
         m_server = ::fork();
         if (m_server == 0) {
+            // A test that crashes takes its server with it.
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
             ::close(channel[0]);
             const int null = ::open("/dev/null", O_WRONLY);
             if (null >= 0) {
