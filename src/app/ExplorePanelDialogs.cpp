@@ -9,12 +9,6 @@ QWidget *ExplorePanelDialogs::createCharsWidget(QWidget *parent, Node *node)
     return CharsWidget::create(parent, node);
 }
 
-void ExplorePanelDialogs::updateCharsWidgetTheme(QWidget *charsWidget)
-{
-    if (auto *chars = qobject_cast<CharsWidget *>(charsWidget))
-        chars->updateIcons();
-}
-
 void ExplorePanelDialogs::setCharsWidgetFont(QWidget *charsWidget, const QFont &font)
 {
     if (auto *chars = qobject_cast<CharsWidget *>(charsWidget))

@@ -8,7 +8,6 @@ class ExplorePanelDialogs : public PanelDialogs
 {
 public:
     QWidget *createCharsWidget(QWidget *parent, Node *node) override;
-    void updateCharsWidgetTheme(QWidget *charsWidget) override;
     void setCharsWidgetFont(QWidget *charsWidget, const QFont &font) override;
     void activateCharsWidget(QWidget *charsWidget) override;
     bool exploreKeys(QWidget *parent, Node *top, Node *bottom, KeysChoice *choice) override;

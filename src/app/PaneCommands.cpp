@@ -121,31 +121,58 @@ void PaneCommands::onEnableTwoScreenMode()
 
 void PaneCommands::onTwoScreenModeToggled(bool on)
 {
-    const QList<QScreen *> screens = QGuiApplication::screens();
-    const bool inSplitter = m_panes.itemPane->parentWidget() == m_panes.splitter;
+    ItemPane *pane = m_panes.itemPane;
+    const bool inSplitter = pane->parentWidget() == m_panes.splitter;
     if (on) {
-        if (inSplitter && screens.size() > 1) {
-            QScreen *own = m_window->windowHandle() ? m_window->windowHandle()->screen()
-                                                    : QGuiApplication::primaryScreen();
-            QScreen *target = screens.at(1) == own ? screens.at(0) : screens.at(1);
-            m_panes.itemPane->setParent(nullptr);
-            m_panes.itemPane->setWindowFlags(Qt::Window);
-            m_panes.itemPane->setGeometry(target->geometry());
-            m_panes.itemPane->showMaximized();
-            if (m_panes.itemPane->windowHandle())
-                m_panes.itemPane->windowHandle()->setScreen(target);
-        }
+        // A panel shown full screen covers a screen already: the pane stays where it is.
+        if (inSplitter && !pane->isItemFullScreen())
+            moveItemPaneToOtherScreen();
     } else if (!inSplitter) {
         // A panel shown full screen from the detached pane comes back with it.
-        m_panes.itemPane->leaveItemFullScreen();
-        m_panes.itemPane->setWindowFlags(Qt::Widget);
-        m_panes.splitter->addWidget(m_panes.itemPane);
-        m_panes.itemPane->show();
+        pane->leaveItemFullScreen();
+        pane->setWindowFlags(Qt::Widget);
+        m_panes.splitter->addWidget(pane);
+        pane->show();
+        restoreItemPaneWidth();
+        // The pane is narrow again: the columns share out its width anew.
+        pane->resizeDataColumns();
     }
-    const bool nowInSplitter = m_panes.itemPane->parentWidget() == m_panes.splitter;
+    const bool nowInSplitter = pane->parentWidget() == m_panes.splitter;
     const QSignalBlocker blocker(m_actions->rightPaneAction());
     m_actions->rightPaneAction()->setChecked(nowInSplitter);
     m_actions->rightPaneAction()->setEnabled(nowInSplitter);
+}
+
+void PaneCommands::moveItemPaneToOtherScreen()
+{
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    if (screens.size() < 2)
+        return;
+    QScreen *own =
+        m_window->windowHandle() ? m_window->windowHandle()->screen() : QGuiApplication::primaryScreen();
+    QScreen *target = screens.at(1) == own ? screens.at(0) : screens.at(1);
+    ItemPane *pane = m_panes.itemPane;
+    const QList<int> sizes = m_panes.splitter->sizes();
+    m_detachedPaneWidth = sizes.size() == 3 ? sizes.at(2) : 0;
+    pane->setParent(nullptr);
+    pane->setWindowFlags(Qt::Window);
+    pane->setGeometry(target->geometry());
+    pane->showMaximized();
+    if (pane->windowHandle())
+        pane->windowHandle()->setScreen(target);
+    // The columns were fitted to the narrow pane; a whole screen gives long values their width.
+    pane->resizeDataColumns();
+}
+
+void PaneCommands::restoreItemPaneWidth()
+{
+    // Back in the splitter the pane would keep the width of the screen it left and crowd out the
+    // canvas: it takes the width it left with, from the centre.
+    QList<int> sizes = m_panes.splitter->sizes();
+    if (sizes.size() != 3 || m_detachedPaneWidth <= 0)
+        return;
+    sizes = {sizes.at(0), sizes.at(1) + sizes.at(2) - m_detachedPaneWidth, m_detachedPaneWidth};
+    m_panes.splitter->setSizes(sizes);
 }
 
 void PaneCommands::onCenterPaneFocus()

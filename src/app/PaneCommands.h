@@ -32,10 +32,18 @@ public slots:
     void onRightPaneFocus();
 
 private:
+    // Takes the right pane out of the splitter as a maximised window of its own on the screen the
+    // main window is not on; nothing happens with a single screen.
+    void moveItemPaneToOtherScreen();
+    // The right pane, back in the splitter, takes the width it had before it left.
+    void restoreItemPaneWidth();
+
     QWidget *m_window;
     MainActions *m_actions;
     WindowPanes m_panes;
     // The widths of the side panes when they were hidden; a collapsed pane keeps no width of its own.
     int m_leftPaneWidth = 0;
     int m_rightPaneWidth = 0;
+    // The width of the right pane in the splitter when it left for a screen of its own.
+    int m_detachedPaneWidth = 0;
 };

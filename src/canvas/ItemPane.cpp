@@ -219,6 +219,11 @@ void ItemPane::leaveItemFullScreen()
         m_panel->setFullScreen(false);
 }
 
+bool ItemPane::isItemFullScreen() const
+{
+    return m_panel && m_panel->isFullScreen();
+}
+
 void ItemPane::resizeDataColumns()
 {
     if (m_panel)

@@ -84,6 +84,8 @@ public:
     virtual void refreshNode(Node *node);
     void showItemFullScreen();
     void leaveItemFullScreen();
+    bool isItemFullScreen() const;
+    // Fits the columns of the panel's data table to their contents and the room the pane has now.
     void resizeDataColumns();
     // Simple statistics of the cells selected in the data table; empty when none are selected.
     QString selectedCellsSummary() const;

@@ -16,6 +16,7 @@
 #include "widgets/DelayedFilterEdit.h"
 #include "widgets/InterfaceHelpers.h"
 #include "widgets/PlainToolTip.h"
+#include "widgets/ThemedIcons.h"
 #include "widgets/UpdateBlocker.h"
 #include "widgets/WaitCursor.h"
 
@@ -32,16 +33,9 @@
 QToolButton *CharsWidget::toolButton(const char *icon, const QString &tip)
 {
     auto *button = new QToolButton(this);
-    m_iconNames.insert(button, QString::fromLatin1(icon));
-    button->setIcon(themedIcon(QString::fromLatin1(icon)));
+    setThemedIcon(button, QString::fromLatin1(icon));
     button->setToolTip(tip);
     return button;
-}
-
-void CharsWidget::updateIcons()
-{
-    for (auto it = m_iconNames.constBegin(); it != m_iconNames.constEnd(); ++it)
-        it.key()->setIcon(themedIcon(it.value()));
 }
 
 CharsWidget::CharsWidget(QWidget *parent, Node *node) : QWidget(parent), m_node(node)

@@ -2,7 +2,6 @@
 
 #include "data/Dataset.h"
 
-#include <QMap>
 #include <QPointer>
 #include <QWidget>
 
@@ -28,8 +27,6 @@ public:
     // The node's data may have changed: recount now when visible, else when shown next.
     void setActive(bool active);
     void setTableFont(const QFont &font);
-    // Sets the tools' icons again from the current theme.
-    void updateIcons();
     bool isStale() const { return m_stale; }
 
     // The table as copied: every column, the filtered ones too, and the shown class rows.
@@ -71,5 +68,4 @@ private:
     QToolButton *m_scrollXRightButton = nullptr;
     QTableWidget *m_table = nullptr;
     BarDelegate *m_barDelegate = nullptr;
-    QMap<QToolButton *, QString> m_iconNames; // each tool's themed icon file
 };

@@ -594,13 +594,6 @@ void ChartItemWidget::updateDataButtons()
     onUpdateColFrequencyButtonStatus();
 }
 
-void ChartItemWidget::updateTheme()
-{
-    ItemWidget::updateTheme();
-    m_xColumnField->updateIcons();
-    m_yColumnsField->updateIcons();
-}
-
 void ChartItemWidget::updateFileButtons()
 {
     const bool writes = m_chartNode && m_chartNode->isWritingToFile();

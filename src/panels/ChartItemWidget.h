@@ -38,7 +38,6 @@ public:
 
     void updateRunButton() override;
     void updateDataButtons() override;
-    void updateTheme() override;
     // The panel gave the item's options a value: the item announces it.
     void optionsChanged();
     void nodeChanged(Node *) override {}

@@ -10,6 +10,7 @@
 
 #include "data/SignalsBlocker.h"
 #include "widgets/InterfaceHelpers.h"
+#include "widgets/ThemedIcons.h"
 
 ExcelWorksheetsDialog::ExcelWorksheetsDialog(QWidget *parent, const QStringList &entries, const QString &labelSuffix)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
@@ -52,8 +53,8 @@ ExcelWorksheetsDialog::ExcelWorksheetsDialog(QWidget *parent, const QStringList 
 
     if (!labelSuffix.isEmpty())
         m_label->setText(m_label->text() + labelSuffix);
-    m_selectAllButton->setIcon(themedIcon(QStringLiteral("select-all@1x.png")));
-    m_unselectAllButton->setIcon(themedIcon(QStringLiteral("unselect-all@1x.png")));
+    setThemedIcon(m_selectAllButton, QStringLiteral("select-all@1x.png"));
+    setThemedIcon(m_unselectAllButton, QStringLiteral("unselect-all@1x.png"));
     for (const QString &entry : entries) {
         auto *item = new QListWidgetItem(entry, m_listWidget);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);

@@ -25,6 +25,7 @@
 #include "widgets/HelpButton.h"
 #include "widgets/InterfaceHelpers.h"
 #include "widgets/LabelWithEllipsis.h"
+#include "widgets/ThemedIcons.h"
 #include "widgets/UpdateBlocker.h"
 #include "widgets/WaitCursor.h"
 
@@ -155,7 +156,7 @@ ItemWidget::ItemWidget(QWidget *parent, Node *node) : QFrame(parent), m_node(nod
         row->setSpacing(5);
         row->setContentsMargins(2, 2, 2, 2);
         m_helpButton = new HelpButton(m_optionsArea, node);
-        registerIcon(m_helpButton, QStringLiteral("question-mark-button@2x.png"));
+        setThemedIcon(m_helpButton, QStringLiteral("question-mark-button@2x.png"));
         m_helpButton->setToolTip(tr("Click for more details."));
         row->addWidget(m_helpButton);
         m_descriptionLabel = new LabelWithEllipsis(node->description(), m_optionsArea);
@@ -191,14 +192,8 @@ QToolButton *ItemWidget::createToolButton(const QString &iconName, const QString
     auto *button = new QToolButton(this);
     button->setToolTip(toolTip);
     button->setAutoRaise(true);
-    registerIcon(button, iconName);
+    setThemedIcon(button, iconName);
     return button;
-}
-
-void ItemWidget::registerIcon(QAbstractButton *button, const QString &iconName)
-{
-    m_iconNames.insert(button, iconName);
-    button->setIcon(themedIcon(iconName));
 }
 
 // ---- option rows
@@ -592,12 +587,8 @@ void ItemWidget::updateTheme()
     palette.setBrush(QPalette::All, m_optionsArea->backgroundRole(), QBrush(color));
     m_optionsArea->setPalette(palette);
     m_header->updateStyle();
-    if (m_filterEdit)
-        styleSearchLineEdit(m_filterEdit);
-    for (auto it = m_iconNames.constBegin(); it != m_iconNames.constEnd(); ++it)
-        it.key()->setIcon(themedIcon(it.value()));
-    if (m_charsWidget)
-        PanelDialogs::current()->updateCharsWidgetTheme(m_charsWidget);
+    // Every icon of the panel, of its editors and of the windows it opened carries its name.
+    rethemeIcons(this);
 }
 
 // ---- tabs
@@ -917,14 +908,14 @@ void ItemWidget::updateWarningsTab()
 {
     if (!m_warningsView || !m_node)
         return;
-    const int index = m_tabs->indexOf(m_warningsPage);
     if (!m_node->isProcessed()) {
-        m_tabs->setTabIcon(index, QIcon());
+        setThemedTabIcon(m_tabs, m_warningsPage, QString());
         m_warningsView->setPlainText(QString());
         return;
     }
     const QString text = m_node->warningsText(true, QString());
-    m_tabs->setTabIcon(index, text.isEmpty() ? QIcon() : themedIcon(QStringLiteral("warning-button@1x.png")));
+    setThemedTabIcon(m_tabs, m_warningsPage,
+                     text.isEmpty() ? QString() : QStringLiteral("warning-button@1x.png"));
     m_warningsView->setPlainText(text.isEmpty() ? tr("No messages") : text);
 }
 
@@ -932,14 +923,13 @@ void ItemWidget::updateInfoTab()
 {
     if (!m_infoView || !m_node)
         return;
-    const int index = m_tabs->indexOf(m_infoPage);
     if (!m_node->isProcessed()) {
-        m_tabs->setTabIcon(index, QIcon());
+        setThemedTabIcon(m_tabs, m_infoPage, QString());
         m_infoView->setPlainText(QString());
         return;
     }
     const QString text = m_node->infoText(true);
-    m_tabs->setTabIcon(index, text.isEmpty() ? QIcon() : themedIcon(QStringLiteral("info-button@1x.png")));
+    setThemedTabIcon(m_tabs, m_infoPage, text.isEmpty() ? QString() : QStringLiteral("info-button@1x.png"));
     m_infoView->setPlainText(text.isEmpty() ? tr("No messages") : text);
 }
 

@@ -17,7 +17,6 @@ class HeaderLabel;
 class HelpButton;
 class LabelWithEllipsis;
 class Node;
-class QAbstractButton;
 class QBoxLayout;
 class QComboBox;
 class QFormLayout;
@@ -88,7 +87,9 @@ public:
 
     virtual void refresh();
     virtual void nodeChanged(Node *node) = 0;
-    virtual void updateTheme();
+    // Takes the theme in force: the options' background, the header, and every themed icon and search
+    // box of the panel, its editors and the windows it opened (rethemeIcons).
+    void updateTheme();
     virtual void updateRunButton() = 0;
     virtual void insertTypedChar(QChar c);
     virtual void updateDataButtons() = 0;
@@ -109,8 +110,6 @@ public:
     HeaderLabel *header() const { return m_header; }
     QToolButton *fullScreenButton() const { return m_fullScreenButton; }
     bool isFullScreenShown() const { return m_fullScreen; }
-    // The themed icon name of each tool button.
-    QHash<QAbstractButton *, QString> iconNames() const { return m_iconNames; }
 
 signals:
     void fullScreenReleased(ItemWidget *widget);
@@ -177,7 +176,6 @@ protected:
 
     // A tool button with a themed icon that follows theme changes.
     QToolButton *createToolButton(const QString &iconName, const QString &toolTip);
-    void registerIcon(QAbstractButton *button, const QString &iconName);
 
     // Runs through the scheduler; false when the run has to wait.
     bool runScene();
@@ -256,7 +254,6 @@ protected:
 
     QList<QFormLayout *> m_forms;
     QHash<QFormLayout *, QList<OptionRow>> m_optionRows;
-    QHash<QAbstractButton *, QString> m_iconNames;
     QPointer<QWidget> m_rememberedFocus;
     QWidget *m_homeParent = nullptr;
     QToolButton *m_fullScreenButton = nullptr;

@@ -12,8 +12,6 @@ QWidget *PanelDialogs::createCharsWidget(QWidget *, Node *)
     return nullptr;
 }
 
-void PanelDialogs::updateCharsWidgetTheme(QWidget *) {}
-
 void PanelDialogs::setCharsWidgetFont(QWidget *, const QFont &) {}
 
 void PanelDialogs::activateCharsWidget(QWidget *) {}

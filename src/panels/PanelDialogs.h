@@ -33,8 +33,6 @@ public:
 
     // The Characters view of the node's table, a child of parent; null for none.
     virtual QWidget *createCharsWidget(QWidget *parent, Node *node);
-    // Re-themes a view made by createCharsWidget.
-    virtual void updateCharsWidgetTheme(QWidget *charsWidget);
     // Gives the table of a view made by createCharsWidget the data font.
     virtual void setCharsWidgetFont(QWidget *charsWidget, const QFont &font);
     // The node's table changed: the view reads it again when shown.

@@ -10,6 +10,7 @@
 #include "widgets/BalloonTip.h"
 #include "widgets/HelpRequest.h"
 #include "widgets/InterfaceHelpers.h"
+#include "widgets/ThemedIcons.h"
 #include "widgets/TableWidget.h"
 #include "widgets/OptionRow.h"
 #include "widgets/UpdateBlocker.h"
@@ -129,7 +130,7 @@ SchemaDialog::SchemaDialog(QWidget *parent, const InputSchema &schema, const QSt
         auto *button = new QToolButton(this);
         button->setObjectName(QLatin1String(name));
         button->setText(QStringLiteral("..."));
-        button->setIcon(themedIcon(QLatin1String(icon)));
+        setThemedIcon(button, QLatin1String(icon));
         button->setToolTip(tip);
         buttons->addWidget(button);
         return button;

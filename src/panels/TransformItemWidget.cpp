@@ -299,15 +299,6 @@ void TransformItemWidget::updateRunButton()
     updateScriptButtons();
 }
 
-void TransformItemWidget::updateTheme()
-{
-    ItemWidget::updateTheme();
-    for (QWidget *editor : qAsConst(m_editors)) {
-        if (auto *parameterWidget = dynamic_cast<ParameterWidget *>(editor))
-            parameterWidget->updateIcons();
-    }
-}
-
 void TransformItemWidget::showEvent(QShowEvent *event)
 {
     ItemWidget::showEvent(event);

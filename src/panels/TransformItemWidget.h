@@ -31,7 +31,6 @@ public:
 
     void updateDataButtons() override;
     void updateRunButton() override;
-    void updateTheme() override;
     void nodeChanged(Node *) override {}
 
     QPushButton *exploreKeysButton() const { return m_exploreKeysButton; }

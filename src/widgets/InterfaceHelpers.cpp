@@ -25,6 +25,7 @@
 #include "settings/AppContext.h"
 #include "settings/Settings.h"
 #include "widgets/MouseWheelEventFilter.h"
+#include "widgets/ThemedIcons.h"
 
 QWidget *mainWindow()
 {
@@ -381,9 +382,10 @@ QVBoxLayout *editorColumnLayout(QWidget *editor)
     return layout;
 }
 
-QToolButton *addRowButton(QWidget *parent, QBoxLayout *row, const QString &toolTip)
+QToolButton *addRowButton(QWidget *parent, QBoxLayout *row, const QString &iconName, const QString &toolTip)
 {
     auto *button = new QToolButton(parent);
+    setThemedIcon(button, iconName);
     button->setToolTip(toolTip);
     row->addWidget(button);
     return button;

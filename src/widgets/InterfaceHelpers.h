@@ -115,8 +115,8 @@ void paintViewportWarningFrame(QWidget *viewport);
 
 // The outer column of a composite option editor, set on it: tight spacing and a one-pixel margin.
 QVBoxLayout *editorColumnLayout(QWidget *editor);
-// A new tool button of parent with its tooltip, added to a button row.
-QToolButton *addRowButton(QWidget *parent, QBoxLayout *row, const QString &toolTip);
+// A new tool button of parent with its themed icon and tooltip, added to a button row.
+QToolButton *addRowButton(QWidget *parent, QBoxLayout *row, const QString &iconName, const QString &toolTip);
 
 // The available height of the widget's screen; 0 without a widget or screen.
 int screenAvailableHeight(const QWidget *widget);

@@ -5,6 +5,7 @@
 #include "widgets/ColumnsListWidget.h"
 #include "widgets/DelayedFilterEdit.h"
 #include "widgets/InterfaceHelpers.h"
+#include "widgets/ThemedIcons.h"
 #include "widgets/UpdateBlocker.h"
 #include "widgets/WaitCursor.h"
 
@@ -33,6 +34,9 @@ MultipleColumnsWidget::MultipleColumnsWidget(QWidget *parent) : QWidget(parent)
     m_unselectAllButton = makeButton(
         tr("Unselect all columns. If columns are filtered, it only unselects visible columns."));
     m_wandButton = makeButton(tr("Select/unselect columns according to criteria."));
+    setThemedIcon(m_selectAllButton, QStringLiteral("select-all@1x.png"));
+    setThemedIcon(m_unselectAllButton, QStringLiteral("unselect-all@1x.png"));
+    setThemedIcon(m_wandButton, QStringLiteral("magic-wand@1x.png"));
     m_filter = new DelayedFilterEdit(this, tr("Filter columns"), false);
     m_filter->setToolTip(tr("Temporarily hide columns whose name do not contains this text.\nNot case sensitive. "
                             "Does *not* change column selection.\nCheck 'has header' in input dataset items to "
@@ -54,7 +58,6 @@ MultipleColumnsWidget::MultipleColumnsWidget(QWidget *parent) : QWidget(parent)
     layout->addWidget(m_list);
     layout->addWidget(m_countLabel);
 
-    updateIcons();
     m_wandButton->hide();
     updateCountLabel();
 
@@ -104,14 +107,6 @@ void MultipleColumnsWidget::setCheckedColumns(const QList<int> &checkedIndexes)
         m_list->setCheckedColumns(numbers);
     }
     onChanged();
-}
-
-void MultipleColumnsWidget::updateIcons()
-{
-    m_selectAllButton->setIcon(themedIcon(QStringLiteral("select-all@1x.png")));
-    m_unselectAllButton->setIcon(themedIcon(QStringLiteral("unselect-all@1x.png")));
-    m_wandButton->setIcon(themedIcon(QStringLiteral("magic-wand@1x.png")));
-    styleSearchLineEdit(m_filter);
 }
 
 void MultipleColumnsWidget::updateCountLabel()

@@ -36,7 +36,6 @@ public:
     QToolButton *selectAllButton() const { return m_selectAllButton; }
     QToolButton *unselectAllButton() const { return m_unselectAllButton; }
 
-    void updateIcons();
     void updateCountLabel();
 
 signals:

@@ -4,6 +4,7 @@
 #include "widgets/ColumnComboBox.h"
 #include "widgets/CompleterComboBox.h"
 #include "widgets/InterfaceHelpers.h"
+#include "widgets/ThemedIcons.h"
 
 #include <QAbstractItemView>
 #include <QHBoxLayout>
@@ -14,6 +15,7 @@ SingleColumnFilteredWidget::SingleColumnFilteredWidget(QWidget *parent, bool nar
 {
     m_filterButton = new QToolButton(this);
     m_filterButton->setCheckable(true);
+    setThemedIcon(m_filterButton, QStringLiteral("filter@2x.png"));
     m_filterButton->setToolTip(tr("Click this button and start typing to filter by column name."));
     setFocusProxy(m_filterButton);
     m_combo = new ColumnComboBox(this);
@@ -27,7 +29,6 @@ SingleColumnFilteredWidget::SingleColumnFilteredWidget(QWidget *parent, bool nar
     layout->setContentsMargins(1, 1, 1, 1);
     layout->addWidget(m_filterButton);
     layout->addWidget(m_combo);
-    updateIcons();
 
     connect(m_combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &SingleColumnFilteredWidget::currentIndexChanged);
@@ -113,11 +114,6 @@ void SingleColumnFilteredWidget::setHighlightNoneSelected(bool highlight)
 void SingleColumnFilteredWidget::setComboToolTip(const QString &text)
 {
     m_combo->setToolTip(text);
-}
-
-void SingleColumnFilteredWidget::updateIcons()
-{
-    m_filterButton->setIcon(themedIcon(QStringLiteral("filter@2x.png")));
 }
 
 bool SingleColumnFilteredWidget::isPopupOpen() const

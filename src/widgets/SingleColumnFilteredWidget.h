@@ -27,7 +27,6 @@ public:
     void setCurrentIndexOrFirst(int index);
     void setHighlightNoneSelected(bool highlight);
     void setComboToolTip(const QString &text);
-    Q_INVOKABLE void updateIcons();
     bool isPopupOpen() const;
     bool isComboPopupVisible() const;
 

@@ -233,17 +233,6 @@ QComboBox *TableWidget::setComboCell(int row, int column, const QStringList &ite
     return combo;
 }
 
-void TableWidget::updateCellIcons()
-{
-    for (int row = 0; row < rowCount(); ++row) {
-        for (int column = 0; column < columnCount(); ++column) {
-            QWidget *widget = cellWidget(row, column);
-            if (widget && widget->metaObject()->indexOfMethod("updateIcons()") >= 0)
-                QMetaObject::invokeMethod(widget, "updateIcons");
-        }
-    }
-}
-
 QSize TableWidget::sizeHint() const
 {
     QSize hint = QTableWidget::sizeHint();

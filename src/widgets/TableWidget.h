@@ -55,8 +55,6 @@ public:
     // Replaces the cell's content by a new combo box; an index outside the items leaves the combo's
     // own default (the first item). Its changes are content changes of the table.
     QComboBox *setComboCell(int row, int column, const QStringList &items, int currentIndex);
-    // Cell widgets that show themed icons refresh them through their slot updateIcons().
-    void updateCellIcons();
 
     QSize sizeHint() const override;
 

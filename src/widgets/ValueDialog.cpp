@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "widgets/InterfaceHelpers.h"
+#include "widgets/ThemedIcons.h"
 #include "data/TextHelpers.h"
 #include "settings/Settings.h"
 
@@ -123,16 +124,16 @@ void ValueDialog::createWidgets()
 
 void ValueDialog::updateIcons()
 {
-    m_copyButton->setIcon(themedIcon(QStringLiteral("clipboard-arrow-right-circle_2@2x.png")));
-    m_showWhitespaceButton->setIcon(themedIcon(QStringLiteral("eye@2x.png")));
-    m_scrollXLeftButton->setIcon(themedIcon(QStringLiteral("arrow-xleft@2x.png")));
-    m_scrollLeftButton->setIcon(themedIcon(QStringLiteral("arrow-left@2x.png")));
-    m_scrollRightButton->setIcon(themedIcon(QStringLiteral("arrow-right@2x.png")));
-    m_scrollXRightButton->setIcon(themedIcon(QStringLiteral("arrow-xright@2x.png")));
-    m_scrollTopButton->setIcon(themedIcon(QStringLiteral("arrow-top@2x.png")));
-    m_scrollUpButton->setIcon(themedIcon(QStringLiteral("arrow-up@2x.png")));
-    m_scrollDownButton->setIcon(themedIcon(QStringLiteral("arrow-down@2x.png")));
-    m_scrollBottomButton->setIcon(themedIcon(QStringLiteral("arrow-end@2x.png")));
+    setThemedIcon(m_copyButton, QStringLiteral("clipboard-arrow-right-circle_2@2x.png"));
+    setThemedIcon(m_showWhitespaceButton, QStringLiteral("eye@2x.png"));
+    setThemedIcon(m_scrollXLeftButton, QStringLiteral("arrow-xleft@2x.png"));
+    setThemedIcon(m_scrollLeftButton, QStringLiteral("arrow-left@2x.png"));
+    setThemedIcon(m_scrollRightButton, QStringLiteral("arrow-right@2x.png"));
+    setThemedIcon(m_scrollXRightButton, QStringLiteral("arrow-xright@2x.png"));
+    setThemedIcon(m_scrollTopButton, QStringLiteral("arrow-top@2x.png"));
+    setThemedIcon(m_scrollUpButton, QStringLiteral("arrow-up@2x.png"));
+    setThemedIcon(m_scrollDownButton, QStringLiteral("arrow-down@2x.png"));
+    setThemedIcon(m_scrollBottomButton, QStringLiteral("arrow-end@2x.png"));
 }
 
 int ValueDialog::rowCount() const

@@ -83,28 +83,15 @@ private slots:
         QCOMPARE(choice.keyColumns, (QList<int>{0, 2}));
     }
 
-    // A theme switch gives the Characters tools the new theme's icons (the dark theme's have a dimmed
-    // disabled state), and a new data font reaches its table.
-    void charactersViewFollowsThemeAndDataFont()
+    // A new data font reaches the Characters table, not its other controls. (Its icons follow the
+    // theme with the rest of the panel's.)
+    void charactersViewFollowsDataFont()
     {
         auto node = table(QStringLiteral("input"));
         ExplorePanelDialogs dialogs;
         QWidget parent;
-        Settings::current()->setUiTheme(UiTheme::Light);
         auto *chars = qobject_cast<CharsWidget *>(dialogs.createCharsWidget(&parent, node.get()));
         QVERIFY(chars);
-        const auto dimmedIcons = [chars] {
-            int dimmed = 0;
-            for (QToolButton *button : chars->findChildren<QToolButton *>())
-                dimmed += button->icon().availableSizes(QIcon::Disabled).isEmpty() ? 0 : 1;
-            return dimmed;
-        };
-        QCOMPARE(dimmedIcons(), 0);
-        Settings::current()->setUiTheme(UiTheme::Dark);
-        dialogs.updateCharsWidgetTheme(chars);
-        const int dark = dimmedIcons();
-        Settings::current()->setUiTheme(UiTheme::Light);
-        QVERIFY(dark >= 6);
 
         QFont font(QStringLiteral("Monospace"), 17);
         dialogs.setCharsWidgetFont(chars, font);

@@ -1,4 +1,5 @@
 #include "app/DocumentCommands.h"
+#include "app/ExplorePanelDialogs.h"
 #include "app/MainActions.h"
 #include "app/MainWindow.h"
 #include "app/ThemeCommands.h"
@@ -7,23 +8,34 @@
 #include "data/ColorText.h"
 #include "graph/GraphScene.h"
 #include "graph/Node.h"
+#include "panels/ModalDriver.h"
+#include "panels/PanelDialogs.h"
 #include "settings/Settings.h"
 #include "widgets/InterfaceHelpers.h"
+#include "widgets/ThemedIcons.h"
 
 #include "BoxCatcher.h"
 #include "ExampleWindow.h"
 #include "testmain.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
+#include <QComboBox>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QDirIterator>
 #include <QPointer>
 #include <QFile>
 #include <QPainter>
+#include <QPushButton>
 #include <QSet>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -57,6 +69,90 @@ QByteArray keyOfIcon(const QIcon &icon)
     return pixelKey(icon.pixmap(sizes.first()).toImage());
 }
 
+// An icon the panel shows, where it shows it and the themed name it was given (empty: none).
+struct ShownIcon
+{
+    QString where;
+    QIcon icon;
+    QString name;
+};
+
+// The icons of the panel's buttons and tabs, in its editors and the Characters view too.
+QList<ShownIcon> shownIcons(QWidget *panel)
+{
+    QList<ShownIcon> icons;
+    for (QAbstractButton *button : panel->findChildren<QAbstractButton *>()) {
+        icons.append({QString::fromLatin1(button->metaObject()->className()) + QLatin1Char(' ')
+                          + button->toolTip().left(40),
+                      button->icon(), themedIconName(button)});
+    }
+    for (QTabWidget *tabs : panel->findChildren<QTabWidget *>()) {
+        for (int i = 0; i < tabs->count(); ++i)
+            icons.append({QStringLiteral("tab ") + tabs->tabText(i), tabs->tabIcon(i),
+                          themedTabIconName(tabs->widget(i))});
+    }
+    return icons;
+}
+
+// What differs from the theme in force: an icon unlike themedIcon of its name, or one that only
+// the other theme's set holds.
+QStringList iconsOffTheme(QWidget *panel)
+{
+    static const QSet<QByteArray> light = keysOfSet(QStringLiteral(":/icons/light"));
+    static const QSet<QByteArray> dark = keysOfSet(QStringLiteral(":/icons/dark"));
+    const bool inDark = uiTheme() == UiTheme::Dark;
+    QStringList off;
+    for (const ShownIcon &shown : shownIcons(panel)) {
+        const QByteArray key = keyOfIcon(shown.icon);
+        if (!shown.name.isEmpty() && key != keyOfIcon(themedIcon(shown.name)))
+            off.append(shown.where + QStringLiteral(" (not ") + shown.name + QLatin1Char(')'));
+        else if (!key.isEmpty() && (inDark ? light : dark).contains(key)
+                 && !(inDark ? dark : light).contains(key))
+            off.append(shown.where + QStringLiteral(" (other theme)"));
+    }
+    return off;
+}
+
+void clickTab(QTabWidget *tabs, int index)
+{
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, Qt::NoModifier, tabs->tabBar()->tabRect(index).center());
+}
+
+// Edit > Preferences, the theme chosen in its list as a person chooses it, then OK.
+void chooseThemeInPreferences(MainWindow &window, const QString &theme)
+{
+    ModalDriver<QDialog> driver([theme](QDialog *dialog) {
+        auto *combo = dialog->findChild<QComboBox *>(QStringLiteral("m_uiThemeComboBox"));
+        auto *tabs = dialog->findChild<QTabWidget *>();
+        if (!combo || !tabs) {
+            dialog->reject();
+            return;
+        }
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (tabs->widget(i)->isAncestorOf(combo))
+                clickTab(tabs, i);
+        }
+        QTest::mouseClick(combo, Qt::LeftButton);
+        QAbstractItemView *list = combo->view();
+        if (!QTest::qWaitFor([list] { return list->isVisible(); })) {
+            dialog->reject();
+            return;
+        }
+        // The arrow keys walk the open list to the entry, Enter takes it.
+        const int entry = combo->findText(theme);
+        while (list->currentIndex().row() != entry) {
+            const int row = list->currentIndex().row();
+            QTest::keyClick(list, row < entry ? Qt::Key_Down : Qt::Key_Up);
+            if (list->currentIndex().row() == row)
+                break;
+        }
+        QTest::keyClick(list, Qt::Key_Return);
+        auto *buttons = dialog->findChild<QDialogButtonBox *>(QStringLiteral("m_buttonBox"));
+        QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    window.actions()->preferencesAction()->trigger();
+}
+
 } // namespace
 
 // The interface theme: the dark style sheet and the two icon sets.
@@ -65,6 +161,7 @@ class TstThemes : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
+    ExplorePanelDialogs m_panelDialogs;
 
     // A copy of an example document with its data, so that its runs write into the scratch folder.
     QString copyExample()
@@ -103,12 +200,36 @@ class TstThemes : public QObject
                                       + button->objectName() + QLatin1Char(' ') + button->toolTip().left(40));
     }
 
+    // Shows the example document from fresh copies of the examples, in which one order row carries
+    // a value too many: the input then has both warnings and information to show.
+    bool showDocumentWithRaggedInput(MainWindow &window, const QString &folder, const QString &document)
+    {
+        if (!copyExamples(folder))
+            return false;
+        QFile sales(QDir(folder).filePath(QStringLiteral("sales.csv")));
+        if (!sales.open(QIODevice::Append))
+            return false;
+        sales.write("SO-19999,2026-06-01,North,Mei Chen,Keyboard,1,49.00,49.00,gift\n");
+        sales.close();
+        window.resize(1400, 900);
+        window.show();
+        return QTest::qWaitForWindowExposed(&window)
+               && window.documents()->openDocument(QDir(folder).filePath(document));
+    }
+
 private slots:
     void initTestCase()
     {
         qunsetenv("MIROVANE_THEME");
         Settings::setCurrent(new Settings(m_dir.filePath(QStringLiteral("settings.ini"))));
         Settings::current()->setOpenAutoRun(AutoRunOnOpen::LeaveAutoRunEnabled);
+        // The program's Characters view, with the icons of its own tools.
+        PanelDialogs::setCurrent(&m_panelDialogs);
+    }
+
+    void cleanupTestCase()
+    {
+        PanelDialogs::setCurrent(nullptr);
     }
 
     void init()
@@ -206,6 +327,78 @@ private slots:
         window.theme()->onUpdateUITheme();
         countIcons(window, &lightOnly, &darkOnly, &lightNames);
         QCOMPARE(darkOnly, 0);
+    }
+
+    void panelIconsFollowThemeChosenInPreferences_data()
+    {
+        QTest::addColumn<QString>("document");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("kind");
+        const QString orders = QStringLiteral("large_orders.transform");
+        QTest::newRow("input with warnings and info") << orders << int(Node::InputType) << QString();
+        // Their option editors hold buttons and column choosers with icons of their own.
+        QTest::newRow("dedupe") << orders << int(Node::TransformType) << QStringLiteral("Dedupe");
+        QTest::newRow("filter") << orders << int(Node::TransformType) << QStringLiteral("Filter");
+        QTest::newRow("sort") << orders << int(Node::TransformType) << QStringLiteral("Sort");
+        QTest::newRow("output") << orders << int(Node::OutputType) << QString();
+        QTest::newRow("chart") << QStringLiteral("sales_by_region.transform") << int(Node::ChartType)
+                               << QString();
+    }
+
+    // The panel shown while the user switches the theme in Preferences, to Dark and back to Light:
+    // every icon it shows, on its buttons, in its editors and on its tabs, is the new theme's.
+    void panelIconsFollowThemeChosenInPreferences()
+    {
+        QFETCH(QString, document);
+        QFETCH(int, type);
+        QFETCH(QString, kind);
+        Settings::current()->setUiTheme(UiTheme::Light);
+        QTemporaryDir dir;
+        BoxCatcher boxes(QMessageBox::Discard);
+        MainWindow window;
+        QVERIFY(showDocumentWithRaggedInput(window, dir.path(), document));
+        window.actions()->runEverythingAction()->trigger();
+        Node *item = nullptr;
+        for (Node *node : window.scene()->nodesOfType(type)) {
+            if (kind.isEmpty() || node->documentName() == kind)
+                item = node;
+        }
+        QVERIFY(item);
+        clickItemOnCanvas(window, item);
+        QCOMPARE(window.itemPane()->shownNode(), item);
+        QWidget *panel = window.itemPane()->panelWidget();
+        QVERIFY(panel);
+        const QList<ShownIcon> named = shownIcons(panel);
+        const auto hasName = [](const ShownIcon &icon) { return !icon.name.isEmpty(); };
+        QVERIFY(std::count_if(named.begin(), named.end(), hasName) >= 15);
+        if (type == Node::InputType) {
+            // The case a user meets first: the Info tab of the input.
+            auto *tabs = panel->findChild<QTabWidget *>();
+            QVERIFY(tabs);
+            const QList<ShownIcon> icons = shownIcons(panel);
+            for (const QString &tab : {QStringLiteral("tab Warnings"), QStringLiteral("tab Info")}) {
+                const auto shown = std::find_if(icons.begin(), icons.end(),
+                                                [&tab](const ShownIcon &icon) { return icon.where == tab; });
+                QVERIFY(shown != icons.end());
+                QVERIFY2(!shown->icon.isNull(), qPrintable(tab));
+            }
+            for (int i = 0; i < tabs->count(); ++i) {
+                if (tabs->tabText(i) == QLatin1String("Info"))
+                    clickTab(tabs, i);
+            }
+            QCOMPARE(tabs->tabText(tabs->currentIndex()), QStringLiteral("Info"));
+        }
+        QVERIFY2(iconsOffTheme(panel).isEmpty(), qPrintable(iconsOffTheme(panel).join(QStringLiteral(", "))));
+
+        chooseThemeInPreferences(window, QStringLiteral("Dark"));
+        QCOMPARE(window.theme()->appliedUiTheme(), UiTheme::Dark);
+        QCOMPARE(window.itemPane()->panelWidget(), panel);
+        QVERIFY2(iconsOffTheme(panel).isEmpty(), qPrintable(iconsOffTheme(panel).join(QStringLiteral(", "))));
+
+        chooseThemeInPreferences(window, QStringLiteral("Light"));
+        QCOMPARE(window.theme()->appliedUiTheme(), UiTheme::Light);
+        QCOMPARE(window.itemPane()->panelWidget(), panel);
+        QVERIFY2(iconsOffTheme(panel).isEmpty(), qPrintable(iconsOffTheme(panel).join(QStringLiteral(", "))));
     }
 
     // The check follows the desktop, but never under a modal window.

@@ -18,6 +18,7 @@
 #include "transform/TransformSettings.h"
 #include "transforms/AllTransforms.h"
 #include "widgets/HelpRequest.h"
+#include "widgets/ThemedIcons.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -626,9 +627,13 @@ void TstTransformItemWidget::everyIconResolvesInBothThemes()
     TransformNode *node = graph.transform(raw, QPointF(0, 200), {source});
     raw->createParameters({source}, false);
     TransformItemWidget panel(nullptr, node);
-    const QHash<QAbstractButton *, QString> names = panel.iconNames();
+    QStringList names;
+    for (const QAbstractButton *button : panel.findChildren<QAbstractButton *>()) {
+        if (!themedIconName(button).isEmpty())
+            names.append(themedIconName(button));
+    }
     QVERIFY(names.size() >= 20);
-    for (const QString &name : names) {
+    for (const QString &name : qAsConst(names)) {
         QVERIFY2(QFile::exists(QStringLiteral(":/icons/light/") + name), qPrintable(name));
         QVERIFY2(QFile::exists(QStringLiteral(":/icons/dark/") + name), qPrintable(name));
     }

@@ -202,12 +202,16 @@ FilterColumnsParameterWidget::FilterColumnsParameterWidget(QWidget *parent, Para
 {
     auto *layout = editorColumnLayout(this);
     auto *row = new QHBoxLayout;
-    auto makeButton = [this, row](const QString &toolTip) { return addRowButton(this, row, toolTip); };
-    m_add = makeButton(tr("Add a filter. (%1)").arg(nativeKeyName(Qt::Key_Insert)));
-    m_remove = makeButton(tr("Remove selected filter term(s). (%1)").arg(nativeKeyName(Qt::Key_Delete)));
-    m_copy = makeButton(tr("Copy filter terms to the clipboard."));
-    m_paste = makeButton(tr("Paste in filter terms from the clipboard. Click the ? button for details."));
-    m_removeAll = makeButton(tr("Remove all filter term(s)."));
+    auto makeButton = [this, row](const char *icon, const QString &toolTip) {
+        return addRowButton(this, row, QLatin1String(icon), toolTip);
+    };
+    m_add = makeButton("add-button@2x.png", tr("Add a filter. (%1)").arg(nativeKeyName(Qt::Key_Insert)));
+    m_remove = makeButton("remove-button@2x.png",
+                          tr("Remove selected filter term(s). (%1)").arg(nativeKeyName(Qt::Key_Delete)));
+    m_copy = makeButton("clipboard-arrow-right-circle_2@2x.png", tr("Copy filter terms to the clipboard."));
+    m_paste = makeButton("clipboard-arrow-right-circle@2x.png",
+                         tr("Paste in filter terms from the clipboard. Click the ? button for details."));
+    m_removeAll = makeButton("cancel@2x.png", tr("Remove all filter term(s)."));
     row->addStretch();
     m_keepCombo = new QComboBox(this);
     m_keepCombo->addItems({tr("Keep"), tr("Remove")});
@@ -237,7 +241,6 @@ FilterColumnsParameterWidget::FilterColumnsParameterWidget(QWidget *parent, Para
 
     updateFromParameter();
     m_copy->setEnabled(m_table->rowCount() > 0);
-    updateIcons();
 
     connect(m_add, &QToolButton::clicked, m_table, &FilterColumnsTableWidget::onAdd);
     connect(m_remove, &QToolButton::clicked, m_table, &TableWidget::onDel);
@@ -301,16 +304,6 @@ bool FilterColumnsParameterWidget::isPopupOpen() const
     return (m_keepCombo->view() && m_keepCombo->view()->isVisible())
            || (m_matchCombo->view() && m_matchCombo->view()->isVisible()) || m_table->isColumnPopupOpen(0)
            || m_table->isComboPopupOpen(1);
-}
-
-void FilterColumnsParameterWidget::updateIcons()
-{
-    m_add->setIcon(themedIcon(QStringLiteral("add-button@2x.png")));
-    m_remove->setIcon(themedIcon(QStringLiteral("remove-button@2x.png")));
-    m_copy->setIcon(themedIcon(QStringLiteral("clipboard-arrow-right-circle_2@2x.png")));
-    m_paste->setIcon(themedIcon(QStringLiteral("clipboard-arrow-right-circle@2x.png")));
-    m_removeAll->setIcon(themedIcon(QStringLiteral("cancel@2x.png")));
-    m_table->updateCellIcons();
 }
 
 QVariant FilterColumnsParameterWidget::value() const

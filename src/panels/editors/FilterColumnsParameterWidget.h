@@ -58,7 +58,6 @@ public:
 
     void updateFromParameter() override;
     bool isPopupOpen() const override;
-    void updateIcons() override;
     QVariant value() const override;
 
     FilterColumnsTableWidget *table() const { return m_table; }

@@ -449,8 +449,8 @@ IfParameterWidget::IfParameterWidget(QWidget *parent, Parameter *parameter)
 {
     auto *layout = editorColumnLayout(this);
     auto *row = new QHBoxLayout;
-    auto makeButton = [this, row](const QString &text, const QString &toolTip) {
-        QToolButton *button = addRowButton(this, row, toolTip);
+    auto makeButton = [this, row](const char *icon, const QString &text, const QString &toolTip) {
+        QToolButton *button = addRowButton(this, row, QLatin1String(icon), toolTip);
         if (!text.isEmpty()) {
             button->setText(text);
             button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -458,20 +458,22 @@ IfParameterWidget::IfParameterWidget(QWidget *parent, Parameter *parameter)
         return button;
     };
     const auto native = [](const QKeySequence &keys) { return keys.toString(QKeySequence::NativeText); };
-    m_elseIf = makeButton(tr("ELSE IF"), tr("Add an ELSE IF. (%1)").arg(native(QKeySequence(Qt::Key_Insert))));
-    m_and = makeButton(tr("AND"), tr("Add an AND to an IF/ELSE IF. (%1)")
-                                      .arg(native(QKeySequence(Qt::CTRL | Qt::Key_Insert))));
-    m_up = makeButton(QString(), tr("Move selected IF/ELSE IF(s) up."));
-    m_down = makeButton(QString(), tr("Move selected IF/ELSE IF(s) down."));
-    m_delete = makeButton(QString(), tr("Remove the selected IF/ELSE IF(s) or AND(s). (%1)")
-                                         .arg(native(QKeySequence(Qt::Key_Delete))));
+    m_elseIf = makeButton("add-button@2x.png", tr("ELSE IF"),
+                          tr("Add an ELSE IF. (%1)").arg(native(QKeySequence(Qt::Key_Insert))));
+    m_and = makeButton(
+        "add-button@2x.png", tr("AND"),
+        tr("Add an AND to an IF/ELSE IF. (%1)").arg(native(QKeySequence(Qt::CTRL | Qt::Key_Insert))));
+    m_up = makeButton("arrow-up@2x.png", QString(), tr("Move selected IF/ELSE IF(s) up."));
+    m_down = makeButton("arrow-down@2x.png", QString(), tr("Move selected IF/ELSE IF(s) down."));
+    m_delete = makeButton("remove-button@2x.png", QString(),
+                          tr("Remove the selected IF/ELSE IF(s) or AND(s). (%1)")
+                              .arg(native(QKeySequence(Qt::Key_Delete))));
     row->addStretch();
     layout->addLayout(row);
     m_table = new IfTableWidget(this);
     m_table->installEventFilter(m_table);
     layout->addWidget(m_table);
     updateFromParameter();
-    updateIcons();
     connect(m_elseIf, &QToolButton::clicked, m_table, &IfTableWidget::onAddIf);
     connect(m_and, &QToolButton::clicked, m_table, &IfTableWidget::onAddAnd);
     connect(m_up, &QToolButton::clicked, m_table, &IfTableWidget::onUp);
@@ -510,16 +512,6 @@ void IfParameterWidget::updateFromParameter()
 bool IfParameterWidget::isPopupOpen() const
 {
     return m_table->isColumnPopupOpen(1) || m_table->isComboPopupOpen(2);
-}
-
-void IfParameterWidget::updateIcons()
-{
-    m_elseIf->setIcon(themedIcon(QStringLiteral("add-button@2x.png")));
-    m_and->setIcon(themedIcon(QStringLiteral("add-button@2x.png")));
-    m_up->setIcon(themedIcon(QStringLiteral("arrow-up@2x.png")));
-    m_down->setIcon(themedIcon(QStringLiteral("arrow-down@2x.png")));
-    m_delete->setIcon(themedIcon(QStringLiteral("remove-button@2x.png")));
-    m_table->updateCellIcons();
 }
 
 QVariant IfParameterWidget::value() const

@@ -73,7 +73,6 @@ public:
 
     void updateFromParameter() override;
     bool isPopupOpen() const override;
-    void updateIcons() override;
     QVariant value() const override;
 
     IfTableWidget *table() const { return m_table; }

@@ -48,11 +48,6 @@ void MultipleColumnsParameterWidget::updateFromParameter()
         listWidget()->setToolTip(p->toolTip());
 }
 
-void MultipleColumnsParameterWidget::updateIcons()
-{
-    MultipleColumnsWidget::updateIcons();
-}
-
 QVariant MultipleColumnsParameterWidget::value() const
 {
     Parameter *p = parameter();

@@ -14,7 +14,6 @@ public:
 
     void updateFromParameter() override;
     bool isPopupOpen() const override { return false; }
-    void updateIcons() override;
     QVariant value() const override;
 
     // Flips the ticks of these 0-based positions; commits nothing.

@@ -39,7 +39,6 @@ public:
     virtual void updateFromParameter() = 0;
     // A drop-down list, pop-up or cell editor of the editor is open.
     virtual bool isPopupOpen() const = 0;
-    virtual void updateIcons() = 0;
     // The edited value in the Parameter's value form for its kind.
     virtual QVariant value() const = 0;
 

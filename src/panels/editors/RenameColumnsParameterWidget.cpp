@@ -385,19 +385,21 @@ RenameColumnsParameterWidget::RenameColumnsParameterWidget(QWidget *parent, Para
 {
     auto *layout = editorColumnLayout(this);
     auto *row = new QHBoxLayout;
-    const QStringList toolTips{
-        tr("Set all to lower case."),
-        tr("Set all to upper case."),
-        tr("Set all to title case (first letter of each word upper case, rest lower case)."),
-        tr("Replace space characters with underscores."),
-        tr("Replace text in names."),
-        tr("Add a prefix or suffix to all names."),
-        tr("Make all names unique by adding '-2', '-3' etc to duplicates."),
-        tr("Reset all to original name."),
-        tr("Copy new names to the clipboard."),
-        tr("Paste in new names from the clipboard. Click the ? button for details.")};
-    for (const QString &toolTip : toolTips)
-        m_buttons.append(addRowButton(this, row, toolTip));
+    const QList<QPair<const char *, QString>> buttons{
+        {"lower@2x.png", tr("Set all to lower case.")},
+        {"upper@2x.png", tr("Set all to upper case.")},
+        {"title@2x.png",
+         tr("Set all to title case (first letter of each word upper case, rest lower case).")},
+        {"space-to-underscore@2x.png", tr("Replace space characters with underscores.")},
+        {"replace@2x.png", tr("Replace text in names.")},
+        {"prefix@2x.png", tr("Add a prefix or suffix to all names.")},
+        {"fingerprint@2x.png", tr("Make all names unique by adding '-2', '-3' etc to duplicates.")},
+        {"refresh@2x.png", tr("Reset all to original name.")},
+        {"clipboard-arrow-right-circle_2@2x.png", tr("Copy new names to the clipboard.")},
+        {"clipboard-arrow-right-circle@2x.png",
+         tr("Paste in new names from the clipboard. Click the ? button for details.")}};
+    for (const auto &button : buttons)
+        m_buttons.append(addRowButton(this, row, QLatin1String(button.first), button.second));
     m_copy = m_buttons.at(8);
     m_filter = new DelayedFilterEdit(this, tr("Filter columns"), true);
     QSizePolicy policy = m_filter->sizePolicy();
@@ -410,7 +412,6 @@ RenameColumnsParameterWidget::RenameColumnsParameterWidget(QWidget *parent, Para
     row->addWidget(m_filter);
     row->addStretch();
     layout->addLayout(row);
-    updateIcons();
     m_table = new RenameColumnsTableWidget(this);
     m_table->setToolTip(tr("Change the name of columns in the right column of the table."));
     m_table->installEventFilter(m_table);
@@ -452,23 +453,6 @@ void RenameColumnsParameterWidget::updateFromParameter()
             button->setEnabled(editable);
     }
     m_copy->setEnabled(m_table->rowCount() > 0);
-}
-
-void RenameColumnsParameterWidget::updateIcons()
-{
-    const QStringList icons{QStringLiteral("lower@2x.png"),
-                            QStringLiteral("upper@2x.png"),
-                            QStringLiteral("title@2x.png"),
-                            QStringLiteral("space-to-underscore@2x.png"),
-                            QStringLiteral("replace@2x.png"),
-                            QStringLiteral("prefix@2x.png"),
-                            QStringLiteral("fingerprint@2x.png"),
-                            QStringLiteral("refresh@2x.png"),
-                            QStringLiteral("clipboard-arrow-right-circle_2@2x.png"),
-                            QStringLiteral("clipboard-arrow-right-circle@2x.png")};
-    for (int i = 0; i < m_buttons.size(); ++i)
-        m_buttons.at(i)->setIcon(themedIcon(icons.at(i)));
-    styleSearchLineEdit(m_filter);
 }
 
 QVariant RenameColumnsParameterWidget::value() const

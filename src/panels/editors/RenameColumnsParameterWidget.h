@@ -88,7 +88,6 @@ public:
 
     void updateFromParameter() override;
     bool isPopupOpen() const override { return false; }
-    void updateIcons() override;
     QVariant value() const override;
 
     RenameColumnsTableWidget *table() const { return m_table; }

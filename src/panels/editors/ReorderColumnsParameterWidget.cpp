@@ -28,23 +28,24 @@ ReorderColumnsParameterWidget::ReorderColumnsParameterWidget(QWidget *parent, Pa
     setSizePolicy(policy);
     auto *layout = editorColumnLayout(this);
     auto *row = new QHBoxLayout;
-    auto makeButton = [this, row](const QString &toolTip) { return addRowButton(this, row, toolTip); };
+    auto makeButton = [this, row](const char *icon, const QString &toolTip) {
+        return addRowButton(this, row, QLatin1String(icon), toolTip);
+    };
     const QKeySequence topKey(Qt::ALT | Qt::Key_Up);
     const QKeySequence bottomKey(Qt::ALT | Qt::Key_Down);
-    m_top = makeButton(tr("Move selected column(s) first in column order. (%1)")
+    m_top = makeButton("arrow-top@2x.png", tr("Move selected column(s) first in column order. (%1)")
                            .arg(topKey.toString(QKeySequence::NativeText)));
     m_top->setShortcut(topKey);
-    m_up = makeButton(tr("Move selected column(s) up column order."));
-    m_down = makeButton(tr("Move selected column(s) down column order."));
-    m_bottom = makeButton(tr("Move selected column(s) last in column order (%1).")
+    m_up = makeButton("arrow-up@2x.png", tr("Move selected column(s) up column order."));
+    m_down = makeButton("arrow-down@2x.png", tr("Move selected column(s) down column order."));
+    m_bottom = makeButton("arrow-end@2x.png", tr("Move selected column(s) last in column order (%1).")
                               .arg(bottomKey.toString(QKeySequence::NativeText)));
     m_bottom->setShortcut(bottomKey);
-    m_sortAscending = makeButton(tr("Sort columns in ascending order of name."));
-    m_sortDescending = makeButton(tr("Sort columns in descending order of name."));
-    m_reset = makeButton(tr("Reset column order to original."));
+    m_sortAscending = makeButton("sort-down@2x.png", tr("Sort columns in ascending order of name."));
+    m_sortDescending = makeButton("sort-up@2x.png", tr("Sort columns in descending order of name."));
+    m_reset = makeButton("refresh@2x.png", tr("Reset column order to original."));
     row->addStretch();
     layout->addLayout(row);
-    updateIcons();
     m_list = new ReorderListWidget(this);
     m_list->setToolTip(tr("Drag columns to re-order."));
     layout->addWidget(m_list);
@@ -126,17 +127,6 @@ void ReorderColumnsParameterWidget::updateFromParameter()
 bool ReorderColumnsParameterWidget::isPopupOpen() const
 {
     return QApplication::mouseButtons() != Qt::NoButton;
-}
-
-void ReorderColumnsParameterWidget::updateIcons()
-{
-    m_top->setIcon(themedIcon(QStringLiteral("arrow-top@2x.png")));
-    m_up->setIcon(themedIcon(QStringLiteral("arrow-up@2x.png")));
-    m_down->setIcon(themedIcon(QStringLiteral("arrow-down@2x.png")));
-    m_bottom->setIcon(themedIcon(QStringLiteral("arrow-end@2x.png")));
-    m_sortAscending->setIcon(themedIcon(QStringLiteral("sort-down@2x.png")));
-    m_sortDescending->setIcon(themedIcon(QStringLiteral("sort-up@2x.png")));
-    m_reset->setIcon(themedIcon(QStringLiteral("refresh@2x.png")));
 }
 
 QVariant ReorderColumnsParameterWidget::value() const

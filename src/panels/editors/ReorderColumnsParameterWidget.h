@@ -20,7 +20,6 @@ public:
 
     void updateFromParameter() override;
     bool isPopupOpen() const override;
-    void updateIcons() override;
     QVariant value() const override;
 
     ReorderListWidget *listWidget() const { return m_list; }

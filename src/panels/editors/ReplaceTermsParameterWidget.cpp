@@ -170,18 +170,20 @@ ReplaceTermsParameterWidget::ReplaceTermsParameterWidget(QWidget *parent, Parame
 {
     auto *layout = editorColumnLayout(this);
     auto *row = new QHBoxLayout;
-    const QStringList toolTips{tr("Add a replace term. (%1)").arg(nativeKeyName(Qt::Key_Insert)),
-                               tr("Move selected replace term(s) up."),
-                               tr("Move selected replace term(s) down."),
-                               tr("Remove selected replace term(s). (%1)").arg(nativeKeyName(Qt::Key_Delete)),
-                               tr("Copy replacement terms to the clipboard."),
-                               tr("Paste in replacement terms from the clipboard. Click the ? button for details."),
-                               tr("Remove all replacement term(s).")};
-    for (const QString &toolTip : toolTips)
-        m_buttons.append(addRowButton(this, row, toolTip));
+    const QList<QPair<const char *, QString>> buttons{
+        {"add-button@2x.png", tr("Add a replace term. (%1)").arg(nativeKeyName(Qt::Key_Insert))},
+        {"arrow-up@2x.png", tr("Move selected replace term(s) up.")},
+        {"arrow-down@2x.png", tr("Move selected replace term(s) down.")},
+        {"remove-button@2x.png",
+         tr("Remove selected replace term(s). (%1)").arg(nativeKeyName(Qt::Key_Delete))},
+        {"clipboard-arrow-right-circle_2@2x.png", tr("Copy replacement terms to the clipboard.")},
+        {"clipboard-arrow-right-circle@2x.png",
+         tr("Paste in replacement terms from the clipboard. Click the ? button for details.")},
+        {"cancel@2x.png", tr("Remove all replacement term(s).")}};
+    for (const auto &button : buttons)
+        m_buttons.append(addRowButton(this, row, QLatin1String(button.first), button.second));
     row->addStretch();
     layout->addLayout(row);
-    updateIcons();
     m_table = new ReplaceTableWidget(this);
     layout->addWidget(m_table);
     if (parameter) {
@@ -223,19 +225,6 @@ void ReplaceTermsParameterWidget::updateFromParameter()
 bool ReplaceTermsParameterWidget::isPopupOpen() const
 {
     return m_table->isComboPopupOpen(0);
-}
-
-void ReplaceTermsParameterWidget::updateIcons()
-{
-    const QStringList icons{QStringLiteral("add-button@2x.png"),
-                            QStringLiteral("arrow-up@2x.png"),
-                            QStringLiteral("arrow-down@2x.png"),
-                            QStringLiteral("remove-button@2x.png"),
-                            QStringLiteral("clipboard-arrow-right-circle_2@2x.png"),
-                            QStringLiteral("clipboard-arrow-right-circle@2x.png"),
-                            QStringLiteral("cancel@2x.png")};
-    for (int i = 0; i < m_buttons.size(); ++i)
-        m_buttons.at(i)->setIcon(themedIcon(icons.at(i)));
 }
 
 QVariant ReplaceTermsParameterWidget::value() const

@@ -47,7 +47,6 @@ public:
 
     void updateFromParameter() override;
     bool isPopupOpen() const override;
-    void updateIcons() override;
     QVariant value() const override;
 
     ReplaceTableWidget *table() const { return m_table; }

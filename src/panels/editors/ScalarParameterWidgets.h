@@ -28,7 +28,6 @@ public:
     using ParameterWidget::ParameterWidget;
 
     bool isPopupOpen() const override { return false; }
-    void updateIcons() override {}
 
 protected:
     // The refill of an editor that is one control: the pending document value goes to the option

@@ -4,6 +4,7 @@
 #include "data/SignalsBlocker.h"
 #include "transform/Parameter.h"
 #include "widgets/InterfaceHelpers.h"
+#include "widgets/ThemedIcons.h"
 #include "widgets/SingleColumnFilteredWidget.h"
 
 #include <QHBoxLayout>
@@ -25,7 +26,7 @@ ScriptWidget::ScriptWidget(QWidget *parent) : QWidget(parent)
     m_expandToolButton = new QToolButton(this);
     m_expandToolButton->setText(QStringLiteral("..."));
     m_expandToolButton->setCheckable(true);
-    m_expandToolButton->setIcon(themedIcon(QStringLiteral("expand@2x.png")));
+    setThemedIcon(m_expandToolButton, QStringLiteral("expand@2x.png"));
     m_expandToolButton->setToolTip(tr("Expand scripting area."));
     top->addWidget(m_label);
     top->addStretch();
@@ -135,12 +136,6 @@ void ScriptParameterWidget::updateFromParameter()
 bool ScriptParameterWidget::isPopupOpen() const
 {
     return m_columnValueComboBox->isPopupOpen();
-}
-
-void ScriptParameterWidget::updateIcons()
-{
-    m_expandToolButton->setIcon(themedIcon(QStringLiteral("expand@2x.png")));
-    m_columnValueComboBox->updateIcons();
 }
 
 QVariant ScriptParameterWidget::value() const

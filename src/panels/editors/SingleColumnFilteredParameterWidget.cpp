@@ -11,7 +11,6 @@ SingleColumnFilteredParameterWidget::SingleColumnFilteredParameterWidget(QWidget
     : SingleColumnFilteredWidget(parent, false), ParameterWidget(parameter)
 {
     updateFromParameter();
-    SingleColumnFilteredWidget::updateIcons();
     connect(this, &SingleColumnFilteredWidget::currentIndexChanged, this, [this] { commitValue(); });
 }
 
@@ -45,11 +44,6 @@ void SingleColumnFilteredParameterWidget::updateFromParameter()
 bool SingleColumnFilteredParameterWidget::isPopupOpen() const
 {
     return SingleColumnFilteredWidget::isPopupOpen();
-}
-
-void SingleColumnFilteredParameterWidget::updateIcons()
-{
-    SingleColumnFilteredWidget::updateIcons();
 }
 
 QVariant SingleColumnFilteredParameterWidget::value() const

@@ -14,6 +14,5 @@ public:
 
     void updateFromParameter() override;
     bool isPopupOpen() const override;
-    void updateIcons() override;
     QVariant value() const override;
 };

@@ -114,12 +114,16 @@ SortColumnsParameterWidget::SortColumnsParameterWidget(QWidget *parent, Paramete
     upperLevel[0] = upperLevel.at(0).toUpper();
     auto *layout = editorColumnLayout(this);
     auto *row = new QHBoxLayout;
-    auto makeButton = [this, row](const QString &toolTip) { return addRowButton(this, row, toolTip); };
-    m_add = makeButton(tr("Add a %1 level. (%2)").arg(level, nativeKeyName(Qt::Key_Insert)));
-    m_up = makeButton(tr("Move selected %1 levels up.").arg(level));
-    m_down = makeButton(tr("Move selected %1 levels down.").arg(level));
-    m_remove = makeButton(tr("Remove selected %1 levels. (%2)").arg(level, nativeKeyName(Qt::Key_Delete)));
-    m_removeAll = makeButton(tr("Remove all %1 levels.").arg(level));
+    auto makeButton = [this, row](const char *icon, const QString &toolTip) {
+        return addRowButton(this, row, QLatin1String(icon), toolTip);
+    };
+    m_add =
+        makeButton("add-button@2x.png", tr("Add a %1 level. (%2)").arg(level, nativeKeyName(Qt::Key_Insert)));
+    m_up = makeButton("arrow-up@2x.png", tr("Move selected %1 levels up.").arg(level));
+    m_down = makeButton("arrow-down@2x.png", tr("Move selected %1 levels down.").arg(level));
+    m_remove = makeButton("remove-button@2x.png",
+                          tr("Remove selected %1 levels. (%2)").arg(level, nativeKeyName(Qt::Key_Delete)));
+    m_removeAll = makeButton("cancel@2x.png", tr("Remove all %1 levels.").arg(level));
     row->addStretch();
     layout->addLayout(row);
     m_table = new SortColumnsTableWidget(this, kind);
@@ -129,7 +133,6 @@ SortColumnsParameterWidget::SortColumnsParameterWidget(QWidget *parent, Paramete
     if (isPivot(kind))
         m_table->setMaximumHeight(m_table->preferredHeight());
     updateFromParameter();
-    updateIcons();
     connect(m_add, &QToolButton::clicked, m_table, &SortColumnsTableWidget::onAdd);
     connect(m_up, &QToolButton::clicked, m_table, &TableWidget::onUp);
     connect(m_down, &QToolButton::clicked, m_table, &TableWidget::onDown);
@@ -172,16 +175,6 @@ void SortColumnsParameterWidget::updateFromParameter()
 bool SortColumnsParameterWidget::isPopupOpen() const
 {
     return m_table->isColumnPopupOpen(0) || m_table->isComboPopupOpen(1);
-}
-
-void SortColumnsParameterWidget::updateIcons()
-{
-    m_add->setIcon(themedIcon(QStringLiteral("add-button@2x.png")));
-    m_up->setIcon(themedIcon(QStringLiteral("arrow-up@2x.png")));
-    m_down->setIcon(themedIcon(QStringLiteral("arrow-down@2x.png")));
-    m_remove->setIcon(themedIcon(QStringLiteral("remove-button@2x.png")));
-    m_removeAll->setIcon(themedIcon(QStringLiteral("cancel@2x.png")));
-    m_table->updateCellIcons();
 }
 
 QVariant SortColumnsParameterWidget::value() const

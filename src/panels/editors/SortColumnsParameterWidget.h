@@ -50,7 +50,6 @@ public:
 
     void updateFromParameter() override;
     bool isPopupOpen() const override;
-    void updateIcons() override;
     QVariant value() const override;
 
     SortColumnsTableWidget *table() const { return m_table; }

@@ -80,6 +80,5 @@ public:
 
     void updateFromParameter() override;
     bool isPopupOpen() const override { return SplitRowsWidget::isPopupOpen(); }
-    void updateIcons() override {}
     QVariant value() const override;
 };

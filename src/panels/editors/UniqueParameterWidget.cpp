@@ -211,12 +211,6 @@ bool UniqueParameterWidget::isPopupOpen() const
            || (m_optionCombo->view() && m_optionCombo->view()->isVisible()) || m_table->isComboPopupOpen(1);
 }
 
-void UniqueParameterWidget::updateIcons()
-{
-    styleSearchLineEdit(m_filter);
-    update();
-}
-
 QVariant UniqueParameterWidget::value() const
 {
     UniqueColumnOptions options;

@@ -38,7 +38,6 @@ public:
 
     void updateFromParameter() override;
     bool isPopupOpen() const override;
-    void updateIcons() override;
     QVariant value() const override;
 
     UniqueTableWidget *table() const { return m_table; }

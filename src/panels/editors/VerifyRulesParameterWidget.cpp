@@ -11,6 +11,7 @@
 #include "widgets/DelayedFilterEdit.h"
 #include "widgets/HighlightEmptyLineEdit.h"
 #include "widgets/InterfaceHelpers.h"
+#include "widgets/ThemedIcons.h"
 #include "widgets/UpdateBlocker.h"
 #include "widgets/WaitCursor.h"
 
@@ -710,12 +711,6 @@ bool VerifyRulesWidget::isPopupOpen() const
     return combo && combo->view() && combo->view()->isVisible();
 }
 
-void VerifyRulesWidget::updateIcons()
-{
-    if (m_filter)
-        styleSearchLineEdit(m_filter);
-}
-
 bool VerifyRulesWidget::eventFilter(QObject *watched, QEvent *event)
 {
     if (isUserInteraction(event))
@@ -764,10 +759,13 @@ VerifyRulesParameterWidget::VerifyRulesParameterWidget(QWidget *parent, Paramete
     auto *layout = editorColumnLayout(this);
     auto *row = new QHBoxLayout;
     m_expand = new QToolButton(this);
+    setThemedIcon(m_expand, QStringLiteral("expand-tree@2x.png"));
     m_expand->setToolTip(tr("Expand all.\nCould be slow if there are many columns."));
     m_collapse = new QToolButton(this);
+    setThemedIcon(m_collapse, QStringLiteral("contract-tree@2x.png"));
     m_collapse->setToolTip(tr("Collapse so that rules are hidden."));
     m_uncheck = new QToolButton(this);
+    setThemedIcon(m_uncheck, QStringLiteral("uncheck@2x.png"));
     m_uncheck->setToolTip(tr("Uncheck all."));
     m_countLabel = new QLabel(this);
     m_countLabel->setToolTip(tr("The total number of dataset and column rules active."));
@@ -779,9 +777,15 @@ VerifyRulesParameterWidget::VerifyRulesParameterWidget(QWidget *parent, Paramete
     layout->addLayout(row);
     m_tree = new VerifyRulesWidget(this);
     m_tree->installEventFilter(m_tree);
+    // The dark theme draws the check boxes with its own image. The light theme keeps the platform's:
+    // rows are 40 pixels high through the tree's delegate, and a style sheet on the tree would make
+    // every rule editor in it polish through the slower style sheet style.
+    setDarkThemeStyleSheet(m_tree,
+                           QStringLiteral("QTreeWidget::indicator:unchecked{border:1px solid silver;}"
+                                          "QTreeWidget::indicator:checked{border:1px solid silver;image: "
+                                          "url(:/icons/dark/check.png);}QTreeWidget::item{height:40px;}"));
     layout->addWidget(m_tree);
     updateFromParameter();
-    updateIcons();
     connect(m_expand, &QToolButton::clicked, this, &VerifyRulesParameterWidget::onExpandAll);
     connect(m_collapse, &QToolButton::clicked, this, &VerifyRulesParameterWidget::onCollapseAll);
     connect(m_uncheck, &QToolButton::clicked, this, &VerifyRulesParameterWidget::onUncheckAll);
@@ -817,24 +821,6 @@ void VerifyRulesParameterWidget::updateFromParameter()
 bool VerifyRulesParameterWidget::isPopupOpen() const
 {
     return m_tree->isPopupOpen();
-}
-
-void VerifyRulesParameterWidget::updateIcons()
-{
-    m_expand->setIcon(themedIcon(QStringLiteral("expand-tree@2x.png")));
-    m_collapse->setIcon(themedIcon(QStringLiteral("contract-tree@2x.png")));
-    m_uncheck->setIcon(themedIcon(QStringLiteral("uncheck@2x.png")));
-    m_tree->updateIcons();
-    if (uiTheme() == UiTheme::Dark) {
-        m_tree->setStyleSheet(QStringLiteral(
-            "QTreeWidget::indicator:unchecked{border:1px solid silver;}QTreeWidget::indicator:checked{border:1px solid "
-            "silver;image: url(:/icons/dark/check.png);}QTreeWidget::item{height:40px;}"));
-    } else {
-        // Rows are 40 pixels high through the tree's delegate: a style sheet on the tree would make
-        // every rule editor in it polish through the slower style sheet style.
-        m_tree->setStyleSheet(QString());
-    }
-    update();
 }
 
 QVariant VerifyRulesParameterWidget::value() const

@@ -44,7 +44,6 @@ public:
     // Gives every column its rule names and editors, then expands everything.
     void expandEverything();
     bool isPopupOpen() const;
-    void updateIcons();
     bool noRuleActive() const { return m_noRuleActive; }
 
     QTreeWidgetItem *datasetNode() const { return m_datasetNode; }
@@ -124,7 +123,6 @@ public:
 
     void updateFromParameter() override;
     bool isPopupOpen() const override;
-    void updateIcons() override;
     QVariant value() const override;
 
     VerifyRulesWidget *tree() const { return m_tree; }
