@@ -175,6 +175,14 @@ struct GroupAhead::UnreadCell
     QString text;
 };
 
+// Of every kept column whose cells a part may find kept already (the largest and smallest, the
+// first filled), by group: the number or date kept and whether one was (empty for the others).
+struct GroupAhead::KeptSoFar
+{
+    std::vector<std::vector<double>> values;
+    std::vector<std::vector<char>> any;
+};
+
 // What a part kept of a kept column's cells, by group: the row of the cell kept (-1: none), the
 // number or date kept, and how many were not empty; once its rows are grouped, the texts of the
 // cells kept. A column whose type was not yet told when the part began keeps its cells not empty
@@ -305,6 +313,7 @@ void GroupAhead::group(const RowPlaces &rows, qint64 from, qint64 to, PartGroups
     QString scratch;
     CellView keyCell;
     const KeptReads keptReads = keptReadsOfPart(part);
+    const std::shared_ptr<const KeptSoFar> keptSoFar = part.kept.empty() ? nullptr : knownKept();
     size_t at = 0;
     for (qint64 r = from; r < to; ++r, at += summed) {
         rows.prefetch(r, to);
@@ -361,18 +370,39 @@ void GroupAhead::group(const RowPlaces &rows, qint64 from, qint64 to, PartGroups
             part.firstNotNumbers.emplace_back(qint64(at / summed), cell.toString());
         ++part.notNumbers;
     }
-    // The texts of the cells kept, once a group's last row is known: each copied once.
+    keptTexts(rows, keptReads, keptSoFar.get(), part);
+}
+
+void GroupAhead::keptTexts(const RowPlaces &rows, const KeptReads &reads, const KeptSoFar *soFar,
+                           PartGroups &part) const
+{
+    // The texts of the cells kept, once a group's last row is known: each copied once, and none
+    // that the groups so far already hold as far (a cell no further than the largest kept, a first
+    // filled cell where there is one), which would not be taken. Copied on this thread and let go
+    // on the one that folds, they would cost the read's own rows their room.
     for (size_t k = 0; k < part.kept.size(); ++k) {
+        const KeptCells &rule = m_grouping.kept[k];
         PartKept &kept = part.kept[k];
-        const int column = m_grouping.kept[k].column;
-        if (kept.untold || m_grouping.kept[k].rule == KeptCells::Filled)
+        if (kept.untold || rule.rule == KeptCells::Filled)
             continue;
+        const bool dates = !reads.formats[k].isEmpty();
         kept.texts.resize(kept.rowOf.size());
         for (size_t g = 0; g < kept.rowOf.size(); ++g) {
             if (kept.rowOf[g] < 0)
                 continue;
+            const int known = part.known[g];
+            if (soFar && known >= 0 && size_t(known) < soFar->any[k].size()) {
+                const bool any = soFar->any[k][size_t(known)];
+                const bool taken = rule.isExtreme() ? replaces(rule.rule == KeptCells::Largest, dates, kept.values[g],
+                                                               soFar->values[k][size_t(known)], any)
+                                                    : rule.rule != KeptCells::FirstFilled || !any;
+                if (!taken) {
+                    kept.rowOf[g] = -1;
+                    continue;
+                }
+            }
             const RowView row = rows.view(kept.rowOf[g]);
-            kept.texts[g] = column < row.size() ? row.at(column).toString() : QString();
+            kept.texts[g] = rule.column < row.size() ? row.at(rule.column).toString() : QString();
         }
     }
 }
@@ -468,7 +498,7 @@ void GroupAhead::takeRows(RowList &held, RowList &rows, Part *given, int width)
             m_rowsTaken += part->rows;
             m_rowsRead += part->read;
         } else {
-            makeAndGroup(rows, from);
+            makeAndGroup(rows, from, m_width.load());
         }
         rows.takeRead();
         judgeGroups();
@@ -541,14 +571,16 @@ int GroupAhead::startChain(RowList &held, RowList &rows, int width)
     // would cost more room than growing the rows).
     constexpr int mostRoom = 64;
     m_rowRoom = std::clamp(names.size() - width, 0, mostRoom);
-    // Only now may the parts read on other threads make their rows.
-    m_width.store(width);
     m_started = true;
-    // Rows held besides the first go first; the read keeps the first alone.
+    // Rows held besides the first go first; the read keeps the first alone. They are grouped
+    // before any part read on another thread makes its rows, so that those find the kept columns
+    // typed where the first rows type them, and need not hold their cells apart.
     if (held.size() > 1) {
-        makeAndGroup(held, 1);
+        makeAndGroup(held, 1, width);
         held.removeRows(1, held.size());
     }
+    // Only now may the parts read on other threads make their rows.
+    m_width.store(width);
     return from;
 }
 
@@ -569,18 +601,17 @@ int GroupAhead::startNext(RowList &held, RowList &rows, int width)
     const QStringList first = held.view(0).toList();
     if (!m_isHeader(first) || !m_takesNames(namesRead(first, true, width)))
         throw Abandoned();
-    m_width.store(width);
     m_started = true;
     if (held.size() > 1) {
-        makeAndGroup(held, 1);
+        makeAndGroup(held, 1, width);
         held.removeRows(1, held.size());
     }
+    m_width.store(width);
     return from;
 }
 
-void GroupAhead::makeAndGroup(RowList &rows, int from)
+void GroupAhead::makeAndGroup(RowList &rows, int from, int madeOf)
 {
-    const int madeOf = m_width.load();
     const qint64 count = rows.size() - from;
     if (count <= 0)
         return;
@@ -631,7 +662,7 @@ void GroupAhead::fold(PartGroups &part)
         if (m_grouping.tellsCells)
             groups.filled[size_t(target)] += part.filled[g];
     }
-    shareKnownGroups();
+    const bool shared = shareKnownGroups();
     if (m_grouping.tellsCells) {
         for (const auto &cell : part.firstNotNumbers) {
             if (groups.firstNotNumbers.size() < size_t(m_grouping.textsListed))
@@ -642,6 +673,7 @@ void GroupAhead::fold(PartGroups &part)
     groups.rows += part.rows;
     for (size_t k = 0; k < part.kept.size(); ++k)
         foldKept(k, part.kept[k], groupOf, firstRow);
+    shareKeptSoFar(shared);
     const size_t summed = m_grouping.summed.size();
     if (summed == 0)
         return;
@@ -663,18 +695,56 @@ std::shared_ptr<const QHash<QString, int>> GroupAhead::knownGroups() const
     return m_known;
 }
 
-void GroupAhead::shareKnownGroups()
+bool GroupAhead::shareKnownGroups()
 {
     // Each share costs a copy of the table at the next group added: shared as it grows by an
     // eighth, the copies add up to a few times its size, and the groups a part does not find
     // stay few.
     const int count = m_groupOfKey.size();
     if (count == m_knownCount || count - m_knownCount < std::max(1, m_knownCount / 8))
-        return;
+        return false;
     auto known = std::make_shared<const QHash<QString, int>>(m_groupOfKey);
     const std::lock_guard<std::mutex> lock(m_knownMutex);
     m_known = std::move(known);
     m_knownCount = count;
+    return true;
+}
+
+std::shared_ptr<const GroupAhead::KeptSoFar> GroupAhead::knownKept() const
+{
+    const std::lock_guard<std::mutex> lock(m_knownMutex);
+    return m_keptSoFar;
+}
+
+void GroupAhead::shareKeptSoFar(bool groupsShared)
+{
+    // The cells kept move on with every part: shared after each while that is a small copy, else
+    // with the groups known.
+    constexpr size_t smallCopy = 1 << 16;
+    size_t cells = 0;
+    for (size_t k = 0; k < m_grouping.kept.size(); ++k) {
+        const KeptCells::Rule rule = m_grouping.kept[k].rule;
+        if (rule == KeptCells::Largest || rule == KeptCells::Smallest || rule == KeptCells::FirstFilled)
+            cells += m_groups->firstRows.size();
+    }
+    if (cells == 0 || (!groupsShared && cells > smallCopy))
+        return;
+    auto soFar = std::make_shared<KeptSoFar>();
+    soFar->values.resize(m_grouping.kept.size());
+    soFar->any.resize(m_grouping.kept.size());
+    for (size_t k = 0; k < m_grouping.kept.size(); ++k) {
+        const KeptCells &rule = m_grouping.kept[k];
+        const KeptColumn &kept = m_groups->kept[k];
+        if (!rule.isExtreme() && rule.rule != KeptCells::FirstFilled)
+            continue;
+        if (rule.isExtreme())
+            soFar->values[k] = kept.values;
+        soFar->any[k].reserve(kept.texts.size());
+        for (const QString &text : kept.texts)
+            soFar->any[k].push_back(text.isNull() ? 0 : 1);
+    }
+    const std::lock_guard<std::mutex> lock(m_knownMutex);
+    m_keptSoFar = std::move(soFar);
 }
 
 void GroupAhead::groupRows(RowList &rows, int from, int to)

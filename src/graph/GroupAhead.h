@@ -84,6 +84,7 @@ public:
 private:
     struct UnreadCell;
     struct PartKept;
+    struct KeptSoFar;
     // How a part reads the cells of the kept columns, by kept column: the date format (empty:
     // numbers, or not yet typed), and where a number is read for a summed column too (-1: none).
     struct KeptReads
@@ -96,6 +97,12 @@ private:
     // rows, index its place among those grouped in the part, at its first number.
     void keep(const RowView &row, qint64 r, qint64 index, int g, size_t at, const KeptReads &reads,
               const NumberReader &reader, PartGroups &part) const;
+    // Copies the texts of the cells a part kept that its fold may take (soFar: what the groups
+    // kept when the part began, null for nothing).
+    void keptTexts(const RowPlaces &rows, const KeptReads &reads, const KeptSoFar *soFar, PartGroups &part) const;
+    // What the groups kept so far, as last shared with the parts (null before), and its share.
+    std::shared_ptr<const KeptSoFar> knownKept() const;
+    void shareKeptSoFar(bool groupsShared);
     // A new group's start in every kept column.
     void addKeptGroup();
     // Adds what a part kept of kept column k (its groups' places among all given) to the groups.
@@ -116,15 +123,16 @@ private:
     int startChain(RowList &held, RowList &rows, int width);
     // With a chain, a read after the first: as startChain, once its names are known.
     int startNext(RowList &held, RowList &rows, int width);
-    // Makes the rows from that one on through the chain, ranges of them on the cores, and adds
-    // their groups in order.
-    void makeAndGroup(RowList &rows, int from);
+    // Makes the rows from that one on through the chain, each as wide as madeOf first, ranges of
+    // them on the cores, and adds their groups in order.
+    void makeAndGroup(RowList &rows, int from, int madeOf);
     // Abandons the read where the first rows made nearly as many groups.
     void judgeGroups();
     // The groups known so far by their keys, as last shared with the parts (null before).
     std::shared_ptr<const QHash<QString, int>> knownGroups() const;
-    // Shares the groups known with the parts grouped next, once enough were added since.
-    void shareKnownGroups();
+    // Shares the groups known with the parts grouped next, once enough were added since: true
+    // where it did.
+    bool shareKnownGroups();
     // Rows not worth a thread of their own.
     static constexpr qint64 rowsPerRange = 2048;
 
@@ -153,6 +161,7 @@ private:
     mutable std::mutex m_knownMutex;
     std::shared_ptr<const QHash<QString, int>> m_known;
     int m_knownCount = 0;
+    std::shared_ptr<const KeptSoFar> m_keptSoFar;
     std::unique_ptr<RowChain> m_chain;
     // With a chain, the width of the rows made of, once it started; -1 until then.
     std::atomic<int> m_width{-1};
