@@ -1,9 +1,12 @@
 #pragma once
 
+#include "document/DocumentReader.h"
 #include "document/DocumentWriter.h"
+#include "graph/BatchSettings.h"
 #include "graph/GraphScene.h"
 #include "graph/TransformNode.h"
 #include "io/DelimitedReader.h"
+#include "settings/Settings.h"
 #include "transform/Parameter.h"
 #include "transform/Transform.h"
 #include "transform/TransformRegistry.h"
@@ -76,6 +79,21 @@ inline TransformNode *addKindAsRead(GraphScene &scene, const TransformRegistry &
             parameter->setPending(option.second, DocumentWriter::FormatVersion);
     }
     return node;
+}
+
+// Reads the document at path onto the scene as the program opens it, its kinds made by the
+// registry; false, with a warning saying why, where it cannot.
+inline bool readDocumentInto(GraphScene &scene, const QString &path, const TransformRegistry &registry)
+{
+    DocumentReader::Services services;
+    services.registry = &registry;
+    services.settings = Settings::current();
+    BatchSettings batch;
+    DocumentReader::Result result;
+    if (DocumentReader::readDocument(&scene, path, &batch, services, &result))
+        return true;
+    qWarning("%s", qPrintable(result.errorMessage));
+    return false;
 }
 
 // Every file of the folder, hidden ones too, with its bytes.

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the program's documents of the four everyday jobs: j1.transform .. j4.transform.
+"""Writes the program's documents of the everyday jobs: j1.transform .. j7.transform.
 
   j1  Pivot: sum of income over country and age (country down, ages across), no totals
   j2  Calculate income / age, then Concat Cols first and last with a space
@@ -10,6 +10,9 @@
   j6  Stack people with a second file of the same columns (people2), Copy Cols of age and
       income, Unique by country with four aggregates (sum and average of income and of age)
       and the count, Remove Cols, Rename Cols, then Sort by country
+  j7  the stack of j6, Copy Cols of income, Unique by country with the largest age, the sum
+      of income and the smallest of the income copy (Keep first for the rest) and the count,
+      Remove Cols, Rename Cols, then Sort by country
 
 Paths are written as @DATA@/people.csv, @DATA@/countries.csv (@DATA@/people2.csv for j6)
 and @OUT@/jK.csv; run.sh
@@ -87,6 +90,12 @@ def document(job, transforms, second_input=False, second="countries"):
     return text + "  </connections>\n</root>\n"
 
 
+# j6 and j7: the two files stacked by their names, and the groups sorted by country.
+STACKED = ("Stack", [("Align_Cols", value("Header name")), ("Only_First_Cols", "0"), ("Add_Separators", "0")])
+BY_COUNTRY = ("Sort", [("Columns", value("1")), ("Rank_Add", "0"), ("Rank_Types", "Minimum"), ("Rank_By", "0"),
+                       ("Intelligent_Sort", "1"), ("Locale_Aware_Sort", "0"), ("Case_Sensitive", "1")])
+
+
 def documents():
     return {
         "j1": document("j1", [("Pivot", [
@@ -109,8 +118,7 @@ def documents():
                       ("Case_Sensitive", "1")]),
             ("Sample", [("Rows", "1000"), ("Spread", "Top"), ("Seed", "1"), ("Disable", "0")])]),
         "j6": document("j6", [
-            ("Stack", [("Align_Cols", value("Header name")), ("Only_First_Cols", "0"),
-                       ("Add_Separators", "0")]),
+            STACKED,
             ("Copy", [("Columns", value("@age|@income")), ("Copies", "1")]),
             # after the copies: id first last city country age income joined email age income
             ("Unique", [("Column_Options", value("1|1|1|1|0|3|3|1|1|6|6")), ("Delim", value(",")),
@@ -118,9 +126,18 @@ def documents():
                         ("Drilldown", "0")]),
             ("Remove", [("Columns", value("5|6|7|10|11|12"))]),
             ("Rename_Cols", [("RenameColumns", value("*NORENAME*|sum_age|sum_income|avg_age|avg_income|count"))]),
-            ("Sort", [("Columns", value("1")), ("Rank_Add", "0"), ("Rank_Types", "Minimum"),
-                      ("Rank_By", "0"), ("Intelligent_Sort", "1"), ("Locale_Aware_Sort", "0"),
-                      ("Case_Sensitive", "1")])],
+            BY_COUNTRY],
+            second_input=True, second="people2"),
+        "j7": document("j7", [
+            STACKED,
+            ("Copy", [("Columns", value("@income")), ("Copies", "1")]),
+            # after the copy: id first last city country age income joined email income
+            ("Unique", [("Column_Options", value("1|1|1|1|0|4|3|1|1|5")), ("Delim", value(",")),
+                        ("Concat_Ignore_Empty", "0"), ("Count", "1"), ("Case_Sensitive", "1"),
+                        ("Drilldown", "0")]),
+            ("Remove", [("Columns", value("5|6|7|10|11"))]),
+            ("Rename_Cols", [("RenameColumns", value("*NORENAME*|max_age|sum_income|min_income|count"))]),
+            BY_COUNTRY],
             second_input=True, second="people2"),
     }
 

@@ -1,9 +1,7 @@
 #include "data/Dataset.h"
 #include "data/Parallel.h"
 #include "data/TableStorage.h"
-#include "document/DocumentReader.h"
 #include "document/DocumentWriter.h"
-#include "graph/BatchSettings.h"
 #include "graph/GraphScene.h"
 #include "graph/NodeLinks.h"
 #include "graph/RunMode.h"
@@ -517,6 +515,55 @@ QByteArray stackedTable(const QList<int> &columns, const QStringList &names, int
     return text;
 }
 
+// A date as d/M/yyyy writes it, or with leading zeros (which read as the same date).
+QByteArray dayFirst(int day, int month, int year, bool zeros = false)
+{
+    auto part = [zeros](int number) { return (zeros && number < 10 ? "0" : "") + QByteArray::number(number); };
+    return part(day) + '/' + part(month) + '/' + QByteArray::number(year);
+}
+
+// A table for the cells a grouping keeps of a column, `rows` rows numbered from `first` (a header
+// where header): 0 id; 1 key, in two cases, with a group of empty cells (e) and one of texts (f);
+// 2 amount, numbers that tie written otherwise ("10", "1e1", "10.0"; "-0", "0"), texts, empty
+// cells; 3 when, dates day first, equal ones with and without leading zeros, an invalid date and a
+// text only past the rows that type the column; 4 note, now and then empty; 5 sparse, dates that
+// only M/d/yyyy reads, the first at row 407 (so that many blocks are grouped before the column is
+// typed), one that M/d/yyyy does not read far down; 6 few, ten dates year first (typed by every
+// cell); 7 numbers first, dates after the rows that type it; 8 dates first, numbers after.
+QByteArray extremesTable(int rows, int first = 0, bool header = true)
+{
+    static const char *const keys[] = {"a", "A", "b", "B", "c", "e", "a", "f"};
+    static const char *const amounts[] = {"1.0", "1", "10.0", "-0", "0", "1e1", "abc", "", "10", "-3.5", "-3.50", " 2"};
+    QByteArray text;
+    if (header)
+        text += "id,key,amount,when,note,sparse,few,numbers first,dates first\n";
+    for (int i = 0; i < rows; ++i) {
+        const int n = first + i;
+        const bool emptyGroup = n % 8 == 5;
+        QByteArrayList cells{QByteArray::number(n), keys[n % 8]};
+        cells << (emptyGroup ? QByteArray() : n % 8 == 7 ? QByteArray("n/a") : QByteArray(amounts[(n * 5 + n / 8) % 12]));
+        QByteArray when;
+        if (!emptyGroup && n % 11 != 0)
+            when = dayFirst(1 + n * 7 % 28, 1 + n * 3 % 12, 2020 + n % 5, n % 9 == 0);
+        if (!when.isEmpty() && n > 200 && n % 13 == 0)
+            when = n % 2 ? "31/2/2024" : "soon";
+        cells << when << (n % 4 == 0 ? QByteArray() : "n" + QByteArray::number(n % 5));
+        QByteArray sparse;
+        if (n >= 400 && n % 37 == 0)
+            sparse = QByteArray::number(1 + n % 12) + '/' + QByteArray::number(13 + n % 15) + "/2024";
+        else if (n >= 2600 && n % 41 == 0)
+            sparse = "25/12/2024";
+        cells << sparse;
+        cells << (n % 300 == 150 ? "202" + QByteArray::number(n % 7) + '-' + QByteArray::number(1 + n % 12) + '-'
+                                       + QByteArray::number(1 + n % 28)
+                                 : QByteArray());
+        cells << (n < 150 ? QByteArray::number(n * 3 % 17) : n % 5 == 0 ? QByteArray("12") : dayFirst(3, 4, 2024));
+        cells << (n < 150 ? dayFirst(1 + n % 28, 1 + n % 12, 2023) : QByteArray::number(n % 999));
+        text += cells.join(',') + '\n';
+    }
+    return text;
+}
+
 // Where a stack's input stands, beside its InputSetup: left of the others, so that a run reads it
 // first; read by a transform besides the stack.
 enum StackedInputSetup
@@ -664,6 +711,7 @@ QPair<QString, Options> chainStep(const QString &step)
          {QStringLiteral("Rename_Cols"),
           {e("RenameColumns", "*NORENAME*^*NORENAME*^*NORENAME*^*NORENAME*^*NORENAME*^*NORENAME*^year")}}},
         {QStringLiteral("copy"), {QStringLiteral("Copy"), {o("Columns", "2^4"), o("Copies", "2")}}},
+        {QStringLiteral("copy amounts and dates"), {QStringLiteral("Copy"), {o("Columns", "3^4"), o("Copies", "1")}}},
         {QStringLiteral("uuid"), {QStringLiteral("UUID"), {o("New_Name", "uid")}}},
         // Numbers that depend on each row's place among all rows.
         {QStringLiteral("number"), {QStringLiteral("Row_Num"), {}}},
@@ -676,6 +724,8 @@ QPair<QString, Options> chainStep(const QString &step)
           {o("Columns", "4"), e("Input", "yyyy-MM-dd"), e("Output", "d/M/yy"), e("Non_Date", "Change to empty")}}},
         {QStringLiteral("keep names with n"),
          {QStringLiteral("Filter"), filterOptions(true, false, {{2, FilterOperator::Contains, "n"}})}},
+        {QStringLiteral("keep rows with notes"),
+         {QStringLiteral("Filter"), filterOptions(true, false, {{5, FilterOperator::Contains, "n"}})}},
         {QStringLiteral("remove small amounts or sevens"),
          {QStringLiteral("Filter"), filterOptions(false, true, {{4, FilterOperator::LessThan, "30"},
                                                                 {1, FilterOperator::EndsWith, "7"}})}},
@@ -836,19 +886,6 @@ private:
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
             return QString();
         return path;
-    }
-
-    bool readDocument(GraphScene &scene, const QString &path)
-    {
-        DocumentReader::Services services;
-        services.registry = &m_registry;
-        services.settings = Settings::current();
-        BatchSettings batch;
-        DocumentReader::Result result;
-        if (DocumentReader::readDocument(&scene, path, &batch, services, &result))
-            return true;
-        qWarning("%s", qPrintable(result.errorMessage));
-        return false;
     }
 
     static InputNode *addInput(GraphScene &scene, const QString &path, const QString &alias, QPointF position)
@@ -1939,16 +1976,54 @@ private slots:
             true);
         below("Pivot below a chain", Fractions, Usual, "divide|replace vowels", "Pivot", pivot("3", "2", "7", "Sum"),
               true);
+        // Counts, smallest and largest numbers: totals made of the cells'.
+        auto totals = [&](const char *rows, const char *columns, const char *values, const char *function,
+                          const char *totalType) {
+            return Options{o("Rows", columns), o("Columns", rows), o("Sum", values), o("Summarize_As", function),
+                           o("Totals", "1"), o("Total_Type", totalType)};
+        };
+        row("Pivot, smallest amounts with totals", Even, Usual, "Pivot",
+            totals("2", "3", "4", "Minimum", "Rows%20and%20columns"), true);
+        row("Pivot, largest fractions with totals by rows", Fractions | ShortStretches, Usual, "Pivot",
+            totals("3", "2^5", "4", "Maximum", "Rows"), true);
+        row("Pivot, notes counted with totals by columns, no header", ShortStretches, NoHeader, "Pivot",
+            totals("3", "2", "6", "Count", "Columns"), true);
+        row("Pivot, smallest amounts, no pivot columns", Fractions, Usual, "Pivot",
+            {o("Columns", "3"), o("Sum", "4"), o("Summarize_As", "Minimum"), o("Totals", "1")}, true);
         // Pivots made as usual: totals add across cells, lists of values, rows kept for drilldown,
         // a key past every row.
         row("Pivot with totals", Even, Usual, "Pivot",
             {o("Rows", "3"), o("Columns", "2"), o("Sum", "4"), o("Summarize_As", "Sum"), o("Totals", "1")}, false);
         row("Pivot, medians", Fractions, Usual, "Pivot", pivot("2", "3", "4", "Median"), false);
-        row("Pivot, largest amounts", Even, Usual, "Pivot", pivot("2", "3", "4", "Maximum"), false);
+        row("Pivot, largest amounts", Even, Usual, "Pivot", pivot("2", "3", "4", "Maximum"), true);
         row("Pivot with drilldown", Even, Usual, "Pivot",
             {o("Rows", "3"), o("Columns", "2"), o("Sum", "4"), o("Totals", "0"), o("Drilldown", "1")}, false);
         row("Pivot, a key past every row", Even, Usual, "Pivot", pivot("2", "9", "4", "Sum"), false);
         row("Pivot, values past every row", Even, Usual, "Pivot", pivot("2", "3", "9", "Sum"), false);
+        // The cells kept per group: the held rule of ties (the first of equal numbers or dates,
+        // whatever their texts), texts and invalid dates skipped, groups of empty cells and of
+        // texts, keys in any case, and columns typed as dates or numbers by their first cells as
+        // the whole table's would be (typed many blocks down, or by every cell at the end).
+        auto kept = [&](const char *name, int input, const char *kind, const Options &options, bool ahead,
+                        const char *steps = "") {
+            QTest::newRow(name) << extremesTable(3000) << input << QString::fromLatin1(kind) << options << false
+                                << (ahead ? 1 : 0) << (*steps ? QString::fromLatin1(steps).split(QLatin1Char('|')) : QStringList());
+        };
+        kept("Unique, largest, smallest, last and first filled", Usual, "Unique",
+             {o("Column_Options", "2^0^4^5^9^4^5^4^5"), o("Count", "1")}, true);
+        kept("Unique in any case, the other way round, empty cells counted", Usual, "Unique",
+             {o("Column_Options", "10^0^5^4^14^5^4^5^4"), o("Case_Sensitive", "0")}, true);
+        kept("Unique, cells counted, set empty, summed and kept, not trimmed", NotTrimmed, "Unique",
+             {o("Column_Options", "15^0^16^3^10^6^1^2^9"), o("Count", "1")}, true);
+        kept("Unique by two keys, no header", NoHeader, "Unique", {o("Column_Options", "1^0^4^5^0^4^5^4^5")}, true);
+        kept("Unique, extremes of a guessed header", GuessedHeader, "Unique",
+             {o("Column_Options", "1^0^5^4^1^5^4^4^5"), o("Case_Sensitive", "0")}, true);
+        kept("Unique below copies, rows left out", Usual, "Unique",
+             {o("Column_Options", "1^0^4^5^1^1^1^1^1^5^4"), o("Count", "1")}, true,
+             "copy amounts and dates|keep rows with notes");
+        kept("Pivot of the extremes, largest with totals", Usual, "Pivot",
+             {o("Rows", "5"), o("Columns", "2"), o("Sum", "3"), o("Summarize_As", "Maximum"), o("Totals", "1")}, true);
+        kept("Unique, extremes and a concatenation", Usual, "Unique", {o("Column_Options", "2^0^4^5^7")}, false);
         // Read on one thread, rows skipped: grouped once the read is done.
         row("Count, rows skipped", Even, SkippedRows, "Count", {o("Column", "3")}, true);
         // Grouped as usual: the table is read whole.
@@ -1958,7 +2033,8 @@ private slots:
         row("Unique with drilldown", Even, Usual, "Unique", {o("Column_Options", "1^1^0^3"), o("Drilldown", "1")},
             false);
         row("Unique, a column concatenated", Even, Usual, "Unique", {o("Column_Options", "1^7^0")}, false);
-        row("Unique, largest amounts", Even, Usual, "Unique", {o("Column_Options", "1^1^0^4")}, false);
+        row("Unique, largest amounts", Even, Usual, "Unique", {o("Column_Options", "1^1^0^4")}, true);
+        row("Unique, distinct values counted", Even, Usual, "Unique", {o("Column_Options", "1^0^11")}, false);
         row("Unique without a key", Even, Usual, "Unique", {o("Column_Options", "1^1^1")}, false);
         row("Unique, a sum past every row", Even, Usual, "Unique", {o("Column_Options", "1^0^1^1^1^1^1^1^3")},
             false);
@@ -2283,6 +2359,18 @@ private slots:
             {Usual, Usual}, byPosition, "reorder", "Count", {o("Column", "1")}, true);
         row("Pivot below copies", {top, second}, {Usual, Usual}, byName, "copy", "Pivot",
             {o("Rows", "3"), o("Columns", "2"), o("Sum", "4"), o("Summarize_As", "Sum"), o("Totals", "0")}, true);
+        // Cells kept per group across the inputs: columns typed by the first rows of the first,
+        // typed only as the second reads, or typed at the end by every cell of both.
+        const QByteArray firstKept = extremesTable(1400, 0);
+        const QByteArray secondKept = extremesTable(1600, 1400);
+        row("Unique, extremes and cells kept across the inputs", {firstKept, secondKept}, {Usual, Usual}, byName, "",
+            "Unique", {o("Column_Options", "2^0^4^5^9^4^5^4^5"), o("Count", "1")}, true);
+        row("Unique in any case below copies, extremes kept", {firstKept, secondKept}, {Usual, Usual}, byName,
+            "copy amounts and dates", "Unique",
+            {o("Column_Options", "10^0^5^4^14^5^4^5^4^4^5"), o("Case_Sensitive", "0")}, true);
+        row("Pivot of the extremes, smallest with totals", {firstKept, secondKept}, {Usual, Usual}, byName, "",
+            "Pivot", {o("Rows", "5"), o("Columns", "2"), o("Sum", "3"), o("Summarize_As", "Minimum"), o("Totals", "1")},
+            true);
         // Stacked as usual, the rows of the inputs above read again where they went to the groups.
         row("Unique, a column of its own below", {top, stackedTable({6, 0, 1, 2, 3, 4, 5}, QStringList{"region"} + usual,
                                                                     2500, 3000)},
@@ -2538,7 +2626,7 @@ private slots:
                 return false;
             const QStringList copies = dir.entryList(QDir::Files);
             GraphScene scene;
-            if (!readDocument(scene, dir.filePath(document)))
+            if (!readDocumentInto(scene, dir.filePath(document), m_registry))
                 return false;
             *result = runScene(scene, run);
             for (const QString &name : dir.entryList(QDir::Files, QDir::Name)) {

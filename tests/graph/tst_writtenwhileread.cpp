@@ -470,7 +470,7 @@ private:
                                         : chance(40) ? 1
                                         : chance(50) ? 3
                                         : chance(70) ? 6
-                                                     : pick({2, 4, 7, 15}));
+                                                     : pick({2, 4, 5, 7, 9, 10, 11, 14, 15, 16}));
         group.options = {{QStringLiteral("Column_Options"), elements.join(QLatin1Char('^'))},
                          {QStringLiteral("Count"), flag(50)},
                          {QStringLiteral("Case_Sensitive"), flag(60)},

@@ -1,7 +1,7 @@
 // TransformPivot: a cross table: the value combinations of some columns become rows, those of
 // others columns, and each cell summarises a third column over its rows, with totals and drilldown
 // on request. Keys are numbered on the cores (KeyNumbers, PairNumbers) and summarised in one pass;
-// sums, averages and counts can also come grouped as the input reads its rows.
+// sums, averages, counts and extremes can also come grouped as the input reads its rows.
 #include "transforms/analysis/TransformPivot.h"
 
 #include "data/Conversion.h"
@@ -16,6 +16,7 @@
 #include "data/TableAccess.h"
 #include "data/UninitialisedAllocator.h"
 #include "transform/DataNode.h"
+#include "transform/Extremes.h"
 #include "transform/MadeWhileRead.h"
 #include "transform/Parameter.h"
 #include "transform/ParameterValues.h"
@@ -29,7 +30,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
-#include <limits>
 #include <memory>
 #include <vector>
 
@@ -84,8 +84,8 @@ struct Summary
     qint64 numbers = 0;
     qint64 distinct = 0;
     double sum = 0.0;
-    double minimum = std::numeric_limits<double>::max();
-    double maximum = -std::numeric_limits<double>::max();
+    double minimum = Extremes::start(false);
+    double maximum = Extremes::start(true);
     QList<double> values;
     QList<RowIndex> rows;
 
@@ -93,12 +93,23 @@ struct Summary
     {
         ++numbers;
         sum += value;
-        if (!(minimum < value))
+        if (Extremes::beyond(false, value, minimum))
             minimum = value;
-        if (maximum < value)
+        if (Extremes::beyond(true, value, maximum))
             maximum = value;
         if (keepList)
             values.append(value);
+    }
+    // Adds the counts and extremes of other values, the summary of those values together being
+    // made of theirs in any order (not so the sum, whose additions would come in another order).
+    void addCounted(const Summary &other)
+    {
+        texts += other.texts;
+        numbers += other.numbers;
+        if (Extremes::beyond(false, other.minimum, minimum))
+            minimum = other.minimum;
+        if (Extremes::beyond(true, other.maximum, maximum))
+            maximum = other.maximum;
     }
 
     QString text(int function) const
@@ -754,24 +765,35 @@ void writeTable(Transform &kind, const Dataset &in, const QList<ColumnIndex> &ro
 }
 
 // Whether the cells of a function are made exactly of the groups of their rows, made as the input
-// read them: sums added in row order within each cell, averages of those, counts. Totals add
-// across cells in row order, which the groups do not keep.
+// read them: sums added in row order within each cell, averages of those, counts, smallest and
+// largest numbers. Totals of counts and extremes are made of the cells' in any order; those of
+// sums add across cells in row order, which the groups do not keep.
 bool summarizedAhead(const PivotOptions &options)
 {
     const int function = options.function;
-    return (function == TransformPivot::Sum || function == TransformPivot::Average
-            || function == TransformPivot::Count)
-           && !options.totals && !options.drilldown;
+    if (options.drilldown)
+        return false;
+    if (function == TransformPivot::Sum || function == TransformPivot::Average)
+        return !options.totals;
+    return function == TransformPivot::Count || function == TransformPivot::Minimum
+           || function == TransformPivot::Maximum;
 }
 
 // The grouping that gives the cells: rows by their row keys and column keys together, the values
-// summed, the cells of the values told apart.
-RowGrouping cellGrouping(std::vector<int> keys, int values)
+// summed, the cells of the values told apart, and their smallest or largest numbers kept for
+// those functions.
+RowGrouping cellGrouping(std::vector<int> keys, int values, int function)
 {
     RowGrouping grouping;
     grouping.keys = std::move(keys);
     grouping.caseSensitive = true;
     grouping.summed = {values};
+    if (function == TransformPivot::Minimum || function == TransformPivot::Maximum) {
+        KeptCells kept;
+        kept.column = values;
+        kept.rule = function == TransformPivot::Minimum ? KeptCells::Smallest : KeptCells::Largest;
+        grouping.kept = {kept};
+    }
     grouping.tellsCells = true;
     grouping.textsListed = listedProblems;
     grouping.judgedAfterRows = cellsJudgedAfterRows;
@@ -823,6 +845,15 @@ void summarizeGroups(Transform &kind, const Dataset &in, ColumnIndex valuesColum
         cell.texts = groups.filled[g];
         cell.numbers = groups.numbers.front()[g];
         cell.sum = groups.sums.front()[g];
+        if (!groups.kept.empty())
+            (options.function == TransformPivot::Minimum ? cell.minimum : cell.maximum) = groups.kept.front().values[g];
+        if (options.totals) {
+            scan.rowSummaries.resize(rowTexts.size());
+            scan.columnSummaries.resize(columnTexts.size());
+            scan.rowSummaries[size_t(row)].addCounted(cell);
+            scan.columnSummaries[size_t(column)].addCounted(cell);
+            scan.all.addCounted(cell);
+        }
         scan.cells.push_back(std::move(cell));
     }
 }
@@ -868,7 +899,7 @@ bool TransformPivot::groupingAhead(int inputId, RowGrouping &grouping) const
     const int number = values->inputColumnNumber(inputId, widest);
     if (number < 1)
         return false;
-    grouping = cellGrouping(std::move(keys), number - 1);
+    grouping = cellGrouping(std::move(keys), number - 1, options.function);
     return true;
 }
 
@@ -914,7 +945,8 @@ Dataset TransformPivot::execute(const QList<DataNode *> &inputs)
         std::vector<int> keys;
         for (ColumnIndex column : rowKeyColumns + columnKeyColumns)
             keys.push_back(column.value());
-        MIROVANE_CHECK(summarizedAhead(options) && cellGrouping(keys, valuesColumn.value()) == madeWhileRead().grouping,
+        MIROVANE_CHECK(summarizedAhead(options)
+                           && cellGrouping(keys, valuesColumn.value(), options.function) == madeWhileRead().grouping,
                        return Dataset());
         AnalysisSupport::ProblemList problems(listedProblems);
         std::vector<QStringList> rowTexts;

@@ -40,8 +40,8 @@ public:
     }
     void bindParametersToInputs(const QList<DataNode *> &inputs, bool connectionAdded) override;
     QList<EnabledOption> parameterEnabledStates() const override;
-    // Grouped ahead by the row and column keys together, a group a cell, for sums, averages and
-    // counts without totals or drilldown.
+    // Grouped ahead by the row and column keys together, a group a cell, without drilldown: for
+    // sums and averages without totals, and for counts, smallest and largest numbers.
     bool groupingAhead(int inputId, RowGrouping &grouping) const override;
 };
 

@@ -23,6 +23,7 @@
 #include "settings/Options.h"
 #include "settings/Settings.h"
 #include "transform/DataNode.h"
+#include "transform/Extremes.h"
 #include "transform/MadeWhileRead.h"
 #include "transform/Parameter.h"
 #include "transform/ParameterValues.h"
@@ -57,8 +58,6 @@ constexpr char CaseSensitive[] = "Case_Sensitive";
 constexpr char Drilldown[] = "Drilldown";
 } // namespace key
 
-const int dateColumnType = 3;
-
 // The first rows whose key cells tell whether the reader shares their storage.
 constexpr int keyStorageTrial = 16384;
 
@@ -83,11 +82,11 @@ QString numberText(const QLocale &locale, double value)
 template <typename NumberAt>
 int extremeIndex(int count, bool largest, NumberAt numberAt)
 {
-    double best = largest ? std::numeric_limits<double>::lowest() : std::numeric_limits<double>::max();
+    double best = Extremes::start(largest);
     int bestIndex = -1;
     for (int i = 0; i < count; ++i) {
         double value = 0;
-        if (numberAt(i, value) && (largest ? value > best : value < best)) {
+        if (numberAt(i, value) && Extremes::beyond(largest, value, best)) {
             best = value;
             bestIndex = i;
         }
@@ -112,9 +111,7 @@ QString extremeDate(const QStringList &values, bool latest, const QString &forma
     int bestIndex = -1;
     for (int i = 0; i < values.size(); ++i) {
         const QDate date = parseDate(values.at(i), format);
-        if (!date.isValid())
-            continue;
-        if (bestIndex < 0 || (latest ? date > best : date < best)) {
+        if (date.isValid() && Extremes::beyond(latest, date, best)) {
             best = date;
             bestIndex = i;
         }
@@ -585,12 +582,8 @@ ColumnAggregates columnAggregates(const Dataset &in, const UniqueColumnOptions &
     for (int c = 0; c < columnCount; ++c) {
         const int option = optionOfColumn.value(in.columnId(c), UniqueColumnOption::KeepFirst);
         optionOfIndex[size_t(c)] = option;
-        if (option == enumToInt(AggregateFunction::Maximum)
-            || option == enumToInt(AggregateFunction::Minimum)) {
-            QString format;
-            if (in.detectColumnType(c, dateFormats, format, true) == dateColumnType)
-                dateFormatOfIndex[c] = format;
-        }
+        if (option == enumToInt(AggregateFunction::Maximum) || option == enumToInt(AggregateFunction::Minimum))
+            dateFormatOfIndex[c] = Extremes::dateFormat(in, c, dateFormats);
     }
 
     return columns;
@@ -599,6 +592,62 @@ ColumnAggregates columnAggregates(const Dataset &in, const UniqueColumnOptions &
 bool isSumOrAverage(int option)
 {
     return option == enumToInt(AggregateFunction::Sum) || option == enumToInt(AggregateFunction::Average);
+}
+
+// The rule rows grouped as they are read keep a column's cells by, for an option whose cell is made
+// of a few values per group, however many rows it has; false for the others.
+bool keptRule(int option, KeptCells::Rule &rule)
+{
+    switch (static_cast<AggregateFunction>(option)) {
+    case AggregateFunction::KeepLast:
+        rule = KeptCells::Last;
+        return true;
+    case AggregateFunction::KeepFirstNonEmpty:
+        rule = KeptCells::FirstFilled;
+        return true;
+    case AggregateFunction::KeepLastNonEmpty:
+        rule = KeptCells::LastFilled;
+        return true;
+    case AggregateFunction::Maximum:
+        rule = KeptCells::Largest;
+        return true;
+    case AggregateFunction::Minimum:
+        rule = KeptCells::Smallest;
+        return true;
+    case AggregateFunction::CountEmpty:
+    case AggregateFunction::CountNonEmpty:
+        rule = KeptCells::Filled;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// How rows grouped as they are read make a column of the option: from the group's first row (no
+// cells read), summed or averaged (summed), by the cells it keeps (kept), or empty whatever the
+// cells (neither). False for an option that reads every cell of a group.
+bool groupsAhead(int option, bool &summed, KeptCells &kept, bool &keeps)
+{
+    summed = isSumOrAverage(option);
+    keeps = keptRule(option, kept.rule);
+    // Maximum and Minimum compare dates where the column's type is a date, as over the table.
+    kept.datesRead = kept.isExtreme();
+    return summed || keeps || option == UniqueColumnOption::KeepUnique || option == UniqueColumnOption::KeepFirst
+           || option == enumToInt(AggregateFunction::SetEmpty);
+}
+
+// The cells of a column kept by rows grouped as they were read, as the option makes them of every
+// member: the cell kept, or the count of the cells that are (not) empty.
+QVector<QString> keptTexts(int option, const KeptColumn &kept, const std::vector<int> &sizes)
+{
+    if (option != enumToInt(AggregateFunction::CountEmpty) && option != enumToInt(AggregateFunction::CountNonEmpty))
+        return QVector<QString>(kept.texts.begin(), kept.texts.end());
+    QVector<QString> texts(int(sizes.size()));
+    for (size_t g = 0; g < sizes.size(); ++g) {
+        const qint64 filled = kept.filled[g];
+        texts[int(g)] = formatInteger(option == enumToInt(AggregateFunction::CountEmpty) ? sizes[g] - filled : filled);
+    }
+    return texts;
 }
 
 // The sum of each group's numbers in one column, added in the order of the group's rows, and how
@@ -702,8 +751,7 @@ ExtremeRows findExtremeRows(const Dataset &in, const ColumnAggregates &columns, 
             const int low = b << blockShift;
             const int high = int(std::min<qint64>(groupCount, qint64(low) + (1 << blockShift)));
             for (size_t k = 0; k < found; ++k) {
-                std::fill(best[k].get() + low, best[k].get() + high,
-                          largest[k] ? std::numeric_limits<double>::lowest() : std::numeric_limits<double>::max());
+                std::fill(best[k].get() + low, best[k].get() + high, Extremes::start(largest[k]));
                 int *bestRow = extremeRows[size_t(extremeColumns[k])].get();
                 std::fill(bestRow + low, bestRow + high, -1);
             }
@@ -724,7 +772,7 @@ ExtremeRows findExtremeRows(const Dataset &in, const ColumnAggregates &columns, 
                     if (!reader.read(row, extremeColumns[k], number))
                         continue;
                     double &value = best[k][size_t(g)];
-                    if (largest[k] ? number > value : number < value) {
+                    if (Extremes::beyond(largest[k], number, value)) {
                         value = number;
                         extremeRows[size_t(extremeColumns[k])][size_t(g)] = r;
                     }
@@ -1142,22 +1190,48 @@ void appendGroupRows(Transform &kind, const Dataset &in, const GroupRows &groups
     groupRows.moveInto(out);
 }
 
-// The grouping a table's rows get: by the key columns, the case counting or not, with the sums
-// and averages of the columns that ask for them.
+// The grouping rows grouped as they are read get, by the positions of the columns and their
+// options in column order (a column without one keeps its first row's cell): by the key columns,
+// the case counting or not, with the sums and averages and the cells kept of the columns that ask
+// for them. False where an option reads every cell of a group.
+bool groupingOf(const std::vector<int> &keyColumns, bool caseSensitive, const std::vector<std::pair<int, int>> &options,
+                RowGrouping &grouping)
+{
+    RowGrouping made;
+    made.keys = keyColumns;
+    made.caseSensitive = caseSensitive;
+    for (const auto &column : options) {
+        bool summed = false;
+        bool keeps = false;
+        KeptCells kept;
+        kept.column = column.first;
+        if (!groupsAhead(column.second, summed, kept, keeps))
+            return false;
+        if (summed)
+            made.summed.push_back(column.first);
+        if (keeps)
+            made.kept.push_back(kept);
+        if (kept.datesRead && made.dateFormats.isEmpty())
+            made.dateFormats = Settings::current()->dateFormats();
+    }
+    grouping = std::move(made);
+    return true;
+}
+
+// The grouping of a table's columns by their options.
 RowGrouping groupingOf(const QList<int> &keyColumns, bool caseSensitive, const std::vector<int> &optionOfIndex)
 {
+    std::vector<std::pair<int, int>> options;
+    for (int c = 0; c < int(optionOfIndex.size()); ++c)
+        options.emplace_back(c, optionOfIndex[size_t(c)]);
     RowGrouping grouping;
-    grouping.keys.assign(keyColumns.begin(), keyColumns.end());
-    grouping.caseSensitive = caseSensitive;
-    for (int c = 0; c < int(optionOfIndex.size()); ++c) {
-        if (isSumOrAverage(optionOfIndex[size_t(c)]))
-            grouping.summed.push_back(c);
-    }
+    groupingOf(std::vector<int>(keyColumns.begin(), keyColumns.end()), caseSensitive, options, grouping);
     return grouping;
 }
 
 // One row per group of rows grouped as the input read them, as appendGroupRows makes it of the
-// whole table: the groups' first rows stand for the table.
+// whole table: the groups' first rows stand for the table, and the cells summed, averaged and
+// kept, made per group as the rows were read, for the members.
 void appendGroupsRead(Transform &kind, const Dataset &in, const GroupedRows &read, const RowGrouping &grouping,
                       const ColumnAggregates &columns, const QString &delimiter, bool ignoreEmpty, bool addCount,
                       Dataset &out)
@@ -1176,6 +1250,14 @@ void appendGroupsRead(Transform &kind, const Dataset &in, const GroupedRows &rea
         const size_t c = size_t(grouping.summed[k]);
         const GroupSums sums{read.sums[k], read.numbers[k]};
         numberResults[c] = sums.texts(columns.optionOfIndex[c]);
+    }
+    for (size_t k = 0; k < grouping.kept.size(); ++k) {
+        const size_t c = size_t(grouping.kept[k].column);
+        numberResults[c] = keptTexts(columns.optionOfIndex[c], read.kept[k], read.sizes);
+    }
+    for (size_t c = 0; c < numberResults.size(); ++c) {
+        if (columns.optionOfIndex[c] == enumToInt(AggregateFunction::SetEmpty))
+            numberResults[c] = QVector<QString>(int(read.firstRows.size()));
     }
     appendGroupRows(kind, firsts, groups, columns, numberResults, delimiter, ignoreEmpty, addCount, out);
 }
@@ -1254,8 +1336,7 @@ Dataset TransformUnique::execute(const QList<DataNode *> &inputs)
     const Parallel::Watch watch(runStop(), [this] { reportStillWorking(); });
     if (groupedAhead) {
         // The input's rows are gone: grouped on other terms they could not be grouped again.
-        MIROVANE_CHECK(!readsMembers && !drilldown
-                           && groupingOf(keyColumns, caseSensitive, optionOfIndex) == madeWhileRead().grouping,
+        MIROVANE_CHECK(!drilldown && groupingOf(keyColumns, caseSensitive, optionOfIndex) == madeWhileRead().grouping,
                        return Dataset());
         appendGroupsRead(*this, in, *groupedAhead, madeWhileRead().grouping, columns, delimiter, ignoreEmpty, addCount, out);
     } else {
@@ -1311,27 +1392,27 @@ bool TransformUnique::groupingAhead(int inputId, RowGrouping &grouping) const
             ->uniqueOptionsValue();
     constexpr int widest = 1 << 16;
     auto positionOf = [&](const ColumnId &id) { return positionInInput(id, inputId, widest); };
-    RowGrouping made;
-    made.caseSensitive = caseSensitive->boolValue();
+    std::vector<int> keys;
     for (const ColumnId &id : UniqueColumnOptions::columnsWithOption(options, UniqueColumnOption::KeepUnique)) {
         const int position = positionOf(id);
         if (position < 0)
             return false;
-        made.keys.push_back(position);
+        keys.push_back(position);
     }
-    if (made.keys.empty())
+    if (keys.empty())
         return false;
+    // The columns whose cells are read, by position: the others keep their first row's cells.
+    std::vector<std::pair<int, int>> read;
     const QHash<ColumnId, int> optionOfColumn = UniqueColumnOptions::optionByColumn(options);
     for (auto it = optionOfColumn.cbegin(); it != optionOfColumn.cend(); ++it) {
-        if (it.value() == UniqueColumnOption::KeepUnique || it.value() == UniqueColumnOption::KeepFirst)
+        if (it.value() == UniqueColumnOption::KeepUnique || it.value() == UniqueColumnOption::KeepFirst
+            || it.value() == enumToInt(AggregateFunction::SetEmpty))
             continue;
         const int position = positionOf(it.key());
-        if (!isSumOrAverage(it.value()) || position < 0)
+        if (position < 0)
             return false;
-        made.summed.push_back(position);
+        read.emplace_back(position, it.value());
     }
-    std::sort(made.summed.begin(), made.summed.end());
-    made.summed.erase(std::unique(made.summed.begin(), made.summed.end()), made.summed.end());
-    grouping = std::move(made);
-    return true;
+    std::sort(read.begin(), read.end());
+    return groupingOf(keys, caseSensitive->boolValue(), read, grouping);
 }

@@ -33,8 +33,11 @@ public:
     // count added to it when asked.
     int cellsAddedInPlace(int input, const QList<int> &inputWidths) const override;
 
-    // Grouped ahead: the key columns, and the columns summed or averaged, every other column
-    // keeping its first row's cell, without drilldown.
+    // Grouped ahead, without drilldown, where each column's cell is made of a few values per group:
+    // the key columns, the columns summed or averaged, and those whose cells are kept (the last,
+    // the first or last not empty, the largest or smallest, the empty and filled ones counted),
+    // every other column keeping its first row's cell or set empty. Concatenations and counts of
+    // distinct values read every cell of a group.
     bool groupingAhead(int inputId, RowGrouping &grouping) const override;
 
     // One column's output cell for a group by an AggregateFunction code (empty for codes of no
