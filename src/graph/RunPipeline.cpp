@@ -250,6 +250,12 @@ void RunPipeline::startStacked(const InputRules &rules)
     if (place > 0) {
         stack->continueWith(m_isHeader, rules.sureHeader);
         m_stacked = stack;
+        // Its columns go under the stacked table's as its names place them: the columns it reads
+        // are told once its header is read.
+        int firstId = -1;
+        const ColumnsRead read = m_plan.stackedColumnsRead(firstId);
+        m_settlesAtFirstRow = columnsFlagged(read, firstId, m_stackedColumnsRead);
+        m_stackedAllBelowWidth = read.allBelowWidth;
         return;
     }
     // The first read asks every kind for its part before any row goes: the stack how it places
@@ -279,6 +285,15 @@ void RunPipeline::startStacked(const InputRules &rules)
     groups->setChain(std::make_unique<RowChain>(std::move(makers)));
     stack->start(std::move(groups), std::move(stacked), std::move(made), m_plan.grouping());
     m_stacked = stack;
+}
+
+bool RunPipeline::columnsOfFirstRow(const QStringList &first, std::vector<char> &flags, int &allBelowWidth) const
+{
+    if (!settlesColumnsAtFirstRow())
+        return false;
+    // The stacked table's width is known: whether its columns are all read is told here.
+    allBelowWidth = 0;
+    return m_stacked->columnsOfNext(first, m_stackedColumnsRead, m_stackedAllBelowWidth, flags);
 }
 
 void RunPipeline::startChained()

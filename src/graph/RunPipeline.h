@@ -93,6 +93,13 @@ public:
     // column), and the width below which they all are.
     const std::vector<char> &columnsRead() const { return m_columnsRead; }
     int allReadBelowWidth() const { return m_allReadBelowWidth; }
+    // Where the columns are told by the input's first row, its header, once it is read (a stack's
+    // input after the first in a stacked stream, whose columns go under the stacked table's as
+    // their names place them): whether they are, and given that row, those columns (as
+    // columnsRead and allReadBelowWidth give them), false where the row cannot tell. The columns
+    // read before it stay those of columnsRead. Asked on the reading thread.
+    bool settlesColumnsAtFirstRow() const { return m_stacked && m_settlesAtFirstRow; }
+    bool columnsOfFirstRow(const QStringList &first, std::vector<char> &flags, int &allBelowWidth) const;
     // The spare cells each row is made with, for the kinds below that grow it in place.
     int rowRoom() const { return m_rowRoom; }
     // The test of rows of the transform below (null: none).
@@ -172,6 +179,11 @@ private:
     // is done.
     StackAhead *m_stacked = nullptr;
     bool m_stackedReadDone = false;
+    // The stacked table's columns read below the stack (as columnsRead gives them), for an input
+    // after the first, whose columns are told by its first row.
+    std::vector<char> m_stackedColumnsRead;
+    int m_stackedAllBelowWidth = 0;
+    bool m_settlesAtFirstRow = false;
     // The first pass, and what the chain opens once it is done (see openChain).
     class ChainToOpen;
     std::unique_ptr<FirstPass> m_pass;

@@ -329,6 +329,18 @@ ColumnsRead ReadPlan::columnsReadBelow() const
     return ::columnsReadBelow(m_input, known);
 }
 
+ColumnsRead ReadPlan::stackedColumnsRead(int &firstInputId) const
+{
+    firstInputId = -1;
+    const TransformNode *stack = m_stream == Stream::Stacked ? m_steps.value(0) : nullptr;
+    const QList<Node *> inputs = stack ? inputsOf(stack, true) : QList<Node *>();
+    if (inputs.isEmpty())
+        return ColumnsRead::everything();
+    firstInputId = inputs.first()->id();
+    QHash<const Node *, ColumnsRead> known;
+    return ::columnsReadBelow(stack, known);
+}
+
 int ReadPlan::cellsAddedBelow(const std::function<int(const Node *)> &makerKnows) const
 {
     // Room for a great many cells would cost more than moving the rows once.

@@ -141,6 +141,10 @@ public:
     // The columns of the table that the items below read (every column where any item below
     // says nothing or reads them all).
     ColumnsRead columnsReadBelow() const;
+    // Stacked: the columns of the stacked table that the items below the stack read, and the id
+    // of the stack's first input, whose columns the stacked table's are (by position: its column
+    // n is (that id, n)).
+    ColumnsRead stackedColumnsRead(int &firstInputId) const;
     // The cells the transforms below add in place to each row, taking the table over one after
     // the other; 0 when none does. makerKnows: the cells an item's maker of the stream under way
     // adds, where it knows (-1: the item's kind tells).

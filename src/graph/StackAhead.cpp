@@ -28,6 +28,12 @@ void StackAhead::continueWith(std::function<bool(const QStringList &)> isHeader,
                            [stacked](const QStringList &names) { return stacked->placeNext(names); });
 }
 
+bool StackAhead::columnsOfNext(const QStringList &first, const std::vector<char> &used, int allBelowWidth,
+                               std::vector<char> &read) const
+{
+    return m_stacked && m_stacked->columnsOfNext(first, used, allBelowWidth, read);
+}
+
 void StackAhead::readDone(Node *input)
 {
     m_taken.append(input);

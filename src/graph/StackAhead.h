@@ -54,6 +54,12 @@ public:
     // columns.
     void continueWith(std::function<bool(const QStringList &first)> isHeader, bool sureHeader);
 
+    // The columns of the next input to read that go under the stacked columns flagged in used,
+    // told by its first row (StackedRows::columnsOfNext); false where that row cannot tell, or
+    // the stack has not started.
+    bool columnsOfNext(const QStringList &first, const std::vector<char> &used, int allBelowWidth,
+                       std::vector<char> &read) const;
+
     // The input's read is done, its rows taken; after the last, each item below is handed what
     // it made.
     void readDone(Node *input);

@@ -617,6 +617,11 @@ void InputNode::parseDelimited(TextSource &source, QChar delimiter)
             rows->setRowRoom(pipeline->rowRoom());
             if (!pipeline->columnsRead().empty())
                 rows->readOnlyColumns(pipeline->columnsRead(), pipeline->allReadBelowWidth());
+            if (pipeline->settlesColumnsAtFirstRow()) {
+                rows->readColumnsOfFirstRow([pipeline](const QStringList &first, std::vector<char> &flags, int &below) {
+                    return pipeline->columnsOfFirstRow(first, flags, below);
+                });
+            }
             rows->testRows(pipeline->rowTest());
             return rows;
         };

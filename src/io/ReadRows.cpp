@@ -523,6 +523,7 @@ std::unique_ptr<ReadRows> ReadRows::partOfSameRead(int thread)
     part->m_tables = tables;
     part->m_readColumns = m_readColumns;
     part->m_readAllBelowWidth = m_readAllBelowWidth;
+    part->m_keepsFirstTexts = m_columnsOfFirstRow && !m_keptFirstRow;
     part->m_rowRoom = m_sink ? std::max(m_rowRoom, m_sink->rowRoom()) : m_rowRoom;
     part->m_sink = m_sink;
     part->m_isPart = true;
@@ -575,6 +576,12 @@ void ReadRows::appendRows(ReadRows &next)
     m_recordedRows += next.m_recordedRows;
     m_emptyRowsIgnored += next.m_emptyRowsIgnored;
     m_rowsLeftOut += next.m_rowsLeftOut;
+    // The part holding the read's first row kept tells the columns the parts begun next read.
+    if (!m_keptFirstRow && next.m_keptFirstRow) {
+        m_keptFirstRow = true;
+        if (m_columnsOfFirstRow && next.m_keepsFirstTexts)
+            settleColumns(next.m_firstTexts);
+    }
     // Rows left out count for the width too.
     m_columnCount = std::max(m_columnCount, next.m_columnCount);
     // Rows the sink keeps here are padded as any.
@@ -605,6 +612,25 @@ void ReadRows::readOnlyColumns(std::vector<char> flags, int allBelowWidth)
     m_readColumns = std::make_shared<const std::vector<char>>(std::move(flags));
     m_readAllBelowWidth = allBelowWidth;
     m_skipsColumns = m_rows.size() > 0;
+}
+
+QStringList ReadRows::lastRowTexts()
+{
+    RowList rows = RowList::ofRead(std::move(m_rows), m_store);
+    QStringList texts = rows.view(rows.size() - 1).toList();
+    m_rows = rows.takeRead();
+    return texts;
+}
+
+void ReadRows::settleColumns(const QStringList &first)
+{
+    const ColumnsOfFirstRow columnsOf = std::exchange(m_columnsOfFirstRow, ColumnsOfFirstRow());
+    std::vector<char> flags;
+    int allBelowWidth = 0;
+    if (!columnsOf(first, flags, allBelowWidth))
+        return;
+    m_readColumns = std::make_shared<const std::vector<char>>(std::move(flags));
+    m_readAllBelowWidth = allBelowWidth;
 }
 
 void ReadRows::makeCompact(std::shared_ptr<TableTexts> store)
@@ -844,6 +870,15 @@ void ReadRows::endRow()
     m_rows.append(CompactRow::of(m_cells.data(), size, std::max(size, m_columnCount) + m_rowRoom));
     m_cells.clear();
     m_rowHasText = false;
+    if (!m_keptFirstRow) {
+        m_keptFirstRow = true;
+        // The read's first row tells the columns of the rows after it; a part's is kept for the
+        // read, where it may be that row.
+        if (m_columnsOfFirstRow)
+            settleColumns(lastRowTexts());
+        else if (m_keepsFirstTexts)
+            m_firstTexts = lastRowTexts();
+    }
     if (!m_skipsColumns && values < m_readAllBelowWidth)
         m_readColumns.reset();
     m_skipsColumns = m_readColumns != nullptr;

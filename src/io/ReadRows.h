@@ -10,6 +10,7 @@
 #include <QList>
 #include <QVector>
 
+#include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -59,6 +60,13 @@ public:
     // values than allBelowWidth, every column is read after all. Parts of the read take the same
     // columns, and each keeps (and judges by) its own first row.
     void readOnlyColumns(std::vector<char> flags, int allBelowWidth);
+    // Where the columns read are told by the read's first row kept (its header) once it is read:
+    // columnsOf is given that row's texts, on the calling thread, and gives the columns read from
+    // then on as readOnlyColumns takes them, or false to read them as before. In a read in parts,
+    // the parts begun before the one holding that row was appended read them as before.
+    using ColumnsOfFirstRow =
+        std::function<bool(const QStringList &first, std::vector<char> &flags, int &allBelowWidth)>;
+    void readColumnsOfFirstRow(ColumnsOfFirstRow columnsOf) { m_columnsOfFirstRow = std::move(columnsOf); }
     // Every row is made with room for this many cells beyond the widest row so far, for kinds
     // below that take the table over and grow its rows in place. Parts of the read take the same.
     void setRowRoom(int cells) { m_rowRoom = cells; }
@@ -137,6 +145,10 @@ private:
     {
         return !m_skipsColumns || (size_t(column) < m_readColumns->size() && (*m_readColumns)[size_t(column)]);
     }
+    // The texts of the row kept last.
+    QStringList lastRowTexts();
+    // The columns read from now on, as the read's first row kept tells them.
+    void settleColumns(const QStringList &first);
     // A value of a column not read: only whether it held text counts.
     void appendUnread(bool hasText);
     // An empty cell: of a column not read, or past a row that has text already.
@@ -166,6 +178,13 @@ private:
     std::shared_ptr<const std::vector<char>> m_readColumns;
     int m_readAllBelowWidth = 0;
     bool m_skipsColumns = false;
+    // What tells the columns read by the read's first row (null: nothing); whether a row was kept
+    // (by this part, or by the read and the parts appended to it), and, in a part begun before
+    // that row was known, the texts of its own first row.
+    ColumnsOfFirstRow m_columnsOfFirstRow;
+    bool m_keptFirstRow = false;
+    bool m_keepsFirstTexts = false;
+    QStringList m_firstTexts;
     int m_rowRoom = 0;
     // The test rows go through while they are read (null: none), and whether rows are held for it.
     std::unique_ptr<HeldRow> m_held;

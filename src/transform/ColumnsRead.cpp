@@ -87,8 +87,10 @@ void ColumnsRead::addColumnsOf(const Parameter &parameter)
         return;
     }
     if (!parameter.hasPending()) {
+        // An option naming no column (a null id) reads none.
         if (kind == ParameterKind::Column) {
-            ids.insert(parameter.columnId());
+            if (!parameter.columnId().isNull())
+                ids.insert(parameter.columnId());
         } else if (keys) {
             for (const SortColumn &key : parameter.sortColumnsValue())
                 ids.insert(key.column);

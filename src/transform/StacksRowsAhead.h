@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 // The rows of a kind that puts its inputs' rows one below another, made as each input reads: each
 // row read placed in the stacked table's columns. The first input names the stacked table's
@@ -18,6 +19,14 @@ public:
     // where that input would change the stacked table's columns (a column of its own added), so
     // that the rows made so far are not the stacked table's.
     virtual bool placeNext(const QStringList &names) = 0;
+    // The columns of the next input that go under the stacked columns flagged in used (by
+    // stacked column, one flag each; every stacked column where the stacked table is narrower
+    // than allBelowWidth), told by that input's first row alone, its header, before its other
+    // rows are read: by column of that input, one flag each in read. False where the first row
+    // cannot tell (the stacked columns are not known yet, a column of the input's own would be
+    // added): the input then reads the columns it would otherwise.
+    virtual bool columnsOfNext(const QStringList &first, const std::vector<char> &used, int allBelowWidth,
+                               std::vector<char> &read) const = 0;
 };
 
 // A kind that stacks the rows of its inputs and can place them as each input reads, its stacked

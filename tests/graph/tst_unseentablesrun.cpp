@@ -2507,6 +2507,229 @@ private slots:
         }
     }
 
+    // The inputs of a stack read, in a run nobody looks at afterwards, only the columns the items
+    // below use: the first its own columns of those, and the others, where their columns go under
+    // the stacked table's by position, the same; by name, those their headers place under them,
+    // told once each header is read in a stacked stream. Copy Cols reads the columns it copies only
+    // where its copies are used. Every message, table and file is that of the run that reads every
+    // column, whatever the columns left out hold; in a console run, which keeps the tables, the
+    // columns left out are empty in the table the kind below made of the stacked rows. A batch run
+    // of the shown scene, whose options then name identities, ends the same.
+    void stackReadsColumnsUsed_data()
+    {
+        QTest::addColumn<QByteArrayList>("tables");
+        QTest::addColumn<QList<int>>("setups");
+        QTest::addColumn<Options>("stack");
+        QTest::addColumn<Options>("copy");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<Options>("options");
+        QTest::addColumn<QString>("kept");
+        // The columns of the kind's table a console run leaves empty.
+        QTest::addColumn<QList<int>>("leftOut");
+
+        auto o = [](const char *key, const char *value) {
+            return qMakePair(QString::fromLatin1(key), QString::fromLatin1(value));
+        };
+        const QList<int> all{0, 1, 2, 3, 4, 5};
+        const QStringList usual{"id", "name", "city", "amount", "when", "note"};
+        const QByteArray top = stackedTable(all, usual, 3000, 0);
+        // A city of the second input's own, whose groups' first rows are that input's.
+        auto below = [](QList<int> columns, const QStringList &names, int rows = 2500, int first = 3000) {
+            return stackedTable(columns, names, rows, first).replace("Oslo", "Bergen");
+        };
+        const QByteArray second = below(all, usual);
+        const QByteArray reordered = below({3, 5, 0, 2, 4, 1}, {"amount", "note", "id", "city", "when", "name"});
+        const Options byName{o("Align_Cols", "Header%20name")};
+        const Options byNameFirstOnly{o("Align_Cols", "Header%20name"), o("Only_First_Cols", "1")};
+        const Options byPosition{o("Align_Cols", "Column%20number")};
+        const Options byPositionFirstOnly{o("Align_Cols", "Column%20number"), o("Only_First_Cols", "1")};
+        // The amounts copied; by city, the sum of the amounts, the smallest copy and the count; the
+        // city, the sum, the smallest and the count kept.
+        const Options copyAmounts{o("Columns", "4"), o("Copies", "1")};
+        const Options smallestCopy{o("Column_Options", "1^1^0^3^1^1^5"), o("Count", "1")};
+        const char *const smallestKept = "3^4^7^8";
+        const QList<int> unusedLeftOut{1, 2, 5, 6};
+        auto row = [](const char *name, const QByteArrayList &tables, const QList<int> &setups, const Options &stack,
+                      const Options &copy, const char *kind, const Options &options, const char *kept,
+                      const QList<int> &leftOut) {
+            QTest::newRow(name) << tables << setups << stack << copy << QString::fromLatin1(kind) << options
+                                << QString::fromLatin1(kept) << leftOut;
+        };
+        row("by name, the copy used", {top, second}, {Usual, Usual}, byName, copyAmounts, "Unique", smallestCopy,
+            smallestKept, unusedLeftOut);
+        // Two copies of the dates, neither used: the dates are not read. (A used column past the
+        // copied one, a count, may be a copy of it for all the plan knows of the widths.)
+        row("by name, the copies unused", {top, second}, {Usual, Usual}, byName, {o("Columns", "5"), o("Copies", "2")},
+            "Unique", {o("Column_Options", "1^1^0^3^1^1^1^1")}, "3^4", {1, 2, 5, 6, 7, 8});
+        // The notes read for their copy alone.
+        row("by name, a copy of a column not kept", {top, second}, {Usual, Usual}, byName,
+            {o("Columns", "6"), o("Copies", "1")}, "Unique", {o("Column_Options", "1^1^0^3^1^1^9"), o("Count", "1")},
+            "3^4^7^8", {1, 2, 5});
+        row("by name, no copy", {top, second}, {Usual, Usual}, byName, {}, "Unique",
+            {o("Column_Options", "1^1^0^3^1^6"), o("Count", "1")}, "3^4^7", {1, 2, 5});
+        row("by name, columns in another order below",
+            {top, reordered}, {Usual, Usual}, byName,
+            copyAmounts, "Unique", smallestCopy, smallestKept, unusedLeftOut);
+        row("by name, names in other cases and blanks",
+            {top, below(all, {" ID", "Name ", "CITY", " amount", "when", "Note"})}, {NotTrimmed, NotTrimmed}, byName,
+            copyAmounts, "Unique", smallestCopy, smallestKept, unusedLeftOut);
+        row("by name, a column missing below",
+            {top, below({0, 1, 2, 3, 5}, {"id", "name", "city", "amount", "note"})}, {Usual, Usual}, byName,
+            copyAmounts, "Unique", smallestCopy, smallestKept, unusedLeftOut);
+        row("by name, a column of its own below left out",
+            {top, below({6, 0, 1, 2, 3, 4, 5}, QStringList{"region"} + usual)}, {Usual, Usual}, byNameFirstOnly,
+            copyAmounts, "Unique", smallestCopy, smallestKept, unusedLeftOut);
+        // Rows of four values in the middle of the second.
+        row("by name, short rows below",
+            {top, below(all, usual, 1000) + below({0, 1, 2, 3}, {}, 500, 4000) + below(all, {}, 1000, 4500)},
+            {Usual, Usual}, byName, copyAmounts, "Unique", smallestCopy, smallestKept, unusedLeftOut);
+        row("by name, three inputs",
+            {top, reordered,
+             below({2, 0, 1, 3, 5}, {"city", "id", "name", "amount", "note"}, 1000, 7000)},
+            {Usual, Usual, Usual}, byName, copyAmounts, "Unique", smallestCopy, smallestKept, unusedLeftOut);
+        // The first names its last column by its number alone; the second has no name for it, its
+        // rows a value wider than its header: that value goes under the column of that number.
+        row("by name, a column named by its number",
+            {stackedTable({0, 1, 2, 3, 4, 5, 6}, usual + QStringList{""}, 3000, 0),
+             below({0, 1, 2, 3, 4, 5, 6}, usual)},
+            {Usual, Usual}, byNameFirstOnly, {}, "Unique", {o("Column_Options", "1^1^0^3^1^1^1"), o("Count", "1")},
+            "3^4^7^8", {1, 2, 5, 6});
+        row("by position, headers differing", {top, below(all, {"a", "b", "c", "d", "e", "f"})}, {Usual, Usual},
+            byPosition, copyAmounts, "Unique", smallestCopy, smallestKept, unusedLeftOut);
+        row("by position, wider below and left out", {top, below({0, 1, 2, 3, 4, 5, 6}, usual + QStringList{"region"})},
+            {Usual, Usual}, byPositionFirstOnly, copyAmounts, "Unique", smallestCopy, smallestKept, unusedLeftOut);
+        row("by position, narrower below", {top, below({0, 1, 2, 3}, {"id", "name", "city", "amount"})},
+            {Usual, Usual}, byPosition, copyAmounts, "Unique", smallestCopy, smallestKept, unusedLeftOut);
+        // Stacked as usual: a wider row far down abandons the stacked stream and the second is read
+        // again whole; a column of its own below adds a column; separator rows are the stack's.
+        row("by name, a wide row far down below",
+            {top, stackedTable(all, usual, 2500, 3000, true).replace("Oslo", "Bergen")}, {Usual, Usual}, byName,
+            copyAmounts, "Unique", smallestCopy, smallestKept, {});
+        row("by name, a column of its own below", {top, below({6, 0, 1, 2, 3, 4, 5}, QStringList{"region"} + usual)},
+            {Usual, Usual}, byName, copyAmounts, "Unique", smallestCopy, smallestKept, {});
+        row("by position, separator rows", {top, second}, {Usual, Usual},
+            byPosition + Options{o("Add_Separators", "1"), o("User_Defined_Row_Value", "Oslo")}, copyAmounts,
+            "Unique", smallestCopy, smallestKept, unusedLeftOut);
+        row("by name, headers guessed", {top, second}, {GuessedHeader, GuessedHeader}, byNameFirstOnly, copyAmounts,
+            "Unique", smallestCopy, smallestKept, unusedLeftOut);
+        // The second's first row guessed no header: its rows are no stacked stream's, and none of
+        // its columns, named by their numbers, goes under the first's.
+        row("by name, the second guessed without a header", {top, below(all, {})}, {GuessedHeader, GuessedHeader},
+            byNameFirstOnly, copyAmounts, "Unique", smallestCopy, smallestKept, unusedLeftOut);
+        row("by name, the second read by a transform too", {top, second}, {Usual, Usual | StackAlsoRead}, byName,
+            copyAmounts, "Unique", smallestCopy, smallestKept, {});
+        // Held whole, sorted: every input reads by position the columns used.
+        row("by position, sorted", {top, below(all, {"a", "b", "c", "d", "e", "f"})}, {Usual, Usual}, byPosition,
+            copyAmounts, "Sort", {o("Columns", "3")}, "3^4^7", {1, 2, 5, 6});
+        row("by name, sorted", {top, reordered},
+            {Usual, Usual}, byName, copyAmounts, "Sort", {o("Columns", "-3")}, "3^4^7", {});
+    }
+
+    void stackReadsColumnsUsed()
+    {
+        QFETCH(QByteArrayList, tables);
+        QFETCH(QList<int>, setups);
+        QFETCH(Options, stack);
+        QFETCH(Options, copy);
+        QFETCH(QString, kind);
+        QFETCH(Options, options);
+        QFETCH(QString, kept);
+        QFETCH(QList<int>, leftOut);
+
+        QStringList paths;
+        for (int k = 0; k < tables.size(); ++k) {
+            paths << writeFile(QStringLiteral("stackedcolumns%1.csv").arg(k), tables.at(k));
+            QVERIFY(!paths.last().isEmpty());
+        }
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QDir dir(folder.path());
+        // Inputs -> Stack -> Copy Cols -> the kind -> Remove -> output, and the kind -> Count of the
+        // cities below it, run last, which leaves the kind its table.
+        auto build = [&](GraphScene &scene, TransformNode *&grouping) {
+            QList<Node *> inputs;
+            for (int k = 0; k < paths.size(); ++k) {
+                InputNode *input = addSetUpInput(scene, paths.at(k), setups.at(k) & ~StackAlsoRead);
+                input->setAlias(QStringLiteral("people%1").arg(k + 1));
+                input->setSimplifyWhitespace(false);
+                input->setPos(0, 100.0 * k);
+                if ((setups.at(k) & StackAlsoRead)
+                    && !addKind(scene, QStringLiteral("Case"), {{QStringLiteral("Columns"), QStringLiteral("2")}},
+                                {100, 400}, {input}))
+                    return false;
+                inputs.append(input);
+            }
+            Node *above = addKind(scene, QStringLiteral("Stack"), stack, {100, 0}, inputs);
+            if (above && !copy.isEmpty())
+                above = addKind(scene, QStringLiteral("Copy"), copy, {200, 0}, {above});
+            grouping = above ? addKind(scene, kind, options, {300, 0}, {above}) : nullptr;
+            const Options keep{{QStringLiteral("Columns"), kept}};
+            TransformNode *written = grouping ? addKind(scene, QStringLiteral("Remove"), keep, {400, 0}, {grouping}) : nullptr;
+            if (!written
+                || !addKind(scene, QStringLiteral("Count"), {{QStringLiteral("Column"), QStringLiteral("3")}}, {400, 100},
+                            {grouping}))
+                return false;
+            auto *output = new OutputNode(FileType::DelimitedText, dir.filePath(QStringLiteral("out.csv")), QString(),
+                                          QStringLiteral("out"));
+            scene.addNode(output);
+            output->setPos({500, 0});
+            scene.addConnection(written, output);
+            return true;
+        };
+        auto folderFiles = [&]() {
+            const QStringList files = filesOf(dir);
+            clearFolder(dir, QString(), false);
+            return files;
+        };
+        auto emptyColumns = [](const Dataset &table) {
+            QList<int> empty;
+            for (int c = 0; c < table.columnCount(); ++c) {
+                const QStringList texts = columnTexts(table, c);
+                if (std::all_of(texts.cbegin(), texts.cend(), [](const QString &text) { return text.isEmpty(); }))
+                    empty.append(c + 1);
+            }
+            return empty;
+        };
+
+        GraphScene shown;
+        TransformNode *shownKind = nullptr;
+        QVERIFY(build(shown, shownKind));
+        const RunResult expected = runScene(shown, Shown);
+        const QStringList expectedFiles = folderFiles();
+        QCOMPARE(expectedFiles.size(), 2);
+        QVERIFY(shownKind->dataset().rowCount() > 1);
+        // Every column left out holds text where it is read.
+        const QList<int> emptyWhenRead = emptyColumns(shownKind->dataset());
+        for (int column : leftOut)
+            QVERIFY2(!emptyWhenRead.contains(column), qPrintable(QString::number(column)));
+
+        // A console run of texts read in one piece, whose rows past the header are all read alike;
+        // then a console and a batch run of texts read in blocks on the cores, each block's first
+        // row read whole, the blocks begun before a header was read reading the columns they
+        // would have without it.
+        for (int pass = 0; pass < 3; ++pass) {
+            const BlockSize blocks(pass == 0 ? 0 : 256);
+            GraphScene fresh;
+            TransformNode *freshKind = nullptr;
+            QVERIFY(build(fresh, freshKind));
+            const RunResult result = runScene(fresh, pass == 2 ? Batch : Console);
+            QCOMPARE(result.messages, expected.messages);
+            QCOMPARE(result.tables, expected.tables);
+            QCOMPARE(folderFiles(), expectedFiles);
+            if (pass > 0)
+                continue;
+            QList<int> empty = emptyColumns(freshKind->dataset());
+            for (int column : emptyWhenRead)
+                empty.removeOne(column);
+            QCOMPARE(empty, leftOut);
+        }
+        const BlockSize blocks(256);
+        const RunResult bound = runScene(shown, Batch);
+        QCOMPARE(bound.messages, expected.messages);
+        QCOMPARE(bound.tables, expected.tables);
+        QCOMPARE(folderFiles(), expectedFiles);
+    }
+
     // Stopped while the input reads, a run that writes ahead, or groups ahead, leaves no file, as
     // any other.
     void stoppedRunWritesNothing_data()

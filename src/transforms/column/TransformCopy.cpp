@@ -7,6 +7,8 @@
 #include "transforms/support/MadeOfRows.h"
 #include "transforms/support/RewrittenRows.h"
 
+#include <algorithm>
+
 namespace {
 
 // The keys of the options, as documents and saved defaults store them: never change one.
@@ -160,6 +162,35 @@ void TransformCopy::createParameters(const QList<DataNode *> &inputs, bool useSa
     copies->setNonZeroRequired(true);
     copies->setToolTip(QStringLiteral("The number of copies to make of each selected column."));
     addParameter(copies);
+}
+
+ColumnsRead TransformCopy::columnsRead(int, const ColumnsRead &used) const
+{
+    const Parameter *columns = parameter(key::Columns);
+    if (!columns || !parameter(key::Copies) || used.all)
+        return ColumnsRead::everything();
+    // The result holds the input's columns where they were, with their identities, and the
+    // copies after them: a used column of the input is read as it is, and a used copy reads the
+    // column it copies. The messages and the row count tell only how many columns there are.
+    ColumnsRead read = used;
+    // A copy's identity is its own, which does not tell the column it copies: every copied
+    // column is read where an identity is used.
+    if (!used.ids.isEmpty()) {
+        read.addColumnsOf(*columns);
+        return read;
+    }
+    if (used.numbers.isEmpty())
+        return read;
+    // Copies stand past the input's last column, so past every column they copy: a used number
+    // is a copy, if it is one, of a column before it. Only those are read.
+    if (!columns->hasPending()) {
+        read.addColumnsOf(*columns);
+        return read;
+    }
+    const int last = *std::max_element(used.numbers.cbegin(), used.numbers.cend());
+    for (int number : columns->pendingColumnNumbers(last - 1, false))
+        read.numbers.insert(number);
+    return read;
 }
 
 // Its own options missing (a document that lost them): the kind cannot run. A maker of both

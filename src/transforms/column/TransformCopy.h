@@ -14,6 +14,7 @@ public:
     void createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults) override;
     std::unique_ptr<Transform> clone() const override { return cloneAs<TransformCopy>(); }
     QString description() const override { return QStringLiteral("Copy selected columns."); }
+    ColumnsRead columnsRead(int input, const ColumnsRead &used) const override;
 
 protected:
     std::shared_ptr<RowMaker> maker() const override;

@@ -9,6 +9,7 @@
 #include "data/Parallel.h"
 #include "data/RowEditor.h"
 #include "data/RowBuilder.h"
+#include "data/RowSink.h"
 #include "data/TableAccess.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
@@ -16,6 +17,7 @@
 
 #include <QMap>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -155,6 +157,7 @@ public:
     bool start(QStringList &names, const QList<QStringList> &) override
     {
         m_names = names;
+        m_started = true;
         m_sources.clear();
         return true;
     }
@@ -162,20 +165,13 @@ public:
     {
         const int width = m_names.size();
         const int inputWidth = names.size();
+        std::vector<int> targets;
+        if (!placesOf(names, targets))
+            return false;
         std::vector<int> sources(size_t(width), -1);
-        if (m_byName) {
-            const std::vector<int> targets = columnsMatchedByName(m_names, names);
-            for (int c = 0; c < inputWidth; ++c) {
-                if (targets[size_t(c)] >= 0)
-                    sources[size_t(targets[size_t(c)])] = c;
-                else if (m_allowNew)
-                    return false;
-            }
-        } else {
-            if (inputWidth > width && m_allowNew)
-                return false;
-            for (int t = 0; t < width && t < inputWidth; ++t)
-                sources[size_t(t)] = t;
+        for (int c = 0; c < inputWidth; ++c) {
+            if (targets[size_t(c)] >= 0)
+                sources[size_t(targets[size_t(c)])] = c;
         }
         bool asRead = inputWidth == width;
         for (int t = 0; asRead && t < width; ++t)
@@ -187,6 +183,60 @@ public:
         m_inputWidth = inputWidth;
         for (int source : sources)
             m_sources.push_back(source >= 0 ? source : inputWidth);
+        return true;
+    }
+    bool columnsOfNext(const QStringList &first, const std::vector<char> &used, int allBelowWidth,
+                       std::vector<char> &read) const override
+    {
+        // Every stacked column is read of a table narrower than allBelowWidth.
+        const int width = m_names.size();
+        if (!m_started || allBelowWidth > width)
+            return false;
+        // The names as the stack takes them once the rows come: an empty one is the column's
+        // number.
+        const int named = first.size();
+        const QStringList names = RowSink::namesRead(first, true, named);
+        std::vector<int> targets;
+        if (!placesOf(names, targets))
+            return false;
+        auto isUsed = [&used](int t) { return t >= 0 && size_t(t) < used.size() && used[size_t(t)]; };
+        read.assign(size_t(named), 0);
+        std::vector<char> taken(size_t(width), 0);
+        for (int c = 0; c < named; ++c) {
+            read[size_t(c)] = isUsed(targets[size_t(c)]) ? 1 : 0;
+            if (targets[size_t(c)] >= 0)
+                taken[size_t(targets[size_t(c)])] = 1;
+        }
+        // A row wider than the first has cells past its names, each named by its number: by
+        // position they go under the stacked column of their place, by name under a stacked
+        // column the first row's names left, named (in any of the forms matched) by that number.
+        auto readColumn = [&read](int c) {
+            if (size_t(c) >= read.size())
+                read.resize(size_t(c) + 1, 0);
+            read[size_t(c)] = 1;
+        };
+        constexpr int widestTold = 1 << 16;
+        for (int t = 0; t < width; ++t) {
+            if (taken[size_t(t)] || !isUsed(t))
+                continue;
+            if (!m_byName) {
+                readColumn(t);
+                continue;
+            }
+            const QString name = m_names.at(t);
+            for (const QString &form : {name, name.toLower(), name.trimmed(), name.trimmed().toLower()}) {
+                bool ok = false;
+                const int number = form.toInt(&ok);
+                if (!ok || number <= named || form != QString::number(number))
+                    continue;
+                if (number > widestTold)
+                    return false;
+                readColumn(number - 1);
+            }
+        }
+        // An empty list would read no column, as it should.
+        if (read.empty())
+            read.push_back(0);
         return true;
     }
     std::unique_ptr<Part> part() const override { return std::make_unique<Part>(); }
@@ -205,10 +255,29 @@ public:
     }
 
 private:
+    // By column of an input whose columns are so named, the stacked column it goes under (-1:
+    // none); false where the input would add a column of its own to the stacked table.
+    bool placesOf(const QStringList &names, std::vector<int> &targets) const
+    {
+        const int width = m_names.size();
+        const int inputWidth = names.size();
+        if (m_byName) {
+            targets = columnsMatchedByName(m_names, names);
+            return !m_allowNew || std::find(targets.cbegin(), targets.cend(), -1) == targets.cend();
+        }
+        if (inputWidth > width && m_allowNew)
+            return false;
+        targets.assign(size_t(inputWidth), -1);
+        for (int c = 0; c < width && c < inputWidth; ++c)
+            targets[size_t(c)] = c;
+        return true;
+    }
+
     const bool m_byName;
     const bool m_allowNew;
-    // The stacked table's names: the first input's.
+    // The stacked table's names: the first input's, once its rows started the maker.
     QStringList m_names;
+    bool m_started = false;
     // By stacked column, the column of the input read now that it takes; empty where the rows
     // read are the stacked rows as they are.
     std::vector<int> m_sources;
@@ -311,6 +380,38 @@ QList<EnabledOption> TransformStack::parameterEnabledStates() const
     if (!separators)
         return {};
     return {{separatorValueKey, separators->boolValue() ? 1 : 0}};
+}
+
+ColumnsRead TransformStack::columnsRead(int input, const ColumnsRead &used) const
+{
+    const Parameter *align = parameter(alignKey);
+    const Parameter *onlyFirst = parameter(onlyFirstKey);
+    if (!align || !onlyFirst || used.all)
+        return ColumnsRead::everything();
+    // The stacked table is the first input's, its columns where they were and with their
+    // identities, with the rows of the others below and the columns of their own after (separator
+    // rows read no cell): a used column of the stacked table is the first input's column of that
+    // number or identity. The messages tell names and sizes alone.
+    if (input == 0)
+        return used;
+    // Another input's columns go under the stacked table's by their names, which are known only
+    // once it is read; or by position, under the column of their own number, whatever their
+    // identities. A stacked stream tells the columns of the others by their headers
+    // (StackedRows::columnsOfNext).
+    if (align->selectedIndex() == 0 || !used.ids.isEmpty())
+        return ColumnsRead::everything();
+    ColumnsRead read = used;
+    // Of a stacked table narrower than allBelowWidth every column is read: a table of the first
+    // input's columns alone may be narrower than this input, which then reads every column before
+    // that width.
+    if (onlyFirst->boolValue() && used.allBelowWidth > 0) {
+        constexpr int mostNumbered = 4096;
+        if (used.allBelowWidth > mostNumbered)
+            return ColumnsRead::everything();
+        for (int number = 1; number < used.allBelowWidth; ++number)
+            read.numbers.insert(number);
+    }
+    return read;
 }
 
 std::shared_ptr<StackedRows> TransformStack::stackedRowsAhead() const

@@ -22,6 +22,7 @@ public:
     }
     QList<EnabledOption> parameterEnabledStates() const override;
     std::shared_ptr<StackedRows> stackedRowsAhead() const override;
+    ColumnsRead columnsRead(int input, const ColumnsRead &used) const override;
 
 private:
     class Log;
