@@ -73,8 +73,13 @@ ColumnsRead columnsReadBelow(const Node *node, QHash<const Node *, ColumnsRead> 
             read = ColumnsRead::everything();
             break;
         }
-        const int input = inputsOf(consumer, true).indexOf(const_cast<Node *>(node));
-        read.add(transform->columnsRead(input, columnsReadBelow(consumer, known)));
+        // A table connected to the item twice is each of its inputs there.
+        const QList<Node *> inputs = inputsOf(consumer, true);
+        const ColumnsRead used = columnsReadBelow(consumer, known);
+        for (int input = 0; input < inputs.size() && !read.all; ++input) {
+            if (inputs.at(input) == node)
+                read.add(transform->columnsRead(input, used));
+        }
         if (read.all)
             break;
     }
