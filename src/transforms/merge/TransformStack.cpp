@@ -394,10 +394,10 @@ ColumnsRead TransformStack::columnsRead(int input, const ColumnsRead &used) cons
     // number or identity. The messages tell names and sizes alone.
     if (input == 0)
         return used;
-    // Another input's columns go under the stacked table's by their names, which are known only
-    // once it is read; or by position, under the column of their own number, whatever their
-    // identities. A stacked stream tells the columns of the others by their headers
-    // (StackedRows::columnsOfNext).
+    // Another input's columns go under the stacked table's by their names, known only once it is
+    // read, or by position, under the column of their own number. A used identity names a stacked
+    // column by the input it came from, which tells no number of this one. A stacked stream tells
+    // the columns of the others by their headers (StackedRows::columnsOfNext).
     if (align->selectedIndex() == 0 || !used.ids.isEmpty())
         return ColumnsRead::everything();
     ColumnsRead read = used;
