@@ -32,7 +32,7 @@ ValueDialog::ValueDialog(QWidget *parent, QAbstractItemModel *model, const QMode
 {
     setObjectName(QStringLiteral("ValueDialog"));
     createWidgets();
-    updateIcons();
+    setButtonIcons();
     m_showWhitespaceButton->setChecked(Settings::current()->showWhitespaceValueWindow());
     m_showWhitespaceButton->setToolTip(invisibleCharsTooltip());
     onPopulateText();
@@ -122,7 +122,7 @@ void ValueDialog::createWidgets()
         setTabOrder(order.at(i - 1), order.at(i));
 }
 
-void ValueDialog::updateIcons()
+void ValueDialog::setButtonIcons()
 {
     setThemedIcon(m_copyButton, QStringLiteral("clipboard-arrow-right-circle_2@2x.png"));
     setThemedIcon(m_showWhitespaceButton, QStringLiteral("eye@2x.png"));

@@ -47,7 +47,8 @@ public slots:
 
 private:
     void createWidgets();
-    void updateIcons();
+    // The buttons take their themed icons, which follow the theme from then on (rethemeIcons).
+    void setButtonIcons();
     void moveTo(int row, int column);
     int rowCount() const;
     int columnCount() const;
