@@ -277,6 +277,22 @@ void compareTakenAsReadAndWhole(const QString &path, int startRow, int rowCount,
     compareReads(ExcelXlsxType, path, startRow);
 }
 
+// A row for each way a part is read: straight from its bytes, and by the general XML reader.
+void addReaderRows()
+{
+    QTest::addColumn<bool>("plain");
+    QTest::newRow("scanned") << true;
+    QTest::newRow("xml reader") << false;
+}
+
+// Reads parts as the row says until what it gives goes.
+auto readerOfRow()
+{
+    QFETCH(bool, plain);
+    XlsxPackage::setPlainScanning(plain);
+    return qScopeGuard([] { XlsxPackage::setPlainScanning(true); });
+}
+
 // A package of the parts given, each (name, text), stored in that order.
 void writePackage(const QString &path, const QList<QPair<QByteArray, QByteArray>> &parts)
 {
@@ -1230,18 +1246,11 @@ private slots:
 
     // A text cell whose index names no shared string reads empty, with one warning for the read,
     // however many such cells there are.
-    void missingSharedStringsWarned_data()
-    {
-        QTest::addColumn<bool>("plain");
-        QTest::newRow("scanned") << true;
-        QTest::newRow("xml reader") << false;
-    }
+    void missingSharedStringsWarned_data() { addReaderRows(); }
 
     void missingSharedStringsWarned()
     {
-        QFETCH(bool, plain);
-        XlsxPackage::setPlainScanning(plain);
-        const auto restore = qScopeGuard([] { XlsxPackage::setPlainScanning(true); });
+        const auto restore = readerOfRow();
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("missing.xlsx"));
         const QByteArray strings = "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
@@ -1260,18 +1269,11 @@ private slots:
 
     // A cell of the ISO date type holds a date, a date and time, or a time alone; any other text
     // reads empty with a warning.
-    void isoDateCells_data()
-    {
-        QTest::addColumn<bool>("plain");
-        QTest::newRow("scanned") << true;
-        QTest::newRow("xml reader") << false;
-    }
+    void isoDateCells_data() { addReaderRows(); }
 
     void isoDateCells()
     {
-        QFETCH(bool, plain);
-        XlsxPackage::setPlainScanning(plain);
-        const auto restore = qScopeGuard([] { XlsxPackage::setPlainScanning(true); });
+        const auto restore = readerOfRow();
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("iso.xlsx"));
         const QByteArray styles = "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"

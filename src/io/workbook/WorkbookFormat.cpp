@@ -104,11 +104,6 @@ QString WorkbookFormat::elapsedCode() const
     return m_numberFormatCode.isEmpty() && m_numberFormatId == 46 ? QStringLiteral("[h]:mm:ss") : m_numberFormatCode;
 }
 
-bool WorkbookFormat::isDateFormatCode(const QString &code)
-{
-    return dateShapeOfCode(code) != NoDate;
-}
-
 bool WorkbookFormat::isDateFormat() const
 {
     return dateShape() != NoDate;

@@ -32,7 +32,6 @@ public:
     // Whether the number format shows a date or a time: built-in ids 14-22 and 45-47, or a custom
     // code with d, m, y, h or s outside quoted text and colour or condition brackets.
     bool isDateFormat() const;
-    static bool isDateFormatCode(const QString &code);
     static bool isBuiltInDateFormatId(int id);
 
     // What a date format shows: a date (with or without its time), a time of day alone (h, m as
