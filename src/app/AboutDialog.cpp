@@ -15,7 +15,6 @@
 #include <QSysInfo>
 #include <QVBoxLayout>
 
-#include <freexl.h>
 #include <zip.h>
 
 #include <cmath>
@@ -99,12 +98,11 @@ AboutDialog::AboutDialog(QWidget *parent)
     fitLineEditToText(m_rightsLineEdit);
 
     m_creditsLabel->setText(
-        tr("<p>Built with Qt %1, libzip %2 and FreeXL %3.<br>"
-           "Workbooks are read and written by %4's own code over libzip and FreeXL.<br>"
+        tr("<p>Built with Qt %1 and libzip %2.<br>"
+           "Workbooks are read and written by %3's own code over libzip.<br>"
            "Icons from the Breeze icon theme (LGPL-3); dark style from QDarkStyleSheet (MIT).<br>"
-           "The edit-distance code is %4's own, after Levenshtein's measure.</p>")
-            .arg(QLatin1String(QT_VERSION_STR), QString::fromUtf8(zip_libzip_version()),
-                 QString::fromUtf8(freexl_version()), QLatin1String(productName)));
+           "The edit-distance code is %3's own, after Levenshtein's measure.</p>")
+            .arg(QLatin1String(QT_VERSION_STR), QString::fromUtf8(zip_libzip_version()), QLatin1String(productName)));
 
     adjustSize();
 }

@@ -12,6 +12,7 @@
 #include "graph/BusyIndicator.h"
 #include "io/InputText.h"
 #include "io/workbook/Workbook.h"
+#include "io/workbook/WorkbookFormat.h"
 #include "io/workbook/Worksheet.h"
 
 #include <QFileInfo>
@@ -118,25 +119,143 @@ ExcelDateKind dateKindOf(int year, int month, int day, int hour, int minute, int
     return DateUndecided;
 }
 
-QString dateText(int year, int month, int day, int hour, int minute, int second, int msec, ExcelDateKind kind)
+// A date with as much of its time as the column's kind calls for; a time of day alone (timeOnly)
+// is the time, as fine as the kind calls for, at least to the second when the kind has no time.
+QString dateText(int year, int month, int day, int hour, int minute, int second, int msec, ExcelDateKind kind,
+                 bool timeOnly = false)
 {
-    QString text = QStringLiteral("%1-%2-%3").arg(year, 4, 10, QLatin1Char('0')).arg(twoDigits(month), twoDigits(day));
+    QString text;
+    if (timeOnly) {
+        if (kind == DateOnly)
+            kind = HoursMinutesSeconds;
+    } else {
+        text = QStringLiteral("%1-%2-%3").arg(year, 4, 10, QLatin1Char('0')).arg(twoDigits(month), twoDigits(day));
+        if (kind != DateOnly)
+            text += QLatin1Char('T');
+    }
     switch (kind) {
     case DateOnly:
         break;
     case HoursMinutes:
-        text += QStringLiteral("T%1:%2").arg(twoDigits(hour), twoDigits(minute));
+        text += QStringLiteral("%1:%2").arg(twoDigits(hour), twoDigits(minute));
         break;
     case HoursMinutesSeconds:
-        text += QStringLiteral("T%1:%2:%3").arg(twoDigits(hour), twoDigits(minute), twoDigits(second));
+        text += QStringLiteral("%1:%2:%3").arg(twoDigits(hour), twoDigits(minute), twoDigits(second));
         break;
     default:
-        text += QStringLiteral("T%1:%2:%3.%4")
+        text += QStringLiteral("%1:%2:%3.%4")
                     .arg(twoDigits(hour), twoDigits(minute), twoDigits(second))
                     .arg(msec, 3, 10, QLatin1Char('0'));
         break;
     }
     return text;
+}
+
+// An elapsed time as its format shows it: the leading unit in brackets counts every hour, minute
+// or second of the value ([h]:mm:ss of 10.632060185 days reads 255:10:10), the units after it
+// count within the larger one, and zeros after the seconds' point show its fractions; the value
+// is rounded to what is shown, and a negative one has a minus sign.
+QString elapsedText(double days, const QString &code)
+{
+    // The tokens of the first section.
+    struct Token
+    {
+        QChar unit; // h, m, s, '0' for a fraction of a second, or none for literal text
+        bool total = false; // in brackets
+        int width = 0;
+        QString literal;
+    };
+    QVector<Token> tokens;
+    int fractionDigits = 0;
+    QChar last;
+    for (int i = 0; i < code.size(); ++i) {
+        const QChar c = code.at(i);
+        const QChar lower = c.toLower();
+        if (c == QLatin1Char(';'))
+            break;
+        if (c == QLatin1Char('"')) {
+            const int close = code.indexOf(QLatin1Char('"'), i + 1);
+            const int end = close < 0 ? code.size() : close;
+            tokens.append({QChar(), false, 0, code.mid(i + 1, end - i - 1)});
+            i = end;
+        } else if (c == QLatin1Char('\\') && i + 1 < code.size()) {
+            tokens.append({QChar(), false, 0, code.at(++i)});
+        } else if ((c == QLatin1Char('_') || c == QLatin1Char('*')) && i + 1 < code.size()) {
+            ++i;
+        } else if (c == QLatin1Char('[')) {
+            const int close = code.indexOf(QLatin1Char(']'), i + 1);
+            if (close < 0)
+                break;
+            const QString inside = code.mid(i + 1, close - i - 1).toLower();
+            if (!inside.isEmpty() && inside.count(inside.at(0)) == inside.size()
+                && QStringLiteral("hms").contains(inside.at(0))) {
+                tokens.append({inside.at(0), true, int(inside.size()), QString()});
+                last = inside.at(0);
+            }
+            i = close;
+        } else if (lower == QLatin1Char('h') || lower == QLatin1Char('m') || lower == QLatin1Char('s')) {
+            int end = i;
+            while (end < code.size() && code.at(end).toLower() == lower)
+                ++end;
+            tokens.append({lower, false, end - i, QString()});
+            last = lower;
+            i = end - 1;
+        } else if (c == QLatin1Char('.') && last == QLatin1Char('s') && i + 1 < code.size() && code.at(i + 1) == QLatin1Char('0')) {
+            int end = i + 1;
+            while (end < code.size() && code.at(end) == QLatin1Char('0'))
+                ++end;
+            fractionDigits = std::min(3, end - i - 1);
+            tokens.append({QChar(), false, 0, QStringLiteral(".")});
+            tokens.append({QLatin1Char('0'), false, fractionDigits, QString()});
+            i = end - 1;
+        } else {
+            tokens.append({QChar(), false, 0, c});
+        }
+    }
+    const bool negative = days < 0;
+    qint64 ms = qint64(std::llround(std::fabs(days) * 86400000.0));
+    qint64 step = 1000;
+    for (int d = 0; d < fractionDigits; ++d)
+        step /= 10;
+    ms = (ms + step / 2) / step * step;
+    // Each unit counts within the largest one shown before it in brackets.
+    QString text = negative ? QStringLiteral("-") : QString();
+    bool totalShown = false;
+    for (const Token &token : qAsConst(tokens)) {
+        if (token.unit.isNull()) {
+            text += token.literal;
+            continue;
+        }
+        qint64 value = 0;
+        const ushort unit = token.unit.unicode();
+        if (unit == '0') {
+            value = (ms % 1000) / step;
+            text += QStringLiteral("%1").arg(value, token.width, 10, QLatin1Char('0'));
+            continue;
+        }
+        const qint64 per = unit == 'h' ? 3600000 : unit == 'm' ? 60000 : 1000;
+        value = ms / per;
+        if (!token.total || totalShown)
+            value %= unit == 'h' ? 24 : 60;
+        totalShown = totalShown || token.total;
+        text += QStringLiteral("%1").arg(value, std::min(token.width, 2), 10, QLatin1Char('0'));
+    }
+    return text;
+}
+
+// How a number cell under a date format reads: as a date, as the time of day alone (a number
+// below 1, a day that has no date, under a format that shows no date), or as an elapsed time.
+enum class DateCell { Date, TimeOfDay, Elapsed };
+
+DateCell dateCellOf(const Worksheet &sheet, int row, int column, double value)
+{
+    const WorkbookFormat *format = sheet.cellFormat(row, column);
+    const WorkbookFormat::DateShape shape = format ? format->dateShape() : WorkbookFormat::NoDate;
+    if (shape == WorkbookFormat::ElapsedTime)
+        return DateCell::Elapsed;
+    if (shape == WorkbookFormat::TimeOfDay && value >= 0.0 && value < 1.0)
+        return DateCell::TimeOfDay;
+    return DateCell::Date;
 }
 
 // The text of a cell that is not a number.
@@ -161,10 +280,13 @@ QString cellText(const Workbook &book, const Worksheet &sheet, int row, int colu
     const double value = sheet.readNumber(row, column);
     if (!sheet.isDateCell(row, column))
         return numbers.text(value);
+    const DateCell shape = dateCellOf(sheet, row, column, value);
+    if (shape == DateCell::Elapsed)
+        return elapsedText(value, sheet.cellFormat(row, column)->elapsedCode());
     int year, month, day, hour, minute, second, msec;
     if (!book.unpackDateTime(value, &year, &month, &day, &hour, &minute, &second, &msec))
         return QString();
-    return dateText(year, month, day, hour, minute, second, msec, kind);
+    return dateText(year, month, day, hour, minute, second, msec, kind, shape == DateCell::TimeOfDay);
 }
 
 // Makes the table of a sheet's rows as they are handed on, in order, each row as it is taken, so
@@ -360,6 +482,7 @@ private:
         int row; // of the table
         int column; // of the sheet
         double value;
+        bool timeOnly;
     };
 
     double shareDone(const Worksheet &sheet, int row) const
@@ -435,6 +558,12 @@ private:
             place(tableRow, j, m_numbers.text(value));
             return;
         }
+        const DateCell shape = dateCellOf(sheet, k, j, value);
+        if (shape == DateCell::Elapsed) {
+            place(tableRow, j, elapsedText(value, sheet.cellFormat(k, j)->elapsedCode()));
+            return;
+        }
+        const bool timeOnly = shape == DateCell::TimeOfDay;
         int year, month, day, hour, minute, second, msec;
         if (!m_book->unpackDateTime(value, &year, &month, &day, &hour, &minute, &second, &msec))
             return;
@@ -444,12 +573,12 @@ private:
         if (!m_datesJudged && column.counted < DateJudgedCells) {
             column.kind = std::max(column.kind, dateKindOf(year, month, day, hour, minute, second, msec));
             if (++column.counted < DateJudgedCells) {
-                m_pending.push_back({tableRow, j, value});
+                m_pending.push_back({tableRow, j, value, timeOnly});
                 return;
             }
             writePending(j);
         }
-        place(tableRow, j, dateText(year, month, day, hour, minute, second, msec, column.kind));
+        place(tableRow, j, dateText(year, month, day, hour, minute, second, msec, column.kind, timeOnly));
     }
 
     // Writes the date cells waiting for the kind of column (all columns when negative).
@@ -464,7 +593,8 @@ private:
             int year, month, day, hour, minute, second, msec;
             m_book->unpackDateTime(date.value, &year, &month, &day, &hour, &minute, &second, &msec);
             place(date.row, date.column,
-                  dateText(year, month, day, hour, minute, second, msec, m_dates[size_t(date.column)].kind));
+                  dateText(year, month, day, hour, minute, second, msec, m_dates[size_t(date.column)].kind,
+                           date.timeOnly));
         }
         m_pending.erase(kept, m_pending.end());
     }
@@ -632,9 +762,11 @@ QMap<int, ExcelDateKind> excelDateColumns(const Workbook &book, const Worksheet 
         for (int row = startRow; row < endRow && counted < DateJudgedCells; ++row) {
             if (sheet.cellKind(row, column) != Worksheet::NumberCell || !sheet.isDateCell(row, column))
                 continue;
+            const double value = sheet.readNumber(row, column);
+            if (dateCellOf(sheet, row, column, value) == DateCell::Elapsed)
+                continue; // shown as its format shows it, whatever the column's kind
             int year, month, day, hour, minute, second, msec;
-            if (!book.unpackDateTime(sheet.readNumber(row, column), &year, &month, &day, &hour, &minute, &second,
-                                     &msec))
+            if (!book.unpackDateTime(value, &year, &month, &day, &hour, &minute, &second, &msec))
                 continue;
             ++counted;
             kind = std::max(kind, int(dateKindOf(year, month, day, hour, minute, second, msec)));

@@ -12,6 +12,7 @@
 
 #include "graph/FakeNode.h"
 #include "io/workbook/Excel95Book.h"
+#include "io/workbook/WorkbookTestUtil.h"
 #include "TableRows.h"
 #include "testmain.h"
 
@@ -676,22 +677,38 @@ private slots:
         QCOMPARE(missingSheet.warnings(), QStringList{QStringLiteral("Sheet 'Nope' not found.")});
     }
 
-    // A workbook of Excel 95 is read for its values; the item's warnings say once what was left
-    // unread, at every read.
-    void olderWorkbookWarnsOnce()
+    // A workbook of Excel 95 reads whole, with nothing to warn of; what a workbook cannot tell of
+    // itself (a text cell naming a shared string it does not hold) the item's warnings say once, at
+    // every read.
+    void workbookWarnsOncePerRead()
     {
-        const QString path = m_dir.filePath(QStringLiteral("excel95.xls"));
-        QVERIFY(writeFile(path, excel95Book()));
-        InputNode node(int(FileType::ExcelXls), path, QString(), QString());
-        node.setIgnoreExcelHiddenRows(true);
+        const QString older = m_dir.filePath(QStringLiteral("excel95.xls"));
+        QVERIFY(writeFile(older, excel95Book()));
+        InputNode excel95(int(FileType::ExcelXls), older, QString(), QString());
+        excel95.setIgnoreExcelHiddenRows(true);
+        excel95.process(false, false);
+        QCOMPARE(excel95.status(), NodeStatus::UpToDate);
+        QCOMPARE(tableRows(excel95.dataset()), (Rows{{"2.5"}}));
+        QCOMPARE(excel95.dataset().header(), QStringList{"older"});
+        QVERIFY2(excel95.warnings().isEmpty(), qPrintable(excel95.warnings().join('\n')));
+
+        const QString path = m_dir.filePath(QStringLiteral("missing.xlsx"));
+        WorkbookTestUtil::writeSheetPackage(
+            path,
+            "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+            "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c></row>"
+            "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>1</v></c><c r=\"B2\" t=\"s\"><v>4</v></c></row>"
+            "<row r=\"3\"><c r=\"A3\" t=\"s\"><v>3</v></c></row></sheetData></worksheet>",
+            QByteArray(), QByteArray(),
+            "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si><t>name</t></si><si><t>value</t></si></sst>");
+        InputNode node(int(FileType::ExcelXlsx), path, QString(), QString());
         const QStringList expected{QStringLiteral(
-            "Hidden rows and columns, hyperlinks, merged cells and cell formats cannot be read from workbooks of "
-            "Excel 95 and older; every row and column is read as shown")};
+            "Text cells of the sheet 'S' name shared strings that the workbook does not hold; they are read empty")};
         for (int read = 0; read < 2; ++read) {
             node.process(false, false);
             QCOMPARE(node.status(), NodeStatus::UpToDate);
-            QCOMPARE(tableRows(node.dataset()), (Rows{{"2.5"}}));
-            QCOMPARE(node.dataset().header(), QStringList{"older"});
+            QCOMPARE(node.dataset().header(), (QStringList{"name", "value"}));
+            QCOMPARE(tableRows(node.dataset()), (Rows{{"value", ""}}));
             QCOMPARE(node.warnings(), expected);
         }
         // A workbook of today's format has nothing to say.

@@ -277,6 +277,135 @@ void compareTakenAsReadAndWhole(const QString &path, int startRow, int rowCount,
     compareReads(ExcelXlsxType, path, startRow);
 }
 
+// A row for each way a part is read: straight from its bytes, and by the general XML reader.
+void addReaderRows()
+{
+    QTest::addColumn<bool>("plain");
+    QTest::newRow("scanned") << true;
+    QTest::newRow("xml reader") << false;
+}
+
+// Reads parts as the row says until what it gives goes.
+auto readerOfRow()
+{
+    QFETCH(bool, plain);
+    XlsxPackage::setPlainScanning(plain);
+    return qScopeGuard([] { XlsxPackage::setPlainScanning(true); });
+}
+
+// A package of the parts given, each (name, text), stored in that order.
+void writePackage(const QString &path, const QList<QPair<QByteArray, QByteArray>> &parts)
+{
+    int error = 0;
+    zip_t *z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    QVERIFY(z);
+    for (const auto &part : parts) {
+        zip_source_t *source = zip_source_buffer(z, part.second.constData(), zip_uint64_t(part.second.size()), 0);
+        QVERIFY(zip_file_add(z, part.first.constData(), source, 0) >= 0);
+    }
+    QCOMPARE(zip_close(z), 0);
+}
+
+// How a package names its parts and its namespaces.
+struct PackageForm
+{
+    bool otherCase = false; // the parts are stored in another case than the package names them
+    bool backslashes = false; // the folders of the stored names are separated with backslashes
+    bool strict = false; // of the Strict form: its namespaces and relationship types
+};
+
+// A book of one sheet "S": shared strings, a date under a style, a link to outside, as the form
+// says.
+void writeFormedPackage(const QString &path, const PackageForm &form)
+{
+    const QByteArray main = form.strict ? "http://purl.oclc.org/ooxml/spreadsheetml/main"
+                                        : "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    const QByteArray rel = form.strict ? "http://purl.oclc.org/ooxml/officeDocument/relationships"
+                                       : "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    const QByteArray types =
+        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+        "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+        "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+        "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+        "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
+        "<Override PartName=\"/xl/styles.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>"
+        "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/>"
+        "</Types>";
+    const auto relationship = [&](const char *id, const char *type, const QByteArray &target, bool external = false) {
+        return "<Relationship Id=\"" + QByteArray(id) + "\" Type=\"" + rel + "/" + type + "\" Target=\"" + target + "\""
+               + (external ? " TargetMode=\"External\"" : "") + "/>";
+    };
+    const QByteArray relsRoot = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+    const QByteArray rootRels = relsRoot + relationship("rId1", "officeDocument", "xl/workbook.xml") + "</Relationships>";
+    const QByteArray workbookRels = relsRoot + relationship("rId1", "worksheet", "worksheets/sheet1.xml")
+                                    + relationship("rId2", "styles", "styles.xml")
+                                    + relationship("rId3", "sharedStrings", "sharedStrings.xml") + "</Relationships>";
+    const QByteArray sheetRels = relsRoot + relationship("rId1", "hyperlink", "https://example.com/home", true) + "</Relationships>";
+    const QByteArray workbook = "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel
+                                + "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+    const QByteArray styles = "<styleSheet xmlns=\"" + main + "\"><fonts count=\"1\"><font><sz val=\"11\"/></font></fonts>"
+                              "<cellXfs count=\"2\"><xf numFmtId=\"0\" fontId=\"0\"/><xf numFmtId=\"14\" fontId=\"0\"/></cellXfs></styleSheet>";
+    const QByteArray strings = "<sst xmlns=\"" + main + "\" count=\"4\" uniqueCount=\"4\"><si><t>Name</t></si><si><t>Link</t></si>"
+                               "<si><t>Anna</t></si><si><t>Home</t></si></sst>";
+    const QByteArray sheet = "<worksheet xmlns=\"" + main + "\" xmlns:r=\"" + rel + "\"><sheetData>"
+                             "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c></row>"
+                             "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>2</v></c><c r=\"B2\" t=\"s\"><v>3</v></c>"
+                             "<c r=\"C2\" s=\"1\"><v>44931</v></c></row></sheetData>"
+                             "<hyperlinks><hyperlink ref=\"B2\" r:id=\"rId1\"/></hyperlinks></worksheet>";
+    const auto stored = [&form](QByteArray name, const QByteArray &otherCase) {
+        if (form.otherCase)
+            name = otherCase;
+        if (form.backslashes)
+            name.replace('/', '\\');
+        return name;
+    };
+    writePackage(path, {{stored("[Content_Types].xml", "[content_types].XML"), types},
+                        {stored("_rels/.rels", "_RELS/.rels"), rootRels},
+                        {stored("xl/workbook.xml", "XL/Workbook.xml"), workbook},
+                        {stored("xl/_rels/workbook.xml.rels", "xl/_rels/Workbook.xml.rels"), workbookRels},
+                        {stored("xl/worksheets/sheet1.xml", "xl/Worksheets/Sheet1.xml"), sheet},
+                        {stored("xl/worksheets/_rels/sheet1.xml.rels", "xl/worksheets/_rels/Sheet1.xml.rels"), sheetRels},
+                        {stored("xl/styles.xml", "xl/Styles.xml"), styles},
+                        {stored("xl/sharedStrings.xml", "xl/SharedStrings.xml"), strings}});
+}
+
+// Every row of the table, each as its texts.
+QList<QStringList> tableRows(const Dataset &data)
+{
+    QList<QStringList> rows;
+    for (int r = 0; r < data.rowCount(); ++r)
+        rows.append(rowTexts(data, RowIndex(r)));
+    return rows;
+}
+
+// The workbook bytes with the stream of that name (in any case) named anew.
+QByteArray withStreamNamed(const QByteArray &bytes, const QString &from, const QString &to)
+{
+    CompoundFile file;
+    QString error;
+    if (!file.read(bytes, &error))
+        return QByteArray();
+    for (CompoundFile::Entry &entry : file.root().children) {
+        if (entry.name.compare(from, Qt::CaseInsensitive) == 0)
+            entry.name = to;
+    }
+    return file.write();
+}
+
+const QString excel95Fixture = QStringLiteral(MIROVANE_FIXTURES "/workbook/statement95.xls");
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
 } // namespace
 
 class TstReadExcel : public QObject
@@ -952,8 +1081,8 @@ private slots:
         const QByteArray merges = "<mergeCells count=\"2\"><mergeCell ref=\"A1:B1\"/><mergeCell ref=\"A3:B3\"/></mergeCells>";
         // A1 takes links 1, 4 ("S!B1") and "up" (its range upside down reads as A1:B2); rId9 names
         // no relationship and has no place: no link. C2 and A5 lie beyond the cells. B1's rId4 is
-        // given twice among the relationships.
-        const QStringList linked{"a|https://example.org/1|S!B1|up|1|https://example.org/4b|up|",
+        // given twice among the relationships, and its link names a place in what it leads to.
+        const QStringList linked{"a|https://example.org/1|S!B1|up|1|https://example.org/4b#x|up|",
                                  "2|up|2000-01-01|https://example.org/2|up||https://example.org/2", "|3|", "||",
                                  "|https://example.org/3||"};
         QTest::newRow("links within and beyond the table") << cells + merges + links << 0 << linked;
@@ -1058,6 +1187,284 @@ private slots:
             }
         }
         compareReads(type, path, startRow, sheet);
+    }
+
+    // Part names compare without regard to case, "\" separates folders as "/" does, and the
+    // Strict form differs only in the names of its namespaces and relationship types: every part
+    // is found, and every cell reads.
+    void packagesReadAsStored_data()
+    {
+        QTest::addColumn<bool>("otherCase");
+        QTest::addColumn<bool>("backslashes");
+        QTest::addColumn<bool>("strict");
+        QTest::addColumn<bool>("plain");
+        for (bool plain : {true, false}) {
+            const char *reader = plain ? "scanned" : "xml reader";
+            QTest::addRow("as named (%s)", reader) << false << false << false << plain;
+            QTest::addRow("parts in another case (%s)", reader) << true << false << false << plain;
+            QTest::addRow("backslashes (%s)", reader) << false << true << false << plain;
+            QTest::addRow("strict (%s)", reader) << false << false << true << plain;
+            QTest::addRow("strict, in another case, with backslashes (%s)", reader) << true << true << true << plain;
+        }
+    }
+
+    void packagesReadAsStored()
+    {
+        QFETCH(bool, otherCase);
+        QFETCH(bool, backslashes);
+        QFETCH(bool, strict);
+        QFETCH(bool, plain);
+        XlsxPackage::setPlainScanning(plain);
+        const auto restore = qScopeGuard([] { XlsxPackage::setPlainScanning(true); });
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("formed.xlsx"));
+        PackageForm form;
+        form.otherCase = otherCase;
+        form.backslashes = backslashes;
+        form.strict = strict;
+        writeFormedPackage(path, form);
+        QCOMPARE(excelSheetNames(ExcelXlsxType, path), QStringList{"S"});
+        for (bool asRead : {true, false}) {
+            setRowsTakenAsRead(asRead);
+            const Read r = read(ExcelXlsxType, path, QString());
+            setRowsTakenAsRead(true);
+            QVERIFY2(r.ok, qPrintable(r.error));
+            QCOMPARE(tableRows(r.data), (QList<QStringList>{{"Name", "Link", ""},
+                                                            {"Anna", "Home|https://example.com/home", "2023-01-05"}}));
+            QVERIFY2(r.counters.warnings.isEmpty(), qPrintable(r.counters.warnings.join('\n')));
+        }
+        // A Strict book is read but not written: what the writer adds would mix the two forms.
+        std::unique_ptr<Workbook> book = WorkbookTestUtil::load(path);
+        QVERIFY(book);
+        QCOMPARE(book->save(dir.filePath(QStringLiteral("again.xlsx"))), !strict);
+        if (!strict) {
+            const Read again = read(ExcelXlsxType, dir.filePath(QStringLiteral("again.xlsx")), QString());
+            QCOMPARE(tableRows(again.data), (QList<QStringList>{{"Name", "Link", ""},
+                                                                {"Anna", "Home|https://example.com/home", "2023-01-05"}}));
+        }
+    }
+
+    // A text cell whose index names no shared string reads empty, with one warning for the read,
+    // however many such cells there are.
+    void missingSharedStringsWarned_data() { addReaderRows(); }
+
+    void missingSharedStringsWarned()
+    {
+        const auto restore = readerOfRow();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("missing.xlsx"));
+        const QByteArray strings = "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                                   "<si><t>one</t></si><si><t>two</t></si></sst>";
+        const QByteArray sheet = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+                                 "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>7</v></c></row>"
+                                 "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>2</v></c><c r=\"B2\" t=\"s\"><v>1</v></c></row>"
+                                 "</sheetData></worksheet>";
+        WorkbookTestUtil::writeSheetPackage(path, sheet, QByteArray(), QByteArray(), strings);
+        const Read r = read(ExcelXlsxType, path, QString());
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(tableRows(r.data), (QList<QStringList>{{"one", ""}, {"", "two"}}));
+        QCOMPARE(r.counters.warnings, QStringList{"Text cells of the sheet 'S' name shared strings that the workbook "
+                                                  "does not hold; they are read empty"});
+    }
+
+    // A cell of the ISO date type holds a date, a date and time, or a time alone; any other text
+    // reads empty with a warning.
+    void isoDateCells_data() { addReaderRows(); }
+
+    void isoDateCells()
+    {
+        const auto restore = readerOfRow();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("iso.xlsx"));
+        const QByteArray styles = "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                                  "<numFmts count=\"2\"><numFmt numFmtId=\"164\" formatCode=\"yyyy-mm-dd h:mm:ss\"/>"
+                                  "<numFmt numFmtId=\"165\" formatCode=\"h:mm:ss\"/></numFmts>"
+                                  "<fonts count=\"1\"><font><sz val=\"11\"/></font></fonts><cellXfs count=\"3\">"
+                                  "<xf numFmtId=\"0\" fontId=\"0\"/><xf numFmtId=\"164\" fontId=\"0\"/><xf numFmtId=\"165\" fontId=\"0\"/>"
+                                  "</cellXfs></styleSheet>";
+        const QByteArray sheet = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+                                 "<row r=\"1\"><c r=\"A1\" s=\"1\" t=\"d\"><v>2023-01-05T08:30:15</v></c>"
+                                 "<c r=\"B1\" s=\"2\" t=\"d\"><v>10:10:10</v></c></row>"
+                                 "<row r=\"2\"><c r=\"A2\" s=\"1\" t=\"d\"><v>2024-02-29T00:00:01</v></c>"
+                                 "<c r=\"B2\" s=\"2\" t=\"d\"><v>23:59:58</v></c><c r=\"C2\" s=\"1\" t=\"d\"><v>soon</v></c></row>"
+                                 "</sheetData></worksheet>";
+        WorkbookTestUtil::writeSheetPackage(path, sheet, QByteArray(), styles);
+        const Read r = read(ExcelXlsxType, path, QString());
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(tableRows(r.data), (QList<QStringList>{{"2023-01-05T08:30:15", "10:10:10", ""},
+                                                        {"2024-02-29T00:00:01", "23:59:58", ""}}));
+        QVERIFY(r.data.isTimeColumn(ColumnIndex(1)));
+        QCOMPARE(r.counters.warnings, QStringList{"Date cells of the sheet 'S' hold texts that are neither a date nor "
+                                                  "a time; they are read empty"});
+    }
+
+    // A time of day (a number below 1 under a format that shows no date) reads as the time alone,
+    // timed as finely as its column's cells; an elapsed time reads as its format shows it; dates
+    // keep their form. Alike in both formats and both date systems.
+    void timesAndDurations_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("date1904");
+        for (int type : {ExcelXlsxType, ExcelXlsType}) {
+            formatRow("1900 dates", type) << type << false;
+            formatRow("1904 dates", type) << type << true;
+        }
+    }
+
+    void timesAndDurations()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, date1904);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(type == ExcelXlsType ? QStringLiteral("times.xls") : QStringLiteral("times.xlsx"));
+        {
+            std::unique_ptr<Workbook> book = type == ExcelXlsType ? xlCreateBookW() : xlCreateXMLBookW();
+            book->setUses1904Dates(date1904);
+            Worksheet *sheet = book->appendSheet(QStringLiteral("T"));
+            const QStringList codes{"hh:mm", "hh:mm", "[h]:mm:ss", "[mm]:ss", "yyyy-mm-dd hh:mm:ss", "h:mm AM/PM"};
+            std::vector<WorkbookFormat *> formats;
+            for (const QString &code : codes) {
+                formats.push_back(book->createFormat());
+                formats.back()->setNumberFormatCode(code);
+            }
+            const auto time = [&](int h, int m, int s) { return book->packDateTime(0, 0, 0, h, m, s, 0); };
+            const double rows[2][6] = {
+                {time(6, 34, 0), time(6, 34, 0), 10.632060185185, 10.632060185185,
+                 book->packDateTime(2023, 1, 5, 8, 30, 15, 0), time(18, 5, 0)},
+                {time(10, 10, 10), time(23, 59, 0), 0.5 + 0.0000001, 1.0 / 24 / 60 * 61, 
+                 book->packDateTime(1999, 12, 31, 23, 59, 59, 0), time(0, 0, 0)}};
+            for (int r = 0; r < 2; ++r) {
+                for (int c = 0; c < 6; ++c)
+                    QVERIFY(sheet->writeNumber(r, c, rows[r][c], formats[size_t(c)]));
+            }
+            QVERIFY2(book->save(path), book->lastErrorText().constData());
+        }
+        if (date1904 && type == ExcelXlsxType) {
+            // A new xlsx book is written in the 1900 system: the book says 1904 as other programs write it.
+            QMap<QString, QByteArray> parts = WorkbookTestUtil::packageParts(path);
+            QByteArray &workbook = parts[QStringLiteral("xl/workbook.xml")];
+            QVERIFY(workbook.contains("<bookViews>"));
+            workbook.replace("<bookViews>", "<workbookPr date1904=\"1\"/><bookViews>");
+            QList<QPair<QByteArray, QByteArray>> entries;
+            for (auto it = parts.cbegin(); it != parts.cend(); ++it)
+                entries.append({it.key().toUtf8(), it.value()});
+            writePackage(path, entries);
+        }
+        for (bool asRead : {true, false}) {
+            setRowsTakenAsRead(asRead);
+            const Read r = read(type, path, QString());
+            setRowsTakenAsRead(true);
+            QVERIFY2(r.ok, qPrintable(r.error));
+                QCOMPARE(tableRows(r.data),
+                     (QList<QStringList>{{"06:34:00", "06:34", "255:10:10", "15310:10", "2023-01-05T08:30:15", "18:05"},
+                                         {"10:10:10", "23:59", "12:00:00", "61:00", "1999-12-31T23:59:59", "00:00"}}));
+            QVERIFY(r.data.isTimeColumn(ColumnIndex(0)));
+            QVERIFY(r.data.isTimeColumn(ColumnIndex(1)));
+        }
+    }
+
+    // A link to a place in another file reads as the file, "#" and the place, as a spreadsheet
+    // program follows it; a link to a place alone or to an address alone as that.
+    void linksWithTargetAndPlace_data()
+    {
+        QTest::addColumn<bool>("asRead");
+        QTest::newRow("taken as read") << true;
+        QTest::newRow("read whole") << false;
+    }
+
+    void linksWithTargetAndPlace()
+    {
+        QFETCH(bool, asRead);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("links.xlsx"));
+        const QByteArray rels = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                                "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink\" "
+                                "Target=\"file:///Book2.xlsx\" TargetMode=\"External\"/>"
+                                "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink\" "
+                                "Target=\"https://example.com/\" TargetMode=\"External\"/></Relationships>";
+        const QByteArray sheet = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                                 "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheetData>"
+                                 "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>there</t></is></c>"
+                                 "<c r=\"B1\" t=\"inlineStr\"><is><t>here</t></is></c>"
+                                 "<c r=\"C1\" t=\"inlineStr\"><is><t>site</t></is></c></row></sheetData><hyperlinks>"
+                                 "<hyperlink ref=\"A1\" r:id=\"rId1\" location=\"Sheet1!A1\"/>"
+                                 "<hyperlink ref=\"B1\" location=\"Sheet2!B3\"/><hyperlink ref=\"C1\" r:id=\"rId2\"/>"
+                                 "</hyperlinks></worksheet>";
+        WorkbookTestUtil::writeSheetPackage(path, sheet, rels);
+        setRowsTakenAsRead(asRead);
+        const Read r = read(ExcelXlsxType, path, QString());
+        setRowsTakenAsRead(true);
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(tableRows(r.data), (QList<QStringList>{{"there|file:///Book2.xlsx#Sheet1!A1", "here|Sheet2!B3",
+                                                         "site|https://example.com/"}}));
+        // Saved again, the link keeps its target and its place apart.
+        std::unique_ptr<Workbook> book = WorkbookTestUtil::load(path);
+        QVERIFY(book);
+        book->sheetAt(0)->writeText(2, 0, QStringLiteral("changed"));
+        QVERIFY(book->save(path));
+        QCOMPARE(rowTexts(read(ExcelXlsxType, path, QString()).data, RowIndex(0)),
+                 (QStringList{"there|file:///Book2.xlsx#Sheet1!A1", "here|Sheet2!B3", "site|https://example.com/"}));
+    }
+
+    // Books of Excel 5.0 and 95 read whole: every cell, the last computed values of formulas
+    // (numbers, texts, booleans), dates, hidden rows and columns, and every sheet, also when the
+    // file ends within a sector or goes on past its last one, and whatever the case of its
+    // stream's name.
+    void excel95Books_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray fixture = fileBytes(excel95Fixture);
+        QVERIFY(fixture.size() % 512 == 0);
+        QTest::newRow("as written") << fixture;
+        QTest::newRow("ending within its last sector") << fixture.left(fixture.size() - 88);
+        QTest::newRow("going on past its last sector") << fixture + QByteArray(100, '\0');
+        QTest::newRow("stream named in capitals") << withStreamNamed(fixture, QStringLiteral("Book"), QStringLiteral("BOOK"));
+    }
+
+    void excel95Books()
+    {
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("statement95.xls"));
+        QVERIFY(writeBytes(path, bytes));
+        QStringList names{"Statement"};
+        for (int i = 2; i <= 11; ++i)
+            names << QStringLiteral("Sheet%1").arg(i);
+        QCOMPARE(excelSheetNames(ExcelXlsType, path), names);
+        const Read r = read(ExcelXlsType, path, QStringLiteral("statement"));
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(tableRows(r.data),
+                 (QList<QStringList>{{"Item", "Price", "Qty", "Total", "Label", "Big"},
+                                     {"Tea", "12.5", "769", "9612.5", "Tea x769", "true"},
+                                     {"Cake", "3.25", "10", "32.5", "Cake x10", "false"},
+                                     {QString::fromUtf8("Bjørn"), "-0.5", "0", "0", QString::fromUtf8("BJØRN"), "false"},
+                                     {"When", "1995-08-24", "1995-08-24T13:45:30", "42.583333333333336", "", "true"}}));
+        QVERIFY2(r.counters.warnings.isEmpty(), qPrintable(r.counters.warnings.join('\n')));
+        const Read shown = read(ExcelXlsType, path, QStringLiteral("statement"), 0, true, true);
+        QCOMPARE(shown.counters.hiddenRowsIgnored, 1);
+        QCOMPARE(shown.counters.hiddenColumnsIgnored, 1);
+        QCOMPARE(rowTexts(shown.data, RowIndex(2)),
+                 (QStringList{QString::fromUtf8("Bjørn"), "-0.5", "0", QString::fromUtf8("BJØRN"), "false"}));
+        QCOMPARE(tableRows(read(ExcelXlsType, path, QStringLiteral("11")).data), (QList<QStringList>{{"sheet 11", "16.5"}}));
+    }
+
+    // The stream of an Excel 97 book is found whatever the case of its name.
+    void workbookStreamInAnyCase()
+    {
+        QTemporaryDir dir;
+        const QString written = dir.filePath(QStringLiteral("written.xls"));
+        {
+            std::unique_ptr<Workbook> book = xlCreateBookW();
+            Worksheet *sheet = book->appendSheet(QStringLiteral("Data"));
+            sheet->writeText(0, 0, QStringLiteral("name"));
+            sheet->writeNumber(0, 1, 2.5);
+            QVERIFY(book->save(written));
+        }
+        const QString path = dir.filePath(QStringLiteral("capitals.xls"));
+        QVERIFY(writeBytes(path, withStreamNamed(fileBytes(written), QStringLiteral("Workbook"), QStringLiteral("WORKBOOK"))));
+        const Read r = read(ExcelXlsType, path, QString());
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(tableRows(r.data), (QList<QStringList>{{"name", "2.5"}}));
     }
 
     void olderXlsFixture()

@@ -27,6 +27,7 @@ enum RecordType : quint16 {
     BoundSheetRecord = 0x0085,
     MulRkRecord = 0x00BD,
     MulBlankRecord = 0x00BE,
+    RStringRecord = 0x00D6, // Excel 5 and 95: a text with formatting runs
     DbCellRecord = 0x00D7,
     XfRecord = 0x00E0,
     MergedCellsRecord = 0x00E5,

@@ -94,6 +94,35 @@ bool isTrue(View v)
 
 } // namespace
 
+bool SheetDataScanner::isoDateNumber(const Workbook &book, const QString &text, double *number)
+{
+    const QString value = text.trimmed();
+    const QDateTime dateTime = QDateTime::fromString(value, Qt::ISODateWithMs);
+    if (dateTime.isValid()) {
+        const QDate d = dateTime.date();
+        const QTime t = dateTime.time();
+        *number = book.packDateTime(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec());
+        return true;
+    }
+    const QTime time = QTime::fromString(value, Qt::ISODateWithMs);
+    if (!time.isValid())
+        return false;
+    *number = book.packDateTime(0, 0, 0, time.hour(), time.minute(), time.second(), time.msec());
+    return true;
+}
+
+void SheetDataScanner::warnMissingText(Workbook &book, const QString &sheet)
+{
+    book.addWarning(QStringLiteral("Text cells of the sheet '%1' name shared strings that the workbook does not hold; "
+                                   "they are read empty").arg(sheet));
+}
+
+void SheetDataScanner::warnNotADate(Workbook &book, const QString &sheet)
+{
+    book.addWarning(QStringLiteral("Date cells of the sheet '%1' hold texts that are neither a date nor a time; "
+                                   "they are read empty").arg(sheet));
+}
+
 SheetDataScanner::SheetDataScanner(Workbook *book, Worksheet *sheet, int textCount)
     : m_book(book)
     , m_sheet(sheet)
@@ -557,6 +586,7 @@ bool SheetDataScanner::readCell(bool selfClosing)
             cell.text = quint32(idx);
         } else {
             cell.kind = Worksheet::BlankCell;
+            warnMissingText(*m_book, m_sheet->name());
         }
     } else if (type == "str" || type == "inlineStr") {
         cell.kind = Worksheet::TextCell;
@@ -568,15 +598,13 @@ bool SheetDataScanner::readCell(bool selfClosing)
         cell.kind = Worksheet::ErrorCell;
         cell.text = m_book->internText(toQString(value));
     } else if (type == "d") {
-        const QDateTime dt = QDateTime::fromString(toQString(value), Qt::ISODateWithMs);
-        if (dt.isValid()) {
+        const QString text = toQString(value);
+        if (isoDateNumber(*m_book, text, &cell.number)) {
             cell.kind = Worksheet::NumberCell;
-            cell.number = m_book->packDateTime(dt.date().year(), dt.date().month(), dt.date().day(),
-                                               dt.time().hour(), dt.time().minute(), dt.time().second(),
-                                               dt.time().msec());
         } else {
             cell.kind = Worksheet::ErrorCell;
-            cell.text = m_book->internText(toQString(value));
+            cell.text = m_book->internText(text);
+            warnNotADate(*m_book, m_sheet->name());
         }
     } else {
         double number = 0.0;

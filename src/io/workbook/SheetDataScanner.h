@@ -41,6 +41,13 @@ public:
     enum class Piece { Ended, More, Failed };
     Piece scanPiece(const char *begin, const char *end, bool last, const QByteArray &endName, const char **stop);
 
+    // What a cell of the ISO date type holds, as a cell number of the book: a date, a date and
+    // time, or a time of day alone; false for any other text.
+    static bool isoDateNumber(const Workbook &book, const QString &text, double *number);
+    // The warnings of cells that cannot be read as they say: said once per book.
+    static void warnMissingText(Workbook &book, const QString &sheet);
+    static void warnNotADate(Workbook &book, const QString &sheet);
+
 private:
     bool fail(const QString &text);
     // Reads the item whose "<" is at lt: a comment, a processing instruction, a row, a cell, an

@@ -18,8 +18,12 @@ bool WorkbookFormat::isBuiltInDateFormatId(int id)
     return (id >= 14 && id <= 22) || (id >= 45 && id <= 47);
 }
 
-bool WorkbookFormat::isDateFormatCode(const QString &code)
+WorkbookFormat::DateShape WorkbookFormat::dateShapeOfCode(const QString &code)
 {
+    // The letters of the first section outside quoted text, escapes, padding and brackets, and
+    // whether a bracket holds an elapsed unit ([h], [mm], [ss]; colours, conditions and locales do not).
+    QString letters;
+    bool elapsed = false;
     bool inQuotes = false;
     for (int i = 0; i < code.size(); ++i) {
         const QChar c = code.at(i);
@@ -28,48 +32,79 @@ bool WorkbookFormat::isDateFormatCode(const QString &code)
                 inQuotes = false;
             continue;
         }
-        switch (c.unicode()) {
-        case '"':
+        if (QStringView(code).mid(i, 5).compare(QLatin1String("AM/PM"), Qt::CaseInsensitive) == 0) {
+            i += 4; // the half of the day, not a month
+        } else if (QStringView(code).mid(i, 3).compare(QLatin1String("A/P"), Qt::CaseInsensitive) == 0) {
+            i += 2;
+        } else if (c == QLatin1Char('"')) {
             inQuotes = true;
-            break;
-        case '\\':
-        case '_':
-        case '*':
+        } else if (c == QLatin1Char('\\') || c == QLatin1Char('_') || c == QLatin1Char('*')) {
             ++i; // the next character is shown literally or used as padding
-            break;
-        case '[': {
-            // Elapsed times ([h], [mm], [ss]) are times; colours, conditions and locales are not.
+        } else if (c == QLatin1Char('[')) {
             const int close = code.indexOf(QLatin1Char(']'), i + 1);
             if (close < 0)
-                return false;
-            bool elapsed = close > i + 1;
-            for (int k = i + 1; k < close && elapsed; ++k) {
+                return NoDate;
+            bool unit = close > i + 1;
+            for (int k = i + 1; k < close && unit; ++k) {
                 const QChar e = code.at(k).toLower();
-                elapsed = e == QLatin1Char('h') || e == QLatin1Char('m') || e == QLatin1Char('s');
+                unit = e == QLatin1Char('h') || e == QLatin1Char('m') || e == QLatin1Char('s');
             }
-            if (elapsed)
-                return true;
+            elapsed = elapsed || unit;
             i = close;
-            break;
-        }
-        case ';':
-            // Only the first section decides; later ones are for negatives, zero and text.
-            return false;
-        default: {
+        } else if (c == QLatin1Char(';')) {
+            break; // only the first section decides; later ones are for negatives, zero and text
+        } else {
             const QChar lower = c.toLower();
             if (lower == QLatin1Char('d') || lower == QLatin1Char('m') || lower == QLatin1Char('y')
                 || lower == QLatin1Char('h') || lower == QLatin1Char('s'))
-                return true;
-            break;
-        }
+                letters.append(lower);
         }
     }
-    return false;
+    if (elapsed)
+        return ElapsedTime;
+    if (letters.isEmpty())
+        return NoDate;
+    // An m right after an h or right before an s is minutes; any other is the month.
+    for (int i = 0; i < letters.size(); ++i) {
+        const QChar c = letters.at(i);
+        if (c == QLatin1Char('d') || c == QLatin1Char('y'))
+            return DateShown;
+        if (c != QLatin1Char('m'))
+            continue;
+        int first = i;
+        while (first > 0 && letters.at(first - 1) == QLatin1Char('m'))
+            --first;
+        int end = i;
+        while (end < letters.size() && letters.at(end) == QLatin1Char('m'))
+            ++end;
+        const bool minutes = (first > 0 && letters.at(first - 1) == QLatin1Char('h'))
+            || (end < letters.size() && letters.at(end) == QLatin1Char('s'));
+        if (!minutes)
+            return DateShown;
+        i = end - 1;
+    }
+    return TimeOfDay;
+}
+
+WorkbookFormat::DateShape WorkbookFormat::dateShape() const
+{
+    if (!m_numberFormatCode.isEmpty())
+        return dateShapeOfCode(m_numberFormatCode);
+    if (!isBuiltInDateFormatId(m_numberFormatId))
+        return NoDate;
+    if (m_numberFormatId == 46)
+        return ElapsedTime;
+    return (m_numberFormatId >= 18 && m_numberFormatId <= 21) || m_numberFormatId == 45 || m_numberFormatId == 47
+        ? TimeOfDay
+        : DateShown;
+}
+
+QString WorkbookFormat::elapsedCode() const
+{
+    return m_numberFormatCode.isEmpty() && m_numberFormatId == 46 ? QStringLiteral("[h]:mm:ss") : m_numberFormatCode;
 }
 
 bool WorkbookFormat::isDateFormat() const
 {
-    if (!m_numberFormatCode.isEmpty())
-        return isDateFormatCode(m_numberFormatCode);
-    return isBuiltInDateFormatId(m_numberFormatId);
+    return dateShape() != NoDate;
 }

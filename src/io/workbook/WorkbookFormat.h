@@ -32,8 +32,15 @@ public:
     // Whether the number format shows a date or a time: built-in ids 14-22 and 45-47, or a custom
     // code with d, m, y, h or s outside quoted text and colour or condition brackets.
     bool isDateFormat() const;
-    static bool isDateFormatCode(const QString &code);
     static bool isBuiltInDateFormatId(int id);
+
+    // What a date format shows: a date (with or without its time), a time of day alone (h, m as
+    // minutes, s; no day, month or year), or an elapsed time, a duration ([h], [m] or [s]).
+    enum DateShape { NoDate, DateShown, TimeOfDay, ElapsedTime };
+    DateShape dateShape() const;
+    static DateShape dateShapeOfCode(const QString &code);
+    // The code of an elapsed time format, the built-in one included.
+    QString elapsedCode() const;
 
     // Kept verbatim from xlsx so a copied format looks like its source. Empty means default.
     QString fillXml() const { return m_fillXml; }

@@ -517,7 +517,7 @@ bool Worksheet::hyperlink(int index, QString *address, Range *range) const
         return false;
     const Link &link = m_links.at(index);
     if (address)
-        *address = link.address;
+        *address = link.followed();
     if (range)
         *range = link.range;
     return true;

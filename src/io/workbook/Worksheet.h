@@ -142,7 +142,8 @@ public:
     // The first column holding a cell in row and one past the last; false when it holds none.
     bool rowSpan(int row, int *first, int *end) const;
 
-    // Hyperlinks: the address is a URL, a file, or a place in the workbook ("Sheet2!A1").
+    // Hyperlinks: the address is a URL, a file, or a place in the workbook ("Sheet2!A1"); a link to
+    // a place in another file reads as the file, "#" and the place.
     int hyperlinkCount() const { return m_links.size(); }
     bool hyperlink(int index, QString *address, Range *range) const;
     bool removeHyperlink(int index);
@@ -202,6 +203,13 @@ private:
         QSharedDataPointer<LinkExtra> extra; // null while all of it is empty
 
         QString location() const { return extra ? extra->location : QString(); }
+        // The address a spreadsheet program follows: the target, and "#" and the place in it when
+        // the link names both.
+        QString followed() const { return followedAddress(address, location()); }
+        static QString followedAddress(const QString &address, const QString &location)
+        {
+            return location.isEmpty() || location == address ? address : address + QLatin1Char('#') + location;
+        }
         QString tooltip() const { return extra ? extra->tooltip : QString(); }
         QByteArray xlsRecords() const { return extra ? extra->xlsRecords : QByteArray(); }
         LinkExtra &extraForWrite()

@@ -1,9 +1,9 @@
-// XlsReader: an xls workbook (the BIFF8 stream of a compound file) read into a Workbook.
+// XlsReader: an xls workbook (the BIFF8 or BIFF5 stream of a compound file) read into a Workbook.
 //
 // First the helpers of the record stream (RecordCursor, and ContinuedReader for a record that goes
 // on in CONTINUE records), then XlsBookParser, which reads the workbook's globals (fonts, formats,
-// shared strings, the list of sheets) and each sheet's cells, formulas, layout and links. XlsReader
-// itself comes last, with the older formats that libfreexl reads.
+// shared strings, the list of sheets) and each sheet's cells, formulas, layout and links, of the
+// BIFF8 form and of the older BIFF5 form. XlsReader itself comes last.
 #include "io/workbook/XlsReader.h"
 
 #include "io/workbook/BiffFormula.h"
@@ -15,11 +15,9 @@
 #include "io/workbook/Worksheet.h"
 #include "io/workbook/XlsKeep.h"
 
-#include <QDateTime>
 #include <QFile>
 #include <QSet>
-
-#include <freexl.h>
+#include <QTextCodec>
 
 #include <algorithm>
 #include <cmath>
@@ -29,25 +27,6 @@
 using namespace Biff;
 
 namespace {
-
-QString freexlError(int code)
-{
-    switch (code) {
-    case FREEXL_FILE_NOT_FOUND: return QStringLiteral("the file does not exist");
-    case FREEXL_INSUFFICIENT_MEMORY: return QStringLiteral("not enough memory");
-    case FREEXL_BIFF_WORKBOOK_NOT_FOUND: return QStringLiteral("the file holds no xls workbook");
-    default: return QStringLiteral("the file is not an xls workbook or is damaged (code %1)").arg(code);
-    }
-}
-
-struct HandleCloser
-{
-    void operator()(const void *handle) const
-    {
-        if (handle)
-            freexl_close(handle);
-    }
-};
 
 quint64 cellKey(int row, int column)
 {
@@ -311,15 +290,21 @@ const char FileMoniker[16] = {'\x03', '\x03', '\x00', '\x00', '\x00', '\x00', '\
 class XlsBookParser
 {
 public:
-    XlsBookParser(Workbook *book, Xls::BookKeep *keep, const QByteArray &stream)
+    // A stream of Excel 5 and 95 (BIFF5 and BIFF7) is read for the book alone: its records are
+    // of an older form, which nothing keeps for writing.
+    XlsBookParser(Workbook *book, Xls::BookKeep *keep, const QByteArray &stream, bool biff5 = false)
         : m_book(book)
         , m_keep(keep)
         , m_stream(stream)
+        , m_biff5(biff5)
     {
     }
 
     // The globals substream; false with the book's error set on a damaged or locked file.
     bool globals();
+    // A record of a BIFF5 globals substream read as that form has it; false for one read as
+    // BIFF8's are.
+    bool globalOfBiff5(const Record &r);
     void sheets();
 
 private:
@@ -373,9 +358,16 @@ private:
     BiffFormula::Context decompileContext(const QVector<Shared> *shared) const;
     static bool parseHyperlink(const QByteArray &b, Worksheet::Link *link);
 
+    // A text of the older records: its length in lengthBytes (1 or 2) at at, then its characters
+    // in the book's code page; *end after them.
+    QString byteString(const QByteArray &b, int at, int lengthBytes, int *end = nullptr) const;
+    void setCodePage(int codePage);
+
     Workbook *m_book;
     Xls::BookKeep *m_keep;
     const QByteArray &m_stream;
+    const bool m_biff5;
+    QTextCodec *m_codec = nullptr; // BIFF5: the code page of the book's texts
     QVector<QByteArray> m_xfBodies;
     QVector<XfInfo> m_xfs;
     QHash<int, QString> m_formatCodes;
@@ -467,6 +459,33 @@ bool XlsBookParser::parseHyperlink(const QByteArray &b, Worksheet::Link *link)
     return !link->address.isEmpty();
 }
 
+QString XlsBookParser::byteString(const QByteArray &b, int at, int lengthBytes, int *end) const
+{
+    if (at + lengthBytes > b.size()) {
+        if (end)
+            *end = b.size();
+        return QString();
+    }
+    const int count = std::min(lengthBytes == 2 ? int(u16At(b, at)) : int(quint8(b.at(at))), b.size() - at - lengthBytes);
+    at += lengthBytes;
+    if (end)
+        *end = at + count;
+    return m_codec ? m_codec->toUnicode(b.constData() + at, count) : QString::fromLatin1(b.constData() + at, count);
+}
+
+void XlsBookParser::setCodePage(int codePage)
+{
+    // 1252 unless the book says otherwise; the Macintosh books say 10000 or 32768.
+    QTextCodec *codec = nullptr;
+    if (codePage == 10000 || codePage == 32768)
+        codec = QTextCodec::codecForName("Apple Roman");
+    for (const char *form : {"windows-%1", "cp%1", "IBM%1"}) {
+        if (!codec && codePage > 0)
+            codec = QTextCodec::codecForName(QByteArray(form).replace("%1", QByteArray::number(codePage)));
+    }
+    m_codec = codec ? codec : QTextCodec::codecForName("windows-1252");
+}
+
 void XlsBookParser::readFont(const QByteArray &b)
 {
     // Made from nothing of another font: a record of the automatic colour reads without one.
@@ -482,7 +501,7 @@ void XlsBookParser::readFont(const QByteArray &b)
     font->setBold(u16At(b, 6) >= 700);
     font->setUnderline(b.size() > 10 && b.at(10) != 0);
     font->setFamily(b.size() > 11 ? quint8(b.at(11)) : 0);
-    font->setName(shortString(b, 14, false));
+    font->setName(m_biff5 ? byteString(b, 14, 1) : shortString(b, 14, false));
     font->setScheme(QString());
     font->setBiffFont(QByteArray(b.constData(), std::min(b.size(), 14)));
 }
@@ -509,12 +528,15 @@ void XlsBookParser::readXfs()
             WorkbookFormat *format = m_book->createFormat();
             if (WorkbookFont *font = fontOf(u16At(b, 0)))
                 format->setFont(font);
+            // Ids below 50 are built in; a book of the older form, or another writer, may give
+            // codes of its own to those from 50 up, which Excel leaves to a locale.
             const int id = u16At(b, 2);
-            if (id >= 164 && m_formatCodes.contains(id))
+            if ((id >= 50 || m_biff5) && m_formatCodes.contains(id))
                 format->setNumberFormatCode(m_formatCodes.value(id));
             else if (id < 164)
                 format->setNumberFormatId(id);
-            format->setBiffXf(b);
+            if (!m_biff5)
+                format->setBiffXf(b);
             info.format = m_book->formatIndex(format);
         }
         m_xfs.append(info);
@@ -552,8 +574,12 @@ bool XlsBookParser::globals()
     }
     Xls::Layout &layout = m_keep->globals;
     addMarker(layout, Xls::GlobalsBof);
+    if (m_biff5)
+        setCodePage(1252);
     bool sawEof = false;
     while (cursor.next(&r)) {
+        if (m_biff5 && globalOfBiff5(r))
+            continue;
         switch (r.type) {
         case EofRecord:
             addMarker(layout, Xls::GlobalsEof);
@@ -653,6 +679,37 @@ bool XlsBookParser::globals()
     }
     readXfs();
     return true;
+}
+
+bool XlsBookParser::globalOfBiff5(const Record &r)
+{
+    switch (r.type) {
+    case CodepageRecord:
+        setCodePage(u16At(r.body, 0));
+        return true;
+    case FormatRecord:
+        m_formatCodes.insert(u16At(r.body, 0), byteString(r.body, 2, 1));
+        return true;
+    case BoundSheetRecord: {
+        BoundSheet bound;
+        bound.offset = u32At(r.body, 0);
+        bound.visibility = r.body.size() > 4 ? quint8(r.body.at(4)) : 0;
+        bound.type = r.body.size() > 5 ? quint8(r.body.at(5)) : 0;
+        bound.name = byteString(r.body, 6, 1);
+        m_bound.append(bound);
+        return true;
+    }
+    case SupBookRecord:
+    case ExternNameRecord:
+    case CrnRecord:
+    case ExternSheetRecord:
+    case NameRecord:
+    case SstRecord:
+        // Of another form, or not of it at all; only the formulas, which are not read, use them.
+        return true;
+    default:
+        return false;
+    }
 }
 
 BiffFormula::Context XlsBookParser::decompileContext(const QVector<Shared> *shared) const
@@ -828,7 +885,21 @@ bool XlsBookParser::sheet(const BoundSheet &bound, Workbook::SheetEntry *entry)
             }
             break;
         case LabelRecord:
+        case RStringRecord:
             addMarker(layout, Xls::Cells);
+            if (m_biff5) {
+                if (b.size() >= 8) {
+                    if (Worksheet::Cell *cell = put(u16At(b, 0), u16At(b, 2), u16At(b, 4))) {
+                        cell->kind = Worksheet::TextCell;
+                        cell->text = m_book->internText(byteString(b, 6, 2));
+                    }
+                }
+                break;
+            }
+            if (r.type == RStringRecord) {
+                addRaw(layout, wholeRecords(m_stream, r));
+                break;
+            }
             if (b.size() >= 9) {
                 Record tail = r;
                 tail.body = b.mid(6);
@@ -940,7 +1011,14 @@ bool XlsBookParser::sheet(const BoundSheet &bound, Workbook::SheetEntry *entry)
                 quint16 count;
                 quint8 flags;
                 QString text;
-                if (reader.u16(&count) && reader.u8(&flags) && reader.characters(count, flags & 0x01, &text)) {
+                bool read = false;
+                if (m_biff5) {
+                    text = byteString(b, 0, 2);
+                    read = b.size() >= 2;
+                } else {
+                    read = reader.u16(&count) && reader.u8(&flags) && reader.characters(count, flags & 0x01, &text);
+                }
+                if (read) {
                     Worksheet::Cell *cell = const_cast<Worksheet::Cell *>(
                         sheet->findCell(int(lastFormula >> 16), int(lastFormula & 0xFFFF)));
                     if (cell && cell->hasFormula) {
@@ -1025,6 +1103,17 @@ bool XlsBookParser::sheet(const BoundSheet &bound, Workbook::SheetEntry *entry)
     }
     addMarker(layout, Xls::SheetEof);
 
+    if (m_biff5) {
+        // The formulas of the older form are read as their last computed values.
+        for (Worksheet::Row &row : rows) {
+            for (Worksheet::Cell &cell : row.cells)
+                cell.hasFormula = 0;
+        }
+        sheet->m_formulas.clear();
+        sheet->m_xls.reset();
+        sheet->m_usedRangeValid = false;
+        return true;
+    }
     const BiffFormula::Context context = decompileContext(&shared);
     for (const PendingFormula &f : qAsConst(pending)) {
         const quint64 key = cellKey(f.row, f.column);
@@ -1059,158 +1148,45 @@ bool XlsReader::load(const QString &path)
     }
     const QByteArray bytes = file.readAll();
     file.close();
-    // Workbooks of Excel 2.x to 4.x are BIFF records without a container.
-    if (bytes.size() >= 4 && u16At(bytes, 2) <= 0x10 && (u16At(bytes, 0) & 0xFF) == 0x09)
-        return loadOlderFormat(path);
+    // Files of Excel 2.x to 4.0 are BIFF records without a container: a BOF of their versions.
+    if (bytes.size() >= 4 && (u16At(bytes, 0) == 0x0009 || u16At(bytes, 0) == 0x0209 || u16At(bytes, 0) == 0x0409)) {
+        m_book->setError(QStringLiteral("Cannot read the xls workbook: files of Excel 4.0 and older are not read"));
+        return false;
+    }
     auto keep = std::make_unique<Xls::BookKeep>();
     QString error;
     if (!keep->container.read(bytes, &error)) {
         m_book->setError(QStringLiteral("Cannot read the xls workbook: %1").arg(error));
         return false;
     }
+    // Excel 97 and later name the stream Workbook, Excel 5 and 95 Book (a file of both holds both).
     CompoundFile::Entry *workbook = keep->container.stream(QStringLiteral("Workbook"));
+    if (!workbook)
+        workbook = keep->container.stream(QStringLiteral("Book"));
     if (!workbook) {
-        if (keep->container.stream(QStringLiteral("Book")))
-            return loadOlderFormat(path);
         m_book->setError(QStringLiteral("Cannot read the xls workbook: the file holds no xls workbook"));
         return false;
     }
     const QByteArray stream = workbook->data;
     workbook->data.clear();
-    if (stream.size() < 8 || u16At(stream, 0) != BofRecord || u16At(stream, 4) != 0x0600)
-        return loadOlderFormat(path);
+    if (stream.size() < 8 || u16At(stream, 0) != BofRecord) {
+        m_book->setError(QStringLiteral("Cannot read the xls workbook: the workbook stream is damaged"));
+        return false;
+    }
+    const bool biff5 = u16At(stream, 4) != 0x0600;
 
     m_book->m_fonts.clear();
     m_book->m_formats.clear();
     m_book->m_fontIndex.clear();
     m_book->m_formatIndex.clear();
-    XlsBookParser parser(m_book, keep.get(), stream);
+    XlsBookParser parser(m_book, keep.get(), stream, biff5);
     if (!parser.globals())
         return false;
     if (m_book->m_fonts.empty())
         m_book->createDefaultStyles();
     parser.sheets();
-    m_book->m_xls = std::move(keep);
-    return true;
-}
-
-bool XlsReader::loadOlderFormat(const QString &path)
-{
-    const void *raw = nullptr;
-    const int rc = freexl_open(QFile::encodeName(path).constData(), &raw);
-    std::unique_ptr<const void, HandleCloser> handle(raw);
-    if (rc != FREEXL_OK) {
-        m_book->setError(QStringLiteral("Cannot read the xls workbook: %1").arg(freexlError(rc)));
-        return false;
-    }
-    unsigned int info = 0;
-    if (freexl_get_info(raw, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED) {
-        m_book->setError(QStringLiteral("Cannot read the xls workbook: it is protected by a password"));
-        return false;
-    }
-    if (freexl_get_info(raw, FREEXL_BIFF_DATEMODE, &info) == FREEXL_OK)
-        m_book->m_date1904 = info == FREEXL_BIFF_DATEMODE_1904;
-    unsigned int sheetCount = 0;
-    if (freexl_get_info(raw, FREEXL_BIFF_SHEET_COUNT, &sheetCount) != FREEXL_OK) {
-        m_book->setError(QStringLiteral("Cannot read the xls workbook: no sheets found"));
-        return false;
-    }
-
-    m_book->createDefaultStyles();
-    WorkbookFormat *dateFormat = m_book->createFormat();
-    dateFormat->setNumberFormatId(WorkbookFormat::ShortDateNumberFormat);
-    WorkbookFormat *dateTimeFormat = m_book->createFormat();
-    dateTimeFormat->setNumberFormatId(22);
-    WorkbookFormat *timeFormat = m_book->createFormat();
-    timeFormat->setNumberFormatId(WorkbookFormat::TimeNumberFormat);
-    const quint32 dateIndex = quint32(m_book->formatIndex(dateFormat));
-    const quint32 dateTimeIndex = quint32(m_book->formatIndex(dateTimeFormat));
-    const quint32 timeIndex = quint32(m_book->formatIndex(timeFormat));
-
-    for (unsigned int s = 0; s < sheetCount && s < 0xFFFF; ++s) {
-        const char *name = nullptr;
-        if (freexl_get_worksheet_name(raw, static_cast<unsigned short>(s), &name) != FREEXL_OK)
-            continue;
-        Workbook::SheetEntry entry;
-        entry.name = QString::fromUtf8(name ? name : "");
-        entry.kind = Workbook::WorksheetKind;
-        entry.loaded = true;
-        entry.sheet = std::make_unique<Worksheet>(m_book, entry.name);
-        Worksheet *sheet = entry.sheet.get();
-        unsigned int rows = 0;
-        unsigned short columns = 0;
-        if (freexl_select_active_worksheet(raw, static_cast<unsigned short>(s)) != FREEXL_OK
-            || freexl_worksheet_dimensions(raw, &rows, &columns) != FREEXL_OK) {
-            m_book->setError(QStringLiteral("Cannot read the sheet '%1' of the xls workbook").arg(entry.name));
-            return false;
-        }
-        rows = std::min<unsigned int>(rows, Worksheet::MaxXlsRows);
-        columns = std::min<unsigned short>(columns, Worksheet::MaxXlsColumns);
-        sheet->m_rows.resize(rows);
-        for (unsigned int r = 0; r < rows; ++r) {
-            std::vector<Worksheet::Cell> &cells = sheet->m_rows[r].cells;
-            for (unsigned short c = 0; c < columns; ++c) {
-                FreeXL_CellValue value;
-                if (freexl_get_cell_value(raw, r, c, &value) != FREEXL_OK)
-                    continue;
-                Worksheet::Cell cell;
-                cell.column = c;
-                cell.number = 0.0;
-                switch (value.type) {
-                case FREEXL_CELL_INT:
-                    cell.kind = Worksheet::NumberCell;
-                    cell.number = value.value.int_value;
-                    break;
-                case FREEXL_CELL_DOUBLE:
-                    cell.kind = Worksheet::NumberCell;
-                    cell.number = value.value.double_value;
-                    break;
-                case FREEXL_CELL_TEXT:
-                case FREEXL_CELL_SST_TEXT:
-                    cell.kind = Worksheet::TextCell;
-                    cell.text = m_book->internText(QString::fromUtf8(value.value.text_value));
-                    break;
-                case FREEXL_CELL_DATE:
-                case FREEXL_CELL_DATETIME:
-                case FREEXL_CELL_TIME: {
-                    const QString text = QString::fromUtf8(value.value.text_value);
-                    QDate date;
-                    QTime time(0, 0);
-                    if (value.type == FREEXL_CELL_DATE) {
-                        date = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
-                        cell.format = dateIndex;
-                    } else if (value.type == FREEXL_CELL_DATETIME) {
-                        const QDateTime dt = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-                        date = dt.date();
-                        time = dt.time();
-                        cell.format = dateTimeIndex;
-                    } else {
-                        time = QTime::fromString(text, QStringLiteral("HH:mm:ss"));
-                        cell.format = timeIndex;
-                    }
-                    if ((value.type != FREEXL_CELL_TIME && !date.isValid()) || !time.isValid()) {
-                        cell.kind = Worksheet::TextCell;
-                        cell.format = 0;
-                        cell.text = m_book->internText(text);
-                        break;
-                    }
-                    cell.kind = Worksheet::NumberCell;
-                    cell.number = value.type == FREEXL_CELL_TIME
-                        ? m_book->packDateTime(0, 0, 0, time.hour(), time.minute(), time.second(), 0)
-                        : m_book->packDateTime(date.year(), date.month(), date.day(), time.hour(),
-                                               time.minute(), time.second(), 0);
-                    break;
-                }
-                default:
-                    continue;
-                }
-                cells.push_back(cell);
-            }
-        }
-        m_book->m_sheets.push_back(std::move(entry));
-    }
-    m_book->addWarning(QStringLiteral("Hidden rows and columns, hyperlinks, merged cells and cell formats "
-                                      "cannot be read from workbooks of Excel 95 and older; every row and column "
-                                      "is read as shown"));
+    // A book of the older form is written anew when saved, in the form of Excel 97 and later.
+    if (!biff5)
+        m_book->m_xls = std::move(keep);
     return true;
 }

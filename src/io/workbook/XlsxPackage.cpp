@@ -198,9 +198,23 @@ void XlsxPackage::initEmpty()
     m_workbookChanged = true;
 }
 
+int XlsxPackage::entryIndex(const QString &name) const
+{
+    const auto exact = m_entryIndex.constFind(name);
+    if (exact != m_entryIndex.constEnd())
+        return *exact;
+    return m_foldedIndex.value(name.toLower(), -1);
+}
+
+QString XlsxPackage::entryName(const QString &name) const
+{
+    const int index = entryIndex(name);
+    return index < 0 ? name : m_entries.at(index);
+}
+
 bool XlsxPackage::hasEntry(const QString &name) const
 {
-    return m_entryIndex.contains(name);
+    return entryIndex(name) >= 0;
 }
 
 bool XlsxPackage::checkEntries()
@@ -214,7 +228,8 @@ bool XlsxPackage::checkEntries()
         zip_stat_init(&st);
         if (zip_stat_index(m_zip, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
             return fail(QStringLiteral("The workbook package is damaged"));
-        const QString name = QString::fromUtf8(st.name);
+        // Some writers separate the folders of a part's name with backslashes.
+        const QString name = QString::fromUtf8(st.name).replace(QLatin1Char('\\'), QLatin1Char('/'));
         const qint64 size = (st.valid & ZIP_STAT_SIZE) ? qint64(st.size) : 0;
         const qint64 packed = (st.valid & ZIP_STAT_COMP_SIZE) ? qint64(st.comp_size) : 0;
         // A zip bomb declares huge parts that pack into almost nothing.
@@ -226,6 +241,9 @@ bool XlsxPackage::checkEntries()
         if (total > Workbook::MaxUncompressedBytes)
             return fail(QStringLiteral("The workbook is too big to read"));
         m_entryIndex.insert(name, int(i));
+        const QString folded = name.toLower();
+        if (!m_foldedIndex.contains(folded))
+            m_foldedIndex.insert(folded, int(i));
         m_entries.append(name);
     }
     return true;
@@ -233,17 +251,17 @@ bool XlsxPackage::checkEntries()
 
 bool XlsxPackage::readEntry(const QString &name, QByteArray *out)
 {
-    const auto it = m_entryIndex.constFind(name);
-    if (it == m_entryIndex.constEnd() || !m_zip)
+    const int entry = entryIndex(name);
+    if (entry < 0 || !m_zip)
         return fail(QStringLiteral("The workbook lacks its part '%1'").arg(name));
     zip_stat_t st;
     zip_stat_init(&st);
-    if (zip_stat_index(m_zip, zip_uint64_t(*it), 0, &st) != 0)
+    if (zip_stat_index(m_zip, zip_uint64_t(entry), 0, &st) != 0)
         return fail(QStringLiteral("The workbook package is damaged"));
     const qint64 size = qint64(st.size);
     if (size > MaxPartBytes)
         return fail(QStringLiteral("The part '%1' of the workbook is too big to read").arg(name));
-    zip_file_t *file = zip_fopen_index(m_zip, zip_uint64_t(*it), 0);
+    zip_file_t *file = zip_fopen_index(m_zip, zip_uint64_t(entry), 0);
     if (!file)
         return fail(QStringLiteral("Cannot read the part '%1': %2").arg(name, QString::fromUtf8(zip_strerror(m_zip))));
     out->resize(int(size));
@@ -357,7 +375,7 @@ bool XlsxPackage::readRelationships(const QString &partName, RelationshipSink &s
         sink.add(std::move(id), std::move(type), std::move(target), external);
     };
     if (s_plainScanning && s_partPieces) {
-        PartPieces part(m_zip, zip_uint64_t(m_entryIndex.value(path)), MaxPartBytes, s_pieceBytes);
+        PartPieces part(m_zip, entryIndex(path), MaxPartBytes, s_pieceBytes);
         if (part.isOpen()
             && readPlainRelationshipsInPieces(part, add, [](qint64 held) { notePartBytesHeld(s_mostPartBytesHeld, held); }))
             return true;
@@ -437,7 +455,7 @@ bool XlsxPackage::loadSheet(int index)
 void XlsxPackage::setOverride(const QString &partName, const QString &contentType)
 {
     for (auto &o : m_overrides) {
-        if (o.first == partName) {
+        if (o.first.compare(partName, Qt::CaseInsensitive) == 0) {
             o.second = contentType;
             return;
         }
@@ -448,7 +466,7 @@ void XlsxPackage::setOverride(const QString &partName, const QString &contentTyp
 void XlsxPackage::removeOverride(const QString &partName)
 {
     for (int i = m_overrides.size() - 1; i >= 0; --i) {
-        if (m_overrides.at(i).first == partName)
+        if (m_overrides.at(i).first.compare(partName, Qt::CaseInsensitive) == 0)
             m_overrides.remove(i);
     }
 }
@@ -517,6 +535,7 @@ bool XlsxPackage::adoptSaved(const QString &path)
     m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
     m_entries.clear();
     m_entryIndex.clear();
+    m_foldedIndex.clear();
     if (m_zip && !checkEntries())
         return false;
     m_path = path;

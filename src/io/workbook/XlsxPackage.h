@@ -83,6 +83,10 @@ private:
 
     bool fail(const QString &text);
     bool checkEntries();
+    // Part names compare without regard to case: the entry of that name, or -1; the name as the
+    // archive spells it (the name itself when there is no such entry).
+    int entryIndex(const QString &name) const;
+    QString entryName(const QString &name) const;
     bool hasEntry(const QString &name) const;
     bool readEntry(const QString &name, QByteArray *out);
     bool readXml(const QString &name, QString *out);
@@ -120,6 +124,7 @@ private:
     QString m_path;
     QStringList m_entries; // in package order
     QHash<QString, int> m_entryIndex;
+    QHash<QString, int> m_foldedIndex; // by the name in lower case: the first entry of that name
 
     QVector<QPair<QString, QString>> m_defaults;  // extension, content type
     QVector<QPair<QString, QString>> m_overrides; // part name (with "/"), content type
@@ -138,6 +143,7 @@ private:
     QHash<QString, SplitXml> m_sheetXml;
     QHash<QString, QVector<Relationship>> m_sheetRels;
     bool m_workbookChanged = false;
+    bool m_strict = false; // the package is of the Strict form, which is read but not written
     static std::atomic<bool> s_plainScanning;
     static std::atomic<bool> s_partPieces;
     static std::atomic<int> s_pieceBytes;

@@ -24,6 +24,27 @@ QStringList defaultBorders()
     return QStringList() << QStringLiteral("<border><left/><right/><top/><bottom/><diagonal/></border>");
 }
 
+namespace {
+
+const QLatin1String TransitionalTypes("http://schemas.openxmlformats.org/officeDocument/2006/relationships/");
+const QLatin1String StrictTypes("http://purl.oclc.org/ooxml/officeDocument/relationships/");
+
+} // namespace
+
+bool isRelationshipType(const QString &type, const char *transitional)
+{
+    const QLatin1String name(transitional);
+    if (type == name)
+        return true;
+    return name.startsWith(TransitionalTypes) && type.startsWith(StrictTypes)
+        && QStringView(type).mid(StrictTypes.size()) == name.mid(TransitionalTypes.size());
+}
+
+bool isStrictRelationshipType(const QString &type)
+{
+    return type.startsWith(StrictTypes);
+}
+
 QString partText(const QByteArray &bytes)
 {
     QString text = isUtf16(bytes) ? QTextCodec::codecForUtfText(bytes)->toUnicode(bytes) : QString::fromUtf8(bytes);

@@ -36,6 +36,15 @@ const char WorkbookContent[] = "application/vnd.openxmlformats-officedocument.sp
 const char StylesContent[] = "application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml";
 const char SharedStringsContent[] = "application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml";
 const char RelsContent[] = "application/vnd.openxmlformats-package.relationships+xml";
+// The Strict form of the format names its namespaces and relationship types otherwise; its parts
+// and elements are the same.
+const char StrictRelNs[] = "http://purl.oclc.org/ooxml/officeDocument/relationships";
+
+// Whether a relationship's type is the one given (a name of the list above), in either form.
+bool isRelationshipType(const QString &type, const char *transitional);
+// Whether it is a type of the Strict form.
+bool isStrictRelationshipType(const QString &type);
+
 const char XmlDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
 
 // Wraps the reader so the text of any element can be cut from the source unchanged. It offers the
@@ -143,6 +152,16 @@ inline QString toText(const QString &text)
     return text;
 }
 
+// The relationship id an element names in its r:id attribute, in either form.
+template <typename Attributes>
+QString relationshipId(const Attributes &attributes)
+{
+    const auto id = attributes.value(QLatin1String(RelNs), QLatin1String("id"));
+    if (!id.isEmpty())
+        return toText(id);
+    return toText(attributes.value(QLatin1String(StrictRelNs), QLatin1String("id")));
+}
+
 // The fills and borders every styles part starts with.
 QStringList defaultFills();
 QStringList defaultBorders();
@@ -176,18 +195,12 @@ inline void notePartBytesHeld(std::atomic<qint64> &most, qint64 held)
 class PartPieces
 {
 public:
-    PartPieces(zip *archive, zip_uint64_t index, qint64 maxBytes, int pieceBytes)
+    // The entry of the archive at that index; not open for a negative index (no such part).
+    PartPieces(zip *archive, int entry, qint64 maxBytes, int pieceBytes)
         : m_pieceBytes(pieceBytes)
     {
-        open(archive, index, maxBytes);
-    }
-    // The part of that name among the package's entries; not open when there is none.
-    PartPieces(zip *archive, const QHash<QString, int> &entries, const QString &name, qint64 maxBytes, int pieceBytes)
-        : m_pieceBytes(pieceBytes)
-    {
-        const auto it = entries.constFind(name);
-        if (archive && it != entries.constEnd())
-            open(archive, zip_uint64_t(*it), maxBytes);
+        if (archive && entry >= 0)
+            open(archive, zip_uint64_t(entry), maxBytes);
     }
     ~PartPieces()
     {

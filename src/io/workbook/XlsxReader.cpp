@@ -525,18 +525,22 @@ bool XlsxReader::readBook()
         return false;
     m_package.m_workbookPart = QStringLiteral("xl/workbook.xml");
     for (const Relationship &rel : qAsConst(rootRels)) {
-        if (rel.type == QLatin1String(OfficeDocumentType) || rel.type.endsWith(QLatin1String("/officeDocument")))
+        if (rel.type == QLatin1String(OfficeDocumentType) || rel.type.endsWith(QLatin1String("/officeDocument"))) {
             m_package.m_workbookPart = XlsxPackage::resolveTarget(QString(), rel.target);
+            m_package.m_strict = isStrictRelationshipType(rel.type);
+        }
     }
+    // Parts are named as the archive spells them, whatever case the relationships use.
+    m_package.m_workbookPart = m_package.entryName(m_package.m_workbookPart);
     if (!m_package.hasEntry(m_package.m_workbookPart))
         return m_package.fail(QStringLiteral("The file is not an xlsx workbook (no workbook part)"));
     if (!m_package.readRelationships(m_package.m_workbookPart, &m_package.m_workbookRels, &present))
         return false;
     for (const Relationship &rel : qAsConst(m_package.m_workbookRels)) {
-        const QString part = XlsxPackage::resolveTarget(m_package.m_workbookPart, rel.target);
-        if (rel.type == QLatin1String(StylesType) && m_package.hasEntry(part))
+        const QString part = m_package.entryName(XlsxPackage::resolveTarget(m_package.m_workbookPart, rel.target));
+        if (isRelationshipType(rel.type, StylesType) && m_package.hasEntry(part))
             m_package.m_stylesPart = part;
-        else if (rel.type == QLatin1String(SharedStringsType) && m_package.hasEntry(part))
+        else if (isRelationshipType(rel.type, SharedStringsType) && m_package.hasEntry(part))
             m_package.m_sharedStringsPart = part;
     }
     if (!readWorkbook(m_package.m_workbookPart))
@@ -584,11 +588,11 @@ bool XlsxReader::readWorkbook(const QString &partName)
             Workbook::SheetEntry entry;
             entry.name = a.value(QLatin1String("name")).toString();
             entry.sheetId = attrInt(a, "sheetId", 0);
-            entry.relId = a.value(QLatin1String(RelNs), QLatin1String("id")).toString();
+            entry.relId = relationshipId(a);
             entry.hidden = !a.value(QLatin1String("state")).isEmpty()
                 && a.value(QLatin1String("state")) != QLatin1String("visible");
             const Relationship rel = rels.value(entry.relId);
-            entry.partName = XlsxPackage::resolveTarget(partName, rel.target);
+            entry.partName = m_package.entryName(XlsxPackage::resolveTarget(partName, rel.target));
             if (rel.type == QLatin1String(WorksheetType) || rel.type.endsWith(QLatin1String("/worksheet")))
                 entry.kind = Workbook::WorksheetKind;
             else if (rel.type == QLatin1String(ChartsheetType) || rel.type.endsWith(QLatin1String("/chartsheet")))
@@ -758,7 +762,7 @@ bool XlsxReader::readSharedStrings(const QString &partName)
 
 bool XlsxReader::readSharedStringsInPieces(const QString &partName)
 {
-    PartPieces part(m_package.m_zip, m_package.m_entryIndex, partName, XlsxPackage::MaxPartBytes, XlsxPackage::s_pieceBytes);
+    PartPieces part(m_package.m_zip, m_package.entryIndex(partName), XlsxPackage::MaxPartBytes, XlsxPackage::s_pieceBytes);
     if (!part.isOpen())
         return false;
     QByteArray buffer;
@@ -856,7 +860,7 @@ bool XlsxReader::readSheet(int index)
         {
             index.add(id);
             targets.append(target);
-            if (type != QLatin1String(HyperlinkType))
+            if (!isRelationshipType(type, HyperlinkType))
                 kept.append({std::move(id), std::move(type), std::move(target), external});
         }
         void clear() override
@@ -1020,6 +1024,7 @@ bool XlsxReader::readSheet(int index)
                         cell.text = idx;
                     } else {
                         cell.kind = Worksheet::BlankCell;
+                        SheetDataScanner::warnMissingText(*m_book, entry.name);
                     }
                 } else if (type == QLatin1String("str") || type == QLatin1String("inlineStr")) {
                     cell.kind = Worksheet::TextCell;
@@ -1031,16 +1036,12 @@ bool XlsxReader::readSheet(int index)
                     cell.kind = Worksheet::ErrorCell;
                     cell.text = m_book->internText(value);
                 } else if (type == QLatin1String("d")) {
-                    const QDateTime dt = QDateTime::fromString(value, Qt::ISODateWithMs);
-                    if (dt.isValid()) {
-                        const QDate d0 = dt.date();
-                        const QTime t0 = dt.time();
+                    if (SheetDataScanner::isoDateNumber(*m_book, value, &cell.number)) {
                         cell.kind = Worksheet::NumberCell;
-                        cell.number = m_book->packDateTime(d0.year(), d0.month(), d0.day(), t0.hour(),
-                                                           t0.minute(), t0.second(), t0.msec());
                     } else {
                         cell.kind = Worksheet::ErrorCell;
                         cell.text = m_book->internText(value);
+                        SheetDataScanner::warnNotADate(*m_book, entry.name);
                     }
                 } else {
                     bool ok = false;
@@ -1082,7 +1083,7 @@ bool XlsxReader::readSheetCellsInPieces(const QString &partName, Worksheet *shee
                                          bool *restRead)
 {
     *restRead = false;
-    PartPieces part(m_package.m_zip, m_package.m_entryIndex, partName, XlsxPackage::MaxPartBytes, XlsxPackage::s_pieceBytes);
+    PartPieces part(m_package.m_zip, m_package.entryIndex(partName), XlsxPackage::MaxPartBytes, XlsxPackage::s_pieceBytes);
     if (!part.isOpen())
         return false;
     const auto readPiece = [&part](QByteArray &buffer) { return part.readTo(buffer); };
@@ -1258,14 +1259,14 @@ bool XlsxReader::readSheetChild(Reader &r, const QString &name, Worksheet *sheet
             if (!parseRange(toText(a.value(QLatin1String("ref"))), &link.range))
                 return;
             const QString location = toText(a.value(QLatin1String("location")));
-            link.address = targetOf(toText(a.value(QLatin1String(RelNs), QLatin1String("id"))));
+            link.address = targetOf(relationshipId(a));
             if (link.address.isEmpty())
                 link.address = location;
             if (link.address.isEmpty())
                 return;
             if (sheet->m_taker) {
                 ++sheet->m_linksHandedOn;
-                sheet->m_taker->takeLink(link.address, link.range);
+                sheet->m_taker->takeLink(Worksheet::Link::followedAddress(link.address, location), link.range);
                 return;
             }
             const QString tooltip = toText(a.value(QLatin1String("tooltip")));

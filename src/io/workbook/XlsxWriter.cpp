@@ -708,6 +708,9 @@ QByteArray XlsxWriter::writeSheet(Worksheet *sheet, const QString &partName, QVe
 
 bool XlsxWriter::save(const QString &path)
 {
+    // What the writer adds is of the transitional form: in a Strict package the two would mix.
+    if (m_package.m_strict)
+        return m_package.fail(QStringLiteral("The workbook is of the Strict Open XML form, which is read but not written"));
     QHash<QString, QByteArray> generated;
     QSet<QString> removed;
     bool anySheetWritten = false;
@@ -814,8 +817,18 @@ bool XlsxWriter::save(const QString &path)
     if (!out)
         return m_package.fail(QStringLiteral("Cannot write '%1'").arg(QDir::toNativeSeparators(path)));
 
+    // A part made anew takes the place of the entry of its name in any case.
+    QHash<QString, QByteArray> byEntryName;
+    for (auto it = generated.begin(); it != generated.end(); ++it)
+        byEntryName.insert(m_package.entryName(it.key()), std::move(it.value()));
+    generated = std::move(byEntryName);
+    QSet<QString> removedEntries;
+    for (const QString &name : qAsConst(removed))
+        removedEntries.insert(m_package.entryName(name));
+    removed = std::move(removedEntries);
+
     QStringList order;
-    const QString contentTypes = QStringLiteral("[Content_Types].xml");
+    const QString contentTypes = m_package.entryName(QStringLiteral("[Content_Types].xml"));
     order.append(contentTypes);
     for (const QString &name : qAsConst(m_package.m_entries)) {
         if (name != contentTypes)
@@ -838,7 +851,7 @@ bool XlsxWriter::save(const QString &path)
         if (gen != generated.constEnd()) {
             source = zip_source_buffer(out, gen->constData(), zip_uint64_t(gen->size()), 0);
         } else if (m_package.hasEntry(name) && m_package.m_zip) {
-            source = zip_source_zip(out, m_package.m_zip, zip_uint64_t(m_package.m_entryIndex.value(name)), 0, 0, -1);
+            source = zip_source_zip(out, m_package.m_zip, zip_uint64_t(m_package.entryIndex(name)), 0, 0, -1);
         } else {
             continue;
         }

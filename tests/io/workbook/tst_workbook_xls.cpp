@@ -623,7 +623,7 @@ void TstWorkbookXls::readsEachPlaceOfASheetListOnce()
     QCOMPARE(first->readNumber(24, 0), 24.0);
 }
 
-// Workbooks of Excel 5 and 95 keep their "Book" stream and are read for their values.
+// Workbooks of Excel 5 and 95 keep their "Book" stream and are read whole, with nothing to warn of.
 void TstWorkbookXls::readsExcel95Values()
 {
     const QString path = temp(QStringLiteral("excel95.xls"));
@@ -637,8 +637,7 @@ void TstWorkbookXls::readsExcel95Values()
     QCOMPARE(WorkbookTestUtil::sheetNames(*book), QStringList{"Old"});
     QCOMPARE(book->sheetAt(0)->readText(0, 0), QStringLiteral("older"));
     QCOMPARE(book->sheetAt(0)->readNumber(1, 0), 2.5);
-    // What that reader cannot see is said once.
-    QCOMPARE(book->warnings().size(), 1);
+    QVERIFY(book->warnings().isEmpty());
 }
 
 void TstWorkbookXls::rejectsDamagedFiles_data()
@@ -650,6 +649,8 @@ void TstWorkbookXls::rejectsDamagedFiles_data()
     QTest::newRow("locked by a password")
         << workbookFile(bof(0x0005) + record(0x002F, le16(1) + QByteArray(52, '\x11')) + record(0x000A, {}));
     QTest::newRow("workbook stream of another kind") << workbookFile(QByteArray(5000, '\x09'));
+    // A worksheet of Excel 4.0: its records without a container.
+    QTest::newRow("excel 4.0 worksheet") << QByteArray::fromHex("0904060000001000000000000a000000");
 }
 
 void TstWorkbookXls::rejectsDamagedFiles()
