@@ -113,16 +113,21 @@ bool writeText(const QString &path, const QString &text)
     return true;
 }
 
-long peakResidentKiB()
+long residentKiB(const char *field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
+        if (line.startsWith(field))
+            return line.mid(int(std::strlen(field))).trimmed().split(' ').first().toLong();
     }
     return -1;
+}
+
+long peakResidentKiB()
+{
+    return residentKiB("VmHWM:");
 }
 
 // Runs the batch dialog of the window over the pattern; returns the milliseconds it took.
@@ -239,7 +244,8 @@ void undoCosts(const QString &folder, const QString &file)
     timer.start();
     window.actions()->runEverythingAction()->trigger();
     settle(window);
-    std::printf("first run (read, sort, write)            %8lld ms\n", timer.elapsed());
+    std::printf("first run (read, sort, write)            %8lld ms; resident %ld MiB\n", timer.elapsed(),
+                residentKiB("VmRSS:") / 1024);
     Node *sort = nullptr;
     for (Node *node : window.scene()->nodes()) {
         if (node->type() == Node::TransformType)
@@ -261,7 +267,8 @@ void undoCosts(const QString &folder, const QString &file)
         QObject::connect(window.scene(), &GraphScene::nodeProcessed, window.scene(),
                          [&ran](Node *node) { ran << node->caption(); });
         settle(window);
-        std::printf("%s of the move until settled            %8lld ms; items run: %s\n", command, timer.elapsed(),
+        std::printf("%s of the move until settled            %8lld ms; resident %ld MiB, peak %ld MiB; items run: %s\n",
+                    command, timer.elapsed(), residentKiB("VmRSS:") / 1024, peakResidentKiB() / 1024,
                     ran.isEmpty() ? "none" : qPrintable(ran.join(QStringLiteral(", "))));
     }
 }
