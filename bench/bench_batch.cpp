@@ -5,12 +5,16 @@
 //   bench_batch memory FILE N   a batch of N runs over hard links to FILE (e.g. people-1000000.csv
 //                               of gen_data.py); prints the peak resident memory. Compare N = 1
 //                               with N = 10: each run's tables are released before the next.
+//   bench_batch undo FILE       a move of the Sort of FILE -> Sort -> file taken back and made again
+//                               with Auto Run on: the time from Undo, and from Redo, until the
+//                               window has settled (no processing delay), and the items that ran.
 #include "app/ProcessStart.h"
 #include "app/AddCommands.h"
 #include "app/Application.h"
 #include "app/BatchPathCell.h"
 #include "app/BatchProcessDialog.h"
 #include "app/DocumentCommands.h"
+#include "app/MainActions.h"
 #include "app/MainWindow.h"
 #include "document/AutoRecovery.h"
 #include "document/DocumentSession.h"
@@ -19,7 +23,9 @@
 #include "graph/GraphScene.h"
 #include "graph/Node.h"
 #include "graph/UndoScope.h"
+#include "settings/Settings.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDomDocument>
 #include <QMap>
@@ -107,16 +113,21 @@ bool writeText(const QString &path, const QString &text)
     return true;
 }
 
-long peakResidentKiB()
+long residentKiB(const char *field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
+        if (line.startsWith(field))
+            return line.mid(int(std::strlen(field))).trimmed().split(' ').first().toLong();
     }
     return -1;
+}
+
+long peakResidentKiB()
+{
+    return residentKiB("VmHWM:");
 }
 
 // Runs the batch dialog of the window over the pattern; returns the milliseconds it took.
@@ -212,6 +223,56 @@ void batchMemory(const QString &folder, const QString &file, int count)
                 peakResidentKiB() / 1024, before / 1024);
 }
 
+// Events until the swapped-in scene has run what it was to run.
+void settle(MainWindow &window)
+{
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    } while (window.isUndoTimerActive() || window.scene()->isRunning());
+}
+
+void undoCosts(const QString &folder, const QString &file)
+{
+    const QString document = folder + QStringLiteral("/undo.transform");
+    writeText(document, documentText(file, folder + QStringLiteral("/out.csv")));
+    removeAutoRecoveryFile();
+    Settings::current()->setProcessingDelay(0.0);
+    MainWindow window;
+    window.documents()->openDocument(document);
+    window.actions()->autoRunAction()->setChecked(true);
+    QElapsedTimer timer;
+    timer.start();
+    window.actions()->runEverythingAction()->trigger();
+    settle(window);
+    std::printf("first run (read, sort, write)            %8lld ms; resident %ld MiB\n", timer.elapsed(),
+                residentKiB("VmRSS:") / 1024);
+    Node *sort = nullptr;
+    for (Node *node : window.scene()->nodes()) {
+        if (node->type() == Node::TransformType)
+            sort = node;
+    }
+    if (!sort)
+        return;
+    {
+        UndoScope step(QStringLiteral("move item(s)"));
+        sort->setPos(sort->pos() + QPointF(0, 150));
+    }
+    for (const char *command : {"undo", "redo"}) {
+        timer.restart();
+        if (std::strcmp(command, "undo") == 0)
+            window.onEditUndo();
+        else
+            window.onEditRedo();
+        QStringList ran;
+        QObject::connect(window.scene(), &GraphScene::nodeProcessed, window.scene(),
+                         [&ran](Node *node) { ran << node->caption(); });
+        settle(window);
+        std::printf("%s of the move until settled            %8lld ms; resident %ld MiB, peak %ld MiB; items run: %s\n",
+                    command, timer.elapsed(), residentKiB("VmRSS:") / 1024, peakResidentKiB() / 1024,
+                    ran.isEmpty() ? "none" : qPrintable(ran.join(QStringLiteral(", "))));
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -226,6 +287,10 @@ int main(int argc, char *argv[])
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (argc >= 4 && std::strcmp(argv[1], "memory") == 0) {
         batchMemory(folder.path(), QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());
+        return 0;
+    }
+    if (argc >= 3 && std::strcmp(argv[1], "undo") == 0) {
+        undoCosts(folder.path(), QString::fromLocal8Bit(argv[2]));
         return 0;
     }
     documentCosts(folder.path());

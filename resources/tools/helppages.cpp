@@ -4,8 +4,10 @@
 // hand-written pages of resources/help.
 //
 // Every registered kind needs its own hand-written page, named after its help topic; the build
-// fails naming the kinds without one.
+// fails naming the kinds without one. So it does naming the file name variables that the page the
+// tooltips send readers to leaves out.
 
+#include "settings/FileNameVariables.h"
 #include "transforms/AllTransforms.h"
 #include "transform/Transform.h"
 #include "transform/TransformCategory.h"
@@ -36,6 +38,9 @@ const int lastCategory = int(TransformCategory::Other);
 // The general pages are listed in the order a reader meets them, following the links from here.
 const char *const startPage = "Introduction";
 const char *const indexPage = "Transforms";
+// The page every file name variable is explained on, and the alias its examples use.
+const char *const variablesPage = "File_name_variables.html";
+const char *const exampleAlias = "alias";
 
 void fail(const QString &message)
 {
@@ -201,6 +206,18 @@ int main(int argc, char *argv[])
                  .arg(pagesDir)
                  .arg(missing.size())
                  .arg(missing.join(QStringLiteral(", "))));
+
+    if (!files.contains(QLatin1String(variablesPage)))
+        fail(QStringLiteral("no help page %1 in %2").arg(QLatin1String(variablesPage), pagesDir));
+    const QString variablesText = readText(files.value(QLatin1String(variablesPage)));
+    QStringList unexplained;
+    for (const QString &variable :
+         processingVariables() + aliasVariables(QLatin1String(exampleAlias))) {
+        if (!variablesText.contains(variable))
+            unexplained << variable;
+    }
+    if (!unexplained.isEmpty())
+        fail(QStringLiteral("%1 does not explain %2").arg(QLatin1String(variablesPage), unexplained.join(QStringLiteral(", "))));
 
     const QString indexName = QLatin1String(indexPage) + QStringLiteral(".html");
     if (files.contains(indexName))

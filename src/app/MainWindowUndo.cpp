@@ -1,5 +1,6 @@
-// Undo and Redo: the session keeps the snapshots and swaps them in; the window shows the scene
-// that became live, and the auto-run scheduler re-runs it after the processing delay.
+// Undo and Redo: the session keeps the snapshots and swaps them in, the items the step left as
+// they were keeping their results; the window shows the scene that became live, and the auto-run
+// scheduler runs what kept none after the processing delay.
 
 #include "app/EditCommands.h"
 #include "app/MainActions.h"

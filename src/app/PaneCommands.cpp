@@ -21,6 +21,8 @@
 #include <QToolBar>
 #include <QWindow>
 
+#include <algorithm>
+
 PaneCommands::PaneCommands(QWidget *window, MainActions *actions, const WindowPanes &panes)
     : QObject(window)
     , m_window(window)
@@ -138,8 +140,15 @@ void PaneCommands::onTwoScreenModeToggled(bool on)
         pane->resizeDataColumns();
     }
     const bool nowInSplitter = pane->parentWidget() == m_panes.splitter;
+    if (on && nowInSplitter) {
+        // The switch was refused: the mode is off, in the menu and on the status bar alike.
+        const QSignalBlocker blocker(m_actions->twoScreensAction());
+        m_actions->twoScreensAction()->setChecked(false);
+    }
+    const QList<int> sizes = m_panes.splitter->sizes();
+    const bool paneShown = nowInSplitter && sizes.size() == 3 && sizes.at(2) > 0;
     const QSignalBlocker blocker(m_actions->rightPaneAction());
-    m_actions->rightPaneAction()->setChecked(nowInSplitter);
+    m_actions->rightPaneAction()->setChecked(paneShown);
     m_actions->rightPaneAction()->setEnabled(nowInSplitter);
 }
 
@@ -167,11 +176,13 @@ void PaneCommands::moveItemPaneToOtherScreen()
 void PaneCommands::restoreItemPaneWidth()
 {
     // Back in the splitter the pane would keep the width of the screen it left and crowd out the
-    // canvas: it takes the width it left with, from the centre.
+    // canvas: it takes the width it left with, from the centre; a pane that left collapsed comes
+    // back collapsed.
     QList<int> sizes = m_panes.splitter->sizes();
-    if (sizes.size() != 3 || m_detachedPaneWidth <= 0)
+    if (sizes.size() != 3)
         return;
-    sizes = {sizes.at(0), sizes.at(1) + sizes.at(2) - m_detachedPaneWidth, m_detachedPaneWidth};
+    const int width = std::max(0, m_detachedPaneWidth);
+    sizes = {sizes.at(0), sizes.at(1) + sizes.at(2) - width, width};
     m_panes.splitter->setSizes(sizes);
 }
 

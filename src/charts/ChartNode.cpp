@@ -333,6 +333,48 @@ void ChartNode::setStatus(NodeStatus status, bool propagate)
         m_chartWidget->clearViews();
 }
 
+namespace {
+
+QVariantList axisValues(const ChartAxisSettings &axis)
+{
+    return {axis.showAxis,  axis.showGrid,   int(axis.titleOption), axis.customTitle,     int(axis.scale),
+            int(axis.minOption), axis.minValue, int(axis.maxOption), axis.maxValue,       axis.niceValues,
+            axis.showLabels, axis.labelAngle, int(axis.labelFormat), axis.labelPrecision};
+}
+
+} // namespace
+
+QVariantList ChartNode::properties() const
+{
+    QVariantList list = Node::properties();
+    QVariantList yColumns;
+    for (const ColumnId &column : m_yColumns)
+        yColumns << column.toVariant();
+    list << int(m_chartType) << m_xColumn.toVariant() << int(m_xAxisAs) << m_yAxisSameRangeAllFacets
+         << QVariant(yColumns) << int(m_layout) << m_facetsAcross << m_writeToFile << m_path << int(m_imageType)
+         << m_imageSize << int(m_pdfPageSize) << int(m_pdfOrientation) << QVariant(axisValues(m_xAxis))
+         << QVariant(axisValues(m_yAxis)) << int(m_theme) << int(m_titleOption) << m_customTitle
+         << int(m_legendPosition) << m_lineThickness << m_opacity << m_showLineDataPoints << int(m_pointSizeOption)
+         << m_customPointSize << m_pdfResolution;
+    return list;
+}
+
+void ChartNode::takeResultOf(Node &live)
+{
+    if (auto *other = qobject_cast<ChartNode *>(&live)) {
+        m_writtenPath = other->m_writtenPath;
+        if (other->m_chartWidget) {
+            delete m_chartWidget.data();
+            m_chartWidget = other->m_chartWidget;
+            other->m_chartWidget = nullptr;
+            // Out of any panel that showed it for the other item.
+            m_chartWidget->setParent(nullptr);
+            m_chartWidget->passTo(this);
+        }
+    }
+    Node::takeResultOf(live);
+}
+
 bool ChartNode::isEmpty() const
 {
     if (dataset().rowCount() == 0)

@@ -210,6 +210,10 @@ public:
     QColor boxColor(bool raw) const override;
     QColor textColor(bool raw) const override;
     void setStatus(NodeStatus status, bool propagate) override;
+    // The chart options follow the Node values.
+    QVariantList properties() const override;
+    // The chart as drawn and the file last written go with the result.
+    void takeResultOf(Node &live) override;
     bool isEmpty() const override;
     bool isReady() const override { return inputsUpToDate(); }
     int shapeKind() const override { return 1; }

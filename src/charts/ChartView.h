@@ -33,6 +33,8 @@ public:
     // interface font, and is drawn by paintForFile.
     ChartView(QWidget *parent, ChartNode *node, bool forFile = false);
     ~ChartView() override;
+    // The item whose chart this is from now on (see ChartWidget::passTo).
+    void setNode(ChartNode *node) { m_node = node; }
 
     // Rebuilds the chart: facet -1 draws every Y column, 0 or more the Y column at that position
     // among the Y columns found.

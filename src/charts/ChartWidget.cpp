@@ -85,6 +85,13 @@ bool ChartWidget::build()
     return true;
 }
 
+void ChartWidget::passTo(ChartNode *node)
+{
+    m_node = node;
+    for (ChartView *view : qAsConst(m_views))
+        view->setNode(node);
+}
+
 void ChartWidget::placeViews(int count)
 {
     while (m_views.size() > count)

@@ -33,6 +33,9 @@ public:
     bool allViewsEmpty() const;
     QList<ChartView *> views() const { return m_views; }
     ChartNode *node() const { return m_node; }
+    // The grid, its views as they are, becomes another item's (one with the same options: Undo and
+    // Redo put a copy in the place of the item).
+    void passTo(ChartNode *node);
 
     // Draws a grid for a file at the size: the charts in rows and columns as the grid lays them out,
     // with a fixed margin and spacing on a fixed background, each chart drawn alone.

@@ -53,8 +53,8 @@ public:
     // the delay again), else the selected items. False when the run was held back.
     bool runNow();
 
-    // Undo or Redo put another scene in place: once the delay has passed its changes run (with auto
-    // run on) and nothing stays selected.
+    // Undo or Redo put another scene in place: once the delay has passed its changes (the items that
+    // kept no result across the swap) run with auto run on, and nothing stays selected.
     void restartAfterSwap();
     // The delay now running is the one after a swap.
     bool isSettlingSwap() const { return m_settlingSwap && m_timer.isActive(); }

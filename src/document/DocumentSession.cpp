@@ -283,6 +283,8 @@ void DocumentSession::moveToUndoIndex()
         leaving->setFileWatching(false);
         leaving->clearSelection();
     }
+    // What the edit between the two left as it was keeps its result; the rest runs again.
+    arriving->takeResultsOf(*leaving);
     m_scene = arriving;
     m_scene->clearSelection();
     emit sceneReplaced(leaving, arriving);

@@ -76,7 +76,8 @@ public:
     void prepareUndo(const QString &hint);
     // Drops the step just prepared when the edit changed nothing.
     void finishUndo();
-    // Steps back or forward; false when there is no step or a run is under way.
+    // Steps back or forward; false when there is no step or a run is under way. The items the step
+    // left as they were keep their results (GraphScene::takeResultsOf).
     bool undo();
     bool redo();
     // The names of the steps Undo and Redo would take; empty when there is none.

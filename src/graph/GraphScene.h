@@ -167,6 +167,11 @@ public:
     GraphScene *clone() const;
     // Same items in the same places with the same settings; selection is not compared.
     bool isSameAs(const GraphScene *other) const;
+    // Undo and Redo, as this scene takes the place of live: an item that has a namesake in live of
+    // its kind with the same result settings (Node::resultSettings), and whose inputs all kept
+    // theirs, takes over that namesake's result; every other item, and so everything below it,
+    // needs a run. live is left holding no result.
+    void takeResultsOf(GraphScene &live);
     // Deletes every item without emitting the scene's signals.
     void removeAllItems();
 

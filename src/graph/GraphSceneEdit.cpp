@@ -177,6 +177,73 @@ bool GraphScene::isSameAs(const GraphScene *other) const
     return true;
 }
 
+void GraphScene::takeResultsOf(GraphScene &live)
+{
+    const QHash<int, Node *> liveById = nodesById(live.nodes(false));
+    // Every item after the items it reads: a count of the inputs not yet decided for each item,
+    // the items whose inputs are all decided taken in turn.
+    const QList<Node *> all = nodes(false);
+    QHash<Node *, int> waiting;
+    waiting.reserve(all.size());
+    QList<Node *> ready;
+    for (Node *node : all) {
+        const int inputs = inputsOf(node, false).size();
+        if (inputs == 0)
+            ready.append(node);
+        else
+            waiting.insert(node, inputs);
+    }
+    QSet<Node *> kept;
+    QList<Node *> needing;
+    for (int next = 0; next < ready.size(); ++next) {
+        Node *node = ready.at(next);
+        if (node->isProcessable()) {
+            Node *namesake = liveById.value(node->id());
+            bool keeps = namesake && namesake->type() == node->type();
+            for (Node *input : inputsOf(node, false))
+                keeps = keeps && kept.contains(input);
+            keeps = keeps && node->resultSettings() == namesake->resultSettings();
+            if (keeps) {
+                node->takeResultOf(*namesake);
+                kept.insert(node);
+            } else {
+                node->dropResult();
+            }
+            if (node->status() == NodeStatus::NeedsUpdating)
+                needing.append(node);
+        }
+        for (Node *output : outputsOf(node, false)) {
+            auto count = waiting.find(output);
+            if (count != waiting.end() && --count.value() == 0) {
+                waiting.erase(count);
+                ready.append(output);
+            }
+        }
+    }
+    // A graph that reads itself in a circle has items no input order reaches: they keep nothing.
+    for (auto it = waiting.cbegin(); it != waiting.cend(); ++it) {
+        it.key()->dropResult();
+        needing.append(it.key());
+    }
+    // Whatever is below an item that needs a run needs one too, though it kept a result.
+    QSet<Node *> marked;
+    while (!needing.isEmpty()) {
+        Node *node = needing.takeLast();
+        if (marked.contains(node))
+            continue;
+        marked.insert(node);
+        node->setStatus(NodeStatus::NeedsUpdating, false);
+        for (Node *output : outputsOf(node, false)) {
+            if (!marked.contains(output))
+                needing.append(output);
+        }
+    }
+    for (Node *node : liveById) {
+        if (node->isProcessable())
+            node->dropResult();
+    }
+}
+
 void GraphScene::removeAllItems()
 {
     const QSignalBlocker blocker(this);

@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -572,11 +573,66 @@ QString Node::infoText(bool dropEmpty) const
     return lines.join(QLatin1Char('\n'));
 }
 
+namespace {
+
+// Where the comment and the count of connections stand in every item's properties.
+constexpr int CommentProperty = 2;
+constexpr int ConnectionCountProperty = 3;
+
+} // namespace
+
 QVariantList Node::properties() const
 {
     // The status is no setting: a snapshot starts as needing a run whatever its item had come to,
     // so an edit that changes nothing after a run still compares equal and leaves no step.
     return {m_id, m_alias, m_comment, m_connections.size()};
+}
+
+QVariantList Node::resultSettings() const
+{
+    QVariantList settings = properties();
+    QVariantList inputs;
+    for (const Node *input : inputsOf(this, true))
+        inputs << input->id();
+    settings[CommentProperty] = QVariant();
+    settings[ConnectionCountProperty] = inputs;
+    return settings;
+}
+
+void Node::takeResultOf(Node &live)
+{
+    // The items below each of them make their waiting options against the tables they were read
+    // beside before those go.
+    live.settleOptionsBelow();
+    settleOptionsBelow();
+    if (live.m_dataset) {
+        ownDataset() = std::move(*live.m_dataset);
+        live.m_dataset->clear();
+    } else if (m_dataset) {
+        m_dataset->clear();
+    }
+    setRowRoom(live.rowRoom());
+    live.setRowRoom(0);
+    if (live.m_extras || m_extras) {
+        Extras &mine = extras();
+        Extras &theirs = live.extras();
+        mine.warnings = std::exchange(theirs.warnings, QStringList());
+        mine.infoMessages = std::exchange(theirs.infoMessages, QStringList());
+        mine.processingTime = std::exchange(theirs.processingTime, 0);
+        mine.lastProcessed = std::exchange(theirs.lastProcessed, QDateTime());
+        mine.rowsMadeAhead = std::exchange(theirs.rowsMadeAhead, 0);
+    }
+    setStatus(NodeStatus(live.m_status), false);
+    live.setStatus(NodeStatus::NeedsUpdating, false);
+    repaintIfShown(this);
+}
+
+void Node::dropResult()
+{
+    clearData();
+    clearMessages();
+    setRowsMadeAhead(0);
+    setStatus(NodeStatus::NeedsUpdating, false);
 }
 
 GraphScene *Node::scene() const

@@ -129,6 +129,18 @@ public:
     // The item's settings, which the document's comparison and undo read (an edit that changed
     // nothing leaves no step).
     virtual QVariantList properties() const;
+    // What the item's result is made of, which Undo and Redo compare to tell whether the item put
+    // in its place may keep its result: the settings without the comment, which no result reads,
+    // and with the ids of the items it reads, in the order it reads them, in place of the count of
+    // its connections, which its outgoing ones change too.
+    QVariantList resultSettings() const;
+    // Takes over the result of live, an item of the same kind with the same result settings whose
+    // inputs kept theirs (Undo and Redo): its table (moved, not copied), messages, status, and what
+    // the kind keeps of its last run. live is left as a fresh copy is: no table, no messages,
+    // "Needs updating".
+    virtual void takeResultOf(Node &live);
+    // Lets go of the result: no table, no messages, "Needs updating".
+    virtual void dropResult();
     // Starts or stops reacting to changes of the files the item reads; only inputs read any.
     virtual void setWatchActive(bool) {}
     // Makes the options a transform read from a document still holds as stored pairs (see

@@ -254,6 +254,21 @@ QVariantList TransformNode::properties() const
     return result;
 }
 
+void TransformNode::takeResultOf(Node &live)
+{
+    Node::takeResultOf(live);
+    auto *other = qobject_cast<TransformNode *>(&live);
+    if (other && other->m_transform && m_transform)
+        m_transform->restoreMessages(other->m_transform->takeMessages());
+}
+
+void TransformNode::dropResult()
+{
+    Node::dropResult();
+    if (m_transform)
+        m_transform->clearMessages();
+}
+
 void TransformNode::process(bool recursive, bool releaseInputs)
 {
     if (isRunStopped())

@@ -47,6 +47,9 @@ public:
     bool hasInfo() const override;
     QString infoText(bool dropEmpty) const override;
     QVariantList properties() const override;
+    // The transform's messages go with the result.
+    void takeResultOf(Node &live) override;
+    void dropResult() override;
     // Counts the rows of the result written on as they were made, beside those its table holds.
     int rowCount() const override;
 

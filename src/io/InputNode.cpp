@@ -48,6 +48,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -340,6 +341,25 @@ void InputNode::process(bool recursive, bool releaseInputs)
         pipeline.handOn(status() == NodeStatus::UpToDate);
     }
     processOutputs(recursive, releaseInputs);
+}
+
+void InputNode::takeResultOf(Node &live)
+{
+    Node::takeResultOf(live);
+    auto *other = qobject_cast<InputNode *>(&live);
+    if (!other)
+        return;
+    m_sampleLines = std::exchange(other->m_sampleLines, QStringList());
+    m_rowsLeftOut = std::exchange(other->m_rowsLeftOut, 0);
+    m_rowsPassedOn = std::exchange(other->m_rowsPassedOn, 0);
+    m_namesDistinctAsRead = std::exchange(other->m_namesDistinctAsRead, false);
+    m_headerAsRead = other->m_headerAsRead;
+    m_hadHeaderAsRead = other->m_hadHeaderAsRead;
+    m_columnCountAsRead = other->m_columnCountAsRead;
+    if (other->m_reimportTimer && other->m_reimportTimer->isActive()) {
+        other->m_reimportTimer->stop();
+        setStatus(NodeStatus::NeedsUpdating, false);
+    }
 }
 
 void InputNode::readAgain()

@@ -78,6 +78,9 @@ public:
     void readAgain() override;
     void connectToScene(GraphScene *scene) override;
     QVariantList properties() const override;
+    // What the last read left goes with the result; a change of the file that was still to be
+    // taken up leaves the item needing a run.
+    void takeResultOf(Node &live) override;
     QString description() const override;
     QString helpTopic() const override;
     void inputsChanged() override {}

@@ -27,6 +27,8 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include <utility>
+
 namespace {
 
 OutputNode::DocumentPathSource &documentPathSource()
@@ -203,6 +205,16 @@ QVariantList OutputNode::properties() const
          << m_options.writeHeaderFirstAppendOnly << m_options.fileComment << m_options.excelUseStyleTemplate
          << m_options.excelStyleTemplatePath;
     return list;
+}
+
+void OutputNode::takeResultOf(Node &live)
+{
+    Node::takeResultOf(live);
+    if (auto *other = qobject_cast<OutputNode *>(&live)) {
+        m_writtenPath = other->m_writtenPath;
+        m_writtenSheet = other->m_writtenSheet;
+        m_rowsWrittenAhead = std::exchange(other->m_rowsWrittenAhead, 0);
+    }
 }
 
 QString OutputNode::statusText() const

@@ -39,6 +39,8 @@ public:
     QString displayName() const override;
     void process(bool recursive, bool releaseInputs) override;
     QVariantList properties() const override;
+    // The file last written goes with the result.
+    void takeResultOf(Node &live) override;
     QString description() const override;
     QString helpTopic() const override;
     void inputsChanged() override;

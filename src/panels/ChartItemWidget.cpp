@@ -203,6 +203,12 @@ void ChartItemWidget::fillColumnFields()
         return;
     const QStringList names = input->columnNames();
     const QStringList samples = input->columnSamples(3, 20);
+    // Columns as they were listed keep the lists as they are, scrolled where they were.
+    if (m_filledColumns && names == m_filledNames && samples == m_filledSamples)
+        return;
+    m_filledColumns = true;
+    m_filledNames = names;
+    m_filledSamples = samples;
     m_xColumnField->setItems(QStringList{tr("<None selected>")} + names, QStringList{QString()} + samples,
                              m_chartNode->xColumnNumber());
     QList<int> checked;
@@ -638,6 +644,9 @@ void ChartItemWidget::showOptionChange()
 
 void ChartItemWidget::afterRun()
 {
+    // The run may have given the input its columns, or others: the lists offer them, the chosen
+    // ones that are still there still chosen.
+    fillColumnFields();
     finishWritingRun(m_chartNode, m_duplicateOutputCheckPending);
 }
 

@@ -4,6 +4,7 @@
 #include "settings/ChartOptions.h"
 
 #include <QPointer>
+#include <QStringList>
 
 #include <functional>
 
@@ -109,6 +110,8 @@ private:
     void buildSeriesPage(QFormLayout *form);
     void buildOutputPage(QFormLayout *form);
     void buildChartPage();
+    // Lists the input's columns in the X and Y fields, the chart's columns chosen; nothing changes
+    // while the input has not run or lists what the fields list already.
     void fillColumnFields();
     void fillLayoutCombo(::ChartType type, ChartLayout current);
     void updateFileButtons();
@@ -126,6 +129,10 @@ private:
     QLabel *m_xAsLabel = nullptr;
     QComboBox *m_xAsCombo = nullptr;
     MultipleColumnsWidget *m_yColumnsField = nullptr;
+    // The columns and samples the two fields list.
+    bool m_filledColumns = false;
+    QStringList m_filledNames;
+    QStringList m_filledSamples;
     QWidget *m_layoutRow = nullptr;
     QComboBox *m_layoutCombo = nullptr;
     QSpinBox *m_facetsAcrossSpinBox = nullptr;

@@ -61,35 +61,68 @@ void replaceIfPresent(QString &text, const QString &variable, const QString &val
         text.replace(variable, value);
 }
 
+// One processing variable and what it becomes at a moment, for a document.
+struct ProcessingVariable
+{
+    const char *text;
+    QString (*value)(const QDateTime &now, const QString &documentPath);
+};
+
+// In the order they are replaced; each value is made only when its variable is there.
+const ProcessingVariable processing[] = {
+    {"{date}", [](const QDateTime &now, const QString &) { return now.toString(QStringLiteral("yyyy_MM_dd")); }},
+    {"{time}", [](const QDateTime &now, const QString &) { return now.toString(QStringLiteral("HH_mm_ss_zzz")); }},
+    {"{datetime}",
+     [](const QDateTime &now, const QString &) { return now.toString(QStringLiteral("yyyy_MM_dd_HH_mm_ss_zzz")); }},
+    {"{day}", [](const QDateTime &now, const QString &) { return now.toString(QStringLiteral("dd")); }},
+    {"{month}", [](const QDateTime &now, const QString &) { return now.toString(QStringLiteral("MM")); }},
+    {"{year}", [](const QDateTime &now, const QString &) { return now.toString(QStringLiteral("yyyy")); }},
+    {"{hour}", [](const QDateTime &now, const QString &) { return now.toString(QStringLiteral("HH")); }},
+    {"{minute}", [](const QDateTime &now, const QString &) { return now.toString(QStringLiteral("mm")); }},
+    {"{second}", [](const QDateTime &now, const QString &) { return now.toString(QStringLiteral("ss")); }},
+    {"{version}",
+     [](const QDateTime &, const QString &) {
+         const QVersionNumber version = programVersion();
+         return QStringLiteral("v%1_%2_%3")
+             .arg(version.majorVersion())
+             .arg(version.minorVersion())
+             .arg(version.microVersion());
+     }},
+    {"{computername}", [](const QDateTime &, const QString &) { return safePathComponent(machineHostName()); }},
+    {"{username}", [](const QDateTime &, const QString &) { return safePathComponent(userName()); }},
+    {"{transformfname}",
+     [](const QDateTime &, const QString &documentPath) {
+         return safePathComponent(QFileInfo(documentPath).baseName());
+     }},
+};
+
 } // namespace
+
+QStringList processingVariables()
+{
+    QStringList variables;
+    for (const ProcessingVariable &variable : processing)
+        variables << QLatin1String(variable.text);
+    return variables;
+}
+
+QStringList aliasVariables(const QString &alias)
+{
+    return {aliasVariable(alias), aliasFnameVariable(alias), aliasFolderVariable(alias), aliasExtVariable(alias),
+            aliasSheetVariable(alias)};
+}
 
 void expandFileNameVariables(const QString &documentPath, QString &text)
 {
     if (!text.contains(QLatin1Char('{')))
         return;
     const QDateTime now = QDateTime::currentDateTime();
-    const QVersionNumber version = programVersion();
     // Each value is replaced once and never scanned again for earlier variables.
-    replaceIfPresent(text, dateVariable(), now.toString(QStringLiteral("yyyy_MM_dd")));
-    replaceIfPresent(text, timeVariable(), now.toString(QStringLiteral("HH_mm_ss_zzz")));
-    replaceIfPresent(text, dateTimeVariable(), now.toString(QStringLiteral("yyyy_MM_dd_HH_mm_ss_zzz")));
-    replaceIfPresent(text, QStringLiteral("{day}"), now.toString(QStringLiteral("dd")));
-    replaceIfPresent(text, QStringLiteral("{month}"), now.toString(QStringLiteral("MM")));
-    replaceIfPresent(text, QStringLiteral("{year}"), now.toString(QStringLiteral("yyyy")));
-    replaceIfPresent(text, QStringLiteral("{hour}"), now.toString(QStringLiteral("HH")));
-    replaceIfPresent(text, QStringLiteral("{minute}"), now.toString(QStringLiteral("mm")));
-    replaceIfPresent(text, QStringLiteral("{second}"), now.toString(QStringLiteral("ss")));
-    replaceIfPresent(text, versionVariable(),
-                     QStringLiteral("v%1_%2_%3")
-                         .arg(version.majorVersion())
-                         .arg(version.minorVersion())
-                         .arg(version.microVersion()));
-    if (text.contains(QLatin1String("{computername}")))
-        text.replace(QLatin1String("{computername}"), safePathComponent(machineHostName()));
-    if (text.contains(QLatin1String("{username}")))
-        text.replace(QLatin1String("{username}"), safePathComponent(userName()));
-    if (text.contains(QLatin1String("{transformfname}")))
-        text.replace(QLatin1String("{transformfname}"), safePathComponent(QFileInfo(documentPath).baseName()));
+    for (const ProcessingVariable &variable : processing) {
+        const QLatin1String name(variable.text);
+        if (text.contains(name))
+            text.replace(name, variable.value(now, documentPath));
+    }
 }
 
 void expandAliasVariables(const QString &documentPath, const QHash<QString, QString> &locations, QString &first,
@@ -106,14 +139,14 @@ void expandAliasVariables(const QString &documentPath, const QHash<QString, QStr
         const QString plain = safeSheet.isEmpty() ? stem : stem + QLatin1Char('_') + safeSheet;
         const QString folder = QDir::cleanPath(info.absolutePath());
         const QString extension = safePathComponent(info.suffix());
+        // In the order of aliasVariables.
+        const QStringList variables = aliasVariables(alias);
+        const QStringList values{plain, stem, folder, extension, safeSheet};
         for (QString *text : {&first, &second}) {
             if (!text->contains(QLatin1Char('{')))
                 continue;
-            replaceIfPresent(*text, aliasVariable(alias), plain);
-            replaceIfPresent(*text, aliasFnameVariable(alias), stem);
-            replaceIfPresent(*text, aliasFolderVariable(alias), folder);
-            replaceIfPresent(*text, aliasExtVariable(alias), extension);
-            replaceIfPresent(*text, aliasSheetVariable(alias), safeSheet);
+            for (int i = 0; i < variables.size(); ++i)
+                replaceIfPresent(*text, variables.at(i), values.at(i));
         }
     }
     expandFileNameVariables(documentPath, first);

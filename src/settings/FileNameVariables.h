@@ -23,6 +23,14 @@ QString aliasFolderVariable(const QString &alias); // "{alias.folder}"
 QString aliasExtVariable(const QString &alias);    // "{alias.ext}"
 QString aliasSheetVariable(const QString &alias);  // "{alias.sheet}"
 
+// The processing variables, in the order they are replaced: "{date}", "{time}", "{datetime}", "{day}",
+// "{month}", "{year}", "{hour}", "{minute}", "{second}", "{version}", "{computername}", "{username}",
+// "{transformfname}".
+QStringList processingVariables();
+// The variables of the input that bears the alias, in the order they are replaced: the stem (with the
+// sheet after "_" for a workbook), the stem alone, the folder, the extension and the sheet.
+QStringList aliasVariables(const QString &alias);
+
 // Replaces the processing variables in the text. The clock is read once, so every date and time
 // variable of one text comes from the same moment.
 void expandFileNameVariables(const QString &documentPath, QString &text);

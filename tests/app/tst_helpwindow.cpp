@@ -4,7 +4,10 @@
 #include "explore/ExploreDuplicatesDialog.h"
 #include "explore/ExploreKeysDialog.h"
 #include "graph/FakeNode.h"
+#include "settings/FileNameVariables.h"
 #include "settings/Settings.h"
+#include "widgets/BrowseFileWidget.h"
+#include "widgets/BrowseImageFileWidget.h"
 #include "widgets/HelpRequest.h"
 #include "transform/Transform.h"
 #include "transforms/AllTransforms.h"
@@ -17,6 +20,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QListWidget>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextBlock>
@@ -43,6 +47,9 @@ private slots:
     void usableOverTheModalDialogThatAskedForIt();
     void exploreWindowsOpenTheirPages_data();
     void exploreWindowsOpenTheirPages();
+    void fileNameTooltipsLeadToTheirPage();
+    void searchFindsEveryFileNameVariable_data();
+    void searchFindsEveryFileNameVariable();
 
 private:
     HelpWindow *m_window = nullptr;
@@ -332,6 +339,62 @@ void TstHelpWindow::exploreWindowsOpenTheirPages()
             found = results->item(i);
     }
     QVERIFY2(found, qPrintable(words));
+}
+
+// The tooltips of the file fields of outputs and charts send the reader to a page by its name: that
+// name stands in the contents, and its entry opens the page.
+void TstHelpWindow::fileNameTooltipsLeadToTheirPage()
+{
+    BrowseFileWidget output(nullptr, QString(), BrowseFileWidget::Write, false);
+    BrowseImageFileWidget chart(nullptr, QString());
+    static const QRegularExpression see(QStringLiteral("See '([^']+)' in the help"));
+    QStringList named;
+    // What the pointer shows over each field where the path is typed.
+    auto *chartPath = chart.findChild<QLineEdit *>(QStringLiteral("m_pathEdit"));
+    QVERIFY(chartPath);
+    for (const QString &tip : {output.toolTip(), chartPath->toolTip()}) {
+        const QRegularExpressionMatch match = see.match(tip);
+        QVERIFY2(match.hasMatch(), qPrintable(tip));
+        named << match.captured(1);
+    }
+    QCOMPARE(named, (QStringList{"File name variables", "File name variables"}));
+    clickTab(QStringLiteral("Contents"));
+    QTreeWidgetItem *entry = contentsEntry(named.first());
+    QVERIFY(entry);
+    clickEntry(entry);
+    QCOMPARE(m_window->currentTopic(), QStringLiteral("File_name_variables"));
+    QVERIFY(browser()->toPlainText().startsWith(named.first()));
+    QCOMPARE(selectedEntry(), named.first());
+}
+
+void TstHelpWindow::searchFindsEveryFileNameVariable_data()
+{
+    QTest::addColumn<QString>("variable");
+    // Every variable the program replaces in file names, as it names them; an input's variables
+    // for the alias the page's examples use.
+    for (const QString &variable : processingVariables() + aliasVariables(QStringLiteral("alias")))
+        QTest::newRow(qPrintable(variable)) << variable;
+}
+
+// Each variable typed into the search field finds the page, which shows it where the word is marked.
+void TstHelpWindow::searchFindsEveryFileNameVariable()
+{
+    QFETCH(QString, variable);
+    clickTab(QStringLiteral("Search"));
+    auto *field = m_window->findChild<QLineEdit *>(QStringLiteral("m_searchEdit"));
+    auto *results = m_window->findChild<QListWidget *>(QStringLiteral("m_searchResults"));
+    QVERIFY(field && results);
+    QTest::mouseClick(field, Qt::LeftButton);
+    QTest::keyClicks(field, variable);
+    QListWidgetItem *page = nullptr;
+    for (int i = 0; i < results->count() && !page; ++i) {
+        if (results->item(i)->text() == QLatin1String("File name variables"))
+            page = results->item(i);
+    }
+    QVERIFY2(page, qPrintable(variable));
+    QTest::mouseClick(results->viewport(), Qt::LeftButton, Qt::NoModifier, results->visualItemRect(page).center());
+    QCOMPARE(m_window->currentTopic(), QStringLiteral("File_name_variables"));
+    QCOMPARE(browser()->textCursor().selectedText(), variable);
 }
 
 MIROVANE_TEST_MAIN(TstHelpWindow)

@@ -27,6 +27,9 @@
 #include "widgets/ColumnsListWidget.h"
 #include "widgets/DelayedEditPlainTextEdit.h"
 #include "widgets/HighlightEmptyLineEdit.h"
+#include "widgets/HoverButton.h"
+#include "widgets/MultipleColumnsWidget.h"
+#include "widgets/SingleColumnFilteredWidget.h"
 
 #include "BoxCatcher.h"
 #include "ExampleWindow.h"
@@ -39,6 +42,7 @@
 #include <QFormLayout>
 #include <QToolBar>
 #include <QLabel>
+#include <QListWidget>
 #include <QToolButton>
 #include <QApplication>
 #include <QSignalBlocker>
@@ -172,6 +176,8 @@ private slots:
     void optionChangeShowsInThePanel();
     void rightPaneOnItsOwnScreenFollowsTheWindow();
     void panelShowsWhatTheRunMade();
+    void panelOpenedBeforeTheRunListsTheColumns_data();
+    void panelOpenedBeforeTheRunListsTheColumns();
     void altRightFocusesTheFirstOption_data();
     void altRightFocusesTheFirstOption();
 };
@@ -627,6 +633,88 @@ void TstMainWindowPane::panelShowsWhatTheRunMade()
     QCOMPARE(columns->count(), 1);
     QVERIFY2(columns->item(0)->text().startsWith(QStringLiteral("name")), qPrintable(columns->item(0)->text()));
     QVERIFY(panel->isEnabled());
+}
+
+void TstMainWindowPane::panelOpenedBeforeTheRunListsTheColumns_data()
+{
+    QTest::addColumn<QString>("panel");
+    QTest::newRow("a chart added with To Chart") << "chart";
+    QTest::newRow("an output whose file the run refuses") << "output";
+}
+
+// With Auto Run off, a panel shown for an item below a Sort that has not run offers no columns;
+// Run Unprocessed on the tool bar runs the Sort, and the open panel then lists its two columns,
+// keeping what was chosen.
+void TstMainWindowPane::panelOpenedBeforeTheRunListsTheColumns()
+{
+    QFETCH(QString, panel);
+    QTemporaryDir dir;
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("in.csv")), "name,age\nb,2\na,1\nc,3\ne,5\nd,4\n"));
+    DocumentBuilder doc;
+    const int in = doc.input(QStringLiteral("in"), dir.filePath(QStringLiteral("in.csv")), 0);
+    const int sort = doc.transform(QStringLiteral("Sort"), {{QStringLiteral("Columns"), QStringLiteral("1")}}, 1);
+    doc.chain({in, sort});
+    if (panel == QLatin1String("output")) {
+        // A file of an extension the preferences refuse: the output ends in error, writing nothing.
+        const int out = doc.output(QStringLiteral("out"), dir.filePath(QStringLiteral("out.exe")), 1, 2);
+        doc.setAttribute(out, QStringLiteral("single_or_multi"), QStringLiteral("1"));
+        doc.connect(sort, out);
+    }
+    QByteArray text = doc.text();
+    text.replace("<auto_run_on value=\"1\"/>", "<auto_run_on value=\"0\"/>");
+    const QString path = dir.filePath(QStringLiteral("doc.transform"));
+    QVERIFY(writeFile(path, text));
+    MainWindow window;
+    window.resize(1400, 900);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window) && window.documents()->openDocument(path));
+    TransformNode *sortNode = transformOfKind(window, QStringLiteral("Sort"));
+    QVERIFY(sortNode);
+    QCOMPARE(sortNode->status(), NodeStatus::NeedsUpdating);
+
+    std::function<QStringList()> listed;
+    if (panel == QLatin1String("chart")) {
+        clickItemOnCanvas(window, sortNode);
+        QTest::mouseClick(window.actionPane()->widgets()->toChartButton()->mainButton(), Qt::LeftButton);
+        QVERIFY(window.itemPane()->shownNode() && window.itemPane()->shownNode()->type() == Node::ChartType);
+        auto *x = window.itemPane()->panelWidget()->findChild<SingleColumnFilteredWidget *>();
+        auto *y = window.itemPane()->panelWidget()->findChild<MultipleColumnsWidget *>(QStringLiteral("yColumnsField"));
+        QVERIFY(x && y);
+        listed = [x, y] {
+            QStringList items;
+            for (int i = 0; i < x->count(); ++i)
+                items << QStringLiteral("X: ") + x->itemText(i);
+            for (int i = 0; i < y->listWidget()->count(); ++i)
+                items << QStringLiteral("Y: ") + y->listWidget()->item(i)->text().section(QLatin1Char(' '), 0, 0);
+            return items;
+        };
+        QCOMPARE(listed(), QStringList());
+    } else {
+        const QList<Node *> outputs = window.scene()->nodesOfType(Node::OutputType);
+        QCOMPARE(outputs.size(), 1);
+        clickItemOnCanvas(window, outputs.first());
+        auto *files = window.itemPane()->panelWidget()->findChild<QComboBox *>(QStringLiteral("filesColumnCombo"));
+        QVERIFY(files && files->isVisible());
+        listed = [files] {
+            QStringList items;
+            for (int i = 0; i < files->count(); ++i)
+                items << files->itemText(i).section(QLatin1Char(' '), 0, 0);
+            return items;
+        };
+        QCOMPARE(listed(), QStringList{QStringLiteral("<None")});
+    }
+    QWidget *shown = window.itemPane()->panelWidget();
+
+    QTest::mouseClick(window.actions()->mainToolBar()->widgetForAction(window.actions()->runChangesAction()),
+                      Qt::LeftButton);
+    QCOMPARE(sortNode->status(), NodeStatus::UpToDate);
+    QCOMPARE(window.itemPane()->panelWidget(), shown);
+    if (panel == QLatin1String("chart")) {
+        QCOMPARE(listed(), (QStringList{"X: <None selected>", "X: name", "X: age", "Y: name", "Y: age"}));
+    } else {
+        QCOMPARE(listed(), (QStringList{"<None", "name", "age"}));
+        QVERIFY(shown->findChild<QComboBox *>(QStringLiteral("filesColumnCombo"))->isEnabled());
+    }
 }
 
 void TstMainWindowPane::altRightFocusesTheFirstOption_data()

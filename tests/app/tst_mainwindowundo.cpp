@@ -5,10 +5,13 @@
 #include "app/ViewCommands.h"
 #include "canvas/ActionPane.h"
 #include "canvas/GraphPane.h"
+#include "canvas/ItemPane.h"
+#include "charts/ChartNode.h"
 #include "document/AutoRecovery.h"
 #include "document/DocumentSession.h"
 #include "graph/Connection.h"
 #include "graph/GraphScene.h"
+#include "graph/NodeLinks.h"
 #include "graph/NoteNode.h"
 #include "graph/TransformNode.h"
 #include "graph/UndoScope.h"
@@ -16,22 +19,30 @@
 #include "settings/CommandLinePrompter.h"
 #include "settings/Prompter.h"
 #include "settings/Settings.h"
+#include "settings/UiOptions.h"
 #include "transform/Parameter.h"
 #include "transform/Transform.h"
 #include "widgets/HoverButton.h"
+#include "widgets/LineEditWithInsertControlChars.h"
 
 #include "ExampleDocuments.h"
+#include "ExampleWindow.h"
+#include "e2e/CliRun.h"
 #include "document/DocumentTestSupport.h"
 #include "graph/FakeNode.h"
 #include "testmain.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDateTime>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTimer>
 #include <QTemporaryDir>
 #include <QWindow>
+
+#include <memory>
 
 namespace {
 
@@ -154,6 +165,43 @@ Node *nodeWithId(MainWindow &window, int id)
     return nullptr;
 }
 
+// Edit > Undo or Edit > Redo chosen in the window's menu, or Ctrl+Z or Ctrl+Y pressed on the canvas.
+void undoOrRedo(MainWindow &window, bool undo, bool byKeys)
+{
+    if (byKeys) {
+        QTest::keyClick(window.graphPane()->viewport(), undo ? Qt::Key_Z : Qt::Key_Y, Qt::ControlModifier);
+        return;
+    }
+    for (QAction *menu : window.menuBar()->actions()) {
+        if (menu->text() != QLatin1String("&Edit"))
+            continue;
+        for (QAction *entry : menu->menu()->actions()) {
+            if (entry->text().startsWith(QLatin1String(undo ? "&Undo" : "&Redo"))) {
+                entry->trigger();
+                return;
+            }
+        }
+    }
+    QFAIL("no such entry in the Edit menu");
+}
+
+// The ids of the items of the scene that run from now on, in order, as the scene reports them.
+std::shared_ptr<QList<int>> recordRuns(GraphScene *scene)
+{
+    auto ids = std::make_shared<QList<int>>();
+    QObject::connect(scene, &GraphScene::nodeProcessed, scene, [ids](Node *node) { ids->append(node->id()); });
+    return ids;
+}
+
+bool everyItemUpToDate(MainWindow &window)
+{
+    for (const Node *node : window.scene()->nodes()) {
+        if (node->isProcessable() && node->status() != NodeStatus::UpToDate)
+            return false;
+    }
+    return true;
+}
+
 bool showWindow(MainWindow &window)
 {
     window.resize(1400, 900);
@@ -200,6 +248,17 @@ private slots:
     void disconnectAsksWhenOptionsAtRisk();
     void ctrlNumberSelectsInputs();
     void undoWaitsForRuns();
+    void undoneAndRedoneMoveRunsNothing_data();
+    void undoneAndRedoneMoveRunsNothing();
+    void undoneOptionChangeRerunsItsBranchOnce();
+    void chartOptionChangeIsAStep();
+
+private:
+    // Opens the document with Auto Run on and waits for its first run to end.
+    bool openAndRun(MainWindow &window, const QString &path);
+    // in.csv (name, age) read by two Filters, each writing to a file of its own in Append mode:
+    // "older" keeps ages above 30 for older.csv, "adults" ages above 17 for adults.csv.
+    QString writeTwoBranchDocument();
 };
 
 void TstMainWindowUndo::initTestCase()
@@ -575,6 +634,168 @@ void TstMainWindowUndo::undoWaitsForRuns()
     QVERIFY(window.isUndoTimerActive());
     QTRY_VERIFY(!window.isUndoTimerActive());
     QCOMPARE(restored->status(), NodeStatus::UpToDate);
+}
+
+bool TstMainWindowUndo::openAndRun(MainWindow &window, const QString &path)
+{
+    Settings::current()->setProcessingDelay(0.3);
+    Settings::current()->setOpenAutoRun(AutoRunOnOpen::LeaveAutoRunEnabled);
+    if (!showWindow(window) || !window.documents()->openDocument(path))
+        return false;
+    return QTest::qWaitFor([&window] { return everyItemUpToDate(window); }) && window.isAutoRun();
+}
+
+QString TstMainWindowUndo::writeTwoBranchDocument()
+{
+    const QDir dir(m_dir.path());
+    for (const char *name : {"older.csv", "adults.csv"})
+        QFile::remove(dir.filePath(QLatin1String(name)));
+    if (!writeFile(dir.filePath(QStringLiteral("in.csv")), "name,age\nada,25\nbob,40\ncy,31\ndee,12\n"))
+        return QString();
+    DocumentBuilder doc;
+    const int in = doc.input(QStringLiteral("in"), QStringLiteral("in.csv"));
+    const int older = doc.transform(QStringLiteral("Filter"),
+                                    {{QStringLiteral("Columns"), storedList({"1", "0", "2", "4", "30"})}}, 1);
+    const int adults = doc.transform(QStringLiteral("Filter"),
+                                     {{QStringLiteral("Columns"), storedList({"1", "0", "2", "4", "17"})}}, 1);
+    doc.chain({in, older, doc.output(QStringLiteral("older"), QStringLiteral("older.csv"), 2, 2)});
+    doc.chain({in, adults, doc.output(QStringLiteral("adults"), QStringLiteral("adults.csv"), 2, 2)});
+    const QString path = dir.filePath(QStringLiteral("branches.transform"));
+    return doc.save(path) ? path : QString();
+}
+
+void TstMainWindowUndo::undoneAndRedoneMoveRunsNothing_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<bool>("byKeys");
+    QTest::newRow("Filters appending, Edit menu") << "branches" << "older.csv" << false;
+    QTest::newRow("Filters appending, Ctrl+Z and Ctrl+Y") << "branches" << "older.csv" << true;
+    QTest::newRow("chart writing its image, Ctrl+Z and Ctrl+Y")
+        << "sales_by_region.transform" << "sales_by_region.png" << true;
+}
+
+// An item dragged elsewhere, then the drag undone and redone with Auto Run on: the items move and
+// nothing runs. The file an output appends to and the image a chart writes stay as the first run
+// left them, and the chart still shows its bars.
+void TstMainWindowUndo::undoneAndRedoneMoveRunsNothing()
+{
+    QFETCH(QString, document);
+    QFETCH(QString, written);
+    QFETCH(bool, byKeys);
+    const QString path = document == QLatin1String("branches") ? writeTwoBranchDocument()
+                                                              : QDir(m_dir.path()).filePath(document);
+    QVERIFY(!path.isEmpty());
+    MainWindow window;
+    QVERIFY(openAndRun(window, path));
+    const QString file = QDir(m_dir.path()).filePath(written);
+    const QByteArray bytes = readFile(file);
+    QVERIFY(!bytes.isEmpty());
+    // The item dragged is the one that writes the file, or the Filter above it.
+    Node *dragged = nullptr;
+    for (Node *node : window.scene()->nodes()) {
+        if (node->type() == Node::ChartType || (node->type() == Node::TransformType && !dragged))
+            dragged = node;
+    }
+    QVERIFY(dragged);
+    const int id = dragged->id();
+    const QPointF before = dragged->pos();
+    dragOnCanvas(window, onCanvas(window, dragged), onCanvas(window, dragged) + QPoint(0, 150));
+    const QPointF after = nodeWithId(window, id)->pos();
+    QVERIFY(after != before);
+    QCOMPARE(commandTexts(window).first(), QStringLiteral("&Undo move item(s)"));
+
+    for (bool undo : {true, false}) {
+        undoOrRedo(window, undo, byKeys);
+        const auto ran = recordRuns(window.scene());
+        QCOMPARE(nodeWithId(window, id)->pos(), undo ? before : after);
+        QVERIFY(everyItemUpToDate(window));
+        QTRY_VERIFY(!window.isUndoTimerActive());
+        QCOMPARE(*ran, QList<int>());
+        QVERIFY(everyItemUpToDate(window));
+        QCOMPARE(readFile(file), bytes);
+        if (auto *chart = qobject_cast<ChartNode *>(nodeWithId(window, id)))
+            QVERIFY(chart->seriesCount() > 0);
+    }
+}
+
+// The first Filter's value typed over, then Ctrl+Z with Auto Run on: that Filter and its output run
+// once more and append the rows the value gives back; the input is not read again and the other
+// branch writes nothing.
+void TstMainWindowUndo::undoneOptionChangeRerunsItsBranchOnce()
+{
+    const QString path = writeTwoBranchDocument();
+    QVERIFY(!path.isEmpty());
+    MainWindow window;
+    QVERIFY(openAndRun(window, path));
+    const QString older = QDir(m_dir.path()).filePath(QStringLiteral("older.csv"));
+    const QString adults = QDir(m_dir.path()).filePath(QStringLiteral("adults.csv"));
+    QCOMPARE(readFile(older), QByteArray("name,age\nbob,40\ncy,31\n"));
+    const QByteArray adultRows = readFile(adults);
+    QCOMPARE(adultRows, QByteArray("name,age\nada,25\nbob,40\ncy,31\n"));
+
+    QList<TransformNode *> filters = window.scene()->transformNodes();
+    std::sort(filters.begin(), filters.end(), [](const Node *a, const Node *b) { return a->y() < b->y(); });
+    QCOMPARE(filters.size(), 2);
+    const int filterId = filters.first()->id();
+    const int outputId = outputsOf(filters.first()).value(0)->id();
+    clickItemOnCanvas(window, filters.first());
+    LineEditWithInsertControlChars *field = nullptr;
+    for (auto *candidate : window.itemPane()->panelWidget()->findChildren<LineEditWithInsertControlChars *>()) {
+        if (candidate->isVisible() && candidate->text() == QLatin1String("30"))
+            field = candidate;
+    }
+    QVERIFY(field);
+    QTest::mouseDClick(field, Qt::LeftButton);
+    QTest::keyClicks(field, QStringLiteral("5"));
+    // The edit ends where the canvas is clicked; its run appends the rows above 5.
+    QWidget *viewport = window.graphPane()->viewport();
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      viewport->mapTo(&window, viewport->rect().bottomRight() - QPoint(20, 20)));
+    const QByteArray edited("name,age\nbob,40\ncy,31\nada,25\nbob,40\ncy,31\ndee,12\n");
+    QTRY_COMPARE(readFile(older), edited);
+    QTRY_VERIFY(everyItemUpToDate(window));
+
+    undoOrRedo(window, true, true);
+    const auto ran = recordRuns(window.scene());
+    QTRY_VERIFY(!window.isUndoTimerActive());
+    QVERIFY(everyItemUpToDate(window));
+    QCOMPARE(*ran, (QList<int>{filterId, outputId}));
+    QCOMPARE(readFile(older), edited + "bob,40\ncy,31\n");
+    QCOMPARE(readFile(adults), adultRows);
+}
+
+// The chart's type chosen anew in its panel is a step of its own: Ctrl+Z gives the type back,
+// and the chart draws and writes its bars again.
+void TstMainWindowUndo::chartOptionChangeIsAStep()
+{
+    MainWindow window;
+    QVERIFY(openAndRun(window, QDir(m_dir.path()).filePath(QStringLiteral("sales_by_region.transform"))));
+    const QString image = QDir(m_dir.path()).filePath(QStringLiteral("sales_by_region.png"));
+    const QByteArray bars = readFile(image);
+    QVERIFY(!bars.isEmpty());
+    const QList<Node *> charts = window.scene()->nodesOfType(Node::ChartType);
+    QCOMPARE(charts.size(), 1);
+    const int id = charts.first()->id();
+    const ChartType type = qobject_cast<ChartNode *>(charts.first())->chartType();
+    clickItemOnCanvas(window, charts.first());
+    auto *combo = window.itemPane()->panelWidget()->findChild<QComboBox *>(QStringLiteral("chartTypeCombo"));
+    QVERIFY(combo && combo->isVisible());
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_Down);
+    QVERIFY(qobject_cast<ChartNode *>(nodeWithId(window, id))->chartType() != type);
+    QCOMPARE(commandTexts(window).first(), QStringLiteral("&Undo 'Chart type' change"));
+    QTRY_VERIFY(everyItemUpToDate(window));
+    QVERIFY(readFile(image) != bars);
+
+    undoOrRedo(window, true, true);
+    auto *chart = qobject_cast<ChartNode *>(nodeWithId(window, id));
+    QVERIFY(chart);
+    QCOMPARE(chart->chartType(), type);
+    QTRY_VERIFY(!window.isUndoTimerActive());
+    QVERIFY(everyItemUpToDate(window));
+    QVERIFY(chart->seriesCount() > 0);
+    QCOMPARE(readFile(image), bars);
 }
 
 MIROVANE_TEST_MAIN(TstMainWindowUndo)

@@ -18,6 +18,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QSignalSpy>
+#include <QStatusBar>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -29,17 +31,33 @@ namespace {
 const QString longValue = QStringLiteral(
     "a remark long enough that the pane beside the canvas shows it cut while a screen has room");
 
-// View > Two Screen Mode, chosen in the window's menu.
-void chooseTwoScreenMode(MainWindow &window)
+// An entry of the View menu, chosen in the window's menu.
+void chooseViewEntry(MainWindow &window, const QString &text)
 {
     for (QAction *menu : window.menuBar()->actions()) {
         if (menu->text() != QLatin1String("&View"))
             continue;
         for (QAction *entry : menu->menu()->actions()) {
-            if (entry->text() == QLatin1String("Two &Screen Mode"))
+            if (entry->text() == text)
                 entry->trigger();
         }
     }
+}
+
+// View > Two Screen Mode.
+void chooseTwoScreenMode(MainWindow &window)
+{
+    chooseViewEntry(window, QStringLiteral("Two &Screen Mode"));
+}
+
+// The status bar's button of an action.
+QToolButton *statusBarButton(MainWindow &window, QAction *action)
+{
+    for (QToolButton *button : window.statusBar()->findChildren<QToolButton *>()) {
+        if (button->defaultAction() == action)
+            return button;
+    }
+    return nullptr;
 }
 
 bool inWindow(MainWindow &window)
@@ -178,16 +196,35 @@ private slots:
         QVERIFY(remarkWidth(window) < longValueWidth(window));
     }
 
-    // A panel shown full screen keeps the pane in the window: the mode moves nothing.
+    void fullScreenPanelKeepsThePaneInTheWindow_data()
+    {
+        QTest::addColumn<bool>("byButton");
+        QTest::newRow("View menu") << false;
+        QTest::newRow("status bar button") << true;
+    }
+
+    // A panel shown full screen keeps the pane in the window: the mode moves nothing and stays off,
+    // in the menu and on the status bar, so that the next switch once the panel is back moves it.
     void fullScreenPanelKeepsThePaneInTheWindow()
     {
+        QFETCH(bool, byButton);
         MainWindow window;
         QVERIFY(showInputPanel(window, QGuiApplication::screens().at(0)));
+        QAction *mode = window.actions()->twoScreensAction();
+        QToolButton *button = statusBarButton(window, mode);
+        QVERIFY(button && button->isVisible());
         auto *panel = qobject_cast<ItemWidget *>(window.itemPane()->panelWidget());
         QTest::mouseClick(panel->fullScreenButton(), Qt::LeftButton);
         QVERIFY(panel->isFullScreenShown());
+        QSignalSpy toggled(mode, &QAction::toggled);
 
-        chooseTwoScreenMode(window);
+        if (byButton)
+            QTest::mouseClick(button, Qt::LeftButton);
+        else
+            chooseTwoScreenMode(window);
+        QCOMPARE(toggled.count(), 1);
+        QVERIFY(!mode->isChecked());
+        QVERIFY(!button->isChecked());
         QVERIFY(panel->isFullScreenShown());
         QVERIFY(panel->isFullScreen());
         QVERIFY(qobject_cast<QSplitter *>(window.itemPane()->parentWidget()));
@@ -199,6 +236,46 @@ private slots:
         QVERIFY(!panel->isFullScreenShown());
         QCOMPARE(panel->parentWidget(), static_cast<QWidget *>(window.itemPane()));
         QVERIFY(inWindow(window));
+
+        if (byButton)
+            QTest::mouseClick(button, Qt::LeftButton);
+        else
+            chooseTwoScreenMode(window);
+        QVERIFY(mode->isChecked());
+        QVERIFY(button->isChecked());
+        QVERIFY(window.itemPane()->isWindow());
+        chooseTwoScreenMode(window);
+        QVERIFY(inWindow(window));
+    }
+
+    // View > Right Pane off, then the mode on and off: the pane comes back collapsed and the canvas
+    // keeps its room; View > Right Pane gives the pane the width it had before.
+    void collapsedPaneComesBackCollapsed()
+    {
+        MainWindow window;
+        QVERIFY(showInputPanel(window, QGuiApplication::screens().at(0)));
+        ItemPane *pane = window.itemPane();
+        auto *splitter = qobject_cast<QSplitter *>(pane->parentWidget());
+        QVERIFY(splitter);
+        const QList<int> shown = splitter->sizes();
+        QVERIFY(shown.value(2) > 0);
+        chooseViewEntry(window, QStringLiteral("Ri&ght Pane"));
+        const QList<int> collapsed = splitter->sizes();
+        QCOMPARE(collapsed.value(2), 0);
+        QVERIFY(!window.actions()->rightPaneAction()->isChecked());
+
+        chooseTwoScreenMode(window);
+        QVERIFY(pane->isWindow());
+        QVERIFY(pane->isVisible());
+        chooseTwoScreenMode(window);
+        QCOMPARE(pane->parentWidget(), static_cast<QWidget *>(splitter));
+        QCOMPARE(splitter->sizes(), collapsed);
+        QVERIFY(!window.actions()->rightPaneAction()->isChecked());
+        QVERIFY(window.actions()->rightPaneAction()->isEnabled());
+
+        chooseViewEntry(window, QStringLiteral("Ri&ght Pane"));
+        QCOMPARE(splitter->sizes(), shown);
+        QVERIFY(window.actions()->rightPaneAction()->isChecked());
     }
 
     // Closing the pane's own window, as with the close button of its title bar, ends the mode.

@@ -5,12 +5,40 @@
 #include "io/InputNode.h"
 #include "settings/Settings.h"
 
+#include "graph/FakeNode.h"
 #include "testmain.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 namespace {
+
+// A test item whose copy keeps its id, place, alias and comment, as the program's kinds do.
+class CopiedFake : public FakeNode
+{
+public:
+    using FakeNode::FakeNode;
+    Node *clone() const override
+    {
+        auto *copy = new CopiedFake(alias(), type(), maxInputs());
+        copy->setId(id());
+        copy->setPos(pos());
+        copy->setComment(comment());
+        return copy;
+    }
+};
+
+// The names of the scene's items that are up to date, in the order of their names.
+QString upToDate(GraphScene &scene)
+{
+    QStringList names;
+    for (Node *node : scene.nodes()) {
+        if (node->status() == NodeStatus::UpToDate)
+            names << node->alias();
+    }
+    names.sort();
+    return names.join(QLatin1Char(' '));
+}
 
 InputNode *watchingInput(int id, const QString &path)
 {
@@ -35,6 +63,8 @@ private slots:
     void sameAs_data();
     void sameAs();
     void removeAllItemsIsSilent();
+    void swappedInItemsKeepWhatTheStepLeft_data();
+    void swappedInItemsKeepWhatTheStepLeft();
 
 private:
     QStringList m_calls;
@@ -248,6 +278,93 @@ void TstUndo::removeAllItemsIsSilent()
     scene.removeAllItems();
     QVERIFY(scene.items().isEmpty());
     QCOMPARE(deleted.count(), 0);
+}
+
+void TstUndo::swappedInItemsKeepWhatTheStepLeft_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("an item moved") << "move" << "A B C D E M";
+    QTest::newRow("a comment changed") << "comment" << "A B C D E M";
+    QTest::newRow("an output added below an item") << "add output" << "A B C D E M";
+    QTest::newRow("a setting changed: the item and all below it run") << "setting" << "A D E";
+    QTest::newRow("the first item's setting changed") << "source setting" << "";
+    QTest::newRow("an input disconnected") << "disconnect" << "A B C";
+    QTest::newRow("two inputs swapped places") << "swap inputs" << "A B C D E";
+    QTest::newRow("an item deleted") << "delete" << "A B C D M";
+    QTest::newRow("an item waiting for a run") << "waiting" << "A B D E M";
+}
+
+// A -> B -> C, A -> D -> E, and M reading B and D: the edit is made after the snapshot and the
+// changed scene run; then the snapshot takes the live scene's place, as Undo puts it. The items
+// the edit left as they were keep their tables and status, the others and all below them wait for a
+// run, and the live scene is left holding nothing.
+void TstUndo::swappedInItemsKeepWhatTheStepLeft()
+{
+    QFETCH(QString, edit);
+    QFETCH(QString, kept);
+    GraphScene live;
+    const auto add = [&live](const QString &name, int kind, int inputs, QPointF at) {
+        auto *node = new CopiedFake(name, kind, inputs);
+        live.addNode(node);
+        node->setPos(at);
+        return node;
+    };
+    CopiedFake *a = add("A", Node::InputType, 0, {0, 0});
+    CopiedFake *b = add("B", Node::OutputType, 1, {250, 0});
+    CopiedFake *c = add("C", Node::OutputType, 1, {500, 0});
+    CopiedFake *d = add("D", Node::OutputType, 1, {250, 200});
+    CopiedFake *e = add("E", Node::OutputType, 1, {500, 200});
+    CopiedFake *m = add("M", Node::OutputType, 2, {500, 400});
+    live.addConnection(a, b);
+    live.addConnection(b, c);
+    Connection *toD = live.addConnection(a, d);
+    live.addConnection(d, e);
+    live.addConnection(b, m);
+    live.addConnection(d, m);
+    a->rowsToMake = 5;
+    live.run(RunEverything, true);
+    QCOMPARE(upToDate(live), QStringLiteral("A B C D E M"));
+    std::unique_ptr<GraphScene> snapshot(live.clone());
+
+    if (edit == "move") {
+        b->setPos(260, 40);
+    } else if (edit == "comment") {
+        b->setComment("changed");
+    } else if (edit == "add output") {
+        live.addConnection(b, add("F", Node::OutputType, 1, {500, -200}));
+    } else if (edit == "setting") {
+        b->setAlias("B2");
+    } else if (edit == "source setting") {
+        a->setAlias("A2");
+    } else if (edit == "disconnect") {
+        toD->removeAndDelete();
+    } else if (edit == "swap inputs") {
+        d->setPos(250, -200);
+    } else if (edit == "delete") {
+        e->disconnectAndDelete();
+    }
+    for (Node *node : live.nodes())
+        node->setStatus(NodeStatus::NeedsUpdating, false);
+    live.run(RunEverything, true);
+    if (edit == "waiting")
+        c->setStatus(NodeStatus::NeedsUpdating, false);
+
+    snapshot->takeResultsOf(live);
+    QCOMPARE(upToDate(*snapshot), kept);
+    for (Node *node : snapshot->nodes()) {
+        // A kept table is the live item's, rows and all; the others hold none. An item that was
+        // waiting for a run still waits, with the table it showed.
+        const bool waiting = edit == "waiting" && node->alias() == "C";
+        const bool holds = node->status() == NodeStatus::UpToDate || waiting;
+        QCOMPARE(node->status(), holds && !waiting ? NodeStatus::UpToDate : NodeStatus::NeedsUpdating);
+        QCOMPARE(node->rowCount(), holds ? 5 : 0);
+        QCOMPARE(node->processingTime(), holds ? qint64(1) : qint64(0));
+    }
+    for (Node *node : live.nodes()) {
+        QCOMPARE(node->status(), NodeStatus::NeedsUpdating);
+        QCOMPARE(node->rowCount(), 0);
+    }
 }
 
 MIROVANE_TEST_MAIN(TstUndo)

@@ -113,6 +113,7 @@ void TstWriteTree::jsonTypes_data()
     QTest::newRow("boolean true") << boolean << " TRUE " << "true" << "";
     QTest::newRow("boolean one") << boolean << "1" << "true" << "";
     QTest::newRow("boolean zero") << boolean << "0" << "false" << "";
+    QTest::newRow("boolean five") << boolean << "5" << "true" << "";
     QTest::newRow("boolean yes") << boolean << "yes" << "null" << "'yes' not of type Boolean in column 1.";
     QTest::newRow("boolean on") << boolean << "on" << "null" << "'on' not of type Boolean in column 1.";
     QTest::newRow("number exponent") << number << "1.5e3" << "1.5e3" << "";
