@@ -6,6 +6,7 @@
 // comparison's match is worked out per distinct key.
 #include "transforms/merge/TransformLookup.h"
 
+#include "data/ColumnCellIndex.h"
 #include "data/ColumnReferences.h"
 #include "data/Conversion.h"
 #include "data/Dataset.h"
@@ -31,6 +32,7 @@
 
 #include <atomic>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -134,9 +136,10 @@ QString matchedCellOf(const QStringList &values, const QString &delimiter)
 // The cells of an exact lookup, each bottom key's cell found by the key's number (folded as
 // matched: lower-cased without case; numbered in the order of its first bottom row): the value of
 // one bottom row, read where the bottom table holds it, or the distinct values of a key that has
-// several, joined. The bottom table is kept (shared, not copied) for as long as its cells are
-// read; every thread reads them at once without writing anything of them. The rows of each key
-// are counted as the keys are indexed, for the lines on the duplicated ones.
+// several, joined. The keys are the bottom's cells as the table holds them (their lower-cased
+// copies without case). The bottom table is kept (shared, not copied) for as long as its cells
+// are read; every thread reads them at once without writing anything of them. The rows of each
+// key are counted as the keys are indexed, for the lines on the duplicated ones.
 class ExactCells
 {
 public:
@@ -144,30 +147,32 @@ public:
     ExactCells(const Dataset &bottom, ColumnIndex bottomKey, ColumnIndex bottomValue, bool all, bool ignoreEmpty,
                bool caseSensitive, const QString &delimiter);
 
-    // The number of the key of the cell, folded so, where the key has a cell; else -1.
-    int find(const CellView &key, bool caseSensitive) const
+    // The number of the key of the cell, where the key has a cell; else -1.
+    int find(const CellView &key) const
     {
-        const int found = MergeSupport::findKey(m_keys, key, caseSensitive);
+        const int found = m_caseSensitive ? m_keys.find(key) : m_folded.find(MergeSupport::loweredKey(key));
         return found >= 0 && m_cellOf[size_t(found)] != none ? found : -1;
     }
     // The number past every key's.
-    int keyCount() const { return m_keys.size(); }
+    int keyCount() const { return int(m_cellOf.size()); }
     CellView cell(int key) const
     {
         const int of = m_cellOf[size_t(key)];
         return of >= 0 ? cellView(m_bottom, RowIndex(of), m_value) : CellView::of(m_joined[size_t(-1 - of)]);
     }
-    // The distinct keys, folded, and the bottom rows holding each (empty values among them).
-    const std::vector<QString> &keys() const { return m_keys.texts(); }
-    const std::vector<int> &rowsOfKeys() const { return m_rows; }
+    // The keys of more than one bottom row (empty values among them), folded, with their rows:
+    // counted where every value of a key is not used.
+    std::vector<std::pair<QString, int>> duplicated() const;
 
 private:
     // The cell of a key whose every value is left out (empty, where empty values are ignored).
     static constexpr int none = std::numeric_limits<int>::min();
 
-    TextIndex m_keys;
+    bool m_caseSensitive = true;
+    ColumnCellIndex m_keys;
+    TextIndex m_folded;
     // By key number: the bottom row whose value is the key's cell, -1 - i for joined text i, or
-    // none.
+    // none; and the rows of the key.
     std::vector<int> m_cellOf;
     std::vector<int> m_rows;
     std::vector<QString> m_joined;
@@ -177,21 +182,29 @@ private:
 
 ExactCells::ExactCells(const Dataset &bottom, ColumnIndex bottomKey, ColumnIndex bottomValue, bool all,
                        bool ignoreEmpty, bool caseSensitive, const QString &delimiter)
-    : m_bottom(bottom), m_value(bottomValue)
+    : m_caseSensitive(caseSensitive), m_bottom(bottom), m_value(bottomValue)
 {
     const int bottomRows = bottom.rowCount();
-    m_keys.reserve(bottomRows);
+    if (caseSensitive) {
+        m_keys = ColumnCellIndex(bottom, bottomKey);
+        m_keys.reserve(bottomRows);
+    } else {
+        m_folded.reserve(bottomRows);
+    }
     // The distinct values of the keys that have more than one, as m_cellOf numbers them.
     std::vector<QStringList> several;
     for (int b = 0; b < bottomRows; ++b) {
         if ((b & 4095) == 4095)
             Parallel::lookAtStop();
-        const int key = MergeSupport::insertKey(m_keys, cellView(bottom, RowIndex(b), bottomKey), caseSensitive);
+        const int key = caseSensitive ? m_keys.insertRow(b)
+                                      : m_folded.insert(MergeSupport::loweredKey(cellView(bottom, RowIndex(b), bottomKey)));
         if (key == int(m_cellOf.size())) {
             m_cellOf.push_back(none);
-            m_rows.push_back(0);
+            if (!all)
+                m_rows.push_back(0);
         }
-        ++m_rows[size_t(key)];
+        if (!all)
+            ++m_rows[size_t(key)];
         const CellView value = cellView(bottom, RowIndex(b), bottomValue);
         if (ignoreEmpty && value.isEmpty())
             continue;
@@ -213,6 +226,16 @@ ExactCells::ExactCells(const Dataset &bottom, ColumnIndex bottomKey, ColumnIndex
     m_joined.reserve(several.size());
     for (const QStringList &values : several)
         m_joined.push_back(matchedCellOf(values, delimiter));
+}
+
+std::vector<std::pair<QString, int>> ExactCells::duplicated() const
+{
+    std::vector<std::pair<QString, int>> keys;
+    for (size_t key = 0; key < m_rows.size(); ++key) {
+        if (m_rows[key] > 1)
+            keys.emplace_back(m_caseSensitive ? m_keys.cell(int(key)).toString() : m_folded.text(int(key)), m_rows[key]);
+    }
+    return keys;
 }
 } // namespace
 
@@ -879,7 +902,6 @@ public:
     {
         ExactCells exact;
         int topNumber = 0;
-        bool caseSensitive = true;
         bool useNoMatchValue = true;
         QString noMatchValue;
         QString name;
@@ -954,7 +976,7 @@ public:
         if (KeyDiagnostics::isPaddedKey(key) && ++counts.padded <= maxExamples)
             counts.paddedKeys.emplace_back(index, key.toString());
         const ExactCells &exact = m_setup.exact;
-        const int found = exact.find(key, m_setup.caseSensitive);
+        const int found = exact.find(key);
         if (found >= 0) {
             ++counts.matched;
             row.appendNumberedText(found, counts.recent, [&] { return exact.cell(found); });
@@ -1041,15 +1063,14 @@ std::shared_ptr<RowMaker> TransformLookup::exactRows(const Dataset &bottom, int 
     setup.exact = ExactCells(bottom, keyColumn, valueColumn, all, emptyValues->boolValue(), caseSensitive->boolValue(),
                              delimiter->stringValue());
     setup.topNumber = topNumber;
-    setup.caseSensitive = caseSensitive->boolValue();
     setup.useNoMatchValue = ifNoMatch->selectedIndex() <= 0;
     setup.noMatchValue = noMatchValue->stringValue();
     setup.name = automatic->boolValue() ? QStringLiteral("%1 %2").arg(displayName(), bottom.columnName(valueColumn))
                                         : newName->stringValue();
     // With every value of a key used, a key's rows are one match.
     if (!all)
-        setup.bottomDuplicates = KeyDiagnostics::duplicateKeyLines(bottomKey->label(), setup.exact.keys(),
-                                                                   setup.exact.rowsOfKeys(), setup.caseSensitive);
+        setup.bottomDuplicates =
+            KeyDiagnostics::duplicateKeyLines(bottomKey->label(), setup.exact.duplicated(), caseSensitive->boolValue());
     setup.bottomPadded = KeyDiagnostics::keyWhitespaceLines(bottomKey->label(), bottom, keyColumn);
     auto rows = std::make_shared<Rows>(std::move(setup));
     rows->setOptionsRevision(optionsRevision());

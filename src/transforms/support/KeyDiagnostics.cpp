@@ -24,33 +24,6 @@ namespace {
 constexpr int maximumKeyGuessRows = 10000;
 constexpr int maximumExampleLines = 5;
 
-// The lines of the duplicated keys, each with the rows holding it, the keys in sort order.
-QStringList linesOfDuplicates(const QString &place, std::vector<std::pair<QString, int>> duplicated, bool caseSensitive)
-{
-    if (duplicated.empty())
-        return {};
-    std::sort(duplicated.begin(), duplicated.end(),
-              [](const std::pair<QString, int> &a, const std::pair<QString, int> &b) { return a.first < b.first; });
-    const int total = int(duplicated.size());
-    QStringList lines;
-    lines.append(QStringLiteral("%1 duplicated %2 in the %3:")
-                     .arg(total)
-                     .arg(total == 1 ? QStringLiteral("key") : QStringLiteral("keys"), place));
-    for (int i = 0; i < total && i < maximumExampleLines; ++i) {
-        // One multi-argument call, so that a "%1" inside a key is not filled in again.
-        lines.append(QStringLiteral("'%1' occurs %2 times%3")
-                         .arg(duplicated[size_t(i)].first, QString::number(duplicated[size_t(i)].second),
-                              caseSensitive ? QString() : QStringLiteral(" (case insensitive)")));
-    }
-    if (total > maximumExampleLines) {
-        const int others = total - maximumExampleLines;
-        lines.append(QStringLiteral("+ %1 other %2")
-                         .arg(others)
-                         .arg(others == 1 ? QStringLiteral("duplicate") : QStringLiteral("duplicates")));
-    }
-    return lines;
-}
-
 // The rows of a key column whose cell passes a test: how many, and the first few as examples
 // ("'cell' at row n"). Ranges of a large table's rows are tested on the cores and joined in row
 // order; test(cell) is given the cell's view and is called from several threads at once.
@@ -208,18 +181,33 @@ QStringList duplicateKeyLines(const QString &place, const Dataset &dataset, Colu
         if (it.value() > 1)
             duplicated.emplace_back(it.key(), it.value());
     }
-    return linesOfDuplicates(place, std::move(duplicated), caseSensitive);
+    return duplicateKeyLines(place, std::move(duplicated), caseSensitive);
 }
 
-QStringList duplicateKeyLines(const QString &place, const std::vector<QString> &keys, const std::vector<int> &rows,
-                              bool caseSensitive)
+QStringList duplicateKeyLines(const QString &place, std::vector<std::pair<QString, int>> duplicated, bool caseSensitive)
 {
-    std::vector<std::pair<QString, int>> duplicated;
-    for (size_t key = 0; key < keys.size() && key < rows.size(); ++key) {
-        if (rows[key] > 1)
-            duplicated.emplace_back(keys[key], rows[key]);
+    if (duplicated.empty())
+        return {};
+    std::sort(duplicated.begin(), duplicated.end(),
+              [](const std::pair<QString, int> &a, const std::pair<QString, int> &b) { return a.first < b.first; });
+    const int total = int(duplicated.size());
+    QStringList lines;
+    lines.append(QStringLiteral("%1 duplicated %2 in the %3:")
+                     .arg(total)
+                     .arg(total == 1 ? QStringLiteral("key") : QStringLiteral("keys"), place));
+    for (int i = 0; i < total && i < maximumExampleLines; ++i) {
+        // One multi-argument call, so that a "%1" inside a key is not filled in again.
+        lines.append(QStringLiteral("'%1' occurs %2 times%3")
+                         .arg(duplicated[size_t(i)].first, QString::number(duplicated[size_t(i)].second),
+                              caseSensitive ? QString() : QStringLiteral(" (case insensitive)")));
     }
-    return linesOfDuplicates(place, std::move(duplicated), caseSensitive);
+    if (total > maximumExampleLines) {
+        const int others = total - maximumExampleLines;
+        lines.append(QStringLiteral("+ %1 other %2")
+                         .arg(others)
+                         .arg(others == 1 ? QStringLiteral("duplicate") : QStringLiteral("duplicates")));
+    }
+    return lines;
 }
 
 void reportKeyWhitespace(Transform &transform, const QString &place, const Dataset &dataset, ColumnIndex column)

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
 #include <vector>
 
 class CellView;
@@ -30,10 +31,9 @@ void reportDuplicateKeys(Transform &transform, const QString &place, const Datas
                          bool caseSensitive);
 // The same lines, given rather than added (for a report made later).
 QStringList duplicateKeyLines(const QString &place, const Dataset &dataset, ColumnIndex column, bool caseSensitive);
-// The same lines of keys counted already: each distinct key (folded as compared) and the rows
-// holding it, by the key's number.
-QStringList duplicateKeyLines(const QString &place, const std::vector<QString> &keys, const std::vector<int> &rows,
-                              bool caseSensitive);
+// The same lines of keys counted already: each duplicated key (folded as compared) and the rows
+// holding it, in any order.
+QStringList duplicateKeyLines(const QString &place, std::vector<std::pair<QString, int>> duplicated, bool caseSensitive);
 // Information lines about keys with leading or trailing whitespace.
 void reportKeyWhitespace(Transform &transform, const QString &place, const Dataset &dataset, ColumnIndex column);
 // The same lines, given rather than added.
