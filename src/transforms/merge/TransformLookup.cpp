@@ -160,8 +160,8 @@ public:
         const int of = m_cellOf[size_t(key)];
         return of >= 0 ? cellView(m_bottom, RowIndex(of), m_value) : CellView::of(m_joined[size_t(-1 - of)]);
     }
-    // The keys of more than one bottom row (empty values among them), folded, with their rows:
-    // counted where every value of a key is not used.
+    // The keys of more than one bottom row (rows of empty values among them), folded, with their
+    // rows; counted only where a key's first value is its cell (not with "All").
     std::vector<std::pair<QString, int>> duplicated() const;
 
 private:
@@ -196,8 +196,9 @@ ExactCells::ExactCells(const Dataset &bottom, ColumnIndex bottomKey, ColumnIndex
     for (int b = 0; b < bottomRows; ++b) {
         if ((b & 4095) == 4095)
             Parallel::lookAtStop();
-        const int key = caseSensitive ? m_keys.insertRow(b)
-                                      : m_folded.insert(MergeSupport::loweredKey(cellView(bottom, RowIndex(b), bottomKey)));
+        const int key = caseSensitive
+                            ? m_keys.insertRow(b)
+                            : m_folded.insert(MergeSupport::loweredKey(cellView(bottom, RowIndex(b), bottomKey)));
         if (key == int(m_cellOf.size())) {
             m_cellOf.push_back(none);
             if (!all)
@@ -233,10 +234,12 @@ std::vector<std::pair<QString, int>> ExactCells::duplicated() const
     std::vector<std::pair<QString, int>> keys;
     for (size_t key = 0; key < m_rows.size(); ++key) {
         if (m_rows[key] > 1)
-            keys.emplace_back(m_caseSensitive ? m_keys.cell(int(key)).toString() : m_folded.text(int(key)), m_rows[key]);
+            keys.emplace_back(m_caseSensitive ? m_keys.cell(int(key)).toString() : m_folded.text(int(key)),
+                              m_rows[key]);
     }
     return keys;
 }
+
 } // namespace
 
 QString lookupMatchTypeName(int number)

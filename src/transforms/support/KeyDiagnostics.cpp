@@ -184,7 +184,8 @@ QStringList duplicateKeyLines(const QString &place, const Dataset &dataset, Colu
     return duplicateKeyLines(place, std::move(duplicated), caseSensitive);
 }
 
-QStringList duplicateKeyLines(const QString &place, std::vector<std::pair<QString, int>> duplicated, bool caseSensitive)
+QStringList duplicateKeyLines(const QString &place, std::vector<std::pair<QString, int>> duplicated,
+                              bool caseSensitive)
 {
     if (duplicated.empty())
         return {};

@@ -73,11 +73,11 @@ void TstMergeLookup::exact_data()
     QTest::addColumn<bool>("caseSensitive");
     QTest::addColumn<QStringList>("values");
 
-    // Bottom rows: a with an empty value, a twice with x, b with b.
-    QTest::newRow("first") << "First" << false << true << QStringList({"", "b", "none"});
-    QTest::newRow("first non-empty") << "First" << true << true << QStringList({"x", "b", "none"});
-    QTest::newRow("all") << "All" << false << true << QStringList({",x", "b", "none"});
-    QTest::newRow("no case") << "First" << false << false << QStringList({"", "b", ""});
+    // Bottom rows: a with an empty value, a twice with x, b with b, c twice with y.
+    QTest::newRow("first") << "First" << false << true << QStringList({"", "b", "none", "y"});
+    QTest::newRow("first non-empty") << "First" << true << true << QStringList({"x", "b", "none", "y"});
+    QTest::newRow("all") << "All" << false << true << QStringList({",x", "b", "none", "y"});
+    QTest::newRow("no case") << "First" << false << false << QStringList({"", "b", "", "y"});
 }
 
 void TstMergeLookup::exact()
@@ -88,8 +88,8 @@ void TstMergeLookup::exact()
     QFETCH(QStringList, values);
 
     TransformLookup kind;
-    TableNode top(makeTable({"k", "a", "b", "A"}), 1);
-    TableNode bottom(makeTable({"k,v", "a,", "a,x", "a,x", "b,b"}), 2, 10);
+    TableNode top(makeTable({"k", "a", "b", "A", "c"}), 1);
+    TableNode bottom(makeTable({"k,v", "a,", "a,x", "a,x", "b,b", "c,y", "c,y"}), 2, 10);
     lookUpVByK(kind, top, bottom);
     setExactOptions(kind, used, ignoreEmpty, caseSensitive);
     setValue(kind, "Non_Matching_Value", caseSensitive ? "none" : "");
@@ -100,8 +100,11 @@ void TstMergeLookup::exact()
     // The top's column keeps its identity; the new one is no input's.
     QCOMPARE(out.columnId(ColumnIndex(0)), top.dataset().columnId(ColumnIndex(0)));
     QVERIFY(out.columnId(ColumnIndex(1)).isNull());
-    if (used == "First")
-        QVERIFY(!kind.warnings().filter("duplicated").isEmpty());
+    // The bottom's duplicated keys, in sort order, counted over every row (empty values too).
+    const QString folded = caseSensitive ? QString() : QStringLiteral(" (case insensitive)");
+    const QStringList duplicated{"2 duplicated keys in the Bottom key column:", "'a' occurs 3 times" + folded,
+                                 "'c' occurs 2 times" + folded};
+    QCOMPARE(kind.warnings(), used == "First" ? duplicated : QStringList());
 }
 
 void TstMergeLookup::missReport()
@@ -205,8 +208,10 @@ void TstMergeLookup::exactPartsShareTheBottomCells()
         }
     }
     QStringList topLines{"k,n"};
-    for (int r = 0; r < 4000; ++r)
-        topLines << QStringLiteral("%1,%2").arg(r % 50 == 0 ? QStringLiteral("miss") : QString(r % 2 ? "K%1" : "k%1").arg(r % 8)).arg(r);
+    for (int r = 0; r < 4000; ++r) {
+        const QString key = r % 50 == 0 ? QStringLiteral("miss") : QString(r % 2 ? "K%1" : "k%1").arg(r % 8);
+        topLines << QStringLiteral("%1,%2").arg(key).arg(r);
+    }
     TransformLookup kind;
     TableNode top(makeTable(topLines), 1);
     TableNode bottom(makeTable(bottomLines), 2, 10);
@@ -225,9 +230,9 @@ void TstMergeLookup::exactPartsShareTheBottomCells()
         out = runKind(kind, {&top, &bottom});
         QObject::disconnect(connection);
     }
-    const QString second = all ? valueOf(2, 0) + QLatin1Char(',') + valueOf(2, 1) : valueOf(2, 0);
-    QCOMPARE(cellCopy(out, RowIndex(2), ColumnIndex(2)), second);
-    QCOMPARE(cellCopy(out, RowIndex(3), ColumnIndex(2)), caseSensitive ? QString() : valueOf(3, 0) + (all ? QLatin1Char(',') + valueOf(3, 1) : QString()));
+    auto cellOf = [&](int key) { return all ? valueOf(key, 0) + QLatin1Char(',') + valueOf(key, 1) : valueOf(key, 0); };
+    QCOMPARE(cellCopy(out, RowIndex(2), ColumnIndex(2)), cellOf(2));
+    QCOMPARE(cellCopy(out, RowIndex(3), ColumnIndex(2)), caseSensitive ? QString() : cellOf(3));
     QCOMPARE(kind.resultMessage(), caseSensitive ? QStringLiteral("1,920 matched, 2,080 unmatched")
                                                  : QStringLiteral("3,920 matched, 80 unmatched"));
     // The run's own cells hold one copy at most (the values of a key joined, for "All").
