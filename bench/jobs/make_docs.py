@@ -13,8 +13,11 @@
   j7  the stack of j6, Copy Cols of income, Unique by country with the largest age, the sum
       of income and the smallest of the income copy (Keep first for the rest) and the count,
       Remove Cols, Rename Cols, then Sort by country
+  j8  Lookup of people in a second file of people (people2, the same rows) by id: the first
+      email of each id as a new column email2, the top (people) placed above and read first
+  j9  j8 with the bottom placed left of the top: it is read first, and the top streams
 
-Paths are written as @DATA@/people.csv, @DATA@/countries.csv (@DATA@/people2.csv for j6)
+Paths are written as @DATA@/people.csv, @DATA@/countries.csv (@DATA@/people2.csv for j6 to j9)
 and @OUT@/jK.csv; run.sh
 replaces the placeholders (percent-encoded absolute folders) in a temporary copy. Inputs and
 outputs as in the peer bench's documents: comma, header, unquoted input, values kept as read,
@@ -50,10 +53,10 @@ def value(text, cols=PEOPLE):
     return "\x1f".join(parts)
 
 
-def input_xml(id_, name, y):
+def input_xml(id_, name, y, x=0):
     return ('    <input id="%d" medium="0" header="1" path="@DATA@%%2F%s.csv" file_type="0" alias="%s" '
             'delimiter="1" quote="2" encoding="UTF-8" trim="0" simplify="0" ignore_empty="1" '
-            'pos_v12="0\x1f%d"/>\n' % (id_, name, name, y))
+            'pos_v12="%d\x1f%d"/>\n' % (id_, name, name, x, y))
 
 
 def transform_xml(id_, kind, params, x):
@@ -63,11 +66,12 @@ def transform_xml(id_, kind, params, x):
     return out + "      </parameters>\n    </transform>\n"
 
 
-def document(job, transforms, second_input=False, second="countries"):
-    """people (and a second table) -> transforms in a row -> @OUT@/job.csv"""
+def document(job, transforms, second_input=False, second="countries", second_left=False):
+    """people (and a second table) -> transforms in a row -> @OUT@/job.csv; second_left: the
+    second table placed left of people (still below it), so that it is read first"""
     text = '<!DOCTYPE Mirovane>\n<root>\n  <meta>\n    <version value="83"/>\n    <locale value="en_US"/>\n'
     text += '    <auto_run_on value="1"/>\n  </meta>\n  <inputs>\n'
-    text += input_xml(1, "people", 0)
+    text += input_xml(1, "people", 0, 100 if second_left else 0)
     if second_input:
         text += input_xml(2, second, 100)
     text += "  </inputs>\n  <transforms>\n"
@@ -94,6 +98,12 @@ def document(job, transforms, second_input=False, second="countries"):
 STACKED = ("Stack", [("Align_Cols", value("Header name")), ("Only_First_Cols", "0"), ("Add_Separators", "0")])
 BY_COUNTRY = ("Sort", [("Columns", value("1")), ("Rank_Add", "0"), ("Rank_Types", "Minimum"), ("Rank_By", "0"),
                        ("Intelligent_Sort", "1"), ("Locale_Aware_Sort", "0"), ("Case_Sensitive", "1")])
+
+
+# j8 and j9: the first email of each id of people2, looked up into people by id.
+BY_ID = ("Lookup", [("Auto_New_Name", "0"), ("New_Name", value("email2")),
+                    ("Top_Lookup_Column", value("@id")), ("Bottom_Lookup_Column", value("@id")),
+                    ("Bottom_Value_Column", value("@email"))])
 
 
 def documents():
@@ -139,6 +149,8 @@ def documents():
             ("Rename_Cols", [("RenameColumns", value("*NORENAME*|max_age|sum_income|min_income|count"))]),
             BY_COUNTRY],
             second_input=True, second="people2"),
+        "j8": document("j8", [BY_ID], second_input=True, second="people2"),
+        "j9": document("j9", [BY_ID], second_input=True, second="people2", second_left=True),
     }
 
 

@@ -2,9 +2,11 @@
 # Times the everyday jobs (j1 Pivot, j2 Calculate + Concat Cols, j3 Lookup, j4 Replace with a
 # regular expression + Count, j5 Sort + Sample Top 1000, j6 Stack of two files + Copy Cols +
 # Unique + Remove Cols + Rename Cols + Sort, j7 the same with the largest, the sum and the smallest
-# per country) in the program and in the Polars and DuckDB runners, then checks that every tool
-# wrote the same rows (compare.py), and that the program and BASE_CMD wrote the same bytes where
-# both ran. j6 and j7 stack people-N.csv with itself (a second link to it).
+# per country, j8 Lookup of the first email of each id of a second file of people, the top read
+# first, j9 the same with the bottom read first and the top streamed) in the program and in the
+# Polars and DuckDB runners, then checks that every tool wrote the same rows (compare.py), and that
+# the program and BASE_CMD wrote the same bytes where both ran. j6 to j9 take people-N.csv twice
+# (a second link to it).
 #
 # usage: bench/jobs/run.sh N                N = rows of DATA/people-N.csv (1000000, 10000000)
 #
@@ -13,7 +15,7 @@
 #                             data: python3 <shared>/bench/gen_data.py N --out DATA)
 #   OUT=/tmp/jobs-out         outputs and logs; every output is deleted once checked
 #   RUNS=3                    runs per job and tool; the median is reported
-#   JOBS="j1 j2 j3 j4 j5 j6 j7"   TOOLS="mirovane polars duckdb"
+#   JOBS="j1 j2 j3 j4 j5 j6 j7 j8 j9"   TOOLS="mirovane polars duckdb"
 #   MIROVANE_CMD=mirovane     the program; run as QT_QPA_PLATFORM=offscreen $MIROVANE_CMD -cli DOC
 #   BASE_CMD                  another build of the program (say main's before a change), timed as the
 #                             tool "base" when TOOLS names it; it is not a peer in the ratio
@@ -30,7 +32,7 @@ N=${1:?usage: run.sh N}
 DATA=${DATA:-/work/data-1m}
 OUT=${OUT:-/tmp/jobs-out}
 RUNS=${RUNS:-3}
-JOBS=${JOBS:-"j1 j2 j3 j4 j5 j6 j7"}
+JOBS=${JOBS:-"j1 j2 j3 j4 j5 j6 j7 j8 j9"}
 TOOLS=${TOOLS:-"mirovane polars duckdb"}
 MIROVANE_CMD=${MIROVANE_CMD:-mirovane}
 BASE_CMD=${BASE_CMD:-}
@@ -64,7 +66,7 @@ run_one() {   # job tool run -> one line of $RAW; output $OUT/<tool>-<job>.csv
           -e "s#%2F$job.csv#%2F$tool-$job.csv#" "$HERE/$job.transform" > "$OUT/$tool-$job.transform"
       cmd=(env QT_QPA_PLATFORM=offscreen "$program" -cli "$OUT/$tool-$job.transform") ;;
     *) local second=$OUT/links/countries.csv
-       case $job in j6|j7) second=$OUT/links/people2.csv ;; esac
+       case $job in j6|j7|j8|j9) second=$OUT/links/people2.csv ;; esac
        cmd=(node "$HERE/$tool/$job.js" "$OUT/links/people.csv" "$second" "$out") ;;
   esac
   "${locked[@]}" /usr/bin/time -v -o "$log.time" "${cmd[@]}" > "$log.out" 2> "$log.err"

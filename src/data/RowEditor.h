@@ -46,6 +46,30 @@ private:
     const void *m_store = nullptr;
 };
 
+// The slots a thread's compact rows of one store took lately for texts the caller knows by a
+// number of its own (a lookup's key): a text handed many rows is encoded once, and the row that
+// meets its number again takes its slot without the text being read. Nothing of the texts is
+// kept, so that a table of them shared by every thread is neither copied nor has the counts of
+// its QStrings written. One to a thread (RowEditor::appendNumberedText).
+class NumberedTextSlots
+{
+public:
+    NumberedTextSlots() = default;
+    NumberedTextSlots(const NumberedTextSlots &) = delete;
+    NumberedTextSlots &operator=(const NumberedTextSlots &) = delete;
+
+private:
+    friend class RowEditor;
+    static constexpr int entryCount = 256;
+    struct Entry
+    {
+        int number = -1;
+        quint32 slot = 0;
+    };
+    Entry m_entries[entryCount];
+    const void *m_store = nullptr;
+};
+
 namespace RowCopies {
 struct Editors;
 }
@@ -81,6 +105,25 @@ public:
     // through recent.
     void appendText(const QString &text, RecentTextSlots &recent) { appendCompact(text, recent); }
     void appendText(QString &&text) { appendCompact(QStringView(text)); }
+    // The cell cellOf() gives for number (0 or more; the same text for the same number while
+    // recent is used), the row taking the slot the number's text took lately in its store through
+    // recent: cellOf is called only where none is kept.
+    template <typename CellOf>
+    void appendNumberedText(int number, NumberedTextSlots &recent, CellOf cellOf)
+    {
+        if (recent.m_store != m_texts) {
+            for (NumberedTextSlots::Entry &entry : recent.m_entries)
+                entry = NumberedTextSlots::Entry();
+            recent.m_store = m_texts;
+        }
+        NumberedTextSlots::Entry &entry = recent.m_entries[number & (NumberedTextSlots::entryCount - 1)];
+        if (entry.number != number) {
+            const CellView cell = cellOf();
+            entry.slot = CompactCells::encode(*m_texts, m_row->size(), cell);
+            entry.number = number;
+        }
+        appendSlot(entry.slot);
+    }
     // The cell's text, kept by its slot where the row's store holds the cell's. The cell may be
     // one of this row's own: its text is taken before the row grows.
     void appendText(const CellView &cell) { appendCompact(cell); }
@@ -179,6 +222,7 @@ private:
         }
         m_row->append(entry.slot);
     }
+    Q_NEVER_INLINE void appendSlot(quint32 slot) { m_row->append(slot); }
     Q_NEVER_INLINE void appendCompact(const CellView &cell)
     {
         const quint32 slot = CompactCells::encode(*m_texts, m_row->size(), cell);

@@ -1,3 +1,4 @@
+#include "data/ColumnCellIndex.h"
 #include "data/TextIndex.h"
 
 #include "testmain.h"
@@ -30,6 +31,25 @@ int findInside(const Index &index, const QString &probe)
     return index.find(QStringView(around).mid(2, probe.size()));
 }
 
+// A table of one column holding the texts, a row each.
+Dataset columnOf(const QStringList &texts)
+{
+    Dataset table;
+    table.setColumnCount(1);
+    for (const QString &text : texts)
+        table.appendRow({text});
+    return table;
+}
+
+// The rows of the table indexed in order, and each one's number as the index gave it.
+QList<int> addRows(ColumnCellIndex &index, int rows)
+{
+    QList<int> numbers;
+    for (int row = 0; row < rows; ++row)
+        numbers.append(index.insertRow(row));
+    return numbers;
+}
+
 } // namespace
 
 class TstTextIndex : public QObject
@@ -40,7 +60,7 @@ private slots:
     // A text is found by its characters, whatever holds them: a copy of its own storage, a view
     // into a longer text, a cell over another text. Null and empty texts are one text, as QString
     // compares them; case and trailing spaces tell texts apart. Every case also runs with all
-    // texts in one slot chain.
+    // texts in one slot chain, and over the same texts as the cells of a table's column.
     void findsByCharacters_data()
     {
         QTest::addColumn<QStringList>("added");
@@ -76,16 +96,22 @@ private slots:
         BasicTextIndex<OneSlotHash> oneChain;
         const QList<int> numbers = addAll(index, added);
         QCOMPARE(addAll(oneChain, added), numbers);
+        const Dataset table = columnOf(added);
+        ColumnCellIndex cells(table, ColumnIndex(0));
+        QCOMPARE(addRows(cells, added.size()), numbers);
 
         // The probe's own storage, detached from the texts added.
         const QString copy(probe.constData(), probe.size());
         const QString cellText = copy;
         for (const int found : {index.find(copy), findInside(index, probe), index.find(CellView::of(cellText)),
                                 oneChain.find(copy), findInside(oneChain, probe),
-                                oneChain.find(CellView::of(cellText))})
+                                oneChain.find(CellView::of(cellText)), cells.find(copy), findInside(cells, probe),
+                                cells.find(CellView::of(cellText))})
             QCOMPARE(found, expected);
-        if (expected >= 0)
+        if (expected >= 0) {
             QCOMPARE(index.text(expected), added.at(numbers.indexOf(expected)));
+            QCOMPARE(cells.cell(expected).toString(), added.at(numbers.indexOf(expected)));
+        }
     }
 
     // Texts are numbered in the order first added, a repeat tells it was not added, and the
@@ -112,8 +138,8 @@ private slots:
         QCOMPARE(index.texts().size(), size_t(2));
     }
 
-    // Past the first slots the index grows: every text added keeps its number, with the real hash
-    // and with every text in one chain.
+    // Past the first slots the index grows: every text added keeps its number, with the real hash,
+    // with every text in one chain and as the cells of a table's column.
     void keepsNumbersAsItGrows_data()
     {
         QTest::addColumn<int>("count");
@@ -142,6 +168,15 @@ private slots:
             QCOMPARE(findInside(index, texts.at(i)), i);
         for (int i = 0; i < 300; ++i)
             QCOMPARE(findInside(oneChain, texts.at(i)), i);
+        const Dataset table = columnOf(texts);
+        ColumnCellIndex cells(table, ColumnIndex(0));
+        if (reserved)
+            cells.reserve(count);
+        for (int i = 0; i < count; ++i)
+            QCOMPARE(cells.insertRow(i), i);
+        for (int i = 0; i < count; ++i)
+            QCOMPARE(findInside(cells, texts.at(i)), i);
+        QCOMPARE(cells.find(QStringLiteral("id-%1").arg(count)), -1);
         QCOMPARE(index.find(QStringLiteral("id-%1").arg(count)), -1);
         QCOMPARE(oneChain.find(QStringLiteral("id-300")), -1);
         QCOMPARE(index.size(), count);

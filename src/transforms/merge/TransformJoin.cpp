@@ -13,6 +13,7 @@
 #include "transforms/support/MergeSupport.h"
 
 #include "data/Parallel.h"
+#include "data/ParallelWatch.h"
 #include "data/RowBuilder.h"
 #include "data/RowPrefetch.h"
 #include "data/TableAccess.h"
@@ -41,15 +42,15 @@ void setSideBySideHeader(Dataset &result, const Dataset &top, const Dataset &bot
         result.setHeader(top.columnNames() + bottom.columnNames());
 }
 
-// Appends, for every top row in order, outputs(r) result rows, which fill(r, places, part, end)
-// writes in place from the row's first place on and returns the places after its last; outputs runs
-// once per row, part tells the range (below Parallel::threadCount()) that fill runs for and end
-// the top row after that range. Each block is counted and then filled by the cores, every range
-// writing only its own slots, so the result holds exactly the rows, in exactly the order, of a
-// single pass.
-template <typename Outputs, typename Fill>
+// Appends, for every top row in order, outputs(r) result rows, which fill(r, places, end) writes
+// in place from the row's first place on and returns the places after its last; outputs runs once
+// per row, end is the top row after the range that fill runs for. Each block is counted and then
+// filled by the cores, every range writing only its own slots, so the result holds exactly the
+// rows, in exactly the order, of a single pass; counted(begin, end) runs on the calling thread
+// once the block's rows [begin, end) are counted, before any of them is filled.
+template <typename Outputs, typename Counted, typename Fill>
 void appendInTopOrder(Transform &transform, RowList &rows, int topRows, double from,
-                      double share, Outputs outputs, Fill fill)
+                      double share, Outputs outputs, Counted counted, Fill fill)
 {
     std::vector<qint64> slotOfPart;
     const qint64 rowsInBlock = Parallel::rowsPerStep();
@@ -64,6 +65,7 @@ void appendInTopOrder(Transform &transform, RowList &rows, int topRows, double f
                 made += outputs(int(r));
             slotOfPart[size_t(part)] = made;
         });
+        counted(int(block), int(blockEnd));
         // Rows of no cells take the places first; the places are taken here, on the calling
         // thread, so the ranges below only ever write their own.
         qint64 next = rows.size();
@@ -77,37 +79,58 @@ void appendInTopOrder(Transform &transform, RowList &rows, int topRows, double f
         Parallel::forRanges(blockRows, Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int part) {
             RowPlaces out = first.places(slotOfPart[size_t(part)]);
             for (qint64 r = block + begin; r < block + end; ++r)
-                out = fill(int(r), out, part, int(block + end));
+                out = fill(int(r), out, int(block + end));
         });
     }
 }
 
-// The bottom table's cells, as each range copies them into the rows it makes: mapped to the
-// target's store by each range, so that each text of the bottom is stored there once.
+// The bottom table's cells, as the rows made take them. Where the bottom's texts are in a store
+// the rows' does not hold, the bottom rows that top rows meet are mapped to the rows' store before
+// the rows that meet them are made, each once, by ranges on the cores (each range storing a text
+// once): every range making rows then reads the one mapped row, and the store takes a text of the
+// bottom once, not once for every thread whose rows meet it.
 class BottomCells
 {
 public:
     // target: the list the rows are made in.
     BottomCells(const Dataset &bottom, int skipColumn, const RowList &target)
-        : m_bottom(bottom), m_skip(skipColumn), m_mapped(size_t(Parallel::threadCount()))
+        : m_bottom(bottom), m_skip(skipColumn), m_target(target), m_maps(OtherStoreRows(target, bottom).maps())
     {
-        for (std::unique_ptr<OtherStoreRows> &mapped : m_mapped)
-            mapped = std::make_unique<OtherStoreRows>(target, bottom);
     }
     BottomCells(const BottomCells &) = delete;
     BottomCells &operator=(const BottomCells &) = delete;
 
-    // Appends the bottom row's cells but the key column's, each by its slot.
-    void append(RowEditor &row, int bottomRow, int part)
+    // Whether rows are mapped before their cells are appended, and how many are.
+    bool maps() const { return m_maps; }
+    int mappedCount() const { return int(m_mapped.size()); }
+    // Maps these bottom rows after those mapped before (numbered on from mappedCount), by ranges
+    // on the cores.
+    void map(const std::vector<int> &rows)
     {
-        OtherStoreRows *mapped = size_t(part) < m_mapped.size() ? m_mapped[size_t(part)].get() : nullptr;
-        row.appendRowWithout(mapped ? mapped->row(bottomRow) : rowView(m_bottom, RowIndex(bottomRow)), m_skip);
+        const size_t first = m_mapped.size();
+        m_mapped.resize(first + rows.size());
+        Parallel::forRanges(qint64(rows.size()), Parallel::minimumRowsPerRange, [&](qint64 begin, qint64 end, int) {
+            OtherStoreRows cells(m_target, m_bottom);
+            for (qint64 i = begin; i < end; ++i) {
+                if (((i - begin) & 4095) == 4095)
+                    Parallel::lookAtStop();
+                m_mapped[first + size_t(i)] = cells.sharedRow(rows[size_t(i)]);
+            }
+        });
+    }
+    // Appends the bottom row's cells but the key column's, each by its slot; where rows are
+    // mapped, those of the row mapped so numbered.
+    void append(RowEditor &row, int bottomRow, int mapped) const
+    {
+        row.appendRowWithout(m_maps ? m_mapped[size_t(mapped)].view() : rowView(m_bottom, RowIndex(bottomRow)), m_skip);
     }
 
 private:
     const Dataset &m_bottom;
     const int m_skip;
-    std::vector<std::unique_ptr<OtherStoreRows>> m_mapped; // by range
+    const RowList &m_target;
+    const bool m_maps;
+    std::vector<TableRow> m_mapped;
 };
 
 // The rows of a table grouped by their key: the groups in order of first appearance, each with
@@ -148,6 +171,7 @@ public:
         return MergeSupport::findKey(m_index, cell, m_caseSensitive);
     }
     int groupOfRow(int row) const { return m_groupOfRow[size_t(row)]; }
+    int groupCount() const { return int(m_start.size()) - 1; }
     int size(int group) const { return m_start[size_t(group) + 1] - m_start[size_t(group)]; }
     const int *begin(int group) const { return m_members.data() + m_start[size_t(group)]; }
     const int *end(int group) const { return m_members.data() + m_start[size_t(group) + 1]; }
@@ -535,6 +559,10 @@ Dataset TransformJoin::joinByKey(InputTable &topInput, const Dataset &bottom, in
     RowList rows = RowList::madeFrom(top);
     rows.reserve(topRows);
     std::unique_ptr<BottomCells> bottomCells(new BottomCells(bottom, bottomKey, rows));
+    // Where bottom rows are mapped: by group, the number of its first row's mapped row (-1 before
+    // a top row meets it), and the rows of the groups a block meets first.
+    std::vector<int> firstMapped(bottomCells->maps() ? size_t(groups.groupCount()) : 0, -1);
+    std::vector<int> firstMet;
     appendInTopOrder(*this, rows, topRows, 0.0, includeTop ? 0.9 : 1.0,
         [&](int r) {
             prefetchRowList(top, r);
@@ -545,7 +573,20 @@ Dataset TransformJoin::joinByKey(InputTable &topInput, const Dataset &bottom, in
             groups.markMatched(group);
             return groups.size(group);
         },
-        [&](int r, RowPlaces out, int part, int end) {
+        [&](int begin, int end) {
+            if (!bottomCells->maps())
+                return;
+            firstMet.clear();
+            for (int r = begin; r < end; ++r) {
+                const int group = topGroup[size_t(r)];
+                if (group < 0 || firstMapped[size_t(group)] >= 0)
+                    continue;
+                firstMapped[size_t(group)] = bottomCells->mappedCount() + int(firstMet.size());
+                firstMet.insert(firstMet.end(), groups.begin(group), groups.end(group));
+            }
+            bottomCells->map(firstMet);
+        },
+        [&](int r, RowPlaces out, int end) {
             // Every text of the row is counted once more for each row made of it, but for the
             // row that takes it over.
             if (!ownTop || r + 8 < end)
@@ -554,8 +595,10 @@ Dataset TransformJoin::joinByKey(InputTable &topInput, const Dataset &bottom, in
             if (group < 0)
                 return out;
             const RowView topRow = rowView(top, RowIndex(r));
+            const int *first = groups.begin(group);
             const int *last = groups.end(group) - 1;
-            for (const int *b = groups.begin(group); b <= last; ++b, out = out.places(1)) {
+            const int mapped = bottomCells->maps() ? firstMapped[size_t(group)] : 0;
+            for (const int *b = first; b <= last; ++b, out = out.places(1)) {
                 const bool takesRow = ownTop && b == last;
                 if (takesRow)
                     out.set(0, *ownTop, RowIndex(r));
@@ -564,7 +607,7 @@ Dataset TransformJoin::joinByKey(InputTable &topInput, const Dataset &bottom, in
                 // cells go in.
                 if (!takesRow)
                     row.appendRow(topRow, bottomColumns - 1);
-                bottomCells->append(row, *b, part);
+                bottomCells->append(row, *b, mapped + int(b - first));
             }
             return out;
         });
@@ -572,8 +615,8 @@ Dataset TransformJoin::joinByKey(InputTable &topInput, const Dataset &bottom, in
     bottomCells.reset();
     if (includeTop) {
         appendInTopOrder(*this, rows, topRows, 0.9, 0.1,
-            [&](int r) { return topGroup[size_t(r)] < 0 ? 1 : 0; },
-            [&](int r, RowPlaces out, int, int) {
+            [&](int r) { return topGroup[size_t(r)] < 0 ? 1 : 0; }, [](int, int) {},
+            [&](int r, RowPlaces out, int) {
                 if (topGroup[size_t(r)] >= 0)
                     return out;
                 if (ownTop)

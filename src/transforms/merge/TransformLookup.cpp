@@ -1,10 +1,12 @@
 // TransformLookup: a column added to the top table with values looked up by key in the bottom
-// table, matched exactly, fuzzily or by a comparison. An exact match is its maker's (Rows): each
-// bottom key's cell made once, each top row looked up where it stands, over a held table or as
-// the top is read, the bottom table read before. A comparison's match is worked out per distinct
-// key.
+// table, matched exactly, fuzzily or by a comparison. An exact match is its maker's (Rows): the
+// bottom's keys indexed once, each key's cell read where the bottom table holds it (made once for
+// a key of several values), each top row looked up where it stands, over a held table or as the
+// top is read, the bottom table read before; every part of the rows reads the one index. A
+// comparison's match is worked out per distinct key.
 #include "transforms/merge/TransformLookup.h"
 
+#include "data/ColumnCellIndex.h"
 #include "data/ColumnReferences.h"
 #include "data/Conversion.h"
 #include "data/Dataset.h"
@@ -29,6 +31,8 @@
 #include <QSet>
 
 #include <atomic>
+#include <limits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -129,38 +133,111 @@ QString matchedCellOf(const QStringList &values, const QString &delimiter)
     return values.size() == 1 ? values.first() : values.join(delimiter);
 }
 
-// The cells of an exact lookup: each bottom key's cell, made once, numbered as the key (folded as
-// matched: lower-cased without case) in the order of its first bottom row.
-struct ExactCells
+// The cells of an exact lookup, each bottom key's cell found by the key's number (folded as
+// matched: lower-cased without case; numbered in the order of its first bottom row): the value of
+// one bottom row, read where the bottom table holds it, or the distinct values of a key that has
+// several, joined. The keys are the bottom's cells as the table holds them (their lower-cased
+// copies without case). The bottom table is kept (shared, not copied) for as long as its cells
+// are read; every thread reads them at once without writing anything of them. The rows of each
+// key are counted as the keys are indexed, for the lines on the duplicated ones.
+class ExactCells
 {
-    TextIndex keys;
-    std::vector<QString> cells;
+public:
+    ExactCells() = default;
+    ExactCells(const Dataset &bottom, ColumnIndex bottomKey, ColumnIndex bottomValue, bool all, bool ignoreEmpty,
+               bool caseSensitive, const QString &delimiter);
+
+    // The number of the key of the cell, where the key has a cell; else -1.
+    int find(const CellView &key) const
+    {
+        const int found = m_caseSensitive ? m_keys.find(key) : m_folded.find(MergeSupport::loweredKey(key));
+        return found >= 0 && m_cellOf[size_t(found)] != none ? found : -1;
+    }
+    // The number past every key's.
+    int keyCount() const { return int(m_cellOf.size()); }
+    CellView cell(int key) const
+    {
+        const int of = m_cellOf[size_t(key)];
+        return of >= 0 ? cellView(m_bottom, RowIndex(of), m_value) : CellView::of(m_joined[size_t(-1 - of)]);
+    }
+    // The keys of more than one bottom row (rows of empty values among them), folded, with their
+    // rows; counted only where a key's first value is its cell (not with "All").
+    std::vector<std::pair<QString, int>> duplicated() const;
+
+private:
+    // The cell of a key whose every value is left out (empty, where empty values are ignored).
+    static constexpr int none = std::numeric_limits<int>::min();
+
+    bool m_caseSensitive = true;
+    ColumnCellIndex m_keys;
+    TextIndex m_folded;
+    // By key number: the bottom row whose value is the key's cell, -1 - i for joined text i, or
+    // none; and the rows of the key.
+    std::vector<int> m_cellOf;
+    std::vector<int> m_rows;
+    std::vector<QString> m_joined;
+    Dataset m_bottom;
+    ColumnIndex m_value;
 };
 
-ExactCells exactCells(const Dataset &bottom, ColumnIndex bottomKey, ColumnIndex bottomValue, bool all,
-                      bool ignoreEmpty, bool caseSensitive, const QString &delimiter)
+ExactCells::ExactCells(const Dataset &bottom, ColumnIndex bottomKey, ColumnIndex bottomValue, bool all,
+                       bool ignoreEmpty, bool caseSensitive, const QString &delimiter)
+    : m_caseSensitive(caseSensitive), m_bottom(bottom), m_value(bottomValue)
 {
     const int bottomRows = bottom.rowCount();
-    ExactCells exact;
-    exact.keys.reserve(bottomRows);
-    // Values by key number.
-    std::vector<QStringList> values;
+    if (caseSensitive) {
+        m_keys = ColumnCellIndex(bottom, bottomKey);
+        m_keys.reserve(bottomRows);
+    } else {
+        m_folded.reserve(bottomRows);
+    }
+    // The distinct values of the keys that have more than one, as m_cellOf numbers them.
+    std::vector<QStringList> several;
     for (int b = 0; b < bottomRows; ++b) {
         if ((b & 4095) == 4095)
             Parallel::lookAtStop();
+        const int key = caseSensitive
+                            ? m_keys.insertRow(b)
+                            : m_folded.insert(MergeSupport::loweredKey(cellView(bottom, RowIndex(b), bottomKey)));
+        if (key == int(m_cellOf.size())) {
+            m_cellOf.push_back(none);
+            if (!all)
+                m_rows.push_back(0);
+        }
+        if (!all)
+            ++m_rows[size_t(key)];
         const CellView value = cellView(bottom, RowIndex(b), bottomValue);
         if (ignoreEmpty && value.isEmpty())
             continue;
-        const int key = MergeSupport::insertKey(exact.keys, cellView(bottom, RowIndex(b), bottomKey), caseSensitive);
-        if (key == int(values.size()))
-            values.push_back(QStringList{value.toString()});
-        else if (all)
-            addDistinct(values[size_t(key)], value);
+        int &of = m_cellOf[size_t(key)];
+        if (of == none) {
+            of = b;
+        } else if (!all) {
+            continue;
+        } else if (of >= 0) {
+            const CellView first = cellView(bottom, RowIndex(of), bottomValue);
+            if (first.chars() == value.chars())
+                continue;
+            of = -1 - int(several.size());
+            several.push_back(QStringList{first.toString(), value.toString()});
+        } else {
+            addDistinct(several[size_t(-1 - of)], value);
+        }
     }
-    exact.cells.reserve(values.size());
-    for (const QStringList &keyValues : values)
-        exact.cells.push_back(matchedCellOf(keyValues, delimiter));
-    return exact;
+    m_joined.reserve(several.size());
+    for (const QStringList &values : several)
+        m_joined.push_back(matchedCellOf(values, delimiter));
+}
+
+std::vector<std::pair<QString, int>> ExactCells::duplicated() const
+{
+    std::vector<std::pair<QString, int>> keys;
+    for (size_t key = 0; key < m_rows.size(); ++key) {
+        if (m_rows[key] > 1)
+            keys.emplace_back(m_caseSensitive ? m_keys.cell(int(key)).toString() : m_folded.text(int(key)),
+                              m_rows[key]);
+    }
+    return keys;
 }
 
 } // namespace
@@ -515,18 +592,20 @@ void TransformLookup::matchFuzzy(Run &run)
     if (mode < 0 || mode > 2)
         mode = 0;
 
+    // The bottom's keys as matched, and the row of each: its value is read where the table
+    // holds it.
     const int bottomRows = run.bottom.rowCount();
     QStringList bottomKeys;
-    QStringList bottomValues;
+    std::vector<int> rowOfKey;
     bottomKeys.reserve(bottomRows);
-    bottomValues.reserve(bottomRows);
+    rowOfKey.reserve(size_t(bottomRows));
     for (int b = 0; b < bottomRows; ++b) {
-        const CellView value = cellView(run.bottom, RowIndex(b), run.bottomValue);
-        if (run.ignoreEmpty && value.isEmpty())
+        if (run.ignoreEmpty && cellView(run.bottom, RowIndex(b), run.bottomValue).isEmpty())
             continue;
         bottomKeys.append(run.folded(cellView(run.bottom, RowIndex(b), run.bottomKey)));
-        bottomValues.append(value.toString());
+        rowOfKey.push_back(b);
     }
+    auto valueOf = [&](int i) { return cellView(run.bottom, RowIndex(rowOfKey[size_t(i)]), run.bottomValue); };
 
     QHash<QString, QStringList> results;
     QSet<QString> failures;
@@ -555,12 +634,12 @@ void TransformLookup::matchFuzzy(Run &run)
             if (score < minimum)
                 continue;
             if (mode == 2) {
-                addDistinct(found, CellView::of(bottomValues.at(i)));
+                addDistinct(found, valueOf(i));
             } else if (score > best) {
-                found = QStringList{bottomValues.at(i)};
+                found = QStringList{valueOf(i).toString()};
                 best = score;
             } else if (mode == 1 && score == best) {
-                addDistinct(found, CellView::of(bottomValues.at(i)));
+                addDistinct(found, valueOf(i));
             }
         }
         if (found.isEmpty()) {
@@ -727,14 +806,22 @@ void TransformLookup::matchByComparison(Run &run)
         }
     }
     const QHash<QString, int> &outcomeIndex = outcomeOf;
+    // The outcomes a range met, numbered in the order met, each with its cell copied (for a
+    // match): the range's rows share the copy, never the outcome's own text, and a range holds
+    // only what its rows met, however many outcomes there are.
+    struct Met
+    {
+        int outcome;
+        QString cell;
+    };
     struct Part
     {
         int matched = 0;
         FormatSupport::Examples misses;
         DerivedColumnSupport::CellSharer sharer;
-        std::vector<QString> cells; // the outcomes' cells, copied when first met
-        std::vector<char> copied;
-        // The outcomes of the cells met, by where their texts are held.
+        std::vector<Met> met;
+        QHash<int, int> metOf; // by outcome
+        // The outcomes met of the cells met (numbers in met), by where their texts are held.
         TextIdentityCache<int> known;
     };
     FormatSupport::StepParts<Part> parts(topRows);
@@ -743,10 +830,6 @@ void TransformLookup::matchByComparison(Run &run)
         topRows, [&](int r) { reportProgress(0.5 * r / topRows + 0.5); },
         [&](int begin, int end, int partIndex) {
             Part &part = parts.of(begin, partIndex);
-            if (part.cells.empty()) {
-                part.cells.resize(outcomes.size());
-                part.copied.assign(outcomes.size(), 0);
-            }
             for (int r = begin; r < end; ++r) {
                 if ((r & 4095) == 0)
                     Parallel::lookAtStop();
@@ -755,22 +838,25 @@ void TransformLookup::matchByComparison(Run &run)
                 if (const int *found = part.known.find(cell)) {
                     known = *found;
                 } else {
-                    known = withKey(cell, [&](const QString &key) { return outcomeIndex.value(key, -1); });
+                    const int outcome =
+                        withKey(cell, [&](const QString &key) { return outcomeIndex.value(key, -1); });
+                    known = part.metOf.value(outcome, -1);
+                    if (known < 0) {
+                        known = int(part.met.size());
+                        part.metOf.insert(outcome, known);
+                        const QString &made = outcomes[size_t(outcome)].cell;
+                        part.met.push_back({outcome, made.isEmpty() ? made : QString(made.constData(), made.size())});
+                    }
                     part.known.insert(cell, known);
                 }
-                const Outcome &outcome = outcomes[size_t(known)];
-                if (!outcome.anyMatch) {
+                const Met &met = part.met[size_t(known)];
+                if (!outcomes[size_t(met.outcome)].anyMatch) {
                     cells[r] = missedCell(run, r, part.misses);
                     part.sharer.intern(cells[r]);
                     continue;
                 }
                 ++part.matched;
-                if (!part.copied[size_t(known)]) {
-                    const QString &cell = outcome.cell;
-                    part.cells[size_t(known)] = cell.isEmpty() ? cell : QString(cell.constData(), cell.size());
-                    part.copied[size_t(known)] = 1;
-                }
-                cells[r] = part.cells[size_t(known)];
+                cells[r] = met.cell;
             }
         });
     for (const Part &part : parts.inRowOrder()) {
@@ -819,7 +905,6 @@ public:
     {
         ExactCells exact;
         int topNumber = 0;
-        bool caseSensitive = true;
         bool useNoMatchValue = true;
         QString noMatchValue;
         QString name;
@@ -871,19 +956,16 @@ public:
         Keys missed;
         qint64 padded = 0;
         Keys paddedKeys;
-        // The cells of the keys and the no-match value, copied for each part: shared with every
-        // thread, each of the texts' counts would be written by all cores for every row made.
-        std::vector<QString> cells;
+        // The no-match value, copied for each part: shared with every thread, its count would be
+        // written by all cores for every row that expands it. The keys' cells are the setup's,
+        // read by every part without a copy, through the slots they took lately.
         QString noMatchValue;
-        RecentTextSlots recent;
+        NumberedTextSlots recent;
     };
 
     std::unique_ptr<Part> part() const override
     {
         auto counts = std::make_unique<Counts>();
-        counts->cells.reserve(m_setup.exact.cells.size());
-        for (const QString &cell : m_setup.exact.cells)
-            counts->cells.push_back(DerivedColumnSupport::ownCopy(cell));
         counts->noMatchValue = DerivedColumnSupport::ownCopy(m_setup.noMatchValue);
         return counts;
     }
@@ -896,10 +978,11 @@ public:
         const CellView key = row.at(m_topKey);
         if (KeyDiagnostics::isPaddedKey(key) && ++counts.padded <= maxExamples)
             counts.paddedKeys.emplace_back(index, key.toString());
-        const int found = MergeSupport::findKey(m_setup.exact.keys, key, m_setup.caseSensitive);
+        const ExactCells &exact = m_setup.exact;
+        const int found = exact.find(key);
         if (found >= 0) {
             ++counts.matched;
-            row.appendText(counts.cells[size_t(found)], counts.recent);
+            row.appendNumberedText(found, counts.recent, [&] { return exact.cell(found); });
             return;
         }
         if (++counts.misses <= maxExamples)
@@ -909,7 +992,8 @@ public:
         else if (m_expands)
             row.appendText(m_references.expand(row.view(), counts.noMatchValue));
         else
-            row.appendText(counts.noMatchValue, counts.recent);
+            row.appendNumberedText(exact.keyCount(), counts.recent,
+                                   [&] { return CellView::of(counts.noMatchValue); });
     }
 
     void fold(Part &part, qint64 first, int) override
@@ -979,10 +1063,9 @@ std::shared_ptr<RowMaker> TransformLookup::exactRows(const Dataset &bottom, int 
     const ColumnIndex valueColumn(valueNumber - 1);
     const bool all = valuesUsed->selectedIndex() == 1;
     Rows::Setup setup;
-    setup.exact = exactCells(bottom, keyColumn, valueColumn, all, emptyValues->boolValue(), caseSensitive->boolValue(),
+    setup.exact = ExactCells(bottom, keyColumn, valueColumn, all, emptyValues->boolValue(), caseSensitive->boolValue(),
                              delimiter->stringValue());
     setup.topNumber = topNumber;
-    setup.caseSensitive = caseSensitive->boolValue();
     setup.useNoMatchValue = ifNoMatch->selectedIndex() <= 0;
     setup.noMatchValue = noMatchValue->stringValue();
     setup.name = automatic->boolValue() ? QStringLiteral("%1 %2").arg(displayName(), bottom.columnName(valueColumn))
@@ -990,7 +1073,7 @@ std::shared_ptr<RowMaker> TransformLookup::exactRows(const Dataset &bottom, int 
     // With every value of a key used, a key's rows are one match.
     if (!all)
         setup.bottomDuplicates =
-            KeyDiagnostics::duplicateKeyLines(bottomKey->label(), bottom, keyColumn, setup.caseSensitive);
+            KeyDiagnostics::duplicateKeyLines(bottomKey->label(), setup.exact.duplicated(), caseSensitive->boolValue());
     setup.bottomPadded = KeyDiagnostics::keyWhitespaceLines(bottomKey->label(), bottom, keyColumn);
     auto rows = std::make_shared<Rows>(std::move(setup));
     rows->setOptionsRevision(optionsRevision());

@@ -174,17 +174,24 @@ QStringList duplicateKeyLines(const QString &place, const Dataset &dataset, Colu
             counts[it.key()] += it.value();
         }
     }
-    QStringList duplicated;
+    std::vector<std::pair<QString, int>> duplicated;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
         if ((++looked & 4095) == 0)
             Parallel::lookAtStop();
         if (it.value() > 1)
-            duplicated.append(it.key());
+            duplicated.emplace_back(it.key(), it.value());
     }
-    if (duplicated.isEmpty())
+    return duplicateKeyLines(place, std::move(duplicated), caseSensitive);
+}
+
+QStringList duplicateKeyLines(const QString &place, std::vector<std::pair<QString, int>> duplicated,
+                              bool caseSensitive)
+{
+    if (duplicated.empty())
         return {};
-    std::sort(duplicated.begin(), duplicated.end());
-    const int total = duplicated.size();
+    std::sort(duplicated.begin(), duplicated.end(),
+              [](const std::pair<QString, int> &a, const std::pair<QString, int> &b) { return a.first < b.first; });
+    const int total = int(duplicated.size());
     QStringList lines;
     lines.append(QStringLiteral("%1 duplicated %2 in the %3:")
                      .arg(total)
@@ -192,7 +199,7 @@ QStringList duplicateKeyLines(const QString &place, const Dataset &dataset, Colu
     for (int i = 0; i < total && i < maximumExampleLines; ++i) {
         // One multi-argument call, so that a "%1" inside a key is not filled in again.
         lines.append(QStringLiteral("'%1' occurs %2 times%3")
-                         .arg(duplicated.at(i), QString::number(counts.value(duplicated.at(i))),
+                         .arg(duplicated[size_t(i)].first, QString::number(duplicated[size_t(i)].second),
                               caseSensitive ? QString() : QStringLiteral(" (case insensitive)")));
     }
     if (total > maximumExampleLines) {

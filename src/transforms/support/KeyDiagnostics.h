@@ -6,6 +6,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+#include <vector>
+
 class CellView;
 class Dataset;
 class Parameter;
@@ -28,6 +31,10 @@ void reportDuplicateKeys(Transform &transform, const QString &place, const Datas
                          bool caseSensitive);
 // The same lines, given rather than added (for a report made later).
 QStringList duplicateKeyLines(const QString &place, const Dataset &dataset, ColumnIndex column, bool caseSensitive);
+// The same lines of keys counted already: each duplicated key (folded as compared) and the rows
+// holding it, in any order.
+QStringList duplicateKeyLines(const QString &place, std::vector<std::pair<QString, int>> duplicated,
+                              bool caseSensitive);
 // Information lines about keys with leading or trailing whitespace.
 void reportKeyWhitespace(Transform &transform, const QString &place, const Dataset &dataset, ColumnIndex column);
 // The same lines, given rather than added.

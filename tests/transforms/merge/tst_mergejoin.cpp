@@ -1,3 +1,4 @@
+#include "HeapBytes.h"
 #include "TableRows.h"
 #include "testmain.h"
 #include "transforms/TransformTestSupport.h"
@@ -22,6 +23,7 @@ private slots:
     void parallelMatchesOneThread();
     void repeatedBottomCells_data();
     void repeatedBottomCells();
+    void bottomTextsStoredOnce();
 
 private:
     QTemporaryDir m_folder;
@@ -294,6 +296,38 @@ void TstMergeJoin::repeatedBottomCells()
         QCOMPARE(rowTexts(bottom->dataset()), bottomLines.mid(1));
     }
     QCOMPARE(rowTexts(result), expected);
+}
+
+// Every range meets nearly every bottom row: the result's store takes each bottom text once, not
+// once for each thread that meets it. The bottom texts are long, so that a second copy of them is
+// more than everything else the result holds.
+void TstMergeJoin::bottomTextsStoredOnce()
+{
+    constexpr int keys = 1000;
+    QStringList bottomLines{"Id,Text"};
+    qint64 textBytes = 0;
+    for (int k = 0; k < keys; ++k) {
+        const QString text = QString(2000, QChar(ushort('a' + k % 26))) + QString::number(k);
+        textBytes += 2 * text.size();
+        bottomLines.append(QStringLiteral("k%1,%2").arg(k).arg(text));
+    }
+    QStringList topLines{"Id,Top"};
+    for (quint32 i = 0; i < 20000; ++i)
+        topLines.append(QStringLiteral("k%1,t%2").arg((i * 2654435761u >> 12) % keys).arg(i));
+    TableNode top(makeTable(topLines), 1);
+    TableNode bottom(makeTable(bottomLines), 2, 50);
+    auto join = makeKind<TransformJoin>({&top, &bottom});
+    setColumn(*join, "Column_1", "Id");
+    setColumn(*join, "Column_2", "Id");
+
+    const ThreadLimit limit(4, 500);
+    const qint64 before = heapBytesInUse();
+    const Dataset result = runKind(*join, {&top, &bottom});
+    const qint64 held = heapBytesInUse() - before;
+    QCOMPARE(join->resultMessage(), QStringLiteral("20,000 rows joined"));
+    QCOMPARE(cellCopy(result, RowIndex(0), ColumnIndex(2)), bottomLines.at(1 + 0).section(QLatin1Char(','), 1));
+    QVERIFY2(held < 2 * textBytes,
+             qPrintable(QStringLiteral("%1 bytes held by the result, %2 of bottom texts").arg(held).arg(textBytes)));
 }
 
 MIROVANE_TEST_GUILESS_MAIN(TstMergeJoin)

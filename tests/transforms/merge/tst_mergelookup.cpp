@@ -1,5 +1,8 @@
+#include "HeapBytes.h"
 #include "TableRows.h"
 #include "testmain.h"
+#include "document/DocumentWriter.h"
+#include "transform/RowChain.h"
 #include "transforms/TransformTestSupport.h"
 #include "transforms/merge/TransformLookup.h"
 #include "transforms/row/ThreadComparison.h"
@@ -16,6 +19,9 @@ private slots:
     void missReport();
     void exactParallelMatchesOneThread_data();
     void exactParallelMatchesOneThread();
+    void exactPartsShareTheBottomCells_data();
+    void exactPartsShareTheBottomCells();
+    void comparisonPartsHoldWhatTheirRowsMeet();
     void fuzzy_data();
     void fuzzy();
     void comparisons_data();
@@ -67,11 +73,11 @@ void TstMergeLookup::exact_data()
     QTest::addColumn<bool>("caseSensitive");
     QTest::addColumn<QStringList>("values");
 
-    // Bottom rows: a with an empty value, a twice with x, b with b.
-    QTest::newRow("first") << "First" << false << true << QStringList({"", "b", "none"});
-    QTest::newRow("first non-empty") << "First" << true << true << QStringList({"x", "b", "none"});
-    QTest::newRow("all") << "All" << false << true << QStringList({",x", "b", "none"});
-    QTest::newRow("no case") << "First" << false << false << QStringList({"", "b", ""});
+    // Bottom rows: a with an empty value, a twice with x, b with b, c twice with y.
+    QTest::newRow("first") << "First" << false << true << QStringList({"", "b", "none", "y"});
+    QTest::newRow("first non-empty") << "First" << true << true << QStringList({"x", "b", "none", "y"});
+    QTest::newRow("all") << "All" << false << true << QStringList({",x", "b", "none", "y"});
+    QTest::newRow("no case") << "First" << false << false << QStringList({"", "b", "", "y"});
 }
 
 void TstMergeLookup::exact()
@@ -82,8 +88,8 @@ void TstMergeLookup::exact()
     QFETCH(QStringList, values);
 
     TransformLookup kind;
-    TableNode top(makeTable({"k", "a", "b", "A"}), 1);
-    TableNode bottom(makeTable({"k,v", "a,", "a,x", "a,x", "b,b"}), 2, 10);
+    TableNode top(makeTable({"k", "a", "b", "A", "c"}), 1);
+    TableNode bottom(makeTable({"k,v", "a,", "a,x", "a,x", "b,b", "c,y", "c,y"}), 2, 10);
     lookUpVByK(kind, top, bottom);
     setExactOptions(kind, used, ignoreEmpty, caseSensitive);
     setValue(kind, "Non_Matching_Value", caseSensitive ? "none" : "");
@@ -94,8 +100,11 @@ void TstMergeLookup::exact()
     // The top's column keeps its identity; the new one is no input's.
     QCOMPARE(out.columnId(ColumnIndex(0)), top.dataset().columnId(ColumnIndex(0)));
     QVERIFY(out.columnId(ColumnIndex(1)).isNull());
-    if (used == "First")
-        QVERIFY(!kind.warnings().filter("duplicated").isEmpty());
+    // The bottom's duplicated keys, in sort order, counted over every row (empty values too).
+    const QString folded = caseSensitive ? QString() : QStringLiteral(" (case insensitive)");
+    const QStringList duplicated{"2 duplicated keys in the Bottom key column:", "'a' occurs 3 times" + folded,
+                                 "'c' occurs 2 times" + folded};
+    QCOMPARE(kind.warnings(), used == "First" ? duplicated : QStringList());
 }
 
 void TstMergeLookup::missReport()
@@ -164,6 +173,123 @@ void TstMergeLookup::exactParallelMatchesOneThread()
     QVERIFY(single.information.size() > 6);
     QVERIFY(single.progress.size() > 2);
     compareOutcomes(parallel, single);
+}
+
+void TstMergeLookup::exactPartsShareTheBottomCells_data()
+{
+    QTest::addColumn<QString>("used");
+    QTest::addColumn<bool>("caseSensitive");
+
+    QTest::newRow("first") << "First" << true;
+    QTest::newRow("all") << "All" << true;
+    QTest::newRow("first without case") << "First" << false;
+}
+
+// An exact lookup holds the bottom's cells once, however many parts make its rows: over a held
+// table the parts of every range stay until the last is folded, and as the top is read every read
+// part takes a scratch of its own. Each bottom value here is long, so that one copy of them is
+// more than everything else the run holds but the joined values of "All".
+void TstMergeLookup::exactPartsShareTheBottomCells()
+{
+    QFETCH(QString, used);
+    QFETCH(bool, caseSensitive);
+
+    const bool all = used == QLatin1String("All");
+    QStringList bottomLines{"k,v"};
+    qint64 valueBytes = 0;
+    auto valueOf = [](int key, int which) {
+        return QString(1000, QChar(ushort('a' + key % 26))) + QStringLiteral("%1-%2").arg(key).arg(which);
+    };
+    for (int key = 0; key < 1000; ++key) {
+        for (int which = 0; which < (all ? 2 : 1); ++which) {
+            const QString value = valueOf(key, which);
+            valueBytes += 2 * value.size();
+            bottomLines << QStringLiteral("k%1,%2").arg(key).arg(value);
+        }
+    }
+    QStringList topLines{"k,n"};
+    for (int r = 0; r < 4000; ++r) {
+        const QString key = r % 50 == 0 ? QStringLiteral("miss") : QString(r % 2 ? "K%1" : "k%1").arg(r % 8);
+        topLines << QStringLiteral("%1,%2").arg(key).arg(r);
+    }
+    TransformLookup kind;
+    TableNode top(makeTable(topLines), 1);
+    TableNode bottom(makeTable(bottomLines), 2, 10);
+    lookUpVByK(kind, top, bottom);
+    setExactOptions(kind, used, false, caseSensitive);
+
+    // Over the held table: 20 steps of 4 ranges, the heap looked at between steps.
+    qint64 before = 0;
+    qint64 peak = 0;
+    Dataset out;
+    {
+        const ThreadLimit limit(4, 50);
+        const QMetaObject::Connection connection = QObject::connect(
+            &kind, &Transform::processed, [&](double) { peak = std::max(peak, heapBytesInUse() - before); });
+        before = heapBytesInUse();
+        out = runKind(kind, {&top, &bottom});
+        QObject::disconnect(connection);
+    }
+    auto cellOf = [&](int key) { return all ? valueOf(key, 0) + QLatin1Char(',') + valueOf(key, 1) : valueOf(key, 0); };
+    QCOMPARE(cellCopy(out, RowIndex(2), ColumnIndex(2)), cellOf(2));
+    QCOMPARE(cellCopy(out, RowIndex(3), ColumnIndex(2)), caseSensitive ? QString() : cellOf(3));
+    QCOMPARE(kind.resultMessage(), caseSensitive ? QStringLiteral("1,920 matched, 2,080 unmatched")
+                                                 : QStringLiteral("3,920 matched, 80 unmatched"));
+    // The run's own cells hold one copy at most (the values of a key joined, for "All").
+    QVERIFY2(peak < 2 * valueBytes, qPrintable(QStringLiteral("%1 bytes held by the run, %2 of bottom values")
+                                               .arg(peak)
+                                               .arg(valueBytes)));
+
+    // As the top is read: the maker of the rows and the scratches of many read parts.
+    kind.parameter(QStringLiteral("Top_Lookup_Column"))->setPending(QStringLiteral("1"), DocumentWriter::FormatVersion);
+    const std::shared_ptr<RowMaker> maker = kind.rowMaker(&top);
+    QVERIFY(maker);
+    RowChain chain({maker});
+    QStringList names = top.dataset().columnNames();
+    QVERIFY(chain.start(true, names.size(), names, {}));
+    before = heapBytesInUse();
+    std::vector<std::unique_ptr<RowChain::Scratch>> scratches;
+    for (int part = 0; part < 64; ++part)
+        scratches.push_back(chain.scratch());
+    const qint64 held = heapBytesInUse() - before;
+    QVERIFY2(held < valueBytes / 4, qPrintable(QStringLiteral("%1 bytes held by 64 scratches").arg(held)));
+}
+
+// A comparison's rows hold, range by range, the outcomes their keys met: a table of many distinct
+// keys (every one found in the bottom) costs each range what its own rows need, not a place for
+// every key of the table.
+void TstMergeLookup::comparisonPartsHoldWhatTheirRowsMeet()
+{
+    const int rows = 100000;
+    QStringList topLines{"k"};
+    for (int r = 0; r < rows; ++r)
+        topLines << QStringLiteral("t%1").arg(r, 6, 10, QLatin1Char('0'));
+    TransformLookup kind;
+    TableNode top(makeTable(topLines), 1);
+    TableNode bottom(makeTable({"k,v", "t,v1"}), 2, 10);
+    lookUpVByK(kind, top, bottom);
+    setValue(kind, "Match_Type", "Top starts with bottom");
+
+    // 25 steps of 4 ranges of 1,000 rows; the heap is looked at between the steps of the rows'
+    // pass, which follows the gathering of the keys.
+    qint64 before = -1;
+    qint64 peak = 0;
+    Dataset out;
+    {
+        const ThreadLimit limit(4, 1000);
+        const QMetaObject::Connection connection = QObject::connect(&kind, &Transform::processed, [&](double done) {
+            if (done < 0.5)
+                return;
+            if (before < 0)
+                before = heapBytesInUse();
+            peak = std::max(peak, heapBytesInUse() - before);
+        });
+        out = runKind(kind, {&top, &bottom});
+        QObject::disconnect(connection);
+    }
+    QCOMPARE(kind.resultMessage(), QStringLiteral("100,000 matched, 0 unmatched"));
+    QCOMPARE(cellCopy(out, RowIndex(rows - 1), ColumnIndex(1)), QStringLiteral("v1"));
+    QVERIFY2(peak < qint64(rows) * 400, qPrintable(QStringLiteral("%1 bytes held for %2 rows").arg(peak).arg(rows)));
 }
 
 void TstMergeLookup::fuzzy_data()
