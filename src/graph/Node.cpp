@@ -461,6 +461,11 @@ void Node::connectToScene(GraphScene *graph)
 
 void Node::announceProcessingStart()
 {
+    // Reports are thinned out over one item's work, not across items: the first report of this
+    // work goes through, with its events and a Stop that came in, however soon after the last
+    // report of the item before.
+    if (m_extras)
+        m_extras->lastProgressTime = QDateTime();
     if (GraphScene *graph = listeningScene())
         graph->onProcessingStart(this);
     emit processingStart(this);
