@@ -1,0 +1,84 @@
+#include "e2e/CliRun.h"
+
+#include "testmain.h"
+
+using ParameterText::encode;
+
+// Runs that would make a table or a value larger than the program can hold, or pass the memory
+// limit, through the built program on the console: each ends as memory running out ends a run,
+// with the reason and exit code 1, and no output file; the process lives to say so.
+class TstE2eLimits : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QByteArray numbers("n\n");
+        for (int i = 0; i < 20000; ++i)
+            numbers += QByteArray::number(i) + '\n';
+        QVERIFY(writeFile(path(QStringLiteral("numbers.csv")), numbers));
+        QVERIFY(writeFile(path(QStringLiteral("one.csv")), "x\na\n"));
+    }
+
+    void endsWithTheReason_data()
+    {
+        QTest::addColumn<QString>("typeName");
+        QTest::addColumn<QStringList>("parameters");
+        QTest::addColumn<int>("inputs");
+        QTest::addColumn<QString>("input");
+        // The memory limit, in GiB; 0 for the default.
+        QTest::addColumn<double>("limit");
+
+        // 20,000 rows crossed with 20,000: more rows than one table can hold.
+        QTest::newRow("a cross join past the largest table") << "Cross" << QStringList() << 2 << "numbers.csv" << 0.0;
+        QTest::newRow("new rows past the memory limit")
+            << "New_Rows"
+            << QStringList{"Number_Const_Name", "999999999", "As_Name", encode("Copied row(s)"), "Location_Name",
+                           encode("Below each row")}
+            << 1 << "one.csv" << 0.25;
+    }
+
+    void endsWithTheReason()
+    {
+        QFETCH(QString, typeName);
+        QFETCH(QStringList, parameters);
+        QFETCH(int, inputs);
+        QFETCH(QString, input);
+        QFETCH(double, limit);
+
+        const QString config = path(QStringLiteral("config-") + QString::fromLatin1(QTest::currentDataTag()));
+        QDir(config).mkpath(QStringLiteral("Kestrow"));
+        if (limit > 0)
+            QVERIFY(writeFile(config + QStringLiteral("/Kestrow/Mirovane.conf"),
+                              "[General]\nmax_memory_usage=" + QByteArray::number(limit) + "\n"));
+        QList<QPair<QString, QString>> stored;
+        for (int i = 0; i + 1 < parameters.size(); i += 2)
+            stored.append({parameters.at(i), parameters.at(i + 1)});
+        DocumentBuilder doc;
+        QList<int> read;
+        for (int i = 0; i < inputs; ++i)
+            read << doc.input(QStringLiteral("in%1").arg(i), input, 0);
+        const int kind = doc.transform(typeName, stored, 1);
+        const int out = doc.output(QStringLiteral("out"), QStringLiteral("out.csv"), 1, 2);
+        for (int id : qAsConst(read))
+            doc.connect(id, kind);
+        doc.connect(kind, out);
+        QVERIFY(doc.save(path(QStringLiteral("limit.transform"))));
+        QFile::remove(path(QStringLiteral("out.csv")));
+
+        const CliResult result = runMirovane({QStringLiteral("-cli"), QStringLiteral("limit.transform")}, m_dir.path(), config);
+        QVERIFY(result.finished);
+        QCOMPARE(result.exitCode, 1);
+        QCOMPARE(result.err, errorLine(QStringLiteral("Maximum memory exceeded")) + errorLine(QStringLiteral("Aborted processing")));
+        QVERIFY(!QFileInfo::exists(path(QStringLiteral("out.csv"))));
+    }
+};
+
+MIROVANE_TEST_GUILESS_MAIN(TstE2eLimits)
+#include "tst_e2elimits.moc"
