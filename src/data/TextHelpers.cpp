@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <new>
 
 namespace {
 
@@ -285,6 +286,12 @@ QStringList readLines(QTextStream &stream, bool skipEmpty, int *skippedCount)
         }
     }
     return lines;
+}
+
+void checkTextLength(qint64 length)
+{
+    if (length > MaxTextLength)
+        throw std::bad_alloc();
 }
 
 void flattenWhitespace(QString &text)

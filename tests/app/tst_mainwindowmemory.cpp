@@ -45,7 +45,7 @@ Q_DECLARE_METATYPE(Parameters)
 
 // Runs in the window that would make a table or a value larger than the program can hold: the run
 // ends with a message box that says so, and the window answers after it with the document as it
-// was and nothing written.
+// was and nothing written. A Stop ends a value's long growth.
 class TstMainWindowMemory : public QObject
 {
     Q_OBJECT
@@ -106,6 +106,10 @@ private slots:
         QTest::addColumn<QString>("input");
 
         QTest::newRow("a cross join past the largest table") << "Cross" << Parameters() << 2 << "numbers.csv";
+        const QString many = QString(100000, QLatin1Char('a'));
+        QTest::newRow("a value past the longest text")
+            << "Replace_Multi"
+            << Parameters{{"Columns", "1"}, {"Replace", storedList({"0", "a", many, "0", "a", many})}} << 1 << "one.csv";
     }
 
     void runEndsWithTheBox()
@@ -174,6 +178,40 @@ private slots:
         QTRY_VERIFY(!scene->isRunning());
         QCOMPARE(logText(window).count(QStringLiteral("  Maximum memory exceeded")), 2);
         QCOMPARE(kind->status(), NodeStatus::Error);
+    }
+
+    // Stop, pressed while the terms double one value over and over, ends the run: the item is as
+    // the run found it, and the log says it was stopped.
+    void stopEndsAValueGrowing()
+    {
+        QStringList doubling;
+        for (int i = 0; i < 40; ++i)
+            doubling << "0" << "a" << "aa";
+        MainWindow window(QStringList{QStringLiteral("-new_window")});
+        QVERIFY(openDocument(window, QStringLiteral("Replace_Multi"),
+                             {{"Columns", "1"}, {"Replace", storedList(doubling)}}, 1, QStringLiteral("one.csv")));
+        GraphScene *scene = window.scene();
+        TransformNode *kind = onlyTransform(window);
+        QVERIFY(kind);
+        QAction *stop = window.actions()->runStopAction();
+        QWidget *stopButton = window.actions()->mainToolBar()->widgetForAction(stop);
+        QVERIFY(stopButton);
+        bool pressedWhileRunning = false;
+        connect(kind, &Node::processingStart, this, [&] {
+            QTimer::singleShot(300, this, [&] {
+                pressedWhileRunning = scene->isRunning() && stop->isEnabled();
+                QTest::mouseClick(stopButton, Qt::LeftButton);
+            });
+        });
+        BoxCatcher boxes;
+        QTest::keyClick(&window, Qt::Key_F5);
+        QTRY_VERIFY_WITH_TIMEOUT(!scene->isRunning(), 60000);
+        QVERIFY(pressedWhileRunning);
+        QCOMPARE(kind->status(), NodeStatus::NeedsUpdating);
+        QCOMPARE(logText(window).count(QStringLiteral("  Stopped by user")), 1);
+        QVERIFY(!logText(window).contains(QStringLiteral("Maximum memory exceeded")));
+        QVERIFY(boxes.texts.isEmpty());
+        QVERIFY(!QFileInfo::exists(path(QStringLiteral("out.csv"))));
     }
 };
 

@@ -24,6 +24,12 @@ private slots:
             numbers += QByteArray::number(i) + '\n';
         QVERIFY(writeFile(path(QStringLiteral("numbers.csv")), numbers));
         QVERIFY(writeFile(path(QStringLiteral("one.csv")), "x\na\n"));
+        // Large enough to be read in parts whose rows the kinds below make as they come, "a" last.
+        QByteArray late("x\n");
+        late.reserve(30 << 20);
+        for (int i = 0; i < 3000000; ++i)
+            late += 'x' + QByteArray::number(i) + '\n';
+        QVERIFY(writeFile(path(QStringLiteral("late.csv")), late + "a\n"));
     }
 
     void endsWithTheReason_data()
@@ -35,13 +41,29 @@ private slots:
         // The memory limit, in GiB; 0 for the default.
         QTest::addColumn<double>("limit");
 
+        const QChar sep(0x1F);
+        const auto list = [sep](const QStringList &items) { return items.join(sep); };
         // 20,000 rows crossed with 20,000: more rows than one table can hold.
         QTest::newRow("a cross join past the largest table") << "Cross" << QStringList() << 2 << "numbers.csv" << 0.0;
+        // The first term makes 100,000 'a', the second 10,000,000,000 units of them.
+        const QString many = QString(100000, QLatin1Char('a'));
+        QTest::newRow("a value past the longest text")
+            << "Replace_Multi" << QStringList{"Columns", "1", "Replace", list({"0", "a", many, "0", "a", many})} << 1
+            << "one.csv" << 0.0;
+        QTest::newRow("a value past the longest text as the input reads")
+            << "Replace_Multi" << QStringList{"Columns", "1", "Replace", list({"0", "a", many, "0", "a", many})} << 1
+            << "late.csv" << 0.0;
         QTest::newRow("new rows past the memory limit")
             << "New_Rows"
             << QStringList{"Number_Const_Name", "999999999", "As_Name", encode("Copied row(s)"), "Location_Name",
                            encode("Below each row")}
             << 1 << "one.csv" << 0.25;
+        // Each term doubles the value: the check of the limit comes while one value grows.
+        QStringList doubling;
+        for (int i = 0; i < 40; ++i)
+            doubling << "0" << "a" << "aa";
+        QTest::newRow("a value growing past the memory limit")
+            << "Replace_Multi" << QStringList{"Columns", "1", "Replace", list(doubling)} << 1 << "one.csv" << 0.25;
     }
 
     void endsWithTheReason()
