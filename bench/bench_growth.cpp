@@ -34,12 +34,6 @@
 
 namespace {
 
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
 // The fastest of three runs of work (of one when the first takes over ten seconds), in seconds;
 // what the last run said goes to result.
 double fastest(const std::function<QString()> &work, QString *result)
@@ -130,7 +124,9 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     bench::useScratchSettings();
     const QStringList cases = app.arguments().mid(1);
-    const auto wanted = [&cases](const char *name) { return cases.isEmpty() || cases.contains(QLatin1String(name)); };
+    const auto wanted = [&cases](const char *name) {
+        return cases.isEmpty() || cases.contains(QLatin1String(name));
+    };
     QTemporaryDir folder;
     std::printf("| case | size (small, ten times larger) | small: s | large: s | ratio | large: result |\n");
     std::printf("|---|---|---:|---:|---:|---|\n");
@@ -143,7 +139,7 @@ int main(int argc, char *argv[])
             const int sizes[2] = {100, 1000};
             for (int s = 0; s < 2; ++s) {
                 const QString path = folder.filePath(QStringLiteral("stacked-%1.transform").arg(sizes[s]));
-                writeBytes(path, stackedDocument(sizes[s], snap));
+                bench::writeBytes(path, stackedDocument(sizes[s], snap));
                 seconds[s] = fastest([&] { return openDocument(path); }, &result);
             }
             report("stacked", QStringLiteral("100, 1,000 items, snap %1").arg(snap ? "on" : "off"), seconds[0],
@@ -164,7 +160,7 @@ int main(int argc, char *argv[])
         const int lines[2] = {400000 / 3, 4000000 / 3};
         for (int s = 0; s < 2; ++s) {
             const QString path = folder.filePath(QStringLiteral("returns-%1.csv").arg(lines[s]));
-            writeBytes(path, "a,b\n\"" + QByteArray("x\r\n").repeated(lines[s]) + "\",1\n");
+            bench::writeBytes(path, "a,b\n\"" + QByteArray("x\r\n").repeated(lines[s]) + "\",1\n");
             seconds[s] = fastest([&] { return readReturns(path); }, &result);
         }
         report("returns", QStringLiteral("0.4, 4 MB value"), seconds[0], seconds[1], result);

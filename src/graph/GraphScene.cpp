@@ -819,11 +819,11 @@ void GraphScene::tellRunOutOfMemory()
     const QString what = m_outOfMemoryItem ? QStringLiteral("'%1'").arg(m_outOfMemoryItem->displayName())
                                            : QStringLiteral("The run");
     QGraphicsView *view = graphView();
-    Prompter::current()->showWarning(view ? view->window() : nullptr,
-                                     QStringLiteral("Maximum memory exceeded: %1 would make a table or a value larger "
-                                                    "than Mirovane can hold. The run was stopped and every item's "
-                                                    "data cleared.")
-                                         .arg(what));
+    Prompter::current()->showWarning(
+        view ? view->window() : nullptr,
+        QStringLiteral("Maximum memory exceeded: %1 would make a table or a value larger than Mirovane can "
+                       "hold. The run was stopped and every item's data cleared.")
+            .arg(what));
 }
 
 QList<Node *> GraphScene::sourcesInRunOrder() const

@@ -60,14 +60,7 @@ class TstMainWindowMemory : public QObject
                       const QString &input)
     {
         DocumentBuilder doc;
-        QList<int> read;
-        for (int i = 0; i < inputs; ++i)
-            read << doc.input(QStringLiteral("in%1").arg(i), input, 0);
-        const int kind = doc.transform(typeName, parameters, 1);
-        const int out = doc.output(QStringLiteral("out"), QStringLiteral("out.csv"), 1, 2);
-        for (int id : qAsConst(read))
-            doc.connect(id, kind);
-        doc.connect(kind, out);
+        doc.inputsThroughKind(inputs, input, typeName, parameters, QStringLiteral("out.csv"));
         QByteArray text = doc.text();
         text.replace("<auto_run_on value=\"1\"/>", "<auto_run_on value=\"0\"/>");
         const QString document = path(QStringLiteral("limit.transform"));
@@ -109,7 +102,8 @@ private slots:
         const QString many = QString(100000, QLatin1Char('a'));
         QTest::newRow("a value past the longest text")
             << "Replace_Multi"
-            << Parameters{{"Columns", "1"}, {"Replace", storedList({"0", "a", many, "0", "a", many})}} << 1 << "one.csv";
+            << Parameters{{"Columns", "1"}, {"Replace", storedList({"0", "a", many, "0", "a", many})}} << 1
+            << "one.csv";
     }
 
     void runEndsWithTheBox()
@@ -131,8 +125,8 @@ private slots:
         QTest::keyClick(&window, Qt::Key_F5);
         QTRY_VERIFY(!scene->isRunning());
         QTRY_COMPARE(boxes.texts.size(), 1);
-        QVERIFY2(boxes.texts.first().startsWith(QStringLiteral("Maximum memory exceeded: '%1'").arg(kind->displayName())),
-                 qPrintable(boxes.texts.first()));
+        const QString told = QStringLiteral("Maximum memory exceeded: '%1'").arg(kind->displayName());
+        QVERIFY2(boxes.texts.first().startsWith(told), qPrintable(boxes.texts.first()));
 
         // The item that met the limit says so; every table went, nothing was written.
         QCOMPARE(kind->status(), NodeStatus::Error);

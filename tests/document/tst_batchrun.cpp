@@ -44,8 +44,8 @@ class TstBatchRun : public QObject
     // mode given), read into the session.
     void openSortDocument(DocumentSession &session, const QString &outputName, int writeMode = 1)
     {
-        openDocument(session, outputName, QStringLiteral("Sort"), {{QStringLiteral("Columns"), QStringLiteral("1")}},
-                     writeMode);
+        openDocument(session, outputName, QStringLiteral("Sort"),
+                     {{QStringLiteral("Columns"), QStringLiteral("1")}}, writeMode);
     }
 
     // The same with the kind of typeName between them.
@@ -178,9 +178,9 @@ private slots:
         BatchRun batch(session.scene(), QString());
         QStringList told;
         connect(&batch, &BatchRun::lineLogged, this, [&told](const QString &line, bool) { told << line; });
-        const BatchRun::Tallies &tallies = batch.run(
-            {row(path(QStringLiteral("months/*.csv")), path(QStringLiteral("out/grown_{in}.csv")))}, BatchRun::Options(),
-            CancelToken::none());
+        const BatchRun::Tallies &tallies =
+            batch.run({row(path(QStringLiteral("months/*.csv")), path(QStringLiteral("out/grown_{in}.csv")))},
+                      BatchRun::Options(), CancelToken::none());
         QCOMPARE(tallies.runs, 1);
         QCOMPARE(tallies.errors, 1);
         QVERIFY(tallies.stopped);

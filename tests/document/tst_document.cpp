@@ -1473,12 +1473,14 @@ void TstDocument::stackedItemsSnappedApart()
     for (int i = 0; i < items.size(); ++i) {
         const QString id = QString::number(i + 1);
         if (items.at(i).first == QLatin1String("input"))
-            inputs += "<input id=\"" + id + "\" medium=\"1\" text=\"a%0A1\"" + storedPosition(items.at(i).second) + "/>";
+            inputs += "<input id=\"" + id + "\" medium=\"1\" text=\"a%0A1\"" + storedPosition(items.at(i).second)
+                      + "/>";
         else
             notes += "<note id=\"" + id + "\"" + storedPosition(items.at(i).second) + "><text>n</text></note>";
     }
-    const QString path = writeText("stacked.transform", "<!DOCTYPE Mirovane>\n<root><meta><snap_to_grid value=\"1\"/></meta>"
-                                                        "<inputs>" + inputs + "</inputs><notes>" + notes + "</notes></root>\n");
+    const QString path = writeText("stacked.transform",
+                                   "<!DOCTYPE Mirovane>\n<root><meta><snap_to_grid value=\"1\"/></meta><inputs>" + inputs
+                                       + "</inputs><notes>" + notes + "</notes></root>\n");
     GraphScene scene;
     DocumentReader::Result result;
     QVERIFY2(read(scene, path, &result), qPrintable(result.errorMessage));

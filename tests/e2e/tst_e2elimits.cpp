@@ -44,7 +44,8 @@ private slots:
         const QChar sep(0x1F);
         const auto list = [sep](const QStringList &items) { return items.join(sep); };
         // 20,000 rows crossed with 20,000: more rows than one table can hold.
-        QTest::newRow("a cross join past the largest table") << "Cross" << QStringList() << 2 << "numbers.csv" << 0.0;
+        QTest::newRow("a cross join past the largest table")
+            << "Cross" << QStringList() << 2 << "numbers.csv" << 0.0;
         // The first term makes 100,000 'a', the second 10,000,000,000 units of them.
         const QString many = QString(100000, QLatin1Char('a'));
         QTest::newRow("a value past the longest text")
@@ -83,21 +84,16 @@ private slots:
         for (int i = 0; i + 1 < parameters.size(); i += 2)
             stored.append({parameters.at(i), parameters.at(i + 1)});
         DocumentBuilder doc;
-        QList<int> read;
-        for (int i = 0; i < inputs; ++i)
-            read << doc.input(QStringLiteral("in%1").arg(i), input, 0);
-        const int kind = doc.transform(typeName, stored, 1);
-        const int out = doc.output(QStringLiteral("out"), QStringLiteral("out.csv"), 1, 2);
-        for (int id : qAsConst(read))
-            doc.connect(id, kind);
-        doc.connect(kind, out);
+        doc.inputsThroughKind(inputs, input, typeName, stored, QStringLiteral("out.csv"));
         QVERIFY(doc.save(path(QStringLiteral("limit.transform"))));
         QFile::remove(path(QStringLiteral("out.csv")));
 
-        const CliResult result = runMirovane({QStringLiteral("-cli"), QStringLiteral("limit.transform")}, m_dir.path(), config);
+        const CliResult result =
+            runMirovane({QStringLiteral("-cli"), QStringLiteral("limit.transform")}, m_dir.path(), config);
         QVERIFY(result.finished);
         QCOMPARE(result.exitCode, 1);
-        QCOMPARE(result.err, errorLine(QStringLiteral("Maximum memory exceeded")) + errorLine(QStringLiteral("Aborted processing")));
+        QCOMPARE(result.err,
+                 errorLine(QStringLiteral("Maximum memory exceeded")) + errorLine(QStringLiteral("Aborted processing")));
         QVERIFY(!QFileInfo::exists(path(QStringLiteral("out.csv"))));
     }
 };
