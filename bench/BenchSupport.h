@@ -36,6 +36,13 @@ inline long statusKiB(const QByteArray &key)
     return -1;
 }
 
+// Writes bytes to the file at path, replacing it; false when it could not.
+inline bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
 inline double msSince(const QElapsedTimer &timer)
 {
     return timer.nsecsElapsed() / 1e6;

@@ -69,12 +69,6 @@ struct Shape
     Reader read;
 };
 
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
 // oneThread: delimited text read on one thread whatever its size (a run reads one of 4 MB and
 // more on every core, whose start costs weigh on reads of a few tenths of a second).
 Reader input(FileType type, bool oneThread = false)
@@ -186,7 +180,9 @@ Maker verifyRules(bool manyColumns)
         std::unique_ptr<Transform> verify = transformRegistry().create(QStringLiteral("Verify"));
         verify->createParameters({&sampleInput()}, false);
         Parameter *rules = verify->parameter(QStringLiteral("Rules"));
-        return rules && writeBytes(path, shapes::verifyRulesText(rules, sampleInput().dataset(), manyColumns, bytes).toUtf8());
+        return rules
+               && bench::writeBytes(path,
+                                    shapes::verifyRulesText(rules, sampleInput().dataset(), manyColumns, bytes).toUtf8());
     };
 }
 
@@ -221,7 +217,9 @@ QList<Shape> allShapes()
     QList<Shape> list;
     for (const shapes::TextShape &shape : shapes::textShapes()) {
         auto make = shape.make;
-        const Maker maker = [make](const QString &path, qint64 bytes) { return writeBytes(path, make(bytes)); };
+        const Maker maker = [make](const QString &path, qint64 bytes) {
+            return bench::writeBytes(path, make(bytes));
+        };
         if (shape.reader == QLatin1String("parameter")) {
             for (const OptionKind &option : options)
                 list.append({shape.reader, QStringLiteral("%1: %2").arg(QLatin1String(option.name), shape.name), maker,
@@ -237,7 +235,7 @@ QList<Shape> allShapes()
             continue;
         auto make = shape.make;
         list.append({shape.reader + QStringLiteral(", one thread"), shape.name,
-                     [make](const QString &path, qint64 bytes) { return writeBytes(path, make(bytes)); },
+                     [make](const QString &path, qint64 bytes) { return bench::writeBytes(path, make(bytes)); },
                      input(delimited ? FileType::DelimitedText : FileType::PlainText, true)});
     }
     for (bool xlsx : {true, false}) {

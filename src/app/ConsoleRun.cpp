@@ -23,7 +23,6 @@
 #include <QFileInfo>
 #include <QLocale>
 
-#include <cstdlib>
 #include <new>
 
 namespace {
@@ -138,8 +137,11 @@ void ConsoleRun::run()
     m_session->scene()->setTablesUnseenAfterRun(true);
     try {
         m_session->scene()->run(RunChanges, true);
+        if (m_session->scene()->runRanOutOfMemory())
+            endAfterFailure(1, QStringLiteral("Maximum memory exceeded"));
     } catch (const std::bad_alloc &) {
-        std::abort();
+        // Memory refused outside an item's work: the stack is unwound, what it held is free.
+        endAfterFailure(1, QStringLiteral("Maximum memory exceeded"));
     } catch (const MaxMemoryException &) {
         endAfterFailure(1, QStringLiteral("Maximum memory exceeded"));
     } catch (const std::exception &e) {

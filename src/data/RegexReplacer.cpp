@@ -1,5 +1,7 @@
 #include "data/RegexReplacer.h"
 
+#include "data/ParallelWatch.h"
+
 RegexReplacer::RegexReplacer(const QRegularExpression &regex, const QString &replacement)
     : m_matcher(regex), m_replacement(replacement)
 {
@@ -59,7 +61,10 @@ bool RegexReplacer::replaceDirectly(QString &text)
     QString result;
     result.reserve(length + m_replacement.size());
     int copied = 0;
-    for (;;) {
+    for (qint64 made = 1;; ++made) {
+        // A value of a great many matches looks at the run's stop as it goes.
+        if ((made & 4095) == 0)
+            Parallel::lookAtStop();
         const int start = m_matcher.start(0);
         const int end = m_matcher.end(0);
         result.append(subject + copied, start - copied);

@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <new>
 
 namespace {
 
@@ -287,17 +288,34 @@ QStringList readLines(QTextStream &stream, bool skipEmpty, int *skippedCount)
     return lines;
 }
 
+void checkTextLength(qint64 length)
+{
+    if (length > MaxTextLength)
+        throw std::bad_alloc();
+}
+
 void flattenWhitespace(QString &text)
 {
-    for (int i = text.size() - 1; i >= 0; --i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char(' ') || !c.isSpace())
-            continue;
-        if (c == QLatin1Char('\r'))
-            text.remove(i, 1);
-        else
-            text[i] = QLatin1Char(' ');
+    const auto changes = [](QChar c) { return c != QLatin1Char(' ') && c.isSpace(); };
+    const int size = text.size();
+    const QChar *read = text.constData();
+    int from = 0;
+    while (from < size && !changes(read[from]))
+        ++from;
+    if (from == size)
+        return;
+    // One pass from the first change on, writing each kept character once where it goes.
+    QChar *write = text.data();
+    read = write;
+    int to = from;
+    for (int i = from; i < size; ++i) {
+        const QChar c = read[i];
+        if (!changes(c))
+            write[to++] = c;
+        else if (c != QLatin1Char('\r'))
+            write[to++] = QLatin1Char(' ');
     }
+    text.truncate(to);
 }
 
 void replaceOtherWhitespace(QString &text)

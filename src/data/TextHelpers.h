@@ -37,6 +37,12 @@ void showInvisibleChars(QString &text);
 QString invisibleCharsTooltip();
 
 // Length
+// The most UTF-16 units one text can hold (what one block of memory holds, less its header).
+constexpr qint64 MaxTextLength = (qint64(0x7fffffff) - 64) / 2;
+// Throws std::bad_alloc, as a text asked to grow past the most it can hold does, where a text of
+// length units could not be made: work that knows a text's length before making it stops there,
+// with none of it made.
+void checkTextLength(qint64 length);
 QString elideText(const QString &text, int maxLength, bool withEllipsis = true);
 QString wrapText(const QString &text, int width, bool wordWrap);
 

@@ -481,11 +481,19 @@ void BatchRun::runRow(int row, const Row &cells, const QList<QStringList> &runCo
                 ++m_tallies.chartWritesByAlias[chart->alias()];
             }
         }
+        const bool outOfMemory = clone->runRanOutOfMemory();
         clone.reset();
         log(tr("Completed in %1 second(s)").arg(secondsText(runTimer.elapsed())), false);
         log(QStringLiteral("%1 %2").arg(errors).arg(plural(errors, tr("error"), tr("errors"))), errors > 0);
         m_tallies.errors += errors;
         emit rowProgressed(row, int(double(k + 1) * 100 / runCombinations.size()));
+        // A run that met a table or value larger than the program can hold ends the batch.
+        if (outOfMemory) {
+            log(QString(), false);
+            log(tr("Maximum memory exceeded"), true);
+            m_tallies.stopped = true;
+            return;
+        }
     }
 }
 

@@ -126,10 +126,7 @@ void DocumentSession::clear()
 
 void DocumentSession::clearAllData()
 {
-    for (Node *node : m_scene->nodes()) {
-        node->clearData();
-        node->setStatus(NodeStatus::NeedsUpdating, false);
-    }
+    m_scene->clearAllData();
 }
 
 // ---------------------------------------------------------------------------------------------

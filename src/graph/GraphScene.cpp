@@ -23,6 +23,7 @@
 #include "graph/UndoScope.h"
 #include "settings/AppContext.h"
 #include "settings/Colors.h"
+#include "settings/Prompter.h"
 #include "settings/Settings.h"
 
 #include <QApplication>
@@ -96,6 +97,24 @@ void GraphScene::requestStop()
 bool GraphScene::isStopRequested() const
 {
     return m_runStop && m_runStop->isCancelled();
+}
+
+void GraphScene::endRunForMemory(Node *item)
+{
+    if (!m_running)
+        return;
+    if (!m_ranOutOfMemory)
+        m_outOfMemoryItem = item;
+    m_ranOutOfMemory = true;
+    requestStop();
+}
+
+void GraphScene::clearAllData()
+{
+    for (Node *node : nodes()) {
+        node->clearData();
+        node->setStatus(NodeStatus::NeedsUpdating, false);
+    }
 }
 
 bool GraphScene::isSnapToGrid() const
@@ -708,6 +727,8 @@ void GraphScene::run(RunMode mode, bool silent)
     // Down again however the run ends, an exception that leaves it among them.
     const QScopedValueRollback<bool> running(m_running, true);
     m_runStop = std::make_unique<CancelToken>();
+    m_ranOutOfMemory = false;
+    m_outOfMemoryItem = nullptr;
     emit allowUserInteraction(false);
     BusyIndicator::Scope busy;
     AppContext::current()->pumpEvents();
@@ -746,6 +767,8 @@ void GraphScene::run(RunMode mode, bool silent)
         runSelected();
     else
         runSourceWalk(mode);
+    if (m_ranOutOfMemory)
+        clearAfterRunOutOfMemory();
 
     const qint64 elapsed = clock.elapsed();
     emit showLogMessage(QStringLiteral("Ended run at: %1").arg(QDateTime::currentDateTime().toString(Qt::TextDate)));
@@ -770,6 +793,37 @@ void GraphScene::run(RunMode mode, bool silent)
     m_handedOn.clear();
     m_runPlan.reset();
     m_runStop.reset();
+    if (m_ranOutOfMemory)
+        tellRunOutOfMemory();
+}
+
+QString GraphScene::stoppedLine() const
+{
+    return m_ranOutOfMemory ? QStringLiteral("  Maximum memory exceeded") : QStringLiteral("  Stopped by user");
+}
+
+void GraphScene::clearAfterRunOutOfMemory()
+{
+    // The item's own work was undone as a stop undoes it; whatever else the run made or half made
+    // goes too, with the memory it holds.
+    clearAllData();
+    if (m_outOfMemoryItem) {
+        m_outOfMemoryItem->addWarning(
+            QStringLiteral("Maximum memory exceeded: a table or a value would be larger than Mirovane can hold."));
+        m_outOfMemoryItem->setStatus(NodeStatus::Error, false);
+    }
+}
+
+void GraphScene::tellRunOutOfMemory()
+{
+    const QString what = m_outOfMemoryItem ? QStringLiteral("'%1'").arg(m_outOfMemoryItem->displayName())
+                                           : QStringLiteral("The run");
+    QGraphicsView *view = graphView();
+    Prompter::current()->showWarning(
+        view ? view->window() : nullptr,
+        QStringLiteral("Maximum memory exceeded: %1 would make a table or a value larger than Mirovane can "
+                       "hold. The run was stopped and every item's data cleared.")
+            .arg(what));
 }
 
 QList<Node *> GraphScene::sourcesInRunOrder() const
@@ -794,7 +848,7 @@ void GraphScene::runSourceWalk(RunMode mode)
     for (Node *node : sourcesInRunOrder()) {
         node->process(true, release);
         if (isStopRequested()) {
-            emit showLogMessage(QStringLiteral("  Stopped by user"));
+            emit showLogMessage(stoppedLine());
             break;
         }
     }
@@ -821,7 +875,7 @@ void GraphScene::runSelected()
     sortNodesLeftToRight(worklist);
     while (!worklist.isEmpty()) {
         if (isStopRequested()) {
-            emit showLogMessage(QStringLiteral("  Stopped by user"));
+            emit showLogMessage(stoppedLine());
             return;
         }
         bool anyTaken = false;
@@ -847,7 +901,7 @@ void GraphScene::runSelected()
     }
     // The stop came while the last item worked, and ended it.
     if (isStopRequested())
-        emit showLogMessage(QStringLiteral("  Stopped by user"));
+        emit showLogMessage(stoppedLine());
 }
 
 void GraphScene::onProcessingStopped(Node *node)

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QList>
 #include <QPointF>
+#include <QPointer>
 #include <QRectF>
 #include <QSet>
 #include <QStringList>
@@ -66,6 +67,16 @@ public:
     // never hold back a later run.
     void requestStop();
     bool isStopRequested() const;
+    // The run under way met a table or a value larger than the program can hold, or memory
+    // refused (an allocation that failed), in the work of item (null where the work of several
+    // was under way): it ends as a stop ends it. Once over, every item lets its table go (what
+    // the run half made among them), item is in Error, and the user is told "Maximum memory
+    // exceeded"; the document itself is as it was.
+    void endRunForMemory(Node *item);
+    // Whether the last run ended so (until the next one starts).
+    bool runRanOutOfMemory() const { return m_ranOutOfMemory; }
+    // Every item lets its table go and needs updating.
+    void clearAllData();
     // The run's stop request, which its items hand to the work that checks it; null between runs.
     const CancelToken *runStopToken() const { return m_runStop.get(); }
     // The plan of the run under way (see RunPlan), made as it starts; null between runs.
@@ -254,6 +265,10 @@ private:
     Colors *colorTable() const;
     void runSourceWalk(RunMode mode);
     void runSelected();
+    // What the log says of a run that ended before its last item: stopped, or out of memory.
+    QString stoppedLine() const;
+    void clearAfterRunOutOfMemory();
+    void tellRunOutOfMemory();
     void logRunSummary(qint64 elapsedMs);
     // GraphSceneEdit.cpp
     void selectByIndex(QList<Node *> candidates, int index);
@@ -264,6 +279,8 @@ private:
     bool m_tablesUnseenAfterRun = false;
     // The stop request of the run under way; null between runs.
     std::unique_ptr<CancelToken> m_runStop;
+    bool m_ranOutOfMemory = false;
+    QPointer<Node> m_outOfMemoryItem;
     std::unique_ptr<RunPlan> m_runPlan;
     ConnectionGuide *m_connectionGuide = nullptr;
     Node *m_connectFrom = nullptr;

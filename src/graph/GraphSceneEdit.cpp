@@ -27,6 +27,8 @@
 #include <QSignalBlocker>
 
 #include <cmath>
+#include <cstring>
+#include <deque>
 
 namespace {
 
@@ -119,6 +121,223 @@ constexpr double StackDistance = 11.8503;
 constexpr double StackOffset = 11.97;
 
 enum class Side { Left, Above, Below, Right };
+
+// Which of the squares of that side along one axis holds value.
+qint64 squareIndex(double value, double side)
+{
+    const double square = std::floor(value / side);
+    return std::isfinite(square) ? qint64(qBound(-1e18, square, 1e18)) : 0;
+}
+
+// The walks of the grid that move stacked items apart, over where every item's centre stands.
+//
+// An item is stacked where another item's centre is within StackDistance of its own in both
+// directions (every item is a box far larger than that, so the two overlap). A stacked item steps
+// by StackOffset along the diagonal until it is stacked no more. Centres are filed by squares of
+// twice that distance, so a place's neighbours are found among the nine squares around it.
+//
+// Items of a pile on one spot walk the same places: each walk from a start is kept (its places,
+// each reached by the same additions as the item's moves make, and the items that ended on each),
+// so that a later item from that start passes the places taken without looking at them again.
+// That keeps a pile of n items near n steps where each item would otherwise pass all before it.
+class StackWalks
+{
+public:
+    explicit StackWalks(const QList<Node *> &items)
+    {
+        for (Node *node : items)
+            file(node);
+    }
+
+    // Walks node until it is stacked no more, at most maxSteps steps; true when it moved.
+    bool walk(Node *node, int maxSteps)
+    {
+        unfile(node);
+        Walk &path = walkFrom(node->pos());
+        QList<QPair<Node *, QPointF>> notes;
+        int step = 0;
+        while (step < maxSteps) {
+            if (step == 0) {
+                if (path.counts[0] == 0 && !stacked(node, path.places[0], notes))
+                    break;
+                step = 1;
+                placeAt(path, 1);
+                // The first move may make the notes that travel with the item (a selected item
+                // takes them then); they move with it from there on.
+                node->setPos(path.places[1]);
+                notes = node->travellingNotes();
+                for (const auto &note : qAsConst(notes))
+                    unfile(note.first);
+                continue;
+            }
+            step = std::min(firstUntaken(path, step), maxSteps);
+            if (step == maxSteps || !stacked(node, path.places[step], notes))
+                break;
+            ++step;
+        }
+        if (step > 1) {
+            placeAt(path, step);
+            node->setPos(path.places[step]);
+        }
+        file(node, &path, step);
+        for (const auto &note : qAsConst(notes))
+            file(note.first);
+        return step > 0;
+    }
+
+private:
+    struct Walk
+    {
+        // places[k]: the position after k steps from the start.
+        QVector<QPointF> places;
+        // How many items stand on each place having ended their walk there (at the start: that
+        // stand there).
+        QVector<int> counts;
+        // From a place past the start, one further towards the first untaken place after it;
+        // itself when untaken.
+        QVector<int> next;
+    };
+    using Square = QPair<qint64, qint64>;
+    struct Standing
+    {
+        Node *node;
+        QPointF center;
+    };
+    struct Filed
+    {
+        Square square;
+        int index = 0;
+        Walk *walk = nullptr;
+        int step = 0;
+    };
+
+    static Square squareOf(const QPointF &center)
+    {
+        return {squareIndex(center.x(), 2 * StackDistance), squareIndex(center.y(), 2 * StackDistance)};
+    }
+
+    static quint64 bitsOf(double value)
+    {
+        quint64 bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        return bits;
+    }
+
+    static bool close(const QPointF &a, const QPointF &b)
+    {
+        return std::abs(a.x() - b.x()) <= StackDistance && std::abs(a.y() - b.y()) <= StackDistance;
+    }
+
+    // Another item than node is close to node's centre at position at; the notes that travel
+    // with node stand where it leads them.
+    bool stacked(const Node *node, const QPointF &at, const QList<QPair<Node *, QPointF>> &notes) const
+    {
+        const QPointF center = at + node->boundingRect().center();
+        const Square around = squareOf(center);
+        for (qint64 x = around.first - 1; x <= around.first + 1; ++x) {
+            for (qint64 y = around.second - 1; y <= around.second + 1; ++y) {
+                const auto found = m_squares.constFind({x, y});
+                if (found == m_squares.constEnd())
+                    continue;
+                for (const Standing &other : found.value()) {
+                    if (other.node != node && close(other.center, center))
+                        return true;
+                }
+            }
+        }
+        for (const auto &note : notes) {
+            if (note.first != node && close(at - note.second + note.first->boundingRect().center(), center))
+                return true;
+        }
+        return false;
+    }
+
+    Walk &walkFrom(const QPointF &start)
+    {
+        // By the bits of the start: the places of a walk are those of items that stood exactly
+        // there.
+        Walk *&path = m_walks[{bitsOf(start.x()), bitsOf(start.y())}];
+        if (!path) {
+            m_walkStore.emplace_back();
+            path = &m_walkStore.back();
+            path->places.append(start);
+            path->counts.append(0);
+            path->next.append(0);
+        }
+        return *path;
+    }
+
+    // Makes the walk's places up to step.
+    static void placeAt(Walk &path, int step)
+    {
+        while (path.places.size() <= step) {
+            path.next.append(path.places.size());
+            path.places.append(path.places.last() + QPointF(StackOffset, StackOffset));
+            path.counts.append(0);
+        }
+    }
+
+    // The first place from step on (step > 0) where no item ended its walk.
+    static int firstUntaken(Walk &path, int step)
+    {
+        placeAt(path, step);
+        int at = step;
+        while (path.next[at] != at) {
+            placeAt(path, path.next[at]);
+            at = path.next[at];
+        }
+        for (int k = step; k != at;) {
+            const int further = path.next[k];
+            path.next[k] = at;
+            k = further;
+        }
+        return at;
+    }
+
+    // Files node where it stands, as having ended a walk at step (else as standing at the start
+    // of its own walks).
+    void file(Node *node, Walk *path = nullptr, int step = 0)
+    {
+        Filed filed;
+        const QPointF center = node->center();
+        filed.square = squareOf(center);
+        QVector<Standing> &square = m_squares[filed.square];
+        filed.index = square.size();
+        square.append({node, center});
+        filed.walk = path ? path : &walkFrom(node->pos());
+        filed.step = path ? step : 0;
+        ++filed.walk->counts[filed.step];
+        if (filed.step > 0)
+            filed.walk->next[filed.step] = filed.step + 1;
+        m_filed.insert(node, filed);
+    }
+
+    void unfile(Node *node)
+    {
+        const auto found = m_filed.constFind(node);
+        if (found == m_filed.constEnd())
+            return;
+        const Filed filed = found.value();
+        m_filed.erase(found);
+        QVector<Standing> &square = m_squares[filed.square];
+        if (filed.index != square.size() - 1) {
+            square[filed.index] = square.last();
+            m_filed[square[filed.index].node].index = filed.index;
+        }
+        square.removeLast();
+        Walk &path = *filed.walk;
+        if (--path.counts[filed.step] == 0 && filed.step > 0) {
+            // A place is untaken again: the ways to the first untaken places are found anew.
+            for (int k = 1; k < path.places.size(); ++k)
+                path.next[k] = path.counts[k] > 0 ? k + 1 : k;
+        }
+    }
+
+    QHash<Square, QVector<Standing>> m_squares;
+    QHash<Node *, Filed> m_filed;
+    QHash<QPair<quint64, quint64>, Walk *> m_walks;
+    std::deque<Walk> m_walkStore;
+};
 
 } // namespace
 
@@ -513,39 +732,48 @@ void GraphScene::copyBranch(const QList<Node *> &branch, QHash<Node *, Node *> &
 QList<Node *> GraphScene::snapToGrid(const QList<Node *> &toSnap)
 {
     QList<Node *> moved;
+    QSet<Node *> movedSet;
     for (Node *node : toSnap) {
         const QPointF center = node->center();
         const QPointF target(qRound(center.x() / GridWidth) * GridWidth, qRound(center.y() / GridHeight) * GridHeight);
         if (std::abs(center.x() - target.x()) > SnapTolerance || std::abs(center.y() - target.y()) > SnapTolerance) {
             node->setCenter(target);
             moved.append(node);
+            movedSet.insert(node);
         }
     }
-    // Separate stacked items diagonally. Each step moves the node further from every node it was
-    // close to, so the walk ends; the bound only guards against a pathological layout.
+    // Separate stacked items diagonally: an item another one's centre is close to moves one step
+    // at a time until none is. Each step moves the node further from every node it was close to,
+    // so the walk ends; the bound only guards against a pathological layout.
     const int maxSteps = nodes(false).size() + 1;
+    StackWalks walks(nodesInAnyOrder());
     for (Node *node : toSnap) {
-        for (int step = 0; step < maxSteps; ++step) {
-            bool stacked = false;
-            const QPointF center = node->center();
-            for (Node *other : collidingNodes(node)) {
-                const QPointF otherCenter = other->center();
-                if (other != node && std::abs(otherCenter.x() - center.x()) <= StackDistance
-                    && std::abs(otherCenter.y() - center.y()) <= StackDistance) {
-                    stacked = true;
-                    break;
-                }
-            }
-            if (!stacked)
-                break;
-            node->moveBy(StackOffset, StackOffset);
-            if (!moved.contains(node))
-                moved.append(node);
+        if (walks.walk(node, maxSteps) && !movedSet.contains(node)) {
+            moved.append(node);
+            movedSet.insert(node);
         }
         node->update();
     }
-    for (Node *node : qAsConst(moved))
-        node->captureAttachedNotes();
+    // A note travels with an item when its box reaches within a grid place of the item's centre
+    // (attachedNotes): an item with no note's centre within two grid places of its own takes none
+    // without asking the canvas for what stands around it, which in a pile is the whole pile.
+    QSet<QPair<qint64, qint64>> noteSquares;
+    const auto squareOf = [](const QPointF &center) {
+        return qMakePair(squareIndex(center.x(), 2 * GridWidth), squareIndex(center.y(), 2 * GridHeight));
+    };
+    for (Node *node : nodesInAnyOrder()) {
+        if (node->type() == Node::NoteType)
+            noteSquares.insert(squareOf(node->center()));
+    }
+    for (Node *node : qAsConst(moved)) {
+        const QPair<qint64, qint64> around = squareOf(node->center());
+        bool notesNear = false;
+        for (qint64 x = around.first - 1; x <= around.first + 1 && !notesNear; ++x) {
+            for (qint64 y = around.second - 1; y <= around.second + 1 && !notesNear; ++y)
+                notesNear = noteSquares.contains({x, y});
+        }
+        node->captureAttachedNotes(notesNear);
+    }
     return moved;
 }
 

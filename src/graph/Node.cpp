@@ -836,8 +836,12 @@ void Node::checkMemoryLimit()
     const bool goOn = Prompter::current()->askRaiseMemoryLimit(parent, usage, limit, &newLimit);
     if (withCursor)
         QApplication::restoreOverrideCursor();
-    if (!goOn)
+    if (!goOn) {
+        // Work on the cores ends at its next look at the run's stop rather than going on.
+        if (graph)
+            graph->requestStop();
         throw MaxMemoryException();
+    }
     Settings::current()->setMaxMemoryUsage(newLimit);
     QCoreApplication::processEvents();
 }

@@ -251,8 +251,12 @@ public:
     bool isPreview() const { return m_preview; }
     double progress() const { return m_extras ? m_extras->progress : 0.0; }
     // The notes that travel with this item while it moves are those pointing at it now (see
-    // GraphScene::attachedNotes).
-    void captureAttachedNotes();
+    // GraphScene::attachedNotes). A caller that knows no note to stand near says so, and the
+    // item takes none without looking.
+    void captureAttachedNotes(bool notesNear = true);
+    // Those notes that are still on this item's canvas, each with the item's position less the
+    // note's: a move of the item to p puts each note at p less its offset.
+    QList<QPair<Node *, QPointF>> travellingNotes() const;
     ConnectFromNodeOverlayItem *connectFromOverlay() const { return m_extras ? m_extras->connectFromOverlay : nullptr; }
     ConnectToNodeOverlayItem *connectToOverlay() const { return m_extras ? m_extras->connectToOverlay : nullptr; }
     TimingBar *timingBar() const { return m_extras ? m_extras->timingBar : nullptr; }

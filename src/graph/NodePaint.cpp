@@ -408,12 +408,8 @@ QVariant Node::itemChange(GraphicsItemChange change, const QVariant &value)
         }
         // Notes follow to where the item is going, so they keep their offset exactly.
         const QPointF target = value.toPointF();
-        const auto attachedNotes = m_extras ? m_extras->attachedNotes : decltype(Extras::attachedNotes)();
-        for (const auto &attached : attachedNotes) {
-            Node *note = attached.first.data();
-            if (note && note->QGraphicsItem::scene() == QGraphicsItem::scene())
-                note->setPos(target - attached.second);
-        }
+        for (const auto &attached : travellingNotes())
+            attached.first->setPos(target - attached.second);
         m_moving = true;
     } else if (change == ItemPositionHasChanged && QGraphicsItem::scene()) {
         Connection::spreadAttachmentsOf(this);
@@ -428,10 +424,12 @@ QVariant Node::itemChange(GraphicsItemChange change, const QVariant &value)
     return QGraphicsObject::itemChange(change, value);
 }
 
-void Node::captureAttachedNotes()
+void Node::captureAttachedNotes(bool notesNear)
 {
     if (m_extras)
         m_extras->attachedNotes.clear();
+    if (!notesNear)
+        return;
     Settings *settings = Settings::current();
     if (!settings || !settings->autoMoveNotes())
         return;
@@ -441,6 +439,19 @@ void Node::captureAttachedNotes()
     const QHash<Node *, QPointF> notes = graph->attachedNotes(this, true);
     for (auto it = notes.constBegin(); it != notes.constEnd(); ++it)
         extras().attachedNotes.append({QPointer<Node>(it.key()), it.value()});
+}
+
+QList<QPair<Node *, QPointF>> Node::travellingNotes() const
+{
+    QList<QPair<Node *, QPointF>> notes;
+    if (!m_extras)
+        return notes;
+    for (const auto &attached : m_extras->attachedNotes) {
+        Node *note = attached.first.data();
+        if (note && note->QGraphicsItem::scene() == QGraphicsItem::scene())
+            notes.append({note, attached.second});
+    }
+    return notes;
 }
 
 void Node::onUpdateConnectionGuide()

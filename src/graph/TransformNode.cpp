@@ -26,6 +26,7 @@
 #include <QPainter>
 #include <QSet>
 
+#include <new>
 #include <utility>
 
 TransformNode::TransformNode(int id, const QString &comment, Transform *transform)
@@ -366,6 +367,14 @@ bool TransformNode::executeUnlessStopped(const QList<DataNode *> &inputs)
         if (!takeResultMadeAhead(inputs))
             dataset() = m_transform->execute(inputs);
     } catch (const Cancelled &) {
+        return false;
+    } catch (const std::bad_alloc &) {
+        // A table or value past what one container holds (or memory refused): the work goes as a
+        // stopped one does, and the run ends for memory.
+        GraphScene *running = scene();
+        if (!running || !running->isRunning())
+            throw;
+        running->endRunForMemory(this);
         return false;
     }
     // Rows made while the input read are the kind's as long as its options read as they did then.

@@ -11,6 +11,7 @@
 #include "data/ParallelWatch.h"
 #include "data/ProcessMemory.h"
 #include "data/ReadTable.h"
+#include "data/RowSink.h"
 #include "data/TableAccess.h"
 #include "data/TextHelpers.h"
 #include "graph/GraphScene.h"
@@ -58,6 +59,43 @@ int quietDelayMs = 5000;
 int retryDelayMs = 2000;
 
 const QString automaticEncoding = QStringLiteral("Automatic");
+
+// The sink of a stream as the read hands it rows: the items below do their work there. Memory
+// refused in that work (a table or a value past what one container holds, or memory gone) ends
+// the read as a stop does, and says so in refused.
+class RefusalGuard : public RowSink
+{
+public:
+    RefusalGuard(RowSink &sink, std::atomic<bool> &refused) : m_sink(sink), m_refused(refused) {}
+
+    std::unique_ptr<Part> partRead(RowList &rows, int width) const override
+    {
+        try {
+            return m_sink.partRead(rows, width);
+        } catch (const std::bad_alloc &) {
+            refuse();
+        }
+    }
+    void takeRows(RowList &held, RowList &rows, Part *part, int width) override
+    {
+        try {
+            m_sink.takeRows(held, rows, part, width);
+        } catch (const std::bad_alloc &) {
+            refuse();
+        }
+    }
+    int rowRoom() const override { return m_sink.rowRoom(); }
+
+private:
+    [[noreturn]] void refuse() const
+    {
+        m_refused.store(true);
+        throw Cancelled();
+    }
+
+    RowSink &m_sink;
+    std::atomic<bool> &m_refused;
+};
 
 QString nativeAbsolutePath(const QString &path)
 {
@@ -622,6 +660,9 @@ void InputNode::parseDelimited(TextSource &source, QChar delimiter)
         addInfo({QStringLiteral("Quoting=Automatic guesses '%1', set 'Quoting' option to change")
                      .arg(inputQuotingName(quoted ? InputQuoting::Quoted : InputQuoting::Unquoted))});
     }
+    std::atomic<bool> refusedBelow{false};
+    std::optional<RefusalGuard> passGuard;
+    std::optional<RefusalGuard> sinkGuard;
     try {
         DelimitedReader::Options options;
         options.delimiter = delimiter;
@@ -657,7 +698,8 @@ void InputNode::parseDelimited(TextSource &source, QChar delimiter)
             return quoted ? DelimitedReader::parseQuoted(source, options, rows, progress)
                           : DelimitedReader::parseUnquoted(source, options, rows, progress);
         };
-        if (RowSink *pass = pipeline ? pipeline->firstPass() : nullptr) {
+        if (RowSink *passSink = pipeline ? pipeline->firstPass() : nullptr) {
+            RowSink *pass = &passGuard.emplace(*passSink, refusedBelow);
             // A kind below learns of every row before the rows are sent on: the text is gone over
             // once first, reading only what that needs, and the pass's rows go as it makes them.
             progressShare = passShare;
@@ -680,6 +722,8 @@ void InputNode::parseDelimited(TextSource &source, QChar delimiter)
             progressShare = 1.0 - passShare;
         }
         RowSink *sink = m_pipeline ? m_pipeline->sink() : nullptr;
+        if (sink)
+            sink = &sinkGuard.emplace(*sink, refusedBelow);
         std::unique_ptr<ReadRows> rows = newRows();
         rows->setSink(sink);
         bool read = false;
@@ -708,6 +752,12 @@ void InputNode::parseDelimited(TextSource &source, QChar delimiter)
         m_rowsPassedOn = m_pipeline ? m_pipeline->rowsTaken() : 0;
         takeRows(*rows, true);
         setStatus(NodeStatus::UpToDate, false);
+    } catch (const Cancelled &) {
+        if (refusedBelow) {
+            if (GraphScene *graph = scene())
+                graph->endRunForMemory(nullptr);
+        }
+        throw;
     } catch (const std::bad_alloc &) {
         tooBig(path());
     }

@@ -7,6 +7,7 @@
 #include "io/ColumnTree.h"
 #include "io/WriterBuffer.h"
 
+#include <QHash>
 #include <QTextStream>
 #include <QVector>
 
@@ -84,6 +85,8 @@ private:
             return;
         const ColumnTree::Entry &e = m_tree.entry(i);
         QVector<Attribute> attributes;
+        // Where each name stands in attributes: a name given twice keeps its last value.
+        QHash<QString, int> placeOfName;
         bool hasElements = false;
         for (int child : e.children) {
             if (!isAlive(child))
@@ -93,26 +96,23 @@ private:
                 continue;
             }
             const CellView cell = valueOf(m_tree.entry(child));
-            const QString value = xmlEscaped(cell.chars());
+            QString value = xmlEscaped(cell.chars());
             const QString &attributeName = m_attributeNames.at(child);
             if (value.isEmpty() || attributeName.isEmpty())
                 continue;
-            auto same = std::find_if(attributes.begin(), attributes.end(),
-                                     [&](const Attribute &a) { return a.name == attributeName; });
-            if (same != attributes.end())
-                same->value = value;
-            else
-                attributes.append({attributeName, value});
+            const auto placed = placeOfName.constFind(attributeName);
+            if (placed != placeOfName.constEnd()) {
+                attributes[placed.value()].value = std::move(value);
+            } else {
+                placeOfName.insert(attributeName, attributes.size());
+                attributes.append({attributeName, std::move(value)});
+            }
         }
         const CellView own = valueOf(e);
         const QString ownValue = xmlEscaped(own.chars());
         if (hasElements && !ownValue.isEmpty()) {
             QString valueName = QStringLiteral("value");
-            auto taken = [&]() {
-                return std::any_of(attributes.begin(), attributes.end(),
-                                   [&](const Attribute &a) { return a.name == valueName; });
-            };
-            while (taken())
+            while (placeOfName.contains(valueName))
                 valueName.prepend(QLatin1Char('_'));
             attributes.append({valueName, ownValue});
         }

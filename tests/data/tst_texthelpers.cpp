@@ -164,6 +164,36 @@ private slots:
         QCOMPARE(skipped, 1);
     }
 
+    void flattening_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("empty") << QString() << QString();
+        QTest::newRow("nothing to change") << QStringLiteral("a b") << QStringLiteral("a b");
+        QTest::newRow("line ends of a long value")
+            << QStringLiteral("x\r\n").repeated(1000) << QStringLiteral("x ").repeated(1000);
+        QTest::newRow("lone carriage returns") << QStringLiteral("\ra\r\rb\r") << QStringLiteral("ab");
+        QTest::newRow("only carriage returns") << QStringLiteral("\r\r\r") << QString();
+        QTest::newRow("every other white space a space")
+            << QStringLiteral("\t\n\v\f\u00a0\u2003\u2028") << QStringLiteral("       ");
+        QTest::newRow("runs kept, nothing trimmed") << QStringLiteral("  a\t\tb\r\n ") << QStringLiteral("  a  b  ");
+        QTest::newRow("pairs of surrogates kept")
+            << QString::fromUtf8("\xf0\x9f\x98\x80\r\n\xf0\x9f\x98\x80")
+            << QString::fromUtf8("\xf0\x9f\x98\x80 \xf0\x9f\x98\x80");
+    }
+
+    // The text's copies elsewhere keep what they held.
+    void flattening()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        const QString original(text.constData(), text.size());
+        const QString shared = text;
+        flattenWhitespace(text);
+        QCOMPARE(text, expected);
+        QCOMPARE(shared, original);
+    }
+
     void whitespace()
     {
         QString text = "a\tb\r\nc\u00a0d e";

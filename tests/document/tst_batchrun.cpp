@@ -44,9 +44,17 @@ class TstBatchRun : public QObject
     // mode given), read into the session.
     void openSortDocument(DocumentSession &session, const QString &outputName, int writeMode = 1)
     {
+        openDocument(session, outputName, QStringLiteral("Sort"),
+                     {{QStringLiteral("Columns"), QStringLiteral("1")}}, writeMode);
+    }
+
+    // The same with the kind of typeName between them.
+    void openDocument(DocumentSession &session, const QString &outputName, const QString &typeName,
+                      const QList<QPair<QString, QString>> &parameters, int writeMode = 1)
+    {
         DocumentBuilder doc;
         const int in = doc.input(QStringLiteral("in"), path(QStringLiteral("data/in.csv")), 0);
-        const int sort = doc.transform(QStringLiteral("Sort"), {{QStringLiteral("Columns"), QStringLiteral("1")}}, 1);
+        const int sort = doc.transform(typeName, parameters, 1);
         const QString written = path(QStringLiteral("out/%1.csv").arg(outputName));
         const int out = doc.output(QStringLiteral("out"), written, writeMode, 2);
         doc.chain({in, sort, out});
@@ -156,6 +164,29 @@ private slots:
         QVERIFY(told.contains(QStringLiteral("Stopped by user")));
         QVERIFY(!told.contains(QStringLiteral("Processing batch row=2")));
         QVERIFY(!QFileInfo::exists(path(QStringLiteral("out/stop_mar.csv"))));
+    }
+
+    // A run that meets a value larger than a text can hold ends the batch there, with the reason.
+    void memoryEndsTheBatch()
+    {
+        DocumentSession session;
+        // Each month's "m" becomes 100,000 "a", each of which would become as many again.
+        const QString many(100000, QLatin1Char('a'));
+        openDocument(session, QStringLiteral("grown"), QStringLiteral("Replace_Multi"),
+                     {{QStringLiteral("Columns"), QStringLiteral("1")},
+                      {QStringLiteral("Replace"), storedList({"0", "m", many, "0", "a", many})}});
+        BatchRun batch(session.scene(), QString());
+        QStringList told;
+        connect(&batch, &BatchRun::lineLogged, this, [&told](const QString &line, bool) { told << line; });
+        const BatchRun::Tallies &tallies =
+            batch.run({row(path(QStringLiteral("months/*.csv")), path(QStringLiteral("out/grown_{in}.csv")))},
+                      BatchRun::Options(), CancelToken::none());
+        QCOMPARE(tallies.runs, 1);
+        QCOMPARE(tallies.errors, 1);
+        QVERIFY(tallies.stopped);
+        QVERIFY(told.contains(QStringLiteral("Maximum memory exceeded")));
+        QCOMPARE(told.count(QStringLiteral("Processing...")), 1);
+        QVERIFY(QDir(path(QStringLiteral("out"))).entryList({QStringLiteral("grown_*")}).isEmpty());
     }
 
     // What a row that cannot run, or runs and fails, counts.

@@ -204,6 +204,8 @@ private slots:
     void groupsReadInAnyOrder();
     void itemsReadTakeLittleRoom_data();
     void itemsReadTakeLittleRoom();
+    void stackedItemsSnappedApart_data();
+    void stackedItemsSnappedApart();
 
 private:
     bool read(GraphScene &scene, const QString &path, DocumentReader::Result *result, BatchSettings *batch = nullptr,
@@ -1369,6 +1371,128 @@ void TstDocument::itemsReadTakeLittleRoom()
                              [](Node *node) { return node->holdsTable() || node->holdsExtras(); }));
         QVERIFY2(perItem < mostBytes, qPrintable(QStringLiteral("%1 bytes an item").arg(perItem)));
     }
+}
+
+namespace {
+
+// Items of a document in id order, each "note" or "input" with its stored position ("x y", or
+// nothing for an item stored without one).
+using StoredItems = QList<QPair<QString, QString>>;
+
+StoredItems pile(int count, const QString &kind, const QString &position)
+{
+    StoredItems items;
+    for (int i = 0; i < count; ++i)
+        items.append({kind, position});
+    return items;
+}
+
+// The items one after the other from each list in turn, as a document that grew two piles at once
+// stores them.
+StoredItems interleaved(const StoredItems &a, const StoredItems &b)
+{
+    StoredItems items;
+    for (int i = 0; i < std::max(a.size(), b.size()); ++i) {
+        if (i < a.size())
+            items << a.at(i);
+        if (i < b.size())
+            items << b.at(i);
+    }
+    return items;
+}
+
+QString storedPosition(const QString &position)
+{
+    return position.isEmpty() ? QString() : " pos_v12=\"" + QString(position).replace(' ', QChar(0x1f)) + "\"";
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(StoredItems)
+
+void TstDocument::stackedItemsSnappedApart_data()
+{
+    QTest::addColumn<StoredItems>("items");
+    QTest::addColumn<QStringList>("expected");
+
+    const QString note = QStringLiteral("note");
+    const QString input = QStringLiteral("input");
+    QTest::newRow("all on one spot") << pile(14, note, "0 0")
+        << QStringList{"-90 -45", "65.61 110.61", "53.63999999999999 98.64", "41.669999999999995 86.67",
+            "29.699999999999996 74.7", "17.729999999999997 62.73", "5.7599999999999945 50.76",
+            "-6.210000000000006 38.79", "-18.180000000000007 26.82", "-30.150000000000006 14.85",
+            "-42.120000000000005 2.879999999999999", "-54.09 -9.090000000000002",
+            "-66.06 -21.060000000000002", "-78.03 -33.03"};
+    QTest::newRow("no positions") << pile(14, note, QString())
+        << QStringList{"-90 -45", "65.61 110.61", "53.63999999999999 98.64", "41.669999999999995 86.67",
+            "29.699999999999996 74.7", "17.729999999999997 62.73", "5.7599999999999945 50.76",
+            "-6.210000000000006 38.79", "-18.180000000000007 26.82", "-30.150000000000006 14.85",
+            "-42.120000000000005 2.879999999999999", "-54.09 -9.090000000000002",
+            "-66.06 -21.060000000000002", "-78.03 -33.03"};
+    QTest::newRow("inputs and notes on one spot")
+        << interleaved(pile(6, input, "0 0"), pile(6, note, "0 0"))
+        << QStringList{"-90 -45", "-18.180000000000007 26.82", "41.669999999999995 86.67",
+            "-30.150000000000006 14.85", "29.699999999999996 74.7",
+            "-42.120000000000005 2.879999999999999", "17.729999999999997 62.73",
+            "-54.09 -9.090000000000002", "5.7599999999999945 50.76", "-66.06 -21.060000000000002",
+            "-6.210000000000006 38.79", "-78.03 -33.03"};
+    // The first pile's walk reaches the second's grid place after twenty steps.
+    QTest::newRow("two piles") << interleaved(pile(24, note, "0 0"), pile(8, note, "149.4 194.4"))
+        << QStringList{"-90 -45", "149.4 194.4", "281.07000000000005 326.07000000000016",
+            "269.1 314.10000000000014", "257.13 302.1300000000001", "245.16 290.1600000000001",
+            "233.19 278.19000000000005", "221.22 266.22", "209.25 254.25", "197.28 242.28",
+            "137.43 182.43", "185.31 230.31", "125.46 170.46", "173.34 218.34", "113.49 158.49",
+            "161.37 206.37", "101.52 146.52", "89.55 134.55", "77.58 122.58", "65.61 110.61",
+            "53.63999999999999 98.64", "41.669999999999995 86.67", "29.699999999999996 74.7",
+            "17.729999999999997 62.73", "5.7599999999999945 50.76", "-6.210000000000006 38.79",
+            "-18.180000000000007 26.82", "-30.150000000000006 14.85",
+            "-42.120000000000005 2.879999999999999", "-54.09 -9.090000000000002",
+            "-66.06 -21.060000000000002", "-78.03 -33.03"};
+    // Centres a fifth of a step off the grid place stay where they are, and stack with the pile.
+    QTest::newRow("two piles on one place, a little apart")
+        << interleaved(pile(7, note, "0 0"), pile(7, note, "-89.8 -44.9"))
+        << QStringList{"-90 -45", "65.81 110.71", "53.63999999999999 98.64", "41.87 86.77",
+            "29.699999999999996 74.7", "17.93 62.83", "5.7599999999999945 50.76",
+            "-6.010000000000003 38.89", "-18.180000000000007 26.82",
+            "-29.950000000000003 14.950000000000001", "-42.120000000000005 2.879999999999999",
+            "-53.89 -8.99", "-66.06 -21.060000000000002", "-77.83 -32.93"};
+    QTest::newRow("a pile at the edge") << pile(9, note, "1e9 -1e9")
+        << QStringList{"1000000044 -1000000059.3000001", "1000000139.7600002 -999999963.5399998",
+            "1000000127.7900002 -999999975.5099999", "1000000115.8200002 -999999987.4799999",
+            "1000000103.8500001 -999999999.4499999", "1000000091.8800001 -1000000011.42",
+            "1000000079.9100001 -1000000023.39", "1000000067.94 -1000000035.36",
+            "1000000055.97 -1000000047.33"};
+}
+
+void TstDocument::stackedItemsSnappedApart()
+{
+    QFETCH(StoredItems, items);
+    QFETCH(QStringList, expected);
+    QString inputs;
+    QString notes;
+    for (int i = 0; i < items.size(); ++i) {
+        const QString id = QString::number(i + 1);
+        if (items.at(i).first == QLatin1String("input"))
+            inputs += "<input id=\"" + id + "\" medium=\"1\" text=\"a%0A1\"" + storedPosition(items.at(i).second)
+                      + "/>";
+        else
+            notes += "<note id=\"" + id + "\"" + storedPosition(items.at(i).second) + "><text>n</text></note>";
+    }
+    const QString path = writeText("stacked.transform",
+                                   "<!DOCTYPE Mirovane>\n<root><meta><snap_to_grid value=\"1\"/></meta><inputs>" + inputs
+                                       + "</inputs><notes>" + notes + "</notes></root>\n");
+    GraphScene scene;
+    DocumentReader::Result result;
+    QVERIFY2(read(scene, path, &result), qPrintable(result.errorMessage));
+    QVERIFY(scene.isSnapToGrid());
+    QStringList positions;
+    for (int i = 0; i < items.size(); ++i) {
+        const Node *node = scene.nodeById(i + 1);
+        QVERIFY(node);
+        // As a saved document stores it: the same text reads back as the same position.
+        positions << documentRealText(node->pos().x()) + ' ' + documentRealText(node->pos().y());
+    }
+    QCOMPARE(positions, expected);
 }
 
 MIROVANE_TEST_MAIN(TstDocument)

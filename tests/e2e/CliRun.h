@@ -192,6 +192,20 @@ public:
             connect(ids.at(i - 1), ids.at(i));
     }
 
+    // inputs inputs of one file (aliases in0, in1, ...) into one transform of the type name, and
+    // that into a delimited-text output of outputPath: three columns of items.
+    void inputsThroughKind(int inputs, const QString &inputPath, const QString &typeName,
+                           const QList<QPair<QString, QString>> &parameters, const QString &outputPath)
+    {
+        QList<int> read;
+        for (int i = 0; i < inputs; ++i)
+            read << input(QStringLiteral("in%1").arg(i), inputPath, 0);
+        const int kind = transform(typeName, parameters, 1);
+        for (int id : qAsConst(read))
+            connect(id, kind);
+        connect(kind, output(QStringLiteral("out"), outputPath, 1, 2));
+    }
+
     QByteArray text() const { return m_doc.toByteArray(2); }
     bool save(const QString &path) const { return writeFile(path, text()); }
 

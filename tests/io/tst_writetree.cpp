@@ -205,6 +205,15 @@ void TstWriteTree::xml_data()
         << QStringList{"a", "a.b", "a._value"} << Rows{{"v", "w", "u"}} << true << "root" << "record" << "" << ""
         << lines({Declaration, "<root>", "  <record>", "    <a _value=\"v\" value=\"u\">", "      <b>w</b>",
                   "    </a>", "  </record>", "</root>"});
+    QTest::newRow("attributes sorted, the last of a name kept")
+        << QStringList{"_b", "_a", "_c b", "_c-b", "_a", "_d"} << Rows{{"1", "2", "3", "4", "5", ""}} << true
+        << "root" << "record" << "" << ""
+        << lines({Declaration, "<root>", "  <record a=\"5\" b=\"1\" c-b=\"4\"/>", "</root>"});
+    QTest::newRow("own value beside attributes named value")
+        << QStringList{"a", "a.__value", "a.b", "a._value", "a.___value"} << Rows{{"v", "t", "w", "u", "s"}} << true
+        << "root" << "record" << "" << ""
+        << lines({Declaration, "<root>", "  <record>", "    <a ___value=\"v\" __value=\"s\" _value=\"t\" value=\"u\">",
+                  "      <b>w</b>", "    </a>", "  </record>", "</root>"});
     QTest::newRow("elements by highest column")
         << QStringList{"a.b", "x", "a.c"} << Rows{{"1", "2", "3"}} << true << "root" << "record" << "" << ""
         << lines({Declaration, "<root>", "  <record>", "    <x>2</x>", "    <a>", "      <b>1</b>", "      <c>3</c>",

@@ -81,9 +81,10 @@ QString normalizedHead(const QString &head)
         if (end >= 0)
             rest = rest.mid(end + 2);
     }
-    while (!rest.isEmpty() && rest.front().isSpace())
-        rest.remove(0, 1);
-    return QString::fromLatin1(XmlDeclaration) + rest;
+    int blanks = 0;
+    while (blanks < rest.size() && rest.at(blanks).isSpace())
+        ++blanks;
+    return QString::fromLatin1(XmlDeclaration) + rest.mid(blanks);
 }
 
 // Where each child goes: the old children in their order, the regenerated ones in their old place

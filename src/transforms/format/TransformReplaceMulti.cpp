@@ -5,8 +5,10 @@
 
 #include "data/ColumnReferences.h"
 #include "data/Dataset.h"
+#include "data/ParallelWatch.h"
 #include "data/TableAccess.h"
 #include "data/RegexReplacer.h"
+#include "data/TextHelpers.h"
 #include "settings/Options.h"
 #include "transform/Parameter.h"
 #include "transform/ReplaceTerm.h"
@@ -16,6 +18,7 @@
 #include <QRegularExpression>
 #include <QStringMatcher>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -71,11 +74,65 @@ void replaceClass(MatchType type, QString &working, const QString &replacement)
     result.reserve(size + (replacement.size() > 1 ? replacement.size() * 4 : 0));
     result.append(units, first);
     for (int i = first; i < size; ++i) {
+        if ((i & 65535) == 0)
+            Parallel::lookAtStop();
         if (inClass(type, units[i]))
             result.append(replacement);
         else
             result.append(units[i]);
     }
+    working = std::move(result);
+}
+
+// Every occurrence of find in working (as matcher finds them: left to right, none overlapping, as
+// QString::replace does) replaced by replacement, the result made once at its length. Terms may
+// grow a value many times over (each doubling it, say): a result longer than a text can hold is
+// refused before any of it is made, and a long value looks at the run's stop as it goes. The value
+// stays untouched (still shared) where find does not occur.
+void replaceText(QString &working, const QStringMatcher &matcher, const QString &find, const QString &replacement)
+{
+    const int findLength = find.size();
+    if (findLength == 0) {
+        // An empty find text takes the replacement before every unit and at the end.
+        checkTextLength(working.size() + (qint64(working.size()) + 1) * replacement.size());
+        working.replace(find, replacement);
+        return;
+    }
+    const QChar *units = working.constData();
+    const int size = working.size();
+    // One unit found exactly is looked for unit by unit, without the matcher's call per match.
+    const bool oneUnit = findLength == 1 && matcher.caseSensitivity() == Qt::CaseSensitive;
+    const QChar unit = find.at(0);
+    const auto next = [&](int from) {
+        if (!oneUnit)
+            return matcher.indexIn(working, from);
+        const QChar *found = std::find(units + std::min(from, size), units + size, unit);
+        return found == units + size ? -1 : int(found - units);
+    };
+    const int first = next(0);
+    if (first < 0)
+        return;
+    qint64 count = 0;
+    for (int at = first; at >= 0; at = next(at + findLength)) {
+        if ((++count & 4095) == 0)
+            Parallel::lookAtStop();
+    }
+    const qint64 length = size + count * (replacement.size() - findLength);
+    checkTextLength(length);
+    QString result(int(length), Qt::Uninitialized);
+    QChar *out = result.data();
+    const QChar *with = replacement.constData();
+    const int withLength = replacement.size();
+    int copied = 0;
+    qint64 made = 0;
+    for (int at = first; at >= 0; at = next(copied)) {
+        out = std::copy(units + copied, units + at, out);
+        out = std::copy(with, with + withLength, out);
+        copied = at + findLength;
+        if ((++made & 4095) == 0)
+            Parallel::lookAtStop();
+    }
+    std::copy(units + copied, units + size, out);
     working = std::move(result);
 }
 
@@ -155,10 +212,10 @@ QString applyTerms(std::vector<PreparedTerm> &prepared, Qt::CaseSensitivity cs, 
 {
     QString working = input;
     for (PreparedTerm &term : prepared) {
+        Parallel::lookAtStop();
         switch (term.type) {
         case MatchType::Text:
-            if (term.matcher.indexIn(working) >= 0)
-                working.replace(term.find, term.replace, cs);
+            replaceText(working, term.matcher, term.find, term.replace);
             break;
         case MatchType::ExactText:
             if (QString::compare(input, term.find, cs) == 0)
@@ -217,13 +274,17 @@ QString applyTermsWithReferences(Transform &transform, std::vector<PreparedTerm>
     const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
     QString working = input;
     for (PreparedTerm &term : prepared) {
+        // Between terms over a value grown long, the run's reports (its memory check and Stop).
+        if (working.size() >= 65536)
+            transform.reportStillWorking();
         const QString find = term.findReferences ? references.expand(in, r, term.find) : term.find;
         const QString replacement = term.replaceReferences ? references.expand(in, r, term.replace) : term.replace;
         switch (term.type) {
         case MatchType::Text:
-            if (!term.findReferences && term.matcher.indexIn(working) < 0)
-                break;
-            working.replace(find, replacement, cs);
+            if (term.findReferences)
+                replaceText(working, QStringMatcher(find, cs), find, replacement);
+            else
+                replaceText(working, term.matcher, find, replacement);
             break;
         case MatchType::ExactText:
             if (QString::compare(input, find, cs) == 0)

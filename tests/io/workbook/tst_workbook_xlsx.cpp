@@ -733,11 +733,11 @@ void TstWorkbookXlsx::readsCellTableForms()
 void TstWorkbookXlsx::keepsUnknownSheetPartsVerbatim()
 {
     // Elements the layer does not model survive a rewrite of the sheet exactly, also after
-    // non-ASCII text.
+    // non-ASCII text. The blanks between the declaration and the root go.
     const QByteArray views = "<sheetViews><sheetView workbookViewId=\"0\"><selection activeCell=\"B2\" sqref=\"B2\"/></sheetView></sheetViews>";
     const QByteArray footer = "<headerFooter><oddHeader>Grüße &amp; 東京 \xF0\x9F\x98\x80</oddHeader></headerFooter>";
-    const QByteArray sheet = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
-        + views + "<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Ünïcode 東京</t></is></c></row></sheetData>"
+    const QByteArray sheet = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + QByteArray("\r\n\t ").repeated(1000)
+        + "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">" + views + "<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Ünïcode 東京</t></is></c></row></sheetData>"
         + "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/>" + footer + "</worksheet>";
     const QString source = temp(QStringLiteral("verbatim_in.xlsx"));
     const QString path = temp(QStringLiteral("verbatim_out.xlsx"));
@@ -749,6 +749,8 @@ void TstWorkbookXlsx::keepsUnknownSheetPartsVerbatim()
     QCOMPARE(packageProblem(path), QString());
     const QByteArray written = packageParts(path).value(QStringLiteral("xl/worksheets/sheet1.xml"));
     QVERIFY2(written.contains(footer), written.constData());
+    QVERIFY2(written.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<worksheet "),
+             written.left(200).constData());
     QVERIFY(written.contains(views));
     QVERIFY(written.indexOf("<pageMargins") < written.indexOf("<headerFooter"));
     QVERIFY(written.indexOf("</sheetData>") < written.indexOf("<pageMargins"));

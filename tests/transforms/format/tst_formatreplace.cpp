@@ -77,6 +77,17 @@ private slots:
         QTest::newRow("text ignoring case") << terms({{0, "A", "x"}}) << false
                                             << QStringList{"aAb"} << QStringList{"xxb"}
                                             << "1 changed, 0 unchanged";
+        QTest::newRow("matches do not overlap") << terms({{0, "aa", "b"}}) << true << QStringList{"aaa", "aaaa"}
+                                                << QStringList{"ba", "bb"} << "2 changed, 0 unchanged";
+        QTest::newRow("replacement holding the find text")
+            << terms({{0, "ab", "abab"}, {0, "a", "<>"}}) << true << QStringList{"abxab", "aba"}
+            << QStringList{"<>b<>bx<>b<>b", "<>b<>b<>"} << "2 changed, 0 unchanged";
+        QTest::newRow("many matches ignoring case") << terms({{0, "Ab", "-"}}) << false
+                                                    << QStringList{"abABaBAb x", "ab", "ba"}
+                                                    << QStringList{"---- x", "-", "ba"} << "2 changed, 1 unchanged";
+        QTest::newRow("to nothing, whole or in part") << terms({{0, "ab", ""}}) << true
+                                                      << QStringList{"abab", "xaby", "a"}
+                                                      << QStringList{"", "xy", "a"} << "2 changed, 1 unchanged";
         // With case ignored, a term that replaces a text by itself still sets its case.
         QTest::newRow("lone self term ignoring case") << terms({{0, "a", "a"}}) << false
                                                       << QStringList{"A", "a"} << QStringList{"a", "a"}
