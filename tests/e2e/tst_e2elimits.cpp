@@ -7,6 +7,22 @@ using ParameterText::encode;
 // Runs that would make a table or a value larger than the program can hold, or pass the memory
 // limit, through the built program on the console: each ends as memory running out ends a run,
 // with the reason and exit code 1, and no output file; the process lives to say so.
+namespace {
+
+// Standard error without the notes of a sanitized build's allocator, which tells of each size it
+// refuses (as the program means it to: a refused size is memory running out).
+QByteArray withoutAllocatorNotes(const QByteArray &err)
+{
+    QByteArray kept;
+    for (const QByteArray &line : err.split('\n')) {
+        if (!line.isEmpty() && !line.contains("WARNING: AddressSanitizer failed to allocate"))
+            kept += line + '\n';
+    }
+    return kept;
+}
+
+} // namespace
+
 class TstE2eLimits : public QObject
 {
     Q_OBJECT
@@ -92,7 +108,7 @@ private slots:
             runMirovane({QStringLiteral("-cli"), QStringLiteral("limit.transform")}, m_dir.path(), config);
         QVERIFY(result.finished);
         QCOMPARE(result.exitCode, 1);
-        QCOMPARE(result.err,
+        QCOMPARE(withoutAllocatorNotes(result.err),
                  errorLine(QStringLiteral("Maximum memory exceeded")) + errorLine(QStringLiteral("Aborted processing")));
         QVERIFY(!QFileInfo::exists(path(QStringLiteral("out.csv"))));
     }
