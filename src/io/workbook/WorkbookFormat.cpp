@@ -4,6 +4,7 @@ void WorkbookFormat::setNumberFormatId(int id)
 {
     m_numberFormatId = id;
     m_numberFormatCode.clear();
+    m_dateShape = shapeOfBuiltInId(id);
 }
 
 void WorkbookFormat::setNumberFormatCode(const QString &code)
@@ -11,6 +12,7 @@ void WorkbookFormat::setNumberFormatCode(const QString &code)
     m_numberFormatCode = code;
     // The workbook assigns a custom id on save; until then mark the format as custom.
     m_numberFormatId = 164;
+    m_dateShape = code.isEmpty() ? shapeOfBuiltInId(m_numberFormatId) : dateShapeOfCode(code);
 }
 
 bool WorkbookFormat::isBuiltInDateFormatId(int id)
@@ -86,17 +88,13 @@ WorkbookFormat::DateShape WorkbookFormat::dateShapeOfCode(const QString &code)
     return TimeOfDay;
 }
 
-WorkbookFormat::DateShape WorkbookFormat::dateShape() const
+WorkbookFormat::DateShape WorkbookFormat::shapeOfBuiltInId(int id)
 {
-    if (!m_numberFormatCode.isEmpty())
-        return dateShapeOfCode(m_numberFormatCode);
-    if (!isBuiltInDateFormatId(m_numberFormatId))
+    if (!isBuiltInDateFormatId(id))
         return NoDate;
-    if (m_numberFormatId == 46)
+    if (id == 46)
         return ElapsedTime;
-    return (m_numberFormatId >= 18 && m_numberFormatId <= 21) || m_numberFormatId == 45 || m_numberFormatId == 47
-        ? TimeOfDay
-        : DateShown;
+    return (id >= 18 && id <= 21) || id == 45 || id == 47 ? TimeOfDay : DateShown;
 }
 
 QString WorkbookFormat::elapsedCode() const
@@ -104,7 +102,3 @@ QString WorkbookFormat::elapsedCode() const
     return m_numberFormatCode.isEmpty() && m_numberFormatId == 46 ? QStringLiteral("[h]:mm:ss") : m_numberFormatCode;
 }
 
-bool WorkbookFormat::isDateFormat() const
-{
-    return dateShape() != NoDate;
-}

@@ -31,14 +31,14 @@ public:
 
     // Whether the number format shows a date or a time: built-in ids 14-22 and 45-47, or a custom
     // code with d, m, y, h or s outside quoted text and colour or condition brackets.
-    bool isDateFormat() const;
+    bool isDateFormat() const { return m_dateShape != NoDate; }
     static bool isBuiltInDateFormatId(int id);
 
     // What a date format shows: a date (with or without its time), a time of day alone (h, m as
-    // minutes, s; no day, month or year), or an elapsed time, a duration ([h], [m] or [s]).
+    // minutes, s; no day, month or year), or an elapsed time, a duration ([h], [m] or [s]). Worked
+    // out as the number format is set, not for every cell that asks.
     enum DateShape { NoDate, DateShown, TimeOfDay, ElapsedTime };
-    DateShape dateShape() const;
-    static DateShape dateShapeOfCode(const QString &code);
+    DateShape dateShape() const { return m_dateShape; }
     // The code of an elapsed time format, the built-in one included.
     QString elapsedCode() const;
 
@@ -62,10 +62,14 @@ public:
     void setStyleXfId(int id) { m_styleXfId = id; }
 
 private:
+    static DateShape dateShapeOfCode(const QString &code);
+    static DateShape shapeOfBuiltInId(int id);
+
     int m_styleXfId = 0;
     WorkbookFont *m_font = nullptr;
     int m_numberFormatId = GeneralNumberFormat;
     QString m_numberFormatCode;
+    DateShape m_dateShape = NoDate;
     QString m_fillXml;
     QString m_borderXml;
     QString m_alignmentXml;

@@ -212,7 +212,9 @@ QString applyTerms(std::vector<PreparedTerm> &prepared, Qt::CaseSensitivity cs, 
 {
     QString working = input;
     for (PreparedTerm &term : prepared) {
-        Parallel::lookAtStop();
+        // Between terms over a value grown long, the run's stop; a short value's row loop looks.
+        if (working.size() >= 65536)
+            Parallel::lookAtStop();
         switch (term.type) {
         case MatchType::Text:
             replaceText(working, term.matcher, term.find, term.replace);
