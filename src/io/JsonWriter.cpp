@@ -21,8 +21,13 @@ bool isDigit(QChar c)
 // nor so small that it would be read as zero. Only numbers with an exponent or many digits can be.
 bool isFiniteNumber(QStringView plain)
 {
-    if (plain.size() < 300 && !plain.contains(QLatin1Char('e')) && !plain.contains(QLatin1Char('E')))
-        return true;
+    if (plain.size() < 300) {
+        bool exponent = false;
+        for (const QChar c : plain)
+            exponent = exponent || (c.unicode() | 0x20) == 'e';
+        if (!exponent)
+            return true;
+    }
     bool ok = false;
     QLocale::c().toDouble(plain.trimmed(), &ok);
     return ok;

@@ -83,8 +83,24 @@ bool doublesBackslash(QStringView text, int i)
     return next == '\n' || next == '\r' || isAsciiPunctuation(next);
 }
 
+// Whether the text holds a character that Markdown writes otherwise: counted without a branch, so
+// that the plain text of most cells is looked at quickly.
+bool hasMarkdownSpecials(QStringView text)
+{
+    int specials = 0;
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        specials += int(u == '|') | int(u == '\n') | int(u == '\r') | int(u == '\\');
+    }
+    return specials != 0;
+}
+
 void appendMarkdownEscaped(QString &out, QStringView text)
 {
+    if (!hasMarkdownSpecials(text)) {
+        out += text;
+        return;
+    }
     const int n = int(text.size());
     for (int i = 0; i < n; ++i) {
         const QChar c = text.at(i);
@@ -107,6 +123,8 @@ void appendMarkdownEscaped(QString &out, QStringView text)
 // The length of a value as appendMarkdownEscaped writes it, in UTF-16 units.
 int markdownLength(QStringView text)
 {
+    if (!hasMarkdownSpecials(text))
+        return int(text.size());
     const int n = int(text.size());
     int length = n;
     for (int i = 0; i < n; ++i) {
@@ -141,12 +159,12 @@ void appendLine(WriterBuffer &out, const QString &text, const QString &eol)
 // Characters a YAML reader refuses in a file (outside its printable set) or reads as a line break
 // (besides LF and CR: NEL, LS and PS): a value holding one is written in double quotes with the
 // character escaped, as are tab, LF and CR themselves.
-bool isYamlEscaped(ushort u)
+Q_ALWAYS_INLINE bool isYamlEscaped(ushort u)
 {
-    if (u < 0x20 || u == 0x7F)
-        return true;
-    if (u < 0x80)
+    if (u >= 0x20 && u < 0x7F)
         return false;
+    if (u < 0x80)
+        return true;
     return u <= 0x9F || u == 0x2028 || u == 0x2029 || u == 0xFEFF || u == 0xFFFE || u == 0xFFFF;
 }
 
@@ -264,12 +282,26 @@ bool isYamlWord(QStringView t)
 {
     if (t.size() > 5)
         return false;
-    static const char *const words[] = {"y", "n", "yes", "no", "true", "false", "on", "off", "null", "~", "=", "<<"};
-    for (const char *word : words) {
-        if (t.compare(QLatin1String(word), Qt::CaseInsensitive) == 0)
-            return true;
+    // Most values start otherwise: only the words of their first character are compared.
+    auto is = [t](const char *word) { return t.compare(QLatin1String(word), Qt::CaseInsensitive) == 0; };
+    const ushort first = t.at(0).unicode();
+    switch (first) {
+    case '~':
+    case '=':
+        return t.size() == 1;
+    case '<':
+        return is("<<");
+    default:
+        break;
     }
-    return false;
+    switch (first | 0x20) {
+    case 'y': return t.size() == 1 || is("yes");
+    case 'n': return t.size() == 1 || is("no") || is("null");
+    case 't': return is("true");
+    case 'f': return is("false");
+    case 'o': return is("on") || is("off");
+    default: return false;
+    }
 }
 
 // Whether a text that needs no quotes for its characters is still read as something else than
@@ -322,19 +354,25 @@ YamlQuotes yamlQuotes(QStringView t, bool name)
     bool apostrophe = false;
     bool quote = false;
     const int n = int(t.size());
+    const QChar *const chars = t.data();
     for (int i = 0; i < n; ++i) {
-        const ushort u = t.at(i).unicode();
-        if (isYamlEscaped(u) || (QChar::isSurrogate(u) && !(QChar::isHighSurrogate(u) && i + 1 < n
-                                                             && t.at(i + 1).isLowSurrogate())))
-            return YamlQuotes::Double;
-        if (QChar::isHighSurrogate(u))
-            ++i;
-        else if (u == '\'')
+        const ushort u = chars[i].unicode();
+        // Letters, digits and most punctuation: nothing to look at.
+        if (u > '\'' && u < 0x7F && u != ':')
+            continue;
+        if (u >= 0x7F || u < 0x20) {
+            if (isYamlEscaped(u)
+                || (QChar::isSurrogate(u) && !(QChar::isHighSurrogate(u) && i + 1 < n && chars[i + 1].isLowSurrogate())))
+                return YamlQuotes::Double;
+            if (QChar::isHighSurrogate(u))
+                ++i;
+        } else if (u == '\'') {
             apostrophe = true;
-        else if (u == ':')
-            quote = quote || i + 1 == n || t.at(i + 1) == QLatin1Char(' ');
-        else if (u == '#')
-            quote = quote || (i > 0 && t.at(i - 1) == QLatin1Char(' '));
+        } else if (u == ':') {
+            quote = quote || i + 1 == n || chars[i + 1] == QLatin1Char(' ');
+        } else if (u == '#') {
+            quote = quote || (i > 0 && chars[i - 1] == QLatin1Char(' '));
+        }
     }
     if (name)
         return quote || apostrophe || t.contains(QLatin1Char(':')) || t.contains(QLatin1Char('#'))
