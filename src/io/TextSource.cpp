@@ -3,7 +3,6 @@
 #include "data/Parallel.h"
 #include "data/Utf8Text.h"
 
-#include <QFileDevice>
 #include <QIODevice>
 #include <QTextCodec>
 #include <QTextDecoder>
