@@ -260,9 +260,11 @@ void TstOutputExcel::failedSaveEndsInError()
     f.run();
     QCOMPARE(f.output->status(), NodeStatus::Error);
     QCOMPARE(f.output->statusText(), QString("Error writing"));
-    QVERIFY2(f.output->warnings().contains(QString("Unable to save to '%1'. If this file is already open, close it "
-                                                   "and click the write to file button in the 'Data' tab.")
-                                               .arg(f.path(fileName))),
+    // The message, and the writer's reason beside it.
+    QVERIFY2(f.output->warningsText(false, "").contains(QString("Unable to save to '%1'. If this file is already open, close it "
+                                                                "and click the write to file button in the 'Data' tab.\nError: ")
+                                                            .arg(f.path(fileName)))
+                 && f.output->warningsText(false, "").contains("Not a directory"),
              qPrintable(f.output->warnings().join('\n')));
     for (const QString &info : f.output->infoMessages())
         QVERIFY(!info.startsWith("Created") && !info.startsWith("Overwrote"));

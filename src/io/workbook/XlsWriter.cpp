@@ -18,6 +18,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 
@@ -855,7 +856,12 @@ bool XlsWriter::save(const QString &path)
         return false;
     }
     if (file.write(bytes) != bytes.size() || !file.flush()) {
-        m_book->setError(QStringLiteral("Cannot write '%1': %2").arg(path, file.errorString()));
+        // The system's reason where the file's own tells none.
+        const int code = errno;
+        QString reason = file.errorString();
+        if (file.error() == QFileDevice::NoError || reason.isEmpty() || reason == QLatin1String("Unknown error"))
+            reason = QString::fromLocal8Bit(std::strerror(code));
+        m_book->setError(QStringLiteral("Cannot write '%1': %2").arg(path, reason));
         return false;
     }
     // On the disk before it takes the old file's place: the save file's own sync at its commit

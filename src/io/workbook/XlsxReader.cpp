@@ -1023,8 +1023,10 @@ bool XlsxReader::readSheet(int index)
                         cell.kind = Worksheet::TextCell;
                         cell.text = idx;
                     } else {
+                        // A text cell of no index names no string: it is empty, as written.
                         cell.kind = Worksheet::BlankCell;
-                        SheetDataScanner::warnMissingText(*m_book, entry.name);
+                        if (!value.trimmed().isEmpty())
+                            SheetDataScanner::warnMissingText(*m_book, entry.name);
                     }
                 } else if (type == QLatin1String("str") || type == QLatin1String("inlineStr")) {
                     cell.kind = Worksheet::TextCell;
