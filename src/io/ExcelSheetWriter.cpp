@@ -62,6 +62,38 @@ QString sheetRefusalReasons(const QString &name)
     return reasons;
 }
 
+// Whether a number cell shows the value as its text says it: no zero leads another digit (007,
+// 010.5: a code, not a count), the digits from the first to the last that is not zero are no more
+// than a double holds exactly (15, fewer than an id or a card number of 16 or more), and a zero
+// has no sign (-0 would read 0).
+bool numberKeepsText(const QString &text)
+{
+    constexpr int ExactDigits = 15;
+    int first = -1, last = -1, digits = 0;
+    bool leading = true;
+    bool negative = false;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('e') || c == QLatin1Char('E'))
+            break;
+        negative = negative || c == QLatin1Char('-');
+        if (!c.isDigit())
+            continue;
+        if (leading && c == QLatin1Char('0') && i + 1 < text.size() && text.at(i + 1).isDigit())
+            return false;
+        leading = false;
+        if (c != QLatin1Char('0')) {
+            if (first < 0)
+                first = digits;
+            last = digits;
+        }
+        ++digits;
+    }
+    if (first < 0)
+        return !negative;
+    return last - first + 1 <= ExactDigits;
+}
+
 bool isSameFileOnDisk(const QString &a, const QString &b)
 {
     return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
@@ -162,8 +194,10 @@ bool writeExcelSheet(FileType fileType, const QString &path, const Dataset &data
 
     QVector<ExcelCellFormat> formats(columns, ExcelCellFormat::Text);
     QVector<QStringList> columnDateFormats(columns);
+    QVector<bool> exactNumbers(columns, false);
     for (int c = 0; c < columns; ++c) {
         formats[c] = options.excelFormats.value(c, ExcelCellFormat::Text);
+        exactNumbers[c] = options.exactNumbers.contains(c);
         columnDateFormats[c] = QStringList{options.dateFormats.value(c)};
     }
 
@@ -197,6 +231,7 @@ bool writeExcelSheet(FileType fileType, const QString &path, const Dataset &data
                 break;
             case ExcelCellFormat::Number: {
                 const double n = parseDouble(value, false, false, &ok);
+                ok = ok && (!exactNumbers.at(c) || numberKeepsText(value));
                 if (ok)
                     sheet->writeNumber(row, c, n, general);
                 break;
