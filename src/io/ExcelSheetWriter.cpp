@@ -115,7 +115,7 @@ void setError(QString *error, const QString &text)
 } // namespace
 
 bool writeExcelSheet(FileType fileType, const QString &path, const Dataset &dataset, const WriteOptions &options,
-                     QString *error)
+                     QString *error, QStringList *warnings)
 {
     if (path.trimmed().isEmpty())
         return false;
@@ -181,6 +181,19 @@ bool writeExcelSheet(FileType fileType, const QString &path, const Dataset &data
     blueFont.setColorIndex(WorkbookFont::BlueColorIndex);
     WorkbookFormat *link = formatOf(WorkbookFormat::TextNumberFormat, book->findOrAddFont(blueFont));
 
+    // A cell holds at most so many characters: a longer text is cut there (not within a character
+    // of two units), and the write says how many were.
+    int cellsCut = 0;
+    auto fitted = [&cellsCut](const QString &value) {
+        if (value.size() <= Worksheet::MaxCellTextLength)
+            return value;
+        ++cellsCut;
+        int length = Worksheet::MaxCellTextLength;
+        if (value.at(length - 1).isHighSurrogate())
+            --length;
+        return value.left(length);
+    };
+
     const int columns = dataset.columnCount();
     if (options.writeHeader) {
         WorkbookFont boldFont = *plain;
@@ -188,7 +201,7 @@ bool writeExcelSheet(FileType fileType, const QString &path, const Dataset &data
         WorkbookFormat *header = formatOf(WorkbookFormat::TextNumberFormat, book->findOrAddFont(boldFont));
         const QStringList names = dataset.columnNames();
         for (int c = 0; c < columns; ++c)
-            sheet->writeText(row, c, names.at(c), header);
+            sheet->writeText(row, c, fitted(names.at(c)), header);
         ++row;
     }
 
@@ -226,7 +239,7 @@ bool writeExcelSheet(FileType fileType, const QString &path, const Dataset &data
                 break;
             }
             case ExcelCellFormat::General:
-                sheet->writeText(row, c, value);
+                sheet->writeText(row, c, fitted(value));
                 ok = true;
                 break;
             case ExcelCellFormat::Number: {
@@ -240,7 +253,7 @@ bool writeExcelSheet(FileType fileType, const QString &path, const Dataset &data
                 if (value.trimmed().startsWith(QLatin1Char('=')))
                     sheet->writeFormula(row, c, value);
                 else
-                    sheet->writeText(row, c, value);
+                    sheet->writeText(row, c, fitted(value));
                 ok = true;
                 break;
             case ExcelCellFormat::Time: {
@@ -252,7 +265,7 @@ bool writeExcelSheet(FileType fileType, const QString &path, const Dataset &data
                 break;
             }
             case ExcelCellFormat::Hyperlink:
-                sheet->writeText(row, c, value, link);
+                sheet->writeText(row, c, fitted(value), link);
                 sheet->addHyperlink(value, {row, row, c, c});
                 ok = true;
                 break;
@@ -260,9 +273,13 @@ bool writeExcelSheet(FileType fileType, const QString &path, const Dataset &data
                 break;
             }
             if (!ok)
-                sheet->writeText(row, c, value, text);
+                sheet->writeText(row, c, fitted(value), text);
         }
     }
+    if (cellsCut > 0 && warnings)
+        *warnings << QStringLiteral("%1 cell(s) hold more than the %2 characters an Excel cell holds: their text is "
+                                    "cut to %2")
+                         .arg(QString::number(cellsCut), QString::number(Worksheet::MaxCellTextLength));
 
     if (!book->save(path)) {
         setError(error, QStringLiteral("Unable to save to '%1'. If this file is already open, close it and click the "

@@ -50,6 +50,7 @@ bool OutputNode::writeExcelFile(const QString &path, const QString &sheet, const
     const WriteResult result = writeTable(table, path, type, options);
     const bool success = result.ok;
     if (success) {
+        addWarnings(result.warnings);
         if (!existed)
             addInfoLine(QStringLiteral("Created file '%1'").arg(path));
         else if (append)

@@ -95,6 +95,8 @@ private slots:
     void automaticFormatsListed();
     void automaticNumbersKeepTheirText_data();
     void automaticNumbersKeepTheirText();
+    void longTextsCutToACell_data() { automaticNumbersKeepTheirText_data(); }
+    void longTextsCutToACell();
     void xlsOutputReadsBack();
     void styleTemplate_data();
     void styleTemplate();
@@ -368,6 +370,37 @@ void TstOutputExcel::automaticNumbersKeepTheirText()
     QCOMPARE(QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts),
              (QStringList{"s:007", "n:0.5", "s:010.5", "n:123456789012345.0", "s:1234567890123456", "s:-0",
                           "n:100000.0", "s:12345678901234567890", "n:0.0", "n:-12.25", "n:1e+20"}));
+}
+
+// A text longer than a cell holds is cut to 32,767 characters, never within a character of two
+// units, in both formats; the write says once how many cells were cut.
+void TstOutputExcel::longTextsCutToACell()
+{
+    QFETCH(int, type);
+    QFETCH(QString, fileName);
+    const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QString split = QString(32766, 'c') + smile + "more";
+    OutputFixture f(table({"t"}, {{QString(40000, 'a')}, {QString(32767, 'b')}, {split}, {"short"}}), FileType(type),
+                    fileName, "Long");
+    f.run();
+    QCOMPARE(f.output->status(), NodeStatus::UpToDate);
+    QCOMPARE(f.output->warnings(),
+             QStringList{"2 cell(s) hold more than the 32767 characters an Excel cell holds: their text is cut to 32767"});
+    const QString path = f.path(fileName);
+    QCOMPARE(readColumn(FileType(type), path, "Long", 0),
+             (QStringList{"t", QString(32767, 'a'), QString(32767, 'b'), QString(32766, 'c'), "short"}));
+    const QString python = WorkbookTestUtil::pythonWith({FileType(type) == FileType::ExcelXls ? "xlrd" : "openpyxl"});
+    if (python.isEmpty())
+        QSKIP("python3-xlrd or python3-openpyxl is not installed");
+    const QString script = FileType(type) == FileType::ExcelXls
+        ? QStringLiteral("import sys,xlrd\ns=xlrd.open_workbook(sys.argv[1]).sheet_by_name('Long')\n"
+                         "print(' '.join(str(len(s.cell(r,0).value)) for r in range(1,s.nrows)))\n")
+        : QStringLiteral("import sys,openpyxl\ns=openpyxl.load_workbook(sys.argv[1])['Long']\n"
+                         "print(' '.join(str(len(c.value)) for (c,) in s.iter_rows(min_row=2)))\n");
+    QString error;
+    const QByteArray out = WorkbookTestUtil::runPython(python, script, {path}, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(out.trimmed(), QByteArray("32767 32767 32766 5"));
 }
 
 void TstOutputExcel::xlsOutputReadsBack()

@@ -62,7 +62,7 @@ void appendFlagsAndCharacters(Stream &s, const QString &t)
 // XLUnicodeString: 16-bit length, flags, characters.
 void appendUnicode16(Stream &s, const QString &text)
 {
-    const QString t = text.left(32767);
+    const QString t = text.left(Worksheet::MaxCellTextLength);
     s.u16(quint16(t.size()));
     appendFlagsAndCharacters(s, t);
 }
@@ -426,7 +426,7 @@ void XlsWriter::appendSharedStrings(Stream &s)
         current.clear();
     };
     for (const auto &entry : qAsConst(m_sstTexts)) {
-        const QString text = m_book->textAt(entry.first).left(32767);
+        const QString text = m_book->textAt(entry.first).left(Worksheet::MaxCellTextLength);
         const QByteArray &runs = entry.second;
         const bool wide = !fitsLatin1(text);
         // A string that would straddle records starts a record of its own: some readers lose
