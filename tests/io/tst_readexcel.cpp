@@ -1300,6 +1300,27 @@ private slots:
         QVERIFY2(none.counters.warnings.isEmpty(), qPrintable(none.counters.warnings.join('\n')));
     }
 
+    // A number cell whose value no double holds (past the largest, as other programs write the
+    // largest double) or that is no number at all reads as the text it holds, never empty; a cell
+    // of no value is empty.
+    void numbersPastTheRangeReadAsText_data() { addReaderRows(); }
+
+    void numbersPastTheRangeReadAsText()
+    {
+        const auto restore = readerOfRow();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("range.xlsx"));
+        const QByteArray sheet = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+                                 "<row r=\"1\"><c r=\"A1\"><v>1.797693134862316e+308</v></c><c r=\"B1\"><v>1.8e308</v></c>"
+                                 "<c r=\"C1\"><v> -2e999 </v></c><c r=\"D1\" t=\"n\"><v>twelve</v></c><c r=\"E1\"><v/></c>"
+                                 "<c r=\"F1\"><v>2.5</v></c></row></sheetData></worksheet>";
+        WorkbookTestUtil::writeSheetPackage(path, sheet);
+        const Read r = read(ExcelXlsxType, path, QString());
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(tableRows(r.data),
+                 (QList<QStringList>{{"1.797693134862316e+308", "1.8e308", "-2e999", "twelve", "", "2.5"}}));
+    }
+
     // A cell of the ISO date type holds a date, a date and time, or a time alone; any other text
     // reads empty with a warning.
     void isoDateCells_data() { addReaderRows(); }

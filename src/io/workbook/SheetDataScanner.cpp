@@ -614,8 +614,12 @@ bool SheetDataScanner::readCell(bool selfClosing)
         if (toDouble(value, &number)) {
             cell.kind = Worksheet::NumberCell;
             cell.number = number;
-        } else {
+        } else if (trimmed(value).empty()) {
             cell.kind = Worksheet::BlankCell;
+        } else {
+            // Not a number a double holds (past its range, say): the value as the cell holds it.
+            cell.kind = Worksheet::TextCell;
+            cell.text = m_book->internText(toQString(trimmed(value)));
         }
     }
     if (hasFormula) {

@@ -1047,10 +1047,17 @@ bool XlsxReader::readSheet(int index)
                     }
                 } else {
                     bool ok = false;
-                    cell.number = value.trimmed().toDouble(&ok);
+                    const QString number = value.trimmed();
+                    cell.number = number.toDouble(&ok);
                     cell.kind = ok ? Worksheet::NumberCell : Worksheet::BlankCell;
-                    if (!ok)
+                    if (!ok) {
                         cell.number = 0.0;
+                        // Not a number a double holds (past its range, say): the value as the cell holds it.
+                        if (!number.isEmpty()) {
+                            cell.kind = Worksheet::TextCell;
+                            cell.text = m_book->internText(number);
+                        }
+                    }
                 }
                 if (hasFormula) {
                     cell.hasFormula = 1;
