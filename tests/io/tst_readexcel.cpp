@@ -1655,6 +1655,28 @@ private slots:
             QVERIFY(warned > 0);
     }
 
+    // A book of no sheets, asked for its first, says so rather than naming a sheet of no name.
+    void bookOfNoSheets()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("none.xlsx"));
+        WorkbookTestUtil::writeSheetPackage(path, "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                                                  "<sheetData/></worksheet>");
+        QMap<QString, QByteArray> parts = WorkbookTestUtil::packageParts(path);
+        QByteArray &workbook = parts[QStringLiteral("xl/workbook.xml")];
+        const int from = workbook.indexOf("<sheets>");
+        const int to = workbook.indexOf("</sheets>") + 9;
+        QVERIFY(from > 0 && to > from);
+        workbook.replace(from, to - from, "<sheets/>");
+        QList<QPair<QByteArray, QByteArray>> entries;
+        for (auto it = parts.cbegin(); it != parts.cend(); ++it)
+            entries.append({it.key().toUtf8(), it.value()});
+        writePackage(path, entries);
+        const Read r = read(ExcelXlsxType, path, QString());
+        QVERIFY(!r.ok);
+        QCOMPARE(r.error, QString("The Excel workbook '%1' holds no sheets.").arg(path));
+    }
+
     // What a cut-short book says, word for word.
     void bookCutShortMessages()
     {
