@@ -811,6 +811,17 @@ private slots:
         missingSheet.process(false, false);
         QCOMPARE(missingSheet.status(), NodeStatus::Error);
         QCOMPARE(missingSheet.warnings(), QStringList{QStringLiteral("Sheet 'Nope' not found.")});
+
+        // A workbook refused says why, beside the message.
+        const QString old = m_dir.filePath(QStringLiteral("excel4.xls"));
+        QVERIFY(writeFile(old, QByteArray::fromHex("0904060000001000000000000a000000")));
+        InputNode excel4(int(FileType::ExcelXls), old, QString(), QString());
+        excel4.process(false, false);
+        QCOMPARE(excel4.status(), NodeStatus::Error);
+        QCOMPARE(excel4.warnings(),
+                 QStringList{QStringLiteral("Unable to load Excel workbook '%1' information.\nError: Cannot read the xls "
+                                            "workbook: files of Excel 4.0 and older are not read")
+                                 .arg(old)});
     }
 
     // A workbook of Excel 95 reads whole, with nothing to warn of; what a workbook cannot tell of
