@@ -170,6 +170,10 @@ bool ChartNode::writeChartFile(const QString &path, QString *error)
 {
     QString expanded = path;
     expandPathVariables(expanded);
+    // A path read from a document keeps its variables relative: it counts from the document's
+    // folder only where it is still relative once they are expanded.
+    if (path.contains(QLatin1Char('{')))
+        expanded = documentRelativePath(AppContext::current()->documentPath(), expanded);
     m_writtenPath = expanded;
     const QString shown = QDir::toNativeSeparators(QFileInfo(expanded).absoluteFilePath());
     const bool existed = QFileInfo::exists(expanded);

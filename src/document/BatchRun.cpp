@@ -318,6 +318,8 @@ const BatchRun::Tallies &BatchRun::run(const QList<Row> &rows, const Options &op
     if (!options.logPath.isEmpty()) {
         QString expanded = options.logPath;
         expandFileNameVariables(m_documentPath, expanded);
+        // Still relative once its variables are expanded, the log counts from the document's folder.
+        expanded = documentRelativePath(m_documentPath, expanded);
         logFile.setFileName(expanded);
         const QIODevice::OpenMode mode =
             QIODevice::WriteOnly | (options.appendToLog ? QIODevice::Append : QIODevice::Truncate);
@@ -402,6 +404,8 @@ void BatchRun::runRow(int row, const Row &cells, const QList<QStringList> &runCo
                     QString appendPath = path;
                     QString appendSheet = sheet;
                     output->expandPathVariables(appendPath, appendSheet);
+                    if (path.contains(QLatin1Char('{')))
+                        appendPath = documentRelativePath(m_documentPath, appendPath);
                     const QString absolute = QFileInfo(appendPath).absoluteFilePath();
                     if (m_options.clearAppend && !m_clearedAppendFiles.contains(absolute)) {
                         m_clearedAppendFiles.append(absolute);

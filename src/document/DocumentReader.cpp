@@ -793,6 +793,7 @@ private:
     void place(Node *node, const Element &e, bool legacyPosition);
     QString relocatedInputPath(const QString &path);
     QString relocatedOutputPath(const QString &path);
+    QString writtenFilePath(const QString &stored);
     bool isRelocating() const { return !m_storedPath.isEmpty() && m_storedPath != m_path; }
 
     GraphScene *m_scene;
@@ -996,13 +997,20 @@ QString ReadSession::documentRelative(const QString &path) const
     return resolveRelativePath(path, QFileInfo(m_path).absolutePath());
 }
 
+// The file an output or chart writes. A path with variables is left as it stands: it is made
+// absolute when it is written, once they are expanded, since a variable may give a whole folder.
+QString ReadSession::writtenFilePath(const QString &stored)
+{
+    const QString path = relocatedOutputPath(normalizeStoredPath(stored));
+    return path.contains(QLatin1Char('{')) ? path : documentRelative(path);
+}
+
 void ReadSession::readOutput(const Element &e)
 {
     const int id = itemId(e);
     if (id == -1)
         return;
-    const QString path =
-        documentRelative(relocatedOutputPath(normalizeStoredPath(stringAttribute(e, QStringLiteral("path")))));
+    const QString path = writtenFilePath(stringAttribute(e, QStringLiteral("path")));
     int fileType = intAttribute(e, QStringLiteral("file_type"), -1);
     if (fileType < 0 || fileType > 10)
         fileType = m_services.settings
@@ -1131,8 +1139,7 @@ void ReadSession::readChart(const Element &e)
             enumFromInt<NumberFormatLetter>(intAttribute(e, name("chart_%1_axis_label_format"), 0)),
             intAttribute(e, name("chart_%1_axis_label_precision"), 2));
     };
-    const QString path =
-        documentRelative(relocatedOutputPath(normalizeStoredPath(stringAttribute(e, QStringLiteral("path")))));
+    const QString path = writtenFilePath(stringAttribute(e, QStringLiteral("path")));
     auto *node = new ChartNode(
         id, stringAttribute(e, QStringLiteral("comment")),
         enumFromInt<ChartType>(intAttribute(e, QStringLiteral("chart_type"), 0)),

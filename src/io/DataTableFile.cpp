@@ -32,10 +32,5 @@ WriteResult writeDatasetToFile(const Dataset &dataset, const QString &path, File
     if (fileType == FileType::Json)
         options.bom = false;
     // Plain text is exported as delimited text with the suffix's delimiter.
-    WriteResult result =
-        writeTable(dataset, path, fileType == FileType::PlainText ? FileType::DelimitedText : fileType, options);
-    // Only the delimited writer's warning is the panels' to show.
-    if (fileType == FileType::Json)
-        result.warnings.clear();
-    return result;
+    return writeTable(dataset, path, fileType == FileType::PlainText ? FileType::DelimitedText : fileType, options);
 }

@@ -5,6 +5,7 @@
 #include "io/WriterBuffer.h"
 
 #include <QLocale>
+#include <QTextCodec>
 #include <QTextStream>
 
 #include <cmath>
@@ -14,6 +15,29 @@ namespace {
 bool isDigit(QChar c)
 {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// Whether a plain decimal number is one a double holds, neither too large (a reader takes infinity)
+// nor so small that it would be read as zero. Only numbers with an exponent or many digits can be.
+bool isFiniteNumber(QStringView plain)
+{
+    if (plain.size() < 300) {
+        bool exponent = false;
+        for (const QChar c : plain)
+            exponent = exponent || (c.unicode() | 0x20) == 'e';
+        if (!exponent)
+            return true;
+    }
+    bool ok = false;
+    QLocale::c().toDouble(plain.trimmed(), &ok);
+    return ok;
+}
+
+// The codecs a JSON file may be written in: UTF-8, UTF-16 and UTF-32.
+bool isJsonCodec(const QTextCodec *codec)
+{
+    const int mib = codec->mibEnum();
+    return mib == 106 || (mib >= 1013 && mib <= 1015) || (mib >= 1017 && mib <= 1019);
 }
 
 class JsonRowWriter
@@ -103,10 +127,16 @@ private:
             break;
         }
         case JsonValueType::Number:
-            if (isPlainNumberText(value))
-                text += value;
-            else
+            if (!isPlainNumberText(value)) {
                 issue(cell, e.column, JsonValueType::Number);
+            } else if (isFiniteNumber(value)) {
+                text += value;
+            } else {
+                // Beyond what a double holds: a reader would take infinity or zero for it.
+                text += QLatin1Char('"');
+                appendJsonEscaped(text, value.trimmed());
+                text += QLatin1Char('"');
+            }
             break;
         case JsonValueType::RawData:
             text += value;
@@ -232,10 +262,21 @@ bool parseJsonBool(QStringView text, bool *ok)
     return false;
 }
 
-void writeJson(QTextStream &stream, const Dataset &dataset, const WriteOptions &options, int *issueCount,
-               QStringList *issues)
+QString jsonCodecName(const QString &codecName)
 {
-    WriterBuffer out(stream, options.bom, options.codecName);
+    const QTextCodec *codec = QTextCodec::codecForName(codecName.toLatin1());
+    return codec && isJsonCodec(codec) ? codecName : QStringLiteral("UTF-8");
+}
+
+void writeJson(QTextStream &stream, const Dataset &dataset, const WriteOptions &options, int *issueCount,
+               QStringList *issues, QStringList *warnings)
+{
+    const QString codecName = jsonCodecName(options.codecName);
+    if (warnings && codecName != options.codecName)
+        warnings->append(QStringLiteral("JSON files are written in UTF-8, UTF-16 or UTF-32: this one is in UTF-8, "
+                                        "not in the encoding '%1'.")
+                             .arg(options.codecName));
+    WriterBuffer out(stream, options.bom, codecName);
     const QString eol = lineEndingText(options.lineEnding);
     const ColumnTree tree(dataset.columnNames());
     JsonRowWriter rowWriter(out, tree, options.jsonTypes, options.indentWidth, eol, issueCount, issues);

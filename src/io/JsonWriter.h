@@ -14,8 +14,13 @@ class QTextStream;
 // Writes the table as a JSON array of one object per row, with dotted column names nested, each
 // column by its type in options.jsonTypes. Values that do not fit their column's type are written as
 // null; each raises issueCount, and the first five are described in issues.
+// A Number column's value is written as a JSON number only where a double holds it, else as a string.
+// JSON is written in UTF-8, UTF-16 or UTF-32 as options.codecName names one of them, and in UTF-8
+// for any other codec, which warnings, when given, is told of.
 void writeJson(QTextStream &stream, const Dataset &dataset, const WriteOptions &options, int *issueCount,
-               QStringList *issues);
+               QStringList *issues, QStringList *warnings = nullptr);
+// The codec a JSON file is written in for the encoding named (UTF-8 for one JSON cannot have).
+QString jsonCodecName(const QString &codecName);
 
 // JSON string escaping, without the enclosing quotes. Control characters without a short form
 // are written as \u00XX so that the result stays valid JSON.

@@ -9,6 +9,7 @@
 #include "graph/NodeLinks.h"
 #include "graph/RunMode.h"
 #include "io/ExcelSheetWriter.h"
+#include "io/JsonWriter.h"
 #include "io/TableWriter.h"
 #include "io/TextWriters.h"
 #include "io/WriteAhead.h"
@@ -25,6 +26,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QTextCodec>
 #include <QTextStream>
 
 #include <utility>
@@ -709,6 +711,10 @@ bool OutputNode::writeFile(const QString &path, const QString &sheet, const Data
     QString expandedPath = path;
     QString expandedSheet = sheet;
     expandPathVariables(expandedPath, expandedSheet);
+    // A path read from a document keeps its variables relative: it counts from the document's
+    // folder only where it is still relative once they are expanded.
+    if (path.contains(QLatin1Char('{')))
+        expandedPath = documentRelativePath(documentPath(), expandedPath);
     m_writtenPath = expandedPath;
     m_writtenSheet = expandedSheet;
 
@@ -780,11 +786,12 @@ bool OutputNode::writeTextFile(const QString &path, const Dataset &table, const 
     if (!result.ok)
         return failure(result.error);
 
+    addWarnings(result.warnings);
     switch (outputFileType()) {
     case FileType::Json:
-        if (!result.warnings.isEmpty()) {
-            addWarnings(result.warnings);
-            const int more = result.jsonIssueCount - result.warnings.size();
+        if (!result.jsonIssues.isEmpty()) {
+            addWarnings(result.jsonIssues);
+            const int more = result.jsonIssueCount - result.jsonIssues.size();
             if (more > 0)
                 addWarning(QStringLiteral("+ %1 other JSON type %2")
                                .arg(QString::number(more), more == 1 ? QStringLiteral("issue")
@@ -803,9 +810,6 @@ bool OutputNode::writeTextFile(const QString &path, const Dataset &table, const 
     case FileType::Xml:
         for (const QString &name : table.columnNames())
             checkXmlTagName(name);
-        break;
-    case FileType::DelimitedText:
-        addWarnings(result.warnings);
         break;
     default:
         break;
@@ -883,7 +887,11 @@ WriteOptions OutputNode::writeOptions()
 
 bool OutputNode::shouldWriteBom(const QString &path) const
 {
-    if (!m_options.bom || !isUtfCodec(encoding()))
+    // JSON in UTF-16 or UTF-32 is known by its mark, whatever the option says.
+    const QTextCodec *codec = QTextCodec::codecForName(encoding().toLatin1());
+    const bool marked = outputFileType() == FileType::Json && codec && codec->mibEnum() != 106
+                        && jsonCodecName(encoding()) == encoding();
+    if (!(m_options.bom || marked) || !isUtfCodec(encoding()))
         return false;
     if (m_options.writeMode != WriteMode::Append)
         return true;

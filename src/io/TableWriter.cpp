@@ -17,32 +17,28 @@ void writeText(QTextStream &stream, const Dataset &dataset, FileType fileType, c
 {
     switch (fileType) {
     case FileType::Json:
-        writeJson(stream, dataset, options, &result.jsonIssueCount, &result.warnings);
+        writeJson(stream, dataset, options, &result.jsonIssueCount, &result.jsonIssues, &result.warnings);
         break;
     case FileType::Xml:
-        writeXml(stream, dataset, options);
+        writeXml(stream, dataset, options, &result.warnings);
         break;
     case FileType::VCard:
-        writeVCard(stream, dataset, options);
+        writeVCard(stream, dataset, options, &result.warnings);
         break;
     case FileType::Yaml:
-        writeYaml(stream, dataset, options);
+        writeYaml(stream, dataset, options, &result.warnings);
         break;
     case FileType::Html:
-        writeHtml(stream, dataset, options);
+        writeHtml(stream, dataset, options, &result.warnings);
         break;
     case FileType::Markdown:
-        writeMarkdown(stream, dataset, options);
+        writeMarkdown(stream, dataset, options, &result.warnings);
         break;
     case FileType::PlainText:
-        writePlainText(stream, dataset, options);
+        writePlainText(stream, dataset, options, &result.warnings);
         break;
-    default: {
-        QString warning;
-        writeDelimited(stream, dataset, options, &warning);
-        if (!warning.isEmpty())
-            result.warnings << warning;
-    }
+    default:
+        writeDelimited(stream, dataset, options, &result.warnings);
     }
 }
 

@@ -14,10 +14,12 @@ struct WriteResult
 {
     bool ok = false;
     QString error;
-    // The delimited writer's text about replaced characters, or the first JSON values that did not
-    // fit their type.
+    // What the writer tells of the file: replaced characters, characters the encoding lacks, values
+    // or names changed to fit the format.
     QStringList warnings;
-    // How many JSON values did not fit their type (warnings lists at most five).
+    // The first JSON values that did not fit their type, and how many did (jsonIssues lists at most
+    // five).
+    QStringList jsonIssues;
     int jsonIssueCount = 0;
 
     explicit operator bool() const { return ok; }

@@ -8,9 +8,13 @@
 
 #include "data/Dataset.h"
 #include "data/Parallel.h"
+#include "io/JsonWriter.h"
 #include "io/WriterBuffer.h"
+#include "io/XmlWriter.h"
 
+#include <QDate>
 #include <QTextCodec>
+#include <QTime>
 #include <QTextStream>
 
 #include <condition_variable>
@@ -31,37 +35,114 @@ const QLatin1String HtmlStyle(
     "table,td,th{border:1px solid black;text-align:left;vertical-align:top;border-spacing:0px;"
     "border-color:gray;font-family:Verdana,sans-serif;}th{background-color:#E0E0E0;}td,th{padding:5px;}");
 
-// The escaping of QString::toHtmlEscaped, appended in place to spare a copy per cell.
-void appendHtmlEscaped(QString &out, QStringView text)
+// The escaping of QString::toHtmlEscaped, appended in place to spare a copy per cell; the
+// characters that markup cannot hold (control characters) are left out. Gives whether any was.
+bool appendHtmlEscaped(QString &out, QStringView text)
 {
+    bool leftOut = false;
     for (const QChar c : text) {
         switch (c.unicode()) {
         case '&': out += QLatin1String("&amp;"); break;
         case '<': out += QLatin1String("&lt;"); break;
         case '>': out += QLatin1String("&gt;"); break;
         case '"': out += QLatin1String("&quot;"); break;
+        default:
+            if (isXmlCharacter(c))
+                out += c;
+            else
+                leftOut = true;
+        }
+    }
+    return leftOut;
+}
+
+// The same without escaping, for values that are markup themselves.
+bool appendHtmlRaw(QString &out, QStringView text)
+{
+    for (const QChar c : text) {
+        if (!isXmlCharacter(c))
+            return appendWithoutControls(out, text);
+    }
+    out += text;
+    return false;
+}
+
+// A line break ends a table row, so it is written as <br>; a "|" would end the cell early, so it is
+// written escaped, and a backslash before punctuation (or before what a line break or "|" becomes)
+// is doubled, which Markdown would otherwise read as an escape.
+bool isAsciiPunctuation(ushort u)
+{
+    return (u >= '!' && u <= '/') || (u >= ':' && u <= '@') || (u >= '[' && u <= '`') || (u >= '{' && u <= '~');
+}
+
+bool doublesBackslash(QStringView text, int i)
+{
+    if (i + 1 >= text.size())
+        return false;
+    const ushort next = text.at(i + 1).unicode();
+    return next == '\n' || next == '\r' || isAsciiPunctuation(next);
+}
+
+// Whether the text holds a character that Markdown writes otherwise: counted without a branch, so
+// that the plain text of most cells is looked at quickly.
+bool hasMarkdownSpecials(QStringView text)
+{
+    int specials = 0;
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        specials += int(u == '|') | int(u == '\n') | int(u == '\r') | int(u == '\\');
+    }
+    return specials != 0;
+}
+
+void appendMarkdownEscaped(QString &out, QStringView text)
+{
+    if (!hasMarkdownSpecials(text)) {
+        out += text;
+        return;
+    }
+    const int n = int(text.size());
+    for (int i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        switch (c.unicode()) {
+        case '|': out += QLatin1String("\\|"); break;
+        case '\n': out += QLatin1String("<br>"); break;
+        case '\r':
+            out += QLatin1String("<br>");
+            if (i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+            break;
+        case '\\':
+            out += doublesBackslash(text, i) ? QLatin1String("\\\\") : QLatin1String("\\");
+            break;
         default: out += c;
         }
     }
 }
 
-// A "|" would end the table cell early, so it is written escaped.
-void appendMarkdownEscaped(QString &out, QStringView text)
-{
-    for (const QChar c : text) {
-        if (c == QLatin1Char('|'))
-            out += QLatin1Char('\\');
-        out += c;
-    }
-}
-
+// The length of a value as appendMarkdownEscaped writes it, in UTF-16 units.
 int markdownLength(QStringView text)
 {
-    // Counted here: QStringView::count makes a QString of the text first.
-    int pipes = 0;
-    for (const QChar c : text)
-        pipes += c == QLatin1Char('|') ? 1 : 0;
-    return int(text.size()) + pipes;
+    if (!hasMarkdownSpecials(text))
+        return int(text.size());
+    const int n = int(text.size());
+    int length = n;
+    for (int i = 0; i < n; ++i) {
+        switch (text.at(i).unicode()) {
+        case '|': length += 1; break;
+        case '\n': length += 3; break;
+        case '\r':
+            length += 3;
+            if (i + 1 < n && text.at(i + 1) == QLatin1Char('\n')) {
+                ++i;
+                length -= 1;
+            }
+            break;
+        case '\\': length += doublesBackslash(text, i) ? 1 : 0; break;
+        default: break;
+        }
+    }
+    return length;
 }
 
 void appendIndent(WriterBuffer &out, int indentWidth, int level)
@@ -75,28 +156,230 @@ void appendLine(WriterBuffer &out, const QString &text, const QString &eol)
     out.append(eol);
 }
 
+// Characters a YAML reader refuses in a file (outside its printable set) or reads as a line break
+// (besides LF and CR: NEL, LS and PS): a value holding one is written in double quotes with the
+// character escaped, as are tab, LF and CR themselves.
+Q_ALWAYS_INLINE bool isYamlEscaped(ushort u)
+{
+    if (u >= 0x20 && u < 0x7F)
+        return false;
+    if (u < 0x80)
+        return true;
+    return u <= 0x9F || u == 0x2028 || u == 0x2029 || u == 0xFEFF || u == 0xFFFE || u == 0xFFFF;
+}
+
 // Escaping inside a YAML double-quoted scalar.
 void appendYamlDoubleQuoted(QString &out, QStringView text)
 {
+    static const char hex[] = "0123456789ABCDEF";
     out.reserve(out.size() + int(text.size()) + 2);
     out += QLatin1Char('"');
     for (const QChar c : text) {
-        switch (c.unicode()) {
+        const ushort u = c.unicode();
+        switch (u) {
         case '"': out += QLatin1String("\\\""); break;
         case '\\': out += QLatin1String("\\\\"); break;
         case '\n': out += QLatin1String("\\n"); break;
         case '\r': out += QLatin1String("\\r"); break;
-        default: out += c;
+        case '\t': out += QLatin1String("\\t"); break;
+        default:
+            if (!isYamlEscaped(u)) {
+                out += c;
+            } else if (u < 0x100) {
+                out += QLatin1String("\\x");
+                out += QLatin1Char(hex[u >> 4]);
+                out += QLatin1Char(hex[u & 0xF]);
+            } else {
+                out += QLatin1String("\\u");
+                for (int shift = 12; shift >= 0; shift -= 4)
+                    out += QLatin1Char(hex[(u >> shift) & 0xF]);
+            }
         }
     }
     out += QLatin1Char('"');
 }
 
-QString yamlDoubleQuoted(const QString &text)
+bool isAsciiDigit(QChar c)
 {
-    QString out;
-    appendYamlDoubleQuoted(out, text);
-    return out;
+    return c.unicode() >= '0' && c.unicode() <= '9';
+}
+
+// Reads n digits (at least one, at most n when exact is off) at i; false where there are none.
+bool readDigits(QStringView text, int &i, int n, bool exact, int *value)
+{
+    const int start = i;
+    int v = 0;
+    while (i < text.size() && i - start < n && isAsciiDigit(text.at(i)))
+        v = v * 10 + (text.at(i++).unicode() - '0');
+    if (value)
+        *value = v;
+    return exact ? i - start == n : i > start;
+}
+
+// Whether the text has the form YAML 1.1 readers take for a date or a date and time; valid
+// tells whether it is one (a reader refuses a file holding a date that does not exist).
+bool isYamlTimestampForm(QStringView t, bool *valid)
+{
+    int i = 0;
+    int year = 0, month = 0, day = 0;
+    if (!readDigits(t, i, 4, true, &year) || i >= t.size() || t.at(i++) != QLatin1Char('-'))
+        return false;
+    if (t.size() == 10) {
+        if (!readDigits(t, i, 2, true, &month) || i >= t.size() || t.at(i++) != QLatin1Char('-')
+            || !readDigits(t, i, 2, true, &day) || i != t.size())
+            return false;
+        *valid = QDate::isValid(year, month, day);
+        return true;
+    }
+    if (!readDigits(t, i, 2, false, &month) || i >= t.size() || t.at(i++) != QLatin1Char('-')
+        || !readDigits(t, i, 2, false, &day) || i >= t.size())
+        return false;
+    if (t.at(i) == QLatin1Char('T') || t.at(i) == QLatin1Char('t')) {
+        ++i;
+    } else {
+        const int spaces = i;
+        while (i < t.size() && (t.at(i) == QLatin1Char(' ') || t.at(i) == QLatin1Char('\t')))
+            ++i;
+        if (i == spaces)
+            return false;
+    }
+    int hour = 0, minute = 0, second = 0;
+    if (!readDigits(t, i, 2, false, &hour) || i >= t.size() || t.at(i++) != QLatin1Char(':')
+        || !readDigits(t, i, 2, true, &minute) || i >= t.size() || t.at(i++) != QLatin1Char(':')
+        || !readDigits(t, i, 2, true, &second))
+        return false;
+    if (i < t.size() && t.at(i) == QLatin1Char('.')) {
+        ++i;
+        while (i < t.size() && isAsciiDigit(t.at(i)))
+            ++i;
+    }
+    while (i < t.size() && (t.at(i) == QLatin1Char(' ') || t.at(i) == QLatin1Char('\t')))
+        ++i;
+    bool zoneValid = true;
+    if (i < t.size() && t.at(i) == QLatin1Char('Z')) {
+        ++i;
+    } else if (i < t.size() && (t.at(i) == QLatin1Char('+') || t.at(i) == QLatin1Char('-'))) {
+        ++i;
+        int zoneHours = 0, zoneMinutes = 0;
+        if (!readDigits(t, i, 2, false, &zoneHours))
+            return false;
+        if (i < t.size() && t.at(i) == QLatin1Char(':')) {
+            ++i;
+            if (!readDigits(t, i, 2, true, &zoneMinutes))
+                return false;
+        }
+        zoneValid = zoneHours < 24 && zoneMinutes < 60;
+    }
+    if (i != t.size())
+        return false;
+    *valid = QDate::isValid(year, month, day) && QTime::isValid(hour, minute, second) && zoneValid;
+    return true;
+}
+
+// Words that YAML 1.1 or 1.2 readers take for a null, a truth value, or something else than text
+// (a merge key, a value key), in any case.
+bool isYamlWord(QStringView t)
+{
+    if (t.size() > 5)
+        return false;
+    // Most values start otherwise: only the words of their first character are compared.
+    auto is = [t](const char *word) { return t.compare(QLatin1String(word), Qt::CaseInsensitive) == 0; };
+    const ushort first = t.at(0).unicode();
+    switch (first) {
+    case '~':
+    case '=':
+        return t.size() == 1;
+    case '<':
+        return is("<<");
+    default:
+        break;
+    }
+    switch (first | 0x20) {
+    case 'y': return t.size() == 1 || is("yes");
+    case 'n': return t.size() == 1 || is("no") || is("null");
+    case 't': return is("true");
+    case 'f': return is("false");
+    case 'o': return is("on") || is("off");
+    default: return false;
+    }
+}
+
+// Whether a text that needs no quotes for its characters is still read as something else than
+// itself: a first character that YAML reads as an indicator, a special word, or a form of a number
+// other than a plain decimal one (octal, hexadecimal, sexagesimal, with "_", infinity ...), or, for
+// a name, any number or date.
+bool yamlReadsOtherwise(QStringView t, bool name)
+{
+    const ushort first = t.at(0).unicode();
+    switch (first) {
+    case '-':
+    case '?':
+    case ':':
+        if (t.size() == 1 || t.at(1) == QLatin1Char(' '))
+            return true;
+        break;
+    case ',': case '[': case ']': case '{': case '}': case '#': case '&': case '*': case '!': case '|':
+    case '>': case '\'': case '"': case '%': case '@': case '`':
+        return true;
+    default:
+        break;
+    }
+    if (isYamlWord(t))
+        return true;
+    const bool numeric = (first >= '0' && first <= '9') || first == '+' || first == '-' || first == '.';
+    if (!numeric)
+        return false;
+    if (isPlainNumberText(t))
+        return name;
+    bool valid = false;
+    if (isAsciiDigit(t.at(0)) && isYamlTimestampForm(t, &valid))
+        return name || !valid;
+    // Every other form a reader takes for a number is one word.
+    for (const QChar c : t) {
+        if (c == QLatin1Char(' ') || c == QLatin1Char('\t'))
+            return false;
+    }
+    return true;
+}
+
+enum class YamlQuotes { None, Single, Double };
+
+// How a trimmed text is written as a YAML scalar so that a reader takes it back as the same text.
+// A value stays bare where a reader reads it so (and where it is a decimal number or a date, which
+// readers type); a name is always read back as text, so numbers and dates are quoted there too.
+YamlQuotes yamlQuotes(QStringView t, bool name)
+{
+    if (t.isEmpty())
+        return name ? YamlQuotes::Double : YamlQuotes::None;
+    bool apostrophe = false;
+    bool quote = false;
+    const int n = int(t.size());
+    const QChar *const chars = t.data();
+    for (int i = 0; i < n; ++i) {
+        const ushort u = chars[i].unicode();
+        // Letters, digits and most punctuation: nothing to look at.
+        if (u > '\'' && u < 0x7F && u != ':')
+            continue;
+        if (u >= 0x7F || u < 0x20) {
+            if (isYamlEscaped(u)
+                || (QChar::isSurrogate(u) && !(QChar::isHighSurrogate(u) && i + 1 < n && chars[i + 1].isLowSurrogate())))
+                return YamlQuotes::Double;
+            if (QChar::isHighSurrogate(u))
+                ++i;
+        } else if (u == '\'') {
+            apostrophe = true;
+        } else if (u == ':') {
+            quote = quote || i + 1 == n || chars[i + 1] == QLatin1Char(' ');
+        } else if (u == '#') {
+            quote = quote || (i > 0 && chars[i - 1] == QLatin1Char(' '));
+        }
+    }
+    if (name)
+        return quote || apostrophe || t.contains(QLatin1Char(':')) || t.contains(QLatin1Char('#'))
+                       || yamlReadsOtherwise(t, true)
+                   ? YamlQuotes::Double
+                   : YamlQuotes::None;
+    return apostrophe || quote || yamlReadsOtherwise(t, false) ? YamlQuotes::Single : YamlQuotes::None;
 }
 
 // True when the value goes out unchanged in every quoting mode but Always: it holds no double
@@ -768,24 +1051,17 @@ QStringList defaultColumnNames(const Dataset &dataset)
     return names;
 }
 
-// Appends a cell as a YAML scalar: trimmed, in double quotes when it spans lines, in single quotes
-// (doubled inside) when it holds one.
-static void appendYamlValue(QString &out, QStringView text)
+// Appends a cell as a YAML scalar, trimmed: in double quotes when it spans lines or holds a character
+// that only an escape can give, in apostrophes (doubled inside) when it holds one or would be read
+// as something else than itself, else bare.
+static void appendYamlScalar(QString &out, QStringView text, bool name)
 {
     const QStringView value = text.trimmed();
-    bool lineBreak = false;
-    bool apostrophe = false;
-    for (const QChar c : value) {
-        const ushort u = c.unicode();
-        if (u == '\n' || u == '\r') {
-            lineBreak = true;
-            break;
-        }
-        apostrophe = apostrophe || u == '\'';
-    }
-    if (lineBreak) {
+    switch (yamlQuotes(value, name)) {
+    case YamlQuotes::Double:
         appendYamlDoubleQuoted(out, value);
-    } else if (apostrophe) {
+        break;
+    case YamlQuotes::Single:
         out += QLatin1Char('\'');
         for (const QChar c : value) {
             if (c == QLatin1Char('\''))
@@ -793,9 +1069,16 @@ static void appendYamlValue(QString &out, QStringView text)
             out += c;
         }
         out += QLatin1Char('\'');
-    } else {
+        break;
+    case YamlQuotes::None:
         out += value;
+        break;
     }
+}
+
+static void appendYamlValue(QString &out, QStringView text)
+{
+    appendYamlScalar(out, text, false);
 }
 
 QString yamlValue(const QString &text)
@@ -810,7 +1093,30 @@ bool isUtfCodec(const QString &codecName)
     return codecName.contains(QLatin1String("utf"), Qt::CaseInsensitive);
 }
 
-void writeDelimited(QTextStream &stream, const Dataset &dataset, const WriteOptions &options, QString *warning)
+namespace {
+
+// The writer's warning about characters the encoding lacks, when there were any.
+void addEncodingWarning(const WriterBuffer &out, QStringList *warnings)
+{
+    const QString warning = out.encodingWarning();
+    if (warnings && !warning.isEmpty())
+        warnings->append(warning);
+}
+
+// "'a', 'b'" for the names of the columns flagged.
+QStringList flaggedNames(const QStringList &names, const QVector<bool> &flags)
+{
+    QStringList flagged;
+    for (int c = 0; c < flags.size() && c < names.size(); ++c) {
+        if (flags.at(c))
+            flagged << names.at(c);
+    }
+    return flagged;
+}
+
+} // namespace
+
+void writeDelimited(QTextStream &stream, const Dataset &dataset, const WriteOptions &options, QStringList *warnings)
 {
     WriterBuffer out(stream, options.bom, options.codecName);
     const QChar d = delimiterChar(options.delimiter, options.customDelimiter);
@@ -820,8 +1126,8 @@ void writeDelimited(QTextStream &stream, const Dataset &dataset, const WriteOpti
         writeDelimitedUtf8(out, dataset, Utf8RowFormat{d, eol, options.quoting}, options.writeHeader, &replaced,
                            options.progress);
         out.finish();
-        if (replaced > 0 && warning)
-            *warning = replacedCharactersWarning(replaced, d);
+        if (replaced > 0 && warnings)
+            warnings->append(replacedCharactersWarning(replaced, d));
         return;
     }
     auto appendRow = [&](RowView values) {
@@ -864,20 +1170,22 @@ void writeDelimited(QTextStream &stream, const Dataset &dataset, const WriteOpti
     }
     forEachRow(dataset, options.progress, appendRow);
     out.finish();
-    if (replaced > 0 && warning)
-        *warning = replacedCharactersWarning(replaced, d);
+    if (replaced > 0 && warnings)
+        warnings->append(replacedCharactersWarning(replaced, d));
+    addEncodingWarning(out, warnings);
 }
 
-void writeHtml(QTextStream &stream, const Dataset &dataset, const WriteOptions &options)
+void writeHtml(QTextStream &stream, const Dataset &dataset, const WriteOptions &options, QStringList *warnings)
 {
     WriterBuffer out(stream, options.bom, options.codecName);
+    out.setCharacterReferences(true);
     const QString eol = lineEndingText(options.lineEnding);
     auto line = [&](int level, const QString &text) {
         appendIndent(out, options.indentWidth, level);
         appendLine(out, text, eol);
     };
     if (!options.comment.isEmpty())
-        line(0, QLatin1String("<!--") + options.comment.toHtmlEscaped() + QLatin1String("-->"));
+        line(0, markupComment(options.comment, true));
     line(0, QStringLiteral("<!DOCTYPE html>"));
     line(0, QStringLiteral("<html>"));
     line(1, QStringLiteral("<head>"));
@@ -888,17 +1196,21 @@ void writeHtml(QTextStream &stream, const Dataset &dataset, const WriteOptions &
     line(1, QStringLiteral("<body>"));
     line(2, QStringLiteral("<table>"));
     line(3, QStringLiteral("<tbody>"));
+    // The columns whose names or values held characters left out.
+    QVector<bool> leftOut(dataset.columnCount(), false);
     auto cells = [&](RowView values, QLatin1String open, QLatin1String close) {
         line(4, QStringLiteral("<tr>"));
+        int c = 0;
         for (CellView value : values) {
             appendIndent(out, options.indentWidth, 5);
             out.append(open);
-            if (options.htmlEncode)
-                appendHtmlEscaped(out.text(), value.chars());
-            else
-                out.append(value.chars());
+            const bool left = options.htmlEncode ? appendHtmlEscaped(out.text(), value.chars())
+                                                 : appendHtmlRaw(out.text(), value.chars());
+            if (left && c < leftOut.size())
+                leftOut[c] = true;
             out.append(close);
             out.append(eol);
+            ++c;
         }
         line(4, QStringLiteral("</tr>"));
         out.flushIfFull();
@@ -915,9 +1227,12 @@ void writeHtml(QTextStream &stream, const Dataset &dataset, const WriteOptions &
     line(1, QStringLiteral("</body>"));
     line(0, QStringLiteral("</html>"));
     out.finish();
+    const QStringList left = flaggedNames(dataset.columnNames(), leftOut);
+    if (warnings && !left.isEmpty())
+        warnings->append(leftOutWarning(QStringLiteral("HTML"), left));
 }
 
-void writeMarkdown(QTextStream &stream, const Dataset &dataset, const WriteOptions &options)
+void writeMarkdown(QTextStream &stream, const Dataset &dataset, const WriteOptions &options, QStringList *warnings)
 {
     WriterBuffer out(stream, options.bom, options.codecName);
     const QString eol = lineEndingText(options.lineEnding);
@@ -947,7 +1262,7 @@ void writeMarkdown(QTextStream &stream, const Dataset &dataset, const WriteOptio
     };
 
     if (!options.comment.isEmpty()) {
-        appendLine(out, QLatin1String("<!--") + options.comment.toHtmlEscaped() + QLatin1String("-->"), eol);
+        appendLine(out, markupComment(options.comment, true), eol);
         out.append(eol);
     }
     if (options.writeHeader) {
@@ -962,9 +1277,10 @@ void writeMarkdown(QTextStream &stream, const Dataset &dataset, const WriteOptio
     }
     forEachRow(dataset, options.progress, appendRow);
     out.finish();
+    addEncodingWarning(out, warnings);
 }
 
-void writePlainText(QTextStream &stream, const Dataset &dataset, const WriteOptions &options)
+void writePlainText(QTextStream &stream, const Dataset &dataset, const WriteOptions &options, QStringList *warnings)
 {
     WriterBuffer out(stream, options.bom, options.codecName);
     const QString eol = lineEndingText(options.lineEnding);
@@ -980,20 +1296,89 @@ void writePlainText(QTextStream &stream, const Dataset &dataset, const WriteOpti
     }
     forEachRow(dataset, options.progress, appendRow);
     out.finish();
+    addEncodingWarning(out, warnings);
 }
 
-void writeYaml(QTextStream &stream, const Dataset &dataset, const WriteOptions &options)
+namespace {
+
+// A comment as YAML comment lines: one "#" line for each of its lines, without the characters a
+// YAML reader refuses.
+void appendYamlComment(WriterBuffer &out, const QString &comment, const QString &eol)
+{
+    QString line = QStringLiteral("#");
+    const int n = comment.size();
+    for (int i = 0; i < n; ++i) {
+        const ushort u = comment.at(i).unicode();
+        const bool lineBreak = u == '\n' || u == '\r' || u == 0x85 || u == 0x2028 || u == 0x2029;
+        if (lineBreak) {
+            if (u == '\r' && i + 1 < n && comment.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+            appendLine(out, line, eol);
+            line = QStringLiteral("#");
+        } else if (u == '\t' || !isYamlEscaped(u)) {
+            line += comment.at(i);
+        }
+    }
+    appendLine(out, line, eol);
+}
+
+// A column name as a property name: ASCII letters, digits and hyphens, every other character a
+// hyphen; the names that frame a card are made extension names, so that no column ends its card.
+QString vCardPropertyName(const QString &name)
+{
+    QString property = name;
+    for (QChar &c : property) {
+        const ushort u = c.unicode();
+        if (!((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '-'))
+            c = QLatin1Char('-');
+    }
+    if (property.isEmpty())
+        property = QStringLiteral("-");
+    for (const char *framing : {"BEGIN", "END", "VERSION"}) {
+        if (property.compare(QLatin1String(framing), Qt::CaseInsensitive) == 0)
+            property.prepend(QLatin1String("X-"));
+    }
+    return property;
+}
+
+// A value escaped as vCard text: backslash, comma and semicolon escaped, each line break "\n".
+void appendVCardValue(QString &out, QStringView value)
+{
+    const int n = int(value.size());
+    for (int i = 0; i < n; ++i) {
+        const QChar ch = value.at(i);
+        switch (ch.unicode()) {
+        case '\\': out += QLatin1String("\\\\"); break;
+        case ',': out += QLatin1String("\\,"); break;
+        case ';': out += QLatin1String("\\;"); break;
+        case '\r':
+            if (i + 1 < n && value.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+            out += QLatin1String("\\n");
+            break;
+        case '\n': out += QLatin1String("\\n"); break;
+        default: out += ch;
+        }
+    }
+}
+
+} // namespace
+
+void writeYaml(QTextStream &stream, const Dataset &dataset, const WriteOptions &options, QStringList *warnings)
 {
     WriterBuffer out(stream, options.bom, options.codecName);
     const QString eol = lineEndingText(options.lineEnding);
+    // Quoted as they will be written: a character the encoding lacks becomes a "?", which YAML
+    // may read as an indicator.
+    QString scratch;
     QStringList names = defaultColumnNames(dataset);
     for (QString &name : names) {
-        if (name.contains(QLatin1Char(':')))
-            name = yamlDoubleQuoted(name);
-        name += QLatin1String(": ");
+        QString key;
+        appendYamlScalar(key, out.asEncoded(name, scratch), true);
+        name = key + QLatin1String(": ");
     }
     if (!options.comment.isEmpty())
-        appendLine(out, QLatin1Char('#') + options.comment, eol);
+        appendYamlComment(out, options.comment, eol);
     appendLine(out, QStringLiteral("---"), eol);
     const int columns = dataset.columnCount();
     forEachRow(dataset, options.progress, [&](RowView values) {
@@ -1002,19 +1387,27 @@ void writeYaml(QTextStream &stream, const Dataset &dataset, const WriteOptions &
             out.appendSpaces(options.indentWidth);
             out.append(names.at(c));
             const CellView value = values.at(c);
-            appendYamlValue(out.text(), value.chars());
+            appendYamlValue(out.text(), out.asEncoded(value.chars(), scratch));
             out.append(eol);
         }
         out.flushIfFull();
     });
     out.finish();
+    addEncodingWarning(out, warnings);
 }
 
-void writeVCard(QTextStream &stream, const Dataset &dataset, const WriteOptions &options)
+void writeVCard(QTextStream &stream, const Dataset &dataset, const WriteOptions &options, QStringList *warnings)
 {
     WriterBuffer out(stream, options.bom, options.codecName);
     const QString eol = lineEndingText(options.lineEnding);
-    const QStringList names = defaultColumnNames(dataset);
+    const QStringList columnNames = defaultColumnNames(dataset);
+    QStringList names;
+    QStringList changed;
+    for (const QString &name : columnNames) {
+        names << vCardPropertyName(name);
+        if (names.last() != name)
+            changed << QStringLiteral("'%1' as '%2'").arg(name, names.last());
+    }
     const int columns = dataset.columnCount();
     forEachRow(dataset, options.progress, [&](RowView values) {
         appendLine(out, QStringLiteral("BEGIN:VCARD"), eol);
@@ -1022,20 +1415,17 @@ void writeVCard(QTextStream &stream, const Dataset &dataset, const WriteOptions 
         for (int c = 0; c < columns && c < values.size(); ++c) {
             out.append(names.at(c));
             out.append(QLatin1Char(':'));
-            // A CR left in a value would end the property line early, so it goes like LF.
             const CellView value = values.at(c);
-            for (const QChar ch : value.chars().trimmed()) {
-                if (ch == QLatin1Char('\n') || ch == QLatin1Char('\r'))
-                    out.append(QLatin1Char(' '));
-                else if (ch == QLatin1Char(':'))
-                    out.append(QLatin1String("\\:"));
-                else
-                    out.append(ch);
-            }
+            appendVCardValue(out.text(), value.chars().trimmed());
             out.append(eol);
         }
         appendLine(out, QStringLiteral("END:VCARD"), eol);
         out.flushIfFull();
     });
     out.finish();
+    if (warnings && !changed.isEmpty())
+        warnings->append(QStringLiteral("vCard property names are made of letters, digits and hyphens: column(s) "
+                                        "written with other names: %1.")
+                             .arg(changed.join(QLatin1String(", "))));
+    addEncodingWarning(out, warnings);
 }

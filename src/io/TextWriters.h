@@ -19,20 +19,30 @@ class QTextStream;
 // codec (an unknown codec name leaves it alone), asks for a byte-order mark when bom is set (only
 // Unicode codecs write one), ends every line, the last one too, with the chosen line end and
 // flushes the stream. The caller opens the file and judges the outcome of the write.
-// warning, when given, receives the text about replaced characters (quoting Never), else stays.
+// warnings, when given, receives what the reader of the file should know, once per write: values
+// whose characters were replaced (delimited text, quoting Never), characters the encoding lacks
+// (written as "?"; HTML writes them as character references), characters HTML cannot hold, left
+// out, and column names changed into vCard property names.
 void writeDelimited(QTextStream &stream, const Dataset &dataset, const WriteOptions &options,
-                    QString *warning = nullptr);
-void writeHtml(QTextStream &stream, const Dataset &dataset, const WriteOptions &options);
-void writeMarkdown(QTextStream &stream, const Dataset &dataset, const WriteOptions &options);
-void writePlainText(QTextStream &stream, const Dataset &dataset, const WriteOptions &options);
-void writeYaml(QTextStream &stream, const Dataset &dataset, const WriteOptions &options);
-void writeVCard(QTextStream &stream, const Dataset &dataset, const WriteOptions &options);
+                    QStringList *warnings = nullptr);
+void writeHtml(QTextStream &stream, const Dataset &dataset, const WriteOptions &options,
+               QStringList *warnings = nullptr);
+void writeMarkdown(QTextStream &stream, const Dataset &dataset, const WriteOptions &options,
+                   QStringList *warnings = nullptr);
+void writePlainText(QTextStream &stream, const Dataset &dataset, const WriteOptions &options,
+                    QStringList *warnings = nullptr);
+void writeYaml(QTextStream &stream, const Dataset &dataset, const WriteOptions &options,
+               QStringList *warnings = nullptr);
+void writeVCard(QTextStream &stream, const Dataset &dataset, const WriteOptions &options,
+                QStringList *warnings = nullptr);
 
 // The same with the quoting as its stored integer (0 as needed, 1 always, 2 never).
 QString formatDelimitedRow(const QStringList &values, QChar delimiterCharacter, int quoting,
                            int *replacedCount = nullptr);
 // Column names, with "value1", "value2" ... for a dataset without header.
 QStringList defaultColumnNames(const Dataset &dataset);
+// A cell as a YAML value: trimmed, and quoted where a YAML reader would not read it back as the
+// same text (a decimal number or a date stays bare, so that readers type it).
 QString yamlValue(const QString &text);
 bool isUtfCodec(const QString &codecName);
 

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QIODevice>
 #include <QSaveFile>
+#include <QSysInfo>
 #include <QTextCodec>
 #include <QTextStream>
 
@@ -77,6 +78,24 @@ class ErrorText : public QIODevice
 public:
     static void set(QIODevice &device, const QString &text) { (device.*(&ErrorText::setErrorString))(text); }
 };
+
+// Codecs that encode every character.
+bool isUnicodeCodec(const QTextCodec *codec)
+{
+    switch (codec->mibEnum()) {
+    case 106: // UTF-8
+    case 1013: // UTF-16BE
+    case 1014: // UTF-16LE
+    case 1015: // UTF-16
+    case 1017: // UTF-32
+    case 1018: // UTF-32BE
+    case 1019: // UTF-32LE
+    case 114: // GB18030
+        return true;
+    default:
+        return false;
+    }
+}
 
 } // namespace
 
@@ -173,6 +192,22 @@ WriterBuffer::WriterBuffer(QTextStream &stream, bool bom, const QString &codecNa
             writeToDevice("\xEF\xBB\xBF", 3);
         return;
     }
+    if (m_stream.device() && m_stream.codec()) {
+        m_stream.flush();
+        m_device = m_stream.device();
+        m_codec = m_stream.codec();
+        if (m_replaced)
+            m_syncedHandle = m_replaced->handle();
+        // A Unicode codec writes its byte-order mark with its first piece, unless told not to.
+        m_state = std::make_unique<QTextCodec::ConverterState>(bom ? QTextCodec::DefaultConversion
+                                                                   : QTextCodec::IgnoreHeader);
+        m_checkEncodable = !isUnicodeCodec(m_codec);
+        const int mib = m_codec->mibEnum();
+        m_utf32 = mib == 1017 || mib == 1018 || mib == 1019;
+        m_utf32BigEndian = mib == 1018 || (mib == 1017 && QSysInfo::ByteOrder == QSysInfo::BigEndian);
+        m_utf32Mark = bom;
+        return;
+    }
     m_stream.setGenerateByteOrderMark(bom);
 }
 
@@ -194,13 +229,130 @@ void WriterBuffer::flush()
     if (m_text.isEmpty())
         return;
     m_durable = false;
-    if (m_device) {
+    if (m_codec) {
+        QString replaced;
+        const bool changed = m_checkEncodable && replaceLacking(m_text, replaced, m_references);
+        const QString &text = changed ? replaced : m_text;
+        const QByteArray bytes = m_utf32 ? encodeUtf32(text) : m_codec->fromUnicode(text.constData(), text.size(), m_state.get());
+        writeToDevice(bytes.constData(), bytes.size());
+    } else if (m_device) {
         const QByteArray bytes = m_text.toUtf8();
         writeToDevice(bytes.constData(), bytes.size());
-    }
-    else
+    } else {
         m_stream << m_text;
+    }
     m_text.resize(0); // keeps the capacity for the next piece
+}
+
+bool WriterBuffer::canEncode(const QChar *c, int units)
+{
+    if (units == 1) {
+        if (m_encodable.isEmpty())
+            m_encodable = QByteArray(0x10000, '\0');
+        char &known = m_encodable.data()[c->unicode()];
+        if (known == 0)
+            known = m_codec->canEncode(*c) ? 1 : 2;
+        return known == 1;
+    }
+    const uint code = QChar::surrogateToUcs4(c[0], c[1]);
+    auto found = m_encodableBeyond.constFind(code);
+    if (found == m_encodableBeyond.constEnd())
+        found = m_encodableBeyond.insert(code, m_codec->canEncode(QStringView(c, 2)));
+    return found.value();
+}
+
+namespace {
+
+// The UTF-16 units of the character at p: 2 for a pair of surrogates, else 1 (half a pair alone is
+// no character, and every codec writes it as "?").
+int unitsAt(const QChar *p, const QChar *end)
+{
+    return p->isHighSurrogate() && p + 1 != end && p[1].isLowSurrogate() ? 2 : 1;
+}
+
+} // namespace
+
+bool WriterBuffer::replaceLacking(QStringView text, QString &replaced, bool references)
+{
+    const QChar *const begin = text.data();
+    const QChar *const end = begin + text.size();
+    auto lacked = [&](const QChar *p, int units) {
+        return p->unicode() >= 0x80 && (units == 2 || !p->isSurrogate()) && !canEncode(p, units);
+    };
+    // Most text holds no character the codec lacks: it is looked at once, and left as it is.
+    const QChar *p = begin;
+    int units = 1;
+    for (; p != end; p += units) {
+        units = p->unicode() < 0x80 ? 1 : unitsAt(p, end);
+        if (lacked(p, units))
+            break;
+    }
+    if (p == end)
+        return false;
+    replaced.clear();
+    replaced.reserve(int(text.size()) + 64);
+    replaced.append(begin, int(p - begin));
+    for (; p != end; p += units) {
+        units = p->unicode() < 0x80 ? 1 : unitsAt(p, end);
+        if (!lacked(p, units)) {
+            replaced.append(p, units);
+        } else if (references) {
+            const uint code = units == 2 ? QChar::surrogateToUcs4(p[0], p[1]) : p->unicode();
+            replaced += QLatin1String("&#x");
+            replaced += QString::number(code, 16).toUpper();
+            replaced += QLatin1Char(';');
+        } else {
+            // One "?" for a character, whichever codec.
+            replaced += QLatin1Char('?');
+            ++m_replacedCharacters;
+        }
+    }
+    return true;
+}
+
+QStringView WriterBuffer::asEncoded(QStringView text, QString &scratch)
+{
+    if (!m_checkEncodable || !replaceLacking(text, scratch, false))
+        return text;
+    return scratch;
+}
+
+// Qt's UTF-32 codec leaves four bytes of whatever the memory held at the end of its output for
+// every pair of surrogates it meets: UTF-32 is encoded here (the byte-order mark first, when asked
+// for; half a pair as U+FFFD, as the codec writes it).
+QByteArray WriterBuffer::encodeUtf32(const QString &text)
+{
+    QByteArray bytes;
+    bytes.reserve((text.size() + 1) * 4);
+    auto put = [&](uint code) {
+        const char b[4] = {char(code >> 24), char((code >> 16) & 0xFF), char((code >> 8) & 0xFF), char(code & 0xFF)};
+        if (m_utf32BigEndian)
+            bytes.append(b, 4);
+        else
+            bytes.append(b[3]).append(b[2]).append(b[1]).append(b[0]);
+    };
+    if (m_utf32Mark) {
+        put(0xFEFF);
+        m_utf32Mark = false;
+    }
+    const QChar *const end = text.constData() + text.size();
+    for (const QChar *p = text.constData(); p != end; ++p) {
+        if (p->isHighSurrogate() && p + 1 != end && p[1].isLowSurrogate()) {
+            put(QChar::surrogateToUcs4(p[0], p[1]));
+            ++p;
+        } else {
+            put(p->isSurrogate() ? 0xFFFD : p->unicode());
+        }
+    }
+    return bytes;
+}
+
+QString WriterBuffer::encodingWarning() const
+{
+    if (m_replacedCharacters == 0 || !m_codec)
+        return QString();
+    return QStringLiteral("%1 character(s) that the encoding '%2' cannot hold were written as '?'.")
+        .arg(QString::number(m_replacedCharacters), QString::fromLatin1(m_codec->name()));
 }
 
 void WriterBuffer::writeBytes(const char *data, qint64 size)

@@ -5,8 +5,10 @@
 #include "data/TableAccess.h"
 #include "io/WriteProgress.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QTextCodec>
 
 #include <memory>
 
@@ -16,6 +18,9 @@ class QTextStream;
 
 // Collects the text of many rows and hands it to the stream in large pieces, so that the
 // stream encodes in bulk instead of once per value. Every writer goes through one.
+//
+// A character that the codec cannot encode is written as "?" and counted (encodingWarning tells
+// of them), or, for markup that knows character references, written as one ("&#x20AC;").
 class WriterBuffer
 {
 public:
@@ -44,8 +49,18 @@ public:
     // The device that UTF-8 goes to directly (the byte-order mark already written), or null when the
     // text goes through the stream. writeBytes hands already encoded text to it, after any text
     // collected so far; a failed write shows in the stream's status at finish.
-    QIODevice *directDevice() const { return m_device; }
+    QIODevice *directDevice() const { return m_codec ? nullptr : m_device; }
     void writeBytes(const char *data, qint64 size);
+
+    // Characters the codec lacks are written as character references from now on (XML, HTML).
+    void setCharacterReferences(bool on) { m_references = on; }
+    // The text as it will be written where the codec lacks some of its characters: each of them a
+    // "?" (counted here, and left alone when it is handed on). For writers whose format gives a
+    // "?" a meaning of its own. The view is of text or of scratch.
+    QStringView asEncoded(QStringView text, QString &scratch);
+    // The warning about the characters the codec lacks that were written as "?" (after finish,
+    // all of them), empty when there were none.
+    QString encodingWarning() const;
 
     // A file replaced whole (written directly) is sent to the disk in steps of this many bytes
     // while it is written (tests set a smaller step). After every step that reached the disk, what
@@ -73,6 +88,12 @@ public:
 private:
     class Syncs;
     void flush();
+    // Whether the codec can encode the character (a pair of surrogates: the one it makes).
+    bool canEncode(const QChar *c, int units);
+    // Where the text holds characters the codec lacks, gives true and the text with each of them
+    // replaced by a character reference, or by "?" (counted).
+    bool replaceLacking(QStringView text, QString &replaced, bool references);
+    QByteArray encodeUtf32(const QString &text);
     void writeToDevice(const char *data, qint64 size);
     // A failed sync of the file, where the data may not have reached the disk.
     void syncFailed(int error);
@@ -87,6 +108,20 @@ private:
     QIODevice *m_device = nullptr;
     bool m_failed = false;
     QString m_text;
+    // Codecs other than UTF-8 onto a device are encoded here too, their state kept from piece to
+    // piece; m_codec is null where the text goes through the stream. Characters beyond ASCII are
+    // checked (a codec of all Unicode needs no check) against what the codec was found to encode,
+    // by character: 0 not asked yet, 1 encoded, 2 not.
+    QTextCodec *m_codec = nullptr;
+    std::unique_ptr<QTextCodec::ConverterState> m_state;
+    bool m_checkEncodable = false;
+    bool m_utf32 = false;
+    bool m_utf32BigEndian = false;
+    bool m_utf32Mark = false;
+    bool m_references = false;
+    qint64 m_replacedCharacters = 0;
+    QByteArray m_encodable;
+    QHash<uint, bool> m_encodableBeyond;
     // A file replaced whole is forced to the disk before it takes the old one's place: what was
     // written is sent to the disk while the rest is made, so that the wait at the end is short.
     // The file's descriptor (-1: none, or not such a file), how far it is sent on its way, how

@@ -13,15 +13,15 @@
 
 #include <algorithm>
 
-namespace {
-
-bool isXmlChar(QChar c)
+bool isXmlCharacter(QChar c)
 {
     const ushort u = c.unicode();
     if (u < 0x20)
         return u == 0x9 || u == 0xA || u == 0xD;
     return u != 0xFFFE && u != 0xFFFF;
 }
+
+namespace {
 
 QVector<QStringRef> splitKeepEmpty(const QString &text)
 {
@@ -57,6 +57,9 @@ public:
         }
     }
 
+    // The columns whose values held characters XML cannot hold, left out.
+    const QVector<bool> &leftOut() const { return m_leftOut; }
+
     void writeRow(RowView values, const QVector<char> &flags, const QString &rowName, int depth)
     {
         m_values = values;
@@ -68,6 +71,15 @@ private:
     CellView valueOf(const ColumnTree::Entry &e) const
     {
         return (e.valueColumn >= 0 && e.valueColumn < m_values.size()) ? m_values.at(e.valueColumn) : CellView();
+    }
+
+    void noteLeftOut(bool left, const ColumnTree::Entry &e)
+    {
+        if (!left || e.valueColumn < 0)
+            return;
+        if (m_leftOut.size() <= e.valueColumn)
+            m_leftOut.resize(e.valueColumn + 1);
+        m_leftOut[e.valueColumn] = true;
     }
 
     bool hasChildren(int i) const { return m_flags->at(i) & ColumnTree::HasChildren; }
@@ -96,7 +108,8 @@ private:
                 continue;
             }
             const CellView cell = valueOf(m_tree.entry(child));
-            QString value = xmlEscaped(cell.chars());
+            QString value;
+            noteLeftOut(appendXmlAttributeEscaped(value, cell.chars()), m_tree.entry(child));
             const QString &attributeName = m_attributeNames.at(child);
             if (value.isEmpty() || attributeName.isEmpty())
                 continue;
@@ -109,7 +122,12 @@ private:
             }
         }
         const CellView own = valueOf(e);
-        const QString ownValue = xmlEscaped(own.chars());
+        // The own value is an attribute beside elements, else the element's text.
+        QString ownValue;
+        if (hasElements)
+            noteLeftOut(appendXmlAttributeEscaped(ownValue, own.chars()), e);
+        else
+            noteLeftOut(appendXmlEscaped(ownValue, own.chars()), e);
         if (hasElements && !ownValue.isEmpty()) {
             QString valueName = QStringLiteral("value");
             while (placeOfName.contains(valueName))
@@ -172,7 +190,7 @@ private:
             text += name;
             text += QLatin1Char('>');
             const CellView value = valueOf(m_tree.entry(child));
-            appendXmlEscaped(text, value.chars());
+            noteLeftOut(appendXmlEscaped(text, value.chars()), m_tree.entry(child));
             text += QLatin1String("</");
             text += name;
             text += QLatin1Char('>');
@@ -189,12 +207,14 @@ private:
     QVector<QVector<int>> m_elementOrder;
     RowView m_values;
     const QVector<char> *m_flags = nullptr;
+    QVector<bool> m_leftOut;
 };
 
 } // namespace
 
-void appendXmlEscaped(QString &out, QStringView text)
+bool appendXmlEscaped(QString &out, QStringView text)
 {
+    bool leftOut = false;
     for (const QChar c : text) {
         switch (c.unicode()) {
         case '&': out += QLatin1String("&amp;"); break;
@@ -202,11 +222,84 @@ void appendXmlEscaped(QString &out, QStringView text)
         case '\'': out += QLatin1String("&apos;"); break;
         case '<': out += QLatin1String("&lt;"); break;
         case '>': out += QLatin1String("&gt;"); break;
+        // A reader reads a CR written as it is as a line feed.
+        case '\r': out += QLatin1String("&#13;"); break;
         default:
-            if (isXmlChar(c))
+            if (isXmlCharacter(c))
                 out += c;
+            else
+                leftOut = true;
         }
     }
+    return leftOut;
+}
+
+bool appendXmlAttributeEscaped(QString &out, QStringView text)
+{
+    bool leftOut = false;
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '&': out += QLatin1String("&amp;"); break;
+        case '"': out += QLatin1String("&quot;"); break;
+        case '\'': out += QLatin1String("&apos;"); break;
+        case '<': out += QLatin1String("&lt;"); break;
+        case '>': out += QLatin1String("&gt;"); break;
+        // A reader reads these as spaces in an attribute written as they are.
+        case '\n': out += QLatin1String("&#10;"); break;
+        case '\t': out += QLatin1String("&#9;"); break;
+        case '\r': out += QLatin1String("&#13;"); break;
+        default:
+            if (isXmlCharacter(c))
+                out += c;
+            else
+                leftOut = true;
+        }
+    }
+    return leftOut;
+}
+
+bool appendWithoutControls(QString &out, QStringView text)
+{
+    bool leftOut = false;
+    for (const QChar c : text) {
+        if (isXmlCharacter(c))
+            out += c;
+        else
+            leftOut = true;
+    }
+    return leftOut;
+}
+
+QString markupComment(const QString &comment, bool html)
+{
+    QString text;
+    text.reserve(comment.size() + 8);
+    text += QLatin1String("<!--");
+    // A comment that starts with ">" or "->" ends at once in HTML.
+    if (html && (comment.startsWith(QLatin1Char('>')) || comment.startsWith(QLatin1String("->"))))
+        text += QLatin1Char(' ');
+    for (const QChar c : comment) {
+        if (!isXmlCharacter(c))
+            continue;
+        // "--" may not stand in a comment: the hyphens are kept apart.
+        if (c == QLatin1Char('-') && text.endsWith(QLatin1Char('-')) && text.size() > 4)
+            text += QLatin1Char(' ');
+        text += c;
+    }
+    // Nor may its last character be a hyphen, which would make "--->".
+    if (text.size() > 4 && text.endsWith(QLatin1Char('-')))
+        text += QLatin1Char(' ');
+    text += QLatin1String("-->");
+    return text;
+}
+
+QString leftOutWarning(const QString &format, const QStringList &columns)
+{
+    QStringList quoted;
+    for (const QString &column : columns)
+        quoted << QLatin1Char('\'') + column + QLatin1Char('\'');
+    return QStringLiteral("Control characters, which %1 cannot hold, were left out of the values of column(s) %2.")
+        .arg(format, quoted.join(QLatin1String(", ")));
 }
 
 QString xmlEscaped(QStringView text)
@@ -230,9 +323,10 @@ QString cleanElementName(const QString &text, bool raw)
     return name;
 }
 
-void writeXml(QTextStream &stream, const Dataset &dataset, const WriteOptions &options)
+void writeXml(QTextStream &stream, const Dataset &dataset, const WriteOptions &options, QStringList *warnings)
 {
     WriterBuffer out(stream, options.bom, options.codecName);
+    out.setCharacterReferences(true);
     const QString eol = lineEndingText(options.lineEnding);
     auto line = [&](int depth, const QString &text) {
         out.appendSpaces(options.indentWidth * depth);
@@ -242,7 +336,7 @@ void writeXml(QTextStream &stream, const Dataset &dataset, const WriteOptions &o
 
     line(0, QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>").arg(options.codecName));
     if (!options.comment.isEmpty())
-        line(0, QLatin1String("<!--") + xmlEscaped(options.comment) + QLatin1String("-->"));
+        line(0, markupComment(options.comment, false));
 
     const ColumnTree tree(dataset.columnNames());
     XmlRowWriter rowWriter(out, tree, options.indentWidth, eol);
@@ -304,4 +398,12 @@ void writeXml(QTextStream &stream, const Dataset &dataset, const WriteOptions &o
     for (int d = rootDepth - 1; d >= 0; --d)
         line(d, QLatin1String("</") + rootNames.at(d) + QLatin1Char('>'));
     out.finish();
+    QStringList left;
+    const QStringList names = dataset.columnNames();
+    for (int c = 0; c < rowWriter.leftOut().size() && c < names.size(); ++c) {
+        if (rowWriter.leftOut().at(c))
+            left << names.at(c);
+    }
+    if (warnings && !left.isEmpty())
+        warnings->append(leftOutWarning(QStringLiteral("XML"), left));
 }

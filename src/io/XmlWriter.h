@@ -4,6 +4,7 @@
 #include "settings/IoOptions.h"
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 class Dataset;
@@ -13,11 +14,30 @@ class QTextStream;
 // element per row named by the row path (options.xmlRow); dotted column names nest, and a last name
 // part starting with "_" makes an attribute. The xmlAboveRoot lines go before the outermost element,
 // the xmlBelowRoot lines just inside it. An empty table still gets its root element.
-void writeXml(QTextStream &stream, const Dataset &dataset, const WriteOptions &options);
+// Characters the codec lacks are written as character references. warnings, when given, receives
+// the columns whose values held characters XML cannot hold (control characters), left out.
+void writeXml(QTextStream &stream, const Dataset &dataset, const WriteOptions &options,
+              QStringList *warnings = nullptr);
 
 // XML escaping of a name or value; unless raw, every leading "!" is then removed and every
 // space becomes "-". Characters that XML 1.0 does not allow are dropped.
 QString cleanElementName(const QString &text, bool raw);
-// Escapes & " ' < > as entities and drops the characters XML 1.0 forbids.
-void appendXmlEscaped(QString &out, QStringView text);
+// Whether XML 1.0 allows the character in a document (not the control characters but tab, LF
+// and CR, nor U+FFFE and U+FFFF).
+bool isXmlCharacter(QChar c);
+// Escapes & " ' < > as entities, CR as a character reference (a reader would read a line feed)
+// and drops the characters XML 1.0 forbids; gives whether any was dropped.
+bool appendXmlEscaped(QString &out, QStringView text);
 QString xmlEscaped(QStringView text);
+// The same for an attribute's value, with LF, tab and CR as character references too (a reader
+// would read spaces).
+bool appendXmlAttributeEscaped(QString &out, QStringView text);
+// Appends the text without the characters XML forbids (which HTML cannot hold either); gives
+// whether any was dropped.
+bool appendWithoutControls(QString &out, QStringView text);
+// The comment as an XML or HTML comment, "<!--" to "-->", that holds the text as typed and always
+// parses: every "--" is broken by a space, as is a last "-" (and, in HTML, a first ">" or "->"),
+// and the characters XML forbids are left out.
+QString markupComment(const QString &comment, bool html);
+// The warning about the columns whose control characters were left out of a file of the format.
+QString leftOutWarning(const QString &format, const QStringList &columns);

@@ -153,6 +153,13 @@ void expandAliasVariables(const QString &documentPath, const QHash<QString, QStr
     expandFileNameVariables(documentPath, second);
 }
 
+QString documentRelativePath(const QString &documentPath, const QString &expandedPath)
+{
+    if (documentPath.isEmpty())
+        return expandedPath;
+    return resolveRelativePath(expandedPath, QFileInfo(documentPath).absolutePath());
+}
+
 QString fileNameVariablesHelp(const QStringList &aliases, const QMap<QString, bool> &isExcel)
 {
     QStringList lines;

@@ -40,5 +40,10 @@ void expandFileNameVariables(const QString &documentPath, QString &text);
 void expandAliasVariables(const QString &documentPath, const QHash<QString, QString> &locations, QString &first,
                           QString &second);
 
+// A path whose variables were expanded, made absolute against the folder of the document where it
+// is still relative (and the document was saved), as a relative path in a document counts from
+// there. Expanded before it is resolved, a path may take its folder from a variable.
+QString documentRelativePath(const QString &documentPath, const QString &expandedPath);
+
 // The help text listing the variables of at most two aliases, then the date and time variables.
 QString fileNameVariablesHelp(const QStringList &aliases, const QMap<QString, bool> &isExcel);

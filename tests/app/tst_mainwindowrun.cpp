@@ -15,6 +15,7 @@
 #include "testmain.h"
 
 #include <QAction>
+#include <QDate>
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QMenu>
@@ -100,6 +101,7 @@ private slots:
     void runEndRefreshesRecentDocuments_data();
     void runEndRefreshesRecentDocuments();
     void exitWaitsForTheRun();
+    void helpFolderVariableExampleWrites();
 };
 
 void TstMainWindowRun::init()
@@ -511,6 +513,32 @@ void TstMainWindowRun::exitWaitsForTheRun()
     window.setWindowModified(false);
     window.actions()->exitAction()->trigger();
     QVERIFY(!window.isVisible());
+}
+
+// The help's example of a folder variable, from a saved document opened in the window and run with
+// F5: the File takes the input's folder from the variable, not from under the document's.
+void TstMainWindowRun::helpFolderVariableExampleWrites()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("sub")));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("sub/sales_2026.csv")), "name\nann\n"));
+    DocumentBuilder doc;
+    const int in = doc.input(QStringLiteral("sales"), QStringLiteral("sub/sales_2026.csv"));
+    doc.connect(in, doc.output(QStringLiteral("out"), QStringLiteral("{sales.folder}/{sales.fname}_sorted_{date}.csv")));
+    QByteArray text = doc.text();
+    text.replace("<auto_run_on value=\"1\"/>", "<auto_run_on value=\"0\"/>");
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("sales.transform")), text));
+
+    MainWindow window;
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(window.documents()->openDocument(dir.filePath(QStringLiteral("sales.transform"))));
+    QTest::keyClick(&window, Qt::Key_F5);
+    for (Node *node : window.scene()->nodes())
+        QCOMPARE(node->status(), NodeStatus::UpToDate);
+    const QString written = dir.filePath(QStringLiteral("sub/sales_2026_sorted_%1.csv")
+                                             .arg(QDate::currentDate().toString(QStringLiteral("yyyy_MM_dd"))));
+    QCOMPARE(readFile(written), QByteArray("name\nann\n"));
 }
 
 MIROVANE_TEST_MAIN(TstMainWindowRun)

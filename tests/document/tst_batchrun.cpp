@@ -4,6 +4,7 @@
 #include "graph/GraphScene.h"
 #include "graph/Node.h"
 #include "io/InputNode.h"
+#include "io/OutputNode.h"
 #include "settings/CommandLinePrompter.h"
 #include "settings/Prompter.h"
 #include "settings/Settings.h"
@@ -140,6 +141,35 @@ private slots:
         QVERIFY(session.scene()->isSameAs(before.get()));
         for (Node *node : session.scene()->nodes())
             QCOMPARE(int(node->status()), int(NodeStatus::NeedsUpdating));
+    }
+
+    // A log path and a row's output path still relative once their variables are expanded count from
+    // the document's folder, wherever the program runs.
+    void relativePathsCountFromTheDocument()
+    {
+        DocumentSession session;
+        openSortDocument(session, QStringLiteral("relative"));
+        const QString document = path(QStringLiteral("relative.transform"));
+        BatchRun batch(session.scene(), document);
+        // The program's context knows the document open, as the window's does.
+        OutputNode::setDocumentPathSource([document]() { return document; });
+        QTemporaryDir elsewhere;
+        const QString current = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(elsewhere.path()));
+        BatchRun::Options options;
+        options.logPath = QStringLiteral("relative_{date}.log");
+        const BatchRun::Tallies &tallies =
+            batch.run({row(path(QStringLiteral("months/jan.csv")), QStringLiteral("out/relative_{in}.csv"))}, options,
+                      CancelToken::none());
+        QDir::setCurrent(current);
+        OutputNode::setDocumentPathSource(nullptr);
+        QCOMPARE(tallies.errors, 0);
+        QCOMPARE(QDir(elsewhere.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
+        QCOMPARE(lines(readFile(path(QStringLiteral("out/relative_jan.csv")))), (QStringList{"name", "c1", "m1"}));
+        const QStringList logs = QDir(m_dir.path()).entryList({QStringLiteral("relative_*.log")});
+        QCOMPARE(logs.size(), 1);
+        QVERIFY(readFile(m_dir.filePath(logs.first())).contains("Started batch run at"));
+        QFile::remove(m_dir.filePath(logs.first()));
     }
 
     // A stop asked for during a run ends the batch before the next run.

@@ -4,13 +4,20 @@
 
 #include "testmain.h"
 
+#include <QDate>
 #include <QSysInfo>
 
 // What an output writes, seen through a console run of the built program: the placeholders of its
-// path, sheet and file comment, and the cell formats Automatic chooses for a workbook.
+// path, sheet and file comment, where a path with variables leads, and the cell formats Automatic
+// chooses for a workbook.
 class TstE2eOutputs : public QObject
 {
     Q_OBJECT
+
+    static QStringList lines(const QByteArray &text)
+    {
+        return QString::fromUtf8(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
 
     QTemporaryDir m_dir;
 
@@ -88,6 +95,46 @@ private slots:
         }
         if (!commentLine.isEmpty())
             QVERIFY(QString::fromUtf8(readFile(m_dir.filePath(written))).contains(commentLine));
+    }
+
+    // The help's example of a folder variable, from a saved document run in another folder: a File
+    // that a variable makes absolute is written there, and one still relative after its variables
+    // counts from the document's folder.
+    void folderVariableOfTheHelpPage_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("the page's example") << "{sales.folder}/{sales.fname}_sorted_{date}.csv"
+                                            << "docs/sub/sales_2026_sorted_%1.csv";
+        QTest::newRow("relative with a variable") << "out/{sales.fname}_{date}.csv" << "docs/out/sales_2026_%1.csv";
+        QTest::newRow("variable after a relative folder") << "sub/{sales}.txt" << "docs/sub/sales_2026.txt";
+    }
+
+    void folderVariableOfTheHelpPage()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, written);
+        QDir root(m_dir.path());
+        for (const char *folder : {"docs/sub", "docs/out", "elsewhere/sub", "elsewhere/out"})
+            QVERIFY(root.mkpath(QLatin1String(folder)));
+        QVERIFY(writeFile(m_dir.filePath(QStringLiteral("docs/sub/sales_2026.csv")), "name,n\nann,1\nbob,2\n"));
+
+        DocumentBuilder doc;
+        const int in = doc.input(QStringLiteral("sales"), QStringLiteral("sub/sales_2026.csv"));
+        const int out = doc.output(QStringLiteral("out"), file);
+        doc.connect(in, out);
+        const QString document = m_dir.filePath(QStringLiteral("docs/sorted.transform"));
+        QVERIFY(doc.save(document));
+        const QString date = QDate::currentDate().toString(QStringLiteral("yyyy_MM_dd"));
+        const QString expected = m_dir.filePath(written.contains(QLatin1String("%1")) ? written.arg(date) : written);
+        QFile::remove(expected);
+
+        const CliResult result = runMirovane({QStringLiteral("-cli"), document}, m_dir.filePath(QStringLiteral("elsewhere")),
+                                             m_dir.filePath(QStringLiteral("config")));
+        QVERIFY2(result.finished && result.exitCode == 0, result.err.constData());
+        QCOMPARE(lines(readFile(expected)), (QStringList{"name,n", "ann,1", "bob,2"}));
+        QCOMPARE(QDir(m_dir.filePath(QStringLiteral("elsewhere/sub"))).entryList(QDir::Files), QStringList());
+        QCOMPARE(QDir(m_dir.filePath(QStringLiteral("elsewhere/out"))).entryList(QDir::Files), QStringList());
     }
 
     // Automatic chooses one format per column from its first 100 rows: a text among them makes the

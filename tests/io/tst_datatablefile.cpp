@@ -85,7 +85,7 @@ void TstDataTableFile::textExports_data()
                           << false;
     QTest::newRow("vcard") << "out.vcf" << int(FileType::VCard)
                            << Bom + "BEGIN:VCARD\r\nVERSION:3.0\r\nid:1\r\nname:Ann\r\nEND:VCARD\r\nBEGIN:VCARD\r\n"
-                                    "VERSION:3.0\r\nid:2\r\nname:B, \"C\"\r\nEND:VCARD\r\nBEGIN:VCARD\r\nVERSION:3.0\r\n"
+                                    "VERSION:3.0\r\nid:2\r\nname:B\\, \"C\"\r\nEND:VCARD\r\nBEGIN:VCARD\r\nVERSION:3.0\r\n"
                                     "id:3\r\nname:\r\nEND:VCARD\r\n"
                            << false;
 }

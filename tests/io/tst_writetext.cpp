@@ -144,12 +144,12 @@ void TstWriteText::delimitedValue()
 void TstWriteText::delimitedFile()
 {
     const Dataset d = table({"id", "name"}, {{"1", "Ann"}, {"2", "B, C"}});
-    QString warning = "untouched";
+    QStringList warnings;
     const QByteArray crlf = written([&](QTextStream &s) {
-        writeDelimited(s, d, streamOptions(LineEnding::Automatic), &warning);
+        writeDelimited(s, d, streamOptions(LineEnding::Automatic), &warnings);
     });
     QCOMPARE(crlf, QByteArray("id,name\r\n1,Ann\r\n2,\"B, C\"\r\n"));
-    QCOMPARE(warning, QString("untouched"));
+    QCOMPARE(warnings, QStringList());
 
     WriteOptions semicolons = streamOptions();
     semicolons.delimiter = Delimiter::Semicolon;
@@ -170,12 +170,13 @@ void TstWriteText::delimitedWarning()
 {
     // Header names count as values too.
     const Dataset d = table({"a,b", "c"}, {{"1,2", "3\n4"}, {"5", "6"}});
-    QString warning;
+    QStringList warnings;
     WriteOptions unquoted = streamOptions();
     unquoted.quoting = OutputQuoting::Never;
-    const QByteArray bytes = written([&](QTextStream &s) { writeDelimited(s, d, unquoted, &warning); });
+    const QByteArray bytes = written([&](QTextStream &s) { writeDelimited(s, d, unquoted, &warnings); });
     QCOMPARE(bytes, QByteArray("a b,c\n1 2,3 4\n5,6\n"));
-    QCOMPARE(warning, QString("Delimiter, Line Feed or Carriage Return characters were found within 3 unquoted "
+    QCOMPARE(warnings.size(), 1);
+    QCOMPARE(warnings.first(), QString("Delimiter, Line Feed or Carriage Return characters were found within 3 unquoted "
                               "data value(s). These have been replaced with ' '. You may want to use a 'Replace' "
                               "transform to replace these characters or output the file with 'Quoting' set to "
                               "'As needed'."));
@@ -222,8 +223,23 @@ QByteArray expectedDelimited(const Dataset &d, const QString &codec, bool bom, Q
         text += formatDelimitedRow(d.columnNames(), delimiter, quoting, replaced) + eol;
     for (int r = 0; r < d.rowCount(); ++r)
         text += formatDelimitedRow(rowTexts(d, RowIndex(r)), delimiter, quoting, replaced) + eol;
+    // A character beyond the codec's is one "?", a pair of surrogates too.
+    QTextCodec *const textCodec = QTextCodec::codecForName(codec.toLatin1());
+    if (textCodec->mibEnum() != 106) {
+        QString single;
+        for (int i = 0; i < text.size(); ++i) {
+            const bool pair = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+            if (pair && !textCodec->canEncode(text.mid(i, 2))) {
+                single += QLatin1Char('?');
+                ++i;
+            } else {
+                single += text.at(i);
+            }
+        }
+        text = single;
+    }
     QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
-    const QByteArray bytes = QTextCodec::codecForName(codec.toLatin1())->fromUnicode(text.constData(), text.size(), &state);
+    const QByteArray bytes = textCodec->fromUnicode(text.constData(), text.size(), &state);
     return (bom ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + bytes;
 }
 
@@ -301,11 +317,23 @@ void TstWriteText::delimitedThreads()
     options.customDelimiter = custom;
     options.quoting = quoting;
     options.writeHeader = header;
+    // The warning about replaced characters, and the list of every warning.
+    QStringList oneWarnings;
     auto write = [&](QString *warning) {
-        return written([&](QTextStream &s) {
-            writeDelimited(s, d, options, warning);
+        QStringList warnings;
+        const QByteArray bytes = written([&](QTextStream &s) {
+            writeDelimited(s, d, options, &warnings);
             QCOMPARE(s.status(), QTextStream::Ok);
         });
+        for (const QString &text : qAsConst(warnings)) {
+            if (text.contains(QLatin1String("unquoted")))
+                *warning = text;
+        }
+        if (oneWarnings.isEmpty())
+            oneWarnings = warnings;
+        else
+            [&] { QCOMPARE(warnings, oneWarnings); }();
+        return bytes;
     };
     QString oneWarning;
     QByteArray one;
@@ -392,8 +420,8 @@ void TstWriteText::delimitedRepeatedTexts()
     for (const int threads : {1, 0}) {
         for (const qint64 blockRows : {qint64(0), qint64(100)}) {
             ThreadLimit limit(threads, blockRows);
-            QString warning;
-            QCOMPARE(written([&](QTextStream &s) { writeDelimited(s, data, options, &warning); }), expected);
+            QStringList warnings;
+            QCOMPARE(written([&](QTextStream &s) { writeDelimited(s, data, options, &warnings); }), expected);
         }
     }
 }
@@ -428,8 +456,8 @@ void TstWriteText::delimitedLongValues()
     options.quoting = OutputQuoting::AsNeeded;
     for (const int threads : {1, 0}) {
         ThreadLimit limit(threads, 0);
-        QString warning;
-        QCOMPARE(written([&](QTextStream &s) { writeDelimited(s, data, options, &warning); }), expected);
+        QStringList warnings;
+        QCOMPARE(written([&](QTextStream &s) { writeDelimited(s, data, options, &warnings); }), expected);
     }
 }
 

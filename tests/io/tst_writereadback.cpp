@@ -1,0 +1,452 @@
+// Every file a writer makes is read back by a standard reader of its format (Python's yaml, json,
+// csv and html.parser modules, a GitHub-style Markdown table reading and an RFC 6350 vCard reading,
+// run from readback.py; QXmlStreamReader for XML) and, where the program reads the format, by the
+// program's own input: every name and value as written, or as the format can hold it.
+#include "data/Dataset.h"
+#include "data/ReadTable.h"
+#include "io/InputNode.h"
+#include "io/TableWriter.h"
+#include "outputtestnodes.h"
+#include "outputtestutil.h"
+#include "settings/Settings.h"
+#include "TableRows.h"
+#include "testmain.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+
+#include <algorithm>
+
+using outputtest::fileBytes;
+using outputtest::OutputFixture;
+using outputtest::table;
+
+namespace {
+
+// What a reader found in a file.
+struct ReadBack
+{
+    QStringList names;
+    QList<QStringList> rows;
+    QStringList comments;
+    // Text outside the table, where the format leaves none: a sign that something ended early.
+    QStringList rest;
+    QString error;
+};
+
+QString python()
+{
+    static const QString found = [] {
+        const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+        if (python.isEmpty())
+            return QString();
+        QProcess p;
+        p.start(python, {QStringLiteral("-c"), QStringLiteral("import yaml")});
+        return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 ? python
+                                                                                                       : QString();
+    }();
+    return found;
+}
+
+QStringList strings(const QJsonValue &value)
+{
+    QStringList list;
+    for (const QJsonValue &v : value.toArray())
+        list << v.toString();
+    return list;
+}
+
+// Reads the file with readback.py's reader of the format.
+ReadBack readWithPython(const QString &format, const QString &path, const QString &codec)
+{
+    ReadBack read;
+    QProcess p;
+    p.start(python(), {QStringLiteral(MIROVANE_FIXTURES "/../io/readback.py"), format, path, codec});
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        read.error = QString::fromUtf8(p.readAllStandardError());
+        return read;
+    }
+    const QJsonObject found = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    read.names = strings(found.value(QStringLiteral("names")));
+    for (const QJsonValue &row : found.value(QStringLiteral("rows")).toArray())
+        read.rows << strings(row);
+    read.comments = strings(found.value(QStringLiteral("comments")));
+    read.rest = strings(found.value(QStringLiteral("rest")));
+    return read;
+}
+
+// Reads an XML file of records: each column's value from the record's element of its name, or from
+// its attribute for a name starting with "_".
+ReadBack readXml(const QString &path, const QStringList &header)
+{
+    ReadBack read;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        read.error = file.errorString();
+        return read;
+    }
+    QXmlStreamReader xml(&file);
+    int depth = 0;
+    QStringList row;
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::Comment:
+            read.comments << xml.text().toString();
+            break;
+        case QXmlStreamReader::StartElement:
+            ++depth;
+            if (depth == 2) {
+                row = QStringList();
+                for (const QString &name : header)
+                    row << (name.startsWith(QLatin1Char('_')) ? xml.attributes().value(name.mid(1)).toString()
+                                                               : QString());
+            } else if (depth == 3) {
+                const int column = int(header.indexOf(xml.name().toString()));
+                const QString text = xml.readElementText();
+                --depth;
+                if (column >= 0)
+                    row[column] = text;
+            }
+            break;
+        case QXmlStreamReader::EndElement:
+            if (depth == 2)
+                read.rows << row;
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    if (xml.hasError())
+        read.error = QStringLiteral("%1 at line %2").arg(xml.errorString()).arg(xml.lineNumber());
+    read.names = header;
+    return read;
+}
+
+ReadBack readBack(const QString &format, const QString &path, const QString &codec, const QStringList &header)
+{
+    return format == QLatin1String("xml") ? readXml(path, header) : readWithPython(format, path, codec);
+}
+
+// The rows the program's own input reads from the file.
+QList<QStringList> readWithProgram(FileType type, const QString &path)
+{
+    InputNode node(int(type), path, QString(), QString());
+    node.process(false, false);
+    QList<QStringList> rows;
+    for (int r = 0; r < node.dataset().rowCount(); ++r)
+        rows << rowTexts(node.dataset(), RowIndex(r));
+    return rows;
+}
+
+QList<QStringList> chunked(const QStringList &cells, int columns)
+{
+    QList<QStringList> rows;
+    for (int i = 0; i + columns <= cells.size(); i += columns)
+        rows << cells.mid(i, columns);
+    return rows;
+}
+
+FileType fileTypeOf(const QString &format)
+{
+    if (format == QLatin1String("yaml"))
+        return FileType::Yaml;
+    if (format == QLatin1String("json"))
+        return FileType::Json;
+    if (format == QLatin1String("xml"))
+        return FileType::Xml;
+    if (format == QLatin1String("html"))
+        return FileType::Html;
+    if (format == QLatin1String("md"))
+        return FileType::Markdown;
+    if (format == QLatin1String("vcf"))
+        return FileType::VCard;
+    return FileType::DelimitedText;
+}
+
+// Whether each text is part of one of the warnings, and there are none when none are expected.
+void compareWarnings(const QStringList &warnings, const QStringList &expected)
+{
+    if (expected.isEmpty())
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+    for (const QString &part : expected) {
+        bool found = false;
+        for (const QString &warning : warnings)
+            found = found || warning.contains(part);
+        QVERIFY2(found, qPrintable(part + QLatin1String(" not in: ") + warnings.join(QLatin1Char('\n'))));
+    }
+}
+
+QString withoutSpaces(QString text)
+{
+    return text.remove(QLatin1Char(' '));
+}
+
+} // namespace
+
+class TstWriteReadBack : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void values_data();
+    void values();
+    void comments_data();
+    void comments();
+    void jsonEncodings_data();
+    void jsonEncodings();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TstWriteReadBack::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    Settings::setCurrent(new Settings(m_dir.filePath(QStringLiteral("settings.ini"))));
+    if (python().isEmpty())
+        QSKIP("python3 with python3-yaml is not installed (scripts/deps installs it)");
+}
+
+void TstWriteReadBack::values_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("codec");
+    QTest::addColumn<QStringList>("header");
+    QTest::addColumn<QStringList>("cells");
+    // Empty: the header, and the cells, as they are.
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<QStringList>("warnings");
+
+    const QStringList v{"v"};
+    const QStringList yamlTexts{
+        "a: b", "ab #c", "#c", "- x", "&amp;", "*x", "!tag", "@x", "%x", "|", ">", "[1]", "{a}", "yes", "null", "~",
+        "0x1F", "1_000", "a\tb", QString("a") + QChar(1) + "b", "Note: call back", "x<y & \"z\"",
+        QString::fromUtf8("\xC3\xBC"), "it's", "two\nlines with it's", "ends:", "NO", "Off", "y", "=", "<<",
+        "2026-02-30", "12:30", "012", ".5", "+1", ".inf", "-.inf", "1e5", "-x", "?x", ":x", "-", "?", "a,b", "a]b",
+        "\"quoted\"", "'", QString("a") + QChar(0x85) + "b", QString("a") + QChar(0x2028) + "b", "2026-03-14T25:00:00",
+        "back\\slash \\n", ""};
+    QTest::newRow("yaml texts") << "yaml" << "UTF-8" << v << yamlTexts << QStringList() << QStringList()
+                                << QStringList();
+    QTest::newRow("yaml numbers and dates stay typed")
+        << "yaml" << "UTF-8" << QStringList{"n", "x", "d", "t"}
+        << QStringList{"12", "-3.5", "2026-03-14", "2026-03-14 10:30:00"} << QStringList()
+        << QStringList{"int:12", "float:-3.5", "date:2026-03-14", "datetime:2026-03-14 10:30:00"} << QStringList();
+    QTest::newRow("yaml names") << "yaml" << "UTF-8" << QStringList{"a#b", "-x", "yes", "1", "a:b", "2026-03-14"}
+                                << QStringList{"p", "q", "r", "s", "t", "u"} << QStringList() << QStringList()
+                                << QStringList();
+    QTest::newRow("yaml latin-1") << "yaml" << "ISO-8859-1" << v
+                                  << QStringList{QString::fromUtf8("\xE2\x82\xAC \xC3\xBC \xF0\x9F\x98\x80")}
+                                  << QStringList() << QStringList{QString::fromUtf8("? \xC3\xBC ?")}
+                                  << QStringList{"2 character(s) that the encoding 'ISO-8859-1'"};
+
+    const QStringList xmlHeader{"text", "_attr"};
+    const QStringList xmlCells{"a\rb", "a\rb", "a\nb", "a\nb", "a\tb", "a\tb", "a\r\nb", "a\r\nb",
+                               QString("x") + QChar(1) + "y", QString("x") + QChar(0x1B) + "y", "<&>\"'", "<&>\"'",
+                               QString::fromUtf8("\xE2\x82\xAC \xF0\x9F\x98\x80 \xC3\xBC"),
+                               QString::fromUtf8("\xE2\x82\xAC \xF0\x9F\x98\x80 \xC3\xBC")};
+    QStringList xmlValues = xmlCells;
+    xmlValues[8] = "xy";
+    xmlValues[9] = "xy";
+    QTest::newRow("xml line ends, controls, characters latin-1 lacks")
+        << "xml" << "ISO-8859-1" << xmlHeader << xmlCells << QStringList() << xmlValues
+        << QStringList{"XML cannot hold, were left out of the values of column(s) 'text', '_attr'."};
+
+    QTest::newRow("html controls, characters latin-1 lacks")
+        << "html" << "ISO-8859-1" << v
+        << QStringList{QString("x") + QChar(1) + "y", QString::fromUtf8("\xE2\x82\xAC \xF0\x9F\x98\x80"), "a<b&c"}
+        << QStringList() << QStringList{"xy", QString::fromUtf8("\xE2\x82\xAC \xF0\x9F\x98\x80"), "a<b&c"}
+        << QStringList{"HTML cannot hold, were left out of the values of column(s) 'v'."};
+
+    QTest::newRow("markdown line breaks and backslashes")
+        << "md" << "UTF-8" << QStringList{"v", "a|b"}
+        << QStringList{"x\ny", "x\r\ny", "x\ry", "a|b", "a\\,b", "a\\|b", "a\\", "\\", "c:\\temp\\new", "x\\\ny",
+                       "\\*no*", "a\\"}
+        << QStringList()
+        << QStringList{"x\ny", "x\ny", "x\ny", "a|b", "a\\,b", "a\\|b", "a\\", "\\", "c:\\temp\\new", "x\\\ny",
+                       "\\*no*", "a\\"}
+        << QStringList();
+    QTest::newRow("markdown latin-1") << "md" << "ISO-8859-1" << v
+                                      << QStringList{QString::fromUtf8("\xE2\x82\xAC \xC3\xBC")} << QStringList()
+                                      << QStringList{QString::fromUtf8("? \xC3\xBC")}
+                                      << QStringList{"1 character(s) that the encoding 'ISO-8859-1'"};
+
+    QTest::newRow("vcard escapes and property names")
+        << "vcf" << "UTF-8" << QStringList{" sp", "a:b", "FN", "End", "N"}
+        << QStringList{"C:\\new\\temp", "a\\,b;c", "12:30 http://x", "two\r\nlines", "x\ny"}
+        << QStringList{"-sp", "a-b", "FN", "X-End", "N"}
+        << QStringList{"C:\\new\\temp", "a\\,b;c", "12:30 http://x", "two\nlines", "x\ny"}
+        << QStringList{"' sp' as '-sp'", "'a:b' as 'a-b'", "'End' as 'X-End'"};
+
+    QTest::newRow("json number beyond a double, latin-1 asked")
+        << "json" << "ISO-8859-1" << QStringList{"s", "n"}
+        << QStringList{QString::fromUtf8("caf\xC3\xA9"), "1e400", QString::fromUtf8("\xE2\x82\xAC"), "12",
+                       "tiny", "1e-400"}
+        << QStringList()
+        << QStringList{QString::fromUtf8("caf\xC3\xA9"), "1e400", QString::fromUtf8("\xE2\x82\xAC"), "int:12",
+                       "tiny", "1e-400"}
+        << QStringList{"this one is in UTF-8, not in the encoding 'ISO-8859-1'"};
+
+    QTest::newRow("delimited latin-1") << "csv" << "ISO-8859-1" << v
+                                       << QStringList{QString::fromUtf8("\xE2\x82\xAC and \xF0\x9F\x98\x80 \xC3\xBC")}
+                                       << QStringList() << QStringList{QString::fromUtf8("? and ? \xC3\xBC")}
+                                       << QStringList{"2 character(s) that the encoding 'ISO-8859-1'"};
+}
+
+void TstWriteReadBack::values()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, codec);
+    QFETCH(QStringList, header);
+    QFETCH(QStringList, cells);
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, values);
+    QFETCH(QStringList, warnings);
+    if (names.isEmpty())
+        names = header;
+    if (values.isEmpty())
+        values = cells;
+
+    const Dataset written = table(header, chunked(cells, header.size()));
+    WriteOptions options = outputtest::streamOptions();
+    options.codecName = codec;
+    options.comment.clear();
+    if (format == QLatin1String("json")) {
+        options.jsonTypes.insert(0, JsonValueType::String);
+        options.jsonTypes.insert(1, JsonValueType::Number);
+    }
+    const FileType type = fileTypeOf(format);
+    const QString path = m_dir.filePath(QStringLiteral("values.") + format);
+    const WriteResult result = writeTable(written, path, type, options);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    compareWarnings(result.warnings, warnings);
+
+    const ReadBack read = readBack(format, path, codec, header);
+    QVERIFY2(read.error.isEmpty(), qPrintable(read.error + QLatin1Char('\n') + QString::fromLatin1(fileBytes(path))));
+    QCOMPARE(read.rest, QStringList());
+    QCOMPARE(read.names, names);
+    const QList<QStringList> expected = chunked(values, header.size());
+    QCOMPARE(read.rows.size(), expected.size());
+    for (int r = 0; r < expected.size(); ++r)
+        QCOMPARE(read.rows.at(r), expected.at(r));
+
+    // The program's own input reads its JSON back as written too (its columns in an order of its own).
+    if (type == FileType::Json) {
+        const QList<QStringList> own = readWithProgram(type, path);
+        QCOMPARE(own.size(), expected.size());
+        for (int r = 0; r < expected.size(); ++r) {
+            QStringList row = expected.at(r);
+            row.replaceInStrings(QLatin1String("int:"), QString());
+            QStringList ownRow = own.at(r);
+            std::sort(row.begin(), row.end());
+            std::sort(ownRow.begin(), ownRow.end());
+            QCOMPARE(ownRow, row);
+        }
+    }
+}
+
+void TstWriteReadBack::comments_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("comment");
+    // The folder the input's path lies in, for a comment that names it; empty: none.
+    QTest::addColumn<QString>("folder");
+
+    const QStringList comments{"note --> <b>bold</b> -- end", "total: 12-", "first\nsecond", "-->x", ">x",
+                               "<!-- a --!> b", "& &amp;"};
+    for (const char *format : {"xml", "html", "md", "yaml"}) {
+        for (const QString &comment : comments)
+            QTest::addRow("%s %s", format, qPrintable(QString(comment).replace('\n', "\\n"))) << format << comment
+                                                                                             << QString();
+        QTest::addRow("%s folder variable", format) << format << "{in.folder}" << "in--put-";
+    }
+}
+
+// A typed comment, or one a variable fills, never ends the comment early nor leaves the file
+// invalid: the table reads back whole, and an XML or HTML comment says what was typed.
+void TstWriteReadBack::comments()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, comment);
+    QFETCH(QString, folder);
+
+    const Dataset people = table({"id", "name"}, {{"a1", "Ann"}, {"b2", "Bo"}});
+    OutputFixture fixture(people, fileTypeOf(format), QStringLiteral("out.") + format);
+    QString typed = comment;
+    if (!folder.isEmpty()) {
+        QVERIFY(QDir(fixture.dir.path()).mkpath(folder));
+        const QString input = fixture.path(folder + QLatin1String("/in.csv"));
+        fixture.source->setPathAndSheet(input, QString());
+        typed = QFileInfo(input).absolutePath();
+    }
+    fixture.output->setFileComment(comment);
+    fixture.run();
+    QCOMPARE(fixture.output->status(), NodeStatus::UpToDate);
+
+    const QString path = fixture.path(QStringLiteral("out.") + format);
+    const ReadBack read = readBack(format, path, QStringLiteral("UTF-8"), {"id", "name"});
+    QVERIFY2(read.error.isEmpty(), qPrintable(read.error + QLatin1Char('\n') + QString::fromUtf8(fileBytes(path))));
+    QCOMPARE(read.rest, QStringList());
+    QCOMPARE(read.rows, (QList<QStringList>{{"a1", "Ann"}, {"b2", "Bo"}}));
+    if (format != QLatin1String("yaml")) {
+        QCOMPARE(read.comments.size(), 1);
+        // The spaces put between hyphens aside, the comment holds the text as typed.
+        QCOMPARE(withoutSpaces(read.comments.first()), withoutSpaces(typed));
+    } else {
+        // One comment line for each line typed, before the document starts.
+        const QStringList lines = QString::fromUtf8(fileBytes(path)).remove(QChar(0xFEFF)).split(QLatin1String("\r\n"));
+        const int start = int(lines.indexOf(QLatin1String("---")));
+        QCOMPARE(start, typed.count(QLatin1Char('\n')) + 1);
+        for (int i = 0; i < start; ++i)
+            QVERIFY(lines.at(i).startsWith(QLatin1Char('#')));
+    }
+}
+
+void TstWriteReadBack::jsonEncodings_data()
+{
+    QTest::addColumn<QString>("encoding");
+    QTest::addColumn<QByteArray>("start");
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("latin-1 gives UTF-8") << "ISO-8859-1" << QByteArray("[") << true;
+    QTest::newRow("windows-1252 gives UTF-8") << "windows-1252" << QByteArray("[") << true;
+    QTest::newRow("UTF-8 without a mark") << "UTF-8" << QByteArray("[") << false;
+    QTest::newRow("UTF-16 with its mark") << "UTF-16" << QByteArray("\xFF\xFE[\0", 4) << false;
+    QTest::newRow("UTF-16BE with its mark") << "UTF-16BE" << QByteArray("\xFE\xFF\0[", 4) << false;
+    QTest::newRow("UTF-32LE with its mark") << "UTF-32LE" << QByteArray("\xFF\xFE\0\0[\0\0\0", 8) << false;
+}
+
+// A JSON output is written in an encoding JSON has, with the mark of UTF-16 and UTF-32 (by which
+// readers know them), whatever the byte-order mark option of a new JSON output says.
+void TstWriteReadBack::jsonEncodings()
+{
+    QFETCH(QString, encoding);
+    QFETCH(QByteArray, start);
+    QFETCH(bool, warned);
+
+    const Dataset cafe = table({"name"}, {{QString::fromUtf8("caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80")}});
+    OutputFixture fixture(cafe, FileType::Json, QStringLiteral("out.json"));
+    fixture.output->setEncoding(encoding);
+    fixture.run();
+    QCOMPARE(fixture.output->status(), NodeStatus::UpToDate);
+    bool told = false;
+    for (const QString &warning : fixture.output->warnings())
+        told = told || warning.contains(QStringLiteral("not in the encoding '%1'").arg(encoding));
+    QCOMPARE(told, warned);
+
+    const QString path = fixture.path(QStringLiteral("out.json"));
+    QVERIFY2(fileBytes(path).startsWith(start), fileBytes(path).toHex().constData());
+    const ReadBack read = readWithPython(QStringLiteral("json"), path, QStringLiteral("UTF-8"));
+    QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+    QCOMPARE(read.rows, (QList<QStringList>{{QString::fromUtf8("caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80")}}));
+}
+
+MIROVANE_TEST_MAIN(TstWriteReadBack)
+#include "tst_writereadback.moc"
