@@ -351,6 +351,17 @@ void TstWriteReadBack::values()
             QCOMPARE(ownRow, row);
         }
     }
+    // So does its vCard input, the escapes undone and the names as written.
+    if (type == FileType::VCard) {
+        InputNode node(int(type), path, QString(), QString());
+        node.setTrimWhitespace(false);
+        node.setSimplifyWhitespace(false);
+        node.process(false, false);
+        QCOMPARE(node.dataset().columnNames(), names);
+        QCOMPARE(node.dataset().rowCount(), expected.size());
+        for (int r = 0; r < expected.size(); ++r)
+            QCOMPARE(rowTexts(node.dataset(), RowIndex(r)), expected.at(r));
+    }
 }
 
 void TstWriteReadBack::comments_data()
