@@ -361,6 +361,8 @@ void MainWindow::onNodesChanged()
     // Placing new items moved them: that move is over, so the next drag starts a move of its own.
     endMoves();
     refreshAfterGraphChange();
+    // Items added (a document read among them) and deleted change the counts.
+    updateItemStatusCounts();
     setWindowModified(true);
 }
 
