@@ -92,6 +92,128 @@ bool isAsciiUtf8(const char *p, int n)
     return any < 0x80;
 }
 
+bool isValidUtf8(const char *p, qint64 n)
+{
+    const auto *s = reinterpret_cast<const uchar *>(p);
+    const uchar *const end = s + n;
+    auto continues = [](uchar c) { return (c & 0xC0) == 0x80; };
+    while (s < end) {
+#ifdef __SSE2__
+        if (end - s >= 16) {
+            const int high = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(s)));
+            if (high == 0) {
+                s += 16;
+                continue;
+            }
+            s += __builtin_ctz(unsigned(high));
+        }
+#endif
+        const uchar c = *s;
+        if (c < 0x80) {
+            ++s;
+            continue;
+        }
+        const qint64 left = end - s;
+        if (c < 0xC2)
+            return false;
+        if (c < 0xE0) {
+            if (left < 2 || !continues(s[1]))
+                return false;
+            s += 2;
+            continue;
+        }
+        if (c < 0xF0) {
+            if (left < 3 || !continues(s[1]) || !continues(s[2]))
+                return false;
+            // Overlong below U+0800; surrogates U+D800 to U+DFFF.
+            if ((c == 0xE0 && s[1] < 0xA0) || (c == 0xED && s[1] >= 0xA0))
+                return false;
+            s += 3;
+            continue;
+        }
+        if (c < 0xF5) {
+            if (left < 4 || !continues(s[1]) || !continues(s[2]) || !continues(s[3]))
+                return false;
+            // Overlong below U+10000; past U+10FFFF.
+            if ((c == 0xF0 && s[1] < 0x90) || (c == 0xF4 && s[1] >= 0x90))
+                return false;
+            s += 4;
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// The length of the sequence that byte c starts, 0 for a byte that starts none.
+int sequenceLength(uchar c)
+{
+    if (c < 0x80)
+        return 1;
+    if (c >= 0xC2 && c < 0xE0)
+        return 2;
+    if (c >= 0xE0 && c < 0xF0)
+        return 3;
+    if (c >= 0xF0 && c < 0xF5)
+        return 4;
+    return 0;
+}
+
+} // namespace
+
+bool Utf8Check::add(const char *p, qint64 n)
+{
+    if (!m_valid || n <= 0)
+        return m_valid;
+    if (m_heldCount > 0) {
+        // The sequence the last piece ended inside, made whole from this one.
+        const int length = sequenceLength(uchar(m_held[0]));
+        const qint64 wanted = length - m_heldCount;
+        if (wanted > n) {
+            std::memcpy(m_held + m_heldCount, p, size_t(n));
+            m_heldCount += int(n);
+            return true;
+        }
+        char whole[4];
+        std::memcpy(whole, m_held, size_t(m_heldCount));
+        std::memcpy(whole + m_heldCount, p, size_t(wanted));
+        m_heldCount = 0;
+        m_valid = isValidUtf8(whole, length);
+        if (!m_valid)
+            return false;
+        p += wanted;
+        n -= wanted;
+    }
+    // A sequence is at most four bytes: the last of the piece's last four that starts one may run
+    // on into the next piece, and is held back when it does. Where none of them starts one, they
+    // continue a sequence begun before them, which the check below reads whole.
+    qint64 cut = n;
+    for (qint64 i = n - 1; i >= 0 && i >= n - 4; --i) {
+        const uchar c = uchar(p[i]);
+        if ((c & 0xC0) != 0x80) {
+            if (i + sequenceLength(c) > n)
+                cut = i;
+            break;
+        }
+    }
+    m_valid = isValidUtf8(p, cut);
+    if (m_valid && cut < n) {
+        m_heldCount = int(n - cut);
+        std::memcpy(m_held, p + cut, size_t(m_heldCount));
+    }
+    return m_valid;
+}
+
+bool Utf8Check::finish()
+{
+    if (m_valid && m_heldCount > 0)
+        m_valid = false;
+    m_heldCount = 0;
+    return m_valid;
+}
+
 QString textFromUtf8(const char *p, int n)
 {
     if (n <= 0 || n > longestMadeHere || !isAsciiUtf8(p, n))

@@ -15,3 +15,24 @@ QString textFromUtf8(const char *p, int n);
 bool isAsciiUtf8(const char *p, int n);
 // Writes the n ASCII bytes at p as UTF-16 at out (room for n characters), sixteen at a time.
 void widenAscii(const char *p, int n, char16_t *out);
+
+// Whether [p, p + n) is well-formed UTF-8, as QString::fromUtf8 reads it without a replacement:
+// no byte that UTF-8 never uses, no overlong form, no surrogate, nothing past U+10FFFF and no
+// sequence cut short. ASCII goes sixteen bytes at a time.
+bool isValidUtf8(const char *p, qint64 n);
+
+// The same check over bytes that come a piece at a time: a sequence cut between two pieces is
+// checked whole.
+class Utf8Check
+{
+public:
+    // The next n bytes; false once any byte so far is not UTF-8 (and from then on).
+    bool add(const char *p, qint64 n);
+    // Whether all the bytes added were UTF-8, none cut short at the end.
+    bool finish();
+
+private:
+    char m_held[4] = {};
+    int m_heldCount = 0;
+    bool m_valid = true;
+};

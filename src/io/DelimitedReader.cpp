@@ -9,6 +9,7 @@
 #include "data/Parallel.h"
 #include "io/LargeReadMemory.h"
 #include "io/ReadRows.h"
+#include "data/Utf8Text.h"
 #include "io/TextSource.h"
 
 #include <algorithm>
@@ -27,6 +28,7 @@
 #include <memory>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace DelimitedReader {
@@ -224,12 +226,22 @@ public:
     // views of it.
     void setTextStaysPut() { m_textStaysPut = true; }
 
+    // Where in the whole text the first piece fed starts (a block of it, parsed apart).
+    void setTextOffset(qint64 offset) { m_fedBefore = offset; }
+    // Once finished: where in the whole text the opening quote of a quoted value the text ends
+    // inside stands, or -1 where it ends outside quotes.
+    qint64 openQuoteAt() const { return m_state == 2 || m_state == 3 ? m_quoteOpenedAt : -1; }
+
     // The same, for text that stays where it is until the parse ends: a value running on into
     // the next piece goes on viewing it rather than being copied.
     void feedInPlace(const Ch *p, const Ch *end)
     {
         const Ch delimiter = m_delimiter;
         const Ch quote = Ch('"');
+        // For the step below, which alone opens a quoted value.
+        m_pieceBegin = p;
+        m_pieceOffset = m_fedBefore;
+        m_fedBefore += end - p;
         while (p < end) {
             const Ch c = *p;
             // Runs of characters that only extend the value are taken whole.
@@ -300,6 +312,7 @@ private:
             break;
         case 2:
             m_value.clear();
+            m_quoteOpenedAt = m_pieceOffset + (p - m_pieceBegin);
             break;
         case 5:
             if (m_value.isEmpty() && m_ignoreRepeated) {
@@ -329,6 +342,11 @@ private:
     qint64 m_rowNumber = 0;
     int m_rowValues = 0;
     ValueBuffer<Ch> m_value;
+    // Characters fed before; the piece being fed and where it starts in the whole text.
+    qint64 m_fedBefore = 0;
+    const Ch *m_pieceBegin = nullptr;
+    qint64 m_pieceOffset = 0;
+    qint64 m_quoteOpenedAt = -1;
 };
 
 template <typename Ch>
@@ -350,6 +368,10 @@ public:
     // Every piece of text fed stays where it is until the parse ends: values are handed on as
     // views of it.
     void setTextStaysPut() { m_textStaysPut = true; }
+
+    // Quotes are text here: no value is ever left open.
+    void setTextOffset(qint64) {}
+    qint64 openQuoteAt() const { return -1; }
 
     // As QuotedParser::feedInPlace.
     void feedInPlace(const Ch *p, const Ch *end)
@@ -761,8 +783,9 @@ private:
 template <template <typename> class Parser>
 struct Block
 {
-    Block(TextBuffers::Buffer *buffer, int from, int size, ReadRows &whole, int thread, qint64 expectedRows)
-        : bytes(buffer), offset(from), length(size), rows(whole.partOfSameRead(thread)),
+    Block(TextBuffers::Buffer *buffer, int from, int size, qint64 at, ReadRows &whole, int thread,
+          qint64 expectedRows)
+        : bytes(buffer), offset(from), length(size), textOffset(at), rows(whole.partOfSameRead(thread)),
           finished(done.get_future())
     {
         // The part's room is made here, on the reading thread: slots of the table's list, or a
@@ -771,13 +794,21 @@ struct Block
         whole.expectRowsOfPart(*rows, expectedRows);
     }
 
-    // textAllRead: set once the reading thread has read the last of the text.
-    void parse(const Options &options, TextBuffers &buffers, const std::atomic<bool> &textAllRead)
+    // textAllRead: set once the reading thread has read the last of the text. checkUtf8: the
+    // block's bytes are checked first, and one that is not UTF-8 is not parsed (a block is whole
+    // rows, so no character is cut at its borders).
+    void parse(const Options &options, TextBuffers &buffers, const std::atomic<bool> &textAllRead, bool checkUtf8)
     {
         try {
+            if (checkUtf8 && !isValidUtf8(bytes->data + offset, length)) {
+                notUtf8 = true;
+                done.set_value();
+                return;
+            }
             rows->startPart();
             Parser<char> parser(options, *rows);
             parser.setTextStaysPut();
+            parser.setTextOffset(textOffset);
             // Fed in slices so that each new heap of this thread is advised early on.
             constexpr int slice = 256 << 10;
             const char *begin = bytes->data + offset;
@@ -794,6 +825,7 @@ struct Block
                 begin = sliceEnd;
             }
             parser.finish();
+            openQuoteAt = parser.openQuoteAt();
             rows->endPart();
             if (textAllRead.load(std::memory_order_acquire))
                 buffers.giveBackParsed(bytes, offset, length);
@@ -807,6 +839,9 @@ struct Block
     TextBuffers::Buffer *bytes;
     int offset;
     int length;
+    qint64 textOffset; // where the block starts in the whole text
+    qint64 openQuoteAt = -1; // as the parser's, once parsed
+    bool notUtf8 = false;
     std::unique_ptr<ReadRows> rows;
     std::exception_ptr error;
     std::promise<void> done;
@@ -816,9 +851,10 @@ struct Block
 // The text cut into blocks of whole rows, parsed on as many threads as there are cores and
 // merged in order: the rows, counts and messages are those of one parse from start to end. A
 // block still running when the read ends early (Stop, memory limit) is waited for on the way out.
+// Returns where the opening quote of a value the text ends inside stands, or -1.
 template <template <typename> class Parser>
-void runParallel(TextSource &source, QByteArray pending, const Options &options, bool quotes, ReadRows &rows,
-                 const Progress &progress, int threads)
+qint64 runParallel(TextSource &source, QByteArray pending, const Options &options, bool quotes, ReadRows &rows,
+                   const Progress &progress, int threads)
 {
     // Last, on every way out.
     struct EndThreadHeapAdvice
@@ -830,6 +866,7 @@ void runParallel(TextSource &source, QByteArray pending, const Options &options,
     // held up by a slow block or by another process), the others still find their next one
     // queued. Each views one buffer, and one more is being read into.
     const int inFlight = 2 * threads + 1;
+    const bool checkUtf8 = source.checksUtf8();
     // The text is read straight into the buffers, and blocks are views of them: only the piece of
     // a row that a buffer ends with is copied, to the next buffer. Declared before the threads,
     // which are joined before it goes.
@@ -856,6 +893,10 @@ void runParallel(TextSource &source, QByteArray pending, const Options &options,
     rows.expectRows(expectedRows(source.totalLength()) + 32 * (source.totalLength() / blockBytes + 2));
     std::deque<std::unique_ptr<Block<Parser>>> running;
     qint64 merged = 0;
+    // Blocks follow one another without a gap: where the next starts in the whole text.
+    qint64 started = 0;
+    // The text's last block is merged last: what it tells is what the text ends in.
+    qint64 openQuoteAt = -1;
     bool atEnd = false;
     std::atomic<bool> textAllRead{false};
     auto mergeOldest = [&]() {
@@ -864,7 +905,10 @@ void runParallel(TextSource &source, QByteArray pending, const Options &options,
         block->finished.wait();
         if (block->error)
             std::rethrow_exception(block->error);
+        if (block->notUtf8)
+            throw NotUtf8();
         rows.appendRows(*block->rows);
+        openQuoteAt = block->openQuoteAt;
         merged += block->length;
         buffers.release(block->bytes, atEnd);
         block.reset();
@@ -886,10 +930,12 @@ void runParallel(TextSource &source, QByteArray pending, const Options &options,
     auto startBlock = [&](int length, bool last = false) {
         const int thread = last ? threads : blocks++ % threads;
         ++buffer->users;
-        running.push_back(std::make_unique<Block<Parser>>(buffer, offset, length, rows, thread, expectedRows(length)));
+        running.push_back(
+            std::make_unique<Block<Parser>>(buffer, offset, length, started, rows, thread, expectedRows(length)));
+        started += length;
         Block<Parser> *block = running.back().get();
-        blockThreads.post(thread, [block, &options, &buffers, &textAllRead]() {
-            block->parse(options, buffers, textAllRead);
+        blockThreads.post(thread, [block, &options, &buffers, &textAllRead, checkUtf8]() {
+            block->parse(options, buffers, textAllRead, checkUtf8);
         });
         offset += length;
         while (int(running.size()) >= inFlight)
@@ -924,15 +970,24 @@ void runParallel(TextSource &source, QByteArray pending, const Options &options,
                 rows.endParts();
                 LargeReadMemory memory((source.totalLength() - merged) * 3);
                 Parser<char> parser(options, rows);
+                parser.setTextOffset(started);
+                Utf8Check check;
+                if (checkUtf8 && !check.add(begin, available))
+                    throw NotUtf8();
                 parser.feed(begin, begin + available);
                 QByteArray chunk;
                 while (source.next(chunk)) {
                     memory.poll();
+                    if (checkUtf8 && !check.add(chunk.constData(), chunk.size()))
+                        throw NotUtf8();
                     parser.feed(chunk.constData(), chunk.constData() + chunk.size());
                     if (progress)
                         progress(source.consumed(), source.totalLength());
                 }
+                if (checkUtf8 && !check.finish())
+                    throw NotUtf8();
                 parser.finish();
+                openQuoteAt = parser.openQuoteAt();
                 break;
             }
         } else if (atEnd) {
@@ -968,17 +1023,25 @@ void runParallel(TextSource &source, QByteArray pending, const Options &options,
     while (!running.empty())
         mergeOldest();
     rows.endParts();
+    return openQuoteAt;
 }
 
 template <typename Ch, typename Parser>
 bool run(TextSource &source, Parser &parser, const Options &options, bool quotes, const Progress &progress,
-         ReadRows &rows)
+         ReadRows &rows, qint64 &openQuoteAt)
 {
     Chunk<Ch> chunk;
     source.rewind();
     LargeReadMemory memory(source.totalLength() * 3);
     bool first = true;
+    // Bytes are checked as they come where the source may yet prove not to be UTF-8.
+    const bool checkUtf8 = std::is_same<Ch, char>::value && source.checksUtf8();
+    Utf8Check check;
     while (source.next(chunk.data)) {
+        if constexpr (std::is_same<Ch, char>::value) {
+            if (checkUtf8 && !check.add(chunk.begin(), chunk.end() - chunk.begin()))
+                throw NotUtf8();
+        }
         if (first) {
             const qint64 length = chunk.end() - chunk.begin();
             if (!sizeAccepted(options, quotes, chunk.begin(), length, source.totalLength()))
@@ -999,8 +1062,41 @@ bool run(TextSource &source, Parser &parser, const Options &options, bool quotes
         if (progress)
             progress(source.consumed(), source.totalLength());
     }
+    if (checkUtf8 && !check.finish())
+        throw NotUtf8();
     parser.finish();
+    openQuoteAt = parser.openQuoteAt();
     return true;
+}
+
+// The line (from 1) that the character at offset of the text stands on: the text is read again up
+// to there, line ends counted as the parsers end rows (LF, CR LF, a CR alone).
+template <typename Ch>
+qint64 lineAt(TextSource &source, qint64 offset)
+{
+    Chunk<Ch> chunk;
+    source.rewind();
+    qint64 line = 1;
+    qint64 seen = 0;
+    while (seen < offset && source.next(chunk.data)) {
+        const Ch *p = chunk.begin();
+        const Ch *const end = chunk.end();
+        const Ch *const stop = end - p > offset - seen ? p + (offset - seen) : end;
+        seen += stop - p;
+        for (; p < stop; ++p) {
+            if (*p == Ch('\n') || (*p == Ch('\r') && !(p + 1 < end && p[1] == Ch('\n'))))
+                ++line;
+        }
+    }
+    source.rewind();
+    return line;
+}
+
+template <typename Ch>
+void tellOpenQuote(TextSource &source, const Options &options, qint64 openQuoteAt)
+{
+    if (openQuoteAt >= 0 && options.endsInOpenQuote)
+        options.endsInOpenQuote(lineAt<Ch>(source, openQuoteAt));
 }
 
 template <template <typename> class Parser>
@@ -1023,16 +1119,26 @@ bool parse(TextSource &source, const Options &options, bool quotes, ReadRows &ro
                 if (!sizeAccepted(options, quotes, begin, first.size(), source.totalLength()))
                     return false;
                 LargeReadMemory memory(source.totalLength() * 3, LargeReadMemory::Heap::Threads);
-                runParallel<Parser>(source, std::move(first), options, quotes, rows, progress, threads);
+                const qint64 openQuoteAt =
+                    runParallel<Parser>(source, std::move(first), options, quotes, rows, progress, threads);
+                tellOpenQuote<char>(source, options, openQuoteAt);
                 return true;
             }
         }
         Parser<char> parser(options, rows);
-        return run<char>(source, parser, options, quotes, progress, rows);
+        qint64 openQuoteAt = -1;
+        if (!run<char>(source, parser, options, quotes, progress, rows, openQuoteAt))
+            return false;
+        tellOpenQuote<char>(source, options, openQuoteAt);
+        return true;
     }
     source.setDecodeAlways(true);
     Parser<char16_t> parser(options, rows);
-    return run<char16_t>(source, parser, options, quotes, progress, rows);
+    qint64 openQuoteAt = -1;
+    if (!run<char16_t>(source, parser, options, quotes, progress, rows, openQuoteAt))
+        return false;
+    tellOpenQuote<char16_t>(source, options, openQuoteAt);
+    return true;
 }
 
 } // namespace

@@ -40,9 +40,19 @@ struct Options
     // Asked once, before any value is kept, with the rows and values the start of the text
     // promises for the whole; false refuses the text (the parse then returns false, nothing read).
     std::function<bool(qint64 rows, qint64 values)> sizeAccepted;
+    // Told once, after a quote-aware parse whose text ends inside a quoted value (which then
+    // holds the rest of the text), the line (from 1) where that value's opening quote stands.
+    std::function<void(qint64 line)> endsInOpenQuote;
 };
 
 using Progress = std::function<void(qint64 done, qint64 total)>;
+
+// Thrown by a parse of bytes that the source checks (TextSource::checksUtf8) once they prove not
+// to be UTF-8: what the parse gave counts for nothing, and the text is to be read again from a
+// source switched to Windows-1252.
+struct NotUtf8
+{
+};
 
 // Quote-aware parser: values may be double-quoted, hold delimiters and line ends, and double a
 // quote to write one. An unterminated quote takes the rest of the text. False only when

@@ -65,6 +65,13 @@ private:
     const QChar m_groupSeparator;
 };
 
+// The workbook's reason for its last failure, on a line of its own after the message.
+QString reasonOf(const Workbook &book)
+{
+    const QString reason = QString::fromUtf8(book.lastErrorText());
+    return reason.isEmpty() ? QString() : QStringLiteral("\nError: %1").arg(reason);
+}
+
 bool isEligible(Workbook &book, int index)
 {
     if (book.sheetKind(index) != Workbook::WorksheetKind || book.sheetName(index).isEmpty())
@@ -122,12 +129,15 @@ ExcelDateKind dateKindOf(int year, int month, int day, int hour, int minute, int
 // A date with as much of its time as the column's kind calls for; a time of day alone (timeOnly)
 // is the time, as fine as the kind calls for, at least to the second when the kind has no time.
 QString dateText(int year, int month, int day, int hour, int minute, int second, int msec, ExcelDateKind kind,
-                 bool timeOnly = false)
+                 bool timeOnly = false, bool negative = false)
 {
     QString text;
     if (timeOnly) {
         if (kind == DateOnly)
             kind = HoursMinutesSeconds;
+        // A negative time shows its sign, as a book of the 1904 date system shows it.
+        if (negative && (hour || minute || second || msec))
+            text = QStringLiteral("-");
     } else {
         text = QStringLiteral("%1-%2-%3").arg(year, 4, 10, QLatin1Char('0')).arg(twoDigits(month), twoDigits(day));
         if (kind != DateOnly)
@@ -243,19 +253,36 @@ QString elapsedText(double days, const QString &code)
     return text;
 }
 
-// How a number cell under a date format reads: as a date, as the time of day alone (a number
-// below 1, a day that has no date, under a format that shows no date), or as an elapsed time.
+// How a number cell under a date format reads: as a date, as the time of day alone (under a
+// format that shows no date), or as an elapsed time.
 enum class DateCell { Date, TimeOfDay, Elapsed };
 
-DateCell dateCellOf(const Worksheet &sheet, int row, int column, double value)
+DateCell dateCellOf(const Worksheet &sheet, int row, int column)
 {
     const WorkbookFormat *format = sheet.cellFormat(row, column);
     const WorkbookFormat::DateShape shape = format ? format->dateShape() : WorkbookFormat::NoDate;
     if (shape == WorkbookFormat::ElapsedTime)
         return DateCell::Elapsed;
-    if (shape == WorkbookFormat::TimeOfDay && value >= 0.0 && value < 1.0)
+    if (shape == WorkbookFormat::TimeOfDay)
         return DateCell::TimeOfDay;
     return DateCell::Date;
+}
+
+// What a date cell's text is made of: a time of day is the time within its day of the value's
+// size, with the value's sign (1.25 reads 06:00, -0.25 reads -06:00); a date is the value itself.
+struct DateValue
+{
+    double value;
+    bool timeOnly;
+    bool negative;
+};
+
+DateValue dateValueOf(double value, DateCell shape)
+{
+    if (shape != DateCell::TimeOfDay)
+        return {value, false, false};
+    const double size = std::fabs(value);
+    return {size - std::floor(size), true, value < 0.0};
 }
 
 // The text of a cell that is not a number.
@@ -280,13 +307,14 @@ QString cellText(const Workbook &book, const Worksheet &sheet, int row, int colu
     const double value = sheet.readNumber(row, column);
     if (!sheet.isDateCell(row, column))
         return numbers.text(value);
-    const DateCell shape = dateCellOf(sheet, row, column, value);
+    const DateCell shape = dateCellOf(sheet, row, column);
     if (shape == DateCell::Elapsed)
         return elapsedText(value, sheet.cellFormat(row, column)->elapsedCode());
+    const DateValue date = dateValueOf(value, shape);
     int year, month, day, hour, minute, second, msec;
-    if (!book.unpackDateTime(value, &year, &month, &day, &hour, &minute, &second, &msec))
-        return QString();
-    return dateText(year, month, day, hour, minute, second, msec, kind, shape == DateCell::TimeOfDay);
+    if (!book.unpackDateTime(date.value, &year, &month, &day, &hour, &minute, &second, &msec))
+        return numbers.text(value); // no date (before the book's first day, say): the number it holds
+    return dateText(year, month, day, hour, minute, second, msec, kind, date.timeOnly, date.negative);
 }
 
 // Makes the table of a sheet's rows as they are handed on, in order, each row as it is taken, so
@@ -481,8 +509,7 @@ private:
     {
         int row; // of the table
         int column; // of the sheet
-        double value;
-        bool timeOnly;
+        DateValue date;
     };
 
     double shareDone(const Worksheet &sheet, int row) const
@@ -558,27 +585,30 @@ private:
             place(tableRow, j, m_numbers.text(value));
             return;
         }
-        const DateCell shape = dateCellOf(sheet, k, j, value);
+        const DateCell shape = dateCellOf(sheet, k, j);
         if (shape == DateCell::Elapsed) {
             place(tableRow, j, elapsedText(value, sheet.cellFormat(k, j)->elapsedCode()));
             return;
         }
-        const bool timeOnly = shape == DateCell::TimeOfDay;
+        const DateValue date = dateValueOf(value, shape);
         int year, month, day, hour, minute, second, msec;
-        if (!m_book->unpackDateTime(value, &year, &month, &day, &hour, &minute, &second, &msec))
+        if (!m_book->unpackDateTime(date.value, &year, &month, &day, &hour, &minute, &second, &msec)) {
+            place(tableRow, j, m_numbers.text(value)); // no date: the number it holds
             return;
+        }
         if (size_t(j) >= m_dates.size())
             m_dates.resize(size_t(j) + 1);
         DateColumn &column = m_dates[size_t(j)];
         if (!m_datesJudged && column.counted < DateJudgedCells) {
             column.kind = std::max(column.kind, dateKindOf(year, month, day, hour, minute, second, msec));
             if (++column.counted < DateJudgedCells) {
-                m_pending.push_back({tableRow, j, value, timeOnly});
+                m_pending.push_back({tableRow, j, date});
                 return;
             }
             writePending(j);
         }
-        place(tableRow, j, dateText(year, month, day, hour, minute, second, msec, column.kind, timeOnly));
+        place(tableRow, j,
+              dateText(year, month, day, hour, minute, second, msec, column.kind, date.timeOnly, date.negative));
     }
 
     // Writes the date cells waiting for the kind of column (all columns when negative).
@@ -591,10 +621,10 @@ private:
                 continue;
             }
             int year, month, day, hour, minute, second, msec;
-            m_book->unpackDateTime(date.value, &year, &month, &day, &hour, &minute, &second, &msec);
+            m_book->unpackDateTime(date.date.value, &year, &month, &day, &hour, &minute, &second, &msec);
             place(date.row, date.column,
                   dateText(year, month, day, hour, minute, second, msec, m_dates[size_t(date.column)].kind,
-                           date.timeOnly));
+                           date.date.timeOnly, date.date.negative));
         }
         m_pending.erase(kept, m_pending.end());
     }
@@ -762,11 +792,12 @@ QMap<int, ExcelDateKind> excelDateColumns(const Workbook &book, const Worksheet 
         for (int row = startRow; row < endRow && counted < DateJudgedCells; ++row) {
             if (sheet.cellKind(row, column) != Worksheet::NumberCell || !sheet.isDateCell(row, column))
                 continue;
-            const double value = sheet.readNumber(row, column);
-            if (dateCellOf(sheet, row, column, value) == DateCell::Elapsed)
+            const DateCell shape = dateCellOf(sheet, row, column);
+            if (shape == DateCell::Elapsed)
                 continue; // shown as its format shows it, whatever the column's kind
+            const DateValue date = dateValueOf(sheet.readNumber(row, column), shape);
             int year, month, day, hour, minute, second, msec;
-            if (!book.unpackDateTime(value, &year, &month, &day, &hour, &minute, &second, &msec))
+            if (!book.unpackDateTime(date.value, &year, &month, &day, &hour, &minute, &second, &msec))
                 continue;
             ++counted;
             kind = std::max(kind, int(dateKindOf(year, month, day, hour, minute, second, msec)));
@@ -802,15 +833,23 @@ bool readExcelSheet(int fileType, const QString &path, const QString &sheetName,
         if (progress)
             progress(0.0);
         if (!book->load(path)) {
-            error = QStringLiteral("Unable to load Excel workbook '%1' information.").arg(path);
+            error = QStringLiteral("Unable to load Excel workbook '%1' information.").arg(path) + reasonOf(*book);
             return false;
         }
         const int index = findSheet(*book, sheetName);
+        if (index < 0 && sheetName.isEmpty()) {
+            error = QStringLiteral("The Excel workbook '%1' holds no sheets.").arg(path);
+            return false;
+        }
         taker.setBook(*book);
         taker.restart();
         sheet = index >= 0 ? book->sheetAt(index, asRead && s_rowsTakenAsRead ? &taker : nullptr) : nullptr;
         if (!sheet) {
-            error = QStringLiteral("Sheet '%1' not found.").arg(sheetName);
+            // The first sheet, asked for without a name, is named by its own name (or number).
+            QString name = sheetName;
+            if (name.isEmpty())
+                name = book->sheetName(index).isEmpty() ? QString::number(index + 1) : book->sheetName(index);
+            error = QStringLiteral("Sheet '%1' not found.").arg(name) + (index >= 0 ? reasonOf(*book) : QString());
             return false;
         }
         if (!sheet->rowChangedAfterHandedOn())

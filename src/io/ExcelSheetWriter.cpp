@@ -62,9 +62,48 @@ QString sheetRefusalReasons(const QString &name)
     return reasons;
 }
 
+// Whether a number cell shows the value as its text says it: no zero leads another digit (007,
+// 010.5: a code, not a count), the digits from the first to the last that is not zero are no more
+// than a double holds exactly (15, fewer than an id or a card number of 16 or more), and a zero
+// has no sign (-0 would read 0).
+bool numberKeepsText(const QString &text)
+{
+    constexpr int ExactDigits = 15;
+    int first = -1, last = -1, digits = 0;
+    bool leading = true;
+    bool negative = false;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('e') || c == QLatin1Char('E'))
+            break;
+        negative = negative || c == QLatin1Char('-');
+        if (!c.isDigit())
+            continue;
+        if (leading && c == QLatin1Char('0') && i + 1 < text.size() && text.at(i + 1).isDigit())
+            return false;
+        leading = false;
+        if (c != QLatin1Char('0')) {
+            if (first < 0)
+                first = digits;
+            last = digits;
+        }
+        ++digits;
+    }
+    if (first < 0)
+        return !negative;
+    return last - first + 1 <= ExactDigits;
+}
+
 bool isSameFileOnDisk(const QString &a, const QString &b)
 {
     return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
+}
+
+// The workbook's reason for its last failure, on a line of its own after the message.
+QString reasonOf(const Workbook &book)
+{
+    const QString reason = QString::fromUtf8(book.lastErrorText());
+    return reason.isEmpty() ? QString() : QStringLiteral("\nError: %1").arg(reason);
 }
 
 void setError(QString *error, const QString &text)
@@ -76,7 +115,7 @@ void setError(QString *error, const QString &text)
 } // namespace
 
 bool writeExcelSheet(FileType fileType, const QString &path, const Dataset &dataset, const WriteOptions &options,
-                     QString *error)
+                     QString *error, QStringList *warnings)
 {
     if (path.trimmed().isEmpty())
         return false;
@@ -92,17 +131,19 @@ bool writeExcelSheet(FileType fileType, const QString &path, const Dataset &data
     if (options.keepWorkbook && QFileInfo::exists(path)) {
         if (!book->load(path)) {
             // Saving now would replace a workbook we could not read with this one sheet.
-            QString text = QStringLiteral("Unable to load Excel workbook '%1' information.").arg(path);
-            const QString reason = QString::fromUtf8(book->lastErrorText());
-            if (!reason.isEmpty())
-                text += QStringLiteral("\nError: %1").arg(reason);
-            setError(error, text);
+            setError(error, QStringLiteral("Unable to load Excel workbook '%1' information.").arg(path) + reasonOf(*book));
             return false;
         }
         for (int i = 0; i < book->sheetCount() && !sheet; ++i) {
             if (book->sheetName(i) != options.sheet)
                 continue;
             sheet = book->sheetAt(i);
+            if (!sheet) {
+                // A sheet of that name that cannot be read is neither replaced nor added again.
+                setError(error, QStringLiteral("Unable to read sheet '%1' from '%2'.").arg(options.sheet, path)
+                                    + reasonOf(*book));
+                return false;
+            }
         }
         if (sheet) {
             if (options.append) {
@@ -140,6 +181,19 @@ bool writeExcelSheet(FileType fileType, const QString &path, const Dataset &data
     blueFont.setColorIndex(WorkbookFont::BlueColorIndex);
     WorkbookFormat *link = formatOf(WorkbookFormat::TextNumberFormat, book->findOrAddFont(blueFont));
 
+    // A cell holds at most so many characters: a longer text is cut there (not within a character
+    // of two units), and the write says how many were.
+    int cellsCut = 0;
+    auto fitted = [&cellsCut](const QString &value) {
+        if (value.size() <= Worksheet::MaxCellTextLength)
+            return value;
+        ++cellsCut;
+        int length = Worksheet::MaxCellTextLength;
+        if (value.at(length - 1).isHighSurrogate())
+            --length;
+        return value.left(length);
+    };
+
     const int columns = dataset.columnCount();
     if (options.writeHeader) {
         WorkbookFont boldFont = *plain;
@@ -147,14 +201,16 @@ bool writeExcelSheet(FileType fileType, const QString &path, const Dataset &data
         WorkbookFormat *header = formatOf(WorkbookFormat::TextNumberFormat, book->findOrAddFont(boldFont));
         const QStringList names = dataset.columnNames();
         for (int c = 0; c < columns; ++c)
-            sheet->writeText(row, c, names.at(c), header);
+            sheet->writeText(row, c, fitted(names.at(c)), header);
         ++row;
     }
 
     QVector<ExcelCellFormat> formats(columns, ExcelCellFormat::Text);
     QVector<QStringList> columnDateFormats(columns);
+    QVector<bool> exactNumbers(columns, false);
     for (int c = 0; c < columns; ++c) {
         formats[c] = options.excelFormats.value(c, ExcelCellFormat::Text);
+        exactNumbers[c] = options.exactNumbers.contains(c);
         columnDateFormats[c] = QStringList{options.dateFormats.value(c)};
     }
 
@@ -183,11 +239,12 @@ bool writeExcelSheet(FileType fileType, const QString &path, const Dataset &data
                 break;
             }
             case ExcelCellFormat::General:
-                sheet->writeText(row, c, value);
+                sheet->writeText(row, c, fitted(value));
                 ok = true;
                 break;
             case ExcelCellFormat::Number: {
                 const double n = parseDouble(value, false, false, &ok);
+                ok = ok && (!exactNumbers.at(c) || numberKeepsText(value));
                 if (ok)
                     sheet->writeNumber(row, c, n, general);
                 break;
@@ -196,7 +253,7 @@ bool writeExcelSheet(FileType fileType, const QString &path, const Dataset &data
                 if (value.trimmed().startsWith(QLatin1Char('=')))
                     sheet->writeFormula(row, c, value);
                 else
-                    sheet->writeText(row, c, value);
+                    sheet->writeText(row, c, fitted(value));
                 ok = true;
                 break;
             case ExcelCellFormat::Time: {
@@ -208,7 +265,7 @@ bool writeExcelSheet(FileType fileType, const QString &path, const Dataset &data
                 break;
             }
             case ExcelCellFormat::Hyperlink:
-                sheet->writeText(row, c, value, link);
+                sheet->writeText(row, c, fitted(value), link);
                 sheet->addHyperlink(value, {row, row, c, c});
                 ok = true;
                 break;
@@ -216,14 +273,19 @@ bool writeExcelSheet(FileType fileType, const QString &path, const Dataset &data
                 break;
             }
             if (!ok)
-                sheet->writeText(row, c, value, text);
+                sheet->writeText(row, c, fitted(value), text);
         }
     }
+    if (cellsCut > 0 && warnings)
+        *warnings << QStringLiteral("%1 cell(s) hold more than the %2 characters an Excel cell holds: their text is "
+                                    "cut to %2")
+                         .arg(QString::number(cellsCut), QString::number(Worksheet::MaxCellTextLength));
 
     if (!book->save(path)) {
         setError(error, QStringLiteral("Unable to save to '%1'. If this file is already open, close it and click the "
                                        "write to file button in the 'Data' tab.")
-                            .arg(path));
+                            .arg(path)
+                            + reasonOf(*book));
         return false;
     }
     return true;
@@ -238,22 +300,24 @@ bool applyStyleTemplate(FileType templateFileType, const QString &templatePath, 
     }
     std::unique_ptr<Workbook> templateBook = newWorkbook(templateFileType);
     if (!templateBook || !templateBook->load(templatePath)) {
-        setError(error, QStringLiteral("Unable to read '%1'.").arg(templatePath));
+        setError(error, QStringLiteral("Unable to read '%1'.").arg(templatePath)
+                            + (templateBook ? reasonOf(*templateBook) : QString()));
         return false;
     }
     Worksheet *from = findSheet(*templateBook, templateSheet);
     if (!from) {
-        setError(error, QStringLiteral("Unable to read sheet '%1' from '%2'.").arg(templateSheet, templatePath));
+        setError(error, QStringLiteral("Unable to read sheet '%1' from '%2'.").arg(templateSheet, templatePath)
+                            + reasonOf(*templateBook));
         return false;
     }
     std::unique_ptr<Workbook> book = newWorkbook(fileType);
     if (!book || !book->load(path)) {
-        setError(error, QStringLiteral("Unable to read '%1'.").arg(path));
+        setError(error, QStringLiteral("Unable to read '%1'.").arg(path) + (book ? reasonOf(*book) : QString()));
         return false;
     }
     Worksheet *to = findSheet(*book, sheet);
     if (!to) {
-        setError(error, QStringLiteral("Unable to read sheet '%1' from '%2'.").arg(sheet, path));
+        setError(error, QStringLiteral("Unable to read sheet '%1' from '%2'.").arg(sheet, path) + reasonOf(*book));
         return false;
     }
 
@@ -298,7 +362,7 @@ bool applyStyleTemplate(FileType templateFileType, const QString &templatePath, 
     }
 
     if (!book->save(path)) {
-        setError(error, QStringLiteral("Unable to save changes to '%1'.").arg(path));
+        setError(error, QStringLiteral("Unable to save changes to '%1'.").arg(path) + reasonOf(*book));
         return false;
     }
     return true;

@@ -4,6 +4,7 @@
 #include "settings/FileType.h"
 
 #include <QString>
+#include <QStringList>
 
 class Dataset;
 
@@ -13,9 +14,10 @@ class Dataset;
 // column is written by its cell format in options.excelFormats (a column missing from the map is
 // Text); Date columns parse by their format in options.dateFormats. A workbook that must be kept but
 // cannot be loaded is left alone and the write fails.
-// On failure returns false with error set (but for an empty path).
+// A text longer than a cell holds is cut to its length, said once in warnings. On failure returns
+// false with error set (but for an empty path).
 bool writeExcelSheet(FileType fileType, const QString &path, const Dataset &dataset, const WriteOptions &options,
-                     QString *error);
+                     QString *error, QStringList *warnings = nullptr);
 
 // Copies column widths, row heights, hidden rows and columns, merged ranges and cell formats of
 // the template sheet onto the output sheet (found by name ignoring case); cell values stay.

@@ -491,18 +491,27 @@ void InputNode::readTextFile()
     addInfo({QStringLiteral("Read file '%1'").arg(nativeAbsolutePath(path()))});
     const FileType type = fileTypeFromInt(fileType());
     const bool automatic = encoding() == automaticEncoding;
-    std::unique_ptr<TextSource> source;
-    if (automatic || type == FileType::Json) {
-        source.reset(new TextSource(&file, nullptr, true));
-        if (automatic && usesEncoding())
-            addInfo({QStringLiteral("Encoding=Automatic guesses '%1', set 'Encoding' option to change")
-                         .arg(QStringLiteral("UTF-8"))});
-    } else {
-        source.reset(new TextSource(&file, QTextCodec::codecForName(encoding().toLatin1()), false));
-    }
     // A file read whole before its reader starts is read a piece at a time, with the run's reports
     // between the pieces: a Stop ends the read of a large file there.
     const auto reportRead = [this]() { onStillWorking(); };
+    std::unique_ptr<TextSource> source;
+    // What the file itself tells (a byte-order mark aside) is named as read.
+    auto encodingGuessed = [this, &source]() {
+        const bool toldByBytes = source->readAsWindows1252() || source->readByDeclaration();
+        addInfo({QStringLiteral("Encoding=Automatic guesses '%1', set 'Encoding' option to change")
+                     .arg(toldByBytes ? source->codecName() : QStringLiteral("UTF-8"))});
+    };
+    bool windows1252Told = false;
+    if (automatic) {
+        source.reset(new TextSource(&file, type == FileType::Xml ? TextSource::Guess::Xml : TextSource::Guess::Text));
+        windows1252Told = source->readAsWindows1252();
+        if (usesEncoding())
+            encodingGuessed();
+    } else if (type == FileType::Json) {
+        source.reset(new TextSource(&file, nullptr, true));
+    } else {
+        source.reset(new TextSource(&file, QTextCodec::codecForName(encoding().toLatin1()), false));
+    }
     // Then its reader's long loops look at the run's stop (Parallel::lookAtStop), and through this
     // watch tell that the read goes on; so do the steps on the cores that make its table, the
     // thread waiting for them reporting.
@@ -550,6 +559,12 @@ void InputNode::readTextFile()
     } catch (const std::bad_alloc &) {
         tooBig(path());
         return;
+    }
+    if (source->readAsWindows1252()) {
+        // Found past the start of the file, as it was read: the guess told before is told again.
+        if (!windows1252Told && usesEncoding())
+            encodingGuessed();
+        addWarning(QStringLiteral("read as Windows-1252: the file is not UTF-8"));
     }
     if (m_watching)
         startWatching(path());
@@ -669,6 +684,9 @@ void InputNode::parseDelimited(TextSource &source, QChar delimiter)
         options.ignoreRepeated = m_ignoreRepeatedDelim;
         options.ignoredRows = m_ignoredRows;
         options.sizeAccepted = [this](qint64 rows, qint64 values) { return sizeFitsMemoryLimit(rows, values); };
+        // Told by every parse of the text (a first pass, a read again): said once.
+        qint64 openQuoteLine = 0;
+        options.endsInOpenQuote = [&openQuoteLine](qint64 line) { openQuoteLine = line; };
         RunPipeline *pipeline = m_pipeline;
         auto newRows = [this, pipeline]() {
             auto rows = std::make_unique<ReadRows>(m_trim, m_simplify, m_ignoreEmptyRows);
@@ -695,8 +713,15 @@ void InputNode::parseDelimited(TextSource &source, QChar delimiter)
                 onProcessed(progressFrom + progressShare * double(done) / double(total));
         };
         auto parse = [&](ReadRows &rows) {
-            return quoted ? DelimitedReader::parseQuoted(source, options, rows, progress)
-                          : DelimitedReader::parseUnquoted(source, options, rows, progress);
+            try {
+                return quoted ? DelimitedReader::parseQuoted(source, options, rows, progress)
+                              : DelimitedReader::parseUnquoted(source, options, rows, progress);
+            } catch (const DelimitedReader::NotUtf8 &) {
+                // A file whose bytes prove not to be UTF-8 past its start: what was read of it
+                // goes, as when a sink gives up, and it is read again as Windows-1252.
+                source.switchToWindows1252();
+                throw RowSink::Abandoned();
+            }
         };
         if (RowSink *passSink = pipeline ? pipeline->firstPass() : nullptr) {
             RowSink *pass = &passGuard.emplace(*passSink, refusedBelow);
@@ -737,7 +762,8 @@ void InputNode::parseDelimited(TextSource &source, QChar delimiter)
             // A row wider than those written, or a table narrower than the columns grouped: the
             // file or the groups go, and the text is read again with every row kept.
             rows.reset();
-            m_pipeline->abandon();
+            if (m_pipeline)
+                m_pipeline->abandon();
             sink = nullptr;
             rows = newRows();
             read = parse(*rows);
@@ -751,6 +777,13 @@ void InputNode::parseDelimited(TextSource &source, QChar delimiter)
         }
         m_rowsPassedOn = m_pipeline ? m_pipeline->rowsTaken() : 0;
         takeRows(*rows, true);
+        if (openQuoteLine > 0) {
+            const QString what = source.isFile() ? QStringLiteral("file") : QStringLiteral("text");
+            addWarning(QStringLiteral("the %1 ends inside a quoted value begun on line %2: the rest of the %1 is in "
+                                      "that value")
+                           .arg(what)
+                           .arg(openQuoteLine));
+        }
         setStatus(NodeStatus::UpToDate, false);
     } catch (const Cancelled &) {
         if (refusedBelow) {
@@ -817,14 +850,26 @@ void InputNode::readPlainText(TextSource &source)
         DelimitedReader::Options options;
         options.delimiter = QLatin1Char('\n');
         options.ignoredRows = m_ignoredRows;
-        ReadRows rows(m_trim, m_simplify, m_ignoreEmptyRows);
-        rows.makeCompact(std::make_shared<TableTexts>());
-        rows.setRowRoom(m_pipeline ? m_pipeline->rowRoom() : 0);
-        DelimitedReader::parseUnquoted(source, options, rows, [this](qint64 done, qint64 total) {
+        const auto progress = [this](qint64 done, qint64 total) {
             if (total > 0)
                 onProcessed(double(done) / double(total));
-        });
-        takeRows(rows, false);
+        };
+        auto newRows = [this]() {
+            auto rows = std::make_unique<ReadRows>(m_trim, m_simplify, m_ignoreEmptyRows);
+            rows->makeCompact(std::make_shared<TableTexts>());
+            rows->setRowRoom(m_pipeline ? m_pipeline->rowRoom() : 0);
+            return rows;
+        };
+        std::unique_ptr<ReadRows> rows = newRows();
+        try {
+            DelimitedReader::parseUnquoted(source, options, *rows, progress);
+        } catch (const DelimitedReader::NotUtf8 &) {
+            // Read again as Windows-1252, as a delimited file is.
+            source.switchToWindows1252();
+            rows = newRows();
+            DelimitedReader::parseUnquoted(source, options, *rows, progress);
+        }
+        takeRows(*rows, false);
         setStatus(NodeStatus::UpToDate, false);
     } catch (const std::bad_alloc &) {
         tooBig(path());

@@ -504,7 +504,7 @@ int OutputNode::multiFileColumnNumber() const
     return index.isValid() ? index.value() + 1 : 0;
 }
 
-ExcelFormatMap OutputNode::resolvedExcelFormats(DateFormatMap *dateFormats) const
+ExcelFormatMap OutputNode::resolvedExcelFormats(DateFormatMap *dateFormats, ColumnSet *exactNumbers) const
 {
     ExcelFormatMap formats;
     const Node *input = singleInputOf(this);
@@ -518,7 +518,11 @@ ExcelFormatMap OutputNode::resolvedExcelFormats(DateFormatMap *dateFormats) cons
         if (format == ExcelCellFormat::Automatic) {
             QString dateFormat;
             switch (table.detectColumnType(ColumnIndex(c), knownDateFormats, dateFormat, false)) {
-            case 1: format = ExcelCellFormat::Number; break;
+            case 1:
+                format = ExcelCellFormat::Number;
+                if (exactNumbers)
+                    exactNumbers->insert(c);
+                break;
             case 2: format = ExcelCellFormat::Boolean; break;
             case 3:
                 format = ExcelCellFormat::Date;
@@ -690,16 +694,17 @@ bool OutputNode::write()
     ExcelFormatMap excelFormats;
     DateFormatMap dateFormats;
     JsonTypeMap jsonTypes;
+    ColumnSet exactNumbers;
     if (isExcel())
-        excelFormats = resolvedExcelFormats(&dateFormats);
+        excelFormats = resolvedExcelFormats(&dateFormats, &exactNumbers);
     else if (outputFileType() == FileType::Json)
         jsonTypes = resolvedJsonTypes();
-    return writeFile(path(), worksheet(), dataset(), excelFormats, dateFormats, jsonTypes);
+    return writeFile(path(), worksheet(), dataset(), excelFormats, dateFormats, jsonTypes, exactNumbers);
 }
 
 bool OutputNode::writeFile(const QString &path, const QString &sheet, const Dataset &table,
                            const ExcelFormatMap &excelFormats, const DateFormatMap &dateFormats,
-                           const JsonTypeMap &jsonTypes)
+                           const JsonTypeMap &jsonTypes, const ColumnSet &exactNumbers)
 {
     QString expandedPath = path;
     QString expandedSheet = sheet;
@@ -712,8 +717,9 @@ bool OutputNode::writeFile(const QString &path, const QString &sheet, const Data
     if (!checkBlocked(expandedPath))
         return false;
 
-    const bool success = isExcel() ? writeExcelFile(expandedPath, expandedSheet, table, excelFormats, dateFormats)
-                                   : writeTextFile(expandedPath, table, jsonTypes);
+    const bool success = isExcel()
+        ? writeExcelFile(expandedPath, expandedSheet, table, excelFormats, dateFormats, exactNumbers)
+        : writeTextFile(expandedPath, table, jsonTypes);
     if (success) {
         Settings *settings = Settings::current();
         const FileType mapped =

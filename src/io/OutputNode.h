@@ -123,16 +123,19 @@ public:
     void setExcelColumnFormats(const QList<ExcelCellFormat> &formats);
     void setJsonColumnTypes(const QList<JsonValueType> &types);
     int multiFileColumnNumber() const;
-    ExcelFormatMap resolvedExcelFormats(DateFormatMap *dateFormats) const;
+    // exactNumbers, when given, gets the Number columns that Automatic chose: their values are
+    // written as numbers only where a number gives their text back.
+    ExcelFormatMap resolvedExcelFormats(DateFormatMap *dateFormats, ColumnSet *exactNumbers = nullptr) const;
     JsonTypeMap resolvedJsonTypes() const;
 
     // Writing.
     bool write();
     bool writeFile(const QString &path, const QString &sheet, const Dataset &table, const ExcelFormatMap &excelFormats,
-                   const DateFormatMap &dateFormats, const JsonTypeMap &jsonTypes);
+                   const DateFormatMap &dateFormats, const JsonTypeMap &jsonTypes, const ColumnSet &exactNumbers = {});
     bool writeTextFile(const QString &path, const Dataset &table, const JsonTypeMap &jsonTypes);
     bool writeExcelFile(const QString &path, const QString &sheet, const Dataset &table,
-                        const ExcelFormatMap &excelFormats, const DateFormatMap &dateFormats);
+                        const ExcelFormatMap &excelFormats, const DateFormatMap &dateFormats,
+                        const ColumnSet &exactNumbers = {});
     bool writeMultipleFiles();
     // The write settings of this output's options, with its progress.
     WriteOptions writeOptions();

@@ -10,7 +10,8 @@
 // Excel output: how the write mode maps onto the workbook, the size warnings, the report and the
 // optional style template.
 bool OutputNode::writeExcelFile(const QString &path, const QString &sheet, const Dataset &table,
-                                const ExcelFormatMap &excelFormats, const DateFormatMap &dateFormats)
+                                const ExcelFormatMap &excelFormats, const DateFormatMap &dateFormats,
+                                const ColumnSet &exactNumbers)
 {
     const WriteMode mode = m_options.writeMode;
     if (mode == WriteMode::Disabled)
@@ -44,10 +45,12 @@ bool OutputNode::writeExcelFile(const QString &path, const QString &sheet, const
     options.append = append;
     options.excelFormats = excelFormats;
     options.dateFormats = dateFormats;
+    options.exactNumbers = exactNumbers;
     options.writeHeader = shouldWriteHeader(path, sheetName);
     const WriteResult result = writeTable(table, path, type, options);
     const bool success = result.ok;
     if (success) {
+        addWarnings(result.warnings);
         if (!existed)
             addInfoLine(QStringLiteral("Created file '%1'").arg(path));
         else if (append)

@@ -214,10 +214,16 @@ bool OutputNode::writeMultipleFiles()
             ExcelFormatMap excelFormats;
             DateFormatMap dateFormats;
             JsonTypeMap jsonTypes;
+            ColumnSet exactNumbers;
             const int removed = fileColumn.value();
             if (isExcel()) {
-                excelFormats = withoutColumn(resolvedExcelFormats(&dateFormats), removed);
+                ColumnSet guessed;
+                excelFormats = withoutColumn(resolvedExcelFormats(&dateFormats, &guessed), removed);
                 dateFormats = withoutColumn(dateFormats, removed);
+                for (int column : qAsConst(guessed)) {
+                    if (column != removed)
+                        exactNumbers.insert(column < removed ? column : column - 1);
+                }
             } else if (outputFileType() == FileType::Json) {
                 jsonTypes = withoutColumn(resolvedJsonTypes(), removed);
             }
@@ -234,7 +240,8 @@ bool OutputNode::writeMultipleFiles()
                 setRowList(part, std::move(rows));
                 part.removeColumn(fileColumn);
                 const bool ok =
-                    writeFile(keyPaths.value(key), keySheets.value(key), part, excelFormats, dateFormats, jsonTypes);
+                    writeFile(keyPaths.value(key), keySheets.value(key), part, excelFormats, dateFormats, jsonTypes,
+                              exactNumbers);
                 // Every file goes to the run log, whatever the message limits: where it went came
                 // from the data.
                 if (GraphScene *graph = scene())

@@ -4,6 +4,7 @@
 #include "settings/IoOptions.h"
 
 #include <QMap>
+#include <QSet>
 #include <QString>
 
 // Per-column choices of an output, keyed by the column's identity so that they follow the column
@@ -14,6 +15,8 @@ using JsonTypeTable = QMap<ColumnId, JsonValueType>;
 // Per-column choices resolved for one table, keyed by column position.
 using ExcelFormatMap = QMap<int, ExcelCellFormat>;
 using DateFormatMap = QMap<int, QString>;
+// Column positions.
+using ColumnSet = QSet<int>;
 // Column index to JSON value type; a column missing from the map counts as Automatic, which the
 // JSON writer treats like String.
 using JsonTypeMap = QMap<int, JsonValueType>;

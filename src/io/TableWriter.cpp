@@ -59,7 +59,7 @@ WriteResult writeTable(const Dataset &dataset, const QString &path, FileType fil
 {
     if (isExcelFileType(fileType)) {
         WriteResult result;
-        result.ok = writeExcelSheet(fileType, path, dataset, options, &result.error);
+        result.ok = writeExcelSheet(fileType, path, dataset, options, &result.error, &result.warnings);
         return result;
     }
 

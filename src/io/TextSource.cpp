@@ -1,5 +1,8 @@
 #include "io/TextSource.h"
 
+#include "data/Parallel.h"
+#include "data/Utf8Text.h"
+
 #include <QIODevice>
 #include <QTextCodec>
 #include <QTextDecoder>
@@ -7,6 +10,16 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <vector>
+
+namespace {
+
+// The bytes an XML declaration is looked for in.
+constexpr int declarationBytes = 1024;
+// The bytes at the start of a file whose encoding is guessed that are looked at before it is read.
+constexpr int headBytes = 1 << 20;
+
+} // namespace
 
 TextSource::TextSource(const QString &text) : m_text(text), m_totalLength(text.size()) {}
 
@@ -21,9 +34,48 @@ TextSource::TextSource(QIODevice *device, QTextCodec *codec, bool detectUnicode)
         if (m_codec && m_codec->mibEnum() == 106)
             m_codec = nullptr;
     }
+    settle(head);
+}
+
+TextSource::TextSource(QIODevice *device, Guess guess) : m_device(device)
+{
+    const QByteArray head = device->peek(4);
+    QTextCodec *byMark = QTextCodec::codecForUtfText(head, nullptr);
+    if (byMark) {
+        m_codec = byMark->mibEnum() != 106 ? byMark : nullptr;
+    } else {
+        if (guess == Guess::Xml) {
+            m_codec = declaredCodec(device->peek(declarationBytes));
+            m_byDeclaration = m_codec != nullptr;
+        }
+        if (!m_codec) {
+            m_mayBeWindows1252 = true;
+            // The start of the file tells at once, before any of it is read, for nearly every
+            // file that is not UTF-8: what reads it then sees the encoding from its first line.
+            const QByteArray start = device->peek(headBytes);
+            Utf8Check check;
+            if (!check.add(start.constData(), start.size())
+                || (start.size() >= device->size() && !check.finish()))
+                switchToWindows1252();
+        }
+    }
+    settle(head);
+}
+
+void TextSource::switchToWindows1252()
+{
+    if (m_notUtf8)
+        return;
+    m_codec = QTextCodec::codecForName("windows-1252");
+    m_notUtf8 = m_codec != nullptr;
+    m_decoder.reset();
+}
+
+void TextSource::settle(const QByteArray &head)
+{
     if (!m_codec && head.startsWith("\xEF\xBB\xBF"))
         m_start = 3;
-    const qint64 size = device->size();
+    const qint64 size = m_device->size();
     const QString name = codecName();
     if (name.contains(QLatin1String("-16")))
         m_totalLength = size / 2;
@@ -31,6 +83,81 @@ TextSource::TextSource(QIODevice *device, QTextCodec *codec, bool detectUnicode)
         m_totalLength = size / 4;
     else
         m_totalLength = size;
+}
+
+namespace {
+
+// Bytes in memory checked as UTF-8 on every core, in parts of at least this many.
+constexpr qint64 bytesPerPart = qint64(4) << 20;
+
+// The first position at or after at (below size) that holds no continuation byte, or at most
+// four past at: no sequence of UTF-8 is cut there, and a part that starts on a fifth continuation
+// byte in a row is no UTF-8 itself.
+qint64 partBorder(const char *bytes, qint64 size, qint64 at)
+{
+    const qint64 last = std::min(size, at + 4);
+    while (at < last && (uchar(bytes[at]) & 0xC0) == 0x80)
+        ++at;
+    return at;
+}
+
+bool bytesAreUtf8(const QByteArray &bytes)
+{
+    const qint64 size = bytes.size();
+    const char *data = bytes.constData();
+    std::vector<char> valid(size_t(std::max(1, Parallel::rangeCount(size, bytesPerPart))), 1);
+    Parallel::forRanges(size, bytesPerPart, [&](qint64 begin, qint64 end, int part) {
+        begin = begin == 0 ? 0 : partBorder(data, size, begin);
+        end = end == size ? size : partBorder(data, size, end);
+        if (begin < end)
+            valid[size_t(part)] = isValidUtf8(data + begin, end - begin);
+    });
+    return std::find(valid.begin(), valid.end(), 0) == valid.end();
+}
+
+} // namespace
+
+QTextCodec *TextSource::declaredCodec(const QByteArray &head)
+{
+    // Without a mark, a document in UTF-16 opens with "<?" in two bytes a character.
+    if (head.startsWith(QByteArray("<\0?\0", 4)))
+        return QTextCodec::codecForName("UTF-16LE");
+    if (head.startsWith(QByteArray("\0<\0?", 4)))
+        return QTextCodec::codecForName("UTF-16BE");
+    if (!head.startsWith("<?xml"))
+        return nullptr;
+    const int end = head.indexOf("?>");
+    const QByteArray declaration = head.left(end < 0 ? head.size() : end);
+    // encoding = "name" or 'name', blanks allowed around the equals sign.
+    const int key = declaration.indexOf("encoding");
+    if (key < 0)
+        return nullptr;
+    int at = key + 8;
+    auto skipBlanks = [&]() {
+        while (at < declaration.size() && (declaration.at(at) == ' ' || declaration.at(at) == '\t'
+                                            || declaration.at(at) == '\r' || declaration.at(at) == '\n'))
+            ++at;
+    };
+    skipBlanks();
+    if (at >= declaration.size() || declaration.at(at) != '=')
+        return nullptr;
+    ++at;
+    skipBlanks();
+    if (at >= declaration.size() || (declaration.at(at) != '"' && declaration.at(at) != '\''))
+        return nullptr;
+    const char quote = declaration.at(at);
+    const int close = declaration.indexOf(quote, at + 1);
+    if (close < 0)
+        return nullptr;
+    const QByteArray name = declaration.mid(at + 1, close - at - 1).trimmed();
+    QTextCodec *codec = QTextCodec::codecForName(name);
+    if (!codec)
+        return nullptr;
+    // UTF-8 is checked as an undeclared file is; a codec that does not write the declaration's
+    // own characters as they stand (UTF-16 named in a file of single bytes) cannot be the file's.
+    if (codec->mibEnum() == 106 || codec->fromUnicode(QStringLiteral("<?xml")) != "<?xml")
+        return nullptr;
+    return codec;
 }
 
 TextSource::~TextSource() = default;
@@ -191,6 +318,10 @@ QString TextSource::readAll(const std::function<void()> &between)
     if (isBytes()) {
         // With its length: a NUL byte must not end the text and lose the rest of the file.
         const QByteArray bytes = readRestOfBytes(between);
+        if (checksUtf8() && !bytesAreUtf8(bytes)) {
+            switchToWindows1252();
+            return decodeWhole(bytes, between);
+        }
         if (!between || bytes.size() <= wholeTextPiece)
             return QString::fromUtf8(bytes.constData(), bytes.size());
         // Decoded a piece at a time, each ending at a line feed: no character, valid or not, spans
@@ -227,7 +358,25 @@ QString TextSource::readAll(const std::function<void()> &between)
 QByteArray TextSource::readAllUtf8(const std::function<void()> &between)
 {
     rewind();
-    if (isBytes())
-        return readRestOfBytes(between);
+    if (isBytes()) {
+        QByteArray bytes = readRestOfBytes(between);
+        if (!checksUtf8() || bytesAreUtf8(bytes))
+            return bytes;
+        switchToWindows1252();
+        return decodeWhole(bytes, between).toUtf8();
+    }
     return readAll(between).toUtf8();
+}
+
+QString TextSource::decodeWhole(const QByteArray &bytes, const std::function<void()> &between)
+{
+    // A codec of one byte a character: the pieces may end anywhere.
+    QString out;
+    out.reserve(bytes.size());
+    for (int from = 0; from < bytes.size(); from += wholeTextPiece) {
+        out += m_codec->toUnicode(bytes.constData() + from, std::min(wholeTextPiece, bytes.size() - from));
+        if (between)
+            between();
+    }
+    return out;
 }

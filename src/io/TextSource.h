@@ -22,6 +22,14 @@ public:
     // A file: detectUnicode selects UTF-8, or the encoding that a byte-order mark names; else
     // codec decodes (null: the system's default codec).
     TextSource(QIODevice *device, QTextCodec *codec, bool detectUnicode);
+    // A file whose encoding is to be guessed: a byte-order mark decides; else, for XML, the
+    // encoding its declaration names (a document in UTF-16 without a mark is told by its first
+    // characters); else UTF-8 while its bytes are UTF-8, and Windows-1252 once a byte is not
+    // (every byte then reads as a character of its own). The start of the file is looked at here;
+    // the rest as it is read: whoever reads it whole here is told at once, and a reader handed
+    // the bytes checks them (checksUtf8) and switches the source when they are not.
+    enum class Guess { Text, Xml };
+    TextSource(QIODevice *device, Guess guess);
     ~TextSource();
     TextSource(const TextSource &) = delete;
     TextSource &operator=(const TextSource &) = delete;
@@ -29,6 +37,8 @@ public:
     // Decode UTF-8 too rather than hand out bytes.
     void setDecodeAlways(bool decode) { m_decodeAlways = decode; }
     bool isBytes() const;
+    // Read from a file (or another device), not handed over as a string.
+    bool isFile() const { return m_device != nullptr; }
 
     // Back to the first character (after any byte-order mark).
     void rewind();
@@ -52,6 +62,17 @@ public:
     qint64 consumed() const { return m_consumed; }
     QString codecName() const;
 
+    // Whether the bytes handed out are still to be checked as UTF-8 by their reader.
+    bool checksUtf8() const { return m_mayBeWindows1252 && !m_codec; }
+    // The bytes were found not to be UTF-8: the text is read as Windows-1252 from now on (and
+    // from its start again after a rewind).
+    void switchToWindows1252();
+
+    // What a guess found: whether the file is read as Windows-1252 because it is not UTF-8, and
+    // whether an XML declaration chose the encoding.
+    bool readAsWindows1252() const { return m_notUtf8; }
+    bool readByDeclaration() const { return m_byDeclaration; }
+
 #ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
     // Fuzz builds: chunk boundaries fall inside small inputs too, and no input pays for a chunk
     // buffer far larger than itself.
@@ -61,6 +82,16 @@ public:
 #endif
 
 private:
+    // The start past any UTF-8 byte-order mark, and the length for progress, once the codec is
+    // chosen.
+    void settle(const QByteArray &head);
+    // The codec an XML declaration at the start names, the encoding of a document in UTF-16
+    // without a mark, or null (none, UTF-8, or a name no codec bears, which the XML reader
+    // refuses).
+    static QTextCodec *declaredCodec(const QByteArray &head);
+
+    // Bytes read whole that were not UTF-8, decoded as Windows-1252 a piece at a time.
+    QString decodeWhole(const QByteArray &bytes, const std::function<void()> &between);
     // The rest of a UTF-8 file's bytes, read a piece at a time.
     QByteArray readRestOfBytes(const std::function<void()> &between);
 
@@ -75,4 +106,7 @@ private:
     QByteArray m_carry;
     QString m_carryText;
     bool m_decodeAlways = false;
+    bool m_mayBeWindows1252 = false;
+    bool m_notUtf8 = false;
+    bool m_byDeclaration = false;
 };

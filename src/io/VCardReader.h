@@ -10,8 +10,11 @@ namespace ReadTable {
 class CompactRowsAsRead;
 }
 
-// Reads vCard text: one record per card, one column per property name (parameters included) in
-// order of first appearance. Widget-free.
+// Reads vCard text (2.1, 3.0 and 4.0): one record per card, one column per property name
+// (parameters included) in order of first appearance. Names are matched without regard to case,
+// a column named as its name was first written; a name's second and later values in one card go
+// to columns of their own, "name 2", "name 3" and so on. Values are read as their writers meant
+// them: escapes undone, quoted-printable decoded in the character set named. Widget-free.
 namespace VCardReader {
 
 struct Result

@@ -41,6 +41,9 @@ struct WriteOptions
     bool keepWorkbook = false;
     ExcelFormatMap excelFormats;
     DateFormatMap dateFormats;
+    // Number columns whose values are numbers only where a number gives their text back (no
+    // leading zero, at most 15 significant digits); their other values are written as text.
+    ColumnSet exactNumbers;
 
     WriteProgress progress;
 };

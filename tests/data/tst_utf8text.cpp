@@ -82,6 +82,59 @@ private slots:
         moved.clear();
         QVERIFY(moved.isEmpty());
     }
+
+    // Bytes are UTF-8 exactly when Qt reads them without a replacement character (the pieces
+    // hold none of their own), wherever the piece stands among ASCII runs of every length the
+    // check takes apart; and checked a piece at a time, split anywhere, they are judged alike.
+    void validUtf8_data()
+    {
+        QTest::addColumn<QByteArray>("piece");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("two-byte character") << QByteArray("\xc3\xa9") << true;
+        QTest::newRow("three-byte character") << QByteArray("\xe2\x82\xac") << true;
+        QTest::newRow("four-byte character") << QByteArray("\xf0\x9f\x98\x80") << true;
+        QTest::newRow("last code point") << QByteArray("\xf4\x8f\xbf\xbf") << true;
+        QTest::newRow("several in a row") << QByteArray("\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\xc3\xa9") << true;
+        QTest::newRow("Windows-1252 letter") << QByteArray("caf\xe9") << false;
+        QTest::newRow("Windows-1252 quotes") << QByteArray("\x93q\x94") << false;
+        QTest::newRow("lone continuation byte") << QByteArray("\x80") << false;
+        QTest::newRow("byte never in UTF-8") << QByteArray("\xff") << false;
+        QTest::newRow("cut-off sequence") << QByteArray("\xe2\x82") << false;
+        QTest::newRow("sequence with ASCII inside") << QByteArray("\xe2x\x82") << false;
+        QTest::newRow("overlong slash") << QByteArray("\xc0\xaf") << false;
+        QTest::newRow("overlong three bytes") << QByteArray("\xe0\x80\xaf") << false;
+        QTest::newRow("overlong four bytes") << QByteArray("\xf0\x80\x80\xaf") << false;
+        QTest::newRow("surrogate") << QByteArray("\xed\xa0\x80") << false;
+        QTest::newRow("past the last code point") << QByteArray("\xf4\x90\x80\x80") << false;
+        QTest::newRow("five continuation bytes") << QByteArray("\xf0\x9f\x98\x80\x80") << false;
+    }
+
+    void validUtf8()
+    {
+        QFETCH(QByteArray, piece);
+        QFETCH(bool, valid);
+        for (int length = 0; length <= 40; length += 3) {
+            QByteArray ascii;
+            for (int i = 0; i < length; ++i)
+                ascii += char('!' + (i * 7) % 94);
+            for (int at = 0; at <= length; ++at) {
+                const QByteArray bytes = ascii.left(at) + piece + ascii.mid(at);
+                QCOMPARE(isValidUtf8(bytes.constData(), bytes.size()), valid);
+                QCOMPARE(!QString::fromUtf8(bytes).contains(QChar::ReplacementCharacter), valid);
+                for (int cut = 0; cut <= bytes.size(); ++cut) {
+                    Utf8Check check;
+                    check.add(bytes.constData(), cut);
+                    check.add(bytes.constData() + cut, bytes.size() - cut);
+                    QCOMPARE(check.finish(), valid);
+                }
+            }
+        }
+        // In pieces of one byte each.
+        Utf8Check bytewise;
+        for (const char c : piece)
+            bytewise.add(&c, 1);
+        QCOMPARE(bytewise.finish(), valid);
+    }
 };
 
 MIROVANE_TEST_GUILESS_MAIN(TstUtf8Text)

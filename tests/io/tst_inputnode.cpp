@@ -21,6 +21,7 @@
 #include <QLocale>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextCodec>
 
 using Rows = QList<QStringList>;
 Q_DECLARE_METATYPE(Rows)
@@ -159,6 +160,141 @@ private slots:
         if (!info.isEmpty())
             QVERIFY2(node.infoMessages().contains(info), qPrintable(node.infoMessages().join("\n--\n")));
         QCOMPARE(node.columnsAsRead(), header);
+    }
+
+    // With Encoding Automatic a file reads as its writer wrote it: a byte-order mark decides, then
+    // an XML declaration, then UTF-8 where every byte is UTF-8, else Windows-1252, which the
+    // warnings say once. An encoding named in the options still wins. Each cell is compared.
+    void automaticEncoding_data()
+    {
+        QTest::addColumn<int>("fileType");
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("header");
+        QTest::addColumn<Rows>("rows");
+        QTest::addColumn<QStringList>("warnings");
+        QTest::addColumn<QStringList>("guesses"); // the encodings the information names, in order
+
+        const int csv = int(FileType::DelimitedText);
+        const QString text = QString::fromUtf8("name,note\r\ncaf\u00e9,\u20ac \u201cq\u201d\r\n");
+        const QStringList header{"name", "note"};
+        const Rows rows{{QString::fromUtf8("caf\u00e9"), QString::fromUtf8("\u20ac \u201cq\u201d")}};
+        const QStringList notUtf8{"read as Windows-1252: the file is not UTF-8"};
+        // UTF-16LE without a mark of its own.
+        auto utf16 = [](const QString &from) {
+            QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+            return QTextCodec::codecForName("UTF-16LE")->fromUnicode(from.constData(), from.size(), &state);
+        };
+        QTest::newRow("UTF-8") << csv << "Automatic" << text.toUtf8() << header << rows << QStringList()
+                               << QStringList{"UTF-8"};
+        QTest::newRow("UTF-8 with mark") << csv << "Automatic" << "\xEF\xBB\xBF" + text.toUtf8() << header << rows
+                                         << QStringList() << QStringList{"UTF-8"};
+        QTest::newRow("UTF-16 with mark") << csv << "Automatic" << "\xFF\xFE" + utf16(text) << header
+                                          << rows << QStringList() << QStringList{"UTF-8"};
+        // As Python's csv module writes it in the encoding of spreadsheet programs on Windows.
+        const QByteArray windows1252("name,note\r\ncaf\xe9,\x80 \x93q\x94\r\n");
+        QTest::newRow("Windows-1252") << csv << "Automatic" << windows1252 << header << rows << notUtf8
+                                      << QStringList{"windows-1252"};
+        QTest::newRow("Latin-1") << csv << "Automatic" << QByteArray("name,note\nJos\xe9,na\xefve \xbd\n") << header
+                                 << Rows{{QString::fromUtf8("Jos\u00e9"), QString::fromUtf8("na\u00efve \u00bd")}}
+                                 << notUtf8 << QStringList{"windows-1252"};
+        QTest::newRow("Windows-1252 named") << csv << "windows-1252" << windows1252 << header << rows << QStringList()
+                                            << QStringList();
+        // The start of the file is UTF-8; a byte past it is not: the file is read again.
+        QByteArray late = "id,name\n";
+        for (int i = 0; late.size() < (3 << 20); ++i)
+            late += QByteArray::number(i) + ",n" + QByteArray::number(i) + "\n";
+        late += "x,caf\xe9\n";
+        QTest::newRow("Windows-1252 past the start") << csv << "Automatic" << late << QStringList{"id", "name"}
+                                                     << Rows{{"x", QString::fromUtf8("caf\u00e9")}} << notUtf8
+                                                     << QStringList{"UTF-8", "windows-1252"};
+        QTest::newRow("plain text") << int(FileType::PlainText) << "Automatic" << QByteArray("note\n\x93q\x94\n")
+                                    << QStringList{"note"} << Rows{{QString::fromUtf8("\u201cq\u201d")}} << notUtf8
+                                    << QStringList{"windows-1252"};
+        QTest::newRow("vCard") << int(FileType::VCard) << "Automatic"
+                               << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Jos\xe9\r\nEND:VCARD\r\n")
+                               << QStringList{"FN"} << Rows{{QString::fromUtf8("Jos\u00e9")}} << notUtf8
+                               << QStringList{"windows-1252"};
+        QTest::newRow("fixed width") << int(FileType::FixedWidth) << "Automatic"
+                                     << QByteArray("name  city\nJos\xe9  Z\xfcrich\n") << QStringList{"name", "city"}
+                                     << Rows{{QString::fromUtf8("Jos\u00e9"), QString::fromUtf8("Z\u00fcrich")}}
+                                     << notUtf8 << QStringList{"windows-1252"};
+        QTest::newRow("JSON") << int(FileType::Json) << "Automatic" << QByteArray("[{\"a\": \"caf\xe9\"}]")
+                              << QStringList{"a"} << Rows{{QString::fromUtf8("caf\u00e9")}} << notUtf8 << QStringList();
+
+        // XML as Python's ElementTree writes it, in each encoding.
+        const int xml = int(FileType::Xml);
+        const QStringList a{"a"};
+        const Rows cafe{{QString::fromUtf8("caf\u00e9 \u20ac")}};
+        const QString document = QString::fromUtf8("<r><p><a>caf\u00e9 \u20ac</a></p></r>");
+        QTest::newRow("XML in UTF-8") << xml << "Automatic" << document.toUtf8() << a << cafe << QStringList()
+                                      << QStringList{"UTF-8"};
+        QTest::newRow("XML declaring UTF-8")
+            << xml << "Automatic" << "<?xml version='1.0' encoding='utf-8'?>\n" + document.toUtf8() << a << cafe
+            << QStringList() << QStringList{"UTF-8"};
+        const QString declared16 = "<?xml version='1.0' encoding='utf-16'?>\n" + document;
+        QTest::newRow("XML in UTF-16 with mark") << xml << "Automatic" << "\xFF\xFE" + utf16(declared16)
+                                                 << a << cafe << QStringList() << QStringList{"UTF-8"};
+        QTest::newRow("XML in UTF-16 without mark") << xml << "Automatic" << utf16(declared16) << a << cafe
+                                                    << QStringList() << QStringList{"UTF-16LE"};
+        QTest::newRow("XML declaring ISO-8859-1")
+            << xml << "Automatic"
+            << QByteArray("<?xml version='1.0' encoding='iso-8859-1'?>\n<r><p><a>caf\xe9 &#8364;</a></p></r>") << a
+            << cafe << QStringList() << QStringList{"ISO-8859-1"};
+        const QByteArray declared1252("<?xml version='1.0' encoding='windows-1252'?>\n<r><p><a>caf\xe9 \x80</a></p></r>");
+        QTest::newRow("XML declaring Windows-1252") << xml << "Automatic" << declared1252 << a << cafe << QStringList()
+                                                    << QStringList{"windows-1252"};
+        QTest::newRow("XML named in the options")
+            << xml << "ISO-8859-1" << declared1252 << a << Rows{{QString::fromUtf8("caf\u00e9 \u0080")}}
+            << QStringList() << QStringList();
+        QTest::newRow("XML declaring nothing, not UTF-8")
+            << xml << "Automatic" << QByteArray("<r><p><a>caf\xe9 \x80</a></p></r>") << a << cafe << notUtf8
+            << QStringList{"windows-1252"};
+    }
+
+    void automaticEncoding()
+    {
+        QFETCH(int, fileType);
+        QFETCH(QString, encoding);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, header);
+        QFETCH(Rows, rows);
+        QFETCH(QStringList, warnings);
+        QFETCH(QStringList, guesses);
+        const QHash<int, QString> suffixes{{int(FileType::DelimitedText), "csv"}, {int(FileType::VCard), "vcf"},
+                                           {int(FileType::Json), "json"}, {int(FileType::Xml), "xml"},
+                                           {int(FileType::PlainText), "text"}};
+        const QString path = m_dir.filePath(QStringLiteral("encoded.") + suffixes.value(fileType, "txt"));
+        QVERIFY(writeFile(path, bytes));
+        InputNode node(fileType, path, QString(), QString());
+        node.setEncoding(encoding);
+        node.process(false, false);
+        QVERIFY2(node.status() == NodeStatus::UpToDate, qPrintable(node.warnings().join('\n')));
+        QVERIFY2(node.warnings() == warnings, qPrintable(node.warnings().join('\n')));
+        QCOMPARE(node.dataset().header(), header);
+        Rows read = tableRows(node.dataset());
+        if (read.size() > rows.size())
+            read = read.mid(read.size() - rows.size());
+        QCOMPARE(read, rows);
+        QStringList told;
+        const QString guess = QStringLiteral("Encoding=Automatic guesses '");
+        for (const QString &info : node.infoMessages()) {
+            if (info.startsWith(guess))
+                told.append(info.mid(guess.size(), info.indexOf(QLatin1Char('\''), guess.size()) - guess.size()));
+        }
+        QCOMPARE(told, guesses);
+    }
+
+    // Pasted text that ends inside an open quote reads as before, and says where the quote began.
+    void clipboardEndsInsideAQuote()
+    {
+        InputNode node(int(FileType::DelimitedText), QStringLiteral("a,b\n1,\"open\n2,x\n"));
+        node.setHeader(true);
+        node.process(false, false);
+        QCOMPARE(node.status(), NodeStatus::UpToDate);
+        QCOMPARE(tableRows(node.dataset()), (Rows{{"1", "open 2,x"}}));
+        QCOMPARE(node.warnings(), QStringList{"the text ends inside a quoted value begun on line 2: the rest of the "
+                                              "text is in that value"});
     }
 
     // A NUL byte in a UTF-8 file is a character like any other: it once ended the text, and
@@ -675,6 +811,17 @@ private slots:
         missingSheet.process(false, false);
         QCOMPARE(missingSheet.status(), NodeStatus::Error);
         QCOMPARE(missingSheet.warnings(), QStringList{QStringLiteral("Sheet 'Nope' not found.")});
+
+        // A workbook refused says why, beside the message.
+        const QString old = m_dir.filePath(QStringLiteral("excel4.xls"));
+        QVERIFY(writeFile(old, QByteArray::fromHex("0904060000001000000000000a000000")));
+        InputNode excel4(int(FileType::ExcelXls), old, QString(), QString());
+        excel4.process(false, false);
+        QCOMPARE(excel4.status(), NodeStatus::Error);
+        QCOMPARE(excel4.warnings(),
+                 QStringList{QStringLiteral("Unable to load Excel workbook '%1' information.\nError: Cannot read the xls "
+                                            "workbook: files of Excel 4.0 and older are not read")
+                                 .arg(old)});
     }
 
     // A workbook of Excel 95 reads whole, with nothing to warn of; what a workbook cannot tell of

@@ -93,6 +93,10 @@ private slots:
     void failedSaveEndsInError_data();
     void failedSaveEndsInError();
     void automaticFormatsListed();
+    void automaticNumbersKeepTheirText_data();
+    void automaticNumbersKeepTheirText();
+    void longTextsCutToACell_data() { automaticNumbersKeepTheirText_data(); }
+    void longTextsCutToACell();
     void xlsOutputReadsBack();
     void styleTemplate_data();
     void styleTemplate();
@@ -260,9 +264,11 @@ void TstOutputExcel::failedSaveEndsInError()
     f.run();
     QCOMPARE(f.output->status(), NodeStatus::Error);
     QCOMPARE(f.output->statusText(), QString("Error writing"));
-    QVERIFY2(f.output->warnings().contains(QString("Unable to save to '%1'. If this file is already open, close it "
-                                                   "and click the write to file button in the 'Data' tab.")
-                                               .arg(f.path(fileName))),
+    // The message, and the writer's reason beside it.
+    QVERIFY2(f.output->warningsText(false, "").contains(QString("Unable to save to '%1'. If this file is already open, close it "
+                                                                "and click the write to file button in the 'Data' tab.\nError: ")
+                                                            .arg(f.path(fileName)))
+                 && f.output->warningsText(false, "").contains("Not a directory"),
              qPrintable(f.output->warnings().join('\n')));
     for (const QString &info : f.output->infoMessages())
         QVERIFY(!info.startsWith("Created") && !info.startsWith("Overwrote"));
@@ -301,6 +307,100 @@ void TstOutputExcel::automaticFormatsListed()
     QCOMPARE(f.output->status(), NodeStatus::Error);
     joined = f.output->infoMessages().join('|');
     QVERIFY2(joined.contains(listed.join('|')), qPrintable(joined));
+}
+
+void TstOutputExcel::automaticNumbersKeepTheirText_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("xlsx") << int(FileType::ExcelXlsx) << "ids.xlsx";
+    QTest::newRow("xls") << int(FileType::ExcelXls) << "ids.xls";
+}
+
+// Formatting Automatic types a column of numbers Number, and writes a value of it as a number only
+// where the number gives its text back: a zero leading another digit (a postcode), more than 15
+// significant digits (a card number) or a signed zero stay text cells, as other programs read
+// them back.
+void TstOutputExcel::automaticNumbersKeepTheirText()
+{
+    QFETCH(int, type);
+    QFETCH(QString, fileName);
+    const QStringList values{"007", "0.5", "010.5", "123456789012345", "1234567890123456", "-0", "1e5",
+                             "12345678901234567890", "0", "-12.25", "100000000000000000000"};
+    QList<QStringList> rows;
+    for (const QString &value : values)
+        rows << QStringList{value};
+    OutputFixture f(table({"v"}, rows), FileType(type), fileName, "Ids");
+    f.run();
+    QCOMPARE(f.output->status(), NodeStatus::UpToDate);
+    QVERIFY2(f.output->infoMessages().contains("v: Number"), qPrintable(f.output->infoMessages().join('\n')));
+    const QString path = f.path(fileName);
+    // Read back by the program's own input: the texts that stayed text are the values as written.
+    QCOMPARE(readColumn(FileType(type), path, "Ids", 0),
+             (QStringList{"v", "007", "0.5", "010.5", "123456789012345", "1234567890123456", "-0", "100000",
+                          "12345678901234567890", "0", "-12.25", "100000000000000000000"}));
+    // A file per value of a column before them: the columns after it keep their rule.
+    const QString part = f.path("part" + fileName.mid(fileName.indexOf('.')));
+    OutputFixture multi(table({"n", "file", "zip"}, {{"5", part, "007"}, {"6", part, "010"}}), FileType(type),
+                        fileName, "Ids");
+    multi.output->setSingleOrMulti(OutputFilesMode::MultipleFiles);
+    multi.output->setMultiFileColumn(multi.source->dataset().columnId(1));
+    multi.run();
+    QCOMPARE(multi.output->status(), NodeStatus::UpToDate);
+    QVERIFY2(multi.output->warnings().isEmpty(), qPrintable(multi.output->warnings().join(QLatin1Char('\n'))));
+    QCOMPARE(readColumn(FileType(type), part, QString(), 1), (QStringList{"zip", "007", "010"}));
+    auto book = load(part, FileType(type));
+    QVERIFY(book);
+    QCOMPARE(book->sheetAt(0)->cellKind(1, 0), Worksheet::NumberCell);
+    QCOMPARE(book->sheetAt(0)->cellKind(1, 1), Worksheet::TextCell);
+
+    const QString python = WorkbookTestUtil::pythonWith({FileType(type) == FileType::ExcelXls ? "xlrd" : "openpyxl"});
+    if (python.isEmpty())
+        QSKIP("python3-xlrd or python3-openpyxl is not installed");
+    const QString script = FileType(type) == FileType::ExcelXls
+        ? QStringLiteral("import sys,xlrd\ns=xlrd.open_workbook(sys.argv[1]).sheet_by_name('Ids')\n"
+                         "for r in range(1,s.nrows):\n c=s.cell(r,0)\n"
+                         " print(('n:%r' % float(c.value)) if c.ctype==2 else ('s:'+c.value))\n")
+        : QStringLiteral("import sys,openpyxl\ns=openpyxl.load_workbook(sys.argv[1])['Ids']\n"
+                         "for (c,) in s.iter_rows(min_row=2):\n"
+                         " print(('s:'+c.value) if isinstance(c.value,str) else ('n:%r' % float(c.value)))\n");
+    QString error;
+    const QByteArray out = WorkbookTestUtil::runPython(python, script, {path}, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts),
+             (QStringList{"s:007", "n:0.5", "s:010.5", "n:123456789012345.0", "s:1234567890123456", "s:-0",
+                          "n:100000.0", "s:12345678901234567890", "n:0.0", "n:-12.25", "n:1e+20"}));
+}
+
+// A text longer than a cell holds is cut to 32,767 characters, never within a character of two
+// units, in both formats; the write says once how many cells were cut.
+void TstOutputExcel::longTextsCutToACell()
+{
+    QFETCH(int, type);
+    QFETCH(QString, fileName);
+    const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QString split = QString(32766, 'c') + smile + "more";
+    OutputFixture f(table({"t"}, {{QString(40000, 'a')}, {QString(32767, 'b')}, {split}, {"short"}}), FileType(type),
+                    fileName, "Long");
+    f.run();
+    QCOMPARE(f.output->status(), NodeStatus::UpToDate);
+    QCOMPARE(f.output->warnings(),
+             QStringList{"2 cell(s) hold more than the 32767 characters an Excel cell holds: their text is cut to 32767"});
+    const QString path = f.path(fileName);
+    QCOMPARE(readColumn(FileType(type), path, "Long", 0),
+             (QStringList{"t", QString(32767, 'a'), QString(32767, 'b'), QString(32766, 'c'), "short"}));
+    const QString python = WorkbookTestUtil::pythonWith({FileType(type) == FileType::ExcelXls ? "xlrd" : "openpyxl"});
+    if (python.isEmpty())
+        QSKIP("python3-xlrd or python3-openpyxl is not installed");
+    const QString script = FileType(type) == FileType::ExcelXls
+        ? QStringLiteral("import sys,xlrd\ns=xlrd.open_workbook(sys.argv[1]).sheet_by_name('Long')\n"
+                         "print(' '.join(str(len(s.cell(r,0).value)) for r in range(1,s.nrows)))\n")
+        : QStringLiteral("import sys,openpyxl\ns=openpyxl.load_workbook(sys.argv[1])['Long']\n"
+                         "print(' '.join(str(len(c.value)) for (c,) in s.iter_rows(min_row=2)))\n");
+    QString error;
+    const QByteArray out = WorkbookTestUtil::runPython(python, script, {path}, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(out.trimmed(), QByteArray("32767 32767 32766 5"));
 }
 
 void TstOutputExcel::xlsOutputReadsBack()

@@ -284,12 +284,13 @@ void TstOutputNode::fullDiskKeepsTheOldFile_data()
     QTest::newRow("csv append") << int(FileType::DelimitedText) << "out.csv" << int(WriteMode::Append)
                                 << "Unable to append to '%1'";
     QTest::newRow("xml") << int(FileType::Xml) << "out.xml" << int(WriteMode::Overwrite) << "Unable to write '%1'";
+    // A workbook's message has the writer's reason beside it.
     QTest::newRow("xlsx") << int(FileType::ExcelXlsx) << "out.xlsx" << int(WriteMode::Overwrite)
                           << "Unable to save to '%2'. If this file is already open, close it and click the write "
-                             "to file button in the 'Data' tab.";
+                             "to file button in the 'Data' tab.\nError: Cannot write '%2': Write error: File too large";
     QTest::newRow("xls") << int(FileType::ExcelXls) << "out.xls" << int(WriteMode::Overwrite)
                          << "Unable to save to '%2'. If this file is already open, close it and click the write "
-                            "to file button in the 'Data' tab.";
+                            "to file button in the 'Data' tab.\nError: Cannot write '%2': File too large";
 }
 
 void TstOutputNode::fullDiskKeepsTheOldFile()

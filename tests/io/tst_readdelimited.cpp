@@ -1498,6 +1498,117 @@ private slots:
         if (QFileInfo::exists(QStringLiteral("/proc/self/task")))
             QCOMPARE(threadsNow(), before);
     }
+
+    // A text that ends inside a quoted value is read as before (the value takes the rest), and
+    // the parse tells once the line where that value's quote opened: on one thread from text or
+    // bytes, and read in blocks, where the open row runs to the end.
+    void openQuoteAtTheEnd_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("line"); // 0: none told
+        QTest::addColumn<Rows>("rows");
+        QTest::newRow("LF") << "a,b\n1,\"open\n2,x\n3,y\n" << 2 << Rows{{"a", "b"}, {"1", "open\n2,x\n3,y\n"}};
+        QTest::newRow("CR LF") << "a,b\r\n1,\"open\r\n2,x\r\n" << 2 << Rows{{"a", "b"}, {"1", "open\r\n2,x\r\n"}};
+        QTest::newRow("lone CR") << "a,b\r1,\"open\r2\r" << 2 << Rows{{"a", "b"}, {"1", "open\r2\r"}};
+        QTest::newRow("lines of a closed value before") << "a,\"x\ny\"\n2,\"open\n3" << 3
+                                                        << Rows{{"a", "x\ny"}, {"2", "open\n3"}};
+        QTest::newRow("doubled quote inside") << "a\n\"x\"\"y\nz" << 2 << Rows{{"a"}, {"x\"y\nz"}};
+        QTest::newRow("at the very start") << "\"a,b\n1,2\n" << 1 << Rows{{"a,b\n1,2\n"}};
+        QTest::newRow("closed at the very end") << "a,\"b\"" << 0 << Rows{{"a", "b"}};
+        QTest::newRow("no quote") << "a,b\n1,2\n" << 0 << Rows{{"a", "b"}, {"1", "2"}};
+    }
+
+    void openQuoteAtTheEnd()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, line);
+        QFETCH(Rows, rows);
+        for (const Path path : {FromText, FromUtf8Bytes}) {
+            ReadRows read(false, false, false);
+            DelimitedReader::Options options;
+            QList<qint64> told;
+            options.endsInOpenQuote = [&told](qint64 at) { told.append(at); };
+            QByteArray bytes = text.toUtf8();
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::ReadOnly);
+            std::unique_ptr<TextSource> source(path == FromText ? new TextSource(text)
+                                                                : new TextSource(&buffer, nullptr, true));
+            DelimitedReader::parseQuoted(*source, options, read);
+            read.finish();
+            QCOMPARE(rowsOf(read), rows);
+            QCOMPARE(told, line > 0 ? QList<qint64>{line} : QList<qint64>());
+        }
+    }
+
+    // A stray quote near the start of a large text read in blocks: the rows before it are read
+    // as before, the rest of the text is its value, and the line is told once.
+    void openQuoteInALargeText()
+    {
+        const ReadInBlocks inBlocks(16384, 3);
+        QByteArray text = "id,name\n1,Ann\n2,\"Bo\n";
+        for (int i = 3; i < 40000; ++i)
+            text += QByteArray::number(i) + ",name " + QByteArray::number(i) + "\n";
+        const QByteArray rest = text.mid(text.indexOf("Bo"));
+        QBuffer buffer(&text);
+        buffer.open(QIODevice::ReadOnly);
+        TextSource source(&buffer, nullptr, true);
+        ReadRows read(false, false, false);
+        DelimitedReader::Options options;
+        QList<qint64> told;
+        options.endsInOpenQuote = [&told](qint64 at) { told.append(at); };
+        DelimitedReader::parseQuoted(source, options, read);
+        read.finish();
+        QCOMPARE(told, QList<qint64>{3});
+        QCOMPARE(rowsOf(read), (Rows{{"id", "name"}, {"1", "Ann"}, {"2", QString::fromUtf8(rest)}}));
+    }
+
+    // Bytes that prove not to be UTF-8 only past the start the source looks at first end the parse
+    // (on one thread, in blocks, and in a row too long to share out) with NotUtf8; read again from
+    // the source switched, they give the rows of Windows-1252.
+    void notUtf8PastTheStart_data()
+    {
+        QTest::addColumn<int>("blockBytes");
+        QTest::addColumn<bool>("oneLongRow");
+        QTest::newRow("one thread") << 0 << false;
+        QTest::newRow("in blocks") << 16384 << false;
+        QTest::newRow("one long row") << 16384 << true;
+    }
+
+    void notUtf8PastTheStart()
+    {
+        QFETCH(int, blockBytes);
+        QFETCH(bool, oneLongRow);
+        const ReadInBlocks inBlocks(blockBytes, blockBytes ? 3 : 1);
+        QByteArray text = oneLongRow ? "a,\"" : "a,b\n";
+        while (text.size() < (3 << 20))
+            text += "1234567,abcdefgh\n";
+        text += "caf\xe9,\x80\n";
+        QBuffer buffer(&text);
+        buffer.open(QIODevice::ReadOnly);
+        TextSource source(&buffer, TextSource::Guess::Text);
+        QVERIFY(source.checksUtf8());
+        ReadRows first(false, false, false);
+        bool thrown = false;
+        try {
+            DelimitedReader::parseQuoted(source, DelimitedReader::Options(), first);
+        } catch (const DelimitedReader::NotUtf8 &) {
+            thrown = true;
+        }
+        QVERIFY(thrown);
+        source.switchToWindows1252();
+        QVERIFY(source.readAsWindows1252());
+        ReadRows again(false, false, false);
+        DelimitedReader::parseQuoted(source, DelimitedReader::Options(), again);
+        again.finish();
+        const Rows rows = rowsOf(again);
+        if (oneLongRow) {
+            QCOMPARE(rows.size(), 1);
+            QVERIFY(rows.first().last().endsWith(QString::fromUtf8("caf\u00e9,\u20ac\n")));
+        } else {
+            QCOMPARE(rows.last(), (QStringList{QString::fromUtf8("caf\u00e9"), QString::fromUtf8("\u20ac")}));
+            QCOMPARE(rows.size(), text.count('\n'));
+        }
+    }
 };
 
 MIROVANE_TEST_GUILESS_MAIN(TstReadDelimited)

@@ -1,6 +1,7 @@
 #include "HeapBytes.h"
 #include "data/Dataset.h"
 #include "io/ExcelSheetReader.h"
+#include "io/ExcelSheetWriter.h"
 #include "io/workbook/Workbook.h"
 #include "io/workbook/WorkbookFormat.h"
 #include "io/workbook/WorkbookTestUtil.h"
@@ -454,7 +455,10 @@ private slots:
             row("missing file fails silently") << format.first << "/nonexistent/x.xlsx" << "" << "";
             row("no such sheet") << format.first << format.second << "Nope" << "Sheet 'Nope' not found.";
             row("not a workbook") << format.first << text << ""
-                                  << QStringLiteral("Unable to load Excel workbook '%1' information.").arg(text);
+                                  << QStringLiteral("Unable to load Excel workbook '%1' information.\nError: %2")
+                                         .arg(text, format.first == ExcelXlsType
+                                                        ? "Cannot read the xls workbook: the file is not a compound file"
+                                                        : "The file is not an xlsx workbook (Not a zip archive)");
         }
     }
 
@@ -1237,6 +1241,24 @@ private slots:
         std::unique_ptr<Workbook> book = WorkbookTestUtil::load(path);
         QVERIFY(book);
         QCOMPARE(book->save(dir.filePath(QStringLiteral("again.xlsx"))), !strict);
+        if (strict) {
+            // An output writing into it fails with that reason, and leaves the file as it was.
+            const QByteArray before = fileBytes(path);
+            WriteOptions options;
+            options.sheet = QStringLiteral("New");
+            options.keepWorkbook = true;
+            Dataset table;
+            table.setColumnCount(1);
+            table.setRowCount(1);
+            table.setCell(RowIndex(0), ColumnIndex(0), QStringLiteral("x"));
+            QString error;
+            QVERIFY(!writeExcelSheet(FileType::ExcelXlsx, path, table, options, &error));
+            QCOMPARE(error, QString("Unable to save to '%1'. If this file is already open, close it and click the write "
+                                    "to file button in the 'Data' tab.\nError: The workbook is of the Strict Open XML "
+                                    "form, which is read but not written")
+                                .arg(path));
+            QCOMPARE(fileBytes(path), before);
+        }
         if (!strict) {
             const Read again = read(ExcelXlsxType, dir.filePath(QStringLiteral("again.xlsx")), QString());
             QCOMPARE(tableRows(again.data), (QList<QStringList>{{"Name", "Link", ""},
@@ -1265,6 +1287,38 @@ private slots:
         QCOMPARE(tableRows(r.data), (QList<QStringList>{{"one", ""}, {"", "two"}}));
         QCOMPARE(r.counters.warnings, QStringList{"Text cells of the sheet 'S' name shared strings that the workbook "
                                                   "does not hold; they are read empty"});
+
+        // A text cell of no index at all names none: it reads empty, with nothing to warn of.
+        const QByteArray noIndex = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+                                   "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>1</v></c><c r=\"B1\" t=\"s\"><v/></c>"
+                                   "<c r=\"C1\" t=\"s\"><v> </v></c><c r=\"D1\" t=\"s\"><v>0</v></c></row>"
+                                   "</sheetData></worksheet>";
+        WorkbookTestUtil::writeSheetPackage(path, noIndex, QByteArray(), QByteArray(), strings);
+        const Read none = read(ExcelXlsxType, path, QString());
+        QVERIFY2(none.ok, qPrintable(none.error));
+        QCOMPARE(tableRows(none.data), (QList<QStringList>{{"two", "", "", "one"}}));
+        QVERIFY2(none.counters.warnings.isEmpty(), qPrintable(none.counters.warnings.join('\n')));
+    }
+
+    // A number cell whose value no double holds (past the largest, as other programs write the
+    // largest double) or that is no number at all reads as the text it holds, never empty; a cell
+    // of no value is empty.
+    void numbersPastTheRangeReadAsText_data() { addReaderRows(); }
+
+    void numbersPastTheRangeReadAsText()
+    {
+        const auto restore = readerOfRow();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("range.xlsx"));
+        const QByteArray sheet = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+                                 "<row r=\"1\"><c r=\"A1\"><v>1.797693134862316e+308</v></c><c r=\"B1\"><v>1.8e308</v></c>"
+                                 "<c r=\"C1\"><v> -2e999 </v></c><c r=\"D1\" t=\"n\"><v>twelve</v></c><c r=\"E1\"><v/></c>"
+                                 "<c r=\"F1\"><v>2.5</v></c></row></sheetData></worksheet>";
+        WorkbookTestUtil::writeSheetPackage(path, sheet);
+        const Read r = read(ExcelXlsxType, path, QString());
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(tableRows(r.data),
+                 (QList<QStringList>{{"1.797693134862316e+308", "1.8e308", "-2e999", "twelve", "", "2.5"}}));
     }
 
     // A cell of the ISO date type holds a date, a date and time, or a time alone; any other text
@@ -1361,6 +1415,67 @@ private slots:
             QVERIFY(r.data.isTimeColumn(ColumnIndex(0)));
             QVERIFY(r.data.isTimeColumn(ColumnIndex(1)));
         }
+    }
+
+    // Under a format that shows a time alone every value reads as the time of day it shows, a
+    // negative one with its sign, whatever its day; a number no date stands for reads as itself.
+    // Alike in both formats and both date systems.
+    void timesOfDayOfAnyValue_data() { timesAndDurations_data(); }
+
+    void timesOfDayOfAnyValue()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, date1904);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(type == ExcelXlsType ? QStringLiteral("days.xls") : QStringLiteral("days.xlsx"));
+        const QList<QStringList> expected{{"-06:00", "-12:00:00", "-1"},   {"00:00", "00:00:00", ""},
+                                          {"06:00", "23:59:59", ""},       {"00:00", "00:00:00", ""},
+                                          {"06:00", "00:00:01", ""},       {"-18:00", "-01:02:03", ""},
+                                          {"12:00", "10:10:10", ""}};
+        {
+            std::unique_ptr<Workbook> book = type == ExcelXlsType ? xlCreateBookW() : xlCreateXMLBookW();
+            book->setUses1904Dates(date1904);
+            Worksheet *sheet = book->appendSheet(QStringLiteral("T"));
+            std::vector<WorkbookFormat *> formats;
+            for (const char *code : {"hh:mm", "hh:mm:ss", "yyyy-mm-dd"}) {
+                formats.push_back(book->createFormat());
+                formats.back()->setNumberFormatCode(QString::fromLatin1(code));
+            }
+            const auto time = [&](int h, int m, int s) { return book->packDateTime(0, 0, 0, h, m, s, 0); };
+            const double minutes[] = {-0.25, 0.0, 0.25, 1.0, 1.25, -1.75, 45000.5};
+            const double seconds[] = {-0.5, 0.0, time(23, 59, 59), 1.0, 2.0 + time(0, 0, 1), -time(1, 2, 3),
+                                      45000.0 + time(10, 10, 10)};
+            for (int r = 0; r < 7; ++r) {
+                QVERIFY(sheet->writeNumber(r, 0, minutes[r], formats[0]));
+                QVERIFY(sheet->writeNumber(r, 1, seconds[r], formats[1]));
+            }
+            QVERIFY(sheet->writeNumber(0, 2, -1.0, formats[2]));
+            QVERIFY2(book->save(path), book->lastErrorText().constData());
+        }
+        if (date1904 && type == ExcelXlsxType) {
+            QMap<QString, QByteArray> parts = WorkbookTestUtil::packageParts(path);
+            QByteArray &workbook = parts[QStringLiteral("xl/workbook.xml")];
+            QVERIFY(workbook.contains("<bookViews>"));
+            workbook.replace("<bookViews>", "<workbookPr date1904=\"1\"/><bookViews>");
+            QList<QPair<QByteArray, QByteArray>> entries;
+            for (auto it = parts.cbegin(); it != parts.cend(); ++it)
+                entries.append({it.key().toUtf8(), it.value()});
+            writePackage(path, entries);
+        }
+        for (bool asRead : {true, false}) {
+            setRowsTakenAsRead(asRead);
+            const Read r = read(type, path, QString());
+            setRowsTakenAsRead(true);
+            QVERIFY2(r.ok, qPrintable(r.error));
+            QCOMPARE(tableRows(r.data), expected);
+        }
+        // A cell read alone reads the same.
+        std::unique_ptr<Workbook> book = WorkbookTestUtil::load(path, type == ExcelXlsType ? FileType::ExcelXls : FileType::ExcelXlsx);
+        QVERIFY(book);
+        QCOMPARE(book->uses1904Dates(), date1904);
+        QCOMPARE(readExcelCell(*book, *book->sheetAt(0), 0, 0, HoursMinutes), QStringLiteral("-06:00"));
+        QCOMPARE(readExcelCell(*book, *book->sheetAt(0), 4, 0, HoursMinutes), QStringLiteral("06:00"));
+        QCOMPARE(readExcelCell(*book, *book->sheetAt(0), 0, 2, DateOnly), QStringLiteral("-1"));
     }
 
     // A link to a place in another file reads as the file, "#" and the place, as a spreadsheet
@@ -1465,6 +1580,134 @@ private slots:
         const Read r = read(ExcelXlsType, path, QString());
         QVERIFY2(r.ok, qPrintable(r.error));
         QCOMPARE(tableRows(r.data), (QList<QStringList>{{"name", "2.5"}}));
+    }
+
+    // A book cut short is never read as whole: what the file holds of a sheet reads with a
+    // warning naming the sheet that ends early, and a sheet, or a book, the file ends before fails
+    // saying that the file is cut short; a cut that takes nothing a sheet holds reads as before.
+    // Books of both generations, their allocation table first (a cut takes the stream's end) or
+    // last (a cut takes the table).
+    void booksCutShort_data()
+    {
+        QTest::addColumn<QByteArray>("whole");
+        QTest::addColumn<QStringList>("sheets");
+        QTemporaryDir dir;
+        const QString written = dir.filePath(QStringLiteral("written.xls"));
+        QVERIFY(WorkbookTestUtil::writeTwoSheetXls(written));
+        const QByteArray excel97 = fileBytes(written);
+        const QByteArray excel95 = fileBytes(excel95Fixture);
+        QStringList names95{"Statement"};
+        for (int i = 2; i <= 11; ++i)
+            names95 << QStringLiteral("Sheet%1").arg(i);
+        QTest::newRow("excel 97, table first")
+            << WorkbookTestUtil::streamFirstFile("Workbook", WorkbookTestUtil::compoundStream(excel97, "Workbook"))
+            << QStringList{"Data", "Later"};
+        QTest::newRow("excel 97, table last") << excel97 << QStringList{"Data", "Later"};
+        QTest::newRow("excel 95, table first")
+            << WorkbookTestUtil::streamFirstFile("Book", WorkbookTestUtil::compoundStream(excel95, "Book")) << names95;
+        QTest::newRow("excel 95, table last") << excel95 << names95;
+    }
+
+    void booksCutShort()
+    {
+        QFETCH(QByteArray, whole);
+        QFETCH(QStringList, sheets);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("cut.xls"));
+        QVERIFY(writeBytes(path, whole));
+        QMap<QString, Read> reference;
+        for (const QString &sheet : sheets) {
+            reference[sheet] = read(ExcelXlsType, path, sheet);
+            QVERIFY2(reference[sheet].ok && reference[sheet].counters.warnings.isEmpty(), qPrintable(sheet));
+        }
+        reference[QString()] = reference[sheets.first()];
+        int warned = 0, failed = 0;
+        const int size = whole.size();
+        for (int length : {1536 + 300, size / 4, size / 2, size * 4 / 5, size - 600, size - 100, size - 1}) {
+            QVERIFY(writeBytes(path, whole.left(length)));
+            for (const QString &sheet : sheets + QStringList{QString()}) {
+                const QString where = QStringLiteral("cut to %1 of %2 bytes, sheet '%3'").arg(length).arg(size).arg(sheet);
+                const Read r = read(ExcelXlsType, path, sheet);
+                if (!r.ok) {
+                    ++failed;
+                    QVERIFY2(r.error.contains(QLatin1String("cut short")), qPrintable(where + ": " + r.error));
+                    QVERIFY2(!r.error.contains(QLatin1String("Sheet ''")), qPrintable(where + ": " + r.error));
+                    continue;
+                }
+                const Dataset &full = reference[sheet].data;
+                QVERIFY2(r.data.rowCount() <= full.rowCount() && r.data.columnCount() <= full.columnCount(), qPrintable(where));
+                for (int row = 0; row < r.data.rowCount(); ++row) {
+                    for (int column = 0; column < r.data.columnCount(); ++column) {
+                        const QString cell = cellCopy(r.data, RowIndex(row), ColumnIndex(column));
+                        QVERIFY2(cell.isEmpty() || cell == cellCopy(full, RowIndex(row), ColumnIndex(column)), qPrintable(where));
+                    }
+                }
+                const bool same = tableRows(r.data) == tableRows(full) && r.data.header() == full.header();
+                if (!same || !r.counters.warnings.isEmpty()) {
+                    ++warned;
+                    QVERIFY2(r.counters.warnings.join('\n').contains(QLatin1String("The file is cut short")),
+                             qPrintable(where + ": " + r.counters.warnings.join('\n')));
+                }
+            }
+        }
+        QVERIFY(failed > 0);
+        if (QByteArray(QTest::currentDataTag()).endsWith("table first"))
+            QVERIFY(warned > 0);
+    }
+
+    // A book of no sheets, asked for its first, says so rather than naming a sheet of no name.
+    void bookOfNoSheets()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("none.xlsx"));
+        WorkbookTestUtil::writeSheetPackage(path, "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                                                  "<sheetData/></worksheet>");
+        QMap<QString, QByteArray> parts = WorkbookTestUtil::packageParts(path);
+        QByteArray &workbook = parts[QStringLiteral("xl/workbook.xml")];
+        const int from = workbook.indexOf("<sheets>");
+        const int to = workbook.indexOf("</sheets>") + 9;
+        QVERIFY(from > 0 && to > from);
+        workbook.replace(from, to - from, "<sheets/>");
+        QList<QPair<QByteArray, QByteArray>> entries;
+        for (auto it = parts.cbegin(); it != parts.cend(); ++it)
+            entries.append({it.key().toUtf8(), it.value()});
+        writePackage(path, entries);
+        const Read r = read(ExcelXlsxType, path, QString());
+        QVERIFY(!r.ok);
+        QCOMPARE(r.error, QString("The Excel workbook '%1' holds no sheets.").arg(path));
+    }
+
+    // What a cut-short book says, word for word.
+    void bookCutShortMessages()
+    {
+        QTemporaryDir dir;
+        const QString written = dir.filePath(QStringLiteral("written.xls"));
+        QVERIFY(WorkbookTestUtil::writeTwoSheetXls(written));
+        const QByteArray whole =
+            WorkbookTestUtil::streamFirstFile("Workbook", WorkbookTestUtil::compoundStream(fileBytes(written), "Workbook"));
+        const QString path = dir.filePath(QStringLiteral("cut.xls"));
+        QVERIFY(writeBytes(path, whole.left(whole.size() / 2)));
+        const Read data = read(ExcelXlsType, path, QString());
+        QVERIFY2(data.ok, qPrintable(data.error));
+        QCOMPARE(data.counters.warnings,
+                 QStringList{"The file is cut short: the sheet 'Data' ends early, its later rows may be missing"});
+        QVERIFY(data.data.rowCount() > 10 && data.data.rowCount() < 399);
+        QCOMPARE(rowTexts(data.data, RowIndex(1)), (QStringList{"1", "row 1", "0.5"}));
+        const Read later = read(ExcelXlsType, path, QStringLiteral("later"));
+        QVERIFY(!later.ok);
+        QCOMPARE(later.error, QString("Sheet 'later' not found.\nError: The file is cut short: it ends before the sheet 'Later'"));
+        QCOMPARE(excelSheetNames(ExcelXlsType, path), QStringList{"Data"});
+
+        QVERIFY(writeBytes(path, whole.left(1536 + 200)));
+        const Read none = read(ExcelXlsType, path, QString());
+        QVERIFY(!none.ok);
+        QCOMPARE(none.error, QString("Unable to load Excel workbook '%1' information.\nError: Cannot read the xls "
+                                     "workbook: the file is cut short, before the first of its sheets").arg(path));
+        QVERIFY(writeBytes(path, fileBytes(written).left(fileBytes(written).size() / 2)));
+        const Read noTable = read(ExcelXlsType, path, QString());
+        QVERIFY(!noTable.ok);
+        QCOMPARE(noTable.error, QString("Unable to load Excel workbook '%1' information.\nError: Cannot read the xls "
+                                        "workbook: the file is cut short: it ends before its allocation table").arg(path));
     }
 
     void olderXlsFixture()

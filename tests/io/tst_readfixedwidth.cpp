@@ -401,6 +401,91 @@ private slots:
         QCOMPARE(result.columns, columns);
         QCOMPARE(result.records, records);
     }
+
+    // Cards as vCard 2.1, 3.0 and 4.0 writers write them read as their writers meant them:
+    // nothing a card holds is dropped, and every value reads unescaped and decoded.
+    void vcardAsWritten_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("columns");
+        QTest::addColumn<Rows>("records");
+        auto card = [](const QString &version, const QString &lines) {
+            return "BEGIN:VCARD\r\nVERSION:" + version + "\r\n" + lines + "END:VCARD\r\n";
+        };
+        QTest::newRow("repeated property")
+            << card("3.0", "FN:Ann\r\nEMAIL:a@x.org\r\nEMAIL:b@x.org\r\n") << QStringList{"FN", "EMAIL", "EMAIL 2"}
+            << Rows{{"Ann", "a@x.org", "b@x.org"}};
+        QTest::newRow("repeated property with parameters")
+            << card("3.0", "TEL;TYPE=HOME:1\r\nTEL;TYPE=HOME:2\r\nTEL;TYPE=HOME:3\r\n")
+            << QStringList{"TEL;TYPE=HOME", "TEL;TYPE=HOME 2", "TEL;TYPE=HOME 3"} << Rows{{"1", "2", "3"}};
+        // Each card numbers its own repeats; a card with fewer leaves the later columns empty.
+        QTest::newRow("repeats across cards")
+            << card("4.0", "EMAIL:a\r\nEMAIL:b\r\n") + card("4.0", "EMAIL:c\r\n")
+                   + card("4.0", "EMAIL:d\r\nEMAIL:e\r\nEMAIL:f\r\n")
+            << QStringList{"EMAIL", "EMAIL 2", "EMAIL 3"} << Rows{{"a", "b", ""}, {"c", "", ""}, {"d", "e", "f"}};
+        // A table this program read with repeats and wrote again has a property "EMAIL 2" of its
+        // own: a repeat goes past it rather than over it.
+        QTest::newRow("a numbered name of its own")
+            << card("3.0", "EMAIL 2:x\r\nEMAIL:a\r\nEMAIL:b\r\n") << QStringList{"EMAIL 2", "EMAIL", "EMAIL 3"}
+            << Rows{{"x", "a", "b"}};
+        QTest::newRow("an empty value repeated") << card("3.0", "NOTE:\r\nNOTE:n\r\n")
+                                                 << QStringList{"NOTE", "NOTE 2"} << Rows{{"", "n"}};
+        QTest::newRow("names in lower case")
+            << QString("begin:vcard\nversion:3.0\nfn:Ann\nend:vcard\nBEGIN:VCARD\nFN:Bo\nEND:VCARD\n")
+            << QStringList{"fn"} << Rows{{"Ann"}, {"Bo"}};
+        QTest::newRow("names in mixed case") << card("3.0", "Tel;type=work:1\r\nTEL;TYPE=WORK:2\r\n")
+                                             << QStringList{"Tel;type=work", "Tel;type=work 2"} << Rows{{"1", "2"}};
+        QTest::newRow("colon in a quoted parameter")
+            << card("4.0", "ADR;LABEL=\"Suite 1: Main St\":;;Main St;Town;;;\r\n")
+            << QStringList{"ADR;LABEL=\"Suite 1: Main St\""} << Rows{{";;Main St;Town;;;"}};
+        QTest::newRow("quote in a name before any parameter") << card("3.0", "X-A\"B:v:w\r\n")
+                                                              << QStringList{"X-A\"B"} << Rows{{"v:w"}};
+        QTest::newRow("quote that never closes") << card("3.0", "NOTE;X=\"a:b\r\n") << QStringList{"NOTE;X=\"a"}
+                                                 << Rows{{"b"}};
+        QTest::newRow("quoted-printable in UTF-8")
+            << card("2.1", "N;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=C3=A9t=C3=A9;Jos=C3=A9\r\n")
+            << QStringList{"N;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE"} << Rows{{"\u00e9t\u00e9;Jos\u00e9"}};
+        QTest::newRow("quoted-printable with a soft line break")
+            << card("2.1", "NOTE;ENCODING=QUOTED-PRINTABLE:line one=0D=0Aline two: with a soft=\r\nbreak here\r\n"
+                           "TEL:1\r\n")
+            << QStringList{"NOTE;ENCODING=QUOTED-PRINTABLE", "TEL"}
+            << Rows{{"line one\r\nline two: with a softbreak here", "1"}};
+        QTest::newRow("quoted-printable in the character set named")
+            << card("2.1", "NOTE;CHARSET=ISO-8859-1;QUOTED-PRINTABLE:caf=E9 =3D x=\r\n")
+            << QStringList{"NOTE;CHARSET=ISO-8859-1;QUOTED-PRINTABLE"} << Rows{{"caf\u00e9 = x"}};
+        QTest::newRow("quoted-printable: an equals sign without digits stays")
+            << card("2.1", "NOTE;ENCODING=QUOTED-PRINTABLE:a=Zb=4\r\n") << QStringList{"NOTE;ENCODING=QUOTED-PRINTABLE"}
+            << Rows{{"a=Zb=4"}};
+        QTest::newRow("escapes of 3.0") << card("3.0", "NOTE:line1\\nline2\\, comma\\; semi\\\\ back\r\n")
+                                        << QStringList{"NOTE"} << Rows{{"line1\nline2, comma; semi\\ back"}};
+        QTest::newRow("escapes of 4.0") << card("4.0", "NOTE:a\\Nb\\x\\\r\nTIME:12\\:30\r\n")
+                                        << QStringList{"NOTE", "TIME"} << Rows{{"a\nb\\x\\", "12:30"}};
+        QTest::newRow("2.1 keeps a backslash n") << card("2.1", "NOTE:C:\\new\\; x\r\n") << QStringList{"NOTE"}
+                                                 << Rows{{"C:\\new; x"}};
+        QTest::newRow("escape cut by a fold") << card("3.0", "NOTE:a\\\r\n nb\r\n") << QStringList{"NOTE"}
+                                              << Rows{{"a\nb"}};
+        // A card left open runs on into the next, as before, but keeps both values.
+        QTest::newRow("card without an end") << QString("BEGIN:VCARD\nFN:a\nBEGIN:VCARD\nFN:b\nEND:VCARD\n")
+                                             << QStringList{"FN", "FN 2"} << Rows{{"a", "b"}};
+    }
+
+    void vcardAsWritten()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, columns);
+        QFETCH(Rows, records);
+        const VCardReader::Result result = VCardReader::read(text, false, false);
+        QCOMPARE(result.columns, columns);
+        QCOMPARE(result.records, records);
+    }
+
+    // Trimmed and simplified as every reader's values are, after the escapes are undone.
+    void vcardCleanedAfterUnescaping()
+    {
+        const VCardReader::Result result =
+            VCardReader::read("BEGIN:VCARD\nNOTE:\\n two\\nlines \\n\nEND:VCARD\n", true, true);
+        QCOMPARE(result.records, Rows{{"two lines"}});
+    }
 };
 
 MIROVANE_TEST_GUILESS_MAIN(TstReadFixedWidth)

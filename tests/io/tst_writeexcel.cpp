@@ -84,6 +84,7 @@ private slots:
     void failedSyncKeepsTheOldWorkbook();
     void otherProgramsWorkbookSurvivesWriteToAnotherSheet_data();
     void otherProgramsWorkbookSurvivesWriteToAnotherSheet();
+    void cutShortWorkbookIsKept();
 
 private:
     QString path(const char *stem, FileType type) const { return m_dir.filePath(QLatin1String(stem) + suffix(type)); }
@@ -260,6 +261,34 @@ void TstWriteExcel::unreadableWorkbookIsKept()
     QVERIFY(load(path, type));
 }
 
+// A workbook of which the file holds only a part is not written into: saved, it would look whole
+// and keep only what was read. The write fails with the reason and leaves the file as it was.
+void TstWriteExcel::cutShortWorkbookIsKept()
+{
+    const QString written = this->path("whole", FileType::ExcelXls);
+    QVERIFY(WorkbookTestUtil::writeTwoSheetXls(written));
+    const QByteArray whole =
+        WorkbookTestUtil::streamFirstFile("Workbook", WorkbookTestUtil::compoundStream(fileBytes(written), "Workbook"));
+    const QString path = this->path("cut", FileType::ExcelXls);
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(whole.left(whole.size() / 2));
+    }
+    const QByteArray before = fileBytes(path);
+    QString error;
+    QVERIFY(!write(path, "New", table({"a"}, {{"1"}}), true, false, {}, true, &error, {}, FileType::ExcelXls));
+    QCOMPARE(error, QString("Unable to save to '%1'. If this file is already open, close it and click the write to file "
+                            "button in the 'Data' tab.\nError: The file is cut short, and only what it holds could be "
+                            "read: it is not written over")
+                        .arg(path));
+    QVERIFY(!write(path, "Later", table({"a"}, {{"1"}}), true, false, {}, true, &error, {}, FileType::ExcelXls));
+    QCOMPARE(error, QString("Unable to read sheet 'Later' from '%1'.\nError: The file is cut short: it ends before the "
+                            "sheet 'Later'")
+                        .arg(path));
+    QCOMPARE(fileBytes(path), before);
+}
+
 // A workbook that does not reach the disk never takes the old one's place: the disk's own
 // errors fail the write with the file's name and the system's reason, and leave the old file and
 // nothing beside it; a file that cannot be synced at all (not on a disk) is written as before.
@@ -360,7 +389,7 @@ void TstWriteExcel::styleTemplateRefusals()
     QCOMPARE(error, QString("Cannot use a sheet as it's own style template."));
     const QString none = this->path("none", type);
     QVERIFY(!applyStyleTemplate(type, none, "S", type, path, "Sheet", &error));
-    QCOMPARE(error, QString("Unable to read '%1'.").arg(none));
+    QCOMPARE(error, QString("Unable to read '%1'.\nError: The file '%1' does not exist").arg(none));
     QVERIFY(!applyStyleTemplate(type, path, "Missing", type, path, "Sheet", &error));
     QCOMPARE(error, QString("Unable to read sheet 'Missing' from '%1'.").arg(path));
     QCOMPARE(fileBytes(path), before);

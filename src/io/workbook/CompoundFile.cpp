@@ -14,6 +14,7 @@ constexpr quint32 EndOfChain = 0xFFFFFFFE;
 constexpr quint32 FatSect = 0xFFFFFFFD;
 constexpr quint32 DifSect = 0xFFFFFFFC;
 constexpr quint32 NoStream = 0xFFFFFFFF;
+constexpr quint32 MaxRegularSector = 0xFFFFFFFA; // numbers from here on mark sectors, not place them
 constexpr int MiniSectorSize = 64;
 constexpr quint32 MiniStreamCutoff = 4096;
 const char Signature[8] = {'\xD0', '\xCF', '\x11', '\xE0', '\xA1', '\xB1', '\x1A', '\xE1'};
@@ -44,6 +45,9 @@ public:
     {
     }
 
+    // Set once read: whether a sector something places in the file lies past its end.
+    bool endsEarly() const { return m_endsEarly; }
+
     bool read(CompoundFile::Entry *root, QString *error)
     {
         if (m_bytes.size() < 512 || !m_bytes.startsWith(QByteArray(Signature, 8))) {
@@ -58,14 +62,20 @@ public:
         m_sectorSize = 1 << shift;
         m_sectorCount = quint32((m_bytes.size() - 1) / m_sectorSize); // sectors after the header
         if (!readFat())
-            return fail(error, QStringLiteral("the compound file's allocation table is damaged"));
-        m_directory = chain(u32At(m_bytes, 0x30), m_fat, m_sectorSize, [this](quint32 s) { return sector(s); });
-        if (m_directory.size() < 128)
-            return fail(error, QStringLiteral("the compound file has no directory"));
+            return fail(error, m_endsEarly ? QStringLiteral("the file is cut short: it ends before its allocation table")
+                                           : QStringLiteral("the compound file's allocation table is damaged"));
+        const quint32 directoryStart = u32At(m_bytes, 0x30);
+        m_directory = chain(directoryStart, m_fat, m_sectorSize, [this](quint32 s) { return sector(s); });
+        if (m_directory.size() < 128) {
+            m_endsEarly = m_endsEarly || (directoryStart < MaxRegularSector && directoryStart > m_sectorCount);
+            return fail(error, m_endsEarly ? QStringLiteral("the file is cut short: it ends before its directory")
+                                           : QStringLiteral("the compound file has no directory"));
+        }
         const int rootType = quint8(m_directory.at(0x42));
         if (rootType != 5)
             return fail(error, QStringLiteral("the compound file has no root entry"));
-        m_miniStream = streamData(0, true);
+        bool rootWhole = true;
+        m_miniStream = streamData(0, true, &rootWhole);
         readMiniFat();
         m_used.assign(size_t(m_directory.size() / 128), false);
         m_used[0] = true;
@@ -82,6 +92,13 @@ private:
     {
         *error = text;
         return false;
+    }
+
+    // The bytes of a sector that the file holds: all of them but in a last sector cut short.
+    int bytesHeld(quint32 index) const
+    {
+        const qint64 at = qint64(index + 1) * m_sectorSize;
+        return int(std::max<qint64>(0, std::min<qint64>(m_sectorSize, m_bytes.size() - at)));
     }
 
     QByteArray sector(quint32 index) const
@@ -123,6 +140,8 @@ private:
             const quint32 s = u32At(m_bytes, 0x4C + 4 * i);
             if (s <= m_sectorCount)
                 fatSectors.push_back(s);
+            else if (s < MaxRegularSector)
+                m_endsEarly = true;
         }
         quint32 difat = u32At(m_bytes, 0x44);
         quint32 difatCount = u32At(m_bytes, 0x48);
@@ -133,19 +152,26 @@ private:
                 const quint32 s = u32At(data, 4 * k);
                 if (s <= m_sectorCount)
                     fatSectors.push_back(s);
+                else if (s < MaxRegularSector)
+                    m_endsEarly = true;
             }
             difat = u32At(data, 4 * (perSector - 1));
         }
+        if (difatCount > 0 && difat < MaxRegularSector && difat > m_sectorCount)
+            m_endsEarly = true;
         const quint32 declared = u32At(m_bytes, 0x2C);
         if (fatSectors.size() > declared && declared > 0)
             fatSectors.resize(declared);
         if (fatSectors.empty())
             return false;
         m_fat.reserve(fatSectors.size() * size_t(perSector));
+        // What a table sector cut short no longer holds links nothing: the chains through it end.
         for (quint32 s : fatSectors) {
             const QByteArray data = sector(s);
+            const int held = bytesHeld(s);
+            m_endsEarly = m_endsEarly || held < m_sectorSize;
             for (int k = 0; k < perSector; ++k)
-                m_fat.push_back(u32At(data, 4 * k));
+                m_fat.push_back(4 * k + 4 <= held ? u32At(data, 4 * k) : FreeSect);
         }
         // Links beyond the file end nowhere.
         if (m_fat.size() > size_t(m_sectorCount) + 1)
@@ -178,22 +204,46 @@ private:
         return name;
     }
 
-    QByteArray streamData(quint32 index, bool root)
+    // The bytes of a stream the file holds, up to its size; *whole tells whether that is all of
+    // them. A stream ends where the file does: at a sector past its end, or within a last sector
+    // cut short (which a stream ending before the cut reads whole). A small stream lies in the
+    // mini stream, which holds what the file has of it.
+    QByteArray streamData(quint32 index, bool root, bool *whole)
     {
         const qint64 at = qint64(index) * 128;
         const quint32 start = u32At(m_directory, at + 0x74);
         const quint32 size = u32At(m_directory, at + 0x78);
         // No stream is longer than the file that holds it.
         const qint64 limit = std::min<qint64>(size, m_bytes.size());
+        QByteArray data;
         if (!root && size < MiniStreamCutoff) {
-            QByteArray data = chain(start, m_miniFat, MiniSectorSize, [this](quint32 s) {
+            data = chain(start, m_miniFat, MiniSectorSize, [this](quint32 s) {
                 return m_miniStream.mid(int(s) * MiniSectorSize, MiniSectorSize);
             }, limit);
-            data.truncate(int(limit));
-            return data;
+        } else {
+            qint64 offset = 0;
+            qint64 held = -1; // the bytes up to the first sector the file holds only part of
+            quint32 last = start;
+            bool any = false;
+            data = chain(start, m_fat, m_sectorSize, [&](quint32 s) {
+                const int present = bytesHeld(s);
+                if (held < 0 && present < m_sectorSize)
+                    held = offset + present;
+                offset += m_sectorSize;
+                last = s;
+                any = true;
+                return sector(s);
+            }, limit);
+            const quint32 next = !any ? start : last < m_fat.size() ? m_fat[last] : FreeSect;
+            if (held >= 0 && held < limit) {
+                data.truncate(int(held));
+                m_endsEarly = true;
+            } else if (data.size() < limit && next < MaxRegularSector && next > m_sectorCount) {
+                m_endsEarly = true; // the chain goes on past the end of the file
+            }
         }
-        QByteArray data = chain(start, m_fat, m_sectorSize, [this](quint32 s) { return sector(s); }, limit);
         data.truncate(int(limit));
+        *whole = data.size() == qint64(size);
         return data;
     }
 
@@ -231,7 +281,7 @@ private:
             if (entry.storage)
                 addChildren(u32At(m_directory, at + 0x4C), &entry, depth + 1);
             else
-                entry.data = streamData(i, false);
+                entry.data = streamData(i, false, &entry.whole);
             parent->children.push_back(std::move(entry));
         }
     }
@@ -244,6 +294,7 @@ private:
     QByteArray m_directory;
     QByteArray m_miniStream;
     std::vector<bool> m_used;
+    bool m_endsEarly = false;
 };
 
 void putU16(QByteArray &b, int at, quint16 v)
@@ -270,7 +321,9 @@ bool CompoundFile::read(const QByteArray &bytes, QString *error)
 {
     m_root = Entry();
     Reader reader(bytes);
-    return reader.read(&m_root, error);
+    const bool ok = reader.read(&m_root, error);
+    m_endsEarly = reader.endsEarly();
+    return ok;
 }
 
 CompoundFile::Entry *CompoundFile::stream(const QString &name)

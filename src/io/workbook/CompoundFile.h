@@ -17,7 +17,8 @@ public:
         bool storage = false;
         QByteArray clsid; // 16 bytes or empty
         quint32 stateBits = 0;
-        QByteArray data; // streams
+        QByteArray data; // streams: the bytes the file holds of it
+        bool whole = true; // streams: the file holds all the bytes the directory says it has
         std::vector<Entry> children; // storages and the root
     };
 
@@ -25,6 +26,10 @@ public:
     bool read(const QByteArray &bytes, QString *error);
     // The file's bytes: 512-byte sectors, small streams in the mini stream.
     QByteArray write() const;
+
+    // Whether the file ends before something its header, allocation table or directory places in
+    // it: a file cut short. Its streams then hold what the file has of them (Entry::whole).
+    bool endsEarly() const { return m_endsEarly; }
 
     Entry &root() { return m_root; }
     const Entry &root() const { return m_root; }
@@ -35,4 +40,5 @@ public:
 
 private:
     Entry m_root;
+    bool m_endsEarly = false;
 };

@@ -580,13 +580,16 @@ bool SheetDataScanner::readCell(bool selfClosing)
     if (!hasValue) {
         cell.kind = Worksheet::BlankCell;
     } else if (type == "s") {
-        const int idx = toInt(trimmed(value), -1);
+        const View index = trimmed(value);
+        const int idx = toInt(index, -1);
         if (idx >= 0 && idx < m_textCount) {
             cell.kind = Worksheet::TextCell;
             cell.text = quint32(idx);
         } else {
+            // A text cell of no index names no string: it is empty, as written.
             cell.kind = Worksheet::BlankCell;
-            warnMissingText(*m_book, m_sheet->name());
+            if (!index.empty())
+                warnMissingText(*m_book, m_sheet->name());
         }
     } else if (type == "str" || type == "inlineStr") {
         cell.kind = Worksheet::TextCell;
@@ -611,8 +614,12 @@ bool SheetDataScanner::readCell(bool selfClosing)
         if (toDouble(value, &number)) {
             cell.kind = Worksheet::NumberCell;
             cell.number = number;
-        } else {
+        } else if (trimmed(value).empty()) {
             cell.kind = Worksheet::BlankCell;
+        } else {
+            // Not a number a double holds (past its range, say): the value as the cell holds it.
+            cell.kind = Worksheet::TextCell;
+            cell.text = m_book->internText(toQString(trimmed(value)));
         }
     }
     if (hasFormula) {

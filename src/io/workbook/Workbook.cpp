@@ -57,6 +57,7 @@ void Workbook::clear()
     m_date1904 = false;
     m_error.clear();
     m_warnings.clear();
+    m_saveRefusal.clear();
     m_package.reset();
     m_xls.reset();
     if (m_fileFormat == Xlsx) {
@@ -140,6 +141,10 @@ bool Workbook::save(const QString &path)
         setError(QStringLiteral("A workbook read into a table cannot be saved"));
         return false;
     }
+    if (!m_saveRefusal.isEmpty()) {
+        setError(QStringLiteral("%1, and only what it holds could be read: it is not written over").arg(m_saveRefusal));
+        return false;
+    }
     try {
         if (m_fileFormat == Xlsx)
             return m_package->save(path);
@@ -161,8 +166,11 @@ bool Workbook::ensureSheetLoaded(int index)
     SheetEntry &entry = m_sheets[size_t(index)];
     if (entry.sheet)
         return true;
-    if (entry.loaded)
+    if (entry.loaded) {
+        if (!entry.unreadable.isEmpty())
+            setError(entry.unreadable);
         return false; // failed before; the error is kept
+    }
     entry.loaded = true;
     if (m_fileFormat == Xlsx && m_package)
         return m_package->loadSheet(index);

@@ -128,6 +128,7 @@ private:
         int sheetId = 0;
         bool hidden = false;
         bool loaded = false;
+        QString unreadable; // why the sheet cannot be read, when that is known as the book loads
         std::unique_ptr<Worksheet> sheet;
         // xls: the sheet's visibility and type as stored, and the whole substream of a sheet that
         // is not a worksheet (charts, macro sheets), written back as it was read.
@@ -171,6 +172,8 @@ private:
     std::shared_ptr<TableTexts> m_textStore;
     std::vector<quint32> m_textSlots;
     bool m_stylesChanged = false;
+    // Why the book as loaded must not be saved (a file cut short, of which only a part was read).
+    QString m_saveRefusal;
     bool m_date1904 = false;
     QByteArray m_error;
     QStringList m_warnings;

@@ -26,6 +26,8 @@ public:
     static constexpr int MaxXlsxColumns = 16384;
     static constexpr int MaxXlsRows = 65536;
     static constexpr int MaxXlsColumns = 256;
+    // The characters a cell's text holds at most, in either format.
+    static constexpr int MaxCellTextLength = 32767;
 
     // Cell kinds. Numbers are always NumberCell; the date flag of the format tells dates apart.
     enum CellKind {

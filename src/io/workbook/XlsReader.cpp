@@ -302,6 +302,9 @@ public:
 
     // The globals substream; false with the book's error set on a damaged or locked file.
     bool globals();
+    // Why the file holds only the first part of the stream ("The file is cut short"), empty when
+    // it holds all of it: what is said of the records that end early begins with it.
+    void setStreamCut(const QString &cause) { m_cut = cause; }
     // A record of a BIFF5 globals substream read as that form has it; false for one read as
     // BIFF8's are.
     bool globalOfBiff5(const Record &r);
@@ -375,6 +378,8 @@ private:
     QHash<int, QByteArray> m_sstRuns; // formatting runs of the rich shared strings
     QVector<BoundSheet> m_bound;
     int m_sheetEnd = 0; // where the records of the sheet being read end
+    bool m_sheetClosed = false; // the sheet just read ended with its EOF record
+    QString m_cut; // why the stream ends early, when it does
 };
 
 // The address and place of a hyperlink record; false when the record cannot be read.
@@ -677,6 +682,10 @@ bool XlsBookParser::globals()
         if (sawEof)
             break;
     }
+    if (!sawEof && !m_cut.isEmpty()) {
+        m_book->setError(QStringLiteral("Cannot read the xls workbook: %1, before the first of its sheets").arg(m_cut.toLower()));
+        return false;
+    }
     readXfs();
     return true;
 }
@@ -760,8 +769,25 @@ void XlsBookParser::sheets()
         entry.hidden = bound.visibility != 0;
         entry.xlsVisibility = bound.visibility;
         entry.xlsType = bound.type;
-        if (!sheet(bound, &entry) && !entry.sheet && entry.xlsStream.isEmpty())
+        m_sheetClosed = false;
+        const bool read = sheet(bound, &entry);
+        if (!m_cut.isEmpty() && bound.offset >= quint32(m_stream.size()) && bound.type == 0) {
+            // Listed, but past the end of what the file holds: a sheet that cannot be read, and says why.
+            entry.kind = Workbook::WorksheetKind;
+            entry.unreadable = QStringLiteral("%1: it ends before the sheet '%2'").arg(m_cut, bound.name);
+            m_book->m_saveRefusal = m_cut;
+            m_book->m_sheets.push_back(std::move(entry));
+            continue;
+        }
+        if (!read && !entry.sheet && entry.xlsStream.isEmpty())
             continue; // nothing there to keep
+        if (!m_cut.isEmpty() && !m_sheetClosed) {
+            m_book->addWarning(entry.kind == Workbook::WorksheetKind
+                                   ? QStringLiteral("%1: the sheet '%2' ends early, its later rows may be missing")
+                                         .arg(m_cut, bound.name)
+                                   : QStringLiteral("%1: the sheet '%2' ends early").arg(m_cut, bound.name));
+            m_book->m_saveRefusal = m_cut;
+        }
         m_book->m_sheets.push_back(std::move(entry));
     }
 }
@@ -786,6 +812,7 @@ bool XlsBookParser::sheet(const BoundSheet &bound, Workbook::SheetEntry *entry)
             else if (r.type == EofRecord)
                 --depth;
         }
+        m_sheetClosed = depth == 0;
         entry->xlsStream = m_stream.mid(start, r.end - start);
         return true;
     }
@@ -851,6 +878,7 @@ bool XlsBookParser::sheet(const BoundSheet &bound, Workbook::SheetEntry *entry)
         case EofRecord:
             addMarker(layout, Xls::SheetEof);
             depth = 0;
+            m_sheetClosed = true;
             break;
         case DimensionsRecord:
             addMarker(layout, Xls::Dimensions);
@@ -1169,8 +1197,13 @@ bool XlsReader::load(const QString &path)
     }
     const QByteArray stream = workbook->data;
     workbook->data.clear();
+    const QString cut = workbook->whole ? QString()
+                        : keep->container.endsEarly() ? QStringLiteral("The file is cut short")
+                                                      : QStringLiteral("The workbook stream ends early");
     if (stream.size() < 8 || u16At(stream, 0) != BofRecord) {
-        m_book->setError(QStringLiteral("Cannot read the xls workbook: the workbook stream is damaged"));
+        m_book->setError(stream.size() < 8 && !cut.isEmpty()
+                             ? QStringLiteral("Cannot read the xls workbook: %1, before the first of its sheets").arg(cut.toLower())
+                             : QStringLiteral("Cannot read the xls workbook: the workbook stream is damaged"));
         return false;
     }
     const bool biff5 = u16At(stream, 4) != 0x0600;
@@ -1180,6 +1213,7 @@ bool XlsReader::load(const QString &path)
     m_book->m_fontIndex.clear();
     m_book->m_formatIndex.clear();
     XlsBookParser parser(m_book, keep.get(), stream, biff5);
+    parser.setStreamCut(cut);
     if (!parser.globals())
         return false;
     if (m_book->m_fonts.empty())

@@ -18,6 +18,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 
@@ -61,7 +62,7 @@ void appendFlagsAndCharacters(Stream &s, const QString &t)
 // XLUnicodeString: 16-bit length, flags, characters.
 void appendUnicode16(Stream &s, const QString &text)
 {
-    const QString t = text.left(32767);
+    const QString t = text.left(Worksheet::MaxCellTextLength);
     s.u16(quint16(t.size()));
     appendFlagsAndCharacters(s, t);
 }
@@ -425,7 +426,7 @@ void XlsWriter::appendSharedStrings(Stream &s)
         current.clear();
     };
     for (const auto &entry : qAsConst(m_sstTexts)) {
-        const QString text = m_book->textAt(entry.first).left(32767);
+        const QString text = m_book->textAt(entry.first).left(Worksheet::MaxCellTextLength);
         const QByteArray &runs = entry.second;
         const bool wide = !fitsLatin1(text);
         // A string that would straddle records starts a record of its own: some readers lose
@@ -855,7 +856,12 @@ bool XlsWriter::save(const QString &path)
         return false;
     }
     if (file.write(bytes) != bytes.size() || !file.flush()) {
-        m_book->setError(QStringLiteral("Cannot write '%1': %2").arg(path, file.errorString()));
+        // The system's reason where the file's own tells none.
+        const int code = errno;
+        QString reason = file.errorString();
+        if (file.error() == QFileDevice::NoError || reason.isEmpty() || reason == QLatin1String("Unknown error"))
+            reason = QString::fromLocal8Bit(std::strerror(code));
+        m_book->setError(QStringLiteral("Cannot write '%1': %2").arg(path, reason));
         return false;
     }
     // On the disk before it takes the old file's place: the save file's own sync at its commit

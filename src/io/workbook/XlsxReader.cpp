@@ -1023,8 +1023,10 @@ bool XlsxReader::readSheet(int index)
                         cell.kind = Worksheet::TextCell;
                         cell.text = idx;
                     } else {
+                        // A text cell of no index names no string: it is empty, as written.
                         cell.kind = Worksheet::BlankCell;
-                        SheetDataScanner::warnMissingText(*m_book, entry.name);
+                        if (!value.trimmed().isEmpty())
+                            SheetDataScanner::warnMissingText(*m_book, entry.name);
                     }
                 } else if (type == QLatin1String("str") || type == QLatin1String("inlineStr")) {
                     cell.kind = Worksheet::TextCell;
@@ -1045,10 +1047,17 @@ bool XlsxReader::readSheet(int index)
                     }
                 } else {
                     bool ok = false;
-                    cell.number = value.trimmed().toDouble(&ok);
+                    const QString number = value.trimmed();
+                    cell.number = number.toDouble(&ok);
                     cell.kind = ok ? Worksheet::NumberCell : Worksheet::BlankCell;
-                    if (!ok)
+                    if (!ok) {
                         cell.number = 0.0;
+                        // Not a number a double holds (past its range, say): the value as the cell holds it.
+                        if (!number.isEmpty()) {
+                            cell.kind = Worksheet::TextCell;
+                            cell.text = m_book->internText(number);
+                        }
+                    }
                 }
                 if (hasFormula) {
                     cell.hasFormula = 1;

@@ -717,7 +717,35 @@ bool XlsxWriter::save(const QString &path)
     bool anySheetWritten = false;
     bool contentTypesChanged = m_package.m_workbookChanged;
 
-    QSet<QString> partNames(m_package.m_entries.begin(), m_package.m_entries.end());
+    // A part the writer adds takes a name that nothing in the package holds in any case, since
+    // entries are found without regard to case: not an entry, not a part the book names, and
+    // with no relationships of that name either.
+    QSet<QString> takenNames;
+    for (const QString &name : qAsConst(m_package.m_entries))
+        takenNames.insert(name.toLower());
+    for (const Workbook::SheetEntry &entry : m_book->m_sheets) {
+        if (!entry.partName.isEmpty())
+            takenNames.insert(entry.partName.toLower());
+    }
+    for (const Relationship &rel : qAsConst(m_package.m_workbookRels)) {
+        if (!rel.external)
+            takenNames.insert(XlsxPackage::resolveTarget(m_package.m_workbookPart, rel.target).toLower());
+    }
+    for (const QString &part : {m_package.m_workbookPart, m_package.m_stylesPart, m_package.m_sharedStringsPart}) {
+        if (!part.isEmpty())
+            takenNames.insert(part.toLower());
+    }
+    // stem and suffix around a number, the first candidate numbered when numbered is set.
+    auto freePartName = [&takenNames](const QString &stem, const QString &suffix, bool numbered) {
+        for (int n = 1;; ++n) {
+            const QString candidate = n == 1 && !numbered ? stem + suffix : stem + QString::number(n) + suffix;
+            const QString folded = candidate.toLower();
+            if (takenNames.contains(folded) || takenNames.contains(XlsxPackage::relsPathFor(folded)))
+                continue;
+            takenNames.insert(folded);
+            return candidate;
+        }
+    };
     int maxSheetId = 0;
     for (const Workbook::SheetEntry &entry : m_book->m_sheets)
         maxSheetId = std::max(maxSheetId, entry.sheetId);
@@ -729,14 +757,7 @@ bool XlsxWriter::save(const QString &path)
         if (!isNew && !entry.sheet->m_changed)
             continue;
         if (isNew && entry.partName.isEmpty()) {
-            for (int n = 1;; ++n) {
-                const QString candidate = QStringLiteral("xl/worksheets/sheet%1.xml").arg(n);
-                if (!partNames.contains(candidate) && !generated.contains(candidate)) {
-                    entry.partName = candidate;
-                    break;
-                }
-            }
-            partNames.insert(entry.partName);
+            entry.partName = freePartName(QStringLiteral("xl/worksheets/sheet"), QStringLiteral(".xml"), true);
             entry.relId = m_package.addWorkbookPart(entry.partName, WorksheetType, WorksheetContent);
             entry.sheetId = ++maxSheetId;
             contentTypesChanged = true;
@@ -768,7 +789,7 @@ bool XlsxWriter::save(const QString &path)
 
     if (int(m_book->m_texts.size()) > m_package.m_loadedTextCount || (m_package.m_sharedStringsPart.isEmpty() && !m_book->m_texts.empty())) {
         if (m_package.m_sharedStringsPart.isEmpty()) {
-            m_package.m_sharedStringsPart = QStringLiteral("xl/sharedStrings.xml");
+            m_package.m_sharedStringsPart = freePartName(QStringLiteral("xl/sharedStrings"), QStringLiteral(".xml"), false);
             m_package.addWorkbookPart(m_package.m_sharedStringsPart, SharedStringsType, SharedStringsContent);
             contentTypesChanged = true;
         }
@@ -777,7 +798,7 @@ bool XlsxWriter::save(const QString &path)
 
     if (m_book->m_stylesChanged || m_package.m_stylesPart.isEmpty()) {
         if (m_package.m_stylesPart.isEmpty()) {
-            m_package.m_stylesPart = QStringLiteral("xl/styles.xml");
+            m_package.m_stylesPart = freePartName(QStringLiteral("xl/styles"), QStringLiteral(".xml"), false);
             m_package.addWorkbookPart(m_package.m_stylesPart, StylesType, StylesContent);
             contentTypesChanged = true;
         }

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QTest>
 #include <QXmlStreamReader>
+#include <QtEndian>
 
 #include "io/workbook/BiffRecords.h"
 #include "io/workbook/CompoundFile.h"
@@ -73,6 +74,90 @@ inline void writeSheetPackage(const QString &path, const QByteArray &sheet, cons
     for (const auto &e : entries)
         QVERIFY(zip_file_add(z, e.first, zip_source_buffer(z, e.second->constData(), zip_uint64_t(e.second->size()), 0), 0) >= 0);
     QCOMPARE(zip_close(z), 0);
+}
+
+// A compound file of one stream laid out as some programs lay it out: its allocation table and
+// directory first, then the stream (4096 bytes at least, as xls writers pad it), so that a copy
+// cut short loses the end of the stream and nothing else.
+inline QByteArray streamFirstFile(const QString &name, QByteArray stream)
+{
+    constexpr quint32 Free = 0xFFFFFFFF, End = 0xFFFFFFFE, FatMark = 0xFFFFFFFD;
+    if (stream.size() < 4096)
+        stream.append(QByteArray(4096 - stream.size(), '\0'));
+    const int streamSectors = (stream.size() + 511) / 512;
+    int fatSectors = 1;
+    while (fatSectors * 128 < fatSectors + 1 + streamSectors)
+        ++fatSectors;
+    auto put16 = [](QByteArray &b, int at, quint16 v) { qToLittleEndian(v, b.data() + at); };
+    auto put32 = [](QByteArray &b, int at, quint32 v) { qToLittleEndian(v, b.data() + at); };
+    QByteArray header(512, '\0');
+    header.replace(0, 8, QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
+    put16(header, 0x18, 0x3E);
+    put16(header, 0x1A, 3);
+    put16(header, 0x1C, 0xFFFE);
+    put16(header, 0x1E, 9);
+    put16(header, 0x20, 6);
+    put32(header, 0x2C, quint32(fatSectors));
+    put32(header, 0x30, quint32(fatSectors)); // the directory
+    put32(header, 0x38, 4096);
+    put32(header, 0x3C, End);
+    put32(header, 0x44, End);
+    for (int i = 0; i < 109; ++i)
+        put32(header, 0x4C + 4 * i, i < fatSectors ? quint32(i) : Free);
+    QByteArray fat(fatSectors * 512, '\xFF');
+    for (int i = 0; i < fatSectors; ++i)
+        put32(fat, 4 * i, FatMark);
+    put32(fat, 4 * fatSectors, End);
+    const int first = fatSectors + 1;
+    for (int k = 0; k < streamSectors; ++k)
+        put32(fat, 4 * (first + k), k + 1 < streamSectors ? quint32(first + k + 1) : End);
+    QByteArray directory(512, '\0');
+    auto entry = [&](int index, const QString &entryName, int type, quint32 child, quint32 start, quint32 size) {
+        const int at = index * 128;
+        for (int k = 0; k < entryName.size(); ++k)
+            put16(directory, at + 2 * k, entryName.at(k).unicode());
+        put16(directory, at + 0x40, quint16(entryName.isEmpty() ? 0 : (entryName.size() + 1) * 2));
+        directory[at + 0x42] = char(type);
+        directory[at + 0x43] = 1;
+        put32(directory, at + 0x44, Free);
+        put32(directory, at + 0x48, Free);
+        put32(directory, at + 0x4C, child);
+        put32(directory, at + 0x74, start);
+        put32(directory, at + 0x78, size);
+    };
+    entry(0, QStringLiteral("Root Entry"), 5, 1, End, 0);
+    entry(1, name, 2, Free, quint32(first), quint32(stream.size()));
+    entry(2, QString(), 0, Free, 0, 0);
+    entry(3, QString(), 0, Free, 0, 0);
+    stream.append(QByteArray(streamSectors * 512 - stream.size(), '\0'));
+    return header + fat + directory + stream;
+}
+
+// The data of the stream of that name (in any case) of a compound file's bytes; empty when none.
+inline QByteArray compoundStream(const QByteArray &bytes, const QString &name)
+{
+    CompoundFile file;
+    QString error;
+    if (!file.read(bytes, &error) || !file.stream(name))
+        return QByteArray();
+    return file.stream(name)->data;
+}
+
+// An xls workbook of Excel 97 and later, saved to path: a sheet "Data" of 400 rows of a number,
+// a text and a fraction, and a short sheet "Later" after it.
+inline bool writeTwoSheetXls(const QString &path)
+{
+    std::unique_ptr<Workbook> book = xlCreateBookW();
+    Worksheet *data = book->appendSheet(QStringLiteral("Data"));
+    for (int row = 0; row < 400; ++row) {
+        data->writeNumber(row, 0, row);
+        data->writeText(row, 1, QStringLiteral("row %1").arg(row));
+        data->writeNumber(row, 2, row * 0.5);
+    }
+    Worksheet *later = book->appendSheet(QStringLiteral("Later"));
+    for (int row = 0; row < 3; ++row)
+        later->writeText(row, 0, QStringLiteral("later %1").arg(row));
+    return book->save(path);
 }
 
 // A template sheet "Look": a wide first column, a narrow hidden fourth, a tall hidden third row,

@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <zip.h>
@@ -54,6 +55,8 @@ private slots:
     void keepsUnknownSheetPartsVerbatim();
     void failedSaveKeepsFile();
     void savingTwiceFromOneBook();
+    void partNamesTakenInAnyCase_data();
+    void partNamesTakenInAnyCase();
 };
 
 void TstWorkbookXlsx::writeZip(const QString &path, const QList<QPair<QString, QByteArray>> &entries)
@@ -800,6 +803,96 @@ void TstWorkbookXlsx::savingTwiceFromOneBook()
     QCOMPARE(reread->sheetAt(1)->readText(0, 0), QStringLiteral("two"));
 }
 
+void TstWorkbookXlsx::partNamesTakenInAnyCase_data()
+{
+    QTest::addColumn<QString>("sheetPart");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QStringList>("otherParts");
+    QTest::addColumn<bool>("othersCanRead");
+    QTest::newRow("sheet part capitalised") << "xl/worksheets/Sheet1.xml" << "worksheets/Sheet1.xml" << QStringList() << true;
+    QTest::newRow("folder capitalised, named in lower case")
+        << "xl/Worksheets/Sheet1.xml" << "worksheets/sheet1.xml" << QStringList() << false;
+    QTest::newRow("parts the book does not name")
+        << "xl/worksheets/sheet1.xml" << "worksheets/sheet1.xml"
+        << QStringList{"xl/SharedStrings.xml", "xl/Styles.xml", "xl/Worksheets/_rels/Sheet2.xml.rels"} << true;
+}
+
+// A part the writer adds never lands on an entry whose name differs only in case: a new sheet, the
+// shared strings and the styles of a book that has none take names of their own, and every sheet
+// and every other part is still there after a new sheet is added and an old one written again.
+void TstWorkbookXlsx::partNamesTakenInAnyCase()
+{
+    QFETCH(QString, sheetPart);
+    QFETCH(QString, target);
+    QFETCH(QStringList, otherParts);
+    QFETCH(bool, othersCanRead);
+    const QString path = temp(QStringLiteral("cased.xlsx"));
+    const QByteArray types = "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                             "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+                             "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+                             "<Override PartName=\"/" + sheetPart.toUtf8() + "\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
+                             "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/></Types>";
+    QList<QPair<QString, QByteArray>> entries = {
+        {"[Content_Types].xml", types},
+        {"_rels/.rels", "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                        "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+                        "Target=\"xl/workbook.xml\"/></Relationships>"},
+        {"xl/workbook.xml", "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                            "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+                            "<sheets><sheet name=\"Data\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+        {"xl/_rels/workbook.xml.rels", "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                                       "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+                                       "Target=\"" + target.toUtf8() + "\"/></Relationships>"},
+        {sheetPart, "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+                    "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>old</t></is></c></row></sheetData></worksheet>"}};
+    for (const QString &name : qAsConst(otherParts))
+        entries.append({name, "<kept name=\"" + name.toUtf8() + "\"/>"});
+    writeZip(path, entries);
+
+    auto checkBook = [&](const QString &dataText) {
+        const QMap<QString, QByteArray> parts = packageParts(path);
+        QSet<QString> folded;
+        for (const QString &name : parts.keys())
+            QVERIFY2(!folded.contains(name.toLower()), qPrintable(name));
+        for (const QString &name : parts.keys())
+            folded.insert(name.toLower());
+        for (const QString &name : qAsConst(otherParts))
+            QCOMPARE(parts.value(name), "<kept name=\"" + name.toUtf8() + "\"/>");
+        auto book = xlCreateXMLBookW();
+        QVERIFY2(book->load(path), book->lastErrorText().constData());
+        QCOMPARE(WorkbookTestUtil::sheetNames(*book), QStringList({"Data", "New"}));
+        QVERIFY(book->sheetAt(0) && book->sheetAt(1));
+        QCOMPARE(book->sheetAt(0)->readText(0, 0), dataText);
+        QCOMPARE(book->sheetAt(1)->readText(0, 0), QStringLiteral("fresh"));
+        if (!othersCanRead)
+            return;
+        const QString python = WorkbookTestUtil::pythonWith({QStringLiteral("openpyxl")});
+        if (python.isEmpty())
+            return;
+        QString error;
+        const QByteArray out = WorkbookTestUtil::runPython(
+            python, QStringLiteral("import sys,openpyxl\nb=openpyxl.load_workbook(sys.argv[1])\n"
+                                   "print('|'.join(s.title+'='+str(s['A1'].value) for s in b.worksheets))"),
+            {path}, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(out.trimmed(), "Data=" + dataText.toUtf8() + "|New=fresh");
+    };
+
+    {
+        auto book = xlCreateXMLBookW();
+        QVERIFY2(book->load(path), book->lastErrorText().constData());
+        book->appendSheet(QStringLiteral("New"))->writeText(0, 0, QStringLiteral("fresh"));
+        QVERIFY2(book->save(path), book->lastErrorText().constData());
+    }
+    checkBook(QStringLiteral("old"));
+    {
+        auto book = xlCreateXMLBookW();
+        QVERIFY2(book->load(path), book->lastErrorText().constData());
+        book->sheetAt(0)->writeText(0, 0, QStringLiteral("changed"));
+        QVERIFY2(book->save(path), book->lastErrorText().constData());
+    }
+    checkBook(QStringLiteral("changed"));
+}
 
 MIROVANE_TEST_GUILESS_MAIN(TstWorkbookXlsx)
 #include "tst_workbook_xlsx.moc"
