@@ -1,17 +1,25 @@
-// Inputs whose cost once grew faster than their size, each timed at two sizes ten times apart: the
-// ratio of the two times shows about 10 where the cost is linear.
+// Inputs whose cost once grew faster than their size, each timed at two sizes: the ratio of the two
+// times shows the ratio of the sizes where the cost is linear.
 //
 //   bench_growth              every case
-//   bench_growth stacked xml  only these cases (stacked, xml, returns)
+//   bench_growth stacked xml  only these cases (stacked, xml, returns, lookup, impute)
 //
 // stacked: a document of input items all stored on one spot, opened with snap to grid on (and,
 //          beside it, off), 100 and 1,000 items;
 // xml:     one record of many attribute columns written as XML, 10,000 and 100,000 attributes;
 // returns: a CSV file of one quoted value of "x" CR LF lines read with white space simplified
 //          (an input's default), 0.4 and 4 MB.
+// lookup:  a bottom key holding many distinct values, looked up with every value used ("All"), by
+//          an exact and by a fuzzy match, 25,000 and 100,000 values;
+// impute:  name,city,age,note with 40 % of the ages empty, imputed by the median, average and mode
+//          of the rows of the same city (exact match), 25,000 and 100,000 rows; by the best match
+//          of city and note, 10,000 and 40,000 rows.
+// The cases before lookup take sizes ten times apart, lookup and impute four times (a ratio about
+// 4 is linear there).
 // Each figure is the fastest of three runs, of one where a run takes over ten seconds.
 #include "app/ProcessStart.h"
 #include "BenchSupport.h"
+#include "data/ColumnId.h"
 #include "data/Dataset.h"
 #include "data/TableAccess.h"
 #include "document/DocumentReader.h"
@@ -20,10 +28,14 @@
 #include "io/InputNode.h"
 #include "io/XmlWriter.h"
 #include "settings/FileType.h"
+#include "transform/Parameter.h"
 #include "transform/TransformRegistry.h"
 #include "transforms/AllTransforms.h"
+#include "transforms/merge/TransformLookup.h"
+#include "transforms/other/TransformImpute.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -108,6 +120,106 @@ QString readReturns(const QString &path)
         .arg(node.dataset().rowCount() > 0 ? cellCopy(node.dataset(), RowIndex(0), 0).size() : 0);
 }
 
+// The first 8 hexadecimal digits of the text's SHA-1: equal answers show equal digests.
+QString digest(const QString &text)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha1).toHex().left(8));
+}
+
+void setColumns(Transform &kind, const char *key, const Dataset &table, const QStringList &names)
+{
+    QList<ColumnId> ids;
+    for (const QString &name : names)
+        ids.append(table.columnId(table.columnNames().indexOf(name)));
+    kind.parameter(QLatin1String(key))
+        ->setValue(names.size() == 1 && kind.parameter(QLatin1String(key))->kind() == ParameterKind::Column
+                       ? ids.first().toVariant()
+                       : ColumnId::listToVariant(ids));
+}
+
+// A top row of key 1 looked up in a bottom table whose key 1 holds values distinct values (then a
+// key 2 of one value), every value of the key used, joined by ";".
+QString lookUpAll(int values, bool fuzzy)
+{
+    Dataset bottomTable;
+    bottomTable.setColumnCount(2);
+    bottomTable.setHeader({QStringLiteral("key"), QStringLiteral("value")});
+    for (int v = 0; v < values; ++v)
+        bottomTable.appendRow({QStringLiteral("1"), QString::number(v * 7 + 3)}, true);
+    bottomTable.appendRow({QStringLiteral("2"), QStringLiteral("x")}, true);
+    Dataset topTable;
+    topTable.setColumnCount(1);
+    topTable.setHeader({QStringLiteral("key")});
+    topTable.appendRow({QStringLiteral("1")}, true);
+    BenchNode top(topTable, 1);
+    BenchNode bottom(bottomTable, 2);
+    const QList<DataNode *> inputs{&top, &bottom};
+    TransformLookup kind;
+    kind.createParameters(inputs, false);
+    setColumns(kind, "Top_Lookup_Column", top.dataset(), {QStringLiteral("key")});
+    setColumns(kind, "Bottom_Lookup_Column", bottom.dataset(), {QStringLiteral("key")});
+    setColumns(kind, "Bottom_Value_Column", bottom.dataset(), {QStringLiteral("value")});
+    kind.parameter(QStringLiteral("Delim"))->setValue(QStringLiteral(";"));
+    if (fuzzy) {
+        kind.parameter(QStringLiteral("Match_Type"))->setValue(QStringLiteral("Fuzzy"));
+        kind.parameter(QStringLiteral("Fuzzy_Bottom_Values_Used"))->setValue(QStringLiteral("All"));
+    } else {
+        kind.parameter(QStringLiteral("Bottom_Values_Used"))->setValue(QStringLiteral("All"));
+    }
+    const Dataset out = kind.execute(inputs);
+    const QString cell = out.rowCount() > 0 ? cellCopy(out, RowIndex(0), ColumnIndex(1)) : QString();
+    return QStringLiteral("%1, cell of %2 characters, digest %3")
+        .arg(kind.resultMessage())
+        .arg(cell.size())
+        .arg(digest(cell));
+}
+
+// rows of name,city,age,note: 10 cities, ages 18 to 97 with 40 % of them empty, 7 notes.
+Dataset people(int rows)
+{
+    Dataset table;
+    table.setColumnCount(4);
+    table.setHeader({QStringLiteral("name"), QStringLiteral("city"), QStringLiteral("age"), QStringLiteral("note")});
+    quint32 state = 12345;
+    auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    for (int r = 0; r < rows; ++r) {
+        const quint32 city = next() % 10;
+        const bool empty = next() % 10 < 4;
+        const quint32 age = 18 + next() % 80;
+        table.appendRow({QStringLiteral("Person %1").arg(r), QStringLiteral("City %1").arg(city),
+                         empty ? QString() : QString::number(age), QStringLiteral("note %1").arg(next() % 7)},
+                        true);
+    }
+    return table;
+}
+
+// The empty ages of the table imputed by the statistic of the rows matching on the columns.
+QString impute(const Dataset &table, const QString &statistic, const QString &match, const QStringList &matching)
+{
+    BenchNode node(table, 1);
+    const QList<DataNode *> inputs{&node};
+    TransformImpute kind;
+    kind.createParameters(inputs, false);
+    setColumns(kind, "Columns", node.dataset(), {QStringLiteral("age")});
+    kind.parameter(QStringLiteral("Using"))->setValue(statistic);
+    kind.parameter(QStringLiteral("Of"))->setValue(QStringLiteral("Rows with matching values for:"));
+    setColumns(kind, "Matching_Columns", node.dataset(), matching);
+    kind.parameter(QStringLiteral("Match_Type"))->setValue(match);
+    kind.clearMessages();
+    const Dataset out = kind.execute(inputs);
+    const int age = out.columnNames().indexOf(QStringLiteral("age"));
+    QString ages;
+    for (int r = 0; r < out.rowCount(); ++r)
+        ages += cellCopy(out, RowIndex(r), ColumnIndex(age)) + QLatin1Char('\n');
+    return QStringLiteral("%1, %2 warnings, digest of the ages %3, of the messages %4")
+        .arg(kind.resultMessage())
+        .arg(kind.warnings().size())
+        .arg(digest(ages), digest(kind.warnings().join(QLatin1Char('\n')) + kind.infoMessages().join(QLatin1Char('\n'))));
+}
+
 void report(const char *name, const QString &what, double small, double large, const QString &result)
 {
     std::printf("| %s | %s | %.3f | %.3f | %.1f | %s |\n", name, qPrintable(what), small, large,
@@ -128,7 +240,7 @@ int main(int argc, char *argv[])
         return cases.isEmpty() || cases.contains(QLatin1String(name));
     };
     QTemporaryDir folder;
-    std::printf("| case | size (small, ten times larger) | small: s | large: s | ratio | large: result |\n");
+    std::printf("| case | sizes (small, large) | small: s | large: s | ratio | large: result |\n");
     std::printf("|---|---|---:|---:|---:|---|\n");
     std::fflush(stdout);
 
@@ -164,6 +276,49 @@ int main(int argc, char *argv[])
             seconds[s] = fastest([&] { return readReturns(path); }, &result);
         }
         report("returns", QStringLiteral("0.4, 4 MB value"), seconds[0], seconds[1], result);
+    }
+    if (wanted("lookup")) {
+        for (bool fuzzy : {false, true}) {
+            double seconds[2];
+            QString result;
+            const int sizes[2] = {25000, 100000};
+            for (int s = 0; s < 2; ++s)
+                seconds[s] = fastest([&] { return lookUpAll(sizes[s], fuzzy); }, &result);
+            report("lookup", QStringLiteral("25,000, 100,000 values of a key, %1, all").arg(fuzzy ? "fuzzy" : "exact"),
+                   seconds[0], seconds[1], result);
+        }
+    }
+    if (wanted("impute")) {
+        for (const char *statistic : {"Median", "Average", "Mode"}) {
+            double seconds[2];
+            QString result;
+            const int sizes[2] = {25000, 100000};
+            for (int s = 0; s < 2; ++s) {
+                const Dataset table = people(sizes[s]);
+                seconds[s] = fastest(
+                    [&] {
+                        return impute(table, QLatin1String(statistic), QStringLiteral("Exact match"),
+                                      {QStringLiteral("city")});
+                    },
+                    &result);
+            }
+            report("impute", QStringLiteral("25,000, 100,000 rows, %1 of the city").arg(statistic).toLower(),
+                   seconds[0], seconds[1], result);
+        }
+        double seconds[2];
+        QString result;
+        const int sizes[2] = {10000, 40000};
+        for (int s = 0; s < 2; ++s) {
+            const Dataset table = people(sizes[s]);
+            seconds[s] = fastest(
+                [&] {
+                    return impute(table, QStringLiteral("Median"), QStringLiteral("Best match"),
+                                  {QStringLiteral("city"), QStringLiteral("note")});
+                },
+                &result);
+        }
+        report("impute", QStringLiteral("10,000, 40,000 rows, median of the best match of city and note"), seconds[0],
+               seconds[1], result);
     }
     return 0;
 }

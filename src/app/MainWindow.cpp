@@ -390,6 +390,8 @@ void MainWindow::connectScene()
     connect(scene, &GraphScene::nodeParametersChanged, this, &MainWindow::onNodeParameterChanged);
     connect(scene, &GraphScene::nodesDeleted, this, &MainWindow::onNodesChanged);
     connect(scene, &GraphScene::nodesPosChanged, this, &MainWindow::onNodesPosChanged);
+    // Redo may bring a scene back: its counts are connected once.
+    connect(scene, &GraphScene::statusesChanged, this, &MainWindow::updateItemStatusCounts, Qt::UniqueConnection);
     connect(scene, &GraphScene::completedTransforms, this, &MainWindow::onCompletedTransforms);
     connect(scene, &GraphScene::showStatusBarMessage, this, &MainWindow::onShowStatusBarMessage);
     connect(scene, &GraphScene::showWarningMessage, this, &MainWindow::onShowWarningMessage);

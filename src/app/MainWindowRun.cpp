@@ -212,9 +212,11 @@ void MainWindow::onAllowUserInteraction(bool allow)
             }
         }
     }
-    // The panel notes its focus and its sources' columns before it is disabled.
-    if (!allow)
+    // The panel notes its focus and its sources' columns before it is disabled, the canvas its focus.
+    if (!allow) {
         m_itemPane->runStarting();
+        m_graphPane->runStarting();
+    }
     m_actionPane->setEnabled(allow);
     m_graphPane->setEnabled(allow);
     m_itemPane->setEnabled(allow);
@@ -239,6 +241,9 @@ void MainWindow::onAllowUserInteraction(bool allow)
         m_file->onUpdateRecentDocs();
         m_panes->onEnableTwoScreenMode();
         m_itemPane->runFinished();
+        // After the panel's: a click on the canvas during the run takes the focus from the field
+        // the panel gave it back to.
+        m_graphPane->runFinished();
     } else {
         m_graphPane->setInteractive(false);
     }
@@ -356,6 +361,8 @@ void MainWindow::onNodesChanged()
     // Placing new items moved them: that move is over, so the next drag starts a move of its own.
     endMoves();
     refreshAfterGraphChange();
+    // Items added (a document read among them) and deleted change the counts.
+    updateItemStatusCounts();
     setWindowModified(true);
 }
 

@@ -88,6 +88,7 @@ void MainWindow::showReplacedScene(GraphScene *leaving, GraphScene *arriving)
         m_graphPane->zoomToRect(visible);
     }
     onGraphSelectionChanged();
+    updateItemStatusCounts();
     m_graphPane->viewport()->update();
     m_autoRunScheduler->restartAfterSwap();
 }

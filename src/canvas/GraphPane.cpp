@@ -464,8 +464,35 @@ void GraphPane::scrollContentsBy(int dx, int dy)
         viewport()->update();
 }
 
+void GraphPane::runStarting()
+{
+    m_focusedBeforeRun = hasFocus();
+    m_pressedInRun = false;
+}
+
+void GraphPane::runFinished()
+{
+    if (m_pressedInRun || m_focusedBeforeRun) {
+        // Once the run has ended for whoever started it: the item panel gives its field the focus
+        // back as its run ends, after the window's lock is lifted.
+        const Qt::FocusReason reason = m_pressedInRun ? Qt::MouseFocusReason : Qt::OtherFocusReason;
+        QMetaObject::invokeMethod(
+            this,
+            [this, reason] {
+                if (isEnabled())
+                    setFocus(reason);
+            },
+            Qt::QueuedConnection);
+    }
+    m_focusedBeforeRun = m_pressedInRun = false;
+}
+
 bool GraphPane::viewportEvent(QEvent *event)
 {
+    // A locked canvas is given no press (nor the focus a press gives): the press is noted for
+    // the end of the lock.
+    if (!isEnabled() && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick))
+        m_pressedInRun = true;
     if (event->type() == QEvent::ToolTip) {
         // The hover's tooltip event reaches the viewport. The base handling would ask the scene's
         // items for tooltips of their own, find none and hide this one.

@@ -68,6 +68,12 @@ public:
     static QRect lensArea(const QPoint &position);
     void updateLensArea();
 
+    // A run locks the canvas, and the lock takes the keyboard focus from it: before the lock it
+    // notes whether it has the focus; after, once the run has ended, it takes the focus back, or
+    // takes it when it was clicked while locked, as a click on it takes the focus at other times.
+    void runStarting();
+    void runFinished();
+
     // The hint painted on a canvas without items.
     static QString emptyCanvasText();
 
@@ -135,6 +141,8 @@ private:
     bool m_magnify = false;
     QPoint m_mousePos;
     bool m_mouseInside = true;
+    bool m_focusedBeforeRun = false;
+    bool m_pressedInRun = false;
     QBitmap m_lensMask;
     QPixmap m_lensPixmap;
 };

@@ -37,6 +37,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -86,6 +87,21 @@ QString GraphScene::undoHint() const
 bool GraphScene::isRunning() const
 {
     return m_running;
+}
+
+void GraphScene::noteStatusChange()
+{
+    // An edit sets the status of every item below it, a run of each item twice: they are told of
+    // once.
+    if (std::exchange(m_statusChangeNoted, true))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_statusChangeNoted = false;
+            emit statusesChanged();
+        },
+        Qt::QueuedConnection);
 }
 
 void GraphScene::requestStop()

@@ -51,6 +51,9 @@ public:
     // What the items it connects hold to tell it of their moves and processing (Node::connectToScene):
     // one for the scene, emptied as the scene goes.
     ListeningScene *listeningHandle() const { return m_listeningHandle.data(); }
+    // An item of the scene changed its status: statusesChanged follows, once for the changes made
+    // together, when the event loop next runs.
+    void noteStatusChange();
 
     void setColors(Colors *colors);
     // Makes the inputs, outputs and charts the scene's commands add (not owned; copies share it).
@@ -238,6 +241,8 @@ signals:
     void transformNodeAddedByUser(const QString &typeName);
     // The items changed under the pointer: a tooltip being shown no longer describes them.
     void toolTipOutdated();
+    // Items changed their status (an edit, a run), after noteStatusChange.
+    void statusesChanged();
 
 public slots:
     void onPosChanged(const QList<Node *> &nodes);
@@ -276,6 +281,7 @@ private:
     QExplicitlySharedDataPointer<ListeningScene> m_listeningHandle;
     bool m_running = false;
     bool m_reorderingInputs = false;
+    bool m_statusChangeNoted = false;
     bool m_tablesUnseenAfterRun = false;
     // The stop request of the run under way; null between runs.
     std::unique_ptr<CancelToken> m_runStop;

@@ -312,6 +312,8 @@ void Node::setStatus(NodeStatus status, bool propagate)
     if (!propagate) {
         if (status != NodeStatus(m_status)) {
             m_status = quint8(status);
+            if (GraphScene *graph = listeningScene())
+                graph->noteStatusChange();
             repaintIfShown(this);
             for (Connection *connection : connections(Outgoing))
                 repaintIfShown(connection);

@@ -23,6 +23,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
+#include <QMenu>
+#include <QPointer>
 #include <QTemporaryDir>
 
 namespace {
@@ -82,6 +85,23 @@ void pressUndo(MainWindow &window)
     QTest::keyClick(window.graphPane()->viewport(), Qt::Key_Z, Qt::ControlModifier);
 }
 
+// The Undo and Redo entries of the Edit menu as a person reads them, "(off)" after one greyed.
+QStringList undoRedoEntries(MainWindow &window)
+{
+    QStringList entries;
+    for (QAction *action : window.actions()->editMenu()->actions()) {
+        if (action == window.actions()->undoAction() || action == window.actions()->redoAction())
+            entries << action->text() + (action->isEnabled() ? QString() : QStringLiteral(" (off)"));
+    }
+    return entries;
+}
+
+// A key pressed as the system sends it to the window: it goes where the keyboard focus is.
+void pressKeyInWindow(MainWindow &window, Qt::Key key)
+{
+    QTest::keyClick(window.windowHandle(), key, Qt::ControlModifier);
+}
+
 } // namespace
 
 // Typing in the real window: the keystrokes of one field belong to the undo step the first of them
@@ -104,6 +124,8 @@ private slots:
     void typingIntoANewFilterKeepsTheStepBefore();
     void runOfTypingEnds_data();
     void runOfTypingEnds();
+    void undoAfterAClickOnTheCanvasCanBeRedone_data();
+    void undoAfterAClickOnTheCanvasCanBeRedone();
 };
 
 bool TstTypingUndo::openFilterDocument(MainWindow &window, bool autoRun)
@@ -274,6 +296,79 @@ void TstTypingUndo::runOfTypingEnds()
 
     pressUndo(window);
     QCOMPARE(filterValue(window), afterOneUndo);
+}
+
+void TstTypingUndo::undoAfterAClickOnTheCanvasCanBeRedone_data()
+{
+    QTest::addColumn<bool>("duringTheRun");
+    QTest::newRow("the click ends the typing and runs it") << false;
+    // The pointer leaving the panel runs the typing at once; the click comes while it runs.
+    QTest::newRow("the click comes while the typing runs") << true;
+}
+
+// "40" typed over "30", then a click on the empty canvas: the canvas takes the keyboard, so Ctrl+Z
+// and Ctrl+Y are the window's Undo and Redo, and the step undone can be redone.
+void TstTypingUndo::undoAfterAClickOnTheCanvasCanBeRedone()
+{
+    QFETCH(bool, duringTheRun);
+    // A new window, as "-new_window" opens it: no start-up choice of document.
+    MainWindow window(QStringList{QStringLiteral("-new_window")});
+    QVERIFY(openFilterDocument(window, true));
+    const QString out = m_dir.filePath(QStringLiteral("out.csv"));
+    QTRY_COMPARE(readFile(out), QByteArray("name,age\nbob,40\ncy,31\n"));
+    QCOMPARE(undoRedoEntries(window), QStringList({"&Undo (off)", "&Redo (off)"}));
+
+    QPointer<QLineEdit> field = valueField(window);
+    // The pointer goes to the field, as the double-click does.
+    const QPoint inField = field->rect().center();
+    QCursor::setPos(field->mapToGlobal(inField));
+    QTest::mouseMove(window.windowHandle(), field->mapTo(&window, inField));
+    QTest::mouseDClick(field, Qt::LeftButton);
+    QCOMPARE(field->selectedText(), QStringLiteral("30"));
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, QStringLiteral("40"));
+    QCOMPARE(filterValue(window), QStringLiteral("40"));
+    const QStringList edited = undoRedoEntries(window);
+    QVERIFY2(edited.first().startsWith(QStringLiteral("&Undo '")) && edited.last() == QStringLiteral("&Redo (off)"),
+             qPrintable(edited.join(QStringLiteral(" | "))));
+    const QString step = edited.first().mid(QStringLiteral("&Undo ").size());
+
+    if (duringTheRun) {
+        bool clicked = false;
+        const QMetaObject::Connection whileRunning =
+            connect(window.scene(), &GraphScene::showProgress, this, [&](int percentage) {
+                if (!clicked && percentage < 100) {
+                    clicked = true;
+                    clickCanvasBackground(window);
+                }
+            });
+        QWidget *viewport = window.graphPane()->viewport();
+        const QPoint canvas = viewport->rect().bottomRight() - QPoint(20, 20);
+        QCursor::setPos(viewport->mapToGlobal(canvas));
+        QTest::mouseMove(window.windowHandle(), viewport->mapTo(&window, canvas));
+        disconnect(whileRunning);
+        QVERIFY(clicked);
+    } else {
+        clickCanvasBackground(window);
+    }
+    QTRY_COMPARE(readFile(out), QByteArray("name,age\n"));
+    QTRY_VERIFY(window.graphPane()->hasFocus());
+    QVERIFY(!field || !field->hasFocus());
+
+    pressKeyInWindow(window, Qt::Key_Z);
+    QCOMPARE(filterValue(window), QStringLiteral("30"));
+    QCOMPARE(undoRedoEntries(window), QStringList({"&Undo (off)", "&Redo " + step}));
+    QTRY_COMPARE(readFile(out), QByteArray("name,age\nbob,40\ncy,31\n"));
+
+    pressKeyInWindow(window, Qt::Key_Y);
+    QCOMPARE(filterValue(window), QStringLiteral("40"));
+    QCOMPARE(undoRedoEntries(window), QStringList({"&Undo " + step, "&Redo (off)"}));
+    QTRY_COMPARE(readFile(out), QByteArray("name,age\n"));
+    // The panel shows the item clicked once the swapped-in graph has settled.
+    QTRY_VERIFY(!window.isUndoTimerActive());
+    clickItemOnCanvas(window, filterNode(window));
+    QVERIFY(valueField(window));
+    QCOMPARE(valueField(window)->text(), QStringLiteral("40"));
 }
 
 MIROVANE_PROGRAM_TEST_MAIN(TstTypingUndo)

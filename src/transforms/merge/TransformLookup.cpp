@@ -99,14 +99,43 @@ QStringList matchTypeNames()
     return names;
 }
 
-// Adds the value unless the list holds it already (exact, case-sensitive comparison).
-void addDistinct(QStringList &values, const CellView &value)
+// The values gathered for one cell, each kept once (exact, case-sensitive comparison) in the order
+// they first come. A short list is looked through; past a few values a set of them is kept beside
+// it, so that gathering n values costs n look-ups, not n squared comparisons.
+class GatheredValues
 {
-    value.withText([&](const QString &text) {
-        if (!values.contains(text))
-            values.append(text);
-    });
-}
+public:
+    GatheredValues() = default;
+    explicit GatheredValues(const QString &first) : m_values{first} {}
+
+    void add(const CellView &value)
+    {
+        value.withText([&](const QString &text) { add(text); });
+    }
+    void add(const QString &text)
+    {
+        if (m_seen.isEmpty()) {
+            if (m_values.contains(text))
+                return;
+            m_values.append(text);
+            if (m_values.size() > lookedThrough)
+                m_seen = QSet<QString>(m_values.cbegin(), m_values.cend());
+            return;
+        }
+        const int before = m_seen.size();
+        m_seen.insert(text);
+        if (m_seen.size() != before)
+            m_values.append(text);
+    }
+    bool isEmpty() const { return m_values.isEmpty(); }
+    const QStringList &values() const { return m_values; }
+
+private:
+    static constexpr int lookedThrough = 16;
+
+    QStringList m_values;
+    QSet<QString> m_seen;
+};
 
 // The lines that list the top rows without a match.
 QStringList missLines(const FormatSupport::Examples &misses, const QString &place)
@@ -192,7 +221,7 @@ ExactCells::ExactCells(const Dataset &bottom, ColumnIndex bottomKey, ColumnIndex
         m_folded.reserve(bottomRows);
     }
     // The distinct values of the keys that have more than one, as m_cellOf numbers them.
-    std::vector<QStringList> several;
+    std::vector<GatheredValues> several;
     for (int b = 0; b < bottomRows; ++b) {
         if ((b & 4095) == 4095)
             Parallel::lookAtStop();
@@ -219,14 +248,15 @@ ExactCells::ExactCells(const Dataset &bottom, ColumnIndex bottomKey, ColumnIndex
             if (first.chars() == value.chars())
                 continue;
             of = -1 - int(several.size());
-            several.push_back(QStringList{first.toString(), value.toString()});
+            several.emplace_back(first.toString());
+            several.back().add(value);
         } else {
-            addDistinct(several[size_t(-1 - of)], value);
+            several[size_t(-1 - of)].add(value);
         }
     }
     m_joined.reserve(several.size());
-    for (const QStringList &values : several)
-        m_joined.push_back(matchedCellOf(values, delimiter));
+    for (const GatheredValues &values : several)
+        m_joined.push_back(matchedCellOf(values.values(), delimiter));
 }
 
 std::vector<std::pair<QString, int>> ExactCells::duplicated() const
@@ -624,7 +654,7 @@ void TransformLookup::matchFuzzy(Run &run)
             continue;
         }
         int best = -1;
-        QStringList found;
+        GatheredValues found;
         for (int i = 0; i < bottomKeys.size(); ++i) {
             // A key against a great many bottom keys takes long: progress goes out again now
             // and then, so that the window answers and a stop comes in.
@@ -634,20 +664,20 @@ void TransformLookup::matchFuzzy(Run &run)
             if (score < minimum)
                 continue;
             if (mode == 2) {
-                addDistinct(found, valueOf(i));
+                found.add(valueOf(i));
             } else if (score > best) {
-                found = QStringList{valueOf(i).toString()};
+                found = GatheredValues(valueOf(i).toString());
                 best = score;
             } else if (mode == 1 && score == best) {
-                addDistinct(found, valueOf(i));
+                found.add(valueOf(i));
             }
         }
         if (found.isEmpty()) {
             failures.insert(key);
             miss(run, r);
         } else {
-            results.insert(key, found);
-            match(run, r, found);
+            results.insert(key, found.values());
+            match(run, r, found.values());
         }
     }
 }
@@ -679,7 +709,7 @@ struct TransformLookup::ComparisonMatch
     Outcome outcomeOf(const Run &run, const QString &topKey) const
     {
         bool anyMatch = false;
-        QStringList found;
+        GatheredValues found;
         for (int b = 0; b < bottomKeys.size(); ++b) {
             if ((b & 8191) == 8191 && reporter)
                 reporter->reportStillWorking();
@@ -700,13 +730,11 @@ struct TransformLookup::ComparisonMatch
             const CellView value = cellView(run.bottom, RowIndex(b), run.bottomValue);
             if (run.ignoreEmpty && value.isEmpty())
                 continue;
-            if (!all) {
-                found.append(value.toString());
+            found.add(value);
+            if (!all)
                 break;
-            }
-            addDistinct(found, value);
         }
-        return Outcome{anyMatch, anyMatch ? found.join(run.delimiter) : QString()};
+        return Outcome{anyMatch, anyMatch ? found.values().join(run.delimiter) : QString()};
     }
 };
 

@@ -1,14 +1,15 @@
 // TransformImpute: the empty cells of chosen columns filled with the average, median or mode of
 // the column's other values, over all rows or over the rows that match on other chosen columns;
-// tied modes and cells left empty are warned of, the warnings capped.
+// tied modes and cells left empty are warned of, the warnings capped. Over matching rows, each set
+// of rows an empty cell matches is found and its statistic worked out once, for all its cells.
 #include "transforms/other/TransformImpute.h"
 
 #include "data/CellNumbers.h"
 #include "data/Conversion.h"
 #include "data/Dataset.h"
+#include "data/Statistics.h"
 #include "data/TableAccess.h"
 #include "data/TextIdentityCache.h"
-#include "data/Statistics.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 
@@ -16,6 +17,8 @@
 #include <QVector>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -379,51 +382,133 @@ void TransformImpute::matchingRows(const Dataset &in, ColumnIndex column, int st
                 text = text.toLower();
         return key;
     };
-    const bool best = matchType->selectedIndex() == 1;
-    QVector<QStringList> filledKeys;
-    QHash<QStringList, QList<RowIndex>> groups;
-    if (best) {
-        filledKeys.reserve(filledRows.size());
-        for (const int row : qAsConst(filledRows))
-            filledKeys.append(keyOf(row));
-    } else {
-        // Equal keys are found by hashing: the same matches as comparing every pair.
-        for (const int row : qAsConst(filledRows))
-            groups[keyOf(row)].append(RowIndex(row));
-    }
-
-    int imputed = 0;
-    for (int k = 0; k < empty; ++k) {
-        if (k % 25 == 0)
-            reportProgress(progressStart + progressSpan * k / empty);
-        const int row = emptyRows.at(k);
-        const QStringList key = keyOf(row);
-        QList<RowIndex> matches;
-        if (best) {
-            int bestScore = 0;
-            for (int n = 0; n < filledRows.size(); ++n) {
-                // A row against a great many filled rows takes long: progress goes out again now
-                // and then, so that the window answers and a stop comes in.
-                if ((n & 16383) == 16383)
-                    reportStillWorking();
-                const QStringList &other = filledKeys.at(n);
-                int score = 0;
-                for (int i = 0; i < key.size(); ++i)
-                    if (key.at(i) == other.at(i))
-                        ++score;
-                if (score > bestScore) {
-                    bestScore = score;
-                    matches = {RowIndex(filledRows.at(n))};
-                } else if (score == bestScore) {
-                    matches.append(RowIndex(filledRows.at(n)));
-                }
-            }
-        } else {
-            matches = groups.value(key);
+    // The rows an empty cell matches depend on its key alone, and what they give it on them
+    // alone: each set of matched rows is found once and its statistic worked out once, when the
+    // first empty cell of it comes, then handed to every other empty cell of it.
+    std::vector<MatchedValue> values;
+    std::vector<char> made;
+    auto valueOf = [&](int number, const QList<RowIndex> &rows) -> const MatchedValue & {
+        if (!made[size_t(number)]) {
+            values[size_t(number)] = valueOfRows(in, rows, column, statistic);
+            made[size_t(number)] = 1;
         }
-        if (!matches.isEmpty() && imputeFromRows(in, matches, column, out, row, statistic)) {
+        return values[size_t(number)];
+    };
+    const bool best = matchType->selectedIndex() == 1;
+    int imputed = 0;
+    auto fill = [&](int row, const MatchedValue &matched) {
+        if (imputeFromRows(in, matched, column, out, RowIndex(row), statistic)) {
             ++imputed;
             ++m_changed;
+        }
+    };
+    if (!best) {
+        // Exact match: the filled rows grouped by their keys (equal keys found by hashing, the same
+        // matches as comparing every pair), each group's rows in row order.
+        QHash<QStringList, int> groupOf;
+        std::vector<QList<RowIndex>> groups;
+        for (int n = 0; n < filledRows.size(); ++n) {
+            // A great many filled rows take a while: progress goes out now and then, so that the
+            // window answers and a stop comes in.
+            if ((n & 16383) == 16383)
+                reportStillWorking();
+            const int row = filledRows.at(n);
+            QStringList key = keyOf(row);
+            const auto found = groupOf.constFind(key);
+            if (found != groupOf.cend()) {
+                groups[size_t(*found)].append(RowIndex(row));
+            } else {
+                groupOf.insert(std::move(key), int(groups.size()));
+                groups.push_back({RowIndex(row)});
+            }
+        }
+        values.resize(groups.size());
+        made.assign(groups.size(), 0);
+        for (int k = 0; k < empty; ++k) {
+            if (k % 25 == 0)
+                reportProgress(progressStart + progressSpan * k / empty);
+            const int row = emptyRows.at(k);
+            const int group = groupOf.value(keyOf(row), -1);
+            if (group >= 0)
+                fill(row, valueOf(group, groups[size_t(group)]));
+        }
+    } else {
+        // Best match: the score of a filled row is the number of matching columns whose texts equal
+        // the empty row's. The filled rows of each text of each column are listed, so that a key's
+        // scores are counted over the rows sharing a text with it; when none does, every filled row
+        // scores 0 and the whole column matches.
+        const int filled = filledRows.size();
+        const int width = matchColumns.size();
+        std::vector<QHash<QString, std::vector<int>>> rowsOfText(static_cast<size_t>(width));
+        for (int n = 0; n < filled; ++n) {
+            if ((n & 16383) == 16383)
+                reportStillWorking();
+            const QStringList key = keyOf(filledRows.at(n));
+            for (int i = 0; i < width; ++i)
+                rowsOfText[size_t(i)][key.at(i)].push_back(n);
+        }
+        QHash<QStringList, int> numberOfKey;
+        std::vector<QList<RowIndex>> matchesOf;
+        int wholeColumn = -1;
+        std::vector<int> scores(size_t(filled), 0);
+        std::vector<int> scored;
+        qint64 counted = 0;
+        for (int k = 0; k < empty; ++k) {
+            if (k % 25 == 0)
+                reportProgress(progressStart + progressSpan * k / empty);
+            const int row = emptyRows.at(k);
+            const QStringList key = keyOf(row);
+            const auto known = numberOfKey.constFind(key);
+            if (known != numberOfKey.cend()) {
+                fill(row, valueOf(*known, matchesOf[size_t(*known)]));
+                continue;
+            }
+            for (int i = 0; i < width; ++i) {
+                const auto found = rowsOfText[size_t(i)].constFind(key.at(i));
+                if (found == rowsOfText[size_t(i)].cend())
+                    continue;
+                for (const int n : *found) {
+                    // A key sharing texts with a great many filled rows takes long: progress goes
+                    // out again now and then, so that the window answers and a stop comes in.
+                    if ((++counted & 16383) == 0)
+                        reportStillWorking();
+                    if (scores[size_t(n)]++ == 0)
+                        scored.push_back(n);
+                }
+            }
+            int number;
+            if (scored.empty() && wholeColumn >= 0) {
+                number = wholeColumn;
+            } else {
+                number = int(matchesOf.size());
+                QList<RowIndex> matches;
+                if (scored.empty()) {
+                    wholeColumn = number;
+                    matches.reserve(filled);
+                    for (const int filledRow : qAsConst(filledRows))
+                        matches.append(RowIndex(filledRow));
+                } else {
+                    int bestScore = 0;
+                    for (const int n : scored)
+                        bestScore = std::max(bestScore, scores[size_t(n)]);
+                    std::vector<int> kept;
+                    for (const int n : scored) {
+                        if (scores[size_t(n)] == bestScore)
+                            kept.push_back(n);
+                        scores[size_t(n)] = 0;
+                    }
+                    scored.clear();
+                    std::sort(kept.begin(), kept.end());
+                    matches.reserve(int(kept.size()));
+                    for (const int n : kept)
+                        matches.append(RowIndex(filledRows.at(n)));
+                }
+                matchesOf.push_back(std::move(matches));
+                values.emplace_back();
+                made.push_back(0);
+            }
+            numberOfKey.insert(key, number);
+            fill(row, valueOf(number, matchesOf[size_t(number)]));
         }
     }
     const int notImputed = empty - imputed;
@@ -431,23 +516,22 @@ void TransformImpute::matchingRows(const Dataset &in, ColumnIndex column, int st
         addCappedWarning(QStringLiteral("%1 empty value(s) not imputed in column '%2'").arg(notImputed).arg(name));
 }
 
-bool TransformImpute::imputeFromRows(const Dataset &in, const QList<RowIndex> &rows, ColumnIndex column,
-                                     Dataset &out, RowIndex row, int statistic)
+TransformImpute::MatchedValue TransformImpute::valueOfRows(const Dataset &in, const QList<RowIndex> &rows,
+                                                           ColumnIndex column, int statistic)
 {
-    const QString name = in.columnName(column);
+    MatchedValue matched;
     if (statistic == Mode) {
         QHash<QString, int> counts;
         for (const RowIndex match : rows)
             cellView(in, match, column).withText([&](const QString &text) { ++counts[text]; });
         const ModeResult mode = modeOf(counts);
-        out.setCell(row, column, mode.mode);
-        if (mode.tied.size() > 1)
-            addCappedWarning(QStringLiteral("%1 values occur %2 time(s) in column '%3' and could be used "
-                                            "as the mode value for row %4:\n%5\nJust '%6' was used as "
-                                            "the mode value")
-                                 .arg(QString::number(mode.tied.size()), QString::number(mode.highest), name,
-                                      QString::number(row.value() + 1), tiedModesText(mode.tied), mode.mode));
-        return true;
+        matched.found = true;
+        matched.value = mode.mode;
+        matched.highest = mode.highest;
+        matched.tied = mode.tied.size();
+        if (matched.tied > 1)
+            matched.tiedModes = tiedModesText(mode.tied);
+        return matched;
     }
     const QLocale locale;
     QList<double> numbers;
@@ -458,12 +542,29 @@ bool TransformImpute::imputeFromRows(const Dataset &in, const QList<RowIndex> &r
         if (ok)
             numbers.append(number);
     }
-    if (numbers.isEmpty()) {
+    if (!numbers.isEmpty()) {
+        matched.found = true;
+        matched.value = statisticText(statistic, numbers);
+    }
+    return matched;
+}
+
+bool TransformImpute::imputeFromRows(const Dataset &in, const MatchedValue &matched, ColumnIndex column,
+                                     Dataset &out, RowIndex row, int statistic)
+{
+    const QString name = in.columnName(column);
+    if (!matched.found) {
         addCappedWarning(QStringLiteral("No matches with numeric values in column '%1' to set %2 of row %3 "
                                         "empty value")
                              .arg(name, statisticWord(statistic), QString::number(row.value() + 1)));
         return false;
     }
-    out.setCell(row, column, statisticText(statistic, numbers));
+    out.setCell(row, column, matched.value);
+    if (statistic == Mode && matched.tied > 1)
+        addCappedWarning(QStringLiteral("%1 values occur %2 time(s) in column '%3' and could be used "
+                                        "as the mode value for row %4:\n%5\nJust '%6' was used as "
+                                        "the mode value")
+                             .arg(QString::number(matched.tied), QString::number(matched.highest), name,
+                                  QString::number(row.value() + 1), matched.tiedModes, matched.value));
     return true;
 }

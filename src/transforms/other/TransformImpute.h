@@ -20,9 +20,24 @@ public:
     QList<EnabledOption> parameterEnabledStates() const override;
 
 private:
-    // Sets the result's cell of row from the matched rows' values; false when it could not.
-    bool imputeFromRows(const Dataset &in, const QList<RowIndex> &rows, ColumnIndex column,
-                        Dataset &out, RowIndex row, int statistic);
+    // What a set of matched rows gives each empty cell it fills: the value (none for an average or
+    // median of rows without a number) and, of a mode, the modes tied with it.
+    struct MatchedValue
+    {
+        bool found = false;
+        QString value;
+        int tied = 0;
+        int highest = 0;
+        QString tiedModes;
+    };
+
+    // The statistic of the matched rows' values, in row order.
+    static MatchedValue valueOfRows(const Dataset &in, const QList<RowIndex> &rows, ColumnIndex column,
+                                    int statistic);
+    // Sets the result's cell of row to the matched rows' value, with the row's warnings; false
+    // when there is none.
+    bool imputeFromRows(const Dataset &in, const MatchedValue &matched, ColumnIndex column, Dataset &out,
+                        RowIndex row, int statistic);
     void allRows(const Dataset &in, ColumnIndex column, int statistic, Dataset &out, double progressStart,
                  double progressSpan);
     void matchingRows(const Dataset &in, ColumnIndex column, int statistic, Dataset &out,

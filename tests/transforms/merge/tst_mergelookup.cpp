@@ -24,6 +24,8 @@ private slots:
     void comparisonPartsHoldWhatTheirRowsMeet();
     void fuzzy_data();
     void fuzzy();
+    void allValuesOnceInTheirOrder_data();
+    void allValuesOnceInTheirOrder();
     void comparisons_data();
     void comparisons();
     void comparisonsOfEveryRow_data();
@@ -320,6 +322,62 @@ void TstMergeLookup::fuzzy()
     setValue(kind, "Fuzzy_Bottom_Values_Used", used);
     const Dataset out = runKind(kind, {&top, &bottom});
     QCOMPARE(columnTexts(out, 1), values);
+}
+
+void TstMergeLookup::allValuesOnceInTheirOrder_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("used");
+    QTest::addColumn<bool>("ignoreEmpty");
+    QTest::addColumn<bool>("caseSensitive");
+
+    QTest::newRow("exact") << "Exact" << "All" << false << true;
+    QTest::newRow("exact, without empty values") << "Exact" << "All" << true << true;
+    QTest::newRow("exact, without case") << "Exact" << "All" << false << false;
+    QTest::newRow("fuzzy, all") << "Fuzzy" << "All" << false << true;
+    QTest::newRow("fuzzy, all best") << "Fuzzy" << "All best" << true << true;
+    QTest::newRow("comparison") << "Bottom starts with top" << "All" << false << true;
+}
+
+// Every value of a key, each once (case counts) in the order its first row comes: many values,
+// repeated after all have come, an empty one among them, another key's between.
+void TstMergeLookup::allValuesOnceInTheirOrder()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, used);
+    QFETCH(bool, ignoreEmpty);
+    QFETCH(bool, caseSensitive);
+
+    QStringList bottomLines{"k,v"};
+    QStringList distinct;
+    for (int i = 0; i < 40; ++i) {
+        distinct << QStringLiteral("v%1").arg(i);
+        bottomLines << QStringLiteral("key,v%1").arg(i);
+    }
+    bottomLines << "other,w"
+                << "key,";
+    for (int i = 39; i >= 0; --i)
+        bottomLines << QStringLiteral("key,v%1").arg(i);
+    bottomLines << "KEY,V7"
+                << "key,V3"
+                << "key,v3";
+    if (!ignoreEmpty)
+        distinct << QString();
+    if (!caseSensitive)
+        distinct << "V7";
+    distinct << "V3";
+    TransformLookup kind;
+    TableNode top(makeTable({"k", "key", "nothing"}), 1);
+    TableNode bottom(makeTable(bottomLines), 2, 10);
+    lookUpVByK(kind, top, bottom);
+    setValue(kind, "Match_Type", type);
+    setExactOptions(kind, used, ignoreEmpty, caseSensitive);
+    setValue(kind, "Fuzzy_Bottom_Values_Used", used);
+    setValue(kind, "Delim", ";");
+    setValue(kind, "Non_Matching_Value", "none");
+    const Dataset out = runKind(kind, {&top, &bottom});
+    QCOMPARE(columnTexts(out, 1), QStringList({distinct.join(QLatin1Char(';')), "none"}));
+    QCOMPARE(kind.resultMessage(), QStringLiteral("1 matched, 1 unmatched"));
 }
 
 void TstMergeLookup::comparisons_data()

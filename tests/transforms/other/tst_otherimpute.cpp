@@ -221,6 +221,81 @@ private slots:
         QCOMPARE(kind->resultMessage(), QStringLiteral("No changes"));
     }
 
+    void matchingSetsSharedByManyCells_data()
+    {
+        QTest::addColumn<QString>("statistic");
+        QTest::addColumn<QString>("matchType");
+        QTest::addColumn<bool>("caseSensitive");
+        QTest::addColumn<QStringList>("filled");
+        QTest::addColumn<QStringList>("warnings");
+        QTest::addColumn<QString>("message");
+
+        const QString noNumbers = QStringLiteral("No matches with numeric values in column 'V' to set %1 of row %2 "
+                                                 "empty value");
+        const QString tie = QStringLiteral("3 values occur 1 time(s) in column 'V' and could be used as the mode "
+                                           "value for row %1:\n%2\nJust '1' was used as the mode value");
+        // Rows 4, 6, 7, 8, 10 and 11 have no V. Matching on K alone, with case: a is 1, 2, 4, A is 2,
+        // b holds no number and no row has c.
+        QTest::newRow("average, exact")
+            << "Average" << "Exact match" << true
+            << QStringList{"1", "2", "2", "2.33333333333333", "t", "2", "", "", "4", "", "2.33333333333333"}
+            << QStringList{noNumbers.arg("average").arg(7), noNumbers.arg("average").arg(10),
+                           "3 empty value(s) not imputed in column 'V'"}
+            << "3 changed, 3 left empty";
+        QTest::newRow("mode, exact, tied")
+            << "Mode" << "Exact match" << true << QStringList{"1", "2", "2", "1", "t", "2", "t", "", "4", "t", "1"}
+            << QStringList{tie.arg(4).arg("1,2,4"), tie.arg(11).arg("1,2,4"),
+                           "1 empty value(s) not imputed in column 'V'"}
+            << "5 changed, 1 left empty";
+        QTest::newRow("median, exact, without case")
+            << "Median" << "Exact match" << false << QStringList{"1", "2", "2", "2", "t", "2", "", "", "4", "", "2"}
+            << QStringList{noNumbers.arg("median").arg(7), noNumbers.arg("median").arg(10),
+                           "3 empty value(s) not imputed in column 'V'"}
+            << "3 changed, 3 left empty";
+        // Matching on K and L: (a, x) is row 1 alone; (A, x) shares one text with rows 1, 2 and 5;
+        // (c, z) shares none, so the whole column is used.
+        QTest::newRow("average, best")
+            << "Average" << "Best match" << true
+            << QStringList{"1", "2", "2", "1", "t", "1.5", "", "2.25", "4", "", "1"}
+            << QStringList{noNumbers.arg("average").arg(7), noNumbers.arg("average").arg(10),
+                           "2 empty value(s) not imputed in column 'V'"}
+            << "4 changed, 2 left empty";
+        QTest::newRow("mode, best, tied")
+            << "Mode" << "Best match" << true << QStringList{"1", "2", "2", "1", "t", "1", "t", "2", "4", "t", "1"}
+            << QStringList{tie.arg(6).arg("1,2,t")} << "6 changed";
+        QTest::newRow("median, best, without case")
+            << "Median" << "Best match" << false << QStringList{"1", "2", "2", "1", "t", "1", "", "2", "4", "", "1"}
+            << QStringList{noNumbers.arg("median").arg(7), noNumbers.arg("median").arg(10),
+                           "2 empty value(s) not imputed in column 'V'"}
+            << "4 changed, 2 left empty";
+    }
+
+    // Many empty cells match the same rows: each takes the statistic of its own matches, with the
+    // warnings of its own row, in row order; a cell whose key no filled row has stays empty.
+    void matchingSetsSharedByManyCells()
+    {
+        QFETCH(QString, statistic);
+        QFETCH(QString, matchType);
+        QFETCH(bool, caseSensitive);
+        QFETCH(QStringList, filled);
+        QFETCH(QStringList, warnings);
+        QFETCH(QString, message);
+        TableNode node(makeTable({"K,L,V", "a,x,1", "A,y,2", "a,y,2", "a,x,", "b,x,t", "A,x,", "b,z,", "c,z,",
+                                  "a,y,4", "b,x,", "a,x,"}));
+        auto kind = makeKind<TransformImpute>(node);
+        selectColumns(*kind, node, {2});
+        selectColumns(*kind, node, matchType == QLatin1String("Best match") ? QList<int>{0, 1} : QList<int>{0},
+                      "Matching_Columns");
+        setValue(*kind, "Using", statistic);
+        setValue(*kind, "Of", QStringLiteral("Rows with matching values for:"));
+        setValue(*kind, "Match_Type", matchType);
+        setValue(*kind, "Case_Sensitive", caseSensitive);
+        const Dataset out = runKind(*kind, node);
+        QCOMPARE(columnTexts(out, 2), filled);
+        QCOMPARE(kind->warnings(), warnings);
+        QCOMPARE(kind->resultMessage(), message);
+    }
+
     void matchingOnlyItself()
     {
         TableNode node(makeTable({"V", "1", ""}));
