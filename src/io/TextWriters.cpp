@@ -35,28 +35,7 @@ const QLatin1String HtmlStyle(
     "table,td,th{border:1px solid black;text-align:left;vertical-align:top;border-spacing:0px;"
     "border-color:gray;font-family:Verdana,sans-serif;}th{background-color:#E0E0E0;}td,th{padding:5px;}");
 
-// The escaping of QString::toHtmlEscaped, appended in place to spare a copy per cell; the
-// characters that markup cannot hold (control characters) are left out. Gives whether any was.
-bool appendHtmlEscaped(QString &out, QStringView text)
-{
-    bool leftOut = false;
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case '&': out += QLatin1String("&amp;"); break;
-        case '<': out += QLatin1String("&lt;"); break;
-        case '>': out += QLatin1String("&gt;"); break;
-        case '"': out += QLatin1String("&quot;"); break;
-        default:
-            if (isXmlCharacter(c))
-                out += c;
-            else
-                leftOut = true;
-        }
-    }
-    return leftOut;
-}
-
-// The same without escaping, for values that are markup themselves.
+// A value that is markup itself, written without escaping but without the characters HTML cannot hold.
 bool appendHtmlRaw(QString &out, QStringView text)
 {
     for (const QChar c : text) {
@@ -1204,7 +1183,7 @@ void writeHtml(QTextStream &stream, const Dataset &dataset, const WriteOptions &
         for (CellView value : values) {
             appendIndent(out, options.indentWidth, 5);
             out.append(open);
-            const bool left = options.htmlEncode ? appendHtmlEscaped(out.text(), value.chars())
+            const bool left = options.htmlEncode ? appendMarkupEscaped(out.text(), value.chars(), MarkupPlace::HtmlText)
                                                  : appendHtmlRaw(out.text(), value.chars());
             if (left && c < leftOut.size())
                 leftOut[c] = true;

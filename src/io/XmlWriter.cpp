@@ -109,7 +109,7 @@ private:
             }
             const CellView cell = valueOf(m_tree.entry(child));
             QString value;
-            noteLeftOut(appendXmlAttributeEscaped(value, cell.chars()), m_tree.entry(child));
+            noteLeftOut(appendMarkupEscaped(value, cell.chars(), MarkupPlace::XmlAttribute), m_tree.entry(child));
             const QString &attributeName = m_attributeNames.at(child);
             if (value.isEmpty() || attributeName.isEmpty())
                 continue;
@@ -125,9 +125,9 @@ private:
         // The own value is an attribute beside elements, else the element's text.
         QString ownValue;
         if (hasElements)
-            noteLeftOut(appendXmlAttributeEscaped(ownValue, own.chars()), e);
+            noteLeftOut(appendMarkupEscaped(ownValue, own.chars(), MarkupPlace::XmlAttribute), e);
         else
-            noteLeftOut(appendXmlEscaped(ownValue, own.chars()), e);
+            noteLeftOut(appendMarkupEscaped(ownValue, own.chars(), MarkupPlace::XmlText), e);
         if (hasElements && !ownValue.isEmpty()) {
             QString valueName = QStringLiteral("value");
             while (placeOfName.contains(valueName))
@@ -190,7 +190,7 @@ private:
             text += name;
             text += QLatin1Char('>');
             const CellView value = valueOf(m_tree.entry(child));
-            noteLeftOut(appendXmlEscaped(text, value.chars()), m_tree.entry(child));
+            noteLeftOut(appendMarkupEscaped(text, value.chars(), MarkupPlace::XmlText), m_tree.entry(child));
             text += QLatin1String("</");
             text += name;
             text += QLatin1Char('>');
@@ -212,48 +212,50 @@ private:
 
 } // namespace
 
-bool appendXmlEscaped(QString &out, QStringView text)
+bool appendMarkupEscaped(QString &out, QStringView text, MarkupPlace place)
 {
+    const bool xml = place != MarkupPlace::HtmlText;
+    const bool attribute = place == MarkupPlace::XmlAttribute;
     bool leftOut = false;
     for (const QChar c : text) {
         switch (c.unicode()) {
-        case '&': out += QLatin1String("&amp;"); break;
-        case '"': out += QLatin1String("&quot;"); break;
-        case '\'': out += QLatin1String("&apos;"); break;
-        case '<': out += QLatin1String("&lt;"); break;
-        case '>': out += QLatin1String("&gt;"); break;
+        case '&': out += QLatin1String("&amp;"); continue;
+        case '"': out += QLatin1String("&quot;"); continue;
+        case '<': out += QLatin1String("&lt;"); continue;
+        case '>': out += QLatin1String("&gt;"); continue;
+        case '\'':
+            if (xml) {
+                out += QLatin1String("&apos;");
+                continue;
+            }
+            break;
         // A reader reads a CR written as it is as a line feed.
-        case '\r': out += QLatin1String("&#13;"); break;
+        case '\r':
+            if (xml) {
+                out += QLatin1String("&#13;");
+                continue;
+            }
+            break;
+        // And a line feed or tab as a space in an attribute.
+        case '\n':
+            if (attribute) {
+                out += QLatin1String("&#10;");
+                continue;
+            }
+            break;
+        case '\t':
+            if (attribute) {
+                out += QLatin1String("&#9;");
+                continue;
+            }
+            break;
         default:
-            if (isXmlCharacter(c))
-                out += c;
-            else
-                leftOut = true;
+            break;
         }
-    }
-    return leftOut;
-}
-
-bool appendXmlAttributeEscaped(QString &out, QStringView text)
-{
-    bool leftOut = false;
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case '&': out += QLatin1String("&amp;"); break;
-        case '"': out += QLatin1String("&quot;"); break;
-        case '\'': out += QLatin1String("&apos;"); break;
-        case '<': out += QLatin1String("&lt;"); break;
-        case '>': out += QLatin1String("&gt;"); break;
-        // A reader reads these as spaces in an attribute written as they are.
-        case '\n': out += QLatin1String("&#10;"); break;
-        case '\t': out += QLatin1String("&#9;"); break;
-        case '\r': out += QLatin1String("&#13;"); break;
-        default:
-            if (isXmlCharacter(c))
-                out += c;
-            else
-                leftOut = true;
-        }
+        if (isXmlCharacter(c))
+            out += c;
+        else
+            leftOut = true;
     }
     return leftOut;
 }
@@ -306,7 +308,7 @@ QString xmlEscaped(QStringView text)
 {
     QString out;
     out.reserve(text.size());
-    appendXmlEscaped(out, text);
+    appendMarkupEscaped(out, text, MarkupPlace::XmlText);
     return out;
 }
 

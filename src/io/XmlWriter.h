@@ -25,13 +25,14 @@ QString cleanElementName(const QString &text, bool raw);
 // Whether XML 1.0 allows the character in a document (not the control characters but tab, LF
 // and CR, nor U+FFFE and U+FFFF).
 bool isXmlCharacter(QChar c);
-// Escapes & " ' < > as entities, CR as a character reference (a reader would read a line feed)
-// and drops the characters XML 1.0 forbids; gives whether any was dropped.
-bool appendXmlEscaped(QString &out, QStringView text);
+// Where an escaped text goes: HTML escapes & " < > as entities; XML also ' and CR (as a character
+// reference, which a reader would read as a line feed), and an XML attribute LF and tab too (which a
+// reader would read as spaces).
+enum class MarkupPlace { HtmlText, XmlText, XmlAttribute };
+// Appends the text escaped for its place, without the characters XML 1.0 forbids (which HTML cannot
+// hold either); gives whether any was left out.
+bool appendMarkupEscaped(QString &out, QStringView text, MarkupPlace place);
 QString xmlEscaped(QStringView text);
-// The same for an attribute's value, with LF, tab and CR as character references too (a reader
-// would read spaces).
-bool appendXmlAttributeEscaped(QString &out, QStringView text);
 // Appends the text without the characters XML forbids (which HTML cannot hold either); gives
 // whether any was dropped.
 bool appendWithoutControls(QString &out, QStringView text);
