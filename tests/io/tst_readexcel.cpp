@@ -307,6 +307,20 @@ void writePackage(const QString &path, const QList<QPair<QByteArray, QByteArray>
     QCOMPARE(zip_close(z), 0);
 }
 
+// A new xlsx book is written in the 1900 date system: this makes the book say 1904, as other
+// programs write it.
+void setDates1904(const QString &path)
+{
+    QMap<QString, QByteArray> parts = WorkbookTestUtil::packageParts(path);
+    QByteArray &workbook = parts[QStringLiteral("xl/workbook.xml")];
+    QVERIFY(workbook.contains("<bookViews>"));
+    workbook.replace("<bookViews>", "<workbookPr date1904=\"1\"/><bookViews>");
+    QList<QPair<QByteArray, QByteArray>> entries;
+    for (auto it = parts.cbegin(); it != parts.cend(); ++it)
+        entries.append({it.key().toUtf8(), it.value()});
+    writePackage(path, entries);
+}
+
 // How a package names its parts and its namespaces.
 struct PackageForm
 {
@@ -1393,17 +1407,8 @@ private slots:
             }
             QVERIFY2(book->save(path), book->lastErrorText().constData());
         }
-        if (date1904 && type == ExcelXlsxType) {
-            // A new xlsx book is written in the 1900 system: the book says 1904 as other programs write it.
-            QMap<QString, QByteArray> parts = WorkbookTestUtil::packageParts(path);
-            QByteArray &workbook = parts[QStringLiteral("xl/workbook.xml")];
-            QVERIFY(workbook.contains("<bookViews>"));
-            workbook.replace("<bookViews>", "<workbookPr date1904=\"1\"/><bookViews>");
-            QList<QPair<QByteArray, QByteArray>> entries;
-            for (auto it = parts.cbegin(); it != parts.cend(); ++it)
-                entries.append({it.key().toUtf8(), it.value()});
-            writePackage(path, entries);
-        }
+        if (date1904 && type == ExcelXlsxType)
+            setDates1904(path);
         for (bool asRead : {true, false}) {
             setRowsTakenAsRead(asRead);
             const Read r = read(type, path, QString());
@@ -1452,16 +1457,8 @@ private slots:
             QVERIFY(sheet->writeNumber(0, 2, -1.0, formats[2]));
             QVERIFY2(book->save(path), book->lastErrorText().constData());
         }
-        if (date1904 && type == ExcelXlsxType) {
-            QMap<QString, QByteArray> parts = WorkbookTestUtil::packageParts(path);
-            QByteArray &workbook = parts[QStringLiteral("xl/workbook.xml")];
-            QVERIFY(workbook.contains("<bookViews>"));
-            workbook.replace("<bookViews>", "<workbookPr date1904=\"1\"/><bookViews>");
-            QList<QPair<QByteArray, QByteArray>> entries;
-            for (auto it = parts.cbegin(); it != parts.cend(); ++it)
-                entries.append({it.key().toUtf8(), it.value()});
-            writePackage(path, entries);
-        }
+        if (date1904 && type == ExcelXlsxType)
+            setDates1904(path);
         for (bool asRead : {true, false}) {
             setRowsTakenAsRead(asRead);
             const Read r = read(type, path, QString());
