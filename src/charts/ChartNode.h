@@ -195,7 +195,8 @@ public:
     bool writeChartFile(const QString &path, QString *error = nullptr);
     // The chart as a PDF page; the reason it was not written, empty once it was.
     QString writePdf(const QString &path);
-    // Replaces the path placeholders; values that come from input files cannot steer the path.
+    // Replaces the path placeholders; values that come from input files cannot steer the path. A
+    // path that held any and is still relative after them counts from the document's folder.
     void expandPathVariables(QString &path) const;
 
     // Node

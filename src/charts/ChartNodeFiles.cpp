@@ -163,17 +163,16 @@ void ChartNode::expandPathVariables(QString &path) const
     if (!path.contains(QLatin1Char('{')))
         return;
     QString unused;
-    expandAliasVariables(AppContext::current()->documentPath(), inputAliasLocations(scene()), path, unused);
+    const QString documentPath = AppContext::current()->documentPath();
+    expandAliasVariables(documentPath, inputAliasLocations(scene()), path, unused);
+    // Still relative once its variables are expanded, the path counts from the document's folder.
+    path = documentRelativePath(documentPath, path);
 }
 
 bool ChartNode::writeChartFile(const QString &path, QString *error)
 {
     QString expanded = path;
     expandPathVariables(expanded);
-    // A path read from a document keeps its variables relative: it counts from the document's
-    // folder only where it is still relative once they are expanded.
-    if (path.contains(QLatin1Char('{')))
-        expanded = documentRelativePath(AppContext::current()->documentPath(), expanded);
     m_writtenPath = expanded;
     const QString shown = QDir::toNativeSeparators(QFileInfo(expanded).absoluteFilePath());
     const bool existed = QFileInfo::exists(expanded);

@@ -403,9 +403,7 @@ void BatchRun::runRow(int row, const Row &cells, const QList<QStringList> &runCo
                 if (output->writeMode() == WriteMode::Append) {
                     QString appendPath = path;
                     QString appendSheet = sheet;
-                    output->expandPathVariables(appendPath, appendSheet);
-                    if (path.contains(QLatin1Char('{')))
-                        appendPath = documentRelativePath(m_documentPath, appendPath);
+                    output->expandFilePath(appendPath, appendSheet);
                     const QString absolute = QFileInfo(appendPath).absoluteFilePath();
                     if (m_options.clearAppend && !m_clearedAppendFiles.contains(absolute)) {
                         m_clearedAppendFiles.append(absolute);

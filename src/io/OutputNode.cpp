@@ -607,6 +607,14 @@ void OutputNode::expandPathVariables(QString &path, QString &sheet) const
     expandAliasVariables(documentPath(), inputAliasLocations(scene()), path, sheet);
 }
 
+void OutputNode::expandFilePath(QString &path, QString &sheet) const
+{
+    const bool variables = path.contains(QLatin1Char('{'));
+    expandPathVariables(path, sheet);
+    if (variables)
+        path = documentRelativePath(documentPath(), path);
+}
+
 QString OutputNode::batchOutputPath(bool withSheet, bool insertAliases) const
 {
     QString text = displayPath(withSheet);
@@ -710,11 +718,7 @@ bool OutputNode::writeFile(const QString &path, const QString &sheet, const Data
 {
     QString expandedPath = path;
     QString expandedSheet = sheet;
-    expandPathVariables(expandedPath, expandedSheet);
-    // A path read from a document keeps its variables relative: it counts from the document's
-    // folder only where it is still relative once they are expanded.
-    if (path.contains(QLatin1Char('{')))
-        expandedPath = documentRelativePath(documentPath(), expandedPath);
+    expandFilePath(expandedPath, expandedSheet);
     m_writtenPath = expandedPath;
     m_writtenSheet = expandedSheet;
 

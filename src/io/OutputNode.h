@@ -153,6 +153,9 @@ public:
 
     // Placeholders.
     void expandPathVariables(QString &path, QString &sheet) const;
+    // The same for the file written: a path that held variables and is still relative once they
+    // are expanded counts from the document's folder (a variable may give a whole folder).
+    void expandFilePath(QString &path, QString &sheet) const;
     QString batchOutputPath(bool withSheet, bool insertAliases) const;
     // The last file written (attempted), with native separators; with withSheet the sheet follows
     // in square brackets for Excel outputs.

@@ -74,53 +74,47 @@ bool hasMarkdownSpecials(QStringView text)
     return specials != 0;
 }
 
+// Hands each piece of the value as Markdown writes it to put: a character as it stands, or the
+// text that stands for it.
+template <typename Put>
+void forMarkdownPieces(QStringView text, Put &&put)
+{
+    const int n = int(text.size());
+    for (int i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        switch (c.unicode()) {
+        case '|': put(QLatin1String("\\|")); break;
+        case '\n': put(QLatin1String("<br>")); break;
+        case '\r':
+            put(QLatin1String("<br>"));
+            if (i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+            break;
+        case '\\': put(doublesBackslash(text, i) ? QLatin1String("\\\\") : QLatin1String("\\")); break;
+        default: put(c);
+        }
+    }
+}
+
 void appendMarkdownEscaped(QString &out, QStringView text)
 {
     if (!hasMarkdownSpecials(text)) {
         out += text;
         return;
     }
-    const int n = int(text.size());
-    for (int i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        switch (c.unicode()) {
-        case '|': out += QLatin1String("\\|"); break;
-        case '\n': out += QLatin1String("<br>"); break;
-        case '\r':
-            out += QLatin1String("<br>");
-            if (i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
-                ++i;
-            break;
-        case '\\':
-            out += doublesBackslash(text, i) ? QLatin1String("\\\\") : QLatin1String("\\");
-            break;
-        default: out += c;
-        }
-    }
+    forMarkdownPieces(text, [&out](auto piece) { out += piece; });
 }
+
+int unitsOf(QChar) { return 1; }
+int unitsOf(QLatin1String text) { return text.size(); }
 
 // The length of a value as appendMarkdownEscaped writes it, in UTF-16 units.
 int markdownLength(QStringView text)
 {
     if (!hasMarkdownSpecials(text))
         return int(text.size());
-    const int n = int(text.size());
-    int length = n;
-    for (int i = 0; i < n; ++i) {
-        switch (text.at(i).unicode()) {
-        case '|': length += 1; break;
-        case '\n': length += 3; break;
-        case '\r':
-            length += 3;
-            if (i + 1 < n && text.at(i + 1) == QLatin1Char('\n')) {
-                ++i;
-                length -= 1;
-            }
-            break;
-        case '\\': length += doublesBackslash(text, i) ? 1 : 0; break;
-        default: break;
-        }
-    }
+    int length = 0;
+    forMarkdownPieces(text, [&length](auto piece) { length += unitsOf(piece); });
     return length;
 }
 
@@ -1082,17 +1076,6 @@ void addEncodingWarning(const WriterBuffer &out, QStringList *warnings)
         warnings->append(warning);
 }
 
-// "'a', 'b'" for the names of the columns flagged.
-QStringList flaggedNames(const QStringList &names, const QVector<bool> &flags)
-{
-    QStringList flagged;
-    for (int c = 0; c < flags.size() && c < names.size(); ++c) {
-        if (flags.at(c))
-            flagged << names.at(c);
-    }
-    return flagged;
-}
-
 } // namespace
 
 void writeDelimited(QTextStream &stream, const Dataset &dataset, const WriteOptions &options, QStringList *warnings)
@@ -1206,9 +1189,7 @@ void writeHtml(QTextStream &stream, const Dataset &dataset, const WriteOptions &
     line(1, QStringLiteral("</body>"));
     line(0, QStringLiteral("</html>"));
     out.finish();
-    const QStringList left = flaggedNames(dataset.columnNames(), leftOut);
-    if (warnings && !left.isEmpty())
-        warnings->append(leftOutWarning(QStringLiteral("HTML"), left));
+    addLeftOutWarning(warnings, QStringLiteral("HTML"), dataset.columnNames(), leftOut);
 }
 
 void writeMarkdown(QTextStream &stream, const Dataset &dataset, const WriteOptions &options, QStringList *warnings)

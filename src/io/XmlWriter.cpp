@@ -295,13 +295,19 @@ QString markupComment(const QString &comment, bool html)
     return text;
 }
 
-QString leftOutWarning(const QString &format, const QStringList &columns)
+void addLeftOutWarning(QStringList *warnings, const QString &format, const QStringList &names,
+                       const QVector<bool> &leftOut)
 {
     QStringList quoted;
-    for (const QString &column : columns)
-        quoted << QLatin1Char('\'') + column + QLatin1Char('\'');
-    return QStringLiteral("Control characters, which %1 cannot hold, were left out of the values of column(s) %2.")
-        .arg(format, quoted.join(QLatin1String(", ")));
+    for (int c = 0; c < leftOut.size() && c < names.size(); ++c) {
+        if (leftOut.at(c))
+            quoted << QLatin1Char('\'') + names.at(c) + QLatin1Char('\'');
+    }
+    if (!warnings || quoted.isEmpty())
+        return;
+    warnings->append(
+        QStringLiteral("Control characters, which %1 cannot hold, were left out of the values of column(s) %2.")
+            .arg(format, quoted.join(QLatin1String(", "))));
 }
 
 QString xmlEscaped(QStringView text)
@@ -400,12 +406,5 @@ void writeXml(QTextStream &stream, const Dataset &dataset, const WriteOptions &o
     for (int d = rootDepth - 1; d >= 0; --d)
         line(d, QLatin1String("</") + rootNames.at(d) + QLatin1Char('>'));
     out.finish();
-    QStringList left;
-    const QStringList names = dataset.columnNames();
-    for (int c = 0; c < rowWriter.leftOut().size() && c < names.size(); ++c) {
-        if (rowWriter.leftOut().at(c))
-            left << names.at(c);
-    }
-    if (warnings && !left.isEmpty())
-        warnings->append(leftOutWarning(QStringLiteral("XML"), left));
+    addLeftOutWarning(warnings, QStringLiteral("XML"), dataset.columnNames(), rowWriter.leftOut());
 }

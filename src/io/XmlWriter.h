@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <QVector>
 
 class Dataset;
 class QTextStream;
@@ -40,5 +41,7 @@ bool appendWithoutControls(QString &out, QStringView text);
 // parses: every "--" is broken by a space, as is a last "-" (and, in HTML, a first ">" or "->"),
 // and the characters XML forbids are left out.
 QString markupComment(const QString &comment, bool html);
-// The warning about the columns whose control characters were left out of a file of the format.
-QString leftOutWarning(const QString &format, const QStringList &columns);
+// The warning about the columns whose control characters were left out of a file of the format,
+// added where leftOut flags any (by position in names).
+void addLeftOutWarning(QStringList *warnings, const QString &format, const QStringList &names,
+                       const QVector<bool> &leftOut);
