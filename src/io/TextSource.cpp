@@ -124,14 +124,29 @@ QTextCodec *TextSource::declaredCodec(const QByteArray &head)
         return QTextCodec::codecForName("UTF-16LE");
     if (head.startsWith(QByteArray("\0<\0?", 4)))
         return QTextCodec::codecForName("UTF-16BE");
-    if (!head.startsWith("<?xml"))
+    const std::optional<QByteArray> name = xmlDeclaredEncoding(head);
+    if (!name || name->isEmpty())
         return nullptr;
+    QTextCodec *codec = QTextCodec::codecForName(*name);
+    if (!codec)
+        return nullptr;
+    // UTF-8 is checked as an undeclared file is; a codec that does not write the declaration's
+    // own characters as they stand (UTF-16 named in a file of single bytes) cannot be the file's.
+    if (codec->mibEnum() == 106 || codec->fromUnicode(QStringLiteral("<?xml")) != "<?xml")
+        return nullptr;
+    return codec;
+}
+
+std::optional<QByteArray> xmlDeclaredEncoding(const QByteArray &head)
+{
+    if (!head.startsWith("<?xml"))
+        return std::nullopt;
     const int end = head.indexOf("?>");
     const QByteArray declaration = head.left(end < 0 ? head.size() : end);
     // encoding = "name" or 'name', blanks allowed around the equals sign.
     const int key = declaration.indexOf("encoding");
     if (key < 0)
-        return nullptr;
+        return std::nullopt;
     int at = key + 8;
     auto skipBlanks = [&]() {
         while (at < declaration.size() && (declaration.at(at) == ' ' || declaration.at(at) == '\t'
@@ -140,24 +155,16 @@ QTextCodec *TextSource::declaredCodec(const QByteArray &head)
     };
     skipBlanks();
     if (at >= declaration.size() || declaration.at(at) != '=')
-        return nullptr;
+        return QByteArray();
     ++at;
     skipBlanks();
     if (at >= declaration.size() || (declaration.at(at) != '"' && declaration.at(at) != '\''))
-        return nullptr;
+        return QByteArray();
     const char quote = declaration.at(at);
     const int close = declaration.indexOf(quote, at + 1);
     if (close < 0)
-        return nullptr;
-    const QByteArray name = declaration.mid(at + 1, close - at - 1).trimmed();
-    QTextCodec *codec = QTextCodec::codecForName(name);
-    if (!codec)
-        return nullptr;
-    // UTF-8 is checked as an undeclared file is; a codec that does not write the declaration's
-    // own characters as they stand (UTF-16 named in a file of single bytes) cannot be the file's.
-    if (codec->mibEnum() == 106 || codec->fromUnicode(QStringLiteral("<?xml")) != "<?xml")
-        return nullptr;
-    return codec;
+        return QByteArray();
+    return declaration.mid(at + 1, close - at - 1).trimmed();
 }
 
 TextSource::~TextSource() = default;

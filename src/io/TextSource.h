@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QIODevice;
 class QTextCodec;
@@ -14,6 +15,10 @@ class QTextDecoder;
 // are handed out as raw bytes, so the delimited parser can split and intern them before any
 // decoding; every other encoding (and any caller that asks) gets decoded UTF-16 chunks.
 // A chunk never ends with a carriage return unless the text does, so a CR LF pair is never split.
+// The encoding an XML declaration at the start of head names: none where head opens with no
+// declaration or the declaration names no encoding, an empty name where it is malformed there.
+std::optional<QByteArray> xmlDeclaredEncoding(const QByteArray &head);
+
 class TextSource
 {
 public:

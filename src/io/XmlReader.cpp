@@ -9,6 +9,7 @@
 #include "data/StringPool.h"
 #include "io/InputText.h"
 #include "io/LargeReadMemory.h"
+#include "io/TextSource.h"
 #include "io/TreeNode.h"
 
 #include <QHash>
@@ -42,28 +43,10 @@ bool readsAlikeAsUtf8(const QString &text)
     const int end = text.indexOf(QLatin1String("?>"));
     if (end < 0 || end > 1024)
         return false;
-    const QStringView declaration = QStringView(text).left(end);
-    const int name = declaration.indexOf(QLatin1String("encoding"));
-    if (name < 0)
+    const std::optional<QByteArray> name = xmlDeclaredEncoding(text.left(end).toLatin1());
+    if (!name)
         return true;
-    int at = name + 8;
-    auto skipSpace = [&]() {
-        while (at < declaration.size() && declaration.at(at).isSpace())
-            ++at;
-    };
-    skipSpace();
-    if (at >= declaration.size() || declaration.at(at) != QLatin1Char('='))
-        return false;
-    ++at;
-    skipSpace();
-    if (at >= declaration.size() || (declaration.at(at) != QLatin1Char('"') && declaration.at(at) != QLatin1Char('\'')))
-        return false;
-    const QChar quote = declaration.at(at);
-    const int close = declaration.indexOf(quote, at + 1);
-    if (close < 0)
-        return false;
-    const QByteArray value = declaration.mid(at + 1, close - at - 1).toLatin1();
-    return QTextCodec::codecForName(value) == QTextCodec::codecForMib(106);
+    return QTextCodec::codecForName(*name) == QTextCodec::codecForMib(106);
 }
 
 // The text's UTF-8 bytes for the stream reader, converted a piece at a time, as the stream
