@@ -17,6 +17,7 @@
 #include <QVector>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -385,14 +386,12 @@ void TransformImpute::matchingRows(const Dataset &in, ColumnIndex column, int st
     // The rows an empty cell matches depend on its key alone, and what they give it on them
     // alone: each set of matched rows is found once and its statistic worked out once, when the
     // first empty cell of it comes, then handed to every other empty cell of it.
-    std::vector<MatchedValue> values;
-    std::vector<char> made;
+    std::vector<std::optional<MatchedValue>> values;
     auto valueOf = [&](int number, const QList<RowIndex> &rows) -> const MatchedValue & {
-        if (!made[size_t(number)]) {
-            values[size_t(number)] = valueOfRows(in, rows, column, statistic);
-            made[size_t(number)] = 1;
-        }
-        return values[size_t(number)];
+        std::optional<MatchedValue> &value = values[size_t(number)];
+        if (!value)
+            value = valueOfRows(in, rows, column, statistic);
+        return *value;
     };
     const bool best = matchType->selectedIndex() == 1;
     int imputed = 0;
@@ -423,7 +422,6 @@ void TransformImpute::matchingRows(const Dataset &in, ColumnIndex column, int st
             }
         }
         values.resize(groups.size());
-        made.assign(groups.size(), 0);
         for (int k = 0; k < empty; ++k) {
             if (k % 25 == 0)
                 reportProgress(progressStart + progressSpan * k / empty);
@@ -453,6 +451,33 @@ void TransformImpute::matchingRows(const Dataset &in, ColumnIndex column, int st
         std::vector<int> scores(size_t(filled), 0);
         std::vector<int> scored;
         qint64 counted = 0;
+        // Every filled row, in row order: what a key that shares no text with any of them matches.
+        auto allFilled = [&]() {
+            QList<RowIndex> rows;
+            rows.reserve(filled);
+            for (const int filledRow : qAsConst(filledRows))
+                rows.append(RowIndex(filledRow));
+            return rows;
+        };
+        // The scored rows of the highest score, in row order; the scores are cleared for the next key.
+        auto takeBestScored = [&]() {
+            int bestScore = 0;
+            for (const int n : scored)
+                bestScore = std::max(bestScore, scores[size_t(n)]);
+            std::vector<int> kept;
+            for (const int n : scored) {
+                if (scores[size_t(n)] == bestScore)
+                    kept.push_back(n);
+                scores[size_t(n)] = 0;
+            }
+            scored.clear();
+            std::sort(kept.begin(), kept.end());
+            QList<RowIndex> rows;
+            rows.reserve(int(kept.size()));
+            for (const int n : kept)
+                rows.append(RowIndex(filledRows.at(n)));
+            return rows;
+        };
         for (int k = 0; k < empty; ++k) {
             if (k % 25 == 0)
                 reportProgress(progressStart + progressSpan * k / empty);
@@ -481,31 +506,10 @@ void TransformImpute::matchingRows(const Dataset &in, ColumnIndex column, int st
                 number = wholeColumn;
             } else {
                 number = int(matchesOf.size());
-                QList<RowIndex> matches;
-                if (scored.empty()) {
+                if (scored.empty())
                     wholeColumn = number;
-                    matches.reserve(filled);
-                    for (const int filledRow : qAsConst(filledRows))
-                        matches.append(RowIndex(filledRow));
-                } else {
-                    int bestScore = 0;
-                    for (const int n : scored)
-                        bestScore = std::max(bestScore, scores[size_t(n)]);
-                    std::vector<int> kept;
-                    for (const int n : scored) {
-                        if (scores[size_t(n)] == bestScore)
-                            kept.push_back(n);
-                        scores[size_t(n)] = 0;
-                    }
-                    scored.clear();
-                    std::sort(kept.begin(), kept.end());
-                    matches.reserve(int(kept.size()));
-                    for (const int n : kept)
-                        matches.append(RowIndex(filledRows.at(n)));
-                }
-                matchesOf.push_back(std::move(matches));
+                matchesOf.push_back(scored.empty() ? allFilled() : takeBestScored());
                 values.emplace_back();
-                made.push_back(0);
             }
             numberOfKey.insert(key, number);
             fill(row, valueOf(number, matchesOf[size_t(number)]));
