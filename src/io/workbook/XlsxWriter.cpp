@@ -720,9 +720,7 @@ bool XlsxWriter::save(const QString &path)
     // A part the writer adds takes a name that nothing in the package holds in any case, since
     // entries are found without regard to case: not an entry, not a part the book names, and
     // with no relationships of that name either.
-    QSet<QString> takenNames;
-    for (const QString &name : qAsConst(m_package.m_entries))
-        takenNames.insert(name.toLower());
+    QSet<QString> takenNames; // folded, besides the entries
     for (const Workbook::SheetEntry &entry : m_book->m_sheets) {
         if (!entry.partName.isEmpty())
             takenNames.insert(entry.partName.toLower());
@@ -735,14 +733,16 @@ bool XlsxWriter::save(const QString &path)
         if (!part.isEmpty())
             takenNames.insert(part.toLower());
     }
+    auto isTaken = [&](const QString &name) {
+        return m_package.hasEntry(name) || takenNames.contains(name.toLower());
+    };
     // stem and suffix around a number, the first candidate numbered when numbered is set.
-    auto freePartName = [&takenNames](const QString &stem, const QString &suffix, bool numbered) {
+    auto freePartName = [&](const QString &stem, const QString &suffix, bool numbered) {
         for (int n = 1;; ++n) {
             const QString candidate = n == 1 && !numbered ? stem + suffix : stem + QString::number(n) + suffix;
-            const QString folded = candidate.toLower();
-            if (takenNames.contains(folded) || takenNames.contains(XlsxPackage::relsPathFor(folded)))
+            if (isTaken(candidate) || isTaken(XlsxPackage::relsPathFor(candidate)))
                 continue;
-            takenNames.insert(folded);
+            takenNames.insert(candidate.toLower());
             return candidate;
         }
     };
