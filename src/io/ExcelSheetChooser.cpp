@@ -37,10 +37,8 @@ QStringList chooseExcelSheets(QWidget *parent, int fileType, const QString &path
         const QString error = QString::fromUtf8(book->lastErrorText());
         if (!error.isEmpty())
             qDebug().noquote() << "Error=" + error;
-        QString text = QStringLiteral("Unable to get sheets from '%1'.").arg(path);
-        if (!error.isEmpty())
-            text += QStringLiteral("\nError: %1").arg(error);
-        Prompter::current()->showWarning(parent, text);
+        Prompter::current()->showWarning(parent, QStringLiteral("Unable to get sheets from '%1'.").arg(path)
+                                                     + book->lastErrorLine());
         return {};
     }
 

@@ -65,13 +65,6 @@ private:
     const QChar m_groupSeparator;
 };
 
-// The workbook's reason for its last failure, on a line of its own after the message.
-QString reasonOf(const Workbook &book)
-{
-    const QString reason = QString::fromUtf8(book.lastErrorText());
-    return reason.isEmpty() ? QString() : QStringLiteral("\nError: %1").arg(reason);
-}
-
 bool isEligible(Workbook &book, int index)
 {
     if (book.sheetKind(index) != Workbook::WorksheetKind || book.sheetName(index).isEmpty())
@@ -833,7 +826,7 @@ bool readExcelSheet(int fileType, const QString &path, const QString &sheetName,
         if (progress)
             progress(0.0);
         if (!book->load(path)) {
-            error = QStringLiteral("Unable to load Excel workbook '%1' information.").arg(path) + reasonOf(*book);
+            error = QStringLiteral("Unable to load Excel workbook '%1' information.").arg(path) + book->lastErrorLine();
             return false;
         }
         const int index = findSheet(*book, sheetName);
@@ -849,7 +842,7 @@ bool readExcelSheet(int fileType, const QString &path, const QString &sheetName,
             QString name = sheetName;
             if (name.isEmpty())
                 name = book->sheetName(index).isEmpty() ? QString::number(index + 1) : book->sheetName(index);
-            error = QStringLiteral("Sheet '%1' not found.").arg(name) + (index >= 0 ? reasonOf(*book) : QString());
+            error = QStringLiteral("Sheet '%1' not found.").arg(name) + (index >= 0 ? book->lastErrorLine() : QString());
             return false;
         }
         if (!sheet->rowChangedAfterHandedOn())

@@ -99,13 +99,6 @@ bool isSameFileOnDisk(const QString &a, const QString &b)
     return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
 }
 
-// The workbook's reason for its last failure, on a line of its own after the message.
-QString reasonOf(const Workbook &book)
-{
-    const QString reason = QString::fromUtf8(book.lastErrorText());
-    return reason.isEmpty() ? QString() : QStringLiteral("\nError: %1").arg(reason);
-}
-
 void setError(QString *error, const QString &text)
 {
     if (error)
@@ -131,7 +124,7 @@ bool writeExcelSheet(FileType fileType, const QString &path, const Dataset &data
     if (options.keepWorkbook && QFileInfo::exists(path)) {
         if (!book->load(path)) {
             // Saving now would replace a workbook we could not read with this one sheet.
-            setError(error, QStringLiteral("Unable to load Excel workbook '%1' information.").arg(path) + reasonOf(*book));
+            setError(error, QStringLiteral("Unable to load Excel workbook '%1' information.").arg(path) + book->lastErrorLine());
             return false;
         }
         for (int i = 0; i < book->sheetCount() && !sheet; ++i) {
@@ -141,7 +134,7 @@ bool writeExcelSheet(FileType fileType, const QString &path, const Dataset &data
             if (!sheet) {
                 // A sheet of that name that cannot be read is neither replaced nor added again.
                 setError(error, QStringLiteral("Unable to read sheet '%1' from '%2'.").arg(options.sheet, path)
-                                    + reasonOf(*book));
+                                    + book->lastErrorLine());
                 return false;
             }
         }
@@ -285,7 +278,7 @@ bool writeExcelSheet(FileType fileType, const QString &path, const Dataset &data
         setError(error, QStringLiteral("Unable to save to '%1'. If this file is already open, close it and click the "
                                        "write to file button in the 'Data' tab.")
                             .arg(path)
-                            + reasonOf(*book));
+                            + book->lastErrorLine());
         return false;
     }
     return true;
@@ -301,23 +294,23 @@ bool applyStyleTemplate(FileType templateFileType, const QString &templatePath, 
     std::unique_ptr<Workbook> templateBook = newWorkbook(templateFileType);
     if (!templateBook || !templateBook->load(templatePath)) {
         setError(error, QStringLiteral("Unable to read '%1'.").arg(templatePath)
-                            + (templateBook ? reasonOf(*templateBook) : QString()));
+                            + (templateBook ? templateBook->lastErrorLine() : QString()));
         return false;
     }
     Worksheet *from = findSheet(*templateBook, templateSheet);
     if (!from) {
         setError(error, QStringLiteral("Unable to read sheet '%1' from '%2'.").arg(templateSheet, templatePath)
-                            + reasonOf(*templateBook));
+                            + templateBook->lastErrorLine());
         return false;
     }
     std::unique_ptr<Workbook> book = newWorkbook(fileType);
     if (!book || !book->load(path)) {
-        setError(error, QStringLiteral("Unable to read '%1'.").arg(path) + (book ? reasonOf(*book) : QString()));
+        setError(error, QStringLiteral("Unable to read '%1'.").arg(path) + (book ? book->lastErrorLine() : QString()));
         return false;
     }
     Worksheet *to = findSheet(*book, sheet);
     if (!to) {
-        setError(error, QStringLiteral("Unable to read sheet '%1' from '%2'.").arg(sheet, path) + reasonOf(*book));
+        setError(error, QStringLiteral("Unable to read sheet '%1' from '%2'.").arg(sheet, path) + book->lastErrorLine());
         return false;
     }
 
@@ -362,7 +355,7 @@ bool applyStyleTemplate(FileType templateFileType, const QString &templatePath, 
     }
 
     if (!book->save(path)) {
-        setError(error, QStringLiteral("Unable to save changes to '%1'.").arg(path) + reasonOf(*book));
+        setError(error, QStringLiteral("Unable to save changes to '%1'.").arg(path) + book->lastErrorLine());
         return false;
     }
     return true;

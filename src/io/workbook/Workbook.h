@@ -86,6 +86,11 @@ public:
 
     // Why the last load, save or sheet access failed; empty when it did not.
     QByteArray lastErrorText() const { return m_error; }
+    // The same as a line of its own to follow a message ("\nError: ..."); empty when there is none.
+    QString lastErrorLine() const
+    {
+        return m_error.isEmpty() ? QString() : QStringLiteral("\nError: %1").arg(QString::fromUtf8(m_error));
+    }
     // Things the reader could not tell about the loaded file, said once per book.
     QStringList warnings() const { return m_warnings; }
 
