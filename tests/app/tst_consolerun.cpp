@@ -5,6 +5,7 @@
 #include "settings/AppContext.h"
 #include "settings/Prompter.h"
 
+#include "ConsoleRuns.h"
 #include "ExampleDocuments.h"
 #include "testmain.h"
 
@@ -19,22 +20,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
-
-namespace {
-
-QString readStream(std::FILE *stream)
-{
-    std::fflush(stream);
-    std::rewind(stream);
-    QByteArray bytes;
-    char buffer[4096];
-    size_t read = 0;
-    while ((read = std::fread(buffer, 1, sizeof buffer, stream)) > 0)
-        bytes.append(buffer, int(read));
-    return QString::fromLocal8Bit(bytes);
-}
-
-} // namespace
 
 // A console run inside the program's own process: it reads, runs and reports a document without a
 // window, and gives the program its context back when it ends.
@@ -103,7 +88,7 @@ private slots:
         QCOMPARE(Prompter::current(), programPrompter);
 
         QVERIFY(QFile(dir.filePath(written)).size() > 0);
-        QStringList lines = readStream(stream).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QStringList lines = readConsoleStream(stream).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         std::fclose(stream);
         QCOMPARE(lines.size(), itemLines.size() + 2);
         QVERIFY(lines.takeFirst().startsWith(QStringLiteral("Start processing '%1' on ").arg(args.document)));
@@ -141,7 +126,7 @@ private slots:
 
         report.setStream(file);
         report.error(QStringLiteral("Input file: 'a.csv' (Id=1), Error"));
-        QCOMPARE(readStream(file), QStringLiteral("Input file: 'a.csv' (Id=1), Error\n"));
+        QCOMPARE(readConsoleStream(file), QStringLiteral("Input file: 'a.csv' (Id=1), Error\n"));
         std::fclose(file);
         std::fclose(terminal);
         ::close(master);

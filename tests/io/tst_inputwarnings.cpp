@@ -1,7 +1,5 @@
 #include "app/Application.h"
 #include "app/CommandLine.h"
-#include "app/ConsoleReport.h"
-#include "app/ConsoleRun.h"
 #include "app/MainActions.h"
 #include "app/MainWindow.h"
 #include "canvas/ItemPane.h"
@@ -10,6 +8,7 @@
 #include "io/InputNode.h"
 #include "panels/InputItemWidget.h"
 
+#include "ConsoleRuns.h"
 #include "testmain.h"
 
 #include <QAction>
@@ -21,7 +20,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <cstdio>
 
 namespace {
 
@@ -60,17 +58,6 @@ QByteArray inputDocument()
            "  <notes/>\n"
            "  <connections/>\n"
            "</root>\n";
-}
-
-QString readAll(std::FILE *stream)
-{
-    std::rewind(stream);
-    QByteArray bytes;
-    char buffer[4096];
-    size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, stream)) > 0)
-        bytes.append(buffer, int(got));
-    return QString::fromUtf8(bytes);
 }
 
 } // namespace
@@ -170,19 +157,10 @@ private slots:
         args.console = true;
         args.verbose = true;
         args.document = document;
-        ConsoleReport report;
-        std::FILE *stream = std::tmpfile();
-        QVERIFY(stream);
-        report.setStream(stream);
-        int exitCode = -1;
-        {
-            ConsoleRun console(args, report);
-            exitCode = console.exec();
-        }
-        const QString printed = readAll(stream);
-        std::fclose(stream);
+        const ConsoleOutcome run = runOnConsole(args);
         QDir::setCurrent(before);
-        QCOMPARE(exitCode, 0);
+        QCOMPARE(run.exitCode, 0);
+        const QString &printed = run.printed;
         const QStringList lines = printed.split(QLatin1Char('\n'));
         QVERIFY2(lines.count(warning) == 1, qPrintable(printed));
     }

@@ -1,9 +1,8 @@
 #include "app/Application.h"
 #include "app/CommandLine.h"
-#include "app/ConsoleReport.h"
-#include "app/ConsoleRun.h"
 
 #include "io/workbook/WorkbookTestUtil.h"
+#include "ConsoleRuns.h"
 #include "testmain.h"
 
 #include <QDir>
@@ -11,7 +10,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <cstdio>
 
 namespace {
 
@@ -89,17 +87,7 @@ private slots:
         WorkbookTestUtil::SavedStyles first;
         QStringList firstLooks;
         for (int run = 1; run <= 10; ++run) {
-            ConsoleReport report;
-            std::FILE *stream = std::tmpfile();
-            QVERIFY(stream);
-            report.setStream(stream);
-            int exitCode = -1;
-            {
-                ConsoleRun console(args, report);
-                exitCode = console.exec();
-            }
-            std::fclose(stream);
-            QCOMPARE(exitCode, 0);
+            QCOMPARE(runOnConsole(args).exitCode, 0);
             if (run == 1) {
                 first = WorkbookTestUtil::savedStyles(workbook, fileType);
                 firstLooks = WorkbookTestUtil::cellLooks(workbook, fileType, sheets);
