@@ -4,7 +4,9 @@
 #include "app/MainActions.h"
 #include "app/MainWindow.h"
 #include "canvas/GraphPane.h"
+#include "graph/GraphScene.h"
 #include "graph/Node.h"
+#include "graph/TransformNode.h"
 
 #include "ExampleDocuments.h"
 
@@ -23,6 +25,19 @@ inline bool showExampleDocument(MainWindow &window, const QString &folder, const
         return false;
     window.actions()->autoRunAction()->setChecked(false);
     return true;
+}
+
+// The document's one transform; null where it has none or several.
+inline TransformNode *onlyTransform(MainWindow &window)
+{
+    const QList<TransformNode *> transforms = window.scene()->transformNodes();
+    return transforms.size() == 1 ? transforms.first() : nullptr;
+}
+
+// Ctrl and the key, pressed as the system sends it to the window: it goes where the keyboard focus is.
+inline void pressControlKeyInWindow(MainWindow &window, Qt::Key key)
+{
+    QTest::keyClick(window.windowHandle(), key, Qt::ControlModifier);
 }
 
 // A left click on the item where the canvas shows it, sent to the window as the system sends it.

@@ -58,12 +58,6 @@ QStringList clickGroup(MainWindow &window, int group)
     return names;
 }
 
-TransformNode *filterNode(MainWindow &window)
-{
-    const QList<TransformNode *> transforms = window.scene()->transformNodes();
-    return transforms.size() == 1 ? transforms.first() : nullptr;
-}
-
 // The check box of the shown panel with this text.
 QCheckBox *panelCheckBox(MainWindow &window, const QString &text)
 {
@@ -75,11 +69,6 @@ QCheckBox *panelCheckBox(MainWindow &window, const QString &text)
             return box;
     }
     return nullptr;
-}
-
-void pressInWindow(MainWindow &window, Qt::Key key)
-{
-    QTest::keyClick(window.windowHandle(), key, Qt::ControlModifier);
 }
 
 } // namespace
@@ -152,7 +141,7 @@ private slots:
         QTRY_COMPARE(shownCounts(window), QStringLiteral("ok 3 | Item status: 3 ok."));
 
         // An edit of the Filter: it and the output below it need a run.
-        clickItemOnCanvas(window, filterNode(window));
+        clickItemOnCanvas(window, onlyTransform(window));
         QCheckBox *caseSensitive = panelCheckBox(window, QStringLiteral("case sensitive"));
         QVERIFY(caseSensitive);
         QTest::mouseClick(caseSensitive, Qt::LeftButton, Qt::NoModifier, QPoint(5, caseSensitive->height() / 2));
@@ -162,13 +151,13 @@ private slots:
         QCOMPARE(clickGroup(window, 1), QStringList({"Filter", "out.csv"}));
 
         // Undo gives back the Filter as it was, and its branch runs again once; so does Redo's.
-        pressInWindow(window, Qt::Key_Z);
+        pressControlKeyInWindow(window, Qt::Key_Z);
         QCOMPARE(window.actions()->undoAction()->text(), QStringLiteral("&Undo"));
         QTRY_COMPARE(shownCounts(window),
                      QStringLiteral("ok 1, need update 2 | Item status: 1 ok, 2 need update."));
         QTest::keyClick(window.windowHandle(), Qt::Key_F5);
         QTRY_COMPARE(shownCounts(window), QStringLiteral("ok 3 | Item status: 3 ok."));
-        pressInWindow(window, Qt::Key_Y);
+        pressControlKeyInWindow(window, Qt::Key_Y);
         QCOMPARE(window.actions()->redoAction()->text(), QStringLiteral("&Redo"));
         QTRY_COMPARE(shownCounts(window),
                      QStringLiteral("ok 1, need update 2 | Item status: 1 ok, 2 need update."));

@@ -28,12 +28,6 @@ using Parameters = QList<QPair<QString, QString>>;
 
 namespace {
 
-TransformNode *onlyTransform(MainWindow &window)
-{
-    const QList<TransformNode *> transforms = window.scene()->transformNodes();
-    return transforms.size() == 1 ? transforms.first() : nullptr;
-}
-
 QString logText(MainWindow &window)
 {
     return window.logPane()->findChild<QPlainTextEdit *>()->toPlainText();

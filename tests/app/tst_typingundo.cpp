@@ -30,16 +30,10 @@
 
 namespace {
 
-TransformNode *filterNode(MainWindow &window)
-{
-    const QList<TransformNode *> transforms = window.scene()->transformNodes();
-    return transforms.size() == 1 ? transforms.first() : nullptr;
-}
-
 // What the live Filter compares with, as stored in its options.
 QString filterValue(MainWindow &window)
 {
-    TransformNode *filter = filterNode(window);
+    TransformNode *filter = onlyTransform(window);
     if (!filter)
         return QStringLiteral("(no filter)");
     const FilterTerms terms = filter->transform()->parameter(QStringLiteral("Columns"))->filterTermsValue();
@@ -96,12 +90,6 @@ QStringList undoRedoEntries(MainWindow &window)
     return entries;
 }
 
-// A key pressed as the system sends it to the window: it goes where the keyboard focus is.
-void pressKeyInWindow(MainWindow &window, Qt::Key key)
-{
-    QTest::keyClick(window.windowHandle(), key, Qt::ControlModifier);
-}
-
 } // namespace
 
 // Typing in the real window: the keystrokes of one field belong to the undo step the first of them
@@ -155,7 +143,7 @@ bool TstTypingUndo::openFilterDocument(MainWindow &window, bool autoRun)
     // The Filter offers its terms once its input has columns: without Auto Run, F5 runs it.
     if (!autoRun)
         QTest::keyClick(&window, Qt::Key_F5);
-    TransformNode *node = filterNode(window);
+    TransformNode *node = onlyTransform(window);
     if (!node)
         return false;
     clickItemOnCanvas(window, node);
@@ -217,7 +205,7 @@ void TstTypingUndo::typingOverAValueIsOneStep()
     QCOMPARE(undoText(window), QStringLiteral("&Undo (off)"));
     QTRY_COMPARE(readFile(out), QByteArray("name,age\nbob,40\ncy,31\n"));
     if (!inTheField)
-        clickItemOnCanvas(window, filterNode(window));
+        clickItemOnCanvas(window, onlyTransform(window));
     QVERIFY(valueField(window));
     QCOMPARE(valueField(window)->text(), QStringLiteral("30"));
 }
@@ -355,18 +343,18 @@ void TstTypingUndo::undoAfterAClickOnTheCanvasCanBeRedone()
     QTRY_VERIFY(window.graphPane()->hasFocus());
     QVERIFY(!field || !field->hasFocus());
 
-    pressKeyInWindow(window, Qt::Key_Z);
+    pressControlKeyInWindow(window, Qt::Key_Z);
     QCOMPARE(filterValue(window), QStringLiteral("30"));
     QCOMPARE(undoRedoEntries(window), QStringList({"&Undo (off)", "&Redo " + step}));
     QTRY_COMPARE(readFile(out), QByteArray("name,age\nbob,40\ncy,31\n"));
 
-    pressKeyInWindow(window, Qt::Key_Y);
+    pressControlKeyInWindow(window, Qt::Key_Y);
     QCOMPARE(filterValue(window), QStringLiteral("40"));
     QCOMPARE(undoRedoEntries(window), QStringList({"&Undo " + step, "&Redo (off)"}));
     QTRY_COMPARE(readFile(out), QByteArray("name,age\n"));
     // The panel shows the item clicked once the swapped-in graph has settled.
     QTRY_VERIFY(!window.isUndoTimerActive());
-    clickItemOnCanvas(window, filterNode(window));
+    clickItemOnCanvas(window, onlyTransform(window));
     QVERIFY(valueField(window));
     QCOMPARE(valueField(window)->text(), QStringLiteral("40"));
 }
