@@ -1366,9 +1366,10 @@ private slots:
                                                   "a time; they are read empty"});
     }
 
-    // A time of day (a number below 1 under a format that shows no date) reads as the time alone,
-    // timed as finely as its column's cells; an elapsed time reads as its format shows it; dates
-    // keep their form. Alike in both formats and both date systems.
+    // A time of day (a number under a format that shows no date) reads as the time alone, as
+    // finely as its format shows it, whatever the other cells of its column hold (10:10:10 under
+    // hh:mm reads 10:10); an elapsed time reads as its format shows it; dates keep their form.
+    // Alike in both formats and both date systems.
     void timesAndDurations_data()
     {
         QTest::addColumn<int>("type");
@@ -1415,8 +1416,8 @@ private slots:
             setRowsTakenAsRead(true);
             QVERIFY2(r.ok, qPrintable(r.error));
                 QCOMPARE(tableRows(r.data),
-                     (QList<QStringList>{{"06:34:00", "06:34", "255:10:10", "15310:10", "2023-01-05T08:30:15", "18:05"},
-                                         {"10:10:10", "23:59", "12:00:00", "61:00", "1999-12-31T23:59:59", "00:00"}}));
+                     (QList<QStringList>{{"06:34", "06:34", "255:10:10", "15310:10", "2023-01-05T08:30:15", "18:05"},
+                                         {"10:10", "23:59", "12:00:00", "61:00", "1999-12-31T23:59:59", "00:00"}}));
             QVERIFY(r.data.isTimeColumn(ColumnIndex(0)));
             QVERIFY(r.data.isTimeColumn(ColumnIndex(1)));
         }
@@ -1473,6 +1474,74 @@ private slots:
         QCOMPARE(readExcelCell(*book, *book->sheetAt(0), 0, 0, HoursMinutes), QStringLiteral("-06:00"));
         QCOMPARE(readExcelCell(*book, *book->sheetAt(0), 4, 0, HoursMinutes), QStringLiteral("06:00"));
         QCOMPARE(readExcelCell(*book, *book->sheetAt(0), 0, 2, DateOnly), QStringLiteral("-1"));
+    }
+
+    // A time of day reads as finely as its format shows it, whatever value it holds: rounded to
+    // the second unless fractions of one are shown, then cut to the finest part shown. A value no
+    // date stands for (day 0 of the 1900 system) reads as its number; elapsed times as their
+    // format shows them. Each cell alone in its column, in both formats and both date systems.
+    void timesAsTheirFormatShows_data()
+    {
+        QTest::addColumn<QString>("code"); // a custom format code, or "#" and a built-in id
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("in1900");
+        QTest::addColumn<QString>("in1904");
+        const double second = 1.0 / 86400;
+        QTest::newRow("1 under hh:mm") << "hh:mm" << 1.0 << "00:00" << "00:00";
+        QTest::newRow("2 under hh:mm") << "hh:mm" << 2.0 << "00:00" << "00:00";
+        QTest::newRow("a second past six under hh:mm") << "hh:mm" << 0.2500116 << "06:00" << "06:00";
+        QTest::newRow("six under hh:mm:ss") << "hh:mm:ss" << 0.25 << "06:00:00" << "06:00:00";
+        QTest::newRow("a second past six under hh:mm:ss") << "hh:mm:ss" << 0.2500116 << "06:00:01" << "06:00:01";
+        QTest::newRow("rounded to the second") << "hh:mm:ss" << 0.25 + 0.6 * second << "06:00:01" << "06:00:01";
+        QTest::newRow("rounded up to the minute shown") << "hh:mm" << 0.25 - 0.4 * second << "06:00" << "06:00";
+        QTest::newRow("seconds below the minute shown") << "hh:mm" << 0.25 + 59.4 * second << "06:00" << "06:00";
+        QTest::newRow("rounded up to midnight") << "hh:mm:ss" << 1.0 - 0.3 * second << "00:00:00" << "00:00:00";
+        QTest::newRow("a negative moment shown as none") << "hh:mm" << -20 * second << "00:00" << "00:00";
+        QTest::newRow("a negative time") << "hh:mm" << -0.25 - 20 * second << "-06:00" << "-06:00";
+        QTest::newRow("fractions of a second") << "mm:ss.0" << 0.25 + 1.5 * second << "06:00:01.500" << "06:00:01.500";
+        QTest::newRow("minutes and seconds") << "mm:ss" << 0.25 + 61 * second << "06:01:01" << "06:01:01";
+        QTest::newRow("half of the day") << "h:mm AM/PM" << 0.75 + 30 * second << "18:00" << "18:00";
+        QTest::newRow("built-in h:mm") << "#20" << 0.2500116 << "06:00" << "06:00";
+        QTest::newRow("built-in h:mm:ss") << "#21" << 0.2500116 << "06:00:01" << "06:00:01";
+        QTest::newRow("serial 0 under a date") << "yyyy-mm-dd" << 0.0 << "0" << "1904-01-01";
+        QTest::newRow("day 0 with a time") << "yyyy-mm-dd hh:mm" << 0.5 << "0.5" << "1904-01-01T12:00";
+        QTest::newRow("day 1") << "yyyy-mm-dd" << 1.0 << "1900-01-01" << "1904-01-02";
+        QTest::newRow("elapsed hours") << "[h]:mm:ss" << 1.5 << "36:00:00" << "36:00:00";
+        QTest::newRow("elapsed minutes") << "[mm]:ss" << 0.25 << "360:00" << "360:00";
+    }
+
+    void timesAsTheirFormatShows()
+    {
+        QFETCH(QString, code);
+        QFETCH(double, value);
+        QFETCH(QString, in1900);
+        QFETCH(QString, in1904);
+        QTemporaryDir dir;
+        for (int type : {ExcelXlsxType, ExcelXlsType}) {
+            for (bool date1904 : {false, true}) {
+                const QString path = dir.filePath(type == ExcelXlsType ? QStringLiteral("time.xls") : QStringLiteral("time.xlsx"));
+                {
+                    std::unique_ptr<Workbook> book = type == ExcelXlsType ? xlCreateBookW() : xlCreateXMLBookW();
+                    book->setUses1904Dates(date1904);
+                    WorkbookFormat *format = book->createFormat();
+                    if (code.startsWith(QLatin1Char('#')))
+                        format->setNumberFormatId(code.mid(1).toInt());
+                    else
+                        format->setNumberFormatCode(code);
+                    QVERIFY(book->appendSheet(QStringLiteral("T"))->writeNumber(0, 0, value, format));
+                    QVERIFY2(book->save(path), book->lastErrorText().constData());
+                }
+                if (date1904 && type == ExcelXlsxType)
+                    setDates1904(path);
+                const QString where = QStringLiteral("%1, %2 dates").arg(type == ExcelXlsType ? "xls" : "xlsx").arg(date1904 ? 1904 : 1900);
+                const Read r = read(type, path, QString());
+                QVERIFY2(r.ok, qPrintable(where + ": " + r.error));
+                QCOMPARE(tableRows(r.data), (QList<QStringList>{{date1904 ? in1904 : in1900}}));
+                std::unique_ptr<Workbook> book = WorkbookTestUtil::load(path, type == ExcelXlsType ? FileType::ExcelXls : FileType::ExcelXlsx);
+                QVERIFY(book);
+                QCOMPARE(book->uses1904Dates(), date1904);
+            }
+        }
     }
 
     // A link to a place in another file reads as the file, "#" and the place, as a spreadsheet
