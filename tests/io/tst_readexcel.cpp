@@ -1651,12 +1651,14 @@ private slots:
     // A book cut short is never read as whole: what the file holds of a sheet reads with a
     // warning naming the sheet that ends early, and a sheet, or a book, the file ends before fails
     // saying that the file is cut short; a cut that takes nothing a sheet holds reads as before.
-    // Books of both generations, their allocation table first (a cut takes the stream's end) or
-    // last (a cut takes the table).
+    // Books of both generations, their allocation table first (a cut takes the stream's end),
+    // last (a cut takes the table) or before the directory (a cut takes the directory, then the
+    // table), each cut at every sector boundary, within its header and within its directory.
     void booksCutShort_data()
     {
         QTest::addColumn<QByteArray>("whole");
         QTest::addColumn<QStringList>("sheets");
+        const QByteArray summary = QByteArray("summary of the book").repeated(300);
         QTemporaryDir dir;
         const QString written = dir.filePath(QStringLiteral("written.xls"));
         QVERIFY(WorkbookTestUtil::writeTwoSheetXls(written));
@@ -1672,6 +1674,18 @@ private slots:
         QTest::newRow("excel 95, table first")
             << WorkbookTestUtil::streamFirstFile("Book", WorkbookTestUtil::compoundStream(excel95, "Book")) << names95;
         QTest::newRow("excel 95, table last") << excel95 << names95;
+        QTest::newRow("excel 97, directory last")
+            << WorkbookTestUtil::compoundFileOf({{"Workbook", WorkbookTestUtil::compoundStream(excel97, "Workbook")},
+                                                 {"\x05SummaryInformation", summary}},
+                                                WorkbookTestUtil::CompoundLayout::DirectoryLast)
+            << QStringList{"Data", "Later"};
+        QTest::newRow("excel 95, directory last")
+            << WorkbookTestUtil::compoundFileOf({{"Book", WorkbookTestUtil::compoundStream(excel95, "Book")},
+                                                 {"\x05SummaryInformation", summary}},
+                                                WorkbookTestUtil::CompoundLayout::DirectoryLast)
+            << names95;
+        QTest::newRow("excel 97, directory last as another writer lays it out") << fileBytes(xlsFixture)
+                                                                                  << QStringList{"Data", "Second"};
     }
 
     void booksCutShort()
@@ -1689,7 +1703,14 @@ private slots:
         reference[QString()] = reference[sheets.first()];
         int warned = 0, failed = 0;
         const int size = whole.size();
-        for (int length : {1536 + 300, size / 4, size / 2, size * 4 / 5, size - 600, size - 100, size - 1}) {
+        QList<int> lengths{100, 1536 + 300, size / 4, size / 2, size * 4 / 5, size - 600, size - 100, size - 1};
+        for (int boundary = 512; boundary < size; boundary += 512)
+            lengths << boundary;
+        const int directory = 512 + 512 * int(qFromLittleEndian<quint32>(whole.constData() + 0x30));
+        QVERIFY(directory < size);
+        for (int within : {1, 0x42, 0x43, 127, 129, 200, 255, 257, 300, 383, 385, 511})
+            lengths << directory + within;
+        for (int length : qAsConst(lengths)) {
             QVERIFY(writeBytes(path, whole.left(length)));
             for (const QString &sheet : sheets + QStringList{QString()}) {
                 const QString where = QStringLiteral("cut to %1 of %2 bytes, sheet '%3'").arg(length).arg(size).arg(sheet);
@@ -1719,6 +1740,63 @@ private slots:
         QVERIFY(failed > 0);
         if (QByteArray(QTest::currentDataTag()).endsWith("table first"))
             QVERIFY(warned > 0);
+    }
+
+    // A workbook the program does not read says why: an xlsx cut short (a zip archive without its
+    // end record), a workbook protected by a password (a compound file that holds the encrypted
+    // package and how to decrypt it) as either type, and a compound file of neither kind.
+    void workbookRefusals_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("reason");
+        QTemporaryDir dir;
+        const QString written = dir.filePath(QStringLiteral("written.xlsx"));
+        {
+            std::unique_ptr<Workbook> book = xlCreateXMLBookW();
+            Worksheet *sheet = book->appendSheet(QStringLiteral("Data"));
+            for (int row = 0; row < 200; ++row)
+                sheet->writeText(row, 0, QStringLiteral("row %1").arg(row));
+            QVERIFY(book->save(written));
+        }
+        const QByteArray xlsx = fileBytes(written);
+        const QString cut = QStringLiteral("The file is cut short or damaged: it begins as a zip archive, but the "
+                                           "archive's end record is missing");
+        for (int length : {4, 30, xlsx.size() / 3, xlsx.size() / 2, xlsx.size() - 22, xlsx.size() - 1})
+            QTest::addRow("xlsx cut to %d of %d bytes", length, int(xlsx.size())) << ExcelXlsxType << xlsx.left(length) << cut;
+        QTest::newRow("xlsx of three bytes") << ExcelXlsxType << xlsx.left(3)
+                                             << "The file is not an xlsx workbook (Not a zip archive)";
+        QByteArray info = QByteArray::fromHex("04000400" "40000000")
+                          + "<?xml version=\"1.0\" encoding=\"UTF-8\"?><encryption xmlns=\"http://schemas.microsoft.com/"
+                            "office/2006/encryption\"><keyData saltSize=\"16\" blockSize=\"16\"/></encryption>";
+        QByteArray package = QByteArray::fromHex("3412000000000000") + QByteArray(5000, '\x5A');
+        const QByteArray encrypted = WorkbookTestUtil::compoundFileOf(
+            {{"EncryptionInfo", info}, {"EncryptedPackage", package}}, WorkbookTestUtil::CompoundLayout::DirectoryLast);
+        QTest::newRow("xlsx protected by a password") << ExcelXlsxType << encrypted
+                                                      << "Cannot read the xlsx workbook: it is protected by a password";
+        QTest::newRow("protected by a password, taken as xls")
+            << ExcelXlsType << encrypted << "Cannot read the xls workbook: it is protected by a password";
+        QTest::newRow("encryption information alone")
+            << ExcelXlsxType
+            << WorkbookTestUtil::compoundFileOf({{"EncryptionInfo", info}}, WorkbookTestUtil::CompoundLayout::TableFirst)
+            << "The file is not an xlsx workbook (Not a zip archive)";
+        QTest::newRow("xls taken as xlsx") << ExcelXlsxType << fileBytes(xlsFixture)
+                                           << "The file is not an xlsx workbook (Not a zip archive)";
+    }
+
+    void workbookRefusals()
+    {
+        QFETCH(int, type);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(type == ExcelXlsType ? QStringLiteral("book.xls") : QStringLiteral("book.xlsx"));
+        QVERIFY(writeBytes(path, bytes));
+        const Read r = read(type, path, QString());
+        QVERIFY(!r.ok);
+        QCOMPARE(r.error, QString("Unable to load Excel workbook '%1' information.\nError: %2").arg(path, reason));
+        QVERIFY(r.data.hasNoColumns());
+        QCOMPARE(excelSheetNames(type, path), QStringList());
     }
 
     // A book of no sheets, asked for its first, says so rather than naming a sheet of no name.
@@ -1774,6 +1852,40 @@ private slots:
         QVERIFY(!noTable.ok);
         QCOMPARE(noTable.error, QString("Unable to load Excel workbook '%1' information.\nError: Cannot read the xls "
                                         "workbook: the file is cut short: it ends before its allocation table").arg(path));
+        QVERIFY(writeBytes(path, whole.left(300)));
+        QCOMPARE(read(ExcelXlsType, path, QString()).error,
+                 QString("Unable to load Excel workbook '%1' information.\nError: Cannot read the xls workbook: the file is "
+                         "cut short: it ends within its header").arg(path));
+
+        // The directory last: root, Workbook and a summary entry of 128 bytes each, from 'directory'.
+        const QByteArray summary = QByteArray("summary").repeated(700);
+        const QByteArray last = WorkbookTestUtil::compoundFileOf(
+            {{"Workbook", WorkbookTestUtil::compoundStream(fileBytes(written), "Workbook")}, {"\x05SummaryInformation", summary}},
+            WorkbookTestUtil::CompoundLayout::DirectoryLast);
+        const int directory = 512 + 512 * int(qFromLittleEndian<quint32>(last.constData() + 0x30));
+        QCOMPARE(directory, last.size() - 512);
+        QVERIFY(writeBytes(path, last.left(directory)));
+        QCOMPARE(read(ExcelXlsType, path, QString()).error,
+                 QString("Unable to load Excel workbook '%1' information.\nError: Cannot read the xls workbook: the file is "
+                         "cut short: it ends before its directory").arg(path));
+        for (int within : {100, 128 + 0x74}) {
+            QVERIFY(writeBytes(path, last.left(directory + within)));
+            QCOMPARE(read(ExcelXlsType, path, QString()).error,
+                     QString("Unable to load Excel workbook '%1' information.\nError: Cannot read the xls workbook: the file "
+                             "is cut short: it ends within its directory").arg(path));
+        }
+        // Cut after the workbook's entry, the book reads whole, but saved it would lose the summary.
+        QVERIFY(writeBytes(path, last.left(directory + 256 + 100)));
+        const Read all = read(ExcelXlsType, path, QStringLiteral("Later"));
+        QVERIFY2(all.ok, qPrintable(all.error));
+        QCOMPARE(tableRows(all.data), (QList<QStringList>{{"later 0"}, {"later 1"}, {"later 2"}}));
+        std::unique_ptr<Workbook> book = WorkbookTestUtil::load(path, FileType::ExcelXls);
+        QVERIFY(book);
+        book->sheetAt(1)->writeText(5, 0, QStringLiteral("more"));
+        QVERIFY(!book->save(path));
+        QCOMPARE(QString::fromUtf8(book->lastErrorText()),
+                 QString("The file is cut short, and only what it holds could be read: it is not written over"));
+        QCOMPARE(fileBytes(path), last.left(directory + 256 + 100));
     }
 
     void olderXlsFixture()
