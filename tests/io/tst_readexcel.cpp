@@ -2,6 +2,7 @@
 #include "data/Dataset.h"
 #include "io/ExcelSheetReader.h"
 #include "io/ExcelSheetWriter.h"
+#include "io/workbook/Excel95Book.h"
 #include "io/workbook/Workbook.h"
 #include "io/workbook/WorkbookFormat.h"
 #include "io/workbook/WorkbookTestUtil.h"
@@ -1686,6 +1687,11 @@ private slots:
             << names95;
         QTest::newRow("excel 97, directory last as another writer lays it out") << fileBytes(xlsFixture)
                                                                                   << QStringList{"Data", "Second"};
+        QTest::newRow("excel 95 of one sheet, table last") << excel95Book() << QStringList{"Old"};
+        QTest::newRow("excel 95 of one sheet, directory last")
+            << WorkbookTestUtil::compoundFileOf({{"Book", WorkbookTestUtil::compoundStream(excel95Book(), "Book")}},
+                                                WorkbookTestUtil::CompoundLayout::DirectoryLast)
+            << QStringList{"Old"};
     }
 
     void booksCutShort()
