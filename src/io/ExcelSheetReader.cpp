@@ -293,24 +293,6 @@ QString otherCellText(const Worksheet &sheet, int row, int column, Worksheet::Ce
     }
 }
 
-QString cellText(const Workbook &book, const Worksheet &sheet, int row, int column, ExcelDateKind kind,
-                 const NumberTexts &numbers)
-{
-    const Worksheet::CellKind cellKind = sheet.cellKind(row, column);
-    if (cellKind != Worksheet::NumberCell)
-        return otherCellText(sheet, row, column, cellKind);
-    const double value = sheet.readNumber(row, column);
-    if (!sheet.isDateCell(row, column))
-        return numbers.text(value);
-    QString shown;
-    if (formatShownText(sheet, row, column, value, &shown))
-        return shown;
-    int year, month, day, hour, minute, second, msec;
-    if (!unpackDate(book, value, &year, &month, &day, &hour, &minute, &second, &msec))
-        return numbers.text(value); // no date: the number it holds
-    return dateText(year, month, day, hour, minute, second, msec, kind);
-}
-
 // Makes the table of a sheet's rows as they are handed on, in order, each row as it is taken, so
 // that the sheet's rows and the table's are never held in full at once; the rows of an xlsx sheet
 // are taken while its part is read, and never stand in the sheet together.
@@ -766,36 +748,6 @@ std::atomic<bool> s_rowsTakenAsRead{true};
 void setRowsTakenAsRead(bool on)
 {
     s_rowsTakenAsRead = on;
-}
-
-QString readExcelCell(const Workbook &book, const Worksheet &sheet, int row, int column, ExcelDateKind kind)
-{
-    return cellText(book, sheet, row, column, kind, NumberTexts());
-}
-
-QMap<int, ExcelDateKind> excelDateColumns(const Workbook &book, const Worksheet &sheet, int startRow)
-{
-    QMap<int, ExcelDateKind> kinds;
-    const int endRow = std::min(startRow + DateJudgedRows, sheet.endRow());
-    for (int column = sheet.firstUsedColumn(); column < sheet.endColumn(); ++column) {
-        int kind = DateUndecided;
-        int counted = 0;
-        for (int row = startRow; row < endRow && counted < DateJudgedCells; ++row) {
-            if (sheet.cellKind(row, column) != Worksheet::NumberCell || !sheet.isDateCell(row, column))
-                continue;
-            const double value = sheet.readNumber(row, column);
-            QString shown;
-            if (formatShownText(sheet, row, column, value, &shown))
-                continue; // shown as its format shows it, whatever the column's kind
-            int year, month, day, hour, minute, second, msec;
-            if (!unpackDate(book, value, &year, &month, &day, &hour, &minute, &second, &msec))
-                continue;
-            ++counted;
-            kind = std::max(kind, int(dateKindOf(year, month, day, hour, minute, second, msec)));
-        }
-        kinds.insert(column, ExcelDateKind(kind));
-    }
-    return kinds;
 }
 
 bool readExcelSheet(int fileType, const QString &path, const QString &sheetName, bool trim, bool simplify,

@@ -1468,13 +1468,6 @@ private slots:
             QVERIFY2(r.ok, qPrintable(r.error));
             QCOMPARE(tableRows(r.data), expected);
         }
-        // A cell read alone reads the same.
-        std::unique_ptr<Workbook> book = WorkbookTestUtil::load(path, type == ExcelXlsType ? FileType::ExcelXls : FileType::ExcelXlsx);
-        QVERIFY(book);
-        QCOMPARE(book->uses1904Dates(), date1904);
-        QCOMPARE(readExcelCell(*book, *book->sheetAt(0), 0, 0, HoursMinutes), QStringLiteral("-06:00"));
-        QCOMPARE(readExcelCell(*book, *book->sheetAt(0), 4, 0, HoursMinutes), QStringLiteral("06:00"));
-        QCOMPARE(readExcelCell(*book, *book->sheetAt(0), 0, 2, DateOnly), QStringLiteral("-1"));
     }
 
     // A time of day reads as finely as its format shows it, whatever value it holds: rounded to
