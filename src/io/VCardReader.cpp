@@ -76,7 +76,7 @@ constexpr int lookBlock = 1 << 20;
 // found from the left; the folds never overlap, each search going on after the last fold. Where
 // each was is kept in folds.
 template <typename Ch>
-int unfoldUnits(Ch *p, int n, std::vector<int> &folds)
+int unfoldUnits(Ch *p, int n, Folds &folds)
 {
     int kept = 0;
     int from = 0; // the first unit not yet moved
@@ -103,7 +103,7 @@ int unfoldUnits(Ch *p, int n, std::vector<int> &folds)
         if (kept != from)
             std::memmove(p + kept, p + from, size_t(start - from) * sizeof(Ch));
         kept += start - from;
-        folds.push_back(kept);
+        folds.add(kept);
         from = feed + 2;
         search = from;
     }
@@ -118,7 +118,7 @@ Folds unfoldText(QString &text)
     Folds folds;
     if (!text.contains(QLatin1Char('\n')))
         return folds;
-    text.truncate(unfoldUnits(text.data(), text.size(), folds.at));
+    text.truncate(unfoldUnits(text.data(), text.size(), folds));
     return folds;
 }
 
@@ -335,24 +335,53 @@ void unescape(QString &value, bool lineFeeds)
 
 } // namespace
 
+void Folds::add(int at)
+{
+    unsigned step = unsigned(at - m_last);
+    m_last = at;
+    while (step >= 0x80) {
+        m_steps += char(0x80 | (step & 0x7F));
+        step >>= 7;
+    }
+    m_steps += char(step);
+}
+
+qint64 Folds::upTo(qint64 at) const
+{
+    qint64 count = 0;
+    qint64 position = 0;
+    unsigned step = 0;
+    int shift = 0;
+    for (const char byte : m_steps) {
+        step |= unsigned(uchar(byte) & 0x7F) << shift;
+        shift += 7;
+        if (uchar(byte) & 0x80)
+            continue;
+        position += step;
+        if (position > at)
+            break;
+        ++count;
+        step = 0;
+        shift = 0;
+    }
+    return count;
+}
+
 qint64 Folds::lineAfter(QStringView before) const
 {
-    const qint64 units = bytesOf ? bytesOf(before) : before.size();
-    const qint64 foldsBefore = std::upper_bound(at.begin(), at.end(), units) - at.begin();
-    return 1 + lineEnds(before.data(), before.size()) + foldsBefore;
+    return 1 + lineEnds(before.data(), before.size()) + upTo(bytesOf ? bytesOf(before) : before.size());
 }
 
 qint64 Folds::lineAfter(const QByteArray &unfolded, qint64 byte) const
 {
-    const qint64 foldsBefore = std::upper_bound(at.begin(), at.end(), byte) - at.begin();
-    return 1 + lineEnds(unfolded.constData(), std::min<qint64>(byte, unfolded.size())) + foldsBefore;
+    return 1 + lineEnds(unfolded.constData(), std::min<qint64>(byte, unfolded.size())) + upTo(byte);
 }
 
 Folds unfold(QByteArray &bytes)
 {
     Folds folds;
     if (bytes.contains('\n'))
-        bytes.truncate(unfoldUnits(bytes.data(), bytes.size(), folds.at));
+        bytes.truncate(unfoldUnits(bytes.data(), bytes.size(), folds));
     return folds;
 }
 

@@ -6,7 +6,6 @@
 #include <QStringList>
 
 #include <functional>
-#include <vector>
 
 namespace ReadTable {
 class CompactRowsAsRead;
@@ -45,13 +44,15 @@ struct Result
 // Where the folds of a text were taken out, so that a message can name the line of the file as
 // written: a fold (a line end, then a space or tab) continues the line before it. A line ends at
 // LF, CR LF, CR CR LF (as some writers end theirs) or a CR alone.
-struct Folds
+class Folds
 {
-    // The position in the unfolded text of the character that followed each fold, in order: in
-    // bytes of the file's encoding where the file's bytes were unfolded, else in characters.
-    std::vector<int> at;
+public:
+    // A fold taken out before the unit (byte or character) at `at` of the unfolded text, each at
+    // or after the last.
+    void add(int at);
+
     // Where the bytes were unfolded: how many bytes of the file a start of the text decoded from
-    // them takes.
+    // them takes (else the folds count characters).
     std::function<qint64(QStringView)> bytesOf;
 
     // The line of the file that the character after `before`, a start of the unfolded text,
@@ -59,6 +60,15 @@ struct Folds
     qint64 lineAfter(QStringView before) const;
     // The same of the byte at `at` of unfolded bytes.
     qint64 lineAfter(const QByteArray &unfolded, qint64 at) const;
+
+private:
+    // The folds taken out at or before the unit at `at`.
+    qint64 upTo(qint64 at) const;
+
+    // Each fold's distance from the one before, seven bits a byte, the high bit set on all but a
+    // distance's last byte: a byte a fold as writers fold, where a file holds millions.
+    QByteArray m_steps;
+    int m_last = 0;
 };
 
 // Takes the folds out of a file's bytes, in place, before they are decoded: a character that a
