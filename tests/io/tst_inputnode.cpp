@@ -447,6 +447,13 @@ private slots:
             << "UTF-8" << false << card("4.0", "NOTE:a\r\n b\r\n c\r\nFN:caf\xe9\r\n")
             << QStringList{"NOTE", "FN"} << Rows{{"abc", "caf" + r}}
             << QStringList{"1 byte is not valid UTF-8, on line 6: it is read as U+FFFD"};
+        // Between two folds far apart.
+        QTest::newRow("4.0, UTF-8 named, long lines folded")
+            << "UTF-8" << false
+            << card("4.0", "NOTE:" + QByteArray(200, 'x') + "\r\n " + QByteArray(150, 'y') + "\xe9" + QByteArray(150, 'y')
+                               + "\r\n z\r\n")
+            << QStringList{"NOTE"} << Rows{{QString(200, 'x') + QString(150, 'y') + r + QString(150, 'y') + "z"}}
+            << QStringList{"1 byte is not valid UTF-8, on line 4: it is read as U+FFFD"};
         QTest::newRow("3.0, UTF-8 mark, inside a folded line")
             << "Automatic" << false << "\xEF\xBB\xBF" + card("3.0", "NOTE:ab\r\n c\xff\xfe\r\n")
             << QStringList{"NOTE"} << Rows{{"abc" + r + r}}
