@@ -2,7 +2,7 @@
 // times shows the ratio of the sizes where the cost is linear.
 //
 //   bench_growth              every case
-//   bench_growth stacked xml  only these cases (stacked, xml, returns, lookup, impute)
+//   bench_growth stacked xml  only these cases (stacked, xml, returns, lookup, impute, verify)
 //
 // stacked: a document of input items all stored on one spot, opened with snap to grid on (and,
 //          beside it, off), 100 and 1,000 items;
@@ -13,10 +13,15 @@
 //          an exact and by a fuzzy match, 25,000 and 100,000 values;
 // impute:  name,city,age,note with 40 % of the ages empty, imputed by the median, average and mode
 //          of the rows of the same city (exact match), 25,000 and 100,000 rows; by the best match
-//          of city and note, 10,000 and 40,000 rows.
-// The cases before lookup take sizes ten times apart, lookup and impute four times (a ratio about
-// 4 is linear there).
-// Each figure is the fastest of three runs, of one where a run takes over ten seconds.
+//          of city and note, 10,000 and 40,000 rows; by the best match of city and a tag unique to
+//          each row (so that every empty row is a key of its own), 25,000 and 100,000 rows;
+// verify:  rows i,-1,ABCD, each failing a column rule of level Error (minimum value 0) and one of
+//          level Warning (maximum characters 3), 300,000 and 1,200,000 rows.
+// The cases before lookup take sizes ten times apart, lookup, impute and verify four times (a
+// ratio about 4 is linear there; the best match of a unique tag weighs each empty row against the
+// filled rows of its city, which grows with the square).
+// Each figure is the fastest of three runs, of one where a run takes over ten seconds. The peak is
+// the most a run of the large size held above what the process held when it started, in MiB.
 #include "app/ProcessStart.h"
 #include "BenchSupport.h"
 #include "data/ColumnId.h"
@@ -33,6 +38,8 @@
 #include "transforms/AllTransforms.h"
 #include "transforms/merge/TransformLookup.h"
 #include "transforms/other/TransformImpute.h"
+#include "transforms/other/TransformVerify.h"
+#include "transform/VerifyRules.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -41,20 +48,37 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
 namespace {
 
+// The most the process held during a run of the last fastest() above what it held when that run
+// started, in MiB: -1 where the system cannot set its peak back.
+double lastPeakMiB = -1;
+
+// Sets the process's peak resident figure back to what it holds now; false where it cannot.
+bool resetPeak()
+{
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
+}
+
 // The fastest of three runs of work (of one when the first takes over ten seconds), in seconds;
-// what the last run said goes to result.
+// what the last run said goes to result, the runs' peak memory to lastPeakMiB.
 double fastest(const std::function<QString()> &work, QString *result)
 {
     double best = -1;
+    lastPeakMiB = -1;
     for (int run = 0; run < 3; ++run) {
+        const bool peakReset = resetPeak();
+        const long before = bench::statusKiB("VmRSS:");
         QElapsedTimer timer;
         timer.start();
         *result = work();
+        if (peakReset)
+            lastPeakMiB = std::max(lastPeakMiB, double(bench::statusKiB("VmHWM:") - before) / 1024.0);
         const double seconds = timer.nsecsElapsed() / 1e9;
         if (best < 0 || seconds < best)
             best = seconds;
@@ -220,10 +244,55 @@ QString impute(const Dataset &table, const QString &statistic, const QString &ma
         .arg(digest(ages), digest(kind.warnings().join(QLatin1Char('\n')) + kind.infoMessages().join(QLatin1Char('\n'))));
 }
 
+// rows of name,city,age,tag: 6 cities, 30 % of the ages empty, a tag unique to each row.
+Dataset taggedPeople(int rows)
+{
+    Dataset table;
+    table.setColumnCount(4);
+    table.setHeader({QStringLiteral("name"), QStringLiteral("city"), QStringLiteral("age"), QStringLiteral("tag")});
+    quint32 state = 54321;
+    auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    for (int r = 0; r < rows; ++r) {
+        const quint32 city = next() % 6;
+        const bool empty = next() % 10 < 3;
+        const quint32 age = 18 + next() % 80;
+        table.appendRow({QStringLiteral("Person %1").arg(r), QStringLiteral("City %1").arg(city),
+                         empty ? QString() : QString::number(age), QStringLiteral("tag %1").arg(r)},
+                        true);
+    }
+    return table;
+}
+
+// rows of i,-1,ABCD checked by a rule of level Error on the second column (minimum value 0) and
+// one of level Warning on the third (maximum characters 3): every row fails both.
+QString verifyFailing(const Dataset &table)
+{
+    BenchNode node(table, 1);
+    const QList<DataNode *> inputs{&node};
+    TransformVerify kind;
+    kind.createParameters(inputs, false);
+    VerifyRules rules;
+    const ColumnId number = node.dataset().columnId(1);
+    const ColumnId text = node.dataset().columnId(2);
+    rules.setColumnType(number, 2);
+    rules.setColumnRule(number, 9, 0.0, 2, true);
+    rules.setColumnRule(text, 16, 3, 1, true);
+    kind.parameter(QStringLiteral("Rules"))->setValue(verifyRulesToVariant(rules));
+    kind.clearMessages();
+    const Dataset out = kind.execute(inputs);
+    return QStringLiteral("%1; %2 rows, %3 cells marked")
+        .arg(kind.resultMessage())
+        .arg(out.rowCount())
+        .arg(out.verifyResults().cellRuleKinds.byCell().size());
+}
+
 void report(const char *name, const QString &what, double small, double large, const QString &result)
 {
-    std::printf("| %s | %s | %.3f | %.3f | %.1f | %s |\n", name, qPrintable(what), small, large,
-                small > 0 ? large / small : -1.0, qPrintable(result));
+    std::printf("| %s | %s | %.3f | %.3f | %.1f | %.0f | %s |\n", name, qPrintable(what), small, large,
+                small > 0 ? large / small : -1.0, lastPeakMiB, qPrintable(result));
     std::fflush(stdout);
 }
 
@@ -240,8 +309,8 @@ int main(int argc, char *argv[])
         return cases.isEmpty() || cases.contains(QLatin1String(name));
     };
     QTemporaryDir folder;
-    std::printf("| case | sizes (small, large) | small: s | large: s | ratio | large: result |\n");
-    std::printf("|---|---|---:|---:|---:|---|\n");
+    std::printf("| case | sizes (small, large) | small: s | large: s | ratio | large: peak MiB | large: result |\n");
+    std::printf("|---|---|---:|---:|---:|---:|---|\n");
     std::fflush(stdout);
 
     if (wanted("stacked")) {
@@ -319,6 +388,33 @@ int main(int argc, char *argv[])
         }
         report("impute", QStringLiteral("10,000, 40,000 rows, median of the best match of city and note"), seconds[0],
                seconds[1], result);
+        const int tagged[2] = {25000, 100000};
+        for (int s = 0; s < 2; ++s) {
+            const Dataset table = taggedPeople(tagged[s]);
+            seconds[s] = fastest(
+                [&] {
+                    return impute(table, QStringLiteral("Median"), QStringLiteral("Best match"),
+                                  {QStringLiteral("city"), QStringLiteral("tag")});
+                },
+                &result);
+        }
+        report("impute", QStringLiteral("25,000, 100,000 rows, median of the best match of city and a unique tag"),
+               seconds[0], seconds[1], result);
+    }
+    if (wanted("verify")) {
+        double seconds[2];
+        QString result;
+        const int sizes[2] = {300000, 1200000};
+        for (int s = 0; s < 2; ++s) {
+            Dataset table;
+            table.setColumnCount(3);
+            table.setHeader({QStringLiteral("i"), QStringLiteral("number"), QStringLiteral("text")});
+            for (int r = 0; r < sizes[s]; ++r)
+                table.appendRow({QString::number(r), QStringLiteral("-1"), QStringLiteral("ABCD")}, true);
+            seconds[s] = fastest([&] { return verifyFailing(table); }, &result);
+        }
+        report("verify", QStringLiteral("300,000, 1,200,000 rows, every row failing an Error and a Warning rule"),
+               seconds[0], seconds[1], result);
     }
     return 0;
 }

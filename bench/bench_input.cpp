@@ -2,6 +2,7 @@
 //
 //   python3 gen_data.py 1000000 --out DIR
 //   bench_input DIR/people-1000000.csv
+//   bench_input --read FILE FILETYPE [ENCODING]   # one file, of the file type's number
 //
 // For the delimited file given it also writes and reads, in a temporary folder: the same file
 // with every field quoted, a JSON array of 200,000 objects made from its first rows, an xlsx
@@ -49,13 +50,16 @@ qint64 cpuMilliseconds()
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
 }
 
-// Reads one file through an input item and prints one line.
-int readOne(const QString &path, int fileType)
+// Reads one file through an input item, in the encoding named (Automatic when none), and prints
+// one line.
+int readOne(const QString &path, int fileType, const QString &encoding = QString())
 {
     QElapsedTimer timer;
     timer.start();
     const qint64 cpuStart = cpuMilliseconds();
     InputNode node(fileType, path, QString(), QString());
+    if (!encoding.isEmpty())
+        node.setEncoding(encoding);
     node.process(false, false);
     const qint64 elapsed = timer.elapsed();
     const qint64 cpu = cpuMilliseconds() - cpuStart;
@@ -283,8 +287,8 @@ int main(int argc, char *argv[])
     // BENCH_ONE_THREAD=1 reads delimited text on one thread, to set the parallel read beside it.
     if (qEnvironmentVariableIntValue("BENCH_ONE_THREAD") == 1)
         DelimitedReader::setParallelBlockBytes(0);
-    if (arguments.size() == 3 && arguments.first() == QLatin1String("--read"))
-        return readOne(arguments.at(1), arguments.at(2).toInt());
+    if ((arguments.size() == 3 || arguments.size() == 4) && arguments.first() == QLatin1String("--read"))
+        return readOne(arguments.at(1), arguments.at(2).toInt(), arguments.value(3));
     if (arguments.size() == 2 && arguments.first() == QLatin1String("--hostile"))
         return hostile(arguments.at(1));
     if (arguments.size() == 2 && arguments.first() == QLatin1String("--read-write"))

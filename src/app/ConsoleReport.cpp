@@ -1,6 +1,7 @@
 #include "app/ConsoleReport.h"
 
 #include <QFile>
+#include <QStringList>
 
 #include <cstdlib>
 
@@ -29,18 +30,36 @@ void ConsoleReport::closeLogFile()
     m_logFile.reset();
 }
 
-void ConsoleReport::info(const QString &text)
+namespace {
+
+// The message as the console shows it: its later lines (but empty ones) indented.
+QByteArray consoleLines(const QString &text, int indent)
 {
-    const QByteArray line = text.toLocal8Bit() + '\n';
+    if (!text.contains(QLatin1Char('\n')))
+        return text.toLocal8Bit();
+    QStringList lines = text.split(QLatin1Char('\n'));
+    const QString blanks(indent, QLatin1Char(' '));
+    for (int i = 1; i < lines.size(); ++i) {
+        if (!lines.at(i).isEmpty() && lines.at(i) != QLatin1String("\r"))
+            lines[i].prepend(blanks);
+    }
+    return lines.join(QLatin1Char('\n')).toLocal8Bit();
+}
+
+} // namespace
+
+void ConsoleReport::info(const QString &text, int indent)
+{
+    const QByteArray line = consoleLines(text, indent) + '\n';
     std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), m_stream);
     writeLog(text);
 }
 
-void ConsoleReport::error(const QString &text)
+void ConsoleReport::error(const QString &text, int indent)
 {
     // Red on a terminal; a file or a pipe gets the plain line, as a script reading it expects.
-    const QByteArray line = isatty(fileno(m_stream)) ? "\x1b[31m " + text.toLocal8Bit() + " \x1b[0m\n"
-                                                     : text.toLocal8Bit() + '\n';
+    const QByteArray lines = consoleLines(text, indent);
+    const QByteArray line = isatty(fileno(m_stream)) ? "\x1b[31m " + lines + " \x1b[0m\n" : lines + '\n';
     std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), m_stream);
     writeLog(text);
 }

@@ -27,8 +27,12 @@ public:
     bool openLogFile(const QString &path);
     void closeLogFile();
 
-    void info(const QString &text);
-    void error(const QString &text);
+    // One message, of one line or several: on the console each later line stands under the first,
+    // indent blanks in (where the first line's own text begins), so that none reads as a line of
+    // the report; the log file holds the message as it is.
+    static constexpr int LaterLineIndent = 2;
+    void info(const QString &text, int indent = LaterLineIndent);
+    void error(const QString &text, int indent = LaterLineIndent);
 
     // Where the console lines go (standard error unless replaced, for tests).
     void setStream(std::FILE *stream) { m_stream = stream; }

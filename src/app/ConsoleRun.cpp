@@ -161,9 +161,16 @@ void ConsoleRun::endAfterFailure(int code, const QString &cause)
 
 void ConsoleRun::printReport()
 {
+    // The warnings joined by line ends, each after its prefix; on the console the later lines of
+    // one warning stand under its first.
     const auto reportWarnings = [this](const Node *node) {
-        if (node->hasWarnings())
-            m_report.info(node->warningsText(true, QStringLiteral("  Warning: ")));
+        if (!node->hasWarnings())
+            return;
+        const QString prefix = QStringLiteral("  Warning: ");
+        for (const QString &warning : node->allWarnings()) {
+            if (!warning.isEmpty())
+                m_report.info(prefix + warning, prefix.size());
+        }
     };
     const auto reportLine = [this](const Node *node, const QString &line) {
         if (node->status() == NodeStatus::UpToDate)

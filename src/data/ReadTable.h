@@ -3,6 +3,7 @@
 #include "data/CompactCells.h"
 #include "data/Dataset.h"
 #include "data/Parallel.h"
+#include "data/ReserveGrowing.h"
 #include "data/RowBlock.h"
 #include "data/TableStorage.h"
 #include "data/TableTexts.h"
@@ -173,8 +174,7 @@ public:
     void setCell(CompactRow &row, int column, QStringView text)
     {
         if (row.size() <= column) {
-            if (row.capacity() <= column)
-                row.reserve(std::max(column + 1, 2 * row.capacity()));
+            reserveGrowing(row, column + 1);
             row.resize(column + 1);
         }
         row.set(column, CompactCells::encode(*m_texts, internedColumn(column), text));

@@ -1,4 +1,5 @@
 #include "data/RowCopies.h"
+#include "data/ReserveGrowing.h"
 #include "data/TableRow.h"
 #include "data/TableStorage.h"
 
@@ -49,7 +50,7 @@ void RowList::append(RowList &&rows)
     } else {
         // Rows of a store this one does not hold are encoded anew.
         const int count = rows.size();
-        reserve(size() + count);
+        reserveGrowing(m_compact, size() + count);
         for (int r = 0; r < count; ++r)
             append(rows.at(r));
     }

@@ -138,6 +138,7 @@ public:
 
     int size() const { return m_compact.size(); }
     bool isEmpty() const { return size() == 0; }
+    int capacity() const { return m_compact.capacity(); }
     void reserve(int count) { m_compact.reserve(count); }
     // A row moved in is not counted again; a row copied in is shared.
     void append(TableRow &&row) { m_compact.append(RowForms::compactOf(row, *m_texts)); }

@@ -92,11 +92,48 @@ bool isAsciiUtf8(const char *p, int n)
     return any < 0x80;
 }
 
-bool isValidUtf8(const char *p, qint64 n)
+namespace {
+
+bool continues(uchar c)
 {
-    const auto *s = reinterpret_cast<const uchar *>(p);
+    return (c & 0xC0) == 0x80;
+}
+
+// The length of the well-formed sequence that starts at s, with left bytes from s on: 0 where
+// none starts there (a byte UTF-8 never uses, an overlong form, a surrogate, past U+10FFFF, a
+// sequence cut short or broken by a byte that does not continue it).
+int wellFormedLength(const uchar *s, qint64 left)
+{
+    const uchar c = *s;
+    if (c < 0x80)
+        return 1;
+    if (c < 0xC2)
+        return 0;
+    if (c < 0xE0)
+        return left >= 2 && continues(s[1]) ? 2 : 0;
+    if (c < 0xF0) {
+        if (left < 3 || !continues(s[1]) || !continues(s[2]))
+            return 0;
+        // Overlong below U+0800; surrogates U+D800 to U+DFFF.
+        return (c == 0xE0 && s[1] < 0xA0) || (c == 0xED && s[1] >= 0xA0) ? 0 : 3;
+    }
+    if (c < 0xF5) {
+        if (left < 4 || !continues(s[1]) || !continues(s[2]) || !continues(s[3]))
+            return 0;
+        // Overlong below U+10000; past U+10FFFF.
+        return (c == 0xF0 && s[1] < 0x90) || (c == 0xF4 && s[1] >= 0x90) ? 0 : 4;
+    }
+    return 0;
+}
+
+// Walks [p, p + n) a sequence at a time, ASCII sixteen bytes at a time, and calls fault with the
+// position of every byte that starts no sequence; stops at the first when fault returns false.
+template <typename Fault>
+void walkUtf8(const char *p, qint64 n, Fault fault)
+{
+    const auto *const begin = reinterpret_cast<const uchar *>(p);
+    const uchar *s = begin;
     const uchar *const end = s + n;
-    auto continues = [](uchar c) { return (c & 0xC0) == 0x80; };
     while (s < end) {
 #ifdef __SSE2__
         if (end - s >= 16) {
@@ -108,44 +145,16 @@ bool isValidUtf8(const char *p, qint64 n)
             s += __builtin_ctz(unsigned(high));
         }
 #endif
-        const uchar c = *s;
-        if (c < 0x80) {
-            ++s;
+        const int length = wellFormedLength(s, end - s);
+        if (length > 0) {
+            s += length;
             continue;
         }
-        const qint64 left = end - s;
-        if (c < 0xC2)
-            return false;
-        if (c < 0xE0) {
-            if (left < 2 || !continues(s[1]))
-                return false;
-            s += 2;
-            continue;
-        }
-        if (c < 0xF0) {
-            if (left < 3 || !continues(s[1]) || !continues(s[2]))
-                return false;
-            // Overlong below U+0800; surrogates U+D800 to U+DFFF.
-            if ((c == 0xE0 && s[1] < 0xA0) || (c == 0xED && s[1] >= 0xA0))
-                return false;
-            s += 3;
-            continue;
-        }
-        if (c < 0xF5) {
-            if (left < 4 || !continues(s[1]) || !continues(s[2]) || !continues(s[3]))
-                return false;
-            // Overlong below U+10000; past U+10FFFF.
-            if ((c == 0xF0 && s[1] < 0x90) || (c == 0xF4 && s[1] >= 0x90))
-                return false;
-            s += 4;
-            continue;
-        }
-        return false;
+        if (!fault(qint64(s - begin)))
+            return;
+        ++s;
     }
-    return true;
 }
-
-namespace {
 
 // The length of the sequence that byte c starts, 0 for a byte that starts none.
 int sequenceLength(uchar c)
@@ -163,55 +172,114 @@ int sequenceLength(uchar c)
 
 } // namespace
 
-bool Utf8Check::add(const char *p, qint64 n)
+bool isValidUtf8(const char *p, qint64 n)
 {
-    if (!m_valid || n <= 0)
-        return m_valid;
+    bool valid = true;
+    walkUtf8(p, n, [&valid](qint64) { return valid = false; });
+    return valid;
+}
+
+Utf8Faults utf8Faults(const char *p, qint64 n)
+{
+    Utf8Faults faults;
+    walkUtf8(p, n, [&faults](qint64 at) {
+        if (faults.count++ == 0)
+            faults.first = at;
+        return true;
+    });
+    return faults;
+}
+
+void Utf8Tally::fault(qint64 at)
+{
+    if (m_faults.count++ == 0)
+        m_faults.first = at;
+}
+
+void Utf8Tally::add(const char *p, qint64 n)
+{
+    if (n <= 0)
+        return;
+    const qint64 start = m_added;
+    m_added += n;
+    qint64 from = 0;
     if (m_heldCount > 0) {
-        // The sequence the last piece ended inside, made whole from this one.
+        // The sequence the last piece ended inside, made whole from this one where it can be:
+        // its bytes are judged as they would be in one piece.
         const int length = sequenceLength(uchar(m_held[0]));
-        const qint64 wanted = length - m_heldCount;
-        if (wanted > n) {
+        const int wanted = length - m_heldCount;
+        int taken = 0;
+        while (taken < wanted && taken < n && continues(uchar(p[taken])))
+            ++taken;
+        if (taken == n && taken < wanted) {
             std::memcpy(m_held + m_heldCount, p, size_t(n));
             m_heldCount += int(n);
-            return true;
+            return;
         }
-        char whole[4];
+        uchar whole[4];
         std::memcpy(whole, m_held, size_t(m_heldCount));
-        std::memcpy(whole + m_heldCount, p, size_t(wanted));
+        std::memcpy(whole + m_heldCount, p, size_t(taken));
+        const qint64 heldAt = start - m_heldCount;
+        const int count = m_heldCount;
         m_heldCount = 0;
-        m_valid = isValidUtf8(whole, length);
-        if (!m_valid)
-            return false;
-        p += wanted;
-        n -= wanted;
+        int at = 0;
+        while (at < count) {
+            const int sequence = wellFormedLength(whole + at, count + taken - at);
+            if (sequence > 0) {
+                at += sequence;
+            } else {
+                fault(heldAt + at);
+                ++at;
+            }
+        }
+        // Past the held bytes: what of this piece the sequence took.
+        from = at - count;
     }
     // A sequence is at most four bytes: the last of the piece's last four that starts one may run
     // on into the next piece, and is held back when it does. Where none of them starts one, they
-    // continue a sequence begun before them, which the check below reads whole.
+    // continue a sequence begun before them, which the walk below reads whole.
     qint64 cut = n;
-    for (qint64 i = n - 1; i >= 0 && i >= n - 4; --i) {
+    for (qint64 i = n - 1; i >= from && i >= n - 4; --i) {
         const uchar c = uchar(p[i]);
-        if ((c & 0xC0) != 0x80) {
+        if (!continues(c)) {
             if (i + sequenceLength(c) > n)
                 cut = i;
             break;
         }
     }
-    m_valid = isValidUtf8(p, cut);
-    if (m_valid && cut < n) {
+    if (from < cut) {
+        const Utf8Faults found = utf8Faults(p + from, cut - from);
+        if (found.count > 0) {
+            if (m_faults.count == 0)
+                m_faults.first = start + from + found.first;
+            m_faults.count += found.count;
+        }
+    }
+    if (cut < n) {
         m_heldCount = int(n - cut);
         std::memcpy(m_held, p + cut, size_t(m_heldCount));
     }
-    return m_valid;
+}
+
+void Utf8Tally::finish()
+{
+    for (int i = 0; i < m_heldCount; ++i)
+        fault(m_added - m_heldCount + i);
+    m_heldCount = 0;
+}
+
+bool Utf8Check::add(const char *p, qint64 n)
+{
+    if (m_tally.faults().count == 0)
+        m_tally.add(p, n);
+    return m_tally.faults().count == 0;
 }
 
 bool Utf8Check::finish()
 {
-    if (m_valid && m_heldCount > 0)
-        m_valid = false;
-    m_heldCount = 0;
-    return m_valid;
+    if (m_tally.faults().count == 0)
+        m_tally.finish();
+    return m_tally.faults().count == 0;
 }
 
 QString textFromUtf8(const char *p, int n)

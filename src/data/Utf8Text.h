@@ -21,18 +21,46 @@ void widenAscii(const char *p, int n, char16_t *out);
 // sequence cut short. ASCII goes sixteen bytes at a time.
 bool isValidUtf8(const char *p, qint64 n);
 
-// The same check over bytes that come a piece at a time: a sequence cut between two pieces is
-// checked whole.
+// The bytes of a text that are not UTF-8: QString::fromUtf8 reads each of them as one U+FFFD (a
+// byte that starts no well-formed sequence is one such byte, and the next is looked at afresh).
+struct Utf8Faults
+{
+    qint64 count = 0;
+    qint64 first = -1; // where the first stands, -1 without any
+};
+
+// Those of [p, p + n), the first counted from p.
+Utf8Faults utf8Faults(const char *p, qint64 n);
+
+// The same count over bytes that come a piece at a time: a sequence cut between two pieces is
+// judged whole, and the first fault is counted from the first byte added.
+class Utf8Tally
+{
+public:
+    void add(const char *p, qint64 n);
+    // The bytes of a sequence still open at the end count too.
+    void finish();
+    const Utf8Faults &faults() const { return m_faults; }
+
+private:
+    void fault(qint64 at);
+
+    char m_held[4] = {};
+    int m_heldCount = 0;
+    qint64 m_added = 0;
+    Utf8Faults m_faults;
+};
+
+// Whether bytes that come a piece at a time are all UTF-8, judged as the tally counts them.
 class Utf8Check
 {
 public:
-    // The next n bytes; false once any byte so far is not UTF-8 (and from then on).
+    // The next n bytes; false once any byte so far is not UTF-8 (and from then on, looking at no
+    // more bytes).
     bool add(const char *p, qint64 n);
     // Whether all the bytes added were UTF-8, none cut short at the end.
     bool finish();
 
 private:
-    char m_held[4] = {};
-    int m_heldCount = 0;
-    bool m_valid = true;
+    Utf8Tally m_tally;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/CellKey.h"
+#include "data/ReserveGrowing.h"
 
 #include <QHash>
 #include <QList>
@@ -26,7 +27,7 @@ public:
     void append(const int *kinds, int count)
     {
         if (m_wide.isEmpty() && std::all_of(kinds, kinds + count, fitsInByte)) {
-            m_bytes.reserve(m_bytes.size() + count);
+            reserveGrowing(m_bytes, m_bytes.size() + count);
             for (int i = 0; i < count; ++i)
                 m_bytes.append(quint8(kinds[i]));
         } else {
@@ -51,6 +52,7 @@ private:
                 m_wide.append(kind);
             m_bytes = QVector<quint8>();
         }
+        reserveGrowing(m_wide, m_wide.size() + count);
         for (int i = 0; i < count; ++i)
             m_wide.append(kinds[i]);
     }

@@ -244,13 +244,13 @@ void BatchRun::logItem(Node *node)
         return;
     log(node->processedLogLine(), false);
     if (node->hasWarnings()) {
-        for (const QString &warning : node->warnings()) {
+        for (const QString &warning : node->allWarnings()) {
             if (!warning.isEmpty())
                 log(QStringLiteral("    %1").arg(warning), true);
         }
     }
     if (m_options.verbose && node->hasInfo()) {
-        for (const QString &info : node->infoMessages()) {
+        for (const QString &info : node->allInfoMessages()) {
             if (!info.isEmpty())
                 log(QStringLiteral("    %1").arg(info), false);
         }

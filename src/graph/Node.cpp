@@ -550,9 +550,14 @@ QStringList Node::warnings() const
     return m_extras ? m_extras->warnings : QStringList();
 }
 
+QStringList Node::allWarnings() const
+{
+    return warnings();
+}
+
 QString Node::warningsText(bool dropEmpty, const QString &prefix) const
 {
-    QStringList lines = warnings();
+    QStringList lines = allWarnings();
     if (dropEmpty)
         lines.removeAll(QString());
     if (!prefix.isEmpty()) {
@@ -572,9 +577,14 @@ QStringList Node::infoMessages() const
     return m_extras ? m_extras->infoMessages : QStringList();
 }
 
+QStringList Node::allInfoMessages() const
+{
+    return infoMessages();
+}
+
 QString Node::infoText(bool dropEmpty) const
 {
-    QStringList lines = infoMessages();
+    QStringList lines = allInfoMessages();
     if (dropEmpty)
         lines.removeAll(QString());
     return lines.join(QLatin1Char('\n'));

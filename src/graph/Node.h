@@ -121,11 +121,14 @@ public:
     bool hasHeader() const override;
     QString shortSizeText() const override;
     virtual QString sizeTextCopy() const;
-    // The messages of the last processing (a transform adds its kind's own).
+    // The messages of the last processing (a transform adds its kind's own, after the item's);
+    // as one text, each message after the prefix, joined by line ends.
     virtual bool hasWarnings() const;
-    virtual QString warningsText(bool dropEmpty, const QString &prefix) const;
+    virtual QStringList allWarnings() const;
+    QString warningsText(bool dropEmpty, const QString &prefix) const;
     virtual bool hasInfo() const;
-    virtual QString infoText(bool dropEmpty) const;
+    virtual QStringList allInfoMessages() const;
+    QString infoText(bool dropEmpty) const;
     // The item's settings, which the document's comparison and undo read (an edit that changed
     // nothing leaves no step).
     virtual QVariantList properties() const;

@@ -222,16 +222,9 @@ bool TransformNode::hasWarnings() const
     return Node::hasWarnings() || m_transform->hasWarnings();
 }
 
-QString TransformNode::warningsText(bool dropEmpty, const QString &prefix) const
+QStringList TransformNode::allWarnings() const
 {
-    QStringList lines = Node::warnings() + m_transform->warnings();
-    if (dropEmpty)
-        lines.removeAll(QString());
-    if (!prefix.isEmpty()) {
-        for (QString &line : lines)
-            line.prepend(prefix);
-    }
-    return lines.join(QLatin1Char('\n'));
+    return Node::warnings() + m_transform->warnings();
 }
 
 bool TransformNode::hasInfo() const
@@ -239,12 +232,9 @@ bool TransformNode::hasInfo() const
     return Node::hasInfo() || m_transform->hasInfoMessages();
 }
 
-QString TransformNode::infoText(bool dropEmpty) const
+QStringList TransformNode::allInfoMessages() const
 {
-    QStringList lines = Node::infoMessages() + m_transform->infoMessages();
-    if (dropEmpty)
-        lines.removeAll(QString());
-    return lines.join(QLatin1Char('\n'));
+    return Node::infoMessages() + m_transform->infoMessages();
 }
 
 QVariantList TransformNode::properties() const

@@ -43,9 +43,9 @@ public:
     bool isReady() const override;
     int shapeKind() const override { return 1; }
     bool hasWarnings() const override;
-    QString warningsText(bool dropEmpty, const QString &prefix) const override;
+    QStringList allWarnings() const override;
     bool hasInfo() const override;
-    QString infoText(bool dropEmpty) const override;
+    QStringList allInfoMessages() const override;
     QVariantList properties() const override;
     // The transform's messages go with the result.
     void takeResultOf(Node &live) override;

@@ -796,8 +796,10 @@ struct Block
 
     // textAllRead: set once the reading thread has read the last of the text. checkUtf8: the
     // block's bytes are checked first, and one that is not UTF-8 is not parsed (a block is whole
-    // rows, so no character is cut at its borders).
-    void parse(const Options &options, TextBuffers &buffers, const std::atomic<bool> &textAllRead, bool checkUtf8)
+    // rows, so no character is cut at its borders). countUtf8: the bytes that are not UTF-8 are
+    // counted, and the block is parsed all the same.
+    void parse(const Options &options, TextBuffers &buffers, const std::atomic<bool> &textAllRead, bool checkUtf8,
+               bool countUtf8)
     {
         try {
             if (checkUtf8 && !isValidUtf8(bytes->data + offset, length)) {
@@ -805,6 +807,8 @@ struct Block
                 done.set_value();
                 return;
             }
+            if (countUtf8)
+                faults = utf8Faults(bytes->data + offset, length);
             rows->startPart();
             Parser<char> parser(options, *rows);
             parser.setTextStaysPut();
@@ -842,6 +846,7 @@ struct Block
     qint64 textOffset; // where the block starts in the whole text
     qint64 openQuoteAt = -1; // as the parser's, once parsed
     bool notUtf8 = false;
+    Utf8Faults faults; // the first counted from the block's start
     std::unique_ptr<ReadRows> rows;
     std::exception_ptr error;
     std::promise<void> done;
@@ -851,10 +856,11 @@ struct Block
 // The text cut into blocks of whole rows, parsed on as many threads as there are cores and
 // merged in order: the rows, counts and messages are those of one parse from start to end. A
 // block still running when the read ends early (Stop, memory limit) is waited for on the way out.
-// Returns where the opening quote of a value the text ends inside stands, or -1.
+// Returns where the opening quote of a value the text ends inside stands, or -1; faults gathers
+// the bytes that are not UTF-8 where the source counts them.
 template <template <typename> class Parser>
 qint64 runParallel(TextSource &source, QByteArray pending, const Options &options, bool quotes, ReadRows &rows,
-                   const Progress &progress, int threads)
+                   const Progress &progress, int threads, Utf8Faults &faults)
 {
     // Last, on every way out.
     struct EndThreadHeapAdvice
@@ -867,6 +873,7 @@ qint64 runParallel(TextSource &source, QByteArray pending, const Options &option
     // queued. Each views one buffer, and one more is being read into.
     const int inFlight = 2 * threads + 1;
     const bool checkUtf8 = source.checksUtf8();
+    const bool countUtf8 = source.countsUtf8Faults();
     // The text is read straight into the buffers, and blocks are views of them: only the piece of
     // a row that a buffer ends with is copied, to the next buffer. Declared before the threads,
     // which are joined before it goes.
@@ -907,6 +914,11 @@ qint64 runParallel(TextSource &source, QByteArray pending, const Options &option
             std::rethrow_exception(block->error);
         if (block->notUtf8)
             throw NotUtf8();
+        if (block->faults.count > 0) {
+            if (faults.count == 0)
+                faults.first = block->textOffset + block->faults.first;
+            faults.count += block->faults.count;
+        }
         rows.appendRows(*block->rows);
         openQuoteAt = block->openQuoteAt;
         merged += block->length;
@@ -934,8 +946,8 @@ qint64 runParallel(TextSource &source, QByteArray pending, const Options &option
             std::make_unique<Block<Parser>>(buffer, offset, length, started, rows, thread, expectedRows(length)));
         started += length;
         Block<Parser> *block = running.back().get();
-        blockThreads.post(thread, [block, &options, &buffers, &textAllRead, checkUtf8]() {
-            block->parse(options, buffers, textAllRead, checkUtf8);
+        blockThreads.post(thread, [block, &options, &buffers, &textAllRead, checkUtf8, countUtf8]() {
+            block->parse(options, buffers, textAllRead, checkUtf8, countUtf8);
         });
         offset += length;
         while (int(running.size()) >= inFlight)
@@ -972,20 +984,31 @@ qint64 runParallel(TextSource &source, QByteArray pending, const Options &option
                 Parser<char> parser(options, rows);
                 parser.setTextOffset(started);
                 Utf8Check check;
+                Utf8Tally tally;
                 if (checkUtf8 && !check.add(begin, available))
                     throw NotUtf8();
+                if (countUtf8)
+                    tally.add(begin, available);
                 parser.feed(begin, begin + available);
                 QByteArray chunk;
                 while (source.next(chunk)) {
                     memory.poll();
                     if (checkUtf8 && !check.add(chunk.constData(), chunk.size()))
                         throw NotUtf8();
+                    if (countUtf8)
+                        tally.add(chunk.constData(), chunk.size());
                     parser.feed(chunk.constData(), chunk.constData() + chunk.size());
                     if (progress)
                         progress(source.consumed(), source.totalLength());
                 }
                 if (checkUtf8 && !check.finish())
                     throw NotUtf8();
+                tally.finish();
+                if (tally.faults().count > 0) {
+                    if (faults.count == 0)
+                        faults.first = started + tally.faults().first;
+                    faults.count += tally.faults().count;
+                }
                 parser.finish();
                 openQuoteAt = parser.openQuoteAt();
                 break;
@@ -1034,13 +1057,18 @@ bool run(TextSource &source, Parser &parser, const Options &options, bool quotes
     source.rewind();
     LargeReadMemory memory(source.totalLength() * 3);
     bool first = true;
-    // Bytes are checked as they come where the source may yet prove not to be UTF-8.
+    // Bytes are checked as they come where the source may yet prove not to be UTF-8, and counted
+    // where an encoding decided that they are.
     const bool checkUtf8 = std::is_same<Ch, char>::value && source.checksUtf8();
+    const bool countUtf8 = std::is_same<Ch, char>::value && source.countsUtf8Faults();
     Utf8Check check;
+    Utf8Tally tally;
     while (source.next(chunk.data)) {
         if constexpr (std::is_same<Ch, char>::value) {
             if (checkUtf8 && !check.add(chunk.begin(), chunk.end() - chunk.begin()))
                 throw NotUtf8();
+            if (countUtf8)
+                tally.add(chunk.begin(), chunk.end() - chunk.begin());
         }
         if (first) {
             const qint64 length = chunk.end() - chunk.begin();
@@ -1064,39 +1092,19 @@ bool run(TextSource &source, Parser &parser, const Options &options, bool quotes
     }
     if (checkUtf8 && !check.finish())
         throw NotUtf8();
+    if (countUtf8) {
+        tally.finish();
+        source.tellReplaced({tally.faults().count, tally.faults().first});
+    }
     parser.finish();
     openQuoteAt = parser.openQuoteAt();
     return true;
 }
 
-// The line (from 1) that the character at offset of the text stands on: the text is read again up
-// to there, line ends counted as the parsers end rows (LF, CR LF, a CR alone).
-template <typename Ch>
-qint64 lineAt(TextSource &source, qint64 offset)
-{
-    Chunk<Ch> chunk;
-    source.rewind();
-    qint64 line = 1;
-    qint64 seen = 0;
-    while (seen < offset && source.next(chunk.data)) {
-        const Ch *p = chunk.begin();
-        const Ch *const end = chunk.end();
-        const Ch *const stop = end - p > offset - seen ? p + (offset - seen) : end;
-        seen += stop - p;
-        for (; p < stop; ++p) {
-            if (*p == Ch('\n') || (*p == Ch('\r') && !(p + 1 < end && p[1] == Ch('\n'))))
-                ++line;
-        }
-    }
-    source.rewind();
-    return line;
-}
-
-template <typename Ch>
 void tellOpenQuote(TextSource &source, const Options &options, qint64 openQuoteAt)
 {
     if (openQuoteAt >= 0 && options.endsInOpenQuote)
-        options.endsInOpenQuote(lineAt<Ch>(source, openQuoteAt));
+        options.endsInOpenQuote(source.lineAt(openQuoteAt));
 }
 
 template <template <typename> class Parser>
@@ -1119,9 +1127,12 @@ bool parse(TextSource &source, const Options &options, bool quotes, ReadRows &ro
                 if (!sizeAccepted(options, quotes, begin, first.size(), source.totalLength()))
                     return false;
                 LargeReadMemory memory(source.totalLength() * 3, LargeReadMemory::Heap::Threads);
+                Utf8Faults faults;
                 const qint64 openQuoteAt =
-                    runParallel<Parser>(source, std::move(first), options, quotes, rows, progress, threads);
-                tellOpenQuote<char>(source, options, openQuoteAt);
+                    runParallel<Parser>(source, std::move(first), options, quotes, rows, progress, threads, faults);
+                if (source.countsUtf8Faults())
+                    source.tellReplaced({faults.count, faults.first});
+                tellOpenQuote(source, options, openQuoteAt);
                 return true;
             }
         }
@@ -1129,7 +1140,7 @@ bool parse(TextSource &source, const Options &options, bool quotes, ReadRows &ro
         qint64 openQuoteAt = -1;
         if (!run<char>(source, parser, options, quotes, progress, rows, openQuoteAt))
             return false;
-        tellOpenQuote<char>(source, options, openQuoteAt);
+        tellOpenQuote(source, options, openQuoteAt);
         return true;
     }
     source.setDecodeAlways(true);
@@ -1137,7 +1148,7 @@ bool parse(TextSource &source, const Options &options, bool quotes, ReadRows &ro
     qint64 openQuoteAt = -1;
     if (!run<char16_t>(source, parser, options, quotes, progress, rows, openQuoteAt))
         return false;
-    tellOpenQuote<char16_t>(source, options, openQuoteAt);
+    tellOpenQuote(source, options, openQuoteAt);
     return true;
 }
 

@@ -119,39 +119,48 @@ ExcelDateKind dateKindOf(int year, int month, int day, int hour, int minute, int
     return DateUndecided;
 }
 
-// A date with as much of its time as the column's kind calls for; a time of day alone (timeOnly)
-// is the time, as fine as the kind calls for, at least to the second when the kind has no time.
-QString dateText(int year, int month, int day, int hour, int minute, int second, int msec, ExcelDateKind kind,
-                 bool timeOnly = false, bool negative = false)
+// A time of day, as finely as kind calls for.
+QString timeText(int hour, int minute, int second, int msec, ExcelDateKind kind)
 {
-    QString text;
-    if (timeOnly) {
-        if (kind == DateOnly)
-            kind = HoursMinutesSeconds;
-        // A negative time shows its sign, as a book of the 1904 date system shows it.
-        if (negative && (hour || minute || second || msec))
-            text = QStringLiteral("-");
-    } else {
-        text = QStringLiteral("%1-%2-%3").arg(year, 4, 10, QLatin1Char('0')).arg(twoDigits(month), twoDigits(day));
-        if (kind != DateOnly)
-            text += QLatin1Char('T');
-    }
     switch (kind) {
-    case DateOnly:
-        break;
     case HoursMinutes:
-        text += QStringLiteral("%1:%2").arg(twoDigits(hour), twoDigits(minute));
-        break;
+        return QStringLiteral("%1:%2").arg(twoDigits(hour), twoDigits(minute));
     case HoursMinutesSeconds:
-        text += QStringLiteral("%1:%2:%3").arg(twoDigits(hour), twoDigits(minute), twoDigits(second));
-        break;
+        return QStringLiteral("%1:%2:%3").arg(twoDigits(hour), twoDigits(minute), twoDigits(second));
     default:
-        text += QStringLiteral("%1:%2:%3.%4")
-                    .arg(twoDigits(hour), twoDigits(minute), twoDigits(second))
-                    .arg(msec, 3, 10, QLatin1Char('0'));
-        break;
+        return QStringLiteral("%1:%2:%3.%4")
+            .arg(twoDigits(hour), twoDigits(minute), twoDigits(second))
+            .arg(msec, 3, 10, QLatin1Char('0'));
     }
+}
+
+// A date with as much of its time as the column's kind calls for.
+QString dateText(int year, int month, int day, int hour, int minute, int second, int msec, ExcelDateKind kind)
+{
+    QString text = QStringLiteral("%1-%2-%3").arg(year, 4, 10, QLatin1Char('0')).arg(twoDigits(month), twoDigits(day));
+    if (kind != DateOnly)
+        text += QLatin1Char('T') + timeText(hour, minute, second, msec, kind);
     return text;
+}
+
+// A time of day alone, as its format shows it: the time within its day of the value's size
+// (1.25 reads 06:00), rounded to the second unless the format shows fractions of one, then shown
+// down to the finest part the format shows (06:00:59 under hh:mm reads 06:00). A negative value
+// shows its sign, as a book of the 1904 date system shows it (-0.25 reads -06:00).
+QString timeOfDayText(double value, WorkbookFormat::TimeUnit unit)
+{
+    constexpr qint64 MsecPerDay = 86400000;
+    const double size = std::fabs(value);
+    qint64 ms = qint64(std::llround((size - std::floor(size)) * double(MsecPerDay)));
+    if (unit != WorkbookFormat::FractionsShown)
+        ms = (ms + 500) / 1000 * 1000;
+    ms %= MsecPerDay;
+    const ExcelDateKind kind = unit == WorkbookFormat::FractionsShown ? WithMilliseconds
+                               : unit == WorkbookFormat::SecondsShown ? HoursMinutesSeconds
+                                                                      : HoursMinutes;
+    const qint64 shownStep = kind == WithMilliseconds ? 1 : kind == HoursMinutesSeconds ? 1000 : 60000;
+    const QString text = timeText(int(ms / 3600000), int(ms / 60000 % 60), int(ms / 1000 % 60), int(ms % 1000), kind);
+    return value < 0.0 && ms >= shownStep ? QLatin1Char('-') + text : text;
 }
 
 // An elapsed time as its format shows it: the leading unit in brackets counts every hour, minute
@@ -246,36 +255,29 @@ QString elapsedText(double days, const QString &code)
     return text;
 }
 
-// How a number cell under a date format reads: as a date, as the time of day alone (under a
-// format that shows no date), or as an elapsed time.
-enum class DateCell { Date, TimeOfDay, Elapsed };
-
-DateCell dateCellOf(const Worksheet &sheet, int row, int column)
+// The text of a date cell that its format alone decides: an elapsed time, or a time of day alone
+// (under a format that shows no date). False for a date, which its column's cells time.
+bool formatShownText(const Worksheet &sheet, int row, int column, double value, QString *text)
 {
     const WorkbookFormat *format = sheet.cellFormat(row, column);
     const WorkbookFormat::DateShape shape = format ? format->dateShape() : WorkbookFormat::NoDate;
-    if (shape == WorkbookFormat::ElapsedTime)
-        return DateCell::Elapsed;
-    if (shape == WorkbookFormat::TimeOfDay)
-        return DateCell::TimeOfDay;
-    return DateCell::Date;
+    if (shape == WorkbookFormat::ElapsedTime) {
+        *text = elapsedText(value, format->elapsedCode());
+        return true;
+    }
+    if (shape == WorkbookFormat::TimeOfDay && std::isfinite(value)) {
+        *text = timeOfDayText(value, format->timeUnit());
+        return true;
+    }
+    return false;
 }
 
-// What a date cell's text is made of: a time of day is the time within its day of the value's
-// size, with the value's sign (1.25 reads 06:00, -0.25 reads -06:00); a date is the value itself.
-struct DateValue
+// The parts of the date a value stands for; false when it stands for none: a value before the
+// book's first day or after the last, or day 0 of the 1900 date system, which no calendar has.
+bool unpackDate(const Workbook &book, double value, int *year, int *month, int *day, int *hour, int *minute,
+                int *second, int *msec)
 {
-    double value;
-    bool timeOnly;
-    bool negative;
-};
-
-DateValue dateValueOf(double value, DateCell shape)
-{
-    if (shape != DateCell::TimeOfDay)
-        return {value, false, false};
-    const double size = std::fabs(value);
-    return {size - std::floor(size), true, value < 0.0};
+    return book.unpackDateTime(value, year, month, day, hour, minute, second, msec) && *year > 0;
 }
 
 // The text of a cell that is not a number.
@@ -289,25 +291,6 @@ QString otherCellText(const Worksheet &sheet, int row, int column, Worksheet::Ce
     default:
         return QString();
     }
-}
-
-QString cellText(const Workbook &book, const Worksheet &sheet, int row, int column, ExcelDateKind kind,
-                 const NumberTexts &numbers)
-{
-    const Worksheet::CellKind cellKind = sheet.cellKind(row, column);
-    if (cellKind != Worksheet::NumberCell)
-        return otherCellText(sheet, row, column, cellKind);
-    const double value = sheet.readNumber(row, column);
-    if (!sheet.isDateCell(row, column))
-        return numbers.text(value);
-    const DateCell shape = dateCellOf(sheet, row, column);
-    if (shape == DateCell::Elapsed)
-        return elapsedText(value, sheet.cellFormat(row, column)->elapsedCode());
-    const DateValue date = dateValueOf(value, shape);
-    int year, month, day, hour, minute, second, msec;
-    if (!book.unpackDateTime(date.value, &year, &month, &day, &hour, &minute, &second, &msec))
-        return numbers.text(value); // no date (before the book's first day, say): the number it holds
-    return dateText(year, month, day, hour, minute, second, msec, kind, date.timeOnly, date.negative);
 }
 
 // Makes the table of a sheet's rows as they are handed on, in order, each row as it is taken, so
@@ -502,7 +485,7 @@ private:
     {
         int row; // of the table
         int column; // of the sheet
-        DateValue date;
+        double value;
     };
 
     double shareDone(const Worksheet &sheet, int row) const
@@ -578,14 +561,13 @@ private:
             place(tableRow, j, m_numbers.text(value));
             return;
         }
-        const DateCell shape = dateCellOf(sheet, k, j);
-        if (shape == DateCell::Elapsed) {
-            place(tableRow, j, elapsedText(value, sheet.cellFormat(k, j)->elapsedCode()));
+        QString shown;
+        if (formatShownText(sheet, k, j, value, &shown)) {
+            place(tableRow, j, std::move(shown));
             return;
         }
-        const DateValue date = dateValueOf(value, shape);
         int year, month, day, hour, minute, second, msec;
-        if (!m_book->unpackDateTime(date.value, &year, &month, &day, &hour, &minute, &second, &msec)) {
+        if (!unpackDate(*m_book, value, &year, &month, &day, &hour, &minute, &second, &msec)) {
             place(tableRow, j, m_numbers.text(value)); // no date: the number it holds
             return;
         }
@@ -595,13 +577,12 @@ private:
         if (!m_datesJudged && column.counted < DateJudgedCells) {
             column.kind = std::max(column.kind, dateKindOf(year, month, day, hour, minute, second, msec));
             if (++column.counted < DateJudgedCells) {
-                m_pending.push_back({tableRow, j, date});
+                m_pending.push_back({tableRow, j, value});
                 return;
             }
             writePending(j);
         }
-        place(tableRow, j,
-              dateText(year, month, day, hour, minute, second, msec, column.kind, date.timeOnly, date.negative));
+        place(tableRow, j, dateText(year, month, day, hour, minute, second, msec, column.kind));
     }
 
     // Writes the date cells waiting for the kind of column (all columns when negative).
@@ -614,10 +595,9 @@ private:
                 continue;
             }
             int year, month, day, hour, minute, second, msec;
-            m_book->unpackDateTime(date.date.value, &year, &month, &day, &hour, &minute, &second, &msec);
+            m_book->unpackDateTime(date.value, &year, &month, &day, &hour, &minute, &second, &msec);
             place(date.row, date.column,
-                  dateText(year, month, day, hour, minute, second, msec, m_dates[size_t(date.column)].kind,
-                           date.date.timeOnly, date.date.negative));
+                  dateText(year, month, day, hour, minute, second, msec, m_dates[size_t(date.column)].kind));
         }
         m_pending.erase(kept, m_pending.end());
     }
@@ -768,36 +748,6 @@ std::atomic<bool> s_rowsTakenAsRead{true};
 void setRowsTakenAsRead(bool on)
 {
     s_rowsTakenAsRead = on;
-}
-
-QString readExcelCell(const Workbook &book, const Worksheet &sheet, int row, int column, ExcelDateKind kind)
-{
-    return cellText(book, sheet, row, column, kind, NumberTexts());
-}
-
-QMap<int, ExcelDateKind> excelDateColumns(const Workbook &book, const Worksheet &sheet, int startRow)
-{
-    QMap<int, ExcelDateKind> kinds;
-    const int endRow = std::min(startRow + DateJudgedRows, sheet.endRow());
-    for (int column = sheet.firstUsedColumn(); column < sheet.endColumn(); ++column) {
-        int kind = DateUndecided;
-        int counted = 0;
-        for (int row = startRow; row < endRow && counted < DateJudgedCells; ++row) {
-            if (sheet.cellKind(row, column) != Worksheet::NumberCell || !sheet.isDateCell(row, column))
-                continue;
-            const DateCell shape = dateCellOf(sheet, row, column);
-            if (shape == DateCell::Elapsed)
-                continue; // shown as its format shows it, whatever the column's kind
-            const DateValue date = dateValueOf(sheet.readNumber(row, column), shape);
-            int year, month, day, hour, minute, second, msec;
-            if (!book.unpackDateTime(date.value, &year, &month, &day, &hour, &minute, &second, &msec))
-                continue;
-            ++counted;
-            kind = std::max(kind, int(dateKindOf(year, month, day, hour, minute, second, msec)));
-        }
-        kinds.insert(column, ExcelDateKind(kind));
-    }
-    return kinds;
 }
 
 bool readExcelSheet(int fileType, const QString &path, const QString &sheetName, bool trim, bool simplify,

@@ -45,11 +45,6 @@ bool readExcelSheet(int fileType, const QString &path, const QString &sheetName,
 // An xlsx sheet's rows go into the table as its part is read; off, once it is read whole. For
 // tests that compare the two.
 void setRowsTakenAsRead(bool on);
-QString readExcelCell(const Workbook &book, const Worksheet &sheet, int row, int column, ExcelDateKind kind);
-
-// Per used column, how finely its date cells are timed, judged on at most 20 date cells among
-// the first 1000 rows from startRow.
-QMap<int, ExcelDateKind> excelDateColumns(const Workbook &book, const Worksheet &sheet, int startRow);
 
 // Worksheets with a used range and a name, in workbook order; empty when the book cannot be read.
 QStringList excelSheetNames(int fileType, const QString &path);

@@ -26,6 +26,7 @@
 #include "io/LargeReadMemory.h"
 #include "io/ReadRows.h"
 #include "data/TableTexts.h"
+#include "io/InputText.h"
 #include "io/TextSource.h"
 #include "io/VCardReader.h"
 #include "io/XmlReader.h"
@@ -480,6 +481,32 @@ void InputNode::tooBig(const QString &filePath)
     setStatus(NodeStatus::Error, true);
 }
 
+namespace {
+
+// The bytes of text as UTF-8; a U+FFFD made of one byte that was not UTF-8 where replacements
+// are one byte each.
+qint64 utf8Length(QStringView text, bool replacementIsOneByte)
+{
+    qint64 bytes = 0;
+    const int n = int(text.size());
+    for (int i = 0; i < n; ++i) {
+        const ushort c = text.at(i).unicode();
+        if (c < 0x80) {
+            bytes += 1;
+        } else if (c < 0x800) {
+            bytes += 2;
+        } else if (QChar::isHighSurrogate(c) && i + 1 < n && text.at(i + 1).isLowSurrogate()) {
+            bytes += 4;
+            ++i;
+        } else {
+            bytes += c == QChar::ReplacementCharacter && replacementIsOneByte ? 1 : 3;
+        }
+    }
+    return bytes;
+}
+
+} // namespace
+
 void InputNode::readTextFile()
 {
     QFile file(path());
@@ -502,16 +529,28 @@ void InputNode::readTextFile()
                      .arg(toldByBytes ? source->codecName() : QStringLiteral("UTF-8"))});
     };
     bool windows1252Told = false;
-    if (automatic) {
-        source.reset(new TextSource(&file, type == FileType::Xml ? TextSource::Guess::Xml : TextSource::Guess::Text));
+    // A folded text tells its encoding only once it is unfolded.
+    auto tellGuess = [&]() {
+        if (!automatic)
+            return;
         windows1252Told = source->readAsWindows1252();
         if (usesEncoding())
             encodingGuessed();
+    };
+    if (automatic) {
+        const TextSource::Guess guess = type == FileType::Xml     ? TextSource::Guess::Xml
+                                        : type == FileType::VCard ? TextSource::Guess::Folded
+                                                                  : TextSource::Guess::Text;
+        source.reset(new TextSource(&file, guess));
+        if (type != FileType::VCard)
+            tellGuess();
     } else if (type == FileType::Json) {
         source.reset(new TextSource(&file, nullptr, true));
     } else {
         source.reset(new TextSource(&file, QTextCodec::codecForName(encoding().toLatin1()), false));
     }
+    // The line of the first byte the encoding does not hold, where the reader tells it itself.
+    qint64 replacedLine = 0;
     // Then its reader's long loops look at the run's stop (Parallel::lookAtStop), and through this
     // watch tell that the read goes on; so do the steps on the cores that make its table, the
     // thread waiting for them reporting.
@@ -546,9 +585,32 @@ void InputNode::readTextFile()
         case FileType::Xml:
             loadXml(source->readAll(reportRead));
             break;
-        case FileType::VCard:
-            loadVCard(source->readAll(reportRead));
+        case FileType::VCard: {
+            if (!source->asciiAsBytes()) {
+                tellGuess();
+                loadVCard(source->readAll(reportRead));
+                break;
+            }
+            // The bytes are unfolded before they are decoded: a character that a fold cuts in two
+            // (as writers that fold at 75 octets cut them) is whole again, and decides the
+            // encoding as it stands.
+            QByteArray bytes = source->readAllBytes(reportRead);
+            VCardReader::Folds folds = VCardReader::unfold(bytes);
+            QString text = source->decode(bytes, reportRead);
+            tellGuess();
+            const bool asUtf8 = source->decodesAsUtf8();
+            const bool replacedAny = source->replaced().count > 0;
+            const QTextCodec *codec = asUtf8 ? nullptr : QTextCodec::codecForName(source->codecName().toLatin1());
+            folds.bytesOf = [asUtf8, replacedAny, codec](QStringView before) {
+                return asUtf8 ? utf8Length(before, replacedAny) : qint64(codec->fromUnicode(before).size());
+            };
+            if (replacedAny)
+                replacedLine = asUtf8 ? folds.lineAfter(bytes, source->replaced().at)
+                                      : folds.lineAfter(QStringView(text).left(int(source->replaced().at)));
+            bytes = QByteArray();
+            loadVCard(std::move(text), &folds);
             break;
+        }
         case FileType::PlainText:
             readPlainText(*source);
             break;
@@ -560,12 +622,16 @@ void InputNode::readTextFile()
         tooBig(path());
         return;
     }
-    if (source->readAsWindows1252()) {
+    // A file refused for the encoding it declares is not said to be read in another.
+    if (source->readAsWindows1252() && !source->declaresUnknownEncoding()) {
         // Found past the start of the file, as it was read: the guess told before is told again.
         if (!windows1252Told && usesEncoding())
             encodingGuessed();
         addWarning(QStringLiteral("read as Windows-1252: the file is not UTF-8"));
     }
+    if (source->replaced().count > 0)
+        addWarning(InputText::replacedBytes(source->replaced().count, source->codecName(),
+                                            replacedLine > 0 ? replacedLine : source->lineAt(source->replaced().at)));
     if (m_watching)
         startWatching(path());
     else
@@ -990,7 +1056,7 @@ bool InputNode::readXml(Dataset &table, QString text)
     return true;
 }
 
-bool InputNode::readVCard(Dataset &table, QString text)
+bool InputNode::readVCard(Dataset &table, QString text, const VCardReader::Folds *folded)
 {
     if (text.isEmpty()) {
         addWarning(QStringLiteral("No vCard data found"));
@@ -999,11 +1065,22 @@ bool InputNode::readVCard(Dataset &table, QString text)
     const std::unique_ptr<ReadTable::CompactRowsAsRead> asRead = rowsAsReadFor(table, m_ignoreEmptyRows);
     VCardReader::Result result = VCardReader::read(
         std::move(text), m_trim, m_simplify,
-        [this](qint64 done, qint64 total) { reportProgress(done, total, 100, 0, 1); }, asRead.get());
+        [this](qint64 done, qint64 total) { reportProgress(done, total, 100, 0, 1); }, asRead.get(), folded);
     if (result.begins != result.ends)
         addWarning(QStringLiteral("vCard parsing error: %1 'BEGIN:VCARD' and %2 'END:VCARD'")
                        .arg(result.begins)
                        .arg(result.ends));
+    for (const VCardReader::Tally &replaced : qAsConst(result.replaced))
+        addWarning(InputText::replacedBytes(replaced.count, replaced.encoding, replaced.line));
+    if (const VCardReader::Tally &windows1252 = result.readAsWindows1252; windows1252.count == 1)
+        addWarning(QStringLiteral("the quoted-printable value on line %1 is read as Windows-1252: its bytes are "
+                                  "not UTF-8")
+                       .arg(windows1252.line));
+    else if (windows1252.count > 1)
+        addWarning(QStringLiteral("%1 quoted-printable values, from line %2, are read as Windows-1252: their bytes "
+                                  "are not UTF-8")
+                       .arg(windows1252.count)
+                       .arg(windows1252.line));
     table.setColumnCount(result.columns.size());
     if (!result.columns.isEmpty())
         table.setHeader(result.columns);
@@ -1024,9 +1101,9 @@ void InputNode::loadXml(QString text)
     setStatus(readXml(dataset(), std::move(text)) ? NodeStatus::UpToDate : NodeStatus::Error, false);
 }
 
-void InputNode::loadVCard(QString text)
+void InputNode::loadVCard(QString text, const VCardReader::Folds *folded)
 {
-    setStatus(readVCard(dataset(), std::move(text)) ? NodeStatus::UpToDate : NodeStatus::Error, false);
+    setStatus(readVCard(dataset(), std::move(text), folded) ? NodeStatus::UpToDate : NodeStatus::Error, false);
 }
 
 qint64 InputNode::namesCheckedForRepeats()

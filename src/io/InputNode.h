@@ -23,6 +23,9 @@ namespace FixedWidthReader {
 struct Options;
 struct Result;
 } // namespace FixedWidthReader
+namespace VCardReader {
+struct Folds;
+} // namespace VCardReader
 
 // The canvas item through which data enters a graph: it reads one table from a file (delimited
 // text, Excel, fixed width, JSON, XML, vCard, plain text) or from pasted clipboard text, shapes it
@@ -151,7 +154,8 @@ public:
     bool readJson(Dataset &table, const QString &text);
     bool readJsonUtf8(Dataset &table, QByteArray utf8);
     bool readXml(Dataset &table, QString text);
-    bool readVCard(Dataset &table, QString text);
+    // folded: where the text's bytes were unfolded before it was decoded (else it is unfolded).
+    bool readVCard(Dataset &table, QString text, const VCardReader::Folds *folded = nullptr);
     void readFixedWidthLines(Dataset &table, QStringList lines);
 
 signals:
@@ -181,7 +185,7 @@ private:
     FixedWidthReader::Options fixedWidthOptions() const;
     void takeFixedWidthRows(Dataset &table, FixedWidthReader::Result &result);
     void loadXml(QString text);
-    void loadVCard(QString text);
+    void loadVCard(QString text, const VCardReader::Folds *folded = nullptr);
     void tooBig(const QString &path);
     // Whether a delimited text of about this many rows and values can be read within the memory limit.
     bool sizeFitsMemoryLimit(qint64 rows, qint64 values) const;

@@ -45,4 +45,16 @@ inline bool shareCommon(QString &text)
     return StaticTexts::lookup(characters, n, text);
 }
 
+// What an input says of the bytes that the encoding which decided its text does not hold: how
+// many, the encoding's name, and the line (from 1) of the first.
+inline QString replacedBytes(qint64 count, const QString &encoding, qint64 line)
+{
+    if (count == 1)
+        return QStringLiteral("1 byte is not valid %1, on line %2: it is read as U+FFFD").arg(encoding).arg(line);
+    return QStringLiteral("%1 bytes are not valid %2, from line %3: each is read as U+FFFD")
+        .arg(count)
+        .arg(encoding)
+        .arg(line);
+}
+
 } // namespace InputText

@@ -12,6 +12,7 @@
 #include "data/TableTexts.h"
 #include "data/Utf8Text.h"
 #include "data/Parallel.h"
+#include "data/ReserveGrowing.h"
 #include "io/InputText.h"
 #include "transform/RowPrefilter.h"
 
@@ -596,7 +597,7 @@ void ReadRows::appendRows(ReadRows &next)
         // Handles of the rows, moved in order.
         m_rows.swap(next.m_rows);
     } else {
-        m_rows.reserve(m_rows.size() + next.m_rows.size());
+        reserveGrowing(m_rows, m_rows.size() + next.m_rows.size());
         for (CompactRow &row : next.m_rows)
             m_rows.append(std::move(row));
     }

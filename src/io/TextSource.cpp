@@ -5,7 +5,6 @@
 
 #include <QIODevice>
 #include <QTextCodec>
-#include <QTextDecoder>
 
 #include <algorithm>
 #include <cstring>
@@ -45,11 +44,16 @@ TextSource::TextSource(QIODevice *device, Guess guess) : m_device(device)
         m_codec = byMark->mibEnum() != 106 ? byMark : nullptr;
     } else {
         if (guess == Guess::Xml) {
-            m_codec = declaredCodec(device->peek(declarationBytes));
+            const QByteArray declaration = device->peek(declarationBytes);
+            m_codec = declaredCodec(declaration);
             m_byDeclaration = m_codec != nullptr;
+            const std::optional<QByteArray> name = xmlDeclaredEncoding(declaration);
+            m_declaresUnknown = name && !name->isEmpty() && !QTextCodec::codecForName(*name);
         }
         if (!m_codec) {
             m_mayBeWindows1252 = true;
+        }
+        if (!m_codec && guess != Guess::Folded) {
             // The start of the file tells at once, before any of it is read, for nearly every
             // file that is not UTF-8: what reads it then sees the encoding from its first line.
             const QByteArray start = device->peek(headBytes);
@@ -68,7 +72,7 @@ void TextSource::switchToWindows1252()
         return;
     m_codec = QTextCodec::codecForName("windows-1252");
     m_notUtf8 = m_codec != nullptr;
-    m_decoder.reset();
+    m_state.reset();
 }
 
 void TextSource::settle(const QByteArray &head)
@@ -101,18 +105,47 @@ qint64 partBorder(const char *bytes, qint64 size, qint64 at)
     return at;
 }
 
-bool bytesAreUtf8(const QByteArray &bytes)
+// A part never starts inside a well-formed sequence, nor one that a part before it could finish:
+// the faults of the parts add up to those of the whole.
+Utf8Faults bytesFaults(const QByteArray &bytes)
 {
     const qint64 size = bytes.size();
     const char *data = bytes.constData();
-    std::vector<char> valid(size_t(std::max(1, Parallel::rangeCount(size, bytesPerPart))), 1);
+    std::vector<Utf8Faults> parts(size_t(std::max(1, Parallel::rangeCount(size, bytesPerPart))));
     Parallel::forRanges(size, bytesPerPart, [&](qint64 begin, qint64 end, int part) {
         begin = begin == 0 ? 0 : partBorder(data, size, begin);
         end = end == size ? size : partBorder(data, size, end);
-        if (begin < end)
-            valid[size_t(part)] = isValidUtf8(data + begin, end - begin);
+        if (begin < end) {
+            parts[size_t(part)] = utf8Faults(data + begin, end - begin);
+            if (parts[size_t(part)].first >= 0)
+                parts[size_t(part)].first += begin;
+        }
     });
-    return std::find(valid.begin(), valid.end(), 0) == valid.end();
+    Utf8Faults all;
+    for (const Utf8Faults &part : parts) {
+        if (all.count == 0)
+            all.first = part.first;
+        all.count += part.count;
+    }
+    return all;
+}
+
+bool bytesAreUtf8(const QByteArray &bytes)
+{
+    return bytesFaults(bytes).count == 0;
+}
+
+// The line ends of [p, end) as the parsers end rows (LF, CR LF, a CR alone; a CR that ends the
+// piece counts alone, as a piece ends with one only at the end of the text).
+template <typename Ch>
+qint64 lineEnds(const Ch *p, const Ch *const end)
+{
+    qint64 count = 0;
+    for (; p < end; ++p) {
+        if (*p == Ch('\n') || (*p == Ch('\r') && !(p + 1 < end && p[1] == Ch('\n'))))
+            ++count;
+    }
+    return count;
 }
 
 } // namespace
@@ -187,9 +220,64 @@ void TextSource::rewind()
     m_consumed = 0;
     m_carry.clear();
     m_carryText.clear();
-    m_decoder.reset();
+    m_state.reset();
+    m_replacing = Replaced();
+    m_charsOut = 0;
     if (m_device)
         m_device->seek(m_start);
+}
+
+qint64 TextSource::lineAt(qint64 at)
+{
+    rewind();
+    qint64 line = 1;
+    qint64 seen = 0;
+    auto count = [&](const auto *p, qint64 size) {
+        const qint64 upTo = std::min(size, at - seen);
+        line += lineEnds(p, p + upTo);
+        seen += upTo;
+    };
+    if (isBytes()) {
+        QByteArray chunk;
+        while (seen < at && next(chunk))
+            count(chunk.constData(), chunk.size());
+    } else {
+        QString chunk;
+        while (seen < at && next(chunk))
+            count(reinterpret_cast<const char16_t *>(chunk.constData()), chunk.size());
+    }
+    rewind();
+    return line;
+}
+
+QString TextSource::decodePiece(const char *bytes, int size)
+{
+    if (!m_state)
+        m_state = std::make_unique<QTextCodec::ConverterState>();
+    QTextCodec *codec = m_codec ? m_codec : QTextCodec::codecForMib(106);
+    return codec->toUnicode(bytes, size, m_state.get());
+}
+
+void TextSource::tallyReplaced(const QString &piece, qint64 before, int madeByCodec)
+{
+    const int mib = m_codec ? m_codec->mibEnum() : 106;
+    // UTF-8, UTF-16 and UTF-32 in their forms: a U+FFFD may be the text's own.
+    const bool codecCounts = mib == 106 || (mib >= 1013 && mib <= 1019);
+    if (codecCounts && madeByCodec == 0)
+        return;
+    const int first = piece.indexOf(QChar::ReplacementCharacter);
+    if (!codecCounts && first < 0)
+        return;
+    if (m_replacing.count == 0)
+        m_replacing.at = before + std::max(0, first);
+    m_replacing.count += codecCounts ? madeByCodec : piece.count(QChar::ReplacementCharacter);
+}
+
+void TextSource::tallyUtf8(const QByteArray &bytes)
+{
+    const Utf8Faults faults = bytesFaults(bytes);
+    m_replaced.count = faults.count;
+    m_replaced.at = faults.first;
 }
 
 int TextSource::readInto(char *dest, int maxBytes)
@@ -236,29 +324,35 @@ bool TextSource::next(QString &chunk)
         m_consumed = end;
         return true;
     }
-    if (!m_decoder) {
-        QTextCodec *codec = m_codec ? m_codec : QTextCodec::codecForMib(106);
-        m_decoder.reset(codec->makeDecoder());
-    }
     chunk = m_carryText;
     m_carryText.clear();
+    int madeByCodec = 0;
     while (true) {
         const QByteArray bytes = m_device->read(chunkBytes);
         if (bytes.isEmpty())
             break;
         m_consumed += bytes.size();
-        chunk += m_decoder->toUnicode(bytes);
+        const int invalidBefore = m_state ? m_state->invalidChars : 0;
+        chunk += decodePiece(bytes.constData(), bytes.size());
+        madeByCodec += m_state->invalidChars - invalidBefore;
         if (!chunk.isEmpty())
             break;
     }
-    if (chunk.isEmpty())
+    if (chunk.isEmpty()) {
+        // The whole text is read: its tally holds.
+        if (decided())
+            m_replaced = m_replacing;
         return false;
+    }
     if (chunk.endsWith(QLatin1Char('\r')) && !m_device->atEnd()) {
         chunk.chop(1);
         m_carryText = QStringLiteral("\r");
         if (chunk.isEmpty())
             return next(chunk);
     }
+    if (decided())
+        tallyReplaced(chunk, m_charsOut, madeByCodec);
+    m_charsOut += chunk.size();
     return true;
 }
 
@@ -324,30 +418,7 @@ QString TextSource::readAll(const std::function<void()> &between)
         return m_text;
     if (isBytes()) {
         // With its length: a NUL byte must not end the text and lose the rest of the file.
-        const QByteArray bytes = readRestOfBytes(between);
-        if (checksUtf8() && !bytesAreUtf8(bytes)) {
-            switchToWindows1252();
-            return decodeWhole(bytes, between);
-        }
-        if (!between || bytes.size() <= wholeTextPiece)
-            return QString::fromUtf8(bytes.constData(), bytes.size());
-        // Decoded a piece at a time, each ending at a line feed: no character, valid or not, spans
-        // two pieces, so the text is that of decoding the bytes at once.
-        QString out;
-        out.reserve(bytes.size());
-        const char *data = bytes.constData();
-        int from = 0;
-        while (from < bytes.size()) {
-            int to = std::min(bytes.size(), from + wholeTextPiece);
-            if (to < bytes.size()) {
-                const void *feed = std::memchr(data + to, '\n', size_t(bytes.size() - to));
-                to = feed ? int(static_cast<const char *>(feed) - data) + 1 : bytes.size();
-            }
-            out += QString::fromUtf8(data + from, to - from);
-            from = to;
-            between();
-        }
-        return out;
+        return decode(readRestOfBytes(between), between);
     }
     QString out;
     QString chunk;
@@ -373,6 +444,68 @@ QByteArray TextSource::readAllUtf8(const std::function<void()> &between)
         return decodeWhole(bytes, between).toUtf8();
     }
     return readAll(between).toUtf8();
+}
+
+bool TextSource::asciiAsBytes() const
+{
+    if (!m_codec)
+        return true;
+    static const QString probe = QStringLiteral("\r\n \t:;=,.\\\"ABCXYZabcxyz0189");
+    return m_codec->fromUnicode(probe) == probe.toLatin1();
+}
+
+QByteArray TextSource::readAllBytes(const std::function<void()> &between)
+{
+    rewind();
+    return readRestOfBytes(between);
+}
+
+QString TextSource::decode(const QByteArray &bytes, const std::function<void()> &between)
+{
+    m_replaced = Replaced();
+    if (m_codec) {
+        m_state.reset();
+        m_replacing = Replaced();
+        QString out;
+        out.reserve(bytes.size());
+        for (int from = 0; from < bytes.size(); from += wholeTextPiece) {
+            const int invalidBefore = m_state ? m_state->invalidChars : 0;
+            const QString piece = decodePiece(bytes.constData() + from, std::min(wholeTextPiece, bytes.size() - from));
+            if (decided())
+                tallyReplaced(piece, out.size(), m_state->invalidChars - invalidBefore);
+            out += piece;
+            if (between)
+                between();
+        }
+        m_state.reset();
+        m_replaced = m_replacing;
+        return out;
+    }
+    if (checksUtf8() && !bytesAreUtf8(bytes)) {
+        switchToWindows1252();
+        return decodeWhole(bytes, between);
+    }
+    if (decided())
+        tallyUtf8(bytes);
+    if (!between || bytes.size() <= wholeTextPiece)
+        return QString::fromUtf8(bytes.constData(), bytes.size());
+    // Decoded a piece at a time, each ending at a line feed: no character, valid or not, spans
+    // two pieces, so the text is that of decoding the bytes at once.
+    QString out;
+    out.reserve(bytes.size());
+    const char *data = bytes.constData();
+    int from = 0;
+    while (from < bytes.size()) {
+        int to = std::min(bytes.size(), from + wholeTextPiece);
+        if (to < bytes.size()) {
+            const void *feed = std::memchr(data + to, '\n', size_t(bytes.size() - to));
+            to = feed ? int(static_cast<const char *>(feed) - data) + 1 : bytes.size();
+        }
+        out += QString::fromUtf8(data + from, to - from);
+        from = to;
+        between();
+    }
+    return out;
 }
 
 QString TextSource::decodeWhole(const QByteArray &bytes, const std::function<void()> &between)

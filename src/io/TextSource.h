@@ -2,14 +2,13 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QTextCodec>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
 class QIODevice;
-class QTextCodec;
-class QTextDecoder;
 
 // The text of an input, read in large chunks from a file or taken from a string. UTF-8 files
 // are handed out as raw bytes, so the delimited parser can split and intern them before any
@@ -32,8 +31,10 @@ public:
     // characters); else UTF-8 while its bytes are UTF-8, and Windows-1252 once a byte is not
     // (every byte then reads as a character of its own). The start of the file is looked at here;
     // the rest as it is read: whoever reads it whole here is told at once, and a reader handed
-    // the bytes checks them (checksUtf8) and switches the source when they are not.
-    enum class Guess { Text, Xml };
+    // the bytes checks them (checksUtf8) and switches the source when they are not. Folded text
+    // (vCard) is told only by its bytes once unfolded (decode): a fold may fall inside a
+    // character.
+    enum class Guess { Text, Xml, Folded };
     TextSource(QIODevice *device, Guess guess);
     ~TextSource();
     TextSource(const TextSource &) = delete;
@@ -62,6 +63,19 @@ public:
     // The whole text as UTF-8: the file's own bytes when it is UTF-8, else decoded and encoded.
     QByteArray readAllUtf8(const std::function<void()> &between = {});
 
+    // Whether line ends, blanks and ASCII letters are bytes of their own in the text's encoding,
+    // so that the bytes of a file can be worked on before they are decoded.
+    bool asciiAsBytes() const;
+    // The whole text's bytes as the file holds them, past any byte-order mark.
+    QByteArray readAllBytes(const std::function<void()> &between = {});
+    // Bytes of the whole text (readAllBytes, perhaps changed, still in the file's encoding)
+    // decoded as the text is: for a guess, as UTF-8 when they are UTF-8 and else as Windows-1252
+    // (the source switching); otherwise in the encoding that decided, the bytes it does not hold
+    // tallied (replaced: the first as a byte of bytes where they are read as UTF-8, else as a
+    // character of the text).
+    QString decode(const QByteArray &bytes, const std::function<void()> &between = {});
+    bool decodesAsUtf8() const { return !m_codec; }
+
     // Character count for progress: bytes, halved for 16-bit and quartered for 32-bit encodings.
     qint64 totalLength() const { return m_totalLength; }
     qint64 consumed() const { return m_consumed; }
@@ -77,6 +91,26 @@ public:
     // whether an XML declaration chose the encoding.
     bool readAsWindows1252() const { return m_notUtf8; }
     bool readByDeclaration() const { return m_byDeclaration; }
+    // An XML declaration names an encoding that no codec bears (the XML reader refuses the file).
+    bool declaresUnknownEncoding() const { return m_declaresUnknown; }
+
+    // The bytes that the encoding which decided the text (a byte-order mark, an XML declaration,
+    // the encoding named) does not hold, each read as U+FFFD, over the last read of the whole
+    // text: how many, and where the first stands in the text as it was handed out (a byte, or a
+    // character once decoded). A guess replaces none.
+    struct Replaced
+    {
+        qint64 count = 0;
+        qint64 at = -1;
+    };
+    const Replaced &replaced() const { return m_replaced; }
+    // Whether a reader handed the bytes counts those that are not UTF-8 and tells them here.
+    bool countsUtf8Faults() const { return isBytes() && decided(); }
+    void tellReplaced(const Replaced &replaced) { m_replaced = replaced; }
+    // The line (from 1) that the byte or character at `at` of the text as handed out stands on:
+    // the text is read again up to there, line ends counted as the parsers end rows (LF, CR LF, a
+    // CR alone). Rewinds before and after.
+    qint64 lineAt(qint64 at);
 
 #ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
     // Fuzz builds: chunk boundaries fall inside small inputs too, and no input pays for a chunk
@@ -97,13 +131,23 @@ private:
 
     // Bytes read whole that were not UTF-8, decoded as Windows-1252 a piece at a time.
     QString decodeWhole(const QByteArray &bytes, const std::function<void()> &between);
+    // Whether an encoding decided the text rather than a guess.
+    bool decided() const { return m_device && !m_mayBeWindows1252; }
+    // The next bytes decoded, the codec's state carried from piece to piece.
+    QString decodePiece(const char *bytes, int size);
+    // Counts the replacement characters of a decoded piece, to be handed out after count
+    // characters of the text: those of a decoding that held the bytes of the piece (the codecs of
+    // the Unicode encodings say how many they made, other encodings hold no U+FFFD of their own).
+    void tallyReplaced(const QString &piece, qint64 before, int madeByCodec);
+    // Bytes in memory that decide as UTF-8: those that are not tallied.
+    void tallyUtf8(const QByteArray &bytes);
     // The rest of a UTF-8 file's bytes, read a piece at a time.
     QByteArray readRestOfBytes(const std::function<void()> &between);
 
     QIODevice *m_device = nullptr;
     QString m_text;
     QTextCodec *m_codec = nullptr; // null: UTF-8 bytes
-    std::unique_ptr<QTextDecoder> m_decoder;
+    std::unique_ptr<QTextCodec::ConverterState> m_state;
     qint64 m_start = 0;
     qint64 m_textPos = 0;
     qint64 m_totalLength = 0;
@@ -114,4 +158,9 @@ private:
     bool m_mayBeWindows1252 = false;
     bool m_notUtf8 = false;
     bool m_byDeclaration = false;
+    bool m_declaresUnknown = false;
+    // The tally of the read going on, and of the last that reached the end.
+    Replaced m_replacing;
+    Replaced m_replaced;
+    qint64 m_charsOut = 0;
 };

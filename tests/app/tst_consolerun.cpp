@@ -7,6 +7,7 @@
 
 #include "ConsoleRuns.h"
 #include "ExampleDocuments.h"
+#include "e2e/CliRun.h"
 #include "testmain.h"
 
 #include <QApplication>
@@ -98,6 +99,63 @@ private slots:
         QCOMPARE(lines, itemLines);
     }
 
+    // A warning of several lines (a workbook's refusal with its reason, Impute's tied values)
+    // stands on the console with its later lines under its first, so that none reads as a line of
+    // the report; the log file holds the warnings as they are.
+    void laterLinesOfAWarningStandUnderItsFirst()
+    {
+        QTemporaryDir dir;
+        const QString broken = dir.filePath(QStringLiteral("broken.xlsx"));
+        QVERIFY(writeFile(broken, "name,value\nnot,a workbook\n"));
+        QVERIFY(writeFile(dir.filePath(QStringLiteral("ties.csv")), "x,y\nb,1\n,2\na,3\n"));
+        DocumentBuilder doc;
+        doc.workbookInput(QStringLiteral("book"), broken, 1);
+        const int ties = doc.input(QStringLiteral("ties"), dir.filePath(QStringLiteral("ties.csv")), 0);
+        doc.connect(ties, doc.transform(QStringLiteral("Impute"), {{QStringLiteral("Columns"), QStringLiteral("1")}}, 1));
+        const QString document = dir.filePath(QStringLiteral("messages.transform"));
+        QVERIFY(doc.save(document));
+
+        CommandLineArgs args;
+        args.console = true;
+        args.verbose = true;
+        args.document = document;
+        ConsoleReport report;
+        report.setCommandLineMode(true);
+        const QString logPath = dir.filePath(QStringLiteral("run.log"));
+        QVERIFY(report.openLogFile(logPath));
+        std::FILE *stream = std::tmpfile();
+        QVERIFY(stream);
+        report.setStream(stream);
+        {
+            ConsoleRun run(args, report);
+            run.exec();
+        }
+        report.closeLogFile();
+        const QString printed = readConsoleStream(stream);
+        std::fclose(stream);
+
+        const QString reason = QStringLiteral("  Warning: Unable to load Excel workbook '%1' information.\n"
+                                              "           Error: The file is not an xlsx workbook (Not a zip archive)\n")
+                                   .arg(broken);
+        QVERIFY2(printed.contains(reason), qPrintable(printed));
+        const QString tied = QStringLiteral("  Warning: 2 values occur 1 time(s) in column 'x' and could be used as the mode value:\n"
+                                            "           a,b\n"
+                                            "           Just 'a' was used as the mode value\n");
+        QVERIFY2(printed.contains(tied), qPrintable(printed));
+        for (const QString &line : printed.split(QLatin1Char('\n')))
+            QVERIFY2(!line.startsWith(QLatin1String("Error")) && !line.startsWith(QLatin1String("a,b")), qPrintable(line));
+
+        const QString log = QString::fromLocal8Bit(readFile(logPath));
+        QVERIFY2(log.contains(QStringLiteral("  Warning: Unable to load Excel workbook '%1' information.\r\n"
+                                             "Error: The file is not an xlsx workbook (Not a zip archive)\r\n")
+                                  .arg(broken)),
+                 qPrintable(log));
+        QVERIFY2(log.contains(QStringLiteral("  Warning: 2 values occur 1 time(s) in column 'x' and could be used as the mode "
+                                             "value:\r\na,b\r\nJust 'a' was used as the mode value\r\n")),
+                 qPrintable(log));
+        QCOMPARE(log.count(QStringLiteral("\r\n")), printed.count(QLatin1Char('\n')));
+    }
+
     // Error lines are red on a terminal and plain in a file.
     void errorLinesAreRedOnlyOnATerminal()
     {
@@ -127,6 +185,10 @@ private slots:
         report.setStream(file);
         report.error(QStringLiteral("Input file: 'a.csv' (Id=1), Error"));
         QCOMPARE(readConsoleStream(file), QStringLiteral("Input file: 'a.csv' (Id=1), Error\n"));
+        // An error of several lines stands as one: its later lines indented, its empty ones empty.
+        report.error(QStringLiteral("The following files are written to more than once:\n\n'a.csv' (2 times)"));
+        QCOMPARE(readConsoleStream(file), QStringLiteral("Input file: 'a.csv' (Id=1), Error\nThe following files are written "
+                                                         "to more than once:\n\n  'a.csv' (2 times)\n"));
         std::fclose(file);
         std::fclose(terminal);
         ::close(master);

@@ -4,6 +4,19 @@
 
 #include <QByteArray>
 
+namespace {
+
+// Where the first byte of a piece that Qt replaces stands: the characters before its first
+// replacement are the piece's bytes up to there.
+int firstFault(const QByteArray &piece)
+{
+    const QString read = QString::fromUtf8(piece);
+    const int replaced = read.indexOf(QChar::ReplacementCharacter);
+    return replaced < 0 ? -1 : read.left(replaced).toUtf8().size();
+}
+
+} // namespace
+
 class TstUtf8Text : public QObject
 {
     Q_OBJECT
@@ -86,6 +99,8 @@ private slots:
     // Bytes are UTF-8 exactly when Qt reads them without a replacement character (the pieces
     // hold none of their own), wherever the piece stands among ASCII runs of every length the
     // check takes apart; and checked a piece at a time, split anywhere, they are judged alike.
+    // The bytes that are not UTF-8 are counted as Qt replaces them, one U+FFFD each, the first
+    // at its place, whole or in pieces.
     void validUtf8_data()
     {
         QTest::addColumn<QByteArray>("piece");
@@ -107,6 +122,10 @@ private slots:
         QTest::newRow("surrogate") << QByteArray("\xed\xa0\x80") << false;
         QTest::newRow("past the last code point") << QByteArray("\xf4\x90\x80\x80") << false;
         QTest::newRow("five continuation bytes") << QByteArray("\xf0\x9f\x98\x80\x80") << false;
+        QTest::newRow("letter after a valid one") << QByteArray("\xc3\xa9\xe9") << false;
+        QTest::newRow("four-byte sequence cut short before a letter") << QByteArray("\xf0\x9f\x98x") << false;
+        QTest::newRow("lead before a lead") << QByteArray("\xe2\xe2\x82\xac") << false;
+        QTest::newRow("several kinds") << QByteArray("\xff\xc0\x80\xed\xa0\x80\xe9") << false;
     }
 
     void validUtf8()
@@ -120,20 +139,36 @@ private slots:
             for (int at = 0; at <= length; ++at) {
                 const QByteArray bytes = ascii.left(at) + piece + ascii.mid(at);
                 QCOMPARE(isValidUtf8(bytes.constData(), bytes.size()), valid);
-                QCOMPARE(!QString::fromUtf8(bytes).contains(QChar::ReplacementCharacter), valid);
+                const QString read = QString::fromUtf8(bytes);
+                QCOMPARE(!read.contains(QChar::ReplacementCharacter), valid);
+                const Utf8Faults faults = utf8Faults(bytes.constData(), bytes.size());
+                QCOMPARE(faults.count, qint64(read.count(QChar::ReplacementCharacter)));
+                QCOMPARE(faults.first, valid ? -1 : qint64(at + firstFault(piece)));
                 for (int cut = 0; cut <= bytes.size(); ++cut) {
                     Utf8Check check;
                     check.add(bytes.constData(), cut);
                     check.add(bytes.constData() + cut, bytes.size() - cut);
                     QCOMPARE(check.finish(), valid);
+                    Utf8Tally tally;
+                    tally.add(bytes.constData(), cut);
+                    tally.add(bytes.constData() + cut, bytes.size() - cut);
+                    tally.finish();
+                    QCOMPARE(tally.faults().count, faults.count);
+                    QCOMPARE(tally.faults().first, faults.first);
                 }
             }
         }
         // In pieces of one byte each.
         Utf8Check bytewise;
-        for (const char c : piece)
+        Utf8Tally tally;
+        for (const char c : piece) {
             bytewise.add(&c, 1);
+            tally.add(&c, 1);
+        }
+        tally.finish();
         QCOMPARE(bytewise.finish(), valid);
+        QCOMPARE(tally.faults().count, utf8Faults(piece.constData(), piece.size()).count);
+        QCOMPARE(tally.faults().first, valid ? -1 : qint64(firstFault(piece)));
     }
 };
 

@@ -261,6 +261,32 @@ private slots:
         QVERIFY(!QFileInfo::exists(path(QStringLiteral("out/never.csv"))));
     }
 
+    // A transform's own messages are logged under its line as the item's are: each warning as
+    // an error line, each information line with verbose.
+    void transformMessagesLogged()
+    {
+        DocumentSession session;
+        openDocument(session, QStringLiteral("imputed"), QStringLiteral("Impute"),
+                     {{QStringLiteral("Columns"), QStringLiteral("1")}});
+        BatchRun batch(session.scene(), QString());
+        QList<QPair<QString, bool>> lines;
+        connect(&batch, &BatchRun::lineLogged, this,
+                [&lines](const QString &line, bool isError) { lines.append({line, isError}); });
+        BatchRun::Options options;
+        options.verbose = true;
+        const BatchRun::Tallies &tallies =
+            batch.run({row(path(QStringLiteral("data/in.csv")), path(QStringLiteral("out/imputed.csv")))}, options,
+                      CancelToken::none());
+        QCOMPARE(tallies.errors, 0);
+        int at = -1;
+        for (int i = 0; i < lines.size() && at < 0; ++i) {
+            if (lines.at(i).first.contains(QLatin1String("Processed")) && lines.at(i).first.contains(QLatin1String("'Impute'")))
+                at = i;
+        }
+        QVERIFY2(at >= 0 && at + 1 < lines.size(), qPrintable(QString::number(at)));
+        QCOMPARE(lines.at(at + 1), (QPair<QString, bool>{QStringLiteral("    Column 'name' has no empty values to impute"), true}));
+    }
+
     // An append output's file is cleared once, before the batch's first append, when asked; the
     // runs then append to it. Several runs overwriting one file are told as an error.
     void appendAndOverwriteOneFile_data()

@@ -23,6 +23,8 @@
 #include <QTemporaryDir>
 #include <QTextCodec>
 
+#include <memory>
+
 using Rows = QList<QStringList>;
 Q_DECLARE_METATYPE(Rows)
 
@@ -283,6 +285,237 @@ private slots:
                 told.append(info.mid(guess.size(), info.indexOf(QLatin1Char('\''), guess.size()) - guess.size()));
         }
         QCOMPARE(told, guesses);
+    }
+
+    // Where the encoding that decides (a byte-order mark, an XML declaration, the encoding named)
+    // does not hold a byte, the byte reads as U+FFFD as before, and the warnings say so once, with
+    // how many and the line of the first. A file refused for the encoding it declares, or for
+    // bytes its format never allows, says that alone.
+    void decidedEncodingReplaces_data()
+    {
+        QTest::addColumn<int>("fileType");
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<QString>("customDelimiter"); // none where empty
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("read");
+        QTest::addColumn<QStringList>("header");
+        QTest::addColumn<Rows>("rows"); // the last rows of the table
+        QTest::addColumn<QStringList>("warnings");
+        const int csv = int(FileType::DelimitedText);
+        const QString r = QString(QChar::ReplacementCharacter);
+        QTest::newRow("CSV, UTF-8 mark")
+            << csv << "Automatic" << QString() << QByteArray("\xEF\xBB\xBFname,note\r\ncaf\xe9,x\r\n") << true
+            << QStringList{"name", "note"} << Rows{{"caf" + r, "x"}}
+            << QStringList{"1 byte is not valid UTF-8, on line 2: it is read as U+FFFD"};
+        QTest::newRow("CSV, UTF-8 named")
+            << csv << "UTF-8" << QString() << QByteArray("name,note\nok,1\ncaf\xe9,\x93q\x94\n\xe2\x82,\xff\n")
+            << true << QStringList{"name", "note"}
+            << Rows{{"ok", "1"}, {"caf" + r, r + "q" + r}, {r + r, r}}
+            << QStringList{"6 bytes are not valid UTF-8, from line 3: each is read as U+FFFD"};
+        // Read on every core, in blocks.
+        QByteArray large = "id,name\n";
+        for (int i = 0; large.size() < (3 << 20); ++i)
+            large += QByteArray::number(i) + ",n" + QByteArray::number(i) + "\n";
+        const qint64 lastLine = large.count('\n') + 1;
+        large += "x,caf\xe9\n";
+        QTest::newRow("large CSV, UTF-8 named")
+            << csv << "UTF-8" << QString() << large << true << QStringList{"id", "name"} << Rows{{"x", "caf" + r}}
+            << QStringList{QStringLiteral("1 byte is not valid UTF-8, on line %1: it is read as U+FFFD").arg(lastLine)};
+        // A delimiter beyond ASCII: the text is decoded before it is split.
+        QTest::newRow("CSV, UTF-8 named, delimiter beyond ASCII")
+            << csv << "UTF-8" << QString::fromUtf8("\u00a7") << QByteArray("name\xc2\xa7note\ncaf\xe9\xc2\xa7x\n")
+            << true << QStringList{"name", "note"} << Rows{{"caf" + r, "x"}}
+            << QStringList{"1 byte is not valid UTF-8, on line 2: it is read as U+FFFD"};
+        QTest::newRow("CSV, US-ASCII named")
+            << csv << "US-ASCII" << QString() << QByteArray("name\ncaf\xe9 na\xefve\n") << true << QStringList{"name"}
+            << Rows{{"caf" + r + " na" + r + "ve"}}
+            << QStringList{"2 bytes are not valid US-ASCII, from line 2: each is read as U+FFFD"};
+        QTest::newRow("CSV, Windows-1252 named: every byte holds")
+            << csv << "windows-1252" << QString() << QByteArray("name\n\x81\x8d\x80\n") << true
+            << QStringList{"name"} << Rows{{QString::fromUtf8("\u0081\u008d\u20ac")}} << QStringList();
+        QTest::newRow("fixed width, UTF-8 named")
+            << int(FileType::FixedWidth) << "UTF-8" << QString() << QByteArray("name  city\nJos\xe9  Z\xfcrich\n")
+            << true << QStringList{"name", "city"} << Rows{{"Jos" + r, "Z" + r + "rich"}}
+            << QStringList{"2 bytes are not valid UTF-8, from line 2: each is read as U+FFFD"};
+        QTest::newRow("plain text, UTF-8 mark")
+            << int(FileType::PlainText) << "Automatic" << QString() << QByteArray("\xEF\xBB\xBFnote\nok\n\x93q\x94\n")
+            << true << QStringList{"note"} << Rows{{"ok"}, {r + "q" + r}}
+            << QStringList{"2 bytes are not valid UTF-8, from line 3: each is read as U+FFFD"};
+        const int xml = int(FileType::Xml);
+        QTest::newRow("XML declaring US-ASCII")
+            << xml << "Automatic" << QString()
+            << QByteArray("<?xml version='1.0' encoding='US-ASCII'?>\n<r><p><a>caf\xe9</a></p></r>\n") << true
+            << QStringList{"a"} << Rows{{"caf" + r}}
+            << QStringList{"1 byte is not valid US-ASCII, on line 2: it is read as U+FFFD"};
+        QTest::newRow("XML, UTF-8 named")
+            << xml << "UTF-8" << QString() << QByteArray("<r>\n<p>\n<a>caf\xe9</a></p></r>\n") << true
+            << QStringList{"a"} << Rows{{"caf" + r}}
+            << QStringList{"1 byte is not valid UTF-8, on line 3: it is read as U+FFFD"};
+        QTest::newRow("XML declaring an encoding no codec bears")
+            << xml << "Automatic" << QString()
+            << QByteArray("<?xml version=\"1.0\" encoding=\"x-nothing\"?>\n<r><p><a>caf\xe9</a></p></r>\n") << false
+            << QStringList() << Rows()
+            << QStringList{"Error parsing XML: Encoding x-nothing is unsupported at line 1 column 42"};
+        QTest::newRow("JSON, UTF-8 named: refused")
+            << int(FileType::Json) << "UTF-8" << QString() << QByteArray("[{\"a\": \"caf\xe9\"}]") << false
+            << QStringList() << Rows() << QStringList{"Error parsing JSON: invalid UTF8 string at offset 11."};
+    }
+
+    void decidedEncodingReplaces()
+    {
+        QFETCH(int, fileType);
+        QFETCH(QString, encoding);
+        QFETCH(QString, customDelimiter);
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, read);
+        QFETCH(QStringList, header);
+        QFETCH(Rows, rows);
+        QFETCH(QStringList, warnings);
+        const QHash<int, QString> suffixes{{int(FileType::DelimitedText), "csv"}, {int(FileType::Json), "json"},
+                                           {int(FileType::Xml), "xml"}, {int(FileType::PlainText), "text"}};
+        const QString path = m_dir.filePath(QStringLiteral("decided.") + suffixes.value(fileType, "txt"));
+        QVERIFY(writeFile(path, bytes));
+        InputNode node(fileType, path, QString(), QString());
+        node.setEncoding(encoding);
+        if (!customDelimiter.isEmpty()) {
+            node.setDelimiter(int(Delimiter::Custom));
+            node.setCustomDelimiterChar(customDelimiter.at(0));
+        }
+        node.process(false, false);
+        QCOMPARE(node.status(), read ? NodeStatus::UpToDate : NodeStatus::Error);
+        QVERIFY2(node.warnings() == warnings, qPrintable(node.warnings().join('\n')));
+        if (!read)
+            return;
+        QCOMPARE(node.dataset().header(), header);
+        Rows got = tableRows(node.dataset());
+        if (got.size() > rows.size())
+            got = got.mid(got.size() - rows.size());
+        QCOMPARE(got, rows);
+    }
+
+    // Cards as phones and address books write them, read from a file (or pasted) as they were
+    // written: a soft line break before an empty line ends the value, lines may end CR CR LF, the
+    // bytes are unfolded before their encoding is decided and they are decoded, and bytes that
+    // a quoted-printable value's character set does not hold, or values read as Windows-1252,
+    // are told with the line of the file. Every cell is compared, and every warning.
+    void vCardAsWritten_data()
+    {
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<bool>("pasted");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("header");
+        QTest::addColumn<Rows>("rows");
+        QTest::addColumn<QStringList>("warnings");
+        auto card = [](const QByteArray &version, const QByteArray &lines, const QByteArray &end = "\r\n") {
+            return "BEGIN:VCARD" + end + "VERSION:" + version + end + lines + "END:VCARD" + end;
+        };
+        const QString r = QString(QChar::ReplacementCharacter);
+        const QString qp = QStringLiteral("ENCODING=QUOTED-PRINTABLE");
+        QTest::newRow("2.1, soft breaks before empty lines")
+            << "Automatic" << false
+            << card("2.1", "N;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:;=C3=89mile;;;\r\n"
+                           "NOTE;ENCODING=QUOTED-PRINTABLE:abc=\r\n\r\nTEL;CELL:123\r\n"
+                           "ORG;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:Caf=C3=A9=\r\n\r\nCATEGORIES:Friends\r\n")
+            << QStringList{"N;CHARSET=UTF-8;" + qp, "NOTE;" + qp, "TEL;CELL", "ORG;CHARSET=UTF-8;" + qp, "CATEGORIES"}
+            << Rows{{QString::fromUtf8(";\u00c9mile;;;"), "abc", "123", QString::fromUtf8("Caf\u00e9"), "Friends"}}
+            << QStringList();
+        QTest::newRow("2.1, soft break inside a character")
+            << "Automatic" << false
+            << card("2.1", "NOTE;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:caf=C3=\r\n=A9 ok\r\nTEL:1\r\n")
+            << QStringList{"NOTE;CHARSET=UTF-8;" + qp, "TEL"} << Rows{{QString::fromUtf8("caf\u00e9 ok"), "1"}}
+            << QStringList();
+        QTest::newRow("3.0, lines ending CR CR LF")
+            << "Automatic" << false
+            << card("3.0", "FN:Ann\r\r\nPHOTO;ENCODING=b;TYPE=JPEG:AAAA\r\r\n BBBB\r\r\n CCCC\r\r\nTEL:1\r\r\n",
+                    "\r\r\n")
+            << QStringList{"FN", "PHOTO;ENCODING=b;TYPE=JPEG", "TEL"} << Rows{{"Ann", "AAAABBBBCCCC", "1"}}
+            << QStringList();
+        QTest::newRow("2.1, a soft break before CR CR LF")
+            << "Automatic" << false << card("2.1", "NOTE;ENCODING=QUOTED-PRINTABLE:a=\r\r\nb\r\r\nTEL:1\r\r\n", "\r\r\n")
+            << QStringList{"NOTE;" + qp, "TEL"} << Rows{{"ab", "1"}} << QStringList();
+        QTest::newRow("4.0, folded inside characters")
+            << "Automatic" << false
+            << card("4.0", "FN:Zo\xc3\r\n \xab\r\nNOTE:caf\xc3\r\n \xa9 \xf0\x9f\r\n \x98\x80 end\r\n")
+            << QStringList{"FN", "NOTE"} << Rows{{QString::fromUtf8("Zo\u00eb"), QString::fromUtf8("caf\u00e9 \U0001F600 end")}}
+            << QStringList();
+        // Unfolded, the bytes are still not UTF-8: the whole file is Windows-1252.
+        QTest::newRow("3.0, folded inside a character, not UTF-8")
+            << "Automatic" << false << card("3.0", "FN:Jos\xe9\r\nNOTE:x\xc3\r\n \xa9\r\n")
+            << QStringList{"FN", "NOTE"} << Rows{{QString::fromUtf8("Jos\u00e9"), QString::fromUtf8("x\u00c3\u00a9")}}
+            << QStringList{"read as Windows-1252: the file is not UTF-8"};
+        QTest::newRow("4.0, UTF-8 named, lines counted with their folds")
+            << "UTF-8" << false << card("4.0", "NOTE:a\r\n b\r\n c\r\nFN:caf\xe9\r\n")
+            << QStringList{"NOTE", "FN"} << Rows{{"abc", "caf" + r}}
+            << QStringList{"1 byte is not valid UTF-8, on line 6: it is read as U+FFFD"};
+        // Between two folds far apart.
+        QTest::newRow("4.0, UTF-8 named, long lines folded")
+            << "UTF-8" << false
+            << card("4.0", "NOTE:" + QByteArray(200, 'x') + "\r\n " + QByteArray(150, 'y') + "\xe9" + QByteArray(150, 'y')
+                               + "\r\n z\r\n")
+            << QStringList{"NOTE"} << Rows{{QString(200, 'x') + QString(150, 'y') + r + QString(150, 'y') + "z"}}
+            << QStringList{"1 byte is not valid UTF-8, on line 4: it is read as U+FFFD"};
+        QTest::newRow("3.0, UTF-8 mark, inside a folded line")
+            << "Automatic" << false << "\xEF\xBB\xBF" + card("3.0", "NOTE:ab\r\n c\xff\xfe\r\n")
+            << QStringList{"NOTE"} << Rows{{"abc" + r + r}}
+            << QStringList{"2 bytes are not valid UTF-8, from line 4: each is read as U+FFFD"};
+        QTest::newRow("3.0, Windows-1252 named, folded")
+            << "windows-1252" << false << card("3.0", "FN:Jos\xe9\r\n \x80\r\n") << QStringList{"FN"}
+            << Rows{{QString::fromUtf8("Jos\u00e9\u20ac")}} << QStringList();
+        QTest::newRow("2.1, quoted-printable UTF-8 that is not")
+            << "Automatic" << false << card("2.1", "N;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:caf=E9\r\n")
+            << QStringList{"N;CHARSET=UTF-8;" + qp} << Rows{{"caf" + r}}
+            << QStringList{"1 byte is not valid UTF-8, on line 3: it is read as U+FFFD"};
+        QTest::newRow("2.1, several such values, the first past a soft break")
+            << "Automatic" << false
+            << card("2.1", "NOTE;CHARSET=UTF-8;QUOTED-PRINTABLE:ok=\r\n=FF=FE\r\nTITLE;CHARSET=UTF-8;QUOTED-PRINTABLE:=E9\r\n")
+            << QStringList{"NOTE;CHARSET=UTF-8;QUOTED-PRINTABLE", "TITLE;CHARSET=UTF-8;QUOTED-PRINTABLE"}
+            << Rows{{"ok" + r + r, r}} << QStringList{"3 bytes are not valid UTF-8, from line 4: each is read as U+FFFD"};
+        QTest::newRow("2.1, quoted-printable in US-ASCII")
+            << "Automatic" << false << card("2.1", "NOTE;CHARSET=US-ASCII;ENCODING=QUOTED-PRINTABLE:caf=E9\r\n")
+            << QStringList{"NOTE;CHARSET=US-ASCII;" + qp} << Rows{{"caf" + r}}
+            << QStringList{"1 byte is not valid US-ASCII, on line 3: it is read as U+FFFD"};
+        QTest::newRow("2.1, quoted-printable in ISO-8859-1")
+            << "Automatic" << false << card("2.1", "NOTE;CHARSET=ISO-8859-1;ENCODING=QUOTED-PRINTABLE:caf=E9\r\n")
+            << QStringList{"NOTE;CHARSET=ISO-8859-1;" + qp} << Rows{{QString::fromUtf8("caf\u00e9")}} << QStringList();
+        QTest::newRow("2.1, quoted-printable without a character set, UTF-8")
+            << "Automatic" << false << card("2.1", "NOTE;ENCODING=QUOTED-PRINTABLE:caf=C3=A9\r\n")
+            << QStringList{"NOTE;" + qp} << Rows{{QString::fromUtf8("caf\u00e9")}} << QStringList();
+        QTest::newRow("2.1, quoted-printable without a character set, not UTF-8")
+            << "Automatic" << false << card("2.1", "FN:A\r\nNOTE;ENCODING=QUOTED-PRINTABLE:caf=E9\r\n")
+            << QStringList{"FN", "NOTE;" + qp} << Rows{{"A", QString::fromUtf8("caf\u00e9")}}
+            << QStringList{"the quoted-printable value on line 4 is read as Windows-1252: its bytes are not UTF-8"};
+        QTest::newRow("2.1, two such values")
+            << "Automatic" << false
+            << card("2.1", "NOTE;ENCODING=QUOTED-PRINTABLE:caf=E9\r\nTITLE;ENCODING=QUOTED-PRINTABLE:=93q=94\r\n")
+            << QStringList{"NOTE;" + qp, "TITLE;" + qp}
+            << Rows{{QString::fromUtf8("caf\u00e9"), QString::fromUtf8("\u201cq\u201d")}}
+            << QStringList{"2 quoted-printable values, from line 3, are read as Windows-1252: their bytes are not UTF-8"};
+        // Pasted text is unfolded as text; its lines count their folds alike.
+        QTest::newRow("pasted, quoted-printable UTF-8 that is not")
+            << "Automatic" << true
+            << card("2.1", "NOTE:a\r\n b\r\n\tc\r\nN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:caf=E9\r\n", "\n")
+            << QStringList{"NOTE", "N;CHARSET=UTF-8;" + qp} << Rows{{"abc", "caf" + r}}
+            << QStringList{"1 byte is not valid UTF-8, on line 6: it is read as U+FFFD"};
+    }
+
+    void vCardAsWritten()
+    {
+        QFETCH(QString, encoding);
+        QFETCH(bool, pasted);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, header);
+        QFETCH(Rows, rows);
+        QFETCH(QStringList, warnings);
+        const QString path = m_dir.filePath(QStringLiteral("cards.vcf"));
+        QVERIFY(writeFile(path, bytes));
+        std::unique_ptr<InputNode> node = pasted ? std::make_unique<InputNode>(int(FileType::VCard), QString::fromUtf8(bytes))
+                                                 : std::make_unique<InputNode>(int(FileType::VCard), path, QString(), QString());
+        node->setEncoding(encoding);
+        node->process(false, false);
+        QCOMPARE(node->status(), NodeStatus::UpToDate);
+        QVERIFY2(node->warnings() == warnings, qPrintable(node->warnings().join('\n')));
+        QCOMPARE(node->dataset().header(), header);
+        QCOMPARE(tableRows(node->dataset()), rows);
     }
 
     // Pasted text that ends inside an open quote reads as before, and says where the quote began.

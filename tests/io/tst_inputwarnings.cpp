@@ -63,8 +63,8 @@ QByteArray inputDocument()
 } // namespace
 
 // What an input says of a file that its writer did not end as it began: a quoted value still open
-// at the end of the file, a file that is not UTF-8. The person reads it on the item's Warnings tab
-// in the window, and among the input's lines on the console.
+// at the end of the file, a file that is not UTF-8, bytes its encoding does not hold. The person
+// reads it on the item's Warnings tab in the window, and among the input's lines on the console.
 class TstInputWarnings : public QObject
 {
     Q_OBJECT
@@ -81,6 +81,9 @@ private slots:
         QTest::newRow("stray quote in a large file") << largeStrayQuoteFile() << openOnLine.arg(3) << 2;
         QTest::newRow("Windows-1252") << QByteArray("name,note\r\ncaf\xe9,\x80\r\n")
                                       << QStringLiteral("read as Windows-1252: the file is not UTF-8") << 1;
+        QTest::newRow("UTF-8 mark, bytes not UTF-8")
+            << QByteArray("\xEF\xBB\xBFname,note\r\nok,1\r\ncaf\xe9,\x80\r\n")
+            << QStringLiteral("2 bytes are not valid UTF-8, from line 3: each is read as U+FFFD") << 2;
     }
 
     void inTheWindow()
@@ -140,6 +143,9 @@ private slots:
                               "is in that value");
         QTest::newRow("Windows-1252") << QByteArray("name,note\r\ncaf\xe9,\x80\r\n")
                                       << QStringLiteral("  Warning: read as Windows-1252: the file is not UTF-8");
+        QTest::newRow("UTF-8 mark, bytes not UTF-8")
+            << QByteArray("\xEF\xBB\xBFname,note\r\nok,1\r\ncaf\xe9,\x80\r\n")
+            << QStringLiteral("  Warning: 2 bytes are not valid UTF-8, from line 3: each is read as U+FFFD");
     }
 
     void onTheConsole()

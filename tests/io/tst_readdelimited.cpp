@@ -1609,6 +1609,62 @@ private slots:
             QCOMPARE(rows.size(), text.count('\n'));
         }
     }
+
+    // Bytes that an encoding decided is UTF-8 (here the caller's) and that are not are read as
+    // U+FFFD, each counted once, with the line of the first: on one thread, in blocks (a
+    // sequence cut short at a block's end among them), in a row too long to share out, quoted
+    // and not.
+    void replacedBytesCounted_data()
+    {
+        QTest::addColumn<int>("blockBytes");
+        QTest::addColumn<bool>("oneLongRow");
+        QTest::addColumn<bool>("quoted");
+        QTest::newRow("one thread") << 0 << false << true;
+        QTest::newRow("in blocks") << 16384 << false << true;
+        QTest::newRow("in blocks, unquoted") << 16384 << false << false;
+        QTest::newRow("one long row") << 16384 << true << true;
+    }
+
+    void replacedBytesCounted()
+    {
+        QFETCH(int, blockBytes);
+        QFETCH(bool, oneLongRow);
+        QFETCH(bool, quoted);
+        const ReadInBlocks inBlocks(blockBytes, blockBytes ? 3 : 1);
+        QByteArray text = oneLongRow ? "a,\"" : "a,b\n";
+        qint64 lines = 1;
+        // Row 5000 holds the first, a letter of Windows-1252; then a sequence cut short, a byte UTF-8
+        // never uses beside a valid letter, and a lone continuation byte at the very end.
+        while (text.size() < (3 << 20)) {
+            ++lines;
+            if (lines == 5000)
+                text += "caf\xe9,x\n";
+            else if (lines == 90000)
+                text += "\xe2\x82,\xff\xc3\xa9\n";
+            else
+                text += "1234567,abcdefgh\n";
+        }
+        text += "end,\x80";
+        QBuffer buffer(&text);
+        buffer.open(QIODevice::ReadOnly);
+        TextSource source(&buffer, nullptr, true);
+        QVERIFY(source.countsUtf8Faults());
+        ReadRows read(false, false, false);
+        if (quoted)
+            DelimitedReader::parseQuoted(source, DelimitedReader::Options(), read);
+        else
+            DelimitedReader::parseUnquoted(source, DelimitedReader::Options(), read);
+        read.finish();
+        qint64 replacements = 0;
+        for (const QStringList &row : rowsOf(read)) {
+            for (const QString &value : row)
+                replacements += value.count(QChar::ReplacementCharacter);
+        }
+        QCOMPARE(replacements, qint64(5));
+        QCOMPARE(source.replaced().count, qint64(5));
+        QCOMPARE(source.replaced().at, qint64(text.indexOf('\xe9')));
+        QCOMPARE(source.lineAt(source.replaced().at), qint64(text.left(text.indexOf('\xe9')).count('\n') + 1));
+    }
 };
 
 MIROVANE_TEST_GUILESS_MAIN(TstReadDelimited)

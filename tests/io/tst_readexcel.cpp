@@ -2,6 +2,7 @@
 #include "data/Dataset.h"
 #include "io/ExcelSheetReader.h"
 #include "io/ExcelSheetWriter.h"
+#include "io/workbook/Excel95Book.h"
 #include "io/workbook/Workbook.h"
 #include "io/workbook/WorkbookFormat.h"
 #include "io/workbook/WorkbookTestUtil.h"
@@ -1366,9 +1367,10 @@ private slots:
                                                   "a time; they are read empty"});
     }
 
-    // A time of day (a number below 1 under a format that shows no date) reads as the time alone,
-    // timed as finely as its column's cells; an elapsed time reads as its format shows it; dates
-    // keep their form. Alike in both formats and both date systems.
+    // A time of day (a number under a format that shows no date) reads as the time alone, as
+    // finely as its format shows it, whatever the other cells of its column hold (10:10:10 under
+    // hh:mm reads 10:10); an elapsed time reads as its format shows it; dates keep their form.
+    // Alike in both formats and both date systems.
     void timesAndDurations_data()
     {
         QTest::addColumn<int>("type");
@@ -1415,8 +1417,8 @@ private slots:
             setRowsTakenAsRead(true);
             QVERIFY2(r.ok, qPrintable(r.error));
                 QCOMPARE(tableRows(r.data),
-                     (QList<QStringList>{{"06:34:00", "06:34", "255:10:10", "15310:10", "2023-01-05T08:30:15", "18:05"},
-                                         {"10:10:10", "23:59", "12:00:00", "61:00", "1999-12-31T23:59:59", "00:00"}}));
+                     (QList<QStringList>{{"06:34", "06:34", "255:10:10", "15310:10", "2023-01-05T08:30:15", "18:05"},
+                                         {"10:10", "23:59", "12:00:00", "61:00", "1999-12-31T23:59:59", "00:00"}}));
             QVERIFY(r.data.isTimeColumn(ColumnIndex(0)));
             QVERIFY(r.data.isTimeColumn(ColumnIndex(1)));
         }
@@ -1466,13 +1468,74 @@ private slots:
             QVERIFY2(r.ok, qPrintable(r.error));
             QCOMPARE(tableRows(r.data), expected);
         }
-        // A cell read alone reads the same.
-        std::unique_ptr<Workbook> book = WorkbookTestUtil::load(path, type == ExcelXlsType ? FileType::ExcelXls : FileType::ExcelXlsx);
-        QVERIFY(book);
-        QCOMPARE(book->uses1904Dates(), date1904);
-        QCOMPARE(readExcelCell(*book, *book->sheetAt(0), 0, 0, HoursMinutes), QStringLiteral("-06:00"));
-        QCOMPARE(readExcelCell(*book, *book->sheetAt(0), 4, 0, HoursMinutes), QStringLiteral("06:00"));
-        QCOMPARE(readExcelCell(*book, *book->sheetAt(0), 0, 2, DateOnly), QStringLiteral("-1"));
+    }
+
+    // A time of day reads as finely as its format shows it, whatever value it holds: rounded to
+    // the second unless fractions of one are shown, then cut to the finest part shown. A value no
+    // date stands for (day 0 of the 1900 system) reads as its number; elapsed times as their
+    // format shows them. Each cell alone in its column, in both formats and both date systems.
+    void timesAsTheirFormatShows_data()
+    {
+        QTest::addColumn<QString>("code"); // a custom format code, or "#" and a built-in id
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("in1900");
+        QTest::addColumn<QString>("in1904");
+        const double second = 1.0 / 86400;
+        QTest::newRow("1 under hh:mm") << "hh:mm" << 1.0 << "00:00" << "00:00";
+        QTest::newRow("2 under hh:mm") << "hh:mm" << 2.0 << "00:00" << "00:00";
+        QTest::newRow("a second past six under hh:mm") << "hh:mm" << 0.2500116 << "06:00" << "06:00";
+        QTest::newRow("six under hh:mm:ss") << "hh:mm:ss" << 0.25 << "06:00:00" << "06:00:00";
+        QTest::newRow("a second past six under hh:mm:ss") << "hh:mm:ss" << 0.2500116 << "06:00:01" << "06:00:01";
+        QTest::newRow("rounded to the second") << "hh:mm:ss" << 0.25 + 0.6 * second << "06:00:01" << "06:00:01";
+        QTest::newRow("rounded up to the minute shown") << "hh:mm" << 0.25 - 0.4 * second << "06:00" << "06:00";
+        QTest::newRow("seconds below the minute shown") << "hh:mm" << 0.25 + 59.4 * second << "06:00" << "06:00";
+        QTest::newRow("rounded up to midnight") << "hh:mm:ss" << 1.0 - 0.3 * second << "00:00:00" << "00:00:00";
+        QTest::newRow("a negative moment shown as none") << "hh:mm" << -20 * second << "00:00" << "00:00";
+        QTest::newRow("a negative time") << "hh:mm" << -0.25 - 20 * second << "-06:00" << "-06:00";
+        QTest::newRow("fractions of a second") << "mm:ss.0" << 0.25 + 1.5 * second << "06:00:01.500" << "06:00:01.500";
+        QTest::newRow("minutes and seconds") << "mm:ss" << 0.25 + 61 * second << "06:01:01" << "06:01:01";
+        QTest::newRow("half of the day") << "h:mm AM/PM" << 0.75 + 30 * second << "18:00" << "18:00";
+        QTest::newRow("built-in h:mm") << "#20" << 0.2500116 << "06:00" << "06:00";
+        QTest::newRow("built-in h:mm:ss") << "#21" << 0.2500116 << "06:00:01" << "06:00:01";
+        QTest::newRow("serial 0 under a date") << "yyyy-mm-dd" << 0.0 << "0" << "1904-01-01";
+        QTest::newRow("day 0 with a time") << "yyyy-mm-dd hh:mm" << 0.5 << "0.5" << "1904-01-01T12:00";
+        QTest::newRow("day 1") << "yyyy-mm-dd" << 1.0 << "1900-01-01" << "1904-01-02";
+        QTest::newRow("elapsed hours") << "[h]:mm:ss" << 1.5 << "36:00:00" << "36:00:00";
+        QTest::newRow("elapsed minutes") << "[mm]:ss" << 0.25 << "360:00" << "360:00";
+    }
+
+    void timesAsTheirFormatShows()
+    {
+        QFETCH(QString, code);
+        QFETCH(double, value);
+        QFETCH(QString, in1900);
+        QFETCH(QString, in1904);
+        QTemporaryDir dir;
+        for (int type : {ExcelXlsxType, ExcelXlsType}) {
+            for (bool date1904 : {false, true}) {
+                const QString path = dir.filePath(type == ExcelXlsType ? QStringLiteral("time.xls") : QStringLiteral("time.xlsx"));
+                {
+                    std::unique_ptr<Workbook> book = type == ExcelXlsType ? xlCreateBookW() : xlCreateXMLBookW();
+                    book->setUses1904Dates(date1904);
+                    WorkbookFormat *format = book->createFormat();
+                    if (code.startsWith(QLatin1Char('#')))
+                        format->setNumberFormatId(code.mid(1).toInt());
+                    else
+                        format->setNumberFormatCode(code);
+                    QVERIFY(book->appendSheet(QStringLiteral("T"))->writeNumber(0, 0, value, format));
+                    QVERIFY2(book->save(path), book->lastErrorText().constData());
+                }
+                if (date1904 && type == ExcelXlsxType)
+                    setDates1904(path);
+                const QString where = QStringLiteral("%1, %2 dates").arg(type == ExcelXlsType ? "xls" : "xlsx").arg(date1904 ? 1904 : 1900);
+                const Read r = read(type, path, QString());
+                QVERIFY2(r.ok, qPrintable(where + ": " + r.error));
+                QCOMPARE(tableRows(r.data), (QList<QStringList>{{date1904 ? in1904 : in1900}}));
+                std::unique_ptr<Workbook> book = WorkbookTestUtil::load(path, type == ExcelXlsType ? FileType::ExcelXls : FileType::ExcelXlsx);
+                QVERIFY(book);
+                QCOMPARE(book->uses1904Dates(), date1904);
+            }
+        }
     }
 
     // A link to a place in another file reads as the file, "#" and the place, as a spreadsheet
@@ -1582,12 +1645,14 @@ private slots:
     // A book cut short is never read as whole: what the file holds of a sheet reads with a
     // warning naming the sheet that ends early, and a sheet, or a book, the file ends before fails
     // saying that the file is cut short; a cut that takes nothing a sheet holds reads as before.
-    // Books of both generations, their allocation table first (a cut takes the stream's end) or
-    // last (a cut takes the table).
+    // Books of both generations, their allocation table first (a cut takes the stream's end),
+    // last (a cut takes the table) or before the directory (a cut takes the directory, then the
+    // table), each cut at every sector boundary, within its header and within its directory.
     void booksCutShort_data()
     {
         QTest::addColumn<QByteArray>("whole");
         QTest::addColumn<QStringList>("sheets");
+        const QByteArray summary = QByteArray("summary of the book").repeated(300);
         QTemporaryDir dir;
         const QString written = dir.filePath(QStringLiteral("written.xls"));
         QVERIFY(WorkbookTestUtil::writeTwoSheetXls(written));
@@ -1603,6 +1668,23 @@ private slots:
         QTest::newRow("excel 95, table first")
             << WorkbookTestUtil::streamFirstFile("Book", WorkbookTestUtil::compoundStream(excel95, "Book")) << names95;
         QTest::newRow("excel 95, table last") << excel95 << names95;
+        QTest::newRow("excel 97, directory last")
+            << WorkbookTestUtil::compoundFileOf({{"Workbook", WorkbookTestUtil::compoundStream(excel97, "Workbook")},
+                                                 {"\x05SummaryInformation", summary}},
+                                                WorkbookTestUtil::CompoundLayout::DirectoryLast)
+            << QStringList{"Data", "Later"};
+        QTest::newRow("excel 95, directory last")
+            << WorkbookTestUtil::compoundFileOf({{"Book", WorkbookTestUtil::compoundStream(excel95, "Book")},
+                                                 {"\x05SummaryInformation", summary}},
+                                                WorkbookTestUtil::CompoundLayout::DirectoryLast)
+            << names95;
+        QTest::newRow("excel 97, directory last as another writer lays it out") << fileBytes(xlsFixture)
+                                                                                  << QStringList{"Data", "Second"};
+        QTest::newRow("excel 95 of one sheet, table last") << excel95Book() << QStringList{"Old"};
+        QTest::newRow("excel 95 of one sheet, directory last")
+            << WorkbookTestUtil::compoundFileOf({{"Book", WorkbookTestUtil::compoundStream(excel95Book(), "Book")}},
+                                                WorkbookTestUtil::CompoundLayout::DirectoryLast)
+            << QStringList{"Old"};
     }
 
     void booksCutShort()
@@ -1620,7 +1702,14 @@ private slots:
         reference[QString()] = reference[sheets.first()];
         int warned = 0, failed = 0;
         const int size = whole.size();
-        for (int length : {1536 + 300, size / 4, size / 2, size * 4 / 5, size - 600, size - 100, size - 1}) {
+        QList<int> lengths{100, 1536 + 300, size / 4, size / 2, size * 4 / 5, size - 600, size - 100, size - 1};
+        for (int boundary = 512; boundary < size; boundary += 512)
+            lengths << boundary;
+        const int directory = 512 + 512 * int(qFromLittleEndian<quint32>(whole.constData() + 0x30));
+        QVERIFY(directory < size);
+        for (int within : {1, 0x42, 0x43, 127, 129, 200, 255, 257, 300, 383, 385, 511})
+            lengths << directory + within;
+        for (int length : qAsConst(lengths)) {
             QVERIFY(writeBytes(path, whole.left(length)));
             for (const QString &sheet : sheets + QStringList{QString()}) {
                 const QString where = QStringLiteral("cut to %1 of %2 bytes, sheet '%3'").arg(length).arg(size).arg(sheet);
@@ -1650,6 +1739,63 @@ private slots:
         QVERIFY(failed > 0);
         if (QByteArray(QTest::currentDataTag()).endsWith("table first"))
             QVERIFY(warned > 0);
+    }
+
+    // A workbook the program does not read says why: an xlsx cut short (a zip archive without its
+    // end record), a workbook protected by a password (a compound file that holds the encrypted
+    // package and how to decrypt it) as either type, and a compound file of neither kind.
+    void workbookRefusals_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("reason");
+        QTemporaryDir dir;
+        const QString written = dir.filePath(QStringLiteral("written.xlsx"));
+        {
+            std::unique_ptr<Workbook> book = xlCreateXMLBookW();
+            Worksheet *sheet = book->appendSheet(QStringLiteral("Data"));
+            for (int row = 0; row < 200; ++row)
+                sheet->writeText(row, 0, QStringLiteral("row %1").arg(row));
+            QVERIFY(book->save(written));
+        }
+        const QByteArray xlsx = fileBytes(written);
+        const QString cut = QStringLiteral("The file is cut short or damaged: it begins as a zip archive, but the "
+                                           "archive's end record is missing");
+        for (int length : {4, 30, xlsx.size() / 3, xlsx.size() / 2, xlsx.size() - 22, xlsx.size() - 1})
+            QTest::addRow("xlsx cut to %d of %d bytes", length, int(xlsx.size())) << ExcelXlsxType << xlsx.left(length) << cut;
+        QTest::newRow("xlsx of three bytes") << ExcelXlsxType << xlsx.left(3)
+                                             << "The file is not an xlsx workbook (Not a zip archive)";
+        QByteArray info = QByteArray::fromHex("04000400" "40000000")
+                          + "<?xml version=\"1.0\" encoding=\"UTF-8\"?><encryption xmlns=\"http://schemas.microsoft.com/"
+                            "office/2006/encryption\"><keyData saltSize=\"16\" blockSize=\"16\"/></encryption>";
+        QByteArray package = QByteArray::fromHex("3412000000000000") + QByteArray(5000, '\x5A');
+        const QByteArray encrypted = WorkbookTestUtil::compoundFileOf(
+            {{"EncryptionInfo", info}, {"EncryptedPackage", package}}, WorkbookTestUtil::CompoundLayout::DirectoryLast);
+        QTest::newRow("xlsx protected by a password") << ExcelXlsxType << encrypted
+                                                      << "Cannot read the xlsx workbook: it is protected by a password";
+        QTest::newRow("protected by a password, taken as xls")
+            << ExcelXlsType << encrypted << "Cannot read the xls workbook: it is protected by a password";
+        QTest::newRow("encryption information alone")
+            << ExcelXlsxType
+            << WorkbookTestUtil::compoundFileOf({{"EncryptionInfo", info}}, WorkbookTestUtil::CompoundLayout::TableFirst)
+            << "The file is not an xlsx workbook (Not a zip archive)";
+        QTest::newRow("xls taken as xlsx") << ExcelXlsxType << fileBytes(xlsFixture)
+                                           << "The file is not an xlsx workbook (Not a zip archive)";
+    }
+
+    void workbookRefusals()
+    {
+        QFETCH(int, type);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(type == ExcelXlsType ? QStringLiteral("book.xls") : QStringLiteral("book.xlsx"));
+        QVERIFY(writeBytes(path, bytes));
+        const Read r = read(type, path, QString());
+        QVERIFY(!r.ok);
+        QCOMPARE(r.error, QString("Unable to load Excel workbook '%1' information.\nError: %2").arg(path, reason));
+        QVERIFY(r.data.hasNoColumns());
+        QCOMPARE(excelSheetNames(type, path), QStringList());
     }
 
     // A book of no sheets, asked for its first, says so rather than naming a sheet of no name.
@@ -1705,6 +1851,40 @@ private slots:
         QVERIFY(!noTable.ok);
         QCOMPARE(noTable.error, QString("Unable to load Excel workbook '%1' information.\nError: Cannot read the xls "
                                         "workbook: the file is cut short: it ends before its allocation table").arg(path));
+        QVERIFY(writeBytes(path, whole.left(300)));
+        QCOMPARE(read(ExcelXlsType, path, QString()).error,
+                 QString("Unable to load Excel workbook '%1' information.\nError: Cannot read the xls workbook: the file is "
+                         "cut short: it ends within its header").arg(path));
+
+        // The directory last: root, Workbook and a summary entry of 128 bytes each, from 'directory'.
+        const QByteArray summary = QByteArray("summary").repeated(700);
+        const QByteArray last = WorkbookTestUtil::compoundFileOf(
+            {{"Workbook", WorkbookTestUtil::compoundStream(fileBytes(written), "Workbook")}, {"\x05SummaryInformation", summary}},
+            WorkbookTestUtil::CompoundLayout::DirectoryLast);
+        const int directory = 512 + 512 * int(qFromLittleEndian<quint32>(last.constData() + 0x30));
+        QCOMPARE(directory, last.size() - 512);
+        QVERIFY(writeBytes(path, last.left(directory)));
+        QCOMPARE(read(ExcelXlsType, path, QString()).error,
+                 QString("Unable to load Excel workbook '%1' information.\nError: Cannot read the xls workbook: the file is "
+                         "cut short: it ends before its directory").arg(path));
+        for (int within : {100, 128 + 0x74}) {
+            QVERIFY(writeBytes(path, last.left(directory + within)));
+            QCOMPARE(read(ExcelXlsType, path, QString()).error,
+                     QString("Unable to load Excel workbook '%1' information.\nError: Cannot read the xls workbook: the file "
+                             "is cut short: it ends within its directory").arg(path));
+        }
+        // Cut after the workbook's entry, the book reads whole, but saved it would lose the summary.
+        QVERIFY(writeBytes(path, last.left(directory + 256 + 100)));
+        const Read all = read(ExcelXlsType, path, QStringLiteral("Later"));
+        QVERIFY2(all.ok, qPrintable(all.error));
+        QCOMPARE(tableRows(all.data), (QList<QStringList>{{"later 0"}, {"later 1"}, {"later 2"}}));
+        std::unique_ptr<Workbook> book = WorkbookTestUtil::load(path, FileType::ExcelXls);
+        QVERIFY(book);
+        book->sheetAt(1)->writeText(5, 0, QStringLiteral("more"));
+        QVERIFY(!book->save(path));
+        QCOMPARE(QString::fromUtf8(book->lastErrorText()),
+                 QString("The file is cut short, and only what it holds could be read: it is not written over"));
+        QCOMPARE(fileBytes(path), last.left(directory + 256 + 100));
     }
 
     void olderXlsFixture()

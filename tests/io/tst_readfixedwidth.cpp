@@ -381,9 +381,14 @@ private slots:
         // "\n\n " loses its second break and blank, leaving a break and a blank behind: a line " y".
         QTest::newRow("a fold after an empty line") << begin + "A:x\n\n  y\nB:z\nEND:VCARD\n"
                                                     << QStringList{"A", "B"} << Rows{{"x", "z"}};
-        // A CR that no LF follows ends a line and is never part of a fold.
-        QTest::newRow("lone CR before a fold") << begin + "A:x\r\r\n y\nB:z\nEND:VCARD\n"
-                                               << QStringList{"A", "B"} << Rows{{"x", "z"}};
+        // A CR that no LF follows ends a line and is never part of a fold; CR CR LF ends a line
+        // as CR LF does, as some writers end theirs.
+        QTest::newRow("lone CR before a blank") << begin + "A:x\r y\nB:z\nEND:VCARD\n"
+                                                << QStringList{"A", "B"} << Rows{{"x", "z"}};
+        QTest::newRow("CR CR LF before a fold") << begin + "A:x\r\r\n y\r\r\n\tz\r\r\nB:z\r\r\nEND:VCARD\r\r\n"
+                                                << QStringList{"A", "B"} << Rows{{"xyz", "z"}};
+        QTest::newRow("CR before CR CR LF") << begin + "A:x\r\r\r\n y\nB:z\nEND:VCARD\n"
+                                            << QStringList{"A", "B"} << Rows{{"x", "z"}};
         QTest::newRow("folded name") << begin + "NO\r\n TE;TY\n\tPE=x:v\r\nEND:VCARD\r\n"
                                      << QStringList{"NOTE;TYPE=x"} << Rows{{"v"}};
         QTest::newRow("folded markers") << "BEGIN:VC\n ARD\nA:1\nEND:\r\n VCARD\n" << QStringList{"A"}
@@ -445,6 +450,13 @@ private slots:
         QTest::newRow("quoted-printable in UTF-8")
             << card("2.1", "N;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=C3=A9t=C3=A9;Jos=C3=A9\r\n")
             << QStringList{"N;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE"} << Rows{{"\u00e9t\u00e9;Jos\u00e9"}};
+        // As phones export them: an empty line after a soft break ends the value.
+        QTest::newRow("quoted-printable soft break before an empty line")
+            << card("2.1", "NOTE;ENCODING=QUOTED-PRINTABLE:abc=\r\n\r\nTEL:123\r\n")
+            << QStringList{"NOTE;ENCODING=QUOTED-PRINTABLE", "TEL"} << Rows{{"abc", "123"}};
+        QTest::newRow("quoted-printable soft break at the end of the card")
+            << card("2.1", "NOTE;ENCODING=QUOTED-PRINTABLE:abc=\r\n") << QStringList{"NOTE;ENCODING=QUOTED-PRINTABLE"}
+            << Rows{{"abc"}};
         QTest::newRow("quoted-printable with a soft line break")
             << card("2.1", "NOTE;ENCODING=QUOTED-PRINTABLE:line one=0D=0Aline two: with a soft=\r\nbreak here\r\n"
                            "TEL:1\r\n")

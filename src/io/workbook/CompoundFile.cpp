@@ -40,18 +40,26 @@ bool nameLess(const QString &a, const QString &b)
 class Reader
 {
 public:
-    Reader(const QByteArray &bytes)
+    Reader(const QByteArray &bytes, CompoundFile::Contents contents)
         : m_bytes(bytes)
+        , m_contents(contents)
     {
     }
 
-    // Set once read: whether a sector something places in the file lies past its end.
+    // Set once read: whether a sector something places in the file lies past its end, and whether
+    // the file holds all of the directory.
     bool endsEarly() const { return m_endsEarly; }
+    bool directoryWhole() const { return m_directoryWhole; }
 
     bool read(CompoundFile::Entry *root, QString *error)
     {
-        if (m_bytes.size() < 512 || !m_bytes.startsWith(QByteArray(Signature, 8))) {
+        if (!m_bytes.startsWith(QByteArray(Signature, 8))) {
             *error = QStringLiteral("the file is not a compound file");
+            return false;
+        }
+        if (m_bytes.size() < 512) {
+            m_endsEarly = true;
+            *error = QStringLiteral("the file is cut short: it ends within its header");
             return false;
         }
         const int shift = u16At(m_bytes, 0x1E);
@@ -64,19 +72,25 @@ public:
         if (!readFat())
             return fail(error, m_endsEarly ? QStringLiteral("the file is cut short: it ends before its allocation table")
                                            : QStringLiteral("the compound file's allocation table is damaged"));
-        const quint32 directoryStart = u32At(m_bytes, 0x30);
-        m_directory = chain(directoryStart, m_fat, m_sectorSize, [this](quint32 s) { return sector(s); });
-        if (m_directory.size() < 128) {
-            m_endsEarly = m_endsEarly || (directoryStart < MaxRegularSector && directoryStart > m_sectorCount);
-            return fail(error, m_endsEarly ? QStringLiteral("the file is cut short: it ends before its directory")
-                                           : QStringLiteral("the compound file has no directory"));
-        }
+        // The entries of a directory cut short are those the file holds whole.
+        bool directoryCut = false;
+        m_directory = heldChain(u32At(m_bytes, 0x30), -1, &directoryCut);
+        m_directoryWhole = !directoryCut;
+        m_endsEarly = m_endsEarly || directoryCut;
+        if (m_directory.size() < 128)
+            return fail(error, !m_endsEarly             ? QStringLiteral("the compound file has no directory")
+                               : m_directory.isEmpty() ? QStringLiteral("the file is cut short: it ends before its directory")
+                                                       : QStringLiteral("the file is cut short: it ends within its directory"));
+        m_directory.truncate(m_directory.size() / 128 * 128);
         const int rootType = quint8(m_directory.at(0x42));
         if (rootType != 5)
-            return fail(error, QStringLiteral("the compound file has no root entry"));
-        bool rootWhole = true;
-        m_miniStream = streamData(0, true, &rootWhole);
-        readMiniFat();
+            return fail(error, m_endsEarly ? QStringLiteral("the file is cut short, and its directory has no root entry")
+                                           : QStringLiteral("the compound file has no root entry"));
+        if (m_contents == CompoundFile::Everything) {
+            bool rootWhole = true;
+            m_miniStream = streamData(0, true, &rootWhole);
+            readMiniFat();
+        }
         m_used.assign(size_t(m_directory.size() / 128), false);
         m_used[0] = true;
         root->name = entryName(0);
@@ -204,6 +218,35 @@ private:
         return name;
     }
 
+    // The bytes of a chain of sectors that the file holds, up to limit (all of them when
+    // negative); *cut tells whether the file ends before the chain or the limit does: within a
+    // last sector cut short, or at a link to a sector past its end.
+    QByteArray heldChain(quint32 start, qint64 limit, bool *cut) const
+    {
+        qint64 offset = 0;
+        qint64 held = -1; // the bytes up to the first sector the file holds only part of
+        quint32 last = start;
+        bool any = false;
+        QByteArray data = chain(start, m_fat, m_sectorSize, [&](quint32 s) {
+            const int present = bytesHeld(s);
+            if (held < 0 && present < m_sectorSize)
+                held = offset + present;
+            offset += m_sectorSize;
+            last = s;
+            any = true;
+            return sector(s);
+        }, limit);
+        const quint32 next = !any ? start : last < m_fat.size() ? m_fat[last] : FreeSect;
+        *cut = false;
+        if (held >= 0 && (limit < 0 || held < limit)) {
+            data.truncate(int(held));
+            *cut = true;
+        } else if ((limit < 0 || data.size() < limit) && next < MaxRegularSector && next > m_sectorCount) {
+            *cut = true; // the chain goes on past the end of the file
+        }
+        return data;
+    }
+
     // The bytes of a stream the file holds, up to its size; *whole tells whether that is all of
     // them. A stream ends where the file does: at a sector past its end, or within a last sector
     // cut short (which a stream ending before the cut reads whole). A small stream lies in the
@@ -221,26 +264,9 @@ private:
                 return m_miniStream.mid(int(s) * MiniSectorSize, MiniSectorSize);
             }, limit);
         } else {
-            qint64 offset = 0;
-            qint64 held = -1; // the bytes up to the first sector the file holds only part of
-            quint32 last = start;
-            bool any = false;
-            data = chain(start, m_fat, m_sectorSize, [&](quint32 s) {
-                const int present = bytesHeld(s);
-                if (held < 0 && present < m_sectorSize)
-                    held = offset + present;
-                offset += m_sectorSize;
-                last = s;
-                any = true;
-                return sector(s);
-            }, limit);
-            const quint32 next = !any ? start : last < m_fat.size() ? m_fat[last] : FreeSect;
-            if (held >= 0 && held < limit) {
-                data.truncate(int(held));
-                m_endsEarly = true;
-            } else if (data.size() < limit && next < MaxRegularSector && next > m_sectorCount) {
-                m_endsEarly = true; // the chain goes on past the end of the file
-            }
+            bool cut = false;
+            data = heldChain(start, limit, &cut);
+            m_endsEarly = m_endsEarly || cut;
         }
         data.truncate(int(limit));
         *whole = data.size() == qint64(size);
@@ -280,13 +306,14 @@ private:
             entry.stateBits = u32At(m_directory, at + 0x60);
             if (entry.storage)
                 addChildren(u32At(m_directory, at + 0x4C), &entry, depth + 1);
-            else
+            else if (m_contents == CompoundFile::Everything)
                 entry.data = streamData(i, false, &entry.whole);
             parent->children.push_back(std::move(entry));
         }
     }
 
     const QByteArray &m_bytes;
+    const CompoundFile::Contents m_contents;
     int m_sectorSize = 512;
     quint32 m_sectorCount = 0;
     std::vector<quint32> m_fat;
@@ -295,6 +322,7 @@ private:
     QByteArray m_miniStream;
     std::vector<bool> m_used;
     bool m_endsEarly = false;
+    bool m_directoryWhole = true;
 };
 
 void putU16(QByteArray &b, int at, quint16 v)
@@ -317,13 +345,19 @@ struct FlatEntry
 
 } // namespace
 
-bool CompoundFile::read(const QByteArray &bytes, QString *error)
+bool CompoundFile::read(const QByteArray &bytes, QString *error, Contents contents)
 {
     m_root = Entry();
-    Reader reader(bytes);
+    Reader reader(bytes, contents);
     const bool ok = reader.read(&m_root, error);
     m_endsEarly = reader.endsEarly();
+    m_directoryWhole = reader.directoryWhole();
     return ok;
+}
+
+bool CompoundFile::holdsEncryptedPackage()
+{
+    return stream(QStringLiteral("EncryptionInfo")) && stream(QStringLiteral("EncryptedPackage"));
 }
 
 CompoundFile::Entry *CompoundFile::stream(const QString &name)

@@ -22,14 +22,22 @@ public:
         std::vector<Entry> children; // storages and the root
     };
 
+    // What reading takes: the storages and streams with their data, or their names alone.
+    enum Contents { Everything, NamesOnly };
     // False with error set when the bytes are not a readable compound file.
-    bool read(const QByteArray &bytes, QString *error);
+    bool read(const QByteArray &bytes, QString *error, Contents contents = Everything);
     // The file's bytes: 512-byte sectors, small streams in the mini stream.
     QByteArray write() const;
 
     // Whether the file ends before something its header, allocation table or directory places in
     // it: a file cut short. Its streams then hold what the file has of them (Entry::whole).
     bool endsEarly() const { return m_endsEarly; }
+    // Whether the file holds all of its directory: when it ends within it, the entries after the
+    // cut are lost, and with them what they name.
+    bool directoryWhole() const { return m_directoryWhole; }
+    // Whether it is a workbook encrypted with a password: its package in a stream, encrypted, and
+    // how to decrypt it in another.
+    bool holdsEncryptedPackage();
 
     Entry &root() { return m_root; }
     const Entry &root() const { return m_root; }
@@ -41,4 +49,5 @@ public:
 private:
     Entry m_root;
     bool m_endsEarly = false;
+    bool m_directoryWhole = true;
 };

@@ -4,7 +4,7 @@ void WorkbookFormat::setNumberFormatId(int id)
 {
     m_numberFormatId = id;
     m_numberFormatCode.clear();
-    m_dateShape = shapeOfBuiltInId(id);
+    m_dateShape = shapeOfBuiltInId(id, &m_timeUnit);
 }
 
 void WorkbookFormat::setNumberFormatCode(const QString &code)
@@ -12,7 +12,7 @@ void WorkbookFormat::setNumberFormatCode(const QString &code)
     m_numberFormatCode = code;
     // The workbook assigns a custom id on save; until then mark the format as custom.
     m_numberFormatId = 164;
-    m_dateShape = code.isEmpty() ? shapeOfBuiltInId(m_numberFormatId) : dateShapeOfCode(code);
+    m_dateShape = code.isEmpty() ? shapeOfBuiltInId(m_numberFormatId, &m_timeUnit) : dateShapeOfCode(code, &m_timeUnit);
 }
 
 bool WorkbookFormat::isBuiltInDateFormatId(int id)
@@ -20,11 +20,14 @@ bool WorkbookFormat::isBuiltInDateFormatId(int id)
     return (id >= 14 && id <= 22) || (id >= 45 && id <= 47);
 }
 
-WorkbookFormat::DateShape WorkbookFormat::dateShapeOfCode(const QString &code)
+WorkbookFormat::DateShape WorkbookFormat::dateShapeOfCode(const QString &code, TimeUnit *unit)
 {
     // The letters of the first section outside quoted text, escapes, padding and brackets, and
     // whether a bracket holds an elapsed unit ([h], [mm], [ss]; colours, conditions and locales do not).
+    // Seconds followed by a point and a zero show fractions of a second.
+    *unit = MinutesShown;
     QString letters;
+    bool fractions = false;
     bool elapsed = false;
     bool inQuotes = false;
     for (int i = 0; i < code.size(); ++i) {
@@ -55,6 +58,9 @@ WorkbookFormat::DateShape WorkbookFormat::dateShapeOfCode(const QString &code)
             i = close;
         } else if (c == QLatin1Char(';')) {
             break; // only the first section decides; later ones are for negatives, zero and text
+        } else if (c == QLatin1Char('.') && letters.endsWith(QLatin1Char('s')) && i + 1 < code.size()
+                   && code.at(i + 1) == QLatin1Char('0')) {
+            fractions = true;
         } else {
             const QChar lower = c.toLower();
             if (lower == QLatin1Char('d') || lower == QLatin1Char('m') || lower == QLatin1Char('y')
@@ -85,11 +91,15 @@ WorkbookFormat::DateShape WorkbookFormat::dateShapeOfCode(const QString &code)
             return DateShown;
         i = end - 1;
     }
+    if (letters.contains(QLatin1Char('s')))
+        *unit = fractions ? FractionsShown : SecondsShown;
     return TimeOfDay;
 }
 
-WorkbookFormat::DateShape WorkbookFormat::shapeOfBuiltInId(int id)
+WorkbookFormat::DateShape WorkbookFormat::shapeOfBuiltInId(int id, TimeUnit *unit)
 {
+    // 18 h:mm AM/PM, 19 h:mm:ss AM/PM, 20 h:mm, 21 h:mm:ss, 45 mm:ss, 47 mm:ss.0
+    *unit = id == 19 || id == 21 || id == 45 ? SecondsShown : id == 47 ? FractionsShown : MinutesShown;
     if (!isBuiltInDateFormatId(id))
         return NoDate;
     if (id == 46)

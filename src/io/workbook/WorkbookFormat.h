@@ -39,6 +39,10 @@ public:
     // out as the number format is set, not for every cell that asks.
     enum DateShape { NoDate, DateShown, TimeOfDay, ElapsedTime };
     DateShape dateShape() const { return m_dateShape; }
+    // The finest part of the time a time of day format shows: minutes (h:mm, h AM/PM), seconds
+    // (h:mm:ss, mm:ss) or fractions of a second (mm:ss.0). Minutes for any other format.
+    enum TimeUnit { MinutesShown, SecondsShown, FractionsShown };
+    TimeUnit timeUnit() const { return m_timeUnit; }
     // The code of an elapsed time format, the built-in one included.
     QString elapsedCode() const;
 
@@ -62,14 +66,15 @@ public:
     void setStyleXfId(int id) { m_styleXfId = id; }
 
 private:
-    static DateShape dateShapeOfCode(const QString &code);
-    static DateShape shapeOfBuiltInId(int id);
+    static DateShape dateShapeOfCode(const QString &code, TimeUnit *unit);
+    static DateShape shapeOfBuiltInId(int id, TimeUnit *unit);
 
     int m_styleXfId = 0;
     WorkbookFont *m_font = nullptr;
     int m_numberFormatId = GeneralNumberFormat;
     QString m_numberFormatCode;
     DateShape m_dateShape = NoDate;
+    TimeUnit m_timeUnit = MinutesShown;
     QString m_fillXml;
     QString m_borderXml;
     QString m_alignmentXml;

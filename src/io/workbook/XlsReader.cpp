@@ -1192,7 +1192,11 @@ bool XlsReader::load(const QString &path)
     if (!workbook)
         workbook = keep->container.stream(QStringLiteral("Book"));
     if (!workbook) {
-        m_book->setError(QStringLiteral("Cannot read the xls workbook: the file holds no xls workbook"));
+        m_book->setError(!keep->container.directoryWhole()
+                             ? QStringLiteral("Cannot read the xls workbook: the file is cut short: it ends within its directory")
+                         : keep->container.holdsEncryptedPackage()
+                             ? QStringLiteral("Cannot read the xls workbook: it is protected by a password")
+                             : QStringLiteral("Cannot read the xls workbook: the file holds no xls workbook"));
         return false;
     }
     const QByteArray stream = workbook->data;
@@ -1216,6 +1220,9 @@ bool XlsReader::load(const QString &path)
     parser.setStreamCut(cut);
     if (!parser.globals())
         return false;
+    // Saved, a book whose directory the file ends within would lose the entries after the cut.
+    if (!keep->container.directoryWhole())
+        m_book->m_saveRefusal = QStringLiteral("The file is cut short");
     if (m_book->m_fonts.empty())
         m_book->createDefaultStyles();
     parser.sheets();

@@ -3,6 +3,7 @@
 // bytes as they come) and content types, new parts related to the workbook, and saving.
 #include "io/workbook/XlsxPackage.h"
 
+#include "io/workbook/CompoundFile.h"
 #include "io/workbook/PlainRelationships.h"
 #include "io/workbook/PlainXmlScanner.h"
 #include "io/workbook/Workbook.h"
@@ -20,10 +21,40 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <limits>
 
 using namespace XlsxParts;
 
 namespace {
+
+// Why a file that does not open as a zip archive is not read: one that begins as a zip archive
+// but has no end record is cut short or damaged; a compound file that holds an encrypted package
+// is a workbook protected by a password (only its names are read, from the file as it lies).
+QString notOpenedReason(const QString &path, int zipError)
+{
+    if (zipError == ZIP_ER_NOZIP) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly)) {
+            if (file.peek(4) == QByteArray("PK\x03\x04", 4))
+                return QStringLiteral("The file is cut short or damaged: it begins as a zip archive, but the "
+                                      "archive's end record is missing");
+            const qint64 size = file.size();
+            const uchar *mapped = size > 0 && size <= std::numeric_limits<int>::max() ? file.map(0, size) : nullptr;
+            if (mapped) {
+                const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), int(size));
+                CompoundFile container;
+                QString ignored;
+                if (container.read(bytes, &ignored, CompoundFile::NamesOnly) && container.holdsEncryptedPackage())
+                    return QStringLiteral("Cannot read the xlsx workbook: it is protected by a password");
+            }
+        }
+    }
+    zip_error_t ze;
+    zip_error_init_with_code(&ze, zipError);
+    const QString text = QString::fromUtf8(zip_error_strerror(&ze));
+    zip_error_fini(&ze);
+    return QStringLiteral("The file is not an xlsx workbook (%1)").arg(text);
+}
 
 // Each Relationship element's id, type, target and whether it is external, to add().
 template <typename Reader, typename Add>
@@ -434,13 +465,8 @@ bool XlsxPackage::load(const QString &path)
 {
     int error = 0;
     m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
-    if (!m_zip) {
-        zip_error_t ze;
-        zip_error_init_with_code(&ze, error);
-        const QString text = QString::fromUtf8(zip_error_strerror(&ze));
-        zip_error_fini(&ze);
-        return fail(QStringLiteral("The file is not an xlsx workbook (%1)").arg(text));
-    }
+    if (!m_zip)
+        return fail(notOpenedReason(path, error));
     m_path = path;
     if (!checkEntries() || !readContentTypes())
         return false;

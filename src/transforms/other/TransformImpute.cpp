@@ -445,8 +445,10 @@ void TransformImpute::matchingRows(const Dataset &in, ColumnIndex column, int st
             for (int i = 0; i < width; ++i)
                 rowsOfText[size_t(i)][key.at(i)].push_back(n);
         }
+        // Each key's value is worked out from its best-scoring rows when the key first comes; the
+        // rows themselves are let go at once, for a column of many keys would otherwise keep a
+        // great share of the filled rows once per key.
         QHash<QStringList, int> numberOfKey;
-        std::vector<QList<RowIndex>> matchesOf;
         int wholeColumn = -1;
         std::vector<int> scores(size_t(filled), 0);
         std::vector<int> scored;
@@ -485,7 +487,7 @@ void TransformImpute::matchingRows(const Dataset &in, ColumnIndex column, int st
             const QStringList key = keyOf(row);
             const auto known = numberOfKey.constFind(key);
             if (known != numberOfKey.cend()) {
-                fill(row, valueOf(*known, matchesOf[size_t(*known)]));
+                fill(row, *values[size_t(*known)]);
                 continue;
             }
             for (int i = 0; i < width; ++i) {
@@ -505,14 +507,14 @@ void TransformImpute::matchingRows(const Dataset &in, ColumnIndex column, int st
             if (scored.empty() && wholeColumn >= 0) {
                 number = wholeColumn;
             } else {
-                number = int(matchesOf.size());
+                number = int(values.size());
                 if (scored.empty())
                     wholeColumn = number;
-                matchesOf.push_back(scored.empty() ? allFilled() : takeBestScored());
-                values.emplace_back();
+                values.emplace_back(valueOfRows(in, scored.empty() ? allFilled() : takeBestScored(), column,
+                                                statistic));
             }
             numberOfKey.insert(key, number);
-            fill(row, valueOf(number, matchesOf[size_t(number)]));
+            fill(row, *values[size_t(number)]);
         }
     }
     const int notImputed = empty - imputed;

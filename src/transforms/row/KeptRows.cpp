@@ -1,5 +1,6 @@
 #include "transforms/row/KeptRows.h"
 
+#include "data/ReserveGrowing.h"
 #include "data/TableAccess.h"
 
 KeptRows::KeptRows(const Dataset &source, int columnCount, int expectedRows)
@@ -12,7 +13,7 @@ KeptRows::KeptRows(const Dataset &source, int columnCount, int expectedRows)
 void KeptRows::reserveMore(int rows)
 {
     if (rows > 0)
-        m_rows.reserve(m_rows.size() + rows);
+        reserveGrowing(m_rows, m_rows.size() + rows);
 }
 
 void KeptRows::append(const Dataset &table, RowIndex row)

@@ -20,6 +20,7 @@
 #include "io/workbook/Worksheet.h"
 #include "settings/FileType.h"
 
+#include <algorithm>
 #include <memory>
 
 #include <zip.h>
@@ -76,18 +77,34 @@ inline void writeSheetPackage(const QString &path, const QByteArray &sheet, cons
     QCOMPARE(zip_close(z), 0);
 }
 
-// A compound file of one stream laid out as some programs lay it out: its allocation table and
-// directory first, then the stream (4096 bytes at least, as xls writers pad it), so that a copy
-// cut short loses the end of the stream and nothing else.
-inline QByteArray streamFirstFile(const QString &name, QByteArray stream)
+// A compound file of streams (each 4096 bytes at least, as xls writers pad them, so that none
+// lies in the mini stream) laid out as programs lay them out: its allocation table and directory
+// first, then the streams, so that a copy cut short loses the end of the last stream and nothing
+// else; or the streams first, then the allocation table and the directory last, so that a cut
+// takes the directory, then the table.
+enum class CompoundLayout { TableFirst, DirectoryLast };
+
+inline QByteArray compoundFileOf(const QList<QPair<QString, QByteArray>> &streams, CompoundLayout layout)
 {
     constexpr quint32 Free = 0xFFFFFFFF, End = 0xFFFFFFFE, FatMark = 0xFFFFFFFD;
-    if (stream.size() < 4096)
-        stream.append(QByteArray(4096 - stream.size(), '\0'));
-    const int streamSectors = (stream.size() + 511) / 512;
+    QByteArray body; // the streams' sectors, each stream padded to whole sectors
+    QList<int> sectors; // of each stream
+    for (const auto &stream : streams) {
+        QByteArray data = stream.second;
+        if (data.size() < 4096)
+            data.append(QByteArray(4096 - data.size(), '\0'));
+        sectors.append((data.size() + 511) / 512);
+        data.append(QByteArray(sectors.last() * 512 - data.size(), '\0'));
+        body += data;
+    }
+    const int streamSectors = int(body.size() / 512);
     int fatSectors = 1;
     while (fatSectors * 128 < fatSectors + 1 + streamSectors)
         ++fatSectors;
+    const bool tableFirst = layout == CompoundLayout::TableFirst;
+    const int firstFat = tableFirst ? 0 : streamSectors;
+    const int directory = firstFat + fatSectors;
+    const int firstStream = tableFirst ? fatSectors + 1 : 0;
     auto put16 = [](QByteArray &b, int at, quint16 v) { qToLittleEndian(v, b.data() + at); };
     auto put32 = [](QByteArray &b, int at, quint32 v) { qToLittleEndian(v, b.data() + at); };
     QByteArray header(512, '\0');
@@ -98,39 +115,48 @@ inline QByteArray streamFirstFile(const QString &name, QByteArray stream)
     put16(header, 0x1E, 9);
     put16(header, 0x20, 6);
     put32(header, 0x2C, quint32(fatSectors));
-    put32(header, 0x30, quint32(fatSectors)); // the directory
+    put32(header, 0x30, quint32(directory));
     put32(header, 0x38, 4096);
     put32(header, 0x3C, End);
     put32(header, 0x44, End);
     for (int i = 0; i < 109; ++i)
-        put32(header, 0x4C + 4 * i, i < fatSectors ? quint32(i) : Free);
+        put32(header, 0x4C + 4 * i, i < fatSectors ? quint32(firstFat + i) : Free);
     QByteArray fat(fatSectors * 512, '\xFF');
     for (int i = 0; i < fatSectors; ++i)
-        put32(fat, 4 * i, FatMark);
-    put32(fat, 4 * fatSectors, End);
-    const int first = fatSectors + 1;
-    for (int k = 0; k < streamSectors; ++k)
-        put32(fat, 4 * (first + k), k + 1 < streamSectors ? quint32(first + k + 1) : End);
-    QByteArray directory(512, '\0');
-    auto entry = [&](int index, const QString &entryName, int type, quint32 child, quint32 start, quint32 size) {
+        put32(fat, 4 * (firstFat + i), FatMark);
+    put32(fat, 4 * directory, End);
+    QByteArray entries(512, '\0');
+    auto entry = [&](int index, const QString &entryName, int type, quint32 right, quint32 child, quint32 start, quint32 size) {
         const int at = index * 128;
         for (int k = 0; k < entryName.size(); ++k)
-            put16(directory, at + 2 * k, entryName.at(k).unicode());
-        put16(directory, at + 0x40, quint16(entryName.isEmpty() ? 0 : (entryName.size() + 1) * 2));
-        directory[at + 0x42] = char(type);
-        directory[at + 0x43] = 1;
-        put32(directory, at + 0x44, Free);
-        put32(directory, at + 0x48, Free);
-        put32(directory, at + 0x4C, child);
-        put32(directory, at + 0x74, start);
-        put32(directory, at + 0x78, size);
+            put16(entries, at + 2 * k, entryName.at(k).unicode());
+        put16(entries, at + 0x40, quint16(entryName.isEmpty() ? 0 : (entryName.size() + 1) * 2));
+        entries[at + 0x42] = char(type);
+        entries[at + 0x43] = 1;
+        put32(entries, at + 0x44, Free);
+        put32(entries, at + 0x48, right);
+        put32(entries, at + 0x4C, child);
+        put32(entries, at + 0x74, start);
+        put32(entries, at + 0x78, size);
     };
-    entry(0, QStringLiteral("Root Entry"), 5, 1, End, 0);
-    entry(1, name, 2, Free, quint32(first), quint32(stream.size()));
-    entry(2, QString(), 0, Free, 0, 0);
-    entry(3, QString(), 0, Free, 0, 0);
-    stream.append(QByteArray(streamSectors * 512 - stream.size(), '\0'));
-    return header + fat + directory + stream;
+    entry(0, QStringLiteral("Root Entry"), 5, Free, streams.isEmpty() ? Free : 1, End, 0);
+    int first = firstStream;
+    for (int i = 0; i < streams.size(); ++i) {
+        for (int k = 0; k < sectors.at(i); ++k)
+            put32(fat, 4 * (first + k), k + 1 < sectors.at(i) ? quint32(first + k + 1) : End);
+        entry(i + 1, streams.at(i).first, 2, i + 1 < streams.size() ? quint32(i + 2) : Free, Free, quint32(first),
+              quint32(std::max(4096, streams.at(i).second.size())));
+        first += sectors.at(i);
+    }
+    for (int i = streams.size() + 1; i < 4; ++i)
+        entry(i, QString(), 0, Free, Free, 0, 0);
+    return tableFirst ? header + fat + entries + body : header + body + fat + entries;
+}
+
+// One stream with its table and directory first (see compoundFileOf).
+inline QByteArray streamFirstFile(const QString &name, const QByteArray &stream)
+{
+    return compoundFileOf({{name, stream}}, CompoundLayout::TableFirst);
 }
 
 // The data of the stream of that name (in any case) of a compound file's bytes; empty when none.

@@ -296,6 +296,61 @@ private slots:
         QCOMPARE(kind->resultMessage(), message);
     }
 
+    // Every empty row a key of its own (its tag is no other row's, or one filled row's): each gets
+    // the median of the filled rows that share the most of city and tag with it, as weighing it
+    // against every filled row finds them.
+    void bestMatchOfManyKeys()
+    {
+        Dataset data = makeTable({"City,Tag,V"});
+        const int rows = 600;
+        for (int r = 0; r < rows; ++r) {
+            const bool empty = r % 3 == 1;
+            // Some empty rows take the tag of the filled row before them; a few share no text.
+            const QString city = r % 50 == 49 ? QStringLiteral("nowhere %1").arg(r) : QStringLiteral("c%1").arg(r % 4);
+            const QString tag = empty && r % 9 == 4 ? QStringLiteral("t%1").arg(r - 1) : QStringLiteral("t%1").arg(r);
+            data.appendRow({city, tag, empty ? QString() : QString::number((r * 37) % 101)});
+        }
+        TableNode node(data);
+        auto kind = makeKind<TransformImpute>(node);
+        selectColumns(*kind, node, {2});
+        selectColumns(*kind, node, {0, 1}, "Matching_Columns");
+        setValue(*kind, "Using", QStringLiteral("Median"));
+        setValue(*kind, "Of", QStringLiteral("Rows with matching values for:"));
+        setValue(*kind, "Match_Type", QStringLiteral("Best match"));
+        const Dataset out = runKind(*kind, node);
+        const QStringList got = columnTexts(out, 2);
+        int imputed = 0;
+        for (int r = 0; r < rows; ++r) {
+            const QStringList row = rowView(data, RowIndex(r)).toList();
+            if (!row.at(2).isEmpty()) {
+                QCOMPARE(got.at(r), row.at(2));
+                continue;
+            }
+            int best = 0;
+            QList<double> values;
+            for (int f = 0; f < rows; ++f) {
+                const QStringList other = rowView(data, RowIndex(f)).toList();
+                if (other.at(2).isEmpty())
+                    continue;
+                const int score = int(other.at(0) == row.at(0)) + int(other.at(1) == row.at(1));
+                if (score > best)
+                    values.clear();
+                if (score >= best) {
+                    best = score;
+                    values.append(other.at(2).toDouble());
+                }
+            }
+            std::sort(values.begin(), values.end());
+            const int n = values.size();
+            const double median = n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2;
+            QVERIFY2(qFuzzyCompare(got.at(r).toDouble(), median), qPrintable(QStringLiteral("row %1: %2, not %3")
+                                                                             .arg(r + 1).arg(got.at(r)).arg(median)));
+            ++imputed;
+        }
+        QCOMPARE(kind->resultMessage(), QStringLiteral("%1 changed").arg(imputed));
+        QVERIFY(kind->warnings().isEmpty());
+    }
+
     void matchingOnlyItself()
     {
         TableNode node(makeTable({"V", "1", ""}));
