@@ -40,16 +40,24 @@ struct ReadBack
     QString error;
 };
 
+// Debian's python3 first, which scripts/deps gives the readers: the one first on PATH may be
+// another, without them.
 QString python()
 {
     static const QString found = [] {
-        const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
-        if (python.isEmpty())
-            return QString();
-        QProcess p;
-        p.start(python, {QStringLiteral("-c"), QStringLiteral("import yaml")});
-        return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 ? python
-                                                                                                       : QString();
+        QStringList candidates{QStringLiteral("/usr/bin/python3")};
+        const QString inPath = QStandardPaths::findExecutable(QStringLiteral("python3"));
+        if (!inPath.isEmpty())
+            candidates << inPath;
+        for (const QString &python : qAsConst(candidates)) {
+            if (!QFile::exists(python))
+                continue;
+            QProcess p;
+            p.start(python, {QStringLiteral("-c"), QStringLiteral("import yaml")});
+            if (p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+                return python;
+        }
+        return QString();
     }();
     return found;
 }
