@@ -10,7 +10,10 @@
 
 QString duplicateOutputFilesWarning(const GraphScene &scene)
 {
+    // By the file (and sheet) written: a sheet named in another case is the same sheet, shown as
+    // first named.
     QMap<QString, int> counts;
+    QMap<QString, QString> shown;
     for (Node *node : scene.nodesOfType(Node::OutputType)) {
         const auto *output = qobject_cast<const OutputNode *>(node);
         if (!output || output->singleOrMulti() != OutputFilesMode::SingleFile)
@@ -23,9 +26,14 @@ QString duplicateOutputFilesWarning(const GraphScene &scene)
         if (path.isEmpty())
             continue;
         const int type = output->fileType();
-        if ((type == 1 || type == 2) && output->overwriteSheet() == 1)
+        QString key = path;
+        if ((type == 1 || type == 2) && output->overwriteSheet() == 1) {
+            key += QStringLiteral("[%1]").arg(output->worksheet().toCaseFolded());
             path += QStringLiteral("[%1]").arg(output->worksheet());
-        ++counts[path];
+        }
+        if (!shown.contains(key))
+            shown.insert(key, path);
+        ++counts[key];
     }
     for (Node *node : scene.nodesOfType(Node::ChartType)) {
         const auto *chart = qobject_cast<const ChartNode *>(node);
@@ -36,13 +44,16 @@ QString duplicateOutputFilesWarning(const GraphScene &scene)
         QString path = chart->writtenPath();
         if (path.isEmpty())
             path = QDir::toNativeSeparators(chart->path());
-        if (!path.isEmpty())
-            ++counts[path];
+        if (path.isEmpty())
+            continue;
+        if (!shown.contains(path))
+            shown.insert(path, path);
+        ++counts[path];
     }
     QStringList lines;
     for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
         if (it.value() > 1)
-            lines.append(QStringLiteral("'%1' (%2 times)").arg(it.key()).arg(it.value()));
+            lines.append(QStringLiteral("'%1' (%2 times)").arg(shown.value(it.key())).arg(it.value()));
     }
     if (lines.isEmpty())
         return QString();

@@ -67,7 +67,12 @@ QStringList chooseExcelSheets(QWidget *parent, int fileType, const QString &path
     }
     if (entries.size() == 1)
         return names;
-    const int preselected = preselectedSheet.isEmpty() ? -1 : names.indexOf(preselectedSheet);
+    // The sheet named before, whatever the case it was named in.
+    int preselected = -1;
+    for (int i = 0; i < names.size() && preselected < 0 && !preselectedSheet.isEmpty(); ++i) {
+        if (names.at(i).compare(preselectedSheet, Qt::CaseInsensitive) == 0)
+            preselected = i;
+    }
     const QStringList chosen =
         Prompter::current()->chooseWorksheets(parent, entries, labelSuffix, single, single ? preselected : -1);
     QStringList result;

@@ -127,8 +127,10 @@ bool writeExcelSheet(FileType fileType, const QString &path, const Dataset &data
             setError(error, QStringLiteral("Unable to load Excel workbook '%1' information.").arg(path) + book->lastErrorLine());
             return false;
         }
+        // Sheet names are one whatever their case, as the book holds them: "data" is the sheet "Data",
+        // and keeps that name.
         for (int i = 0; i < book->sheetCount() && !sheet; ++i) {
-            if (book->sheetName(i) != options.sheet)
+            if (book->sheetName(i).compare(options.sheet, Qt::CaseInsensitive) != 0)
                 continue;
             sheet = book->sheetAt(i);
             if (!sheet) {
@@ -140,7 +142,14 @@ bool writeExcelSheet(FileType fileType, const QString &path, const Dataset &data
         }
         if (sheet) {
             if (options.append) {
+                // Below the cells, and below the cells merged: a value written into a merged
+                // range would stand hidden under its first cell.
                 row = sheet->endRow();
+                Worksheet::Range merged;
+                for (int i = 0; i < sheet->mergedRangeCount(); ++i) {
+                    if (sheet->mergedRange(i, &merged))
+                        row = qMax(row, merged.lastRow + 1);
+                }
             } else {
                 sheet->clearCells({0, Worksheet::MaxXlsxRows - 1, 0, Worksheet::MaxXlsxColumns - 1});
                 for (int i = sheet->hyperlinkCount() - 1; i >= 0; --i)
@@ -151,8 +160,10 @@ bool writeExcelSheet(FileType fileType, const QString &path, const Dataset &data
     if (!sheet) {
         sheet = book->appendSheet(options.sheet);
         if (!sheet) {
-            setError(error, QStringLiteral("Unable to add sheet to '%1'.").arg(path) +
-                                sheetRefusalReasons(options.sheet));
+            // The book's own reason follows where no rule of names explains the refusal.
+            const QString reasons = sheetRefusalReasons(options.sheet);
+            setError(error, QStringLiteral("Unable to add sheet to '%1'.").arg(path)
+                                + (reasons.isEmpty() ? book->lastErrorLine() : reasons));
             return false;
         }
     }
@@ -187,14 +198,19 @@ bool writeExcelSheet(FileType fileType, const QString &path, const Dataset &data
         return value.left(length);
     };
 
+    // Half a surrogate pair alone is no character, and readers refuse a book holding one: each is
+    // written as U+FFFD, and the write says how many were.
+    qint64 loneSurrogates = 0;
     const int columns = dataset.columnCount();
     if (options.writeHeader) {
         WorkbookFont boldFont = *plain;
         boldFont.setBold(true);
         WorkbookFormat *header = formatOf(WorkbookFormat::TextNumberFormat, book->findOrAddFont(boldFont));
-        const QStringList names = dataset.columnNames();
-        for (int c = 0; c < columns; ++c)
+        QStringList names = dataset.columnNames();
+        for (int c = 0; c < columns; ++c) {
+            loneSurrogates += replaceLoneSurrogates(names[c]);
             sheet->writeText(row, c, fitted(names.at(c)), header);
+        }
         ++row;
     }
 
@@ -215,7 +231,8 @@ bool writeExcelSheet(FileType fileType, const QString &path, const Dataset &data
         for (int c = 0; c < columns && c < values.size(); ++c) {
             if (values.at(c).isEmpty())
                 continue;
-            const QString value = values.text(c);
+            QString value = values.text(c);
+            loneSurrogates += replaceLoneSurrogates(value);
             bool ok = false;
             switch (formats.at(c)) {
             case ExcelCellFormat::Boolean: {
@@ -273,6 +290,8 @@ bool writeExcelSheet(FileType fileType, const QString &path, const Dataset &data
         *warnings << QStringLiteral("%1 cell(s) hold more than the %2 characters an Excel cell holds: their text is "
                                     "cut to %2")
                          .arg(QString::number(cellsCut), QString::number(Worksheet::MaxCellTextLength));
+    if (loneSurrogates > 0 && warnings)
+        *warnings << loneSurrogatesText(loneSurrogates) + QLatin1Char('.');
 
     if (!book->save(path)) {
         setError(error, QStringLiteral("Unable to save to '%1'. If this file is already open, close it and click the "

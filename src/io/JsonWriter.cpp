@@ -17,21 +17,6 @@ bool isDigit(QChar c)
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 
-// Whether a plain decimal number is one a double holds, neither too large (a reader takes infinity)
-// nor so small that it would be read as zero. Only numbers with an exponent or many digits can be.
-bool isFiniteNumber(QStringView plain)
-{
-    if (plain.size() < 300) {
-        bool exponent = false;
-        for (const QChar c : plain)
-            exponent = exponent || (c.unicode() | 0x20) == 'e';
-        if (!exponent)
-            return true;
-    }
-    bool ok = false;
-    QLocale::c().toDouble(plain.trimmed(), &ok);
-    return ok;
-}
 
 // The codecs a JSON file may be written in: UTF-8, UTF-16 and UTF-32.
 bool isJsonCodec(const QTextCodec *codec)
@@ -126,10 +111,11 @@ private:
                 issue(cell, e.column, JsonValueType::Boolean);
             break;
         }
-        case JsonValueType::Number:
-            if (!isPlainNumberText(value)) {
+        case JsonValueType::Number: {
+            bool exponent = false;
+            if (!isPlainNumberText(value, &exponent)) {
                 issue(cell, e.column, JsonValueType::Number);
-            } else if (isFiniteNumber(value)) {
+            } else if (isFiniteNumberText(value, exponent)) {
                 text += value;
             } else {
                 // Beyond what a double holds: a reader would take infinity or zero for it.
@@ -138,6 +124,7 @@ private:
                 text += QLatin1Char('"');
             }
             break;
+        }
         case JsonValueType::RawData:
             text += value;
             break;
@@ -207,7 +194,7 @@ QString jsonEscape(const QString &text)
     return out;
 }
 
-bool isPlainNumberText(QStringView text)
+bool isPlainNumberText(QStringView text, bool *exponent)
 {
     // ^-?(?:0|[1-9]\d*)(?:\.\d+)?(?:[eE][+-]?\d+)?$ on the trimmed text, matched by hand: it runs
     // once per cell of every Number column.
@@ -234,6 +221,8 @@ bool isPlainNumberText(QStringView text)
         while (p != end && isDigit(*p))
             ++p;
     }
+    if (exponent)
+        *exponent = p != end && (*p == QLatin1Char('e') || *p == QLatin1Char('E'));
     if (p != end && (*p == QLatin1Char('e') || *p == QLatin1Char('E'))) {
         ++p;
         if (p != end && (*p == QLatin1Char('+') || *p == QLatin1Char('-')))
@@ -244,6 +233,13 @@ bool isPlainNumberText(QStringView text)
             ++p;
     }
     return p == end;
+}
+
+bool isDoubleNumberText(QStringView plain)
+{
+    bool ok = false;
+    QLocale::c().toDouble(plain.trimmed(), &ok);
+    return ok;
 }
 
 bool parseJsonBool(QStringView text, bool *ok)
@@ -302,4 +298,5 @@ void writeJson(QTextStream &stream, const Dataset &dataset, const WriteOptions &
     out.append(QLatin1Char(']'));
     out.append(eol);
     out.finish();
+    out.appendEncodingWarning(warnings);
 }

@@ -15,7 +15,6 @@
 #include "io/WriteAhead.h"
 #include "transform/JoinedRows.h"
 #include "transform/RowChain.h"
-#include "io/XmlWriter.h"
 #include "settings/AppContext.h"
 #include "settings/Colors.h"
 #include "settings/FileNameVariables.h"
@@ -65,13 +64,6 @@ QStringList splitColumnList(const QString &text)
     if (text.contains(QChar(0x1F)))
         return text.split(QChar(0x1F));
     return text.split(QLatin1Char('^'));
-}
-
-bool isXmlNameCharacter(QChar c)
-{
-    return c.isLetter() || (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-        || (c.unicode() > 127 && c.category() == QChar::Number_DecimalDigit) || c == QLatin1Char('_')
-        || c == QLatin1Char('-') || c == QLatin1Char('.');
 }
 
 } // namespace
@@ -811,10 +803,6 @@ bool OutputNode::writeTextFile(const QString &path, const Dataset &table, const 
             addInfo(lines);
         }
         break;
-    case FileType::Xml:
-        for (const QString &name : table.columnNames())
-            checkXmlTagName(name);
-        break;
     default:
         break;
     }
@@ -922,26 +910,3 @@ bool OutputNode::shouldWriteHeader(const QString &path, const QString &sheet) co
     return !excelSheetHasColumns(type, path, sheet);
 }
 
-void OutputNode::checkXmlTagName(const QString &name)
-{
-    if (name.startsWith(QLatin1Char('_')) || name.startsWith(QLatin1Char('!')))
-        return;
-    QString reason;
-    if (name.isEmpty()) {
-        reason = QStringLiteral("empty name");
-    } else if (name.startsWith(QLatin1String("xml"), Qt::CaseInsensitive)) {
-        reason = QStringLiteral("starts with 'xml'");
-    } else if (!name.at(0).isLetter()) {
-        reason = QStringLiteral("doesn't start with a letter");
-    } else {
-        const QString element = cleanElementName(name, false);
-        for (int i = 1; i < element.size(); ++i) {
-            if (!isXmlNameCharacter(element.at(i))) {
-                reason = QStringLiteral("invalid character '%1'").arg(element.at(i));
-                break;
-            }
-        }
-    }
-    if (!reason.isEmpty())
-        addWarning(QStringLiteral("Column name '%1' invalid as an XML tag: %2").arg(name, reason));
-}

@@ -141,7 +141,6 @@ public:
     WriteOptions writeOptions();
     bool shouldWriteBom(const QString &path) const;
     bool shouldWriteHeader(const QString &path, const QString &sheet) const;
-    void checkXmlTagName(const QString &name);
 
     // WritesAhead, in runs after which nobody looks at the tables: where the output writes its
     // table in one piece of delimited UTF-8 to a file named without placeholders, that file is

@@ -9,6 +9,7 @@
 #include "data/Dataset.h"
 #include "data/Parallel.h"
 #include "io/JsonWriter.h"
+#include "io/Utf8Encode.h"
 #include "io/WriterBuffer.h"
 #include "io/XmlWriter.h"
 
@@ -278,9 +279,9 @@ bool isYamlWord(QStringView t)
 }
 
 // Whether a text that needs no quotes for its characters is still read as something else than
-// itself: a first character that YAML reads as an indicator, a special word, or a form of a number
-// other than a plain decimal one (octal, hexadecimal, sexagesimal, with "_", infinity ...), or, for
-// a name, any number or date.
+// itself: a first character that YAML reads as an indicator, a special word, a form of a number
+// other than a plain decimal one (octal, hexadecimal, sexagesimal, with "_", infinity ...) or a
+// decimal one beyond a double, or, for a name, any number or date.
 bool yamlReadsOtherwise(QStringView t, bool name)
 {
     const ushort first = t.at(0).unicode();
@@ -302,8 +303,10 @@ bool yamlReadsOtherwise(QStringView t, bool name)
     const bool numeric = (first >= '0' && first <= '9') || first == '+' || first == '-' || first == '.';
     if (!numeric)
         return false;
-    if (isPlainNumberText(t))
-        return name;
+    // A number a double does not hold would be read as infinity or zero.
+    bool exponent = false;
+    if (isPlainNumberText(t, &exponent))
+        return name || !isFiniteNumberText(t, exponent);
     bool valid = false;
     if (isAsciiDigit(t.at(0)) && isYamlTimestampForm(t, &valid))
         return name || !valid;
@@ -381,57 +384,13 @@ QString replacedCharactersWarning(int replaced, QChar d)
              outputQuotingName(OutputQuoting::AsNeeded));
 }
 
-// Encodes text as UTF-8 at out, byte for byte as QString::toUtf8 does (a '?' for each unpaired
-// surrogate), and returns the end. out must have room for three bytes per character.
-char *encodeUtf8(char *out, const QChar *text, int length)
-{
-    const ushort *src = reinterpret_cast<const ushort *>(text);
-    const ushort *const end = src + length;
-    while (src != end) {
-        // Most text is ASCII: four characters at a time while it lasts.
-        while (end - src >= 4) {
-            quint64 four;
-            std::memcpy(&four, src, sizeof four);
-            if (four & Q_UINT64_C(0xFF80FF80FF80FF80))
-                break;
-            out[0] = char(src[0]);
-            out[1] = char(src[1]);
-            out[2] = char(src[2]);
-            out[3] = char(src[3]);
-            out += 4;
-            src += 4;
-        }
-        if (src == end)
-            break;
-        const ushort u = *src++;
-        if (u < 0x80) {
-            *out++ = char(u);
-        } else if (u < 0x800) {
-            *out++ = char(0xC0 | (u >> 6));
-            *out++ = char(0x80 | (u & 0x3F));
-        } else if (!QChar::isSurrogate(u)) {
-            *out++ = char(0xE0 | (u >> 12));
-            *out++ = char(0x80 | ((u >> 6) & 0x3F));
-            *out++ = char(0x80 | (u & 0x3F));
-        } else if (QChar::isHighSurrogate(u) && src != end && QChar::isLowSurrogate(*src)) {
-            const uint code = QChar::surrogateToUcs4(u, *src++);
-            *out++ = char(0xF0 | (code >> 18));
-            *out++ = char(0x80 | ((code >> 12) & 0x3F));
-            *out++ = char(0x80 | ((code >> 6) & 0x3F));
-            *out++ = char(0x80 | (code & 0x3F));
-        } else {
-            *out++ = '?';
-        }
-    }
-    return out;
-}
-
 // Encoded text that grows as rows are added and keeps its memory when cleared, so that one slot
 // serves block after block. Each has a cache line of its own: threads filling neighbouring blocks
 // would otherwise slow each other down at every row.
 class alignas(64) ByteBlock
 {
 public:
+    // Empties the bytes; the count of lone surrogates goes on.
     void clear() { m_size = 0; }
     const char *data() const { return m_bytes.constData(); }
     qint64 size() const { return m_size; }
@@ -463,15 +422,19 @@ public:
         m_bytes.swap(memory);
         m_size = 0;
     }
+    // The surrogates that were not half of a pair, written as U+FFFD, since the block was made.
+    qint64 &loneSurrogates() { return m_lone; }
+    qint64 loneSurrogates() const { return m_lone; }
 
 private:
     QByteArray m_bytes;
     qint64 m_size = 0;
+    qint64 m_lone = 0;
 };
 
 // Encodes a value that needs neither quotes nor replacements, as encodeUtf8 does, and returns the
-// end; null when the value holds the delimiter, a double quote, CR or LF (what was written is then
-// of no use). out must have room for three bytes per character.
+// end; null when the value holds the delimiter, a double quote, CR or LF, or a lone surrogate
+// (what was written is then of no use). out must have room for three bytes per character.
 Q_ALWAYS_INLINE char *encodePlainUtf8(char *out, QStringView value, ushort delimiter)
 {
     const ushort *src = reinterpret_cast<const ushort *>(value.data());
@@ -540,11 +503,12 @@ Q_ALWAYS_INLINE char *encodePlainUtf8(char *out, QStringView value, ushort delim
             *out++ = char(0xE0 | (u >> 12));
             *out++ = char(0x80 | ((u >> 6) & 0x3F));
             *out++ = char(0x80 | (u & 0x3F));
+        } else if (QChar::isHighSurrogate(u) && src != end && QChar::isLowSurrogate(*src)) {
+            out = encodeUtf8(out, reinterpret_cast<const QChar *>(src - 1), 2);
+            ++src;
         } else {
-            // A surrogate: the general way, which pairs it with its other half or writes '?'.
-            const bool pair = QChar::isHighSurrogate(u) && src != end && QChar::isLowSurrogate(*src);
-            out = encodeUtf8(out, reinterpret_cast<const QChar *>(src - 1), pair ? 2 : 1);
-            src += pair ? 1 : 0;
+            // Half a pair alone: the general way, which counts what it writes for it.
+            return nullptr;
         }
     }
     return out;
@@ -736,20 +700,23 @@ struct Utf8RowFormat
             appendDelimitedValue(scratch, value.chars(), delimiter, quoting, replaced);
         }
         char *p = out.room((qint64(scratch.size()) + eol.size()) * 3 + after.size());
-        p = appendBytes(encodeUtf8(p, scratch.constData(), scratch.size()), after);
+        p = appendBytes(encodeUtf8(p, scratch.constData(), scratch.size(), &out.loneSurrogates()), after);
         out.commit(encodeUtf8(p, eol.constData(), eol.size()));
     }
 
     // The bytes of values that follow others in a row: each after a delimiter, encoded as append
-    // encodes it (each value's bytes are its own, whatever its neighbours).
-    QByteArray cells(RowView values, int *replaced) const
+    // encodes it (each value's bytes are its own, whatever its neighbours); lone counts the lone
+    // surrogates among them.
+    QByteArray cells(RowView values, int *replaced, qint64 *lone) const
     {
         QString text;
         for (CellView value : values) {
             text += delimiter;
             appendDelimitedValue(text, value.chars(), delimiter, quoting, replaced);
         }
-        return text.toUtf8();
+        QByteArray bytes(text.size() * 3, Qt::Uninitialized);
+        bytes.truncate(int(encodeUtf8(bytes.data(), text.constData(), text.size(), lone) - bytes.constData()));
+        return bytes;
     }
 
 private:
@@ -801,6 +768,8 @@ qint64 rowsPerBlock(const Dataset &dataset)
 void writeDelimitedUtf8(WriterBuffer &out, const Dataset &dataset, const Utf8RowFormat &format,
                         bool writeHeader, int *replaced, const WriteProgress &progress)
 {
+    // The lone surrogates written, by the block slot that met them (each slot one thread's at a time).
+    qint64 lone = 0;
     const qint64 rows = dataset.rowCount();
     const qint64 override = Parallel::minimumRangeOverride();
     const qint64 blockRows = override > 0 ? override : rowsPerBlock(dataset);
@@ -819,6 +788,8 @@ void writeDelimitedUtf8(WriterBuffer &out, const Dataset &dataset, const Utf8Row
         const QStringList names = dataset.columnNames();
         format.append(blocks[0], RowView::of(names), headerScratch, replaced);
         out.writeBytes(blocks[0].data(), blocks[0].size());
+        lone += blocks[0].loneSurrogates();
+        blocks[0].loneSurrogates() = 0;
     }
 
     std::mutex mutex;
@@ -917,6 +888,9 @@ void writeDelimitedUtf8(WriterBuffer &out, const Dataset &dataset, const Utf8Row
     });
     for (int count : replacedByPart)
         *replaced += count;
+    for (const ByteBlock &block : blocks)
+        lone += block.loneSurrogates();
+    out.noteLoneSurrogates(lone);
 }
 
 } // namespace
@@ -973,9 +947,19 @@ void DelimitedUtf8Rows::append(RowView values, int *replaced, const QByteArray &
                      cellsAfter);
 }
 
-QByteArray DelimitedUtf8Rows::cells(const QStringList &cells, int *replaced) const
+QByteArray DelimitedUtf8Rows::cells(const QStringList &cells, int *replaced, qint64 *lone) const
 {
-    return d->format.cells(RowView::of(cells), replaced);
+    return d->format.cells(RowView::of(cells), replaced, lone);
+}
+
+qint64 DelimitedUtf8Rows::loneSurrogates() const
+{
+    return d->bytes.loneSurrogates();
+}
+
+void DelimitedUtf8Rows::noteLoneSurrogates(qint64 count)
+{
+    d->bytes.loneSurrogates() += count;
 }
 
 const char *DelimitedUtf8Rows::data() const
@@ -1066,18 +1050,6 @@ bool isUtfCodec(const QString &codecName)
     return codecName.contains(QLatin1String("utf"), Qt::CaseInsensitive);
 }
 
-namespace {
-
-// The writer's warning about characters the encoding lacks, when there were any.
-void addEncodingWarning(const WriterBuffer &out, QStringList *warnings)
-{
-    const QString warning = out.encodingWarning();
-    if (warnings && !warning.isEmpty())
-        warnings->append(warning);
-}
-
-} // namespace
-
 void writeDelimited(QTextStream &stream, const Dataset &dataset, const WriteOptions &options, QStringList *warnings)
 {
     WriterBuffer out(stream, options.bom, options.codecName);
@@ -1090,6 +1062,7 @@ void writeDelimited(QTextStream &stream, const Dataset &dataset, const WriteOpti
         out.finish();
         if (replaced > 0 && warnings)
             warnings->append(replacedCharactersWarning(replaced, d));
+        out.appendEncodingWarning(warnings);
         return;
     }
     auto appendRow = [&](RowView values) {
@@ -1134,7 +1107,7 @@ void writeDelimited(QTextStream &stream, const Dataset &dataset, const WriteOpti
     out.finish();
     if (replaced > 0 && warnings)
         warnings->append(replacedCharactersWarning(replaced, d));
-    addEncodingWarning(out, warnings);
+    out.appendEncodingWarning(warnings);
 }
 
 void writeHtml(QTextStream &stream, const Dataset &dataset, const WriteOptions &options, QStringList *warnings)
@@ -1190,6 +1163,7 @@ void writeHtml(QTextStream &stream, const Dataset &dataset, const WriteOptions &
     line(0, QStringLiteral("</html>"));
     out.finish();
     addLeftOutWarning(warnings, QStringLiteral("HTML"), dataset.columnNames(), leftOut);
+    out.appendEncodingWarning(warnings);
 }
 
 void writeMarkdown(QTextStream &stream, const Dataset &dataset, const WriteOptions &options, QStringList *warnings)
@@ -1237,7 +1211,7 @@ void writeMarkdown(QTextStream &stream, const Dataset &dataset, const WriteOptio
     }
     forEachRow(dataset, options.progress, appendRow);
     out.finish();
-    addEncodingWarning(out, warnings);
+    out.appendEncodingWarning(warnings);
 }
 
 void writePlainText(QTextStream &stream, const Dataset &dataset, const WriteOptions &options, QStringList *warnings)
@@ -1256,7 +1230,7 @@ void writePlainText(QTextStream &stream, const Dataset &dataset, const WriteOpti
     }
     forEachRow(dataset, options.progress, appendRow);
     out.finish();
-    addEncodingWarning(out, warnings);
+    out.appendEncodingWarning(warnings);
 }
 
 namespace {
@@ -1335,7 +1309,13 @@ void writeYaml(QTextStream &stream, const Dataset &dataset, const WriteOptions &
     for (QString &name : names) {
         QString key;
         appendYamlScalar(key, out.asEncoded(name, scratch), true);
-        name = key + QLatin1String(": ");
+        // A reader looks no further than this for the ":" that ends a key as it stands: a longer
+        // key is marked as one by "?", its value following on a line of its own.
+        constexpr int LongestPlainKey = 1024;
+        if (key.size() > LongestPlainKey)
+            name = QLatin1String("? ") + key + eol + QString(options.indentWidth, QLatin1Char(' ')) + QLatin1String(": ");
+        else
+            name = key + QLatin1String(": ");
     }
     if (!options.comment.isEmpty())
         appendYamlComment(out, options.comment, eol);
@@ -1353,7 +1333,7 @@ void writeYaml(QTextStream &stream, const Dataset &dataset, const WriteOptions &
         out.flushIfFull();
     });
     out.finish();
-    addEncodingWarning(out, warnings);
+    out.appendEncodingWarning(warnings);
 }
 
 void writeVCard(QTextStream &stream, const Dataset &dataset, const WriteOptions &options, QStringList *warnings)
@@ -1387,5 +1367,5 @@ void writeVCard(QTextStream &stream, const Dataset &dataset, const WriteOptions 
         warnings->append(QStringLiteral("vCard property names are made of letters, digits and hyphens: column(s) "
                                         "written with other names: %1.")
                              .arg(changed.join(QLatin1String(", "))));
-    addEncodingWarning(out, warnings);
+    out.appendEncodingWarning(warnings);
 }

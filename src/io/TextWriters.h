@@ -21,8 +21,9 @@ class QTextStream;
 // flushes the stream. The caller opens the file and judges the outcome of the write.
 // warnings, when given, receives what the reader of the file should know, once per write: values
 // whose characters were replaced (delimited text, quoting Never), characters the encoding lacks
-// (written as "?"; HTML writes them as character references), characters HTML cannot hold, left
-// out, and column names changed into vCard property names.
+// (written as "?"; HTML writes them as character references) and lone surrogates (written as
+// U+FFFD), characters HTML cannot hold, left out, and column names changed into vCard property
+// names.
 void writeDelimited(QTextStream &stream, const Dataset &dataset, const WriteOptions &options,
                     QStringList *warnings = nullptr);
 void writeHtml(QTextStream &stream, const Dataset &dataset, const WriteOptions &options,
@@ -70,8 +71,13 @@ public:
     void append(RowView values, int *replaced);
     void append(RowView values, int *replaced, const QByteArray &cellsAfter);
     // The bytes of cells that end rows, as append writes them after the other values; replaced
-    // counts the characters replaced in them (once: each row they end replaces them again).
-    QByteArray cells(const QStringList &cells, int *replaced) const;
+    // counts the characters replaced in them and lone the lone surrogates written as U+FFFD (once:
+    // each row they end replaces them again).
+    QByteArray cells(const QStringList &cells, int *replaced, qint64 *lone) const;
+    // The surrogates that were not half of a pair, written as U+FFFD, in the rows appended so far
+    // (and those noted for cells that end them).
+    qint64 loneSurrogates() const;
+    void noteLoneSurrogates(qint64 count);
     const char *data() const;
     qint64 size() const;
     void clear();

@@ -81,10 +81,13 @@ public:
     {
         m_cells.clear();
         m_replaced.clear();
+        m_lone.clear();
         for (int b = 0; b < m_join->bottomRows(); ++b) {
             int replaced = 0;
-            m_cells.push_back(rows.cells(m_join->bottomCells(b), &replaced));
+            qint64 lone = 0;
+            m_cells.push_back(rows.cells(m_join->bottomCells(b), &replaced, &lone));
             m_replaced.push_back(replaced);
+            m_lone.push_back(lone);
         }
     }
 
@@ -103,6 +106,7 @@ public:
         for (int i = 0; i < count; ++i) {
             const size_t b = size_t(partners[i]);
             out.append(row, replaced, m_cells[b]);
+            out.noteLoneSurrogates(m_lone[b]);
             if (replaced)
                 *replaced += m_replaced[b];
         }
@@ -111,9 +115,11 @@ public:
 
 private:
     std::unique_ptr<JoinedRows> m_join;
-    // By bottom row: the bytes of its cells after a top row's, and the characters replaced in them.
+    // By bottom row: the bytes of its cells after a top row's, the characters replaced in them and
+    // their lone surrogates.
     std::vector<QByteArray> m_cells;
     std::vector<int> m_replaced;
+    std::vector<qint64> m_lone;
 };
 
 // Rows made by kinds one after the other, each of the one row the one before made.
@@ -180,6 +186,7 @@ public:
     // them: that row may turn out to be the header.
     qint64 firstRowEnd = 0;
     int firstReplaced = 0;
+    qint64 firstLone = 0;
     qint64 firstMade = 0;
     int replaced = 0;
     // What the rows' maker kept of them.
@@ -395,6 +402,7 @@ std::unique_ptr<RowSink::Part> WriteAhead::partRead(RowList &rows, int width) co
         if (r == 0) {
             part->firstRowEnd = part->bytes.size();
             part->firstReplaced = part->replaced;
+            part->firstLone = part->bytes.loneSurrogates();
             part->firstMade = part->made;
         }
     }
@@ -449,6 +457,7 @@ void WriteAhead::takeRows(RowList &held, RowList &rows, Part *given, int width)
         const qint64 size = part->bytes.size() - from;
         learnRowBytes(size, part->rows - skipped);
         m_replaced += part->replaced - (skipped > 0 ? part->firstReplaced : 0);
+        m_lone += part->bytes.loneSurrogates() - (skipped > 0 ? part->firstLone : 0);
         m_rowsWritten += part->made - (skipped > 0 ? part->firstMade : 0);
         if (m_made)
             m_made->taken(*part->scratch, m_rowsTaken, part->rows - skipped);
@@ -505,6 +514,7 @@ void WriteAhead::writeRows(RowList &rows, int from)
         learnRowBytes(size, range.rows);
         m_rowsWritten += range.made;
         m_replaced += range.replaced;
+        m_lone += range.bytes->loneSurrogates();
         if (m_made)
             m_made->taken(*range.scratch, m_rowsTaken, range.rows);
         m_rowsTaken += range.rows;
@@ -535,6 +545,7 @@ void WriteAhead::start(RowList &held, int width, const QList<QStringList> &next)
             m_rowsWritten += made;
     }
     const qint64 size = lines.size();
+    m_lone += lines.loneSurrogates();
     QByteArray memory;
     lines.swapMemory(memory);
     writeBytes(std::move(memory), 0, size);
@@ -568,8 +579,10 @@ WriteResult WriteAhead::commit()
         m_fileThread->drain();
         m_fileThread.reset();
     }
+    m_out->noteLoneSurrogates(m_lone);
     m_out->finish();
     const bool written = m_stream->status() == QTextStream::Ok;
+    const QString encoding = m_out->encodingWarning();
     m_out.reset();
     m_stream.reset();
     // A full disk or a lost folder shows only now, as for writeTable.
@@ -581,6 +594,8 @@ WriteResult WriteAhead::commit()
     const QString warning = DelimitedUtf8Rows(m_options).replacedWarning(m_replaced);
     if (!warning.isEmpty())
         result.warnings << warning;
+    if (!encoding.isEmpty())
+        result.warnings << encoding;
     return result;
 }
 

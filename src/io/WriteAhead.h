@@ -150,6 +150,7 @@ private:
     qint64 m_rowsTaken = 0;
     std::unique_ptr<RowsAhead> m_made;
     int m_replaced = 0;
+    qint64 m_lone = 0; // lone surrogates written as U+FFFD
     // The bytes of a row written, on average so far (0 until rows are written).
     std::atomic<qint64> m_bytesPerRow{0};
     qint64 m_bytesLearned = 0;

@@ -4,6 +4,8 @@
 // place is short, and only the disk's own errors fail the write.
 #include "io/WriterBuffer.h"
 
+#include "io/Utf8Encode.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +18,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <condition_variable>
 #include <mutex>
 #include <system_error>
@@ -24,6 +27,9 @@
 #ifdef Q_OS_LINUX
 #include <fcntl.h>
 #include <unistd.h>
+#endif
+#ifdef __SSE2__
+#include <emmintrin.h>
 #endif
 
 namespace {
@@ -181,6 +187,7 @@ WriterBuffer::WriterBuffer(QTextStream &stream, bool bom, const QString &codecNa
     // An unknown codec name leaves the stream's codec as it is.
     if (QTextCodec *codec = QTextCodec::codecForName(codecName.toLatin1()))
         m_stream.setCodec(codec);
+    m_codecName = m_stream.codec() ? QString::fromLatin1(m_stream.codec()->name()) : codecName;
     m_text.reserve(FlushSize + 4096);
     m_replaced = qobject_cast<QSaveFile *>(m_stream.device());
     if (m_stream.device() && m_stream.codec() && m_stream.codec()->mibEnum() == 106) {
@@ -230,15 +237,28 @@ void WriterBuffer::flush()
         return;
     m_durable = false;
     if (m_codec) {
+        // A codec short of Unicode looks at every character beyond ASCII, lone surrogates among
+        // them; for the others only these are looked for, in place (U+FFFD takes the one unit).
         QString replaced;
-        const bool changed = m_checkEncodable && replaceLacking(m_text, replaced, m_references);
+        bool changed = false;
+        if (m_checkEncodable)
+            changed = replaceLacking(m_text, replaced, m_references);
+        else
+            m_loneSurrogates += replaceLoneSurrogates(m_text);
         const QString &text = changed ? replaced : m_text;
         const QByteArray bytes = m_utf32 ? encodeUtf32(text) : m_codec->fromUnicode(text.constData(), text.size(), m_state.get());
         writeToDevice(bytes.constData(), bytes.size());
     } else if (m_device) {
-        const QByteArray bytes = m_text.toUtf8();
-        writeToDevice(bytes.constData(), bytes.size());
+        // Encoded here, lone surrogates as U+FFFD as they are met, into memory kept for the next piece.
+        const size_t room = size_t(m_text.size()) * 3;
+        if (m_utf8Room < room) {
+            m_utf8.reset(new char[room]);
+            m_utf8Room = room;
+        }
+        const char *end = encodeUtf8(m_utf8.get(), m_text.constData(), m_text.size(), &m_loneSurrogates);
+        writeToDevice(m_utf8.get(), end - m_utf8.get());
     } else {
+        m_loneSurrogates += replaceLoneSurrogates(m_text);
         m_stream << m_text;
     }
     m_text.resize(0); // keeps the capacity for the next piece
@@ -272,12 +292,36 @@ int unitsAt(const QChar *p, const QChar *end)
 
 } // namespace
 
+bool WriterBuffer::holds(QStringView character)
+{
+    if (character.isEmpty() || (character.size() == 1 && character.at(0).isSurrogate()))
+        return false;
+    if (!m_checkEncodable || character.at(0).unicode() < 0x80)
+        return true;
+    return canEncode(character.data(), int(character.size()));
+}
+
+void WriterBuffer::appendLoneReplacement(QString &out, bool references)
+{
+    ++m_loneSurrogates;
+    const QChar replacement(QChar::ReplacementCharacter);
+    if (canEncode(&replacement, 1)) {
+        out += replacement;
+    } else if (references) {
+        out += QLatin1String("&#xFFFD;");
+    } else {
+        out += QLatin1Char('?');
+        m_loneAsQuestionMark = true;
+    }
+}
+
 bool WriterBuffer::replaceLacking(QStringView text, QString &replaced, bool references)
 {
     const QChar *const begin = text.data();
     const QChar *const end = begin + text.size();
+    // Half a pair alone is lacked too: no codec holds it.
     auto lacked = [&](const QChar *p, int units) {
-        return p->unicode() >= 0x80 && (units == 2 || !p->isSurrogate()) && !canEncode(p, units);
+        return p->unicode() >= 0x80 && ((units == 1 && p->isSurrogate()) || !canEncode(p, units));
     };
     // Most text holds no character the codec lacks: it is looked at once, and left as it is.
     const QChar *p = begin;
@@ -296,6 +340,8 @@ bool WriterBuffer::replaceLacking(QStringView text, QString &replaced, bool refe
         units = p->unicode() < 0x80 ? 1 : unitsAt(p, end);
         if (!lacked(p, units)) {
             replaced.append(p, units);
+        } else if (units == 1 && p->isSurrogate()) {
+            appendLoneReplacement(replaced, references);
         } else if (references) {
             const uint code = units == 2 ? QChar::surrogateToUcs4(p[0], p[1]) : p->unicode();
             replaced += QLatin1String("&#x");
@@ -349,10 +395,80 @@ QByteArray WriterBuffer::encodeUtf32(const QString &text)
 
 QString WriterBuffer::encodingWarning() const
 {
-    if (m_replacedCharacters == 0 || !m_codec)
+    QStringList parts;
+    if (m_replacedCharacters > 0)
+        parts << QStringLiteral("%1 character(s) that the encoding '%2' cannot hold were written as '?'")
+                     .arg(QString::number(m_replacedCharacters), m_codecName);
+    if (m_loneSurrogates > 0)
+        parts << loneSurrogatesText(m_loneSurrogates,
+                                    m_loneAsQuestionMark ? QStringLiteral("'?'") : QStringLiteral("U+FFFD"));
+    return parts.isEmpty() ? QString() : parts.join(QLatin1String("; ")) + QLatin1Char('.');
+}
+
+void WriterBuffer::appendEncodingWarning(QStringList *warnings) const
+{
+    const QString warning = encodingWarning();
+    if (warnings && !warning.isEmpty())
+        warnings->append(warning);
+}
+
+namespace {
+
+// The first surrogate from p on, end when there is none: most text holds none, and is looked at
+// eight units at a time.
+const ushort *firstSurrogate(const ushort *p, const ushort *end)
+{
+#ifdef __SSE2__
+    const __m128i mask = _mm_set1_epi16(short(0xF800));
+    const __m128i surrogate = _mm_set1_epi16(short(0xD800));
+    while (end - p >= 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, mask), surrogate)) != 0)
+            break;
+        p += 8;
+    }
+#endif
+    for (; p != end; ++p) {
+        if ((*p & 0xF800) == 0xD800)
+            return p;
+    }
+    return end;
+}
+
+} // namespace
+
+int replaceLoneSurrogates(QString &text, QChar replacement)
+{
+    const ushort *units = reinterpret_cast<const ushort *>(text.constData());
+    const qsizetype size = text.size();
+    const ushort *p = firstSurrogate(units, units + size);
+    int count = 0;
+    ushort *changed = nullptr; // the text's own units, once it holds one to replace
+    while (p != units + size) {
+        if (QChar::isHighSurrogate(*p) && p + 1 != units + size && QChar::isLowSurrogate(p[1])) {
+            p += 2;
+        } else {
+            const qsizetype at = p - units;
+            if (!changed) {
+                changed = reinterpret_cast<ushort *>(text.data());
+                units = changed;
+            }
+            changed[at] = replacement.unicode();
+            ++count;
+            p = units + at + 1;
+        }
+        p = firstSurrogate(p, units + size);
+    }
+    return count;
+}
+
+QString loneSurrogatesText(qint64 count, const QString &writtenAs)
+{
+    if (count <= 0)
         return QString();
-    return QStringLiteral("%1 character(s) that the encoding '%2' cannot hold were written as '?'.")
-        .arg(QString::number(m_replacedCharacters), QString::fromLatin1(m_codec->name()));
+    return QStringLiteral("%1 lone surrogate(s) (half of a character of two UTF-16 units, which no encoding holds) "
+                          "were written as %2")
+        .arg(QString::number(count), writtenAs);
 }
 
 void WriterBuffer::writeBytes(const char *data, qint64 size)

@@ -20,7 +20,9 @@ class QTextStream;
 // stream encodes in bulk instead of once per value. Every writer goes through one.
 //
 // A character that the codec cannot encode is written as "?" and counted (encodingWarning tells
-// of them), or, for markup that knows character references, written as one ("&#x20AC;").
+// of them), or, for markup that knows character references, written as one ("&#x20AC;"). A
+// surrogate that is not half of a pair is no character and no encoding holds it: it is written as
+// U+FFFD (or as what stands for a character the codec lacks) and counted too.
 class WriterBuffer
 {
 public:
@@ -58,9 +60,16 @@ public:
     // "?" (counted here, and left alone when it is handed on). For writers whose format gives a
     // "?" a meaning of its own. The view is of text or of scratch.
     QStringView asEncoded(QStringView text, QString &scratch);
-    // The warning about the characters the codec lacks that were written as "?" (after finish,
-    // all of them), empty when there were none.
+    // Whether the codec writes the character (one unit, or a pair of surrogates) as it is.
+    bool holds(QStringView character);
+    // Counts surrogates that are not half of a pair, replaced by the writer in text it encoded
+    // itself (writeBytes), for encodingWarning.
+    void noteLoneSurrogates(qint64 count) { m_loneSurrogates += count; }
+    // The one warning about the characters replaced: those the codec lacks, written as "?", and
+    // the lone surrogates (after finish, all of them); empty when there were none.
     QString encodingWarning() const;
+    // Adds encodingWarning to warnings, when there is one and warnings are asked for.
+    void appendEncodingWarning(QStringList *warnings) const;
 
     // A file replaced whole (written directly) is sent to the disk in steps of this many bytes
     // while it is written (tests set a smaller step). After every step that reached the disk, what
@@ -90,6 +99,8 @@ private:
     void flush();
     // Whether the codec can encode the character (a pair of surrogates: the one it makes).
     bool canEncode(const QChar *c, int units);
+    // Appends what stands for a lone surrogate, counted.
+    void appendLoneReplacement(QString &out, bool references);
     // Where the text holds characters the codec lacks, gives true and the text with each of them
     // replaced by a character reference, or by "?" (counted).
     bool replaceLacking(QStringView text, QString &replaced, bool references);
@@ -108,6 +119,9 @@ private:
     QIODevice *m_device = nullptr;
     bool m_failed = false;
     QString m_text;
+    // The UTF-8 of a piece written directly, and its room.
+    std::unique_ptr<char[]> m_utf8;
+    size_t m_utf8Room = 0;
     // Codecs other than UTF-8 onto a device are encoded here too, their state kept from piece to
     // piece; m_codec is null where the text goes through the stream. Characters beyond ASCII are
     // checked (a codec of all Unicode needs no check) against what the codec was found to encode,
@@ -120,6 +134,9 @@ private:
     bool m_utf32Mark = false;
     bool m_references = false;
     qint64 m_replacedCharacters = 0;
+    qint64 m_loneSurrogates = 0;
+    bool m_loneAsQuestionMark = false; // the codec lacks U+FFFD, and knows no references
+    QString m_codecName; // the codec the text is written in, for the warning
     QByteArray m_encodable;
     QHash<uint, bool> m_encodableBeyond;
     // A file replaced whole is forced to the disk before it takes the old one's place: what was
@@ -142,6 +159,14 @@ private:
     std::unique_ptr<Syncs> m_syncs;
     bool m_noSyncThread = false;
 };
+
+// Replaces each surrogate of the text that is not half of a pair (no character, which no encoding
+// holds) by replacement; gives how many there were. A text without one is left as it is, its data
+// shared still.
+int replaceLoneSurrogates(QString &text, QChar replacement = QChar(QChar::ReplacementCharacter));
+// The part of a warning that tells of lone surrogates replaced, "" for none: "N lone
+// surrogate(s) ... were written as <replacement>".
+QString loneSurrogatesText(qint64 count, const QString &writtenAs = QStringLiteral("U+FFFD"));
 
 // Progress of the dataset writers: one report every 1000 rows, from 0 to 1.
 void reportWriterProgress(const WriteProgress &progress, int row, int rowCount);

@@ -8,6 +8,7 @@
 #include "io/WriterBuffer.h"
 
 #include <QHash>
+#include <QSet>
 #include <QTextStream>
 #include <QVector>
 
@@ -28,6 +29,105 @@ QVector<QStringRef> splitKeepEmpty(const QString &text)
     return text.splitRef(QLatin1Char('.'));
 }
 
+// The characters of XML 1.0 names outside ASCII, of its first plane (readers of its older editions
+// know no others): its ranges of name characters, and only the letters among them to start a name.
+bool inXmlNameRanges(ushort u)
+{
+    return (u >= 0xC0 && u <= 0xD6) || (u >= 0xD8 && u <= 0xF6) || (u >= 0xF8 && u <= 0x2FF)
+        || (u >= 0x370 && u <= 0x37D) || (u >= 0x37F && u <= 0x1FFF) || (u >= 0x200C && u <= 0x200D)
+        || (u >= 0x2070 && u <= 0x218F) || (u >= 0x2C00 && u <= 0x2FEF) || (u >= 0x3001 && u <= 0xD7FF)
+        || (u >= 0xF900 && u <= 0xFDCF) || (u >= 0xFDF0 && u <= 0xFFFD);
+}
+
+bool isXmlNameStart(QChar c)
+{
+    const ushort u = c.unicode();
+    if (u < 0x80)
+        return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u == '_';
+    return inXmlNameRanges(u) && (c.isLetter() || c.category() == QChar::Number_Letter);
+}
+
+// A colon is left out: a reader takes what stands before it for a namespace prefix.
+bool isXmlNameCharacter(QChar c)
+{
+    const ushort u = c.unicode();
+    if (u < 0x80)
+        return isXmlNameStart(c) || (u >= '0' && u <= '9') || u == '-' || u == '.';
+    if (u == 0xB7)
+        return true;
+    if (!inXmlNameRanges(u) && !(u >= 0x300 && u <= 0x36F))
+        return false;
+    switch (c.category()) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Number_DecimalDigit:
+        return true;
+    default:
+        return isXmlNameStart(c);
+    }
+}
+
+// A name as it has always been formed from a column name's part (or a root or record name): every
+// leading "!" left out, each space a "-".
+QString formedName(QStringView text)
+{
+    int bangs = 0;
+    while (bangs < text.size() && text.at(bangs) == QLatin1Char('!'))
+        ++bangs;
+    QString name = text.mid(bangs).toString();
+    name.replace(QLatin1Char(' '), QLatin1Char('-'));
+    return name;
+}
+
+// The formed name made an XML name that the file's encoding holds: every character that may not
+// stand in a name, or that the encoding lacks, becomes "_" (a pair of surrogates one "_"), and "_"
+// goes before a first character that may not start a name, before an empty name, and before a
+// name that starts with "xml" in any case, which XML keeps for itself ("xmlns" would put the
+// element into a namespace). A name that is one already is left as it is.
+QString xmlName(const QString &formed, WriterBuffer &out)
+{
+    QString name;
+    name.reserve(formed.size() + 1);
+    const QChar *p = formed.constData();
+    const QChar *const end = p + formed.size();
+    while (p != end) {
+        const int units = p->isHighSurrogate() && p + 1 != end && p[1].isLowSurrogate() ? 2 : 1;
+        const bool kept = units == 1 && isXmlNameCharacter(*p) && out.holds(QStringView(p, 1));
+        name += kept ? *p : QChar(QLatin1Char('_'));
+        p += units;
+    }
+    if (name.isEmpty() || !isXmlNameStart(name.at(0)) || name.startsWith(QLatin1String("xml"), Qt::CaseInsensitive))
+        name.prepend(QLatin1Char('_'));
+    return name;
+}
+
+// The names of a write that are not written as formed, each once, in the order met, for the warning.
+class ChangedNames
+{
+public:
+    void add(const QString &told, const QString &written)
+    {
+        const QString entry = QStringLiteral("%1 as '%2'").arg(told, written);
+        if (!m_seen.contains(entry)) {
+            m_seen.insert(entry);
+            m_entries << entry;
+        }
+    }
+
+    void warn(QStringList *warnings) const
+    {
+        if (!warnings || m_entries.isEmpty())
+            return;
+        warnings->append(QStringLiteral("XML names start with a letter or '_', hold only letters, digits, '_', '-' and "
+                                        "'.', and do not start with 'xml': names written otherwise: %1.")
+                             .arg(m_entries.join(QLatin1String(", "))));
+    }
+
+private:
+    QStringList m_entries;
+    QSet<QString> m_seen;
+};
+
 struct Attribute
 {
     QString name;
@@ -41,13 +141,25 @@ public:
         : m_out(out), m_tree(tree), m_eol(eol), m_indentWidth(indentWidth)
     {
         const auto &entries = tree.entries();
+        m_changed.resize(entries.size());
         for (int i = 0; i < entries.size(); ++i) {
             const ColumnTree::Entry &e = entries.at(i);
-            m_elementNames.append(cleanElementName(e.name, false));
+            // Entry 0 is the row, named by the record name.
+            const QString formed = i > 0 ? formedName(e.name) : QString();
+            m_elementNames.append(i > 0 ? xmlName(formed, out) : QString());
+            if (i > 0 && m_elementNames.last() != formed)
+                m_changed[i] |= ElementChanged;
+            // An attribute without a name is not written.
             QString attributeName;
-            if (e.name.startsWith(QLatin1Char('_')))
-                attributeName = cleanElementName(e.name.mid(1), false);
+            if (e.name.startsWith(QLatin1Char('_'))) {
+                const QString formedAttribute = formedName(QStringView(e.name).mid(1));
+                if (!formedAttribute.isEmpty())
+                    attributeName = xmlName(formedAttribute, out);
+                if (attributeName != formedAttribute)
+                    m_changed[i] |= AttributeChanged;
+            }
             m_attributeNames.append(attributeName);
+            m_anyChanged = m_anyChanged || m_changed.at(i) != 0;
             // Elements come out in the order of the highest column below each of them.
             QVector<int> order = e.children;
             std::stable_sort(order.begin(), order.end(), [&entries](int a, int b) {
@@ -59,6 +171,18 @@ public:
 
     // The columns whose values held characters XML cannot hold, left out.
     const QVector<bool> &leftOut() const { return m_leftOut; }
+
+    // The names of columns' parts that were written otherwise than formed.
+    void addChangedNames(ChangedNames &changed) const
+    {
+        for (int i = 0; i < m_changed.size(); ++i) {
+            const QString told = QLatin1Char('\'') + m_tree.entry(i).name + QLatin1Char('\'');
+            if (m_changed.at(i) & ElementWritten)
+                changed.add(told, m_elementNames.at(i));
+            if (m_changed.at(i) & AttributeWritten)
+                changed.add(told + QLatin1String(" (an attribute)"), m_attributeNames.at(i));
+        }
+    }
 
     void writeRow(RowView values, const QVector<char> &flags, const QString &rowName, int depth)
     {
@@ -80,6 +204,14 @@ private:
         if (m_leftOut.size() <= e.valueColumn)
             m_leftOut.resize(e.valueColumn + 1);
         m_leftOut[e.valueColumn] = true;
+    }
+
+    // Names written otherwise than formed, and whether they were written.
+    enum NameChange : char { ElementChanged = 1, AttributeChanged = 2, ElementWritten = 4, AttributeWritten = 8 };
+    void noteWritten(int i, char written)
+    {
+        if (m_anyChanged && (m_changed.at(i) & (written >> 2)))
+            m_changed[i] |= written;
     }
 
     bool hasChildren(int i) const { return m_flags->at(i) & ColumnTree::HasChildren; }
@@ -113,6 +245,7 @@ private:
             const QString &attributeName = m_attributeNames.at(child);
             if (value.isEmpty() || attributeName.isEmpty())
                 continue;
+            noteWritten(child, AttributeWritten);
             const auto placed = placeOfName.constFind(attributeName);
             if (placed != placeOfName.constEnd()) {
                 attributes[placed.value()].value = std::move(value);
@@ -180,6 +313,7 @@ private:
             if (!isAlive(child) || isAttribute(child))
                 continue;
             const QString &name = m_elementNames.at(child);
+            noteWritten(child, ElementWritten);
             if (hasChildren(child)) {
                 writeEntry(child, name, depth);
                 continue;
@@ -205,6 +339,8 @@ private:
     QVector<QString> m_elementNames;
     QVector<QString> m_attributeNames;
     QVector<QVector<int>> m_elementOrder;
+    QVector<char> m_changed; // NameChange flags by entry
+    bool m_anyChanged = false;
     RowView m_values;
     const QVector<char> *m_flags = nullptr;
     QVector<bool> m_leftOut;
@@ -310,27 +446,6 @@ void addLeftOutWarning(QStringList *warnings, const QString &format, const QStri
             .arg(format, quoted.join(QLatin1String(", "))));
 }
 
-QString xmlEscaped(QStringView text)
-{
-    QString out;
-    out.reserve(text.size());
-    appendMarkupEscaped(out, text, MarkupPlace::XmlText);
-    return out;
-}
-
-QString cleanElementName(const QString &text, bool raw)
-{
-    QString name = xmlEscaped(text);
-    if (raw)
-        return name;
-    int bangs = 0;
-    while (bangs < name.size() && name.at(bangs) == QLatin1Char('!'))
-        ++bangs;
-    name.remove(0, bangs);
-    name.replace(QLatin1Char(' '), QLatin1Char('-'));
-    return name;
-}
-
 void writeXml(QTextStream &stream, const Dataset &dataset, const WriteOptions &options, QStringList *warnings)
 {
     WriterBuffer out(stream, options.bom, options.codecName);
@@ -348,12 +463,19 @@ void writeXml(QTextStream &stream, const Dataset &dataset, const WriteOptions &o
 
     const ColumnTree tree(dataset.columnNames());
     XmlRowWriter rowWriter(out, tree, options.indentWidth, eol);
-    QStringList rootNames;
-    for (const QStringRef &part : splitKeepEmpty(options.xmlRoot))
-        rootNames << cleanElementName(part.toString(), false);
-    QStringList rowNames;
-    for (const QStringRef &part : splitKeepEmpty(options.xmlRow))
-        rowNames << cleanElementName(part.toString(), false);
+    ChangedNames changed;
+    auto names = [&](const QString &path, const QString &kind) {
+        QStringList written;
+        for (const QStringRef &part : splitKeepEmpty(path)) {
+            const QString formed = formedName(part);
+            written << xmlName(formed, out);
+            if (written.last() != formed)
+                changed.add(QStringLiteral("%1 '%2'").arg(kind, part.toString()), written.last());
+        }
+        return written;
+    };
+    const QStringList rootNames = names(options.xmlRoot, QStringLiteral("root"));
+    const QStringList rowNames = names(options.xmlRow, QStringLiteral("record"));
 
     // Which rows are written decides the shape of the innermost root element, so the rows'
     // flags are settled first only when nothing could be written at all.
@@ -406,5 +528,8 @@ void writeXml(QTextStream &stream, const Dataset &dataset, const WriteOptions &o
     for (int d = rootDepth - 1; d >= 0; --d)
         line(d, QLatin1String("</") + rootNames.at(d) + QLatin1Char('>'));
     out.finish();
+    rowWriter.addChangedNames(changed);
+    changed.warn(warnings);
     addLeftOutWarning(warnings, QStringLiteral("XML"), dataset.columnNames(), rowWriter.leftOut());
+    out.appendEncodingWarning(warnings);
 }

@@ -15,14 +15,16 @@ class QTextStream;
 // element per row named by the row path (options.xmlRow); dotted column names nest, and a last name
 // part starting with "_" makes an attribute. The xmlAboveRoot lines go before the outermost element,
 // the xmlBelowRoot lines just inside it. An empty table still gets its root element.
-// Characters the codec lacks are written as character references. warnings, when given, receives
-// the columns whose values held characters XML cannot hold (control characters), left out.
+// Every root, record, element and attribute name is an XML name (without a colon) that the
+// encoding holds: formed as always (every leading "!" left out, each space a "-"), then each
+// character a name may not hold becomes "_", and "_" goes before a first character that may not
+// start one and before a name starting with "xml". Characters the codec lacks are written as
+// character references in values. warnings, when given, receives the names written otherwise than
+// formed, the columns whose values held characters XML cannot hold (control characters), left out,
+// and the lone surrogates written as U+FFFD.
 void writeXml(QTextStream &stream, const Dataset &dataset, const WriteOptions &options,
               QStringList *warnings = nullptr);
 
-// XML escaping of a name or value; unless raw, every leading "!" is then removed and every
-// space becomes "-". Characters that XML 1.0 does not allow are dropped.
-QString cleanElementName(const QString &text, bool raw);
 // Whether XML 1.0 allows the character in a document (not the control characters but tab, LF
 // and CR, nor U+FFFE and U+FFFF).
 bool isXmlCharacter(QChar c);
@@ -33,7 +35,6 @@ enum class MarkupPlace { HtmlText, XmlText, XmlAttribute };
 // Appends the text escaped for its place, without the characters XML 1.0 forbids (which HTML cannot
 // hold either); gives whether any was left out.
 bool appendMarkupEscaped(QString &out, QStringView text, MarkupPlace place);
-QString xmlEscaped(QStringView text);
 // Appends the text without the characters XML forbids (which HTML cannot hold either); gives
 // whether any was dropped.
 bool appendWithoutControls(QString &out, QStringView text);

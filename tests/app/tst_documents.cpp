@@ -460,6 +460,32 @@ private slots:
                                     .arg(path(QStringLiteral("same.csv")));
         QCOMPARE(boxes.texts, QStringList({warning, warning}));
     }
+
+    // A sheet named in another case is the same sheet of the same book.
+    void sheetWrittenTwiceInTwoCasesIsWarnedAbout()
+    {
+        DocumentBuilder doc;
+        const int in = doc.input(QStringLiteral("in"), path(QStringLiteral("in.csv")), 0);
+        QList<int> outputs;
+        for (const QString &sheet : {QStringLiteral("Data"), QStringLiteral("data"), QStringLiteral("Other")}) {
+            const int out = doc.output(sheet, path(QStringLiteral("book.xlsx")), 1, 1);
+            doc.setAttribute(out, QStringLiteral("file_type"), QStringLiteral("1"));
+            doc.setAttribute(out, QStringLiteral("worksheet"), sheet);
+            doc.setAttribute(out, QStringLiteral("overwrite_sheet"), QStringLiteral("1"));
+            doc.connect(in, out);
+        }
+        const QString document = path(QStringLiteral("sheets.transform"));
+        QVERIFY(doc.save(document));
+        MainWindow window;
+        BoxCatcher boxes(QMessageBox::Ok);
+        QVERIFY(window.documents()->openDocument(document));
+        // Named as one of the two outputs names it.
+        const QString warning = QStringLiteral("The following files are written to more than once:\n\n'%1[Data]' (2 times)"
+                                               "\n\nThis could cause unpredictable results.")
+                                    .arg(QDir::toNativeSeparators(path(QStringLiteral("book.xlsx"))));
+        QCOMPARE(boxes.texts.size(), 1);
+        QVERIFY2(boxes.texts.first().compare(warning, Qt::CaseInsensitive) == 0, qPrintable(boxes.texts.first()));
+    }
 };
 
 MIROVANE_TEST_MAIN(TstDocuments)

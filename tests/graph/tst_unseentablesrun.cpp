@@ -688,6 +688,8 @@ QPair<QString, Options> chainStep(const QString &step)
         {QStringLiteral("pad"), {QStringLiteral("Pad"), {o("Columns", "1^4"), o("Length", "6")}}},
         {QStringLiteral("pad nothing"), {QStringLiteral("Pad"), {o("Columns", "2"), o("Length", "0")}}},
         {QStringLiteral("chop ends"), {QStringLiteral("Chop"), {o("Columns", "2^3"), o("From", "End"), o("Length", "2")}}},
+        // Cuts the smiley of a name in two: half of its pair of surrogates stays.
+        {QStringLiteral("chop a unit"), {QStringLiteral("Chop"), {o("Columns", "2"), o("From", "End"), o("Length", "1")}}},
         {QStringLiteral("extract ends"),
          {QStringLiteral("Extract"), {o("Columns", "3"), o("Length", "3"), o("From", "End"), o("Offset", "1")}}},
         {QStringLiteral("extract a pattern"),
@@ -1702,6 +1704,8 @@ private slots:
             true, true);
         row("cells padded, chopped and extracted", ShortStretches, NotTrimmed,
             "pad|pad nothing|chop ends|extract ends|extract a pattern", AsUsual, false, true, true);
+        row("half a character left", Even, Usual, "chop a unit", AsUsual, false, true, true);
+        row("half a character left, in Latin-1", Even, Usual, "chop a unit|concat", Latin1Out, false, true, true);
         row("texts inserted, encoded and hashed", EmptyRows, EmptyRowsKept,
             "insert|url encode|escape html|hash|keyed hash", QuotedAlways, false, true, true);
         row("dates split, a piece renamed, then dates formatted", Even, Usual,
@@ -1859,6 +1863,12 @@ private slots:
         };
         auto prepare = [&]() { return clearFolder(dir, target, outputSetup & Appended); };
         compareWrittenAhead(build, prepare, dir, consoleAhead, batchAhead);
+        // Half a character alone is written as U+FFFD, in each name cut (every sixth row's).
+        if (stepNames.contains(QStringLiteral("chop a unit")) && !(outputSetup & Latin1Out)) {
+            QFile written(target);
+            QVERIFY(written.open(QIODevice::ReadOnly));
+            QCOMPARE(written.readAll().count("\xE6\x9D\xB1 \xEF\xBF\xBD"), 500);
+        }
     }
 
     // A kind that groups rows (Count, Unique) alone below a delimited input, in a run whose tables

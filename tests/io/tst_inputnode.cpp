@@ -1114,6 +1114,13 @@ private slots:
         QCOMPARE(prompter.preselected, 0);
         QCOMPARE(prompter.suffix, QStringLiteral(" (previously 'Sales')"));
         QCOMPARE(chosen, QStringList{"Other"});
+        // The sheet named before is offered first whatever the case it was named in.
+        Prompter::setCurrent(&prompter);
+        ExcelSheetChooser::chooseExcelSheets(nullptr, int(FileType::ExcelXlsx),
+                                             QStringLiteral(MIROVANE_FIXTURES "/workbook/two_sheets.xlsx"), true,
+                                             QString(), QStringLiteral("OTHER"));
+        Prompter::setCurrent(nullptr);
+        QCOMPARE(prompter.preselected, 1);
     }
 
     void codecNames()

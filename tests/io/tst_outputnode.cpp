@@ -455,9 +455,11 @@ void TstOutputNode::xmlTagNames()
                     FileType::Xml, "out.xml");
     f.run();
     QCOMPARE(f.output->status(), NodeStatus::UpToDate);
-    QCOMPARE(f.output->warnings(), (QStringList{"Column name 'XmlData' invalid as an XML tag: starts with 'xml'",
-                                                "Column name '2nd' invalid as an XML tag: doesn't start with a letter",
-                                                "Column name 'a b&c' invalid as an XML tag: invalid character '&'"}));
+    // The names that are no XML names are made ones, and said once.
+    QCOMPARE(f.output->warnings(),
+             QStringList{"XML names start with a letter or '_', hold only letters, digits, '_', '-' and '.', and do "
+                         "not start with 'xml': names written otherwise: 'XmlData' as '_XmlData', '2nd' as '_2nd', "
+                         "'a b&c' as 'a-b_c'."});
     const QByteArray xml = fileBytes(f.path("out.xml"));
     QVERIFY(xml.startsWith(Bom + "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!-- File created by Mirovane v"));
 }

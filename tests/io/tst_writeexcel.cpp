@@ -82,6 +82,10 @@ private slots:
     void sheetHasColumns();
     void failedSyncKeepsTheOldWorkbook_data();
     void failedSyncKeepsTheOldWorkbook();
+    void loneSurrogates_data() { addFormatRows(); }
+    void loneSurrogates();
+    void sheetNamedInAnotherCase_data();
+    void sheetNamedInAnotherCase();
     void otherProgramsWorkbookSurvivesWriteToAnotherSheet_data();
     void otherProgramsWorkbookSurvivesWriteToAnotherSheet();
     void cutShortWorkbookIsKept();
@@ -176,6 +180,8 @@ void TstWriteExcel::sheetNameRefused_data()
                         << "\nSheet name length is 40 characters. Excel maximum sheet name length is 31 characters.";
         row("apostrophe") << "'quoted" << "\nApostrophes (') are not allowed at the start or end of Excel sheet names.";
         row("reserved") << "HISTORY" << "\n'History' is a reserved Excel sheet name.";
+        // No rule of names tells why: the book's own reason does.
+        row("control character") << "a\tb" << "\nError: 'a\tb' is not a valid sheet name";
         row("two reasons") << QString(32, '?')
                            << "\nSheet name length is 32 characters. Excel maximum sheet name length is 31 characters."
                               "\n'?' is not allowed in Excel sheet names.";
@@ -408,6 +414,139 @@ void TstWriteExcel::sheetHasColumns()
     QVERIFY(!excelSheetHasColumns(type, this->path("none", type), "Full"));
 }
 
+
+// Half a surrogate pair alone, in a name or a value of any cell format that writes text, is
+// written as U+FFFD and counted: the format's standard reader opens the book. (xlrd misreads a
+// link holding a character beyond the first plane, which the pair stays out of.)
+void TstWriteExcel::loneSurrogates()
+{
+    QFETCH(FileType, type);
+    const QString path = this->path("lone", type);
+    const QString high(QChar(0xD800));
+    const QString low(QChar(0xDC00));
+    const QString pair = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QString fffd(QChar(0xFFFD));
+    WriteOptions options = outputtest::sheetOptions("S", false, false,
+                                                    {{1, ExcelCellFormat::General}, {2, ExcelCellFormat::Hyperlink}});
+    QString error;
+    QStringList warnings;
+    QVERIFY2(writeExcelSheet(type, path, table({"n" + high, "g", "h"}, {{"a" + high + "b", pair + low, "x" + low}}),
+                             options, &error, &warnings),
+             qPrintable(error));
+    QCOMPARE(warnings, QStringList{"4 lone surrogate(s) (half of a character of two UTF-16 units, which no encoding "
+                                   "holds) were written as U+FFFD."});
+    auto book = load(path, type);
+    QVERIFY(book);
+    Worksheet *s = sheetNamed(*book, "S");
+    QCOMPARE(s->readText(0, 0), "n" + fffd);
+    QCOMPARE(s->readText(1, 0), "a" + fffd + "b");
+    QCOMPARE(s->readText(1, 1), pair + fffd);
+    QCOMPARE(s->readText(1, 2), "x" + fffd);
+
+    const bool xls = type == FileType::ExcelXls;
+    const QString python = WorkbookTestUtil::pythonWith({xls ? QStringLiteral("xlrd") : QStringLiteral("openpyxl")});
+    if (python.isEmpty())
+        QSKIP("the format's Python reader is not installed");
+    const QString script = xls ? QStringLiteral("import sys,xlrd\n"
+                                                "s=xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+                                                "sys.stdout.buffer.write('|'.join(str(s.cell_value(r,c)) for r in "
+                                                "range(s.nrows) for c in range(s.ncols)).encode('utf-8'))\n")
+                               : QStringLiteral("import sys,openpyxl\n"
+                                                "s=openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+                                                "sys.stdout.buffer.write('|'.join(str(c.value or '') for r in "
+                                                "s.iter_rows() for c in r).encode('utf-8'))\n");
+    const QByteArray read = WorkbookTestUtil::runPython(python, script, {path}, &error);
+    QVERIFY2(!read.isEmpty(), qPrintable(error));
+    QCOMPARE(QString::fromUtf8(read), QStringList({"n" + fffd, "g", "h", "a" + fffd + "b", pair + fffd, "x" + fffd})
+                                          .join(QLatin1Char('|')));
+}
+
+void TstWriteExcel::sheetNamedInAnotherCase_data()
+{
+    QTest::addColumn<FileType>("type");
+    QTest::addColumn<bool>("append");
+    QTest::addColumn<QString>("sheet");
+    QTest::newRow("xlsx, overwrite") << FileType::ExcelXlsx << false << "sales";
+    QTest::newRow("xlsx, append") << FileType::ExcelXlsx << true << "SALES";
+    QTest::newRow("xls, overwrite") << FileType::ExcelXls << false << "SaLeS";
+    QTest::newRow("xls, append") << FileType::ExcelXls << true << "sales";
+}
+
+// A sheet named in another case than the book holds it (books written by other programs) is that
+// sheet: it is overwritten or appended to under its own name, and no sheet is added.
+void TstWriteExcel::sheetNamedInAnotherCase()
+{
+    QFETCH(FileType, type);
+    QFETCH(bool, append);
+    QFETCH(QString, sheet);
+    const QString original = QStringLiteral(MIROVANE_FIXTURES "/workbook/two_sheets") + suffix(type);
+    const QString path = this->path(append ? "case-append" : "case-overwrite", type);
+    QFile::remove(path);
+    QVERIFY(QFile::copy(original, path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    QString error;
+    QVERIFY2(write(path, sheet, table({"Name"}, {{"new"}}), true, append, {}, !append, &error, {}, type),
+             qPrintable(error));
+    QCOMPARE(fileProblem(path, type), QString());
+
+    auto before = load(original, type);
+    auto after = load(path, type);
+    QVERIFY(before && after);
+    QCOMPARE(sheetNames(*after), sheetNames(*before));
+    Worksheet *was = sheetNamed(*before, "Sales");
+    Worksheet *is = sheetNamed(*after, "Sales");
+    QVERIFY(was && is);
+    if (append) {
+        // Below the cells merged at A7:C8 too.
+        QCOMPARE(is->endRow(), 9);
+        QCOMPARE(is->readText(8, 0), QString("new"));
+        QCOMPARE(is->readText(1, 0), QString("Anna"));
+    } else {
+        QCOMPARE(is->readText(0, 0), QString("Name"));
+        QCOMPARE(is->readText(1, 0), QString("new"));
+        QCOMPARE(is->cellKind(2, 0), Worksheet::EmptyCell);
+        QCOMPARE(is->endRow(), 2);
+    }
+    for (const QString &name : sheetNames(*before)) {
+        if (name == "Sales")
+            continue;
+        Worksheet *a = sheetNamed(*before, name);
+        Worksheet *b = sheetNamed(*after, name);
+        if (!a)
+            continue; // a chart sheet
+        QVERIFY(b);
+        QCOMPARE(b->endRow(), a->endRow());
+        for (int r = 0; r < a->endRow(); ++r) {
+            for (int c = 0; c < a->endColumn(); ++c)
+                QCOMPARE(b->readText(r, c), a->readText(r, c));
+        }
+    }
+
+    // The format's standard reader sees the same sheets, and the sheet's first column as written.
+    const bool xls = type == FileType::ExcelXls;
+    const QString python = WorkbookTestUtil::pythonWith({xls ? QStringLiteral("xlrd") : QStringLiteral("openpyxl")});
+    if (python.isEmpty())
+        QSKIP("the format's Python reader is not installed");
+    const QString script = xls ? QStringLiteral("import sys,xlrd\n"
+                                                "b=xlrd.open_workbook(sys.argv[1])\n"
+                                                "print('|'.join(b.sheet_names()))\n"
+                                                "s=b.sheet_by_name('Sales')\n"
+                                                "print('|'.join(str(s.cell_value(r,0)) for r in range(s.nrows)))\n")
+                               : QStringLiteral("import sys,openpyxl\n"
+                                                "b=openpyxl.load_workbook(sys.argv[1])\n"
+                                                "print('|'.join(b.sheetnames))\n"
+                                                "s=b['Sales']\n"
+                                                "print('|'.join(str(r[0].value or '') for r in s.iter_rows()))\n");
+    const QStringList lines = QString::fromUtf8(WorkbookTestUtil::runPython(python, script, {path}, &error))
+                                  .split(QLatin1Char('\n'));
+    QVERIFY2(lines.size() >= 2, qPrintable(error));
+    QCOMPARE(lines.at(0), sheetNames(*before).join(QLatin1Char('|')));
+    // The rows of the merged cells, kept, read as empty.
+    QString first = lines.at(1);
+    while (first.endsWith(QLatin1Char('|')))
+        first.chop(1);
+    QCOMPARE(first, append ? QString("Name|Anna|Ben|Cleo  |||merged||new") : QString("Name|new"));
+}
 
 void TstWriteExcel::otherProgramsWorkbookSurvivesWriteToAnotherSheet_data()
 {

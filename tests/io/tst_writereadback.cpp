@@ -40,16 +40,24 @@ struct ReadBack
     QString error;
 };
 
+// Debian's python3 first, which scripts/deps gives the readers: the one first on PATH may be
+// another, without them.
 QString python()
 {
     static const QString found = [] {
-        const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
-        if (python.isEmpty())
-            return QString();
-        QProcess p;
-        p.start(python, {QStringLiteral("-c"), QStringLiteral("import yaml")});
-        return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 ? python
-                                                                                                       : QString();
+        QStringList candidates{QStringLiteral("/usr/bin/python3")};
+        const QString inPath = QStandardPaths::findExecutable(QStringLiteral("python3"));
+        if (!inPath.isEmpty())
+            candidates << inPath;
+        for (const QString &python : qAsConst(candidates)) {
+            if (!QFile::exists(python))
+                continue;
+            QProcess p;
+            p.start(python, {QStringLiteral("-c"), QStringLiteral("import yaml")});
+            if (p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+                return python;
+        }
+        return QString();
     }();
     return found;
 }
@@ -202,6 +210,8 @@ private slots:
     void comments();
     void jsonEncodings_data();
     void jsonEncodings();
+    void xmlNames_data();
+    void xmlNames();
 
 private:
     QTemporaryDir m_dir;
@@ -243,6 +253,16 @@ void TstWriteReadBack::values_data()
     QTest::newRow("yaml names") << "yaml" << "UTF-8" << QStringList{"a#b", "-x", "yes", "1", "a:b", "2026-03-14"}
                                 << QStringList{"p", "q", "r", "s", "t", "u"} << QStringList() << QStringList()
                                 << QStringList();
+    QTest::newRow("yaml numbers beyond a double are texts")
+        << "yaml" << "UTF-8" << v << QStringList{"1.0e+400", "0.1e-400", "-1e999", "1e-400", "2.5e+3", "12"}
+        << QStringList() << QStringList{"1.0e+400", "0.1e-400", "-1e999", "1e-400", "float:2500.0", "int:12"}
+        << QStringList();
+    // A key a reader would scan more than 1,024 characters of for its ":", as it stands or once
+    // quoted.
+    QTest::newRow("yaml long names")
+        << "yaml" << "UTF-8" << QStringList{QString(1100, 'k'), QString(1020, 'q') + ": x", QString(1024, 'b'), "v"}
+        << QStringList{"1", "two", "3", "four"} << QStringList() << QStringList{"int:1", "two", "int:3", "four"}
+        << QStringList();
     QTest::newRow("yaml latin-1") << "yaml" << "ISO-8859-1" << v
                                   << QStringList{QString::fromUtf8("\xE2\x82\xAC \xC3\xBC \xF0\x9F\x98\x80")}
                                   << QStringList() << QStringList{QString::fromUtf8("? \xC3\xBC ?")}
@@ -295,6 +315,23 @@ void TstWriteReadBack::values_data()
                        "tiny", "1e-400"}
         << QStringList{"this one is in UTF-8, not in the encoding 'ISO-8859-1'"};
 
+    // Half a surrogate pair alone is no character: every writer writes U+FFFD for it (or "?" where
+    // the encoding lacks that too), and says how many.
+    const QStringList lone{QString("a") + QChar(0xD800) + "b", QString(QChar(0xDC00)),
+                           QString::fromUtf8("x\xF0\x9F\x98\x80")};
+    const QStringList loneWritten{QString("a") + QChar(0xFFFD) + "b", QString(QChar(0xFFFD)),
+                                  QString::fromUtf8("x\xF0\x9F\x98\x80")};
+    for (const char *format : {"yaml", "json", "csv", "html", "md", "vcf", "xml"}) {
+        QTest::addRow("%s lone surrogates", format)
+            << format << "UTF-8" << v << lone << QStringList() << loneWritten
+            << QStringList{"2 lone surrogate(s) (half of a character of two UTF-16 units, which no encoding holds) "
+                           "were written as U+FFFD"};
+    }
+    QTest::newRow("delimited lone surrogates, latin-1")
+        << "csv" << "ISO-8859-1" << v << lone << QStringList() << QStringList{"a?b", "?", "x?"}
+        << QStringList{"1 character(s) that the encoding 'ISO-8859-1' cannot hold were written as '?'; 2 lone "
+                       "surrogate(s) (half of a character of two UTF-16 units, which no encoding holds) were written "
+                       "as '?'."};
     QTest::newRow("delimited latin-1") << "csv" << "ISO-8859-1" << v
                                        << QStringList{QString::fromUtf8("\xE2\x82\xAC and \xF0\x9F\x98\x80 \xC3\xBC")}
                                        << QStringList() << QStringList{QString::fromUtf8("? and ? \xC3\xBC")}
@@ -457,6 +494,142 @@ void TstWriteReadBack::jsonEncodings()
     const ReadBack read = readWithPython(QStringLiteral("json"), path, QStringLiteral("UTF-8"));
     QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
     QCOMPARE(read.rows, (QList<QStringList>{{QString::fromUtf8("caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80")}}));
+}
+
+void TstWriteReadBack::xmlNames_data()
+{
+    QTest::addColumn<QString>("codec");
+    QTest::addColumn<QString>("root");
+    QTest::addColumn<QString>("record");
+    QTest::addColumn<QStringList>("header");
+    QTest::addColumn<QStringList>("cells");
+    // Per column the name written, "@" before an attribute's, and the column the program's input
+    // makes of it; then the root's and the record's names written.
+    QTest::addColumn<QStringList>("written");
+    QTest::addColumn<QStringList>("own");
+    QTest::addColumn<QString>("writtenRoot");
+    QTest::addColumn<QString>("writtenRecord");
+    // The changes the warning names, empty for no warning.
+    QTest::addColumn<QString>("changes");
+    // What the cells read back as.
+    QTest::addColumn<QStringList>("values");
+
+    QTest::newRow("names that are no XML names")
+        << "UTF-8" << "1root" << "rec<x" << QStringList{"1st", "a&b", "_1a", "_x y", "_xmlns"}
+        << QStringList{"1", "2", "3", "4", "urn:x"} << QStringList{"_1st", "a_b", "@_1a", "@x-y", "@_xmlns"}
+        << QStringList{"1st", "a_b", "_1a", "_x-y", "_xmlns"} << "_1root" << "rec_x"
+        << "root '1root' as '_1root', record 'rec<x' as 'rec_x', '1st' as '_1st', 'a&b' as 'a_b', '_1a' (an "
+           "attribute) as '_1a', '_xmlns' (an attribute) as '_xmlns'"
+        << QStringList{"1", "2", "3", "4", "urn:x"};
+    QTest::newRow("names that are XML names stay")
+        << "UTF-8" << "root" << "record"
+        << QStringList{"id", "!b", "a b", QString::fromUtf8("gr\xC3\xB6\xC3\x9F" "e"), QString::fromUtf8("\xE5\x90\x8D"),
+                       "_lang", "v_2-0"}
+        << QStringList{"1", "2", "3", "4", "5", "6", "7"}
+        << QStringList{"id", "b", "a-b", QString::fromUtf8("gr\xC3\xB6\xC3\x9F" "e"), QString::fromUtf8("\xE5\x90\x8D"),
+                       "@lang", "v_2-0"}
+        << QStringList{"id", "b", "a-b", QString::fromUtf8("gr\xC3\xB6\xC3\x9F" "e"), QString::fromUtf8("\xE5\x90\x8D"),
+                       "_lang", "v_2-0"}
+        << "root" << "record" << "" << QStringList{"1", "2", "3", "4", "5", "6", "7"};
+    QTest::newRow("characters the encoding lacks, beyond the first plane, reserved and colons")
+        << "ISO-8859-1" << "xmlRoot" << "a:b"
+        << QStringList{QString::fromUtf8("pri\xE2\x82\xAC" "e"), QString::fromUtf8("a\xF0\x9F\x98\x80"),
+                       QString::fromUtf8("_\xE2\x82\xAC"), "XMLish", QString::fromUtf8("\xC2\xB5m")}
+        << QStringList{"1", "2", "3", "4", "5"} << QStringList{"pri_e", "a_", "@_", "_XMLish", "_m"}
+        << QStringList{"pri_e", "a_", "_", "XMLish", "m"} << "_xmlRoot" << "a_b"
+        << QString::fromUtf8("root 'xmlRoot' as '_xmlRoot', record 'a:b' as 'a_b', 'pri\xE2\x82\xAC" "e' as 'pri_e', "
+                             "'a\xF0\x9F\x98\x80' as 'a_', '_\xE2\x82\xAC' (an attribute) as '_', 'XMLish' as "
+                             "'_XMLish', '\xC2\xB5m' as '_m'")
+        << QStringList{"1", "2", "3", "4", "5"};
+    QTest::newRow("lone surrogates and empty names")
+        << "UTF-8" << "" << "" << QStringList{QString("c") + QChar(0xD800), "_" + QString(QChar(0xDC00)) + "x"}
+        << QStringList{QString("a") + QChar(0xD800) + "b", QString(QChar(0xDFFF))} << QStringList{"c_", "@_x"}
+        << QStringList{"c_", "_x"} << "_" << "_"
+        << QString("root '' as '_', record '' as '_', 'c") + QChar(0xD800) + "' as 'c_', '_" + QChar(0xDC00)
+               + "x' (an attribute) as '_x'"
+        << QStringList{QString("a") + QChar(0xFFFD) + "b", QString(QChar(0xFFFD))};
+}
+
+// Every root, record, element and attribute name written is an XML name the encoding holds:
+// the file parses (namespaces heeded), each value stands under its name as changed, the program's
+// own input reads every value back, and one warning names what changed.
+void TstWriteReadBack::xmlNames()
+{
+    QFETCH(QString, codec);
+    QFETCH(QString, root);
+    QFETCH(QString, record);
+    QFETCH(QStringList, header);
+    QFETCH(QStringList, cells);
+    QFETCH(QStringList, written);
+    QFETCH(QStringList, own);
+    QFETCH(QString, writtenRoot);
+    QFETCH(QString, writtenRecord);
+    QFETCH(QString, changes);
+    QFETCH(QStringList, values);
+
+    WriteOptions options = outputtest::streamOptions();
+    options.codecName = codec;
+    options.comment.clear();
+    options.xmlRoot = root;
+    options.xmlRow = record;
+    const QString path = m_dir.filePath(QStringLiteral("names.xml"));
+    const WriteResult result = writeTable(table(header, {cells}), path, FileType::Xml, options);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    const QStringList namesWarnings = result.warnings.filter(QStringLiteral("XML names"));
+    if (changes.isEmpty()) {
+        QCOMPARE(namesWarnings, QStringList());
+    } else {
+        QCOMPARE(namesWarnings,
+                 QStringList{QStringLiteral("XML names start with a letter or '_', hold only letters, digits, '_', '-' "
+                                            "and '.', and do not start with 'xml': names written otherwise: %1.")
+                                 .arg(changes)});
+    }
+
+    // A standard reader, namespaces heeded: no record is put into a namespace.
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&file);
+    QMap<QString, QString> seen;
+    QStringList elements;
+    int depth = 0;
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement) {
+            ++depth;
+            QCOMPARE(xml.namespaceUri().toString(), QString());
+            if (depth <= 2)
+                elements << xml.qualifiedName().toString();
+            if (depth == 2) {
+                for (const QXmlStreamAttribute &a : xml.attributes())
+                    seen.insert(QLatin1Char('@') + a.qualifiedName().toString(), a.value().toString());
+            } else if (depth == 3) {
+                const QString name = xml.qualifiedName().toString();
+                seen.insert(name, xml.readElementText());
+                --depth;
+            }
+        } else if (xml.isEndElement()) {
+            --depth;
+        }
+    }
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString() + QLatin1Char('\n') + QString::fromLatin1(fileBytes(path))));
+    QCOMPARE(elements, (QStringList{writtenRoot, writtenRecord}));
+    QMap<QString, QString> expected;
+    for (int c = 0; c < written.size(); ++c)
+        expected.insert(written.at(c), values.at(c));
+    QCOMPARE(seen, expected);
+
+    // The program's own XML input: every value under the column its name makes.
+    InputNode node(int(FileType::Xml), path, QString(), QString());
+    node.process(false, false);
+    QCOMPARE(node.dataset().rowCount(), 1);
+    QMap<QString, QString> read;
+    const QStringList columns = node.dataset().columnNames();
+    const QStringList row = rowTexts(node.dataset(), RowIndex(0));
+    for (int c = 0; c < columns.size(); ++c)
+        read.insert(columns.at(c), row.at(c));
+    QMap<QString, QString> expectedOwn;
+    for (int c = 0; c < own.size(); ++c)
+        expectedOwn.insert(own.at(c), values.at(c));
+    QCOMPARE(read, expectedOwn);
 }
 
 MIROVANE_TEST_MAIN(TstWriteReadBack)

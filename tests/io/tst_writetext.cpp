@@ -185,7 +185,7 @@ void TstWriteText::delimitedWarning()
 namespace {
 
 // Values that test each branch of the writer, cycled over many rows so that every kind lands on
-// both sides of the borders between threads' blocks. The surrogates alone are written as '?'.
+// both sides of the borders between threads' blocks. The surrogates alone are written as U+FFFD.
 const QStringList trickyValues{"plain", "", "a,b", "say \"hi\"", "two\nlines", "cr\rhere", "a b", "tab\there",
                                QString::fromUtf8("na\xC3\xAFve"), QString::fromUtf8("\xE6\x97\xA5\xE6\x9C\xAC"),
                                QString::fromUtf8("smile \xF0\x9F\x98\x80"), QString(QChar(0xD83D)) + "x",
@@ -214,15 +214,28 @@ Dataset trickyTable(int rows, bool header)
                  cells);
 }
 
-// The file as the row formatting and the codec make it, line by line.
+// The file as the row formatting and the codec make it, line by line, each half of a surrogate
+// pair alone a U+FFFD (counted in lone).
 QByteArray expectedDelimited(const Dataset &d, const QString &codec, bool bom, QChar delimiter,
-                             OutputQuoting quoting, const QString &eol, bool header, int *replaced)
+                             OutputQuoting quoting, const QString &eol, bool header, int *replaced,
+                             int *lone = nullptr)
 {
+    int lonesMet = 0;
+    if (!lone)
+        lone = &lonesMet;
     QString text;
     if (header)
         text += formatDelimitedRow(d.columnNames(), delimiter, quoting, replaced) + eol;
     for (int r = 0; r < d.rowCount(); ++r)
         text += formatDelimitedRow(rowTexts(d, RowIndex(r)), delimiter, quoting, replaced) + eol;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            ++i;
+        } else if (text.at(i).isSurrogate()) {
+            text[i] = QChar(0xFFFD);
+            ++*lone;
+        }
+    }
     // A character beyond the codec's is one "?", a pair of surrogates too.
     QTextCodec *const textCodec = QTextCodec::codecForName(codec.toLatin1());
     if (textCodec->mibEnum() != 106) {
@@ -308,8 +321,9 @@ void TstWriteText::delimitedThreads()
     const Dataset d = trickyTable(rows, header);
 
     int replaced = 0;
+    int lone = 0;
     const QByteArray expected = expectedDelimited(d, codec, bom, delimiterChar(delimiter, custom), quoting,
-                                                  lineEndingText(ending), header, &replaced);
+                                                  lineEndingText(ending), header, &replaced, &lone);
     WriteOptions options = streamOptions(ending);
     options.bom = bom;
     options.codecName = codec;
@@ -343,6 +357,13 @@ void TstWriteText::delimitedThreads()
     }
     QCOMPARE(one, expected);
     QCOMPARE(oneWarning.isEmpty(), replaced == 0);
+    // Every lone surrogate is counted in the one warning of characters replaced.
+    const QString loneText = QStringLiteral("%1 lone surrogate(s)").arg(lone);
+    QCOMPARE(std::count_if(oneWarnings.begin(), oneWarnings.end(),
+                           [&](const QString &w) { return w.contains(QLatin1String("lone surrogate")); }),
+             lone > 0 ? 1 : 0);
+    if (lone > 0)
+        QVERIFY2(oneWarnings.filter(loneText).size() == 1, qPrintable(oneWarnings.join('\n')));
     if (replaced > 0)
         QVERIFY2(oneWarning.contains(QStringLiteral("within %1 unquoted").arg(replaced)), qPrintable(oneWarning));
     // Rows encoded one at a time (a file written while its rows are read) make the same bytes past
@@ -360,6 +381,7 @@ void TstWriteText::delimitedThreads()
             rowsOneByOne.append(row, &count);
         QCOMPARE(QByteArray(rowsOneByOne.data(), int(rowsOneByOne.size())), expected.mid(bom ? 3 : 0));
         QCOMPARE(rowsOneByOne.replacedWarning(count), oneWarning);
+        QCOMPARE(rowsOneByOne.loneSurrogates(), qint64(lone));
     }
     // Two threads or every core, blocks of 1, 3 and 7 rows: a full window, and a short last block.
     for (const int threads : {2, 0}) {

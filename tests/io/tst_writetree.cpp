@@ -194,7 +194,7 @@ void TstWriteTree::xml_data()
     QTest::newRow("names cleaned and text escaped")
         << QStringList{"a b", "!c", "d&e"} << Rows{{"<1>", "'2'", "\"&\""}} << true << "root" << "record" << ""
         << "" << lines({Declaration, "<root>", "  <record>", "    <a-b>&lt;1&gt;</a-b>", "    <c>&apos;2&apos;</c>",
-                        "    <d&amp;e>&quot;&amp;&quot;</d&amp;e>", "  </record>", "</root>"});
+                        "    <d_e>&quot;&amp;&quot;</d_e>", "  </record>", "</root>"});
     QTest::newRow("empty attribute and bare underscore skipped")
         << QStringList{"_a", "_", "b"} << Rows{{"", "z", "1"}} << false << "root" << "record" << "" << ""
         << lines({Declaration, "<root>", "  <record>", "    <b>1</b>", "  </record>", "</root>"});
