@@ -6,6 +6,7 @@
 #include "data/ReadTable.h"
 #include "io/InputNode.h"
 #include "io/TableWriter.h"
+#include "io/workbook/WorkbookTestUtil.h"
 #include "outputtestnodes.h"
 #include "outputtestutil.h"
 #include "settings/Settings.h"
@@ -40,25 +41,10 @@ struct ReadBack
     QString error;
 };
 
-// Debian's python3 first, which scripts/deps gives the readers: the one first on PATH may be
-// another, without them.
+// A python3 with PyYAML (Debian's first, which scripts/deps gives the readers).
 QString python()
 {
-    static const QString found = [] {
-        QStringList candidates{QStringLiteral("/usr/bin/python3")};
-        const QString inPath = QStandardPaths::findExecutable(QStringLiteral("python3"));
-        if (!inPath.isEmpty())
-            candidates << inPath;
-        for (const QString &python : qAsConst(candidates)) {
-            if (!QFile::exists(python))
-                continue;
-            QProcess p;
-            p.start(python, {QStringLiteral("-c"), QStringLiteral("import yaml")});
-            if (p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
-                return python;
-        }
-        return QString();
-    }();
+    static const QString found = WorkbookTestUtil::pythonWith({QStringLiteral("yaml")});
     return found;
 }
 
