@@ -1033,16 +1033,11 @@ static void appendYamlScalar(QString &out, QStringView text, bool name)
     }
 }
 
+// A cell as a YAML value: trimmed, and quoted where a YAML reader would not read it back as the
+// same text (a decimal number or a date stays bare, so that readers type it).
 static void appendYamlValue(QString &out, QStringView text)
 {
     appendYamlScalar(out, text, false);
-}
-
-QString yamlValue(const QString &text)
-{
-    QString out;
-    appendYamlValue(out, text);
-    return out;
 }
 
 bool isUtfCodec(const QString &codecName)

@@ -42,9 +42,6 @@ QString formatDelimitedRow(const QStringList &values, QChar delimiterCharacter, 
                            int *replacedCount = nullptr);
 // Column names, with "value1", "value2" ... for a dataset without header.
 QStringList defaultColumnNames(const Dataset &dataset);
-// A cell as a YAML value: trimmed, and quoted where a YAML reader would not read it back as the
-// same text (a decimal number or a date stays bare, so that readers type it).
-QString yamlValue(const QString &text);
 bool isUtfCodec(const QString &codecName);
 
 // Delimited rows encoded one at a time, byte for byte as writeDelimited writes them to a UTF-8

@@ -679,12 +679,6 @@ void flattenRecord(const Progress &progress, TreeNode *root, TreeColumns &column
 
 } // namespace
 
-void flattenXmlTree(const Progress &progress, const TreeNode *node, TreeColumns &columns, TreeRows &rows,
-                    bool arraysAsRows, double progressStart, double progressSpan)
-{
-    flattenTree(progress, node, columns, rows, arraysAsRows, progressStart, progressSpan);
-}
-
 
 bool read(QString text, const Options &options, TreeColumns &columns, TreeRows &rows, QString &error,
           const Progress &progress)

@@ -42,10 +42,6 @@ using Progress = std::function<void(double)>;
 // Deepest element nesting read; deeper documents fail with a message.
 constexpr int maxDepth = 1000;
 
-// Adds the values of a subtree to the columns and the current rows.
-void flattenXmlTree(const Progress &progress, const TreeNode *node, TreeColumns &columns, TreeRows &rows,
-                    bool arraysAsRows, double progressStart, double progressSpan);
-
 // True on success; on failure error holds "Error parsing XML: ..." and nothing is returned.
 bool read(QString text, const Options &options, TreeColumns &columns, TreeRows &rows, QString &error,
           const Progress &progress = Progress());

@@ -978,11 +978,13 @@ void TstWriteText::yamlValue_data()
     QTest::newRow("carriage return") << "a\rb" << "\"a\\rb\"";
 }
 
+// A value as the YAML writer writes it, on the line of its key.
 void TstWriteText::yamlValue()
 {
     QFETCH(QString, value);
     QFETCH(QString, yaml);
-    QCOMPARE(::yamlValue(value), yaml);
+    const QByteArray bytes = written([&](QTextStream &s) { writeYaml(s, table({"v"}, {{value}}), streamOptions()); });
+    QCOMPARE(QString::fromUtf8(bytes), "---\n-\n  v: " + yaml + "\n");
 }
 
 MIROVANE_TEST_GUILESS_MAIN(TstWriteText)
