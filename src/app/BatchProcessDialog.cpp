@@ -7,6 +7,7 @@
 #include "charts/ChartNode.h"
 #include "data/CancelToken.h"
 #include "data/FileLocations.h"
+#include "data/PathUtils.h"
 #include "document/BatchRun.h"
 #include "graph/BatchSettings.h"
 #include "graph/GraphScene.h"
@@ -71,8 +72,7 @@ BatchProcessDialog::BatchProcessDialog(QWidget *parent, GraphScene *scene, Batch
     m_clearAppendCheckBox->setVisible(m_run->hasAppendOutput());
 
     QString documents = QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-    if (!documents.endsWith(QDir::separator()))
-        documents += QDir::separator();
+    appendDirSeparator(documents);
     const QString firstAlias = m_run->inputAliases().value(0);
     m_helpLabel->setText(tr("Input locations can include wildcards and Excel sheet names:\nE.g. '%1*.csv' or "
                             "'%1*.xlsx[*]'.\nOutput locations can include variables:\nE.g. '%1output%2%3.csv'.\nWhere:%4\n"

@@ -222,22 +222,20 @@ QWidget *PreferencesDialog::createGeneralTab()
     form->addRow(m_warnOnLocaleChangeCheckBox);
 
     m_startOpenComboBox = newCombo(tab, "m_startOpenComboBox");
-    for (StartupAction action : {StartupAction::Nothing, StartupAction::OpenPrevious, StartupAction::ShowOpenRecent})
+    for (StartupAction action : startupActions())
         m_startOpenComboBox->addItem(startupActionName(action, false));
     m_startOpenComboBox->setToolTip(tr("File open behavior at start-up."));
     form->addRow(tr("At start-up:"), m_startOpenComboBox);
 
     m_openAutoRunComboBox = newCombo(tab, "m_openAutoRunComboBox");
-    for (AutoRunOnOpen choice : {AutoRunOnOpen::LeaveAutoRunEnabled, AutoRunOnOpen::PromptToDisableAutoRun,
-                                 AutoRunOnOpen::DisableAutoRun, AutoRunOnOpen::PromptToDisableOutputs,
-                                 AutoRunOnOpen::DisableOutputs})
+    for (AutoRunOnOpen choice : autoRunOnOpenChoices())
         m_openAutoRunComboBox->addItem(autoRunOnOpenName(choice), int(choice));
     m_openAutoRunComboBox->setToolTip(tr("Choose what to do when opening a .transform with 'Run>Auto Run' checked.\n"
                                          "Ignored when run in command line mode (-cli)."));
     form->addRow(tr("Opening a .transform with auto run:"), m_openAutoRunComboBox);
 
     m_uiThemeComboBox = newCombo(tab, "m_uiThemeComboBox");
-    for (UiTheme theme : {UiTheme::Automatic, UiTheme::Light, UiTheme::Dark})
+    for (UiTheme theme : uiThemes())
         m_uiThemeComboBox->addItem(uiThemeName(theme));
     m_uiThemeComboBox->setEnabled(systemSupportsDarkTheme());
     m_uiThemeComboBox->setToolTip(tr("Set the theme for the user interface. Set to 'Automatic' to follow the "
@@ -245,14 +243,14 @@ QWidget *PreferencesDialog::createGeneralTab()
     form->addRow(tr("User interface theme:"), m_uiThemeComboBox);
 
     m_iconSizeComboBox = newCombo(tab, "m_iconSizeComboBox");
-    for (IconSize size : {IconSize::Small, IconSize::Medium, IconSize::Large})
+    for (IconSize size : iconSizes())
         m_iconSizeComboBox->addItem(iconSizeName(size));
     m_iconSizeComboBox->setToolTip(tr("Change the size of the icons in the tool bar."));
     m_iconSizeComboBox->setStatusTip(tr("Set size of tool bar icons."));
     form->addRow(tr("Tool bar icon size:"), m_iconSizeComboBox);
 
     m_copyToClipAsComboBox = newCombo(tab, "m_copyToClipAsComboBox");
-    for (CopyDataFormat format : {CopyDataFormat::CommaSeparated, CopyDataFormat::TabSeparated, CopyDataFormat::PlainText})
+    for (CopyDataFormat format : copyDataFormats())
         m_copyToClipAsComboBox->addItem(copyDataFormatName(format));
     m_copyToClipAsComboBox->setToolTip(tr("Choose whether to copy values from data tables to the clipboard as Comma "
                                           "Separated Values (quoted where required), Tab Separated Values or "
@@ -260,7 +258,7 @@ QWidget *PreferencesDialog::createGeneralTab()
     form->addRow(tr("Copy data to clipboard text/plain as:"), m_copyToClipAsComboBox);
 
     m_optimizeForComboBox = newCombo(tab, "m_optimizeForComboBox");
-    for (OptimizeFor choice : {OptimizeFor::MinimumMemory, OptimizeFor::MaximumSpeed})
+    for (OptimizeFor choice : optimizeForChoices())
         m_optimizeForComboBox->addItem(optimizeForName(choice));
     m_optimizeForComboBox->setToolTip(
         tr("<html><head/><body><p>Optimizing for minimum memory uses enables memory compression techniques and is "
@@ -316,8 +314,8 @@ QWidget *PreferencesDialog::createGeneralTab()
                  rowOf({new QLabel(tr("Low"), tab), m_mouseWheelSensitivitySlider, new QLabel(tr("High"), tab)}, false));
 
     m_prefsLocationComboBox = newCombo(tab, "m_prefsLocationComboBox");
-    m_prefsLocationComboBox->addItem(settingsStorageName(SettingsStorage::Native));
-    m_prefsLocationComboBox->addItem(settingsStorageName(SettingsStorage::PortableIni));
+    for (SettingsStorage storage : settingsStorages())
+        m_prefsLocationComboBox->addItem(settingsStorageName(storage));
     m_prefsLocationComboBox->setToolTip(
         tr("Storing these preferences in a .ini file can be useful if you want the application to be portable "
            "(e.g. installed on a USB memory stick). \nThe .ini file location is: %1\nSee 'Portability' in the "

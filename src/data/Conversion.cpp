@@ -184,20 +184,6 @@ double parseDouble(const QString &text, bool emptyIsOk, bool dropCurrency, bool 
     return parseDoubleWithLocale(QLocale(), text, emptyIsOk, dropCurrency, ok);
 }
 
-QList<double> parseDoubleList(const QStringList &texts, bool emptyIsOk, bool dropCurrency)
-{
-    const QLocale locale;
-    QList<double> values;
-    values.reserve(texts.size());
-    for (const QString &text : texts) {
-        bool ok = false;
-        const double value = parseDoubleWithLocale(locale, text, emptyIsOk, dropCurrency, &ok);
-        if (ok)
-            values.append(value);
-    }
-    return values;
-}
-
 namespace {
 
 // Shared steps of the integer readers; returns false when the text already failed.
@@ -309,11 +295,6 @@ qint64 parseLongLongWithLocale(const QLocale &locale, QStringView text, bool emp
 {
     return readIntegerView<qint64>(locale, text, emptyIsOk, dropCurrency, ok,
                                    [&](QStringView value, bool *read) { return locale.toLongLong(value, read); });
-}
-
-qint64 parseLongLong(const QString &text, bool emptyIsOk, bool dropCurrency, bool *ok)
-{
-    return parseLongLongWithLocale(QLocale(), text, emptyIsOk, dropCurrency, ok);
 }
 
 qint64 parseLongLongWithLocale(const QLocale &locale, const QString &text, bool emptyIsOk,

@@ -16,10 +16,7 @@ double parseDouble(const QString &text, bool emptyIsOk = false, bool dropCurrenc
                    bool *ok = nullptr);
 double parseDoubleWithLocale(const QLocale &locale, const QString &text, bool emptyIsOk = false,
                              bool dropCurrency = false, bool *ok = nullptr);
-QList<double> parseDoubleList(const QStringList &texts, bool emptyIsOk = false, bool dropCurrency = false);
 int parseInt(const QString &text, bool emptyIsOk = false, bool dropCurrency = false, bool *ok = nullptr);
-qint64 parseLongLong(const QString &text, bool emptyIsOk = false, bool dropCurrency = false,
-                     bool *ok = nullptr);
 // The same in a locale the caller holds: threads that read many numbers at once then share no
 // count of references on the default locale.
 int parseIntWithLocale(const QLocale &locale, const QString &text, bool emptyIsOk = false,

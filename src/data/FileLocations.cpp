@@ -7,6 +7,8 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+#include "data/PathUtils.h"
+
 #include <cerrno>
 #include <cstdlib>
 
@@ -31,8 +33,7 @@ Folders &folders()
 QString withClosingSeparator(QString folder)
 {
     folder = QDir::toNativeSeparators(folder);
-    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
-        folder += QDir::separator();
+    appendDirSeparator(folder);
     return folder;
 }
 
@@ -70,10 +71,7 @@ void registerTemporaryFileCleanup()
 
 QString programFolder()
 {
-    QString folder = QDir::toNativeSeparators(QDir(QCoreApplication::applicationDirPath()).absolutePath());
-    if (!folder.endsWith(QDir::separator()))
-        folder += QDir::separator();
-    return folder;
+    return withClosingSeparator(QDir(QCoreApplication::applicationDirPath()).absolutePath());
 }
 
 QString userFolder()

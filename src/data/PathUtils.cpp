@@ -25,17 +25,6 @@ QString pathDirectoryPart(const QString &path)
     return path.left(index + 1);
 }
 
-QString toWindowsPath(const QString &path)
-{
-    QString result = path.trimmed();
-    if (!result.contains(QLatin1Char('/')))
-        return result;
-    if (result.startsWith(QLatin1Char('/')))
-        result.prepend(QLatin1String("C:"));
-    result.replace(QLatin1Char('/'), QLatin1Char('\\'));
-    return result;
-}
-
 bool isWindowsShapedPath(const QString &path)
 {
     if (path.startsWith(QLatin1String("\\\\")))

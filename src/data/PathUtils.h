@@ -17,10 +17,6 @@ QString fileSuffixLower(const QString &path);
 // or when the separator is the last character.
 QString pathDirectoryPart(const QString &path);
 
-// Windows-shaped text form of a path: trimmed; when it holds "/", a leading "/" gets "C:" in front and
-// every "/" becomes "\". Only for texts that must look like Windows paths.
-QString toWindowsPath(const QString &path);
-
 // A path read from a document: one holding "\" but no drive letter or network prefix gets "/" in place
 // of every "\"; drive-letter and network paths are kept as text (they then take the "not found" route).
 QString normalizeStoredPath(const QString &path);

@@ -1,9 +1,5 @@
 #include "data/Statistics.h"
 
-#include "data/RandomGenerator.h"
-
-#include <QSet>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -151,19 +147,6 @@ QList<double> listModes(const QList<double> &values, bool *ok)
     return modes;
 }
 
-QStringList mostFrequentKeys(const QMap<QString, int> &counts)
-{
-    int best = std::numeric_limits<int>::min();
-    for (int count : counts)
-        best = std::max(best, count);
-    QStringList keys;
-    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
-        if (it.value() == best)
-            keys.append(it.key());
-    }
-    return keys;
-}
-
 double listPercentile(const QList<double> &values, int percentile, bool inclusive, bool *ok)
 {
     if (values.isEmpty()) {
@@ -240,28 +223,6 @@ double pearsonSkewness(double mean, double median, double stdDev, bool *ok)
     return 3 * (mean - median) / stdDev;
 }
 
-int countValues(const QStringList &texts, bool nonEmptyOnly)
-{
-    if (!nonEmptyOnly)
-        return texts.size();
-    int count = 0;
-    for (const QString &text : texts) {
-        if (!text.isEmpty())
-            ++count;
-    }
-    return count;
-}
-
-int countDistinctValues(const QStringList &texts, bool skipEmpty)
-{
-    QSet<QString> distinct;
-    for (const QString &text : texts) {
-        if (!(skipEmpty && text.isEmpty()))
-            distinct.insert(text);
-    }
-    return distinct.size();
-}
-
 double wrapAngle(double angle)
 {
     const double turn = 6.2824;
@@ -277,9 +238,3 @@ double wrapAngle(double angle)
     return angle;
 }
 
-int randomIndex(int n)
-{
-    const int value = RandomGenerator::global().next();
-    const int index = int(float(value) * float(n) / float(RandomGenerator::maximum));
-    return index == n ? n - 1 : index;
-}

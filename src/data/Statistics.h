@@ -1,10 +1,7 @@
 #pragma once
 
 #include <QList>
-#include <QMap>
 #include <QPair>
-#include <QString>
-#include <QStringList>
 
 // Descriptive statistics over numbers already read from cells. A statistic that needs more
 // values than it was given returns 0 and sets its flag false.
@@ -14,15 +11,10 @@ double listMedian(const QList<double> &values, bool *ok = nullptr);
 double listMin(const QList<double> &values, bool *ok);
 double listMax(const QList<double> &values, bool *ok);
 QList<double> listModes(const QList<double> &values, bool *ok = nullptr);
-QStringList mostFrequentKeys(const QMap<QString, int> &counts);
 double listPercentile(const QList<double> &values, int percentile, bool inclusive, bool *ok);
 QPair<double, double> listQuartiles(const QList<double> &values, bool *ok);
 // kind 0: sample (divisor n - 1), 1: population (divisor n).
 double listStdDev(int kind, const QList<double> &values, bool *ok);
 double pearsonSkewness(double mean, double median, double stdDev, bool *ok);
-int countValues(const QStringList &texts, bool nonEmptyOnly);
-int countDistinctValues(const QStringList &texts, bool skipEmpty);
 // Brings an angle into [0, 6.2824), the full turn the canvas code uses.
 double wrapAngle(double angle);
-// 0 to n - 1 from the process generator; -1 for n = 0.
-int randomIndex(int n);

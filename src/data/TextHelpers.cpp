@@ -169,15 +169,6 @@ QString snakeCase(const QString &text)
     return replaceAsciiSpaceRuns(text, QLatin1Char('_'));
 }
 
-QStringList toLowerList(const QStringList &texts)
-{
-    QStringList result;
-    result.reserve(texts.size());
-    for (const QString &text : texts)
-        result.append(text.toLower());
-    return result;
-}
-
 QString escapeXml(const QString &text)
 {
     QString result = text;

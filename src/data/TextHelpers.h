@@ -13,7 +13,6 @@ QString lowerCamelCase(const QString &text);
 QString upperCamelCase(const QString &text);
 QString kebabCase(const QString &text);
 QString snakeCase(const QString &text);
-QStringList toLowerList(const QStringList &texts);
 
 // XML and HTML
 QString escapeXml(const QString &text);
@@ -32,6 +31,7 @@ QStringList percentDecodeList(const QStringList &texts);
 QStringList splitLines(const QString &text, bool skipEmpty);
 QStringList readLines(QTextStream &stream, bool skipEmpty, int *skippedCount);
 void flattenWhitespace(QString &text);
+// Every white space but Tab, Line Feed, Carriage Return and Space becomes a Space.
 void replaceOtherWhitespace(QString &text);
 void showInvisibleChars(QString &text);
 QString invisibleCharsTooltip();

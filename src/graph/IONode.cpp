@@ -48,9 +48,7 @@ bool IONode::isMarkupFormat() const
 
 bool IONode::supportsHeader() const
 {
-    // JSON, XML, vCard and YAML carry their own structure; every other type, known or not, has
-    // the header option.
-    return m_fileType != 4 && m_fileType != 5 && m_fileType != 6 && m_fileType != 7;
+    return fileTypeHasHeaderOption(FileType(m_fileType));
 }
 
 QString IONode::fileSuffix() const

@@ -42,7 +42,9 @@ FileTypeMap defaultOutputExtensionMap();
 
 bool isExcelFileType(FileType type);
 bool isMarkupFileType(FileType type);        // XML, YAML, HTML, Markdown and any unknown value
-bool fileTypeHasHeaderOption(FileType type); // false for JSON, XML, vCard and YAML
+// False for JSON, XML, vCard and YAML, which carry their own structure; every other type, known
+// or not, has the header option.
+bool fileTypeHasHeaderOption(FileType type);
 
 // Defaults implied by a file's suffix: tab-separated and unquoted when the suffix starts with "t".
 Delimiter defaultDelimiterForFile(const QString &path);

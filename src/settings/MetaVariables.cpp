@@ -85,12 +85,6 @@ QStringList metaVariables(bool withFileVariables)
     return variables;
 }
 
-QString metaVariableValue(const QString &variable, const QString &filePath, const QString &sheetName,
-                          const Dataset &data)
-{
-    return valueAt(variable, filePath, sheetName, data, QDateTime::currentDateTime());
-}
-
 QString substituteMetaVariables(const QString &metaText, const QString &filePath, const QString &sheetName,
                                 const Dataset &data)
 {

@@ -12,9 +12,6 @@ class Dataset;
 QString metaVariable(const QString &name);
 // The fifteen variables in code-unit order of their names; without the file variables unless asked.
 QStringList metaVariables(bool withFileVariables);
-// The value of one variable, given in its written form.
-QString metaVariableValue(const QString &variable, const QString &filePath, const QString &sheetName,
-                          const Dataset &data);
 // The meta text with its variables replaced; text that names no variable stays as it is.
 QString substituteMetaVariables(const QString &metaText, const QString &filePath, const QString &sheetName,
                                 const Dataset &data);

@@ -256,8 +256,3 @@ QString nodeStatusName(NodeStatus status)
     }
     return QString();
 }
-
-QList<ConnectionDirection> connectionDirections()
-{
-    return {ConnectionDirection::Outgoing, ConnectionDirection::Incoming};
-}

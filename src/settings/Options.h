@@ -124,6 +124,3 @@ QString characterClassName(CharacterClass characterClass); // empty for 26 and o
 
 enum class NodeStatus : int { NeedsUpdating = 0, Updating = 1, UpToDate = 2, Error = 3 };
 QString nodeStatusName(NodeStatus status); // empty for other values
-
-enum class ConnectionDirection : int { Outgoing = 0, Incoming = 1, All = 2 };
-QList<ConnectionDirection> connectionDirections(); // Outgoing, Incoming

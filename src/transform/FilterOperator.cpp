@@ -304,14 +304,6 @@ QList<int> filterOperators(bool includeEmptiness)
     return codes;
 }
 
-bool isValidComparisonRegex(const QString &pattern, QString *errorText)
-{
-    const QRegularExpression &regex = cachedPattern(pattern, true).regex;
-    if (!regex.isValid() && errorText)
-        *errorText = regex.errorString();
-    return regex.isValid();
-}
-
 bool evaluateComparison(int code, const QString &cell, const QString &comparison,
                         const QString &cellDateFormat, const QString &comparisonDateFormat,
                         bool caseSensitive)

@@ -79,6 +79,3 @@ bool evaluateComparisonInLocale(int code, const CellView &cell, const QString &c
 // Empties the parse caches of evaluateComparisonCached (the Filter transform calls it after its
 // row loop).
 void clearComparisonCaches();
-// Whether the pattern of a regular-expression condition compiles; errorText gets the reason.
-// A condition with an invalid pattern matches nothing (its negated form everything).
-bool isValidComparisonRegex(const QString &pattern, QString *errorText = nullptr);

@@ -44,12 +44,3 @@ LabelPlacement labelPlacementOf(ParameterKind kind)
         return LabelPlacement::Beside;
     }
 }
-
-bool parameterKindFromInt(int value, ParameterKind *kind)
-{
-    if (value < 0 || value > static_cast<int>(ParameterKind::Locale))
-        return false;
-    if (kind)
-        *kind = static_cast<ParameterKind>(value);
-    return true;
-}

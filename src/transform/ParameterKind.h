@@ -37,5 +37,3 @@ enum class LabelPlacement { Beside = 0, CheckBoxText = 1, None = 4 };
 // Kinds whose value names columns of the column source: these are bound to an input.
 bool isColumnParameterKind(ParameterKind kind);
 LabelPlacement labelPlacementOf(ParameterKind kind);
-// The kind for a stored number; false when the number names no kind.
-bool parameterKindFromInt(int value, ParameterKind *kind);

@@ -10,9 +10,10 @@ WriteModeWidget::WriteModeWidget(QWidget *parent, int writeMode, int excelOverwr
     : QWidget(parent), m_excelOutput(excelOutput)
 {
     m_writeModeCombo = new WriteModeComboBox(this);
-    for (int mode = 0; mode <= 3; ++mode)
-        m_writeModeCombo->addItem(writeModeName(WriteMode(mode)));
-    m_writeModeCombo->setCurrentIndex(std::max(0, std::min(writeMode, 3)));
+    const QList<WriteMode> modes = writeModes();
+    for (WriteMode mode : modes)
+        m_writeModeCombo->addItem(writeModeName(mode));
+    m_writeModeCombo->setCurrentIndex(std::max(0, std::min(writeMode, int(modes.size()) - 1)));
     m_writeModeCombo->setToolTip(tr("%1=Do not write to this file.\n%2=Write to file, overwriting any existing "
                                     "file/sheet.\n%3=Write to file, appending to any existing file.\n%4=Write to "
                                     "file only if it doesn't already exist.")

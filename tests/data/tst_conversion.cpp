@@ -65,8 +65,6 @@ private slots:
         bool ok = false;
         QCOMPARE(parseDoubleWithLocale(QLocale(QLocale::German), "1.234,5", false, false, &ok), 1234.5);
         QVERIFY(ok);
-        QCOMPARE(parseDoubleList({"1", "x", "", "2"}, false, false), (QList<double>{1, 2}));
-        QCOMPARE(parseDoubleList({"1", ""}, true, false), (QList<double>{1, 0}));
     }
 
     // Whole numbers read the way the locale's own parse reads them, in locales with other digits,
@@ -123,7 +121,7 @@ private slots:
         QFETCH(qint64, expected);
         QFETCH(bool, ok);
         bool success = !ok;
-        QCOMPARE(parseLongLong(text, false, false, &success), expected);
+        QCOMPARE(parseLongLongWithLocale(QLocale(), text, false, false, &success), expected);
         QCOMPARE(success, ok);
         if (expected <= std::numeric_limits<int>::max()) {
             success = !ok;

@@ -17,8 +17,6 @@ private slots:
     void fileSuffixLower();
     void pathDirectoryPart_data();
     void pathDirectoryPart();
-    void toWindowsPath_data();
-    void toWindowsPath();
     void normalizeStoredPath_data();
     void normalizeStoredPath();
     void relativePaths_data();
@@ -94,25 +92,6 @@ void TstPathUtils::pathDirectoryPart()
     QFETCH(QString, path);
     QFETCH(QString, expected);
     QCOMPARE(::pathDirectoryPart(path), expected);
-}
-
-void TstPathUtils::toWindowsPath_data()
-{
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<QString>("expected");
-    QTest::newRow("rooted with spaces") << "  /tmp/x.csv  "
-                                        << "C:\\tmp\\x.csv";
-    QTest::newRow("relative") << "data/in.csv"
-                              << "data\\in.csv";
-    QTest::newRow("already windows") << "C:\\a"
-                                     << "C:\\a";
-}
-
-void TstPathUtils::toWindowsPath()
-{
-    QFETCH(QString, path);
-    QFETCH(QString, expected);
-    QCOMPARE(::toWindowsPath(path), expected);
 }
 
 void TstPathUtils::normalizeStoredPath_data()

@@ -1,4 +1,3 @@
-#include "data/RandomGenerator.h"
 #include "data/Statistics.h"
 
 #include "testmain.h"
@@ -40,9 +39,6 @@ private slots:
         QCOMPARE(listModes({7}, &ok), Values{7});
         QVERIFY(listModes({}, &ok).isEmpty());
         QVERIFY(!ok);
-        QMap<QString, int> counts{{"b", 2}, {"a", 2}, {"c", 1}};
-        QCOMPARE(mostFrequentKeys(counts), (QStringList{"a", "b"}));
-        QVERIFY(mostFrequentKeys({}).isEmpty());
     }
 
     void percentiles_data()
@@ -152,15 +148,6 @@ private slots:
         }
     }
 
-    void counts()
-    {
-        const QStringList texts{"a", "A", "a", "", ""};
-        QCOMPARE(countDistinctValues(texts, false), 3);
-        QCOMPARE(countDistinctValues(texts, true), 2);
-        QCOMPARE(countValues(texts, false), 5);
-        QCOMPARE(countValues({"a", " ", ""}, true), 2);
-    }
-
     void angles()
     {
         QVERIFY(qAbs(wrapAngle(-0.5) - 5.7824) < 1e-9);
@@ -168,22 +155,6 @@ private slots:
         QVERIFY(qAbs(wrapAngle(6.283) - 0.0006) < 1e-9);
         const double far = wrapAngle(1e12);
         QVERIFY(far >= 0 && far < 6.2824);
-    }
-
-    void generator()
-    {
-        // The sequence every platform's C library of that family gives for seed 1.
-        RandomGenerator generator;
-        QCOMPARE(generator.next(), 41);
-        QCOMPARE(generator.next(), 18467);
-        QCOMPARE(generator.next(), 6334);
-        for (int n : {1, 2, 7, 1000, 40000}) {
-            for (int i = 0; i < 2000; ++i) {
-                const int index = randomIndex(n);
-                QVERIFY2(index >= 0 && index < n, qPrintable(QString::number(index)));
-            }
-        }
-        QCOMPARE(randomIndex(0), -1);
     }
 };
 

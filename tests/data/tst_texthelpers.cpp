@@ -248,7 +248,6 @@ private slots:
         QCOMPARE(countWords("e-mail"), 2);
         QCOMPARE(countWords("3.14"), 2);
         QCOMPARE(countWords("  "), 0);
-        QCOMPARE(toLowerList({"A", "b"}), (QStringList{"a", "b"}));
     }
 };
 

@@ -65,7 +65,6 @@ void TstOptions::valueLists_data()
         << ints(characterClasses())
         << QList<int>{0, 1, 2, 3, 25, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24};
     QTest::newRow("characterClasses withAll") << ints(characterClasses(true)).mid(25) << QList<int>{24, 26};
-    QTest::newRow("connectionDirections") << ints(connectionDirections()) << QList<int>{0, 1};
     QTest::newRow("delimiters none") << ints(delimiters(false, false, false)) << QList<int>{1, 2, 5, 6, 4, 9};
     QTest::newRow("delimiters all") << ints(delimiters(true, true, true)) << QList<int>{0, 1, 2, 3, 5, 6, 4, 9, 7, 8};
     QTest::newRow("delimiters outputs") << ints(delimiters(false, true, true)) << QList<int>{1, 2, 3, 5, 6, 4, 9, 7, 8};

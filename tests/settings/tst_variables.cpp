@@ -218,10 +218,9 @@ void TstVariables::metaCountsOfALargeTable()
 {
     Dataset data;
     data.resize(1234567, 2);
-    QCOMPARE(metaVariableValue(QStringLiteral("$(DataRows)"), QString(), QString(), data),
-             QStringLiteral("1,234,567"));
-    QCOMPARE(metaVariableValue(QStringLiteral("$(DataValues)"), QString(), QString(), data),
-             QStringLiteral("2,469,134"));
+    QCOMPARE(substituteMetaVariables(QStringLiteral("$(DataRows) rows, $(DataValues) values"), QString(), QString(),
+                                     data),
+             QStringLiteral("1,234,567 rows, 2,469,134 values"));
 }
 
 MIROVANE_TEST_GUILESS_MAIN(TstVariables)

@@ -22,7 +22,6 @@ private slots:
     void evaluation();
     void evaluationOfViews_data();
     void evaluationOfViews();
-    void invalidRegexIsReportedNotThrown();
 };
 
 void TstFilterOperator::initTestCase()
@@ -241,14 +240,6 @@ void TstFilterOperator::evaluationOfViews()
                  asText);
     }
     clearComparisonCaches();
-}
-
-void TstFilterOperator::invalidRegexIsReportedNotThrown()
-{
-    QString error;
-    QVERIFY(!isValidComparisonRegex(QStringLiteral("a("), &error));
-    QVERIFY(!error.isEmpty());
-    QVERIFY(isValidComparisonRegex(QStringLiteral("a+"), &error));
 }
 
 MIROVANE_TEST_GUILESS_MAIN(TstFilterOperator)

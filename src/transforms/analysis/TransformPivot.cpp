@@ -333,32 +333,6 @@ private:
 
 } // namespace
 
-QString summarizeValues(int function, const QStringList &values)
-{
-    switch (function) {
-    case TransformPivot::Sum:
-        return numberText(listSum(parseDoubleList(values, false, true)));
-    case TransformPivot::Minimum:
-        return numberText(listMin(parseDoubleList(values, false, true), nullptr));
-    case TransformPivot::Maximum:
-        return numberText(listMax(parseDoubleList(values, false, true), nullptr));
-    case TransformPivot::Average:
-        return numberText(listMean(parseDoubleList(values, false, true)));
-    case TransformPivot::Median:
-        return numberText(listMedian(parseDoubleList(values, false, true)));
-    case TransformPivot::Mode:
-        return formatDoubleList(listModes(parseDoubleList(values, false, true)));
-    case TransformPivot::StandardDeviation:
-        return numberText(listStdDev(0, parseDoubleList(values, false, true), nullptr));
-    case TransformPivot::Count:
-        return formatInteger(countValues(values, true));
-    case TransformPivot::CountDistinct:
-        return formatInteger(countDistinctValues(values, true));
-    default:
-        return QString();
-    }
-}
-
 QSet<QString> TransformPivot::keywords() const
 {
     QSet<QString> words = Transform::keywords();

@@ -44,7 +44,3 @@ public:
     // sums and averages without totals, and for counts, smallest and largest numbers.
     bool groupingAhead(int inputId, RowGrouping &grouping) const override;
 };
-
-// The summary of value texts by the position of a Summarize_As option: numbers (texts that read
-// as numbers, currency symbols ignored) for the numeric functions, non-empty texts for the counts.
-QString summarizeValues(int function, const QStringList &values);

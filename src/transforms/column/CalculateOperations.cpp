@@ -195,15 +195,6 @@ QString calculateOperationName(int id)
     return QLatin1String(storedTexts[id]);
 }
 
-QList<int> calculateOperationOrder()
-{
-    QList<int> ids;
-    ids.reserve(CalculateOperation::count);
-    for (int id : menuOrder)
-        ids.append(id);
-    return ids;
-}
-
 QStringList calculateOperationNames()
 {
     QStringList names;

@@ -63,8 +63,6 @@ constexpr int count = 45;
 
 // The stored text of an id; empty outside 0 to 44.
 QString calculateOperationName(int id);
-// The ids in menu order.
-QList<int> calculateOperationOrder();
 // The stored texts in menu order (the choices of the "Operation" option).
 QStringList calculateOperationNames();
 // The first id in menu order whose stored text equals the text exactly; Add when none does.

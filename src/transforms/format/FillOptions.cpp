@@ -1,6 +1,7 @@
 #include "transforms/format/FillOptions.h"
 
 #include "data/Dataset.h"
+#include "settings/Options.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "transform/Transform.h"
@@ -23,8 +24,9 @@ void FillOptions::declare(Transform &transform, const QList<DataNode *> &inputs,
 {
     transform.addParameter(FormatSupport::makeColumnsParameter(inputs));
 
-    const QStringList directions = {QStringLiteral("Down"), QStringLiteral("Right"),
-                                    QStringLiteral("Up"), QStringLiteral("Left")};
+    QStringList directions;
+    for (const FillDirection direction : fillDirections())
+        directions.append(fillDirectionName(direction));
     auto *direction = new Parameter(ParameterKind::Selection, QLatin1String(key::Direction),
                                     QStringLiteral("Direction"), directions.first(), directions);
     direction->setToolTip(toolTips.direction.arg(directions.first()));

@@ -1,6 +1,7 @@
 #include "transforms/format/TransformWhitespace.h"
 
 #include "data/Dataset.h"
+#include "data/TextHelpers.h"
 #include "transform/Parameter.h"
 #include "transforms/support/FormatSupport.h"
 #include "transforms/support/RewrittenRows.h"
@@ -49,23 +50,6 @@ TransformWhitespace::Steps stepsOf(Flag flag)
     steps.consecutiveSpaces = flag(5);
     steps.nonPrintable = flag(6);
     return steps;
-}
-
-// Whitespace as trimming sees it, less Tab, Line Feed, Carriage Return and Space.
-bool isNonStandardSpace(QChar c)
-{
-    const ushort u = c.unicode();
-    if (u == 0x09 || u == 0x0A || u == 0x0D || u == 0x20)
-        return false;
-    return c.isSpace();
-}
-
-void replaceNonStandardSpaces(QString &text)
-{
-    for (int i = 0; i < text.size(); ++i) {
-        if (isNonStandardSpace(text.at(i)))
-            text[i] = QLatin1Char(' ');
-    }
 }
 
 void squeezeSpaces(QString &text)
@@ -189,7 +173,7 @@ QString TransformWhitespace::tidy(const QString &text, const Steps &steps)
     if (steps.tab)
         value.replace(QLatin1Char('\t'), QLatin1Char(' '));
     if (steps.nonStandardSpaces)
-        replaceNonStandardSpaces(value);
+        replaceOtherWhitespace(value);
     if (steps.carriageReturn)
         value.remove(QLatin1Char('\r'));
     if (steps.consecutiveSpaces)

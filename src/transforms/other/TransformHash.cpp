@@ -224,13 +224,6 @@ std::function<QString(QStringView)> cellHashing(int index, const Parameter *secr
 
 } // namespace
 
-QString hmacMd5(const QString &message, const QString &key)
-{
-    return QString::fromLatin1(
-        QMessageAuthenticationCode::hash(message.toUtf8(), hmacKeyBytes(key), QCryptographicHash::Md5)
-            .toHex());
-}
-
 QSet<QString> TransformHash::keywords() const
 {
     QSet<QString> words = Transform::keywords();

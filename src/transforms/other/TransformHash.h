@@ -2,12 +2,10 @@
 
 #include "transforms/support/MadeOfRows.h"
 
-// The lower-case hexadecimal HMAC-MD5 of the message's UTF-8 bytes. A key of at most 64
-// characters is taken as Latin-1 (other characters as '?'), a longer one as the MD5 of its UTF-8.
-QString hmacMd5(const QString &message, const QString &key);
-
 // Replaces the cells of the chosen columns by a one-way digest, so equal values stay equal while
-// the values themselves are masked.
+// the values themselves are masked. A digest is lower-case hexadecimal, of the cell's UTF-8 bytes;
+// HMAC-MD5 takes a secret of at most 64 characters as Latin-1 (other characters as '?'), a longer
+// one as the MD5 of its UTF-8.
 class TransformHash : public MadeOfRows
 {
     Q_OBJECT

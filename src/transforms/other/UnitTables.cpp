@@ -116,8 +116,3 @@ UnitConversion unitByName(const QString &name)
     const auto found = map.find(name);
     return found == map.end() ? UnitConversion{} : found->second;
 }
-
-int unitMapSize()
-{
-    return int(unitsByName().size());
-}

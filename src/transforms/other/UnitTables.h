@@ -44,4 +44,3 @@ QStringList unitNames(UnitDimension dimension);
 void buildUnitMap();
 // {0, 0} for a name the map does not hold, which callers treat as "cannot convert".
 UnitConversion unitByName(const QString &name);
-int unitMapSize();

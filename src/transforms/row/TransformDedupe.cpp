@@ -12,6 +12,7 @@
 #include "data/RowBuilder.h"
 #include "data/RowReads.h"
 #include "data/TableAccess.h"
+#include "settings/Options.h"
 #include "transform/DataNode.h"
 #include "transform/Parameter.h"
 #include "transforms/row/DedupeProgress.h"
@@ -305,8 +306,10 @@ QString TransformDedupe::description() const
 
 QStringList TransformDedupe::modeNames()
 {
-    return {QStringLiteral("Remove duplicates"), QStringLiteral("Keep only duplicates"),
-            QStringLiteral("Add duplicate information")};
+    QStringList names;
+    for (const ::DedupeMode mode : dedupeModes())
+        names.append(dedupeModeName(mode));
+    return names;
 }
 
 void TransformDedupe::createParameters(const QList<DataNode *> &inputs, bool useSavedDefaults)

@@ -25,18 +25,12 @@ constexpr char LocaleAwareSort[] = "Locale_Aware_Sort";
 constexpr char CaseSensitive[] = "Case_Sensitive";
 } // namespace key
 
-const char *const rankDescriptions[] = {
-    "Minimum rank of each group.",
-    "Average rank of each group.",
-    "Maximum rank of each group",
-    "No gaps between groups.",
-    "Proportion of rows with the same or lower numbered rank.",
-};
-
 QStringList rankTypeNames()
 {
-    return {QStringLiteral("Minimum"), QStringLiteral("Average"), QStringLiteral("Maximum"),
-            QStringLiteral("Dense"), QStringLiteral("Cumulative")};
+    QStringList names;
+    for (const RankType type : rankTypes())
+        names.append(rankTypeName(type));
+    return names;
 }
 
 } // namespace
@@ -61,9 +55,8 @@ QString TransformSort::rankTypesToolTip()
     // since a document of many sorts would otherwise build it again for each one.
     static const QString shared = [] {
         QString text = QStringLiteral("Rank type:\n");
-        const QStringList names = rankTypeNames();
-        for (int i = 0; i < names.size(); ++i)
-            text += QStringLiteral("%1: %2\n").arg(names.at(i), QLatin1String(rankDescriptions[i]));
+        for (const RankType type : rankTypes())
+            text += QStringLiteral("%1: %2\n").arg(rankTypeName(type), rankTypeDescription(type));
         return text + QStringLiteral("Click the ? button for details.");
     }();
     return shared;

@@ -1,6 +1,8 @@
 #include "transforms/analysis/TransformPivot.h"
 
+#include "data/Conversion.h"
 #include "data/ReadTable.h"
+#include "data/Statistics.h"
 #include "TableRows.h"
 #include "testmain.h"
 #include "transform/SortColumn.h"
@@ -8,6 +10,7 @@
 #include "transforms/row/ThreadComparison.h"
 
 #include <QLocale>
+#include <QSet>
 
 class TstAnalysisPivot : public QObject
 {
@@ -34,6 +37,46 @@ class TstAnalysisPivot : public QObject
         setColumn(*kind, "Sum", node, values);
         setValue(*kind, "Summarize_As", function);
         return kind;
+    }
+
+    // The summary of value texts by the position of a Summarize_As option, worked out over the
+    // whole list at once: numbers (texts that read as numbers, currency symbols ignored) for the
+    // numeric functions, non-empty texts for the counts.
+    static QString listSummary(int function, const QStringList &values)
+    {
+        QList<double> numbers;
+        QStringList texts;
+        for (const QString &value : values) {
+            bool ok = false;
+            const double number = parseDouble(value, false, true, &ok);
+            if (ok)
+                numbers.append(number);
+            if (!value.isEmpty())
+                texts.append(value);
+        }
+        const auto text = [](double value) { return formatDouble(value, false, -1, true); };
+        switch (function) {
+        case TransformPivot::Sum:
+            return text(listSum(numbers));
+        case TransformPivot::Minimum:
+            return text(listMin(numbers, nullptr));
+        case TransformPivot::Maximum:
+            return text(listMax(numbers, nullptr));
+        case TransformPivot::Average:
+            return text(listMean(numbers));
+        case TransformPivot::Median:
+            return text(listMedian(numbers));
+        case TransformPivot::Mode:
+            return formatDoubleList(listModes(numbers));
+        case TransformPivot::StandardDeviation:
+            return text(listStdDev(0, numbers, nullptr));
+        case TransformPivot::Count:
+            return formatInteger(texts.size());
+        case TransformPivot::CountDistinct:
+            return formatInteger(QSet<QString>(texts.begin(), texts.end()).size());
+        default:
+            return QString();
+        }
     }
 
     static Dataset sales()
@@ -334,7 +377,8 @@ private slots:
         QTest::newRow("deviation of one") << "Standard deviation" << QStringList{"5"} << "0";
     }
 
-    // The transform's running summaries and the list form give the same texts.
+    // Each function's summary of one group: numbers read past currency symbols, texts that are
+    // no number left out of the numeric functions, counted by the counts.
     void summaryFunctions()
     {
         QFETCH(QString, function);
@@ -348,8 +392,6 @@ private slots:
         auto kind = makePivot(node, {"k"}, {}, "v", function);
         const Dataset out = runKind(*kind, node);
         QCOMPARE(cellCopy(out, 0, 1), expected);
-        const int index = kind->parameter(QStringLiteral("Summarize_As"))->selectedIndex();
-        QCOMPARE(summarizeValues(index, values), expected);
     }
 
     // Over many groups every cell, row total, column total and the overall cell equal the list
@@ -382,13 +424,13 @@ private slots:
             for (int row = 0; row < 7; ++row) {
                 for (int column = 0; column < 5; ++column) {
                     const QString key = QStringLiteral("%1|%2").arg(row).arg(column);
-                    QCOMPARE(cellCopy(out, row, column + 1), summarizeValues(function, cellValues.value(key)));
+                    QCOMPARE(cellCopy(out, row, column + 1), listSummary(function, cellValues.value(key)));
                 }
-                QCOMPARE(cellCopy(out, row, 6), summarizeValues(function, rowValues.value(QString::number(row))));
+                QCOMPARE(cellCopy(out, row, 6), listSummary(function, rowValues.value(QString::number(row))));
             }
             for (int column = 0; column < 5; ++column)
-                QCOMPARE(cellCopy(out, 7, column + 1), summarizeValues(function, columnValues.value(QString::number(column))));
-            QCOMPARE(cellCopy(out, 7, 6), summarizeValues(function, allValues));
+                QCOMPARE(cellCopy(out, 7, column + 1), listSummary(function, columnValues.value(QString::number(column))));
+            QCOMPARE(cellCopy(out, 7, 6), listSummary(function, allValues));
         }
     }
 

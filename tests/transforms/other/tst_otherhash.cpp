@@ -15,6 +15,25 @@ class TstOtherHash : public QObject
 private:
     QTemporaryDir m_folder;
 
+    // The cell the HMAC-MD5 kind makes of one text under the secret.
+    static QString hmacCell(const QString &text, const QString &secret)
+    {
+        Dataset table = makeTable({"A"});
+        table.appendRow({text}, true);
+        TableNode node(table);
+        auto hash = makeKind<TransformHash>(node);
+        setValue(*hash, "Hashing", QStringLiteral("HMAC-MD5"));
+        setValue(*hash, "Secret", secret);
+        return cellCopy(runKind(*hash, node), RowIndex(0), ColumnIndex(0));
+    }
+
+    // Qt's HMAC-MD5 of the text's UTF-8 under the key's bytes, in hexadecimal.
+    static QString hmacOf(const QString &text, const QByteArray &key)
+    {
+        return QString::fromLatin1(
+            QMessageAuthenticationCode::hash(text.toUtf8(), key, QCryptographicHash::Md5).toHex());
+    }
+
 private slots:
     void initTestCase() { useScratchSettings(m_folder); }
 
@@ -144,7 +163,7 @@ private slots:
             for (int r = 0; r < texts.size(); ++r) {
                 const QString expected =
                     algorithm == QLatin1String("HMAC-MD5")
-                        ? hmacMd5(texts.at(r), secret)
+                        ? hmacOf(texts.at(r), secret.toLatin1())
                         : QString::fromLatin1(
                               QCryptographicHash::hash(texts.at(r).toUtf8(), algorithms.at(names.indexOf(algorithm)))
                                   .toHex());
@@ -179,25 +198,28 @@ private slots:
         QFETCH(QString, key);
         QFETCH(QString, message);
         QFETCH(QString, digest);
-        QCOMPARE(hmacMd5(message, key), digest);
+        QCOMPARE(hmacCell(message, key), digest);
     }
 
-    void hmacKeyBytes()
+    void hmacSecretBytes_data()
     {
-        // An empty key is a block of zero bytes; up to 64 characters the key is Latin-1, beyond
-        // that it is first reduced to its MD5.
-        QCOMPARE(hmacMd5(QStringLiteral("m"), QString()),
-                 QString::fromLatin1(QMessageAuthenticationCode::hash("m", QByteArray(), QCryptographicHash::Md5).toHex()));
+        QTest::addColumn<QString>("secret");
+        QTest::addColumn<QByteArray>("key");
         const QString key64(64, QLatin1Char('k'));
-        QCOMPARE(hmacMd5(QStringLiteral("m"), key64),
-                 QString::fromLatin1(QMessageAuthenticationCode::hash("m", key64.toLatin1(), QCryptographicHash::Md5).toHex()));
         const QString key65(65, QChar(0x20ac));
-        QCOMPARE(hmacMd5(QStringLiteral("m"), key65),
-                 QString::fromLatin1(QMessageAuthenticationCode::hash(
-                     "m", QCryptographicHash::hash(key65.toUtf8(), QCryptographicHash::Md5),
-                     QCryptographicHash::Md5).toHex()));
-        // Characters outside Latin-1 in a short key become '?', as stored documents expect.
-        QCOMPARE(hmacMd5(QStringLiteral("m"), QString(QChar(0x20ac))), hmacMd5(QStringLiteral("m"), QStringLiteral("?")));
+        QTest::newRow("empty: a block of zero bytes") << QString() << QByteArray();
+        QTest::newRow("64 characters as Latin-1") << key64 << key64.toLatin1();
+        QTest::newRow("longer: the MD5 of its UTF-8")
+            << key65 << QCryptographicHash::hash(key65.toUtf8(), QCryptographicHash::Md5);
+        // As stored documents expect.
+        QTest::newRow("beyond Latin-1 as '?'") << QString(QChar(0x20ac)) << QByteArray("?");
+    }
+
+    void hmacSecretBytes()
+    {
+        QFETCH(QString, secret);
+        QFETCH(QByteArray, key);
+        QCOMPARE(hmacCell(QStringLiteral("m"), secret), hmacOf(QStringLiteral("m"), key));
     }
 
     void secretIsRandomAndMasked()
@@ -216,7 +238,7 @@ private slots:
         QCOMPARE(first->parameterEnabledStates().first().enabled, 1);
         setValue(*first, "Secret", QStringLiteral("Jefe"));
         const Dataset out = runKind(*first, node);
-        QCOMPARE(cellCopy(out, RowIndex(0), ColumnIndex(0)), hmacMd5(QStringLiteral("x"), QStringLiteral("Jefe")));
+        QCOMPARE(cellCopy(out, RowIndex(0), ColumnIndex(0)), hmacOf(QStringLiteral("x"), "Jefe"));
         // The cloned item keeps the stored key and its masking.
         auto copy = first->clone();
         QCOMPARE(copy->parameter(QStringLiteral("Secret"))->stringValue(), QStringLiteral("Jefe"));

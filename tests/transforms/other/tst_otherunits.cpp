@@ -7,6 +7,7 @@
 #include "transforms/row/ThreadComparison.h"
 
 #include <QLocale>
+#include <QSet>
 
 class TstOtherUnits : public QObject
 {
@@ -54,19 +55,29 @@ private slots:
                  QStringList({"Celsius/Centigrade", "Fahrenheit", "Kelvin"}));
         QCOMPARE(unitNames(UnitDimension::Time).first(), QStringLiteral("Seconds"));
 
+        QSet<QString> names;
         int total = 0;
         for (const UnitDimension d : dimensions) {
             const QList<UnitRecord> units = dimensionUnits(d);
             QCOMPARE(units.first().factor, 1.0);
             QCOMPARE(units.first().offset, 0.0);
             total += units.size();
+            for (const UnitRecord &unit : units)
+                names.insert(unit.name);
         }
         QCOMPARE(total, 75);
-
-        buildUnitMap();
-        QCOMPARE(unitMapSize(), 75);
-        buildUnitMap();
-        QCOMPARE(unitMapSize(), 75);
+        // No two units share a name, so the map by name finds each unit's own conversion, built
+        // once or again.
+        QCOMPARE(names.size(), total);
+        for (int pass = 0; pass < 2; ++pass) {
+            buildUnitMap();
+            for (const UnitDimension d : dimensions) {
+                for (const UnitRecord &unit : dimensionUnits(d)) {
+                    QCOMPARE(unitByName(unit.name).factor, unit.factor);
+                    QCOMPARE(unitByName(unit.name).offset, unit.offset);
+                }
+            }
+        }
         QCOMPARE(unitByName(QStringLiteral("Minutes")).factor, 1.0 / 60);
         QCOMPARE(unitByName(QStringLiteral("Minutes of arc")).factor, 60.0);
         QCOMPARE(unitByName(QStringLiteral("Fluid ounces")).factor, 33.814);
