@@ -167,6 +167,7 @@ public:
             });
             m_elementOrder.append(order);
         }
+        keepChangedNamesApart(entries);
     }
 
     // The columns whose values held characters XML cannot hold, left out.
@@ -204,6 +205,49 @@ private:
         if (m_leftOut.size() <= e.valueColumn)
             m_leftOut.resize(e.valueColumn + 1);
         m_leftOut[e.valueColumn] = true;
+    }
+
+    // A name made an XML name may meet another child's of the same element ("_a&b" made "a_b"
+    // beside "_a_b"): an attribute would take the other's place, an element would be read as a
+    // second value of the other. It gets "_2", "_3" ... after it until it is one of its own (a "_"
+    // in front would meet another name in the XML input, which puts one before the names of
+    // attributes). Names formed alike ("_a b" and "_a-b") stay as they always were.
+    void keepChangedNamesApart(const QVector<ColumnTree::Entry> &entries)
+    {
+        if (!m_anyChanged)
+            return;
+        // An entry of a name starting with "_" is an element only where it has children.
+        auto element = [&entries](int i) {
+            return !entries.at(i).name.startsWith(QLatin1Char('_')) || !entries.at(i).children.isEmpty();
+        };
+        auto apart = [&](const ColumnTree::Entry &parent, QVector<QString> &names, char changedFlag) {
+            QSet<QString> taken;
+            bool changed = false;
+            for (const int child : parent.children) {
+                if (names.at(child).isEmpty() || (changedFlag == ElementChanged && !element(child)))
+                    continue;
+                if (m_changed.at(child) & changedFlag)
+                    changed = true;
+                else
+                    taken.insert(names.at(child));
+            }
+            if (!changed)
+                return;
+            for (const int child : parent.children) {
+                QString &name = names[child];
+                if (name.isEmpty() || !(m_changed.at(child) & changedFlag)
+                    || (changedFlag == ElementChanged && !element(child)))
+                    continue;
+                const QString made = name;
+                for (int n = 2; taken.contains(name); ++n)
+                    name = made + QLatin1Char('_') + QString::number(n);
+                taken.insert(name);
+            }
+        };
+        for (const ColumnTree::Entry &parent : entries) {
+            apart(parent, m_elementNames, ElementChanged);
+            apart(parent, m_attributeNames, AttributeChanged);
+        }
     }
 
     // Names written otherwise than formed, and whether they were written.

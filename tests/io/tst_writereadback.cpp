@@ -526,6 +526,18 @@ void TstWriteReadBack::xmlNames_data()
                              "'a\xF0\x9F\x98\x80' as 'a_', '_\xE2\x82\xAC' (an attribute) as '_', 'XMLish' as "
                              "'_XMLish', '\xC2\xB5m' as '_m'")
         << QStringList{"1", "2", "3", "4", "5"};
+    // A name made valid that meets another attribute's takes a number after it until it is its
+    // own: no value gives way to another.
+    QTest::newRow("attributes made valid beside one of the same name")
+        << "UTF-8" << "root" << "record" << QStringList{"_a&b", "_a_b", "_a*b", "x"}
+        << QStringList{"1", "2", "3", "4"} << QStringList{"@a_b_2", "@a_b", "@a_b_3", "x"}
+        << QStringList{"_a_b_2", "_a_b", "_a_b_3", "x"} << "root" << "record"
+        << "'_a&b' (an attribute) as 'a_b_2', '_a*b' (an attribute) as 'a_b_3'" << QStringList{"1", "2", "3", "4"};
+    QTest::newRow("elements made valid beside one of the same name")
+        << "UTF-8" << "root" << "record" << QStringList{"a&b", "a_b", "1a", "_1a"}
+        << QStringList{"1", "2", "3", "4"} << QStringList{"a_b_2", "a_b", "_1a", "@_1a"}
+        << QStringList{"a_b_2", "a_b", "1a", "_1a"} << "root" << "record"
+        << "'a&b' as 'a_b_2', '1a' as '_1a', '_1a' (an attribute) as '_1a'" << QStringList{"1", "2", "3", "4"};
     QTest::newRow("lone surrogates and empty names")
         << "UTF-8" << "" << "" << QStringList{QString("c") + QChar(0xD800), "_" + QString(QChar(0xDC00)) + "x"}
         << QStringList{QString("a") + QChar(0xD800) + "b", QString(QChar(0xDFFF))} << QStringList{"c_", "@_x"}
