@@ -247,14 +247,8 @@ void Utf8Tally::add(const char *p, qint64 n)
             break;
         }
     }
-    if (from < cut) {
-        const Utf8Faults found = utf8Faults(p + from, cut - from);
-        if (found.count > 0) {
-            if (m_faults.count == 0)
-                m_faults.first = start + from + found.first;
-            m_faults.count += found.count;
-        }
-    }
+    if (from < cut)
+        m_faults.add(utf8Faults(p + from, cut - from), start + from);
     if (cut < n) {
         m_heldCount = int(n - cut);
         std::memcpy(m_held, p + cut, size_t(m_heldCount));

@@ -27,6 +27,16 @@ struct Utf8Faults
 {
     qint64 count = 0;
     qint64 first = -1; // where the first stands, -1 without any
+
+    // Adds those of a later part that starts at offset (its first counted from there).
+    void add(const Utf8Faults &part, qint64 offset)
+    {
+        if (part.count == 0)
+            return;
+        if (count == 0)
+            first = offset + part.first;
+        count += part.count;
+    }
 };
 
 // Those of [p, p + n), the first counted from p.

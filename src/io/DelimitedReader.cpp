@@ -914,11 +914,7 @@ qint64 runParallel(TextSource &source, QByteArray pending, const Options &option
             std::rethrow_exception(block->error);
         if (block->notUtf8)
             throw NotUtf8();
-        if (block->faults.count > 0) {
-            if (faults.count == 0)
-                faults.first = block->textOffset + block->faults.first;
-            faults.count += block->faults.count;
-        }
+        faults.add(block->faults, block->textOffset);
         rows.appendRows(*block->rows);
         openQuoteAt = block->openQuoteAt;
         merged += block->length;
@@ -1004,11 +1000,7 @@ qint64 runParallel(TextSource &source, QByteArray pending, const Options &option
                 if (checkUtf8 && !check.finish())
                     throw NotUtf8();
                 tally.finish();
-                if (tally.faults().count > 0) {
-                    if (faults.count == 0)
-                        faults.first = started + tally.faults().first;
-                    faults.count += tally.faults().count;
-                }
+                faults.add(tally.faults(), started);
                 parser.finish();
                 openQuoteAt = parser.openQuoteAt();
                 break;

@@ -17,7 +17,6 @@ bool isDigit(QChar c)
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 
-
 // The codecs a JSON file may be written in: UTF-8, UTF-16 and UTF-32.
 bool isJsonCodec(const QTextCodec *codec)
 {

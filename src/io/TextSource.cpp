@@ -115,18 +115,12 @@ Utf8Faults bytesFaults(const QByteArray &bytes)
     Parallel::forRanges(size, bytesPerPart, [&](qint64 begin, qint64 end, int part) {
         begin = begin == 0 ? 0 : partBorder(data, size, begin);
         end = end == size ? size : partBorder(data, size, end);
-        if (begin < end) {
-            parts[size_t(part)] = utf8Faults(data + begin, end - begin);
-            if (parts[size_t(part)].first >= 0)
-                parts[size_t(part)].first += begin;
-        }
+        if (begin < end)
+            parts[size_t(part)].add(utf8Faults(data + begin, end - begin), begin);
     });
     Utf8Faults all;
-    for (const Utf8Faults &part : parts) {
-        if (all.count == 0)
-            all.first = part.first;
-        all.count += part.count;
-    }
+    for (const Utf8Faults &part : parts)
+        all.add(part, 0);
     return all;
 }
 

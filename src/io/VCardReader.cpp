@@ -206,8 +206,10 @@ struct Decoded
     // Read as Windows-1252: it names no character set (or one no codec reads) and its bytes are
     // not UTF-8.
     bool windows1252 = false;
-    // Where in the value the first byte that made it so stands.
-    int firstAt = -1;
+    // The first byte that made it so, among the value's bytes, and the codec they were made in;
+    // where that byte stands in the value is looked for only when a message names its line.
+    qint64 firstByte = -1;
+    const QTextCodec *codec = nullptr;
 };
 
 // Each "=" and two hexadecimal digits of value that is a byte, calling escape(at, byte) for it,
@@ -277,7 +279,8 @@ Decoded decodeQuotedPrintable(const QString &value, QStringView charset)
             decoded.text = QString::fromUtf8(bytes);
             return decoded;
         }
-        decoded.firstAt = sourceOfByte(value, codec, faults.first);
+        decoded.firstByte = faults.first;
+        decoded.codec = codec;
         if (named) {
             decoded.text = QString::fromUtf8(bytes);
             decoded.faults = faults.count;
@@ -294,7 +297,8 @@ Decoded decodeQuotedPrintable(const QString &value, QStringView charset)
     if (first >= 0) {
         decoded.faults = decoded.text.count(QChar::ReplacementCharacter);
         decoded.encoding = QString::fromLatin1(codec->name());
-        decoded.firstAt = sourceOfByte(value, codec, codec->fromUnicode(decoded.text.left(first)).size());
+        decoded.firstByte = codec->fromUnicode(decoded.text.left(first)).size();
+        decoded.codec = codec;
     }
     return decoded;
 }
@@ -525,11 +529,10 @@ Result read(QString text, bool trim, bool simplify, const Progress &progress, Re
                 value += ahead;
                 ahead = QString();
             }
+            const QString encoded = value; // shared: where a byte stands in it is looked up below
             Decoded decoded = decodeQuotedPrintable(value, parameter(name, QLatin1String("CHARSET")));
             value = std::move(decoded.text);
-            if (decoded.firstAt >= 0) {
-                auto part = std::upper_bound(parts.begin(), parts.end(), std::make_pair(decoded.firstAt, INT_MAX)) - 1;
-                const int place = part->second + (decoded.firstAt - part->first);
+            if (decoded.firstByte >= 0) {
                 Tally *tally = &result.readAsWindows1252;
                 if (!decoded.windows1252) {
                     auto known = std::find_if(result.replaced.begin(), result.replaced.end(),
@@ -540,8 +543,11 @@ Result read(QString text, bool trim, bool simplify, const Progress &progress, Re
                     }
                     tally = &*known;
                 }
-                if (tally->count == 0)
-                    tally->line = lineOf(place);
+                if (tally->count == 0) {
+                    const int firstAt = sourceOfByte(encoded, decoded.codec, decoded.firstByte);
+                    auto part = std::upper_bound(parts.begin(), parts.end(), std::make_pair(firstAt, INT_MAX)) - 1;
+                    tally->line = lineOf(part->second + (firstAt - part->first));
+                }
                 tally->count += decoded.windows1252 ? 1 : decoded.faults;
             }
         }

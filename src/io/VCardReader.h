@@ -75,7 +75,6 @@ private:
 // fold cuts in two is whole again. Folds are found from the left and never overlap.
 Folds unfold(QByteArray &bytes);
 
-
 // Told before every 100th line: the characters read so far, in whole hundreds, of the text's.
 using Progress = std::function<void(qint64 done, qint64 total)>;
 

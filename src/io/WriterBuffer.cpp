@@ -187,7 +187,6 @@ WriterBuffer::WriterBuffer(QTextStream &stream, bool bom, const QString &codecNa
     // An unknown codec name leaves the stream's codec as it is.
     if (QTextCodec *codec = QTextCodec::codecForName(codecName.toLatin1()))
         m_stream.setCodec(codec);
-    m_codecName = m_stream.codec() ? QString::fromLatin1(m_stream.codec()->name()) : codecName;
     m_text.reserve(FlushSize + 4096);
     m_replaced = qobject_cast<QSaveFile *>(m_stream.device());
     if (m_stream.device() && m_stream.codec() && m_stream.codec()->mibEnum() == 106) {
@@ -398,7 +397,7 @@ QString WriterBuffer::encodingWarning() const
     QStringList parts;
     if (m_replacedCharacters > 0)
         parts << QStringLiteral("%1 character(s) that the encoding '%2' cannot hold were written as '?'")
-                     .arg(QString::number(m_replacedCharacters), m_codecName);
+                     .arg(QString::number(m_replacedCharacters), QString::fromLatin1(m_stream.codec()->name()));
     if (m_loneSurrogates > 0)
         parts << loneSurrogatesText(m_loneSurrogates,
                                     m_loneAsQuestionMark ? QStringLiteral("'?'") : QStringLiteral("U+FFFD"));

@@ -136,7 +136,6 @@ private:
     qint64 m_replacedCharacters = 0;
     qint64 m_loneSurrogates = 0;
     bool m_loneAsQuestionMark = false; // the codec lacks U+FFFD, and knows no references
-    QString m_codecName; // the codec the text is written in, for the warning
     QByteArray m_encodable;
     QHash<uint, bool> m_encodableBeyond;
     // A file replaced whole is forced to the disk before it takes the old one's place: what was

@@ -222,22 +222,17 @@ private:
         };
         auto apart = [&](const ColumnTree::Entry &parent, QVector<QString> &names, char changedFlag) {
             QSet<QString> taken;
-            bool changed = false;
+            QVector<int> changed;
             for (const int child : parent.children) {
                 if (names.at(child).isEmpty() || (changedFlag == ElementChanged && !element(child)))
                     continue;
                 if (m_changed.at(child) & changedFlag)
-                    changed = true;
+                    changed.append(child);
                 else
                     taken.insert(names.at(child));
             }
-            if (!changed)
-                return;
-            for (const int child : parent.children) {
+            for (const int child : qAsConst(changed)) {
                 QString &name = names[child];
-                if (name.isEmpty() || !(m_changed.at(child) & changedFlag)
-                    || (changedFlag == ElementChanged && !element(child)))
-                    continue;
                 const QString made = name;
                 for (int n = 2; taken.contains(name); ++n)
                     name = made + QLatin1Char('_') + QString::number(n);
