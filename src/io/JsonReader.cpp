@@ -18,6 +18,7 @@
 #include "data/StringPool.h"
 #include "data/TextHelpers.h"
 #include "io/InputText.h"
+#include "io/LargeReadMemory.h"
 #include "io/TreeNode.h"
 
 #include <QHash>
@@ -60,15 +61,19 @@ QString exactSize(QString text)
     return text;
 }
 
+// Whether the default locale writes digits as they are: told once a read, as it starts (a
+// locale made for every number would cost more than the number's parse).
+bool plainDigits = true;
+
 // A number's text: a whole number (one the parser holds as a 64-bit integer) keeps every digit,
-// any other is written by the locale.
-QString numberText(bool whole, qint64 integer, double value)
+// any other is written by the locale (plain: one that writes digits as they are).
+QString numberText(bool whole, qint64 integer, double value, bool plain)
 {
     if (whole) {
         // Where the locale writes digits as they are, a whole number at or above zero is its
         // digits: a small one the shared text of them, a larger one a text of just their length
         // (the locale's form without its group separators kept the room they took).
-        if (integer >= 0 && QLocale().zeroDigit() == QLatin1Char('0')) {
+        if (integer >= 0 && plain) {
             if (integer < StaticTexts::numberLimit)
                 return StaticTexts::number(int(integer));
             return QString::number(integer);
@@ -87,7 +92,8 @@ QString scalarText(const QJsonValue &value)
         // Integers keep every digit: going through double would round those above 2^53.
         const QVariant variant = value.toVariant();
         const bool whole = variant.userType() == QMetaType::LongLong;
-        return numberText(whole, whole ? variant.toLongLong() : 0, value.toDouble());
+        return numberText(whole, whole ? variant.toLongLong() : 0, value.toDouble(),
+                          QLocale().zeroDigit() == QLatin1Char('0'));
     }
     case QJsonValue::String:
         return value.toString();
@@ -737,7 +743,7 @@ public:
             double number = 0;
             numberOf(node, whole, integer, number);
             // As numberText writes it: the digits alone.
-            if (whole && integer >= 0 && QLocale().zeroDigit() == QLatin1Char('0')) {
+            if (whole && integer >= 0 && plainDigits) {
                 QChar buffer[20];
                 return CompactCells::encode(store, column, StaticTexts::digits(qulonglong(integer), buffer));
             }
@@ -877,7 +883,7 @@ private:
         qint64 integer = 0;
         double number = 0;
         numberOf(node, whole, integer, number);
-        return numberText(whole, integer, number);
+        return numberText(whole, integer, number, plainDigits);
     }
 
     void numberOf(const TapeNode &node, bool &whole, qint64 &integer, double &number) const
@@ -1212,18 +1218,44 @@ constexpr qint64 minimumRecordsPerRange = 16384;
 // The elements of a top-level array, their starts given, read in ranges on every core, each range
 // finding its columns and making its rows on its own; the ranges' columns are then joined in
 // order (each column where the first range that met it put it) and their rows moved to them.
-// Failed, with nothing kept, where any element or what lies between them is not as the parser
-// takes it.
+// Every range is checked first: Failed, with nothing kept, where any element or what lies between
+// them is not as the parser takes it. Given the text as its only holder's (ownText), the whole
+// pages of each range go back to the system as its records are read.
 Outcome readRanges(const JsonScan &scan, const std::vector<quint32> &starts, const Options &options,
-                   TreeColumns &columns)
+                   TreeColumns &columns, char *ownText)
 {
     const qint64 n = qint64(starts.size());
     const int parts = Parallel::rangeCount(n, minimumRecordsPerRange);
+    // The record at i onto tape; false where it, or what follows it, is not as the parser takes it.
+    auto scanRecord = [&](qint64 i, Tape &tape) {
+        const char *p = scan.begin() + starts[size_t(i)];
+        tape.clear();
+        if (!scan.value(p, 1, tape))
+            return false;
+        // A comma before the next element, the array's end after the last.
+        p = scan.skipSpace(p);
+        const bool last = i + 1 == n;
+        return p < scan.end() && *p == (last ? ']' : ',')
+               && scan.skipSpace(p + 1) == (last ? scan.end() : scan.begin() + starts[size_t(i) + 1]);
+    };
+    std::vector<char> failed(static_cast<size_t>(parts), 0);
+    Parallel::forRanges(n, minimumRecordsPerRange, [&](qint64 begin, qint64 end, int part) {
+        Tape tape;
+        for (qint64 i = begin; i < end; ++i) {
+            if ((i - begin) % 4096 == 4095)
+                Parallel::lookAtStop();
+            if (!scanRecord(i, tape)) {
+                failed[size_t(part)] = 1;
+                return;
+            }
+        }
+    });
+    if (std::find(failed.begin(), failed.end(), 1) != failed.end())
+        return Outcome::Failed;
     struct Part
     {
         TreeColumns columns;
         std::unique_ptr<ReadTable::CompactRowsAsRead> rows;
-        bool failed = false;
     };
     std::vector<Part> results(static_cast<size_t>(parts));
     for (Part &result : results)
@@ -1232,32 +1264,23 @@ Outcome readRanges(const JsonScan &scan, const std::vector<quint32> &starts, con
         Part &result = results[size_t(part)];
         KeyNames keys(options);
         Tape tape;
+        qint64 givenBackTo = starts[size_t(begin)];
         for (qint64 i = begin; i < end; ++i) {
-            if ((i - begin) % 1000 == 999)
+            if ((i - begin) % 1000 == 999) {
                 Parallel::lookAtStop();
-            const char *p = scan.begin() + starts[size_t(i)];
-            tape.clear();
-            if (!scan.value(p, 1, tape)) {
-                result.failed = true;
-                return;
+                // The text of the records read so far is not read again.
+                if (ownText && starts[size_t(i)] - givenBackTo >= (1 << 20)) {
+                    giveBackPages(ownText + givenBackTo, size_t(starts[size_t(i)] - givenBackTo));
+                    givenBackTo = starts[size_t(i)];
+                }
             }
-            // A comma before the next element, the array's end after the last.
-            p = scan.skipSpace(p);
-            const bool last = i + 1 == n;
-            if (p >= scan.end() || *p != (last ? ']' : ',')
-                || scan.skipSpace(p + 1) != (last ? scan.end() : scan.begin() + starts[size_t(i) + 1])) {
-                result.failed = true;
-                return;
-            }
+            scanRecord(i, tape);
             flattenRecord(Progress(), scan.begin(), tape, 1, options, keys, result.columns,
                           RowsOut{nullptr, result.rows.get()}, 0.0, 0.0);
         }
         result.rows->encodeHeld();
     });
-    for (const Part &result : results) {
-        if (result.failed)
-            return Outcome::Failed;
-    }
+
     std::vector<int> global;
     for (Part &result : results) {
         const QStringList &names = result.columns.names();
@@ -1291,9 +1314,11 @@ Outcome readRanges(const JsonScan &scan, const std::vector<quint32> &starts, con
 
 // The document (a top-level array or object) read a record at a time: Failed, with nothing kept,
 // where the parser refuses the text.
-Outcome readDocument(const QByteArray &utf8, const Options &options, TreeColumns &columns, TreeRows &rows,
+Outcome readDocument(QByteArray &utf8, const Options &options, TreeColumns &columns, TreeRows &rows,
                      const Progress &progress)
 {
+    // The text's pages may go back as it is read where the read alone holds it.
+    char *const ownText = utf8.isDetached() ? utf8.data() : nullptr;
     const JsonScan scan(utf8.constData(), utf8.size());
     const char *p = scan.begin();
     if (scan.end() - p >= 3 && uchar(p[0]) == 0xEF && uchar(p[1]) == 0xBB && uchar(p[2]) == 0xBF)
@@ -1317,7 +1342,7 @@ Outcome readDocument(const QByteArray &utf8, const Options &options, TreeColumns
         std::vector<quint32> starts;
         if (elementStarts(scan, scan.skipSpace(p), starts)
             && Parallel::rangeCount(qint64(starts.size()), minimumRecordsPerRange) > 1)
-            return readRanges(scan, starts, options, columns);
+            return readRanges(scan, starts, options, columns, ownText);
     }
     // The elements' places first, each checked, so that nothing is flattened before a fault shows
     // and each element knows its fraction of the read.
@@ -1459,6 +1484,7 @@ bool readUtf8(QByteArray utf8, const Options &options, TreeColumns &columns, Tre
 {
     TreeNode::treeNodeCount = 0;
     error.clear();
+    plainDigits = QLocale().zeroDigit() == QLatin1Char('0');
     // The rows handed over as read and still held as lists are encoded once the text is gone,
     // before the columns' names are made.
     auto read = [&]() {
