@@ -759,6 +759,50 @@ private slots:
         QVERIFY(!node.infoMessages().join(' ').contains(QLatin1String("Empty row")));
     }
 
+    // "Ignore empty rows" off keeps the rows a JSON text holds and adds none: a record that is an
+    // object is its rows alone (an empty object one empty row), in every shape of document.
+    void jsonEmptyRowsKept_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("longOrWide");
+        QTest::addColumn<bool>("ignoreEmpty");
+        QTest::addColumn<Rows>("rows");
+        const QString records = QStringLiteral(R"([{"a":1},{},{"a":3}])");
+        QTest::newRow("records") << records << 0 << false << Rows{{"1"}, {""}, {"3"}};
+        QTest::newRow("records, empty rows ignored") << records << 0 << true << Rows{{"1"}, {"3"}};
+        QTest::newRow("records, arrays as rows") << records << 1 << false << Rows{{"1"}, {""}, {"3"}};
+        QTest::newRow("records of arrays, arrays as rows")
+            << QStringLiteral(R"([{"a":1,"t":[2,3]},{"t":[]},{"a":4}])") << 1 << false
+            << Rows{{"1", "2"}, {"1", "3"}, {"", ""}, {"4", ""}};
+        QTest::newRow("nested arrays") << QStringLiteral(R"([[1,2],[],[3]])") << 0 << false
+                                       << Rows{{"1", "2"}, {"", ""}, {"3", ""}};
+        QTest::newRow("nested arrays, arrays as rows")
+            << QStringLiteral(R"([[1,2],[],[3]])") << 1 << false << Rows{{"1"}, {"2"}, {""}, {"3"}};
+        QTest::newRow("plain values") << QStringLiteral(R"([1,null,"x"])") << 0 << false
+                                      << Rows{{"1"}, {"null"}, {"x"}};
+        // An object at the top: its own row (its plain members), then a row for each member object.
+        QTest::newRow("object at the top") << QStringLiteral(R"({"k1":{"v":1},"k2":{"v":2}})") << 0 << false
+                                           << Rows{{"", ""}, {"k1", "1"}, {"k2", "2"}};
+        QTest::newRow("object at the top with a plain member")
+            << QStringLiteral(R"({"n":0,"k1":{"v":1}})") << 0 << false << Rows{{"0", "", ""}, {"", "k1", "1"}};
+        QTest::newRow("JSON lines") << QStringLiteral("{\"a\":1}\n{}\n{\"a\":3}\n") << 0 << false
+                                    << Rows{{"1"}, {""}, {"3"}};
+    }
+
+    void jsonEmptyRowsKept()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, longOrWide);
+        QFETCH(bool, ignoreEmpty);
+        QFETCH(Rows, rows);
+        InputNode node(int(FileType::Json), text);
+        node.setLongOrWide(longOrWide);
+        node.setIgnoreEmptyRows(ignoreEmpty);
+        node.process(false, false);
+        QCOMPARE(node.status(), NodeStatus::UpToDate);
+        QCOMPARE(tableRows(node.dataset()), rows);
+    }
+
     // Failures: a missing file leaves the items below alone; a blocked extension sets them to
     // Error; bad data reports the reader's message.
     void failures()
