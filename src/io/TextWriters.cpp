@@ -1169,13 +1169,17 @@ void writeMarkdown(QTextStream &stream, const Dataset &dataset, const WriteOptio
     const int rows = dataset.rowCount();
     const QStringList names = defaultColumnNames(dataset);
 
+    // Widths are those of the text written: a character the encoding lacks is one "?" (a pair of
+    // surrogates too).
+    QString scratch;
+    auto writtenLength = [&](QStringView text) { return markdownLength(out.asWritten(text, scratch)); };
     QVector<int> widths(columns, 3);
     for (int c = 0; c < columns; ++c) {
         if (options.writeHeader)
-            widths[c] = qMax(widths[c], markdownLength(names.at(c)));
+            widths[c] = qMax(widths[c], writtenLength(names.at(c)));
         for (int r = 0; r < rows; ++r) {
             const CellView value = cellView(dataset, RowIndex(r), ColumnIndex(c));
-            widths[c] = qMax(widths[c], markdownLength(value.chars()));
+            widths[c] = qMax(widths[c], writtenLength(value.chars()));
         }
     }
     auto appendRow = [&](RowView values) {
@@ -1183,7 +1187,7 @@ void writeMarkdown(QTextStream &stream, const Dataset &dataset, const WriteOptio
             const CellView value = c < values.size() ? values.at(c) : CellView();
             out.append(QLatin1String("| "));
             appendMarkdownEscaped(out.text(), value.chars());
-            out.appendSpaces(widths.at(c) - markdownLength(value.chars()) + 1);
+            out.appendSpaces(widths.at(c) - writtenLength(value.chars()) + 1);
         }
         out.append(QLatin1Char('|'));
         out.append(eol);
@@ -1298,12 +1302,12 @@ void writeYaml(QTextStream &stream, const Dataset &dataset, const WriteOptions &
     WriterBuffer out(stream, options.bom, options.codecName);
     const QString eol = lineEndingText(options.lineEnding);
     // Quoted as they will be written: a character the encoding lacks becomes a "?", which YAML
-    // may read as an indicator.
+    // may read as an indicator (one that YAML escapes is written as its escape).
     QString scratch;
     QStringList names = defaultColumnNames(dataset);
     for (QString &name : names) {
         QString key;
-        appendYamlScalar(key, out.asEncoded(name, scratch), true);
+        appendYamlScalar(key, out.asEncoded(name, scratch, isYamlEscaped), true);
         // A reader looks no further than this for the ":" that ends a key as it stands: a longer
         // key is marked as one by "?", its value following on a line of its own.
         constexpr int LongestPlainKey = 1024;
@@ -1322,7 +1326,7 @@ void writeYaml(QTextStream &stream, const Dataset &dataset, const WriteOptions &
             out.appendSpaces(options.indentWidth);
             out.append(names.at(c));
             const CellView value = values.at(c);
-            appendYamlValue(out.text(), out.asEncoded(value.chars(), scratch));
+            appendYamlValue(out.text(), out.asEncoded(value.chars(), scratch, isYamlEscaped));
             out.append(eol);
         }
         out.flushIfFull();

@@ -83,6 +83,10 @@ void TstWriteTree::json_data()
         << QStringList{"a.b", "x", "a.c"} << Rows{{"1", "2", "3"}} << true
         << lines({"[", "  {", "    \"a\": {", "      \"b\": \"1\",", "      \"c\": \"3\"", "    },",
                   "    \"x\": \"2\"", "  }", "]"});
+    QTest::newRow("empty parts are the key \"\"")
+        << QStringList{"id", ".a", "b..c", "."} << Rows{{"1", "v", "w", "x"}} << true
+        << lines({"[", "  {", "    \"id\": \"1\",", "    \"\": {", "      \"a\": \"v\",", "      \"\": \"x\"",
+                  "    },", "    \"b\": {", "      \"\": {", "        \"c\": \"w\"", "      }", "    }", "  }", "]"});
     QTest::newRow("headerless names are numbers")
         << QStringList{} << Rows{{"p", "q"}} << true
         << lines({"[", "  {", "    \"1\": \"p\",", "    \"2\": \"q\"", "  }", "]"});
@@ -195,9 +199,9 @@ void TstWriteTree::xml_data()
         << QStringList{"a b", "!c", "d&e"} << Rows{{"<1>", "'2'", "\"&\""}} << true << "root" << "record" << ""
         << "" << lines({Declaration, "<root>", "  <record>", "    <a-b>&lt;1&gt;</a-b>", "    <c>&apos;2&apos;</c>",
                         "    <d_e>&quot;&amp;&quot;</d_e>", "  </record>", "</root>"});
-    QTest::newRow("empty attribute and bare underscore skipped")
+    QTest::newRow("empty attribute skipped, a bare underscore the attribute _")
         << QStringList{"_a", "_", "b"} << Rows{{"", "z", "1"}} << false << "root" << "record" << "" << ""
-        << lines({Declaration, "<root>", "  <record>", "    <b>1</b>", "  </record>", "</root>"});
+        << lines({Declaration, "<root>", "  <record _=\"z\">", "    <b>1</b>", "  </record>", "</root>"});
     QTest::newRow("attribute with text")
         << QStringList{"x", "x._id"} << Rows{{"v", "1"}} << true << "root" << "record" << "" << ""
         << lines({Declaration, "<root>", "  <record>", "    <x id=\"1\">v</x>", "  </record>", "</root>"});
@@ -205,10 +209,10 @@ void TstWriteTree::xml_data()
         << QStringList{"a", "a.b", "a._value"} << Rows{{"v", "w", "u"}} << true << "root" << "record" << "" << ""
         << lines({Declaration, "<root>", "  <record>", "    <a _value=\"v\" value=\"u\">", "      <b>w</b>",
                   "    </a>", "  </record>", "</root>"});
-    QTest::newRow("attributes sorted, the last of a name kept")
+    QTest::newRow("attributes sorted, the last of a name kept, a name changed numbered")
         << QStringList{"_b", "_a", "_c b", "_c-b", "_a", "_d"} << Rows{{"1", "2", "3", "4", "5", ""}} << true
         << "root" << "record" << "" << ""
-        << lines({Declaration, "<root>", "  <record a=\"5\" b=\"1\" c-b=\"4\"/>", "</root>"});
+        << lines({Declaration, "<root>", "  <record a=\"5\" b=\"1\" c-b=\"4\" c-b_2=\"3\"/>", "</root>"});
     QTest::newRow("own value beside attributes named value")
         << QStringList{"a", "a.__value", "a.b", "a._value", "a.___value"} << Rows{{"v", "t", "w", "u", "s"}} << true
         << "root" << "record" << "" << ""
@@ -239,6 +243,12 @@ void TstWriteTree::xml_data()
         << QStringList{"a"} << Rows{{QString("x") + QChar(1) + QChar(0xFFFF) + "y\tz"}} << true << "root"
         << "record" << "" << ""
         << lines({Declaration, "<root>", "  <record>", "    <a>xy\tz</a>", "  </record>", "</root>"});
+    QTest::newRow("delete and the C1 controls dropped")
+        << QStringList{"a", "_b"} << Rows{{QString("x") + QChar(0x7F) + "y" + QChar(0x85) + "z" + QChar(0x9F),
+                                           QString(QChar(0x80)) + "w" + QChar(0xA0)}}
+        << true << "root" << "record" << "" << ""
+        << lines({Declaration, "<root>", "  <record b=\"w" + QString(QChar(0xA0)) + "\">", "    <a>xyz</a>",
+                  "  </record>", "</root>"});
 }
 
 void TstWriteTree::xml()
