@@ -2074,6 +2074,35 @@ private slots:
         QVERIFY2(old.counters.warnings.isEmpty(), qPrintable(old.counters.warnings.join('\n')));
     }
 
+    // What is said of a sheet of an xls book (here a record of a cell that is not read) is said
+    // when that sheet is read, not when another is.
+    void cellsNotReadSaidOfTheirSheet()
+    {
+        QTemporaryDir dir;
+        const QString written = dir.filePath(QStringLiteral("written.xls"));
+        QVERIFY(WorkbookTestUtil::writeTwoSheetXls(written));
+        const QString path = dir.filePath(QStringLiteral("later.xls"));
+        int sheets = 0;
+        bool changed = false;
+        QVERIFY(writeBytes(path, withWorkbookStream(fileBytes(written), [&](QByteArray &stream) {
+            forEachRecord(stream, [&](quint16 &type, int, int) {
+                sheets += type == 0x0809 ? 1 : 0;
+                if (sheets == 3 && type == 0x00FD && !changed) {
+                    type = 0x0004; // a LABEL of Excel 2 in the second sheet
+                    changed = true;
+                }
+            });
+        })));
+        QVERIFY(changed);
+        const Read data = read(ExcelXlsType, path, QStringLiteral("Data"));
+        QVERIFY2(data.ok && data.counters.warnings.isEmpty(), qPrintable(data.error + data.counters.warnings.join('\n')));
+        const Read later = read(ExcelXlsType, path, QStringLiteral("Later"));
+        QVERIFY2(later.ok, qPrintable(later.error));
+        QCOMPARE(tableRows(later.data), (QList<QStringList>{{""}, {"later 1"}, {"later 2"}}));
+        QCOMPARE(later.counters.warnings,
+                 QStringList{"1 record of the sheet 'Later' that holds a cell is not read: the cell is left empty"});
+    }
+
     // A book of Excel 95 whose texts hold bytes its code page does not hold reads them as U+FFFD,
     // and the input says how many, of which sheet.
     void bytesNotInTheCodePageSaid()
