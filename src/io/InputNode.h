@@ -24,7 +24,7 @@ struct Options;
 struct Result;
 } // namespace FixedWidthReader
 namespace VCardReader {
-struct Folds;
+struct FileEncoding;
 } // namespace VCardReader
 
 // The canvas item through which data enters a graph: it reads one table from a file (delimited
@@ -154,8 +154,8 @@ public:
     bool readJson(Dataset &table, const QString &text);
     bool readJsonUtf8(Dataset &table, QByteArray utf8);
     bool readXml(Dataset &table, QString text);
-    // folded: where the text's bytes were unfolded before it was decoded (else it is unfolded).
-    bool readVCard(Dataset &table, QString text, const VCardReader::Folds *folded = nullptr);
+    // The bytes of a file, read as its encoding says where a value names no character set.
+    bool readVCard(Dataset &table, const QByteArray &bytes, const VCardReader::FileEncoding &encoding);
     void readFixedWidthLines(Dataset &table, QStringList lines);
 
 signals:
@@ -185,7 +185,9 @@ private:
     FixedWidthReader::Options fixedWidthOptions() const;
     void takeFixedWidthRows(Dataset &table, FixedWidthReader::Result &result);
     void loadXml(QString text);
-    void loadVCard(QString text, const VCardReader::Folds *folded = nullptr);
+    // Text already decoded, or a file's bytes.
+    void loadVCard(QString text);
+    void loadVCard(const QByteArray &bytes, const VCardReader::FileEncoding &encoding);
     void tooBig(const QString &path);
     // Whether a delimited text of about this many rows and values can be read within the memory limit.
     bool sizeFitsMemoryLimit(qint64 rows, qint64 values) const;
