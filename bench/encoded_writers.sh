@@ -9,9 +9,9 @@
 # environment: OUT=/tmp/encoded-writers (files and logs)
 set -u
 OUT=${OUT:-/tmp/encoded-writers}
-bins=()
-while [ $# -gt 0 ] && [ "$1" != "--" ]; do bins+=("$(readlink -f "$1")"); shift; done
-shift
+. "$(dirname "$0")/console_runs.sh"
+read_binaries "$@"
+set -- "${rest[@]}"
 mkdir -p "$OUT/cfg"
 export XDG_CONFIG_HOME=$OUT/cfg QT_QPA_PLATFORM=offscreen
 printf 'input\toutput\tbinary\trc\twall_s\tcpu_s\tpeak_mib\tbytes\n'
@@ -31,12 +31,7 @@ DOC
     for bin in "${bins[@]}"; do
       rm -f "$out"
       log=$OUT/time-$ext-$(basename "$csv")-$(echo "$bin" | md5sum | cut -c1-8).log
-      /usr/bin/time -v "$bin" -cli "$doc" > "$log.out" 2> "$log"
-      rc=$?
-      wall=$(awk -F': ' '/Elapsed \(wall clock\)/ {n = split($2, t, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + t[i]; print s}' "$log")
-      cpu=$(awk -F': ' '/User time/ {u = $2} /System time/ {s = $2} END {print u + s}' "$log")
-      peak=$(awk -F': ' '/Maximum resident/ {printf "%.0f", $2 / 1024}' "$log")
-      printf '%s\t%s %s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$(basename "$csv")" "$ext" "$enc" "$bin" "$rc" "$wall" "$cpu" "$peak" \
+      printf '%s\t%s %s\t%s\t%s\t%s\n' "$(basename "$csv")" "$ext" "$enc" "$bin" "$(timed_run "$log" "$bin" -cli "$doc")" \
         "$(stat -c %s "$out" 2>/dev/null || echo -)"
       cp "$out" "$out.$(echo "$bin" | md5sum | cut -c1-8)" 2>/dev/null
     done

@@ -13,9 +13,9 @@
 set -u
 OUT=${OUT:-/tmp/wide-names}
 TIMEOUT=${TIMEOUT:-600}
-bins=()
-while [ $# -gt 0 ] && [ "$1" != "--" ]; do bins+=("$(readlink -f "$1")"); shift; done
-shift
+. "$(dirname "$0")/console_runs.sh"
+read_binaries "$@"
+set -- "${rest[@]}"
 mkdir -p "$OUT/cfg"
 export XDG_CONFIG_HOME=$OUT/cfg QT_QPA_PLATFORM=offscreen
 printf 'columns\tbinary\trc\twall_s\tcpu_s\tpeak_mib\tbytes\n'
@@ -36,12 +36,7 @@ PY
   for bin in "${bins[@]}"; do
     rm -f "$out"
     log=$OUT/time-$n-$(echo "$bin" | md5sum | cut -c1-8).log
-    timeout "$TIMEOUT" /usr/bin/time -v "$bin" -cli "$doc" > "$log.out" 2> "$log"
-    rc=$?
-    wall=$(awk -F': ' '/Elapsed \(wall clock\)/ {n = split($2, t, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + t[i]; print s}' "$log")
-    cpu=$(awk -F': ' '/User time/ {u = $2} /System time/ {s = $2} END {print u + s}' "$log")
-    peak=$(awk -F': ' '/Maximum resident/ {printf "%.0f", $2 / 1024}' "$log")
-    bytes=$(stat -c %s "$out" 2>/dev/null || echo -)
-    printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$n" "$bin" "$rc" "${wall:-timeout}" "${cpu:--}" "${peak:--}" "$bytes"
+    printf '%s\t%s\t%s\t%s\n' "$n" "$bin" "$(timed_run "$log" timeout "$TIMEOUT" "$bin" -cli "$doc")" \
+      "$(stat -c %s "$out" 2>/dev/null || echo -)"
   done
 done
