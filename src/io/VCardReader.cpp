@@ -300,7 +300,7 @@ qint64 lineAmong(const std::vector<std::pair<qint64, qint64>> &starts, qint64 at
 
 qint64 Lines::Line::lineAt(qint64 at) const
 {
-    return lineAmong(m_starts, at);
+    return m_starts.empty() ? m_firstLine : lineAmong(m_starts, at);
 }
 
 qint64 Lines::lineEndAt(qint64 i)
@@ -336,8 +336,11 @@ bool Lines::next(Line &line)
         m_at += 3;
     line.m_folded = false;
     line.m_joined.clear();
+    line.m_firstLine = m_line;
+    line.m_from = m_at;
     line.m_starts.clear();
-    line.m_starts.emplace_back(0, m_line);
+    if (m_recordsStarts)
+        line.m_starts.emplace_back(0, m_line);
     qint64 from = m_at;
     for (;;) {
         // The next line end: LF found once for every CR before it.
@@ -363,7 +366,8 @@ bool Lines::next(Line &line)
         }
         line.m_folded = true;
         from = after + 1;
-        line.m_starts.emplace_back(qint64(line.m_joined.size()), m_line);
+        if (m_recordsStarts)
+            line.m_starts.emplace_back(qint64(line.m_joined.size()), m_line);
     }
 }
 
@@ -417,7 +421,11 @@ std::string_view Properties::Property::parameter(const char *key) const
 
 qint64 Properties::Property::valueLineAt(qint64 at) const
 {
-    return lineAmong(m_starts, at);
+    if (m_recorded)
+        return lineAmong(m_starts, at);
+    Properties again(m_bytes.substr(std::size_t(m_line.from())), true, m_line.firstLine());
+    Property property;
+    return again.next(property) ? property.valueLineAt(at) : m_line.firstLine();
 }
 
 bool Properties::nextLine(Lines::Line &line)
@@ -454,6 +462,8 @@ bool Properties::next(Property &property)
         property.m_colon = colon;
         property.m_joined = false;
         property.m_quotedPrintable = isQuotedPrintable(text.substr(0, colon));
+        property.m_bytes = m_bytes;
+        property.m_recorded = m_recordsStarts;
         // Where the lines of the file start in the value.
         std::vector<std::pair<qint64, qint64>> &starts = property.m_starts;
         starts.clear();

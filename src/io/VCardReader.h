@@ -41,10 +41,13 @@ public:
     public:
         // The line, its folds joined, its line end left off.
         std::string_view text() const { return m_folded ? std::string_view(m_joined) : m_view; }
-        // The line of the file (from 1) that the byte at `at` of the text stands on.
+        // The line of the file (from 1) that the line starts on, and where in the bytes.
+        qint64 firstLine() const { return m_firstLine; }
+        qint64 from() const { return m_from; }
+        // Where the lines were read with their starts: the line of the file that the byte at `at`
+        // of the text stands on, and where each line of the file that the line is joined from
+        // starts in the text, with its number (one entry unless the line is folded).
         qint64 lineAt(qint64 at) const;
-        // Where each line of the file that the line is joined from starts in the text, and its
-        // number: one entry unless the line is folded.
         const std::vector<std::pair<qint64, qint64>> &starts() const { return m_starts; }
 
     private:
@@ -52,10 +55,18 @@ public:
         std::string_view m_view;
         std::string m_joined;
         bool m_folded = false;
+        qint64 m_firstLine = 1;
+        qint64 m_from = 0;
         std::vector<std::pair<qint64, qint64>> m_starts;
     };
 
-    explicit Lines(std::string_view bytes) : m_bytes(bytes) {}
+    // recordsStarts keeps where each line of the file starts in a folded line: a line folded a
+    // million times, as a large photo may be, is read without, and read again with them where a
+    // message names the line of one of its bytes. firstLine numbers the first line.
+    explicit Lines(std::string_view bytes, bool recordsStarts = false, qint64 firstLine = 1)
+        : m_bytes(bytes), m_line(firstLine), m_recordsStarts(recordsStarts)
+    {
+    }
     // The next line, empty or not; false past the last.
     bool next(Line &line);
     // The bytes gone through.
@@ -68,6 +79,7 @@ private:
     std::string_view m_bytes;
     qint64 m_at = 0;
     qint64 m_line = 1;
+    bool m_recordsStarts = false;
     // The next LF at or after m_at (the size where none is), and the last run of CRs seen.
     qint64 m_feed = -1;
     qint64 m_runFrom = -1;
@@ -101,10 +113,11 @@ public:
         bool quotedPrintable() const { return m_quotedPrintable; }
         // The value of a parameter (CHARSET) among the name's, empty where there is none.
         std::string_view parameter(const char *key) const;
-        // The line of the file that the byte at `at` of the value stands on, and that the name
-        // starts on.
+        // The line of the file that the byte at `at` of the value stands on (the property read
+        // again with the starts of its lines where they were not kept), and that the name starts
+        // on.
         qint64 valueLineAt(qint64 at) const;
-        qint64 nameLine() const { return m_line.lineAt(0); }
+        qint64 nameLine() const { return m_line.firstLine(); }
 
     private:
         friend class Properties;
@@ -113,11 +126,16 @@ public:
         bool m_quotedPrintable = false;
         bool m_joined = false;
         std::string m_value;
+        std::string_view m_bytes;
+        bool m_recorded = false;
         // Where each line of the file that the value is made of starts in it, and its number.
         std::vector<std::pair<qint64, qint64>> m_starts;
     };
 
-    explicit Properties(std::string_view bytes) : m_lines(bytes) {}
+    explicit Properties(std::string_view bytes, bool recordsStarts = false, qint64 firstLine = 1)
+        : m_lines(bytes, recordsStarts, firstLine), m_bytes(bytes), m_recordsStarts(recordsStarts)
+    {
+    }
     // The next property, begin or end; lines empty, without a colon, or holding nothing else are
     // passed over. False past the last.
     bool next(Property &property);
@@ -128,6 +146,8 @@ private:
     bool nextLine(Lines::Line &line);
 
     Lines m_lines;
+    std::string_view m_bytes;
+    bool m_recordsStarts = false;
     Lines::Line m_ahead;
     bool m_hasAhead = false;
 };

@@ -85,16 +85,16 @@ private slots:
         VCardReader::Lines::Line line;
         Lines got;
         while (reader.next(line))
-            got.append({bytesOf(line.text()), line.starts().front().second});
+            got.append({bytesOf(line.text()), line.firstLine()});
         QCOMPARE(got, lines);
         QCOMPARE(reader.done(), qint64(bytes.size()));
     }
 
-    // A folded line knows the line of the file each of its bytes stands on.
+    // A folded line read with its starts knows the line of the file each of its bytes stands on.
     void foldedLineNumbers()
     {
         const QByteArray bytes("A:ab\r\n cd\r ef\r\r\n\tgh\n");
-        VCardReader::Lines reader(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+        VCardReader::Lines reader(std::string_view(bytes.constData(), std::size_t(bytes.size())), true);
         VCardReader::Lines::Line line;
         QVERIFY(reader.next(line));
         QCOMPARE(bytesOf(line.text()), QByteArray("A:abcdefgh"));
@@ -161,15 +161,18 @@ private slots:
         QCOMPARE(::properties(bytes), properties);
     }
 
-    // A value joined over soft breaks, empty lines and folds knows the line of each byte.
+    // A value joined over soft breaks, empty lines and folds knows the line of each byte (its
+    // lines read again with their starts), after a mark and the lines before it.
     void joinedValueLineNumbers()
     {
-        const QByteArray bytes("NOTE;QUOTED-PRINTABLE:ab=\r\n\r\ncd\r\n ef=\r\ngh\r\n");
+        const QByteArray bytes("A:1\n\xEF\xBB\xBFNOTE;QUOTED-PRINTABLE:ab=\r\n\r\ncd\r\n ef=\r\ngh\r\n");
         VCardReader::Properties properties(std::string_view(bytes.constData(), std::size_t(bytes.size())));
         VCardReader::Properties::Property property;
         QVERIFY(properties.next(property));
+        QVERIFY(properties.next(property));
+        QCOMPARE(property.nameLine(), qint64(2));
         QCOMPARE(bytesOf(property.value()), QByteArray("abcdefgh"));
-        const QList<qint64> expected{1, 1, 3, 3, 4, 4, 5, 5};
+        const QList<qint64> expected{2, 2, 4, 4, 5, 5, 6, 6};
         for (int at = 0; at < expected.size(); ++at)
             QCOMPARE(property.valueLineAt(at), expected.at(at));
         QVERIFY(!properties.next(property));

@@ -58,6 +58,7 @@ void Workbook::clear()
     m_error.clear();
     m_warnings.clear();
     m_saveRefusal.clear();
+    m_damage.clear();
     m_package.reset();
     m_xls.reset();
     if (m_fileFormat == Xlsx) {
@@ -145,6 +146,10 @@ bool Workbook::save(const QString &path)
         setError(QStringLiteral("%1, and only what it holds could be read: it is not written over").arg(m_saveRefusal));
         return false;
     }
+    if (!m_damage.isEmpty()) {
+        setError(QStringLiteral("%1, and it is not written over").arg(m_damage));
+        return false;
+    }
     try {
         if (m_fileFormat == Xlsx)
             return m_package->save(path);
@@ -181,8 +186,11 @@ Worksheet *Workbook::sheetAt(int index)
 {
     if (index < 0 || size_t(index) >= m_sheets.size())
         return nullptr;
-    if (m_sheets[size_t(index)].kind != WorksheetKind)
+    if (m_sheets[size_t(index)].kind != WorksheetKind) {
+        if (!m_sheets[size_t(index)].unreadable.isEmpty())
+            setError(m_sheets[size_t(index)].unreadable);
         return nullptr;
+    }
     if (!ensureSheetLoaded(index))
         return nullptr;
     return m_sheets[size_t(index)].sheet.get();
@@ -196,6 +204,16 @@ Worksheet *Workbook::sheetAt(int index, Worksheet::RowTaker *taker)
     if (sheet)
         sheet->m_taker = nullptr;
     return sheet;
+}
+
+QString Workbook::notReadReason(const QString &name, SheetKind kind, OtherKind other)
+{
+    if (kind != ChartSheetKind && other == UnknownSheet)
+        return QStringLiteral("'%1' is not a worksheet, and is not read").arg(name);
+    const QString what = kind == ChartSheetKind ? QStringLiteral("a chart sheet")
+                         : other == MacroSheet  ? QStringLiteral("a macro sheet")
+                                                : QStringLiteral("a dialog sheet");
+    return QStringLiteral("'%1' is %2, which is not read").arg(name, what);
 }
 
 Workbook::SheetKind Workbook::sheetKind(int index) const
