@@ -1690,6 +1690,11 @@ private slots:
             << WorkbookTestUtil::streamFirstFile("Workbook", WorkbookTestUtil::compoundStream(excel97, "Workbook"))
             << QStringList{"Data", "Later"};
         QTest::newRow("excel 97, table last") << excel97 << QStringList{"Data", "Later"};
+        CompoundFile manyStreams;
+        for (const char *name : {"A", "B", "C", "D"})
+            manyStreams.setStream(QString::fromLatin1(name), summary);
+        manyStreams.setStream(QStringLiteral("Workbook"), WorkbookTestUtil::compoundStream(excel97, "Workbook"));
+        QTest::newRow("excel 97 of a directory of two sectors, table last") << manyStreams.write() << QStringList{"Data", "Later"};
         QTest::newRow("excel 95, table first")
             << WorkbookTestUtil::streamFirstFile("Book", WorkbookTestUtil::compoundStream(excel95, "Book")) << names95;
         QTest::newRow("excel 95, table last") << excel95 << names95;
@@ -2074,6 +2079,35 @@ private slots:
         QVERIFY2(old.counters.warnings.isEmpty(), qPrintable(old.counters.warnings.join('\n')));
     }
 
+    // What is said of a sheet of an xls book (here a record of a cell that is not read) is said
+    // when that sheet is read, not when another is.
+    void cellsNotReadSaidOfTheirSheet()
+    {
+        QTemporaryDir dir;
+        const QString written = dir.filePath(QStringLiteral("written.xls"));
+        QVERIFY(WorkbookTestUtil::writeTwoSheetXls(written));
+        const QString path = dir.filePath(QStringLiteral("later.xls"));
+        int sheets = 0;
+        bool changed = false;
+        QVERIFY(writeBytes(path, withWorkbookStream(fileBytes(written), [&](QByteArray &stream) {
+            forEachRecord(stream, [&](quint16 &type, int, int) {
+                sheets += type == 0x0809 ? 1 : 0;
+                if (sheets == 3 && type == 0x00FD && !changed) {
+                    type = 0x0004; // a LABEL of Excel 2 in the second sheet
+                    changed = true;
+                }
+            });
+        })));
+        QVERIFY(changed);
+        const Read data = read(ExcelXlsType, path, QStringLiteral("Data"));
+        QVERIFY2(data.ok && data.counters.warnings.isEmpty(), qPrintable(data.error + data.counters.warnings.join('\n')));
+        const Read later = read(ExcelXlsType, path, QStringLiteral("Later"));
+        QVERIFY2(later.ok, qPrintable(later.error));
+        QCOMPARE(tableRows(later.data), (QList<QStringList>{{""}, {"later 1"}, {"later 2"}}));
+        QCOMPARE(later.counters.warnings,
+                 QStringList{"1 record of the sheet 'Later' that holds a cell is not read: the cell is left empty"});
+    }
+
     // A book of Excel 95 whose texts hold bytes its code page does not hold reads them as U+FFFD,
     // and the input says how many, of which sheet.
     void bytesNotInTheCodePageSaid()
@@ -2122,12 +2156,13 @@ private slots:
         QTemporaryDir dir;
         const QString written = dir.filePath(QStringLiteral("written.xls"));
         QVERIFY(WorkbookTestUtil::writeTwoSheetXls(written));
-        // Streams enough for a directory of two sectors, the workbook's entry in the second.
+        // Streams enough for a directory of two sectors, and of names that put the workbook's
+        // entry in the second: the link to it is in the part of the table a cut takes.
+        const QStringList others{"A", "B", "C", "D"};
         CompoundFile file;
-        QString error;
-        QVERIFY(file.read(fileBytes(written), &error));
-        for (const char *name : {"\x05SummaryInformation", "\x05" "DocumentSummaryInformation", "CompObj", "Extra"})
-            file.setStream(QString::fromLatin1(name), QByteArray(5000, 'x'));
+        for (const QString &name : others)
+            file.setStream(name, QByteArray(5000, 'x'));
+        file.setStream(QStringLiteral("Workbook"), WorkbookTestUtil::compoundStream(fileBytes(written), "Workbook"));
         const QByteArray whole = file.write();
         const QString path = dir.filePath(QStringLiteral("cut.xls"));
         QVERIFY(writeBytes(path, whole));
@@ -2157,14 +2192,18 @@ private slots:
                 continue;
             }
             // Saved, only where the cut took nothing but the unused end of the table.
-            for (const char *name : {"\x05SummaryInformation", "\x05" "DocumentSummaryInformation", "CompObj", "Extra"})
-                QVERIFY2(WorkbookTestUtil::compoundStream(fileBytes(path), QString::fromLatin1(name)) == QByteArray(5000, 'x'),
+            for (const QString &name : others)
+                QVERIFY2(WorkbookTestUtil::compoundStream(fileBytes(path), name) == QByteArray(5000, 'x'),
                          qPrintable(where + ": " + name));
         }
+        const QString cut = QStringLiteral("Unable to load Excel workbook '%1' information.\nError: Cannot read the xls "
+                                           "workbook: the file is cut short: it ends %2");
         QVERIFY(writeBytes(path, whole.left(fat)));
-        QCOMPARE(read(ExcelXlsType, path, QString()).error,
-                 QString("Unable to load Excel workbook '%1' information.\nError: Cannot read the xls workbook: the file is "
-                         "cut short: it ends before its allocation table").arg(path));
+        QCOMPARE(read(ExcelXlsType, path, QString()).error, cut.arg(path, "before its allocation table"));
+        for (int within : {4, 100, 256}) {
+            QVERIFY(writeBytes(path, whole.left(fat + within)));
+            QCOMPARE(read(ExcelXlsType, path, QString()).error, cut.arg(path, "within its directory"));
+        }
     }
 
     void olderXlsFixture()

@@ -193,7 +193,11 @@ Worksheet *Workbook::sheetAt(int index)
     }
     if (!ensureSheetLoaded(index))
         return nullptr;
-    return m_sheets[size_t(index)].sheet.get();
+    SheetEntry &entry = m_sheets[size_t(index)];
+    for (const QString &warning : qAsConst(entry.warnings))
+        addWarning(warning);
+    entry.warnings.clear();
+    return entry.sheet.get();
 }
 
 Worksheet *Workbook::sheetAt(int index, Worksheet::RowTaker *taker)
@@ -208,12 +212,14 @@ Worksheet *Workbook::sheetAt(int index, Worksheet::RowTaker *taker)
 
 QString Workbook::notReadReason(const QString &name, SheetKind kind, OtherKind other)
 {
+    // A sheet of no name (a chart a document holds) is the sheet.
+    const QString sheet = name.isEmpty() ? QStringLiteral("The sheet") : QStringLiteral("'%1'").arg(name);
     if (kind != ChartSheetKind && other == UnknownSheet)
-        return QStringLiteral("'%1' is not a worksheet, and is not read").arg(name);
+        return QStringLiteral("%1 is not a worksheet, and is not read").arg(sheet);
     const QString what = kind == ChartSheetKind ? QStringLiteral("a chart sheet")
                          : other == MacroSheet  ? QStringLiteral("a macro sheet")
                                                 : QStringLiteral("a dialog sheet");
-    return QStringLiteral("'%1' is %2, which is not read").arg(name, what);
+    return QStringLiteral("%1 is %2, which is not read").arg(sheet, what);
 }
 
 Workbook::SheetKind Workbook::sheetKind(int index) const

@@ -138,6 +138,9 @@ private:
         bool hidden = false;
         bool loaded = false;
         QString unreadable; // why the sheet cannot be read, when that is known as the book loads
+        // What the reader could not tell of the sheet, found as the book loads: said once the
+        // sheet is taken (sheetAt).
+        QStringList warnings;
         std::unique_ptr<Worksheet> sheet;
         // xls: the sheet's visibility and type as stored, and the whole substream of a sheet that
         // is not a worksheet (charts, macro sheets), written back as it was read.

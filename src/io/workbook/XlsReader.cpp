@@ -367,9 +367,9 @@ private:
     // Bytes the code page does not hold read as U+FFFD, each counted in m_notInCodePage.
     QString byteString(const QByteArray &b, int at, int lengthBytes, int *end = nullptr);
     void setCodePage(int codePage);
-    // Says how many bytes of the texts read since the last call the code page did not hold, of
-    // which part of the book.
-    void tellNotInCodePage(const QString &where);
+    // What says how many bytes of the texts read since the last call the code page did not hold,
+    // of which part of the book; empty when it held them all.
+    QString notInCodePage(const QString &where);
 
     Workbook *m_book;
     Xls::BookKeep *m_keep;
@@ -489,17 +489,18 @@ QString XlsBookParser::byteString(const QByteArray &b, int at, int lengthBytes, 
     return text;
 }
 
-void XlsBookParser::tellNotInCodePage(const QString &where)
+QString XlsBookParser::notInCodePage(const QString &where)
 {
     if (m_notInCodePage == 0 || !m_codec)
-        return;
+        return QString();
     const QString codePage = QString::fromLatin1(m_codec->name());
-    m_book->addWarning(m_notInCodePage == 1
-                           ? QStringLiteral("1 byte of %1 is not of the workbook's code page (%2): it is read as U+FFFD")
-                                 .arg(where, codePage)
-                           : QStringLiteral("%1 bytes of %2 are not of the workbook's code page (%3): each is read as U+FFFD")
-                                 .arg(QString::number(m_notInCodePage), where, codePage));
+    const QString text =
+        m_notInCodePage == 1
+            ? QStringLiteral("1 byte of %1 is not of the workbook's code page (%2): it is read as U+FFFD").arg(where, codePage)
+            : QStringLiteral("%1 bytes of %2 are not of the workbook's code page (%3): each is read as U+FFFD")
+                  .arg(QString::number(m_notInCodePage), where, codePage);
     m_notInCodePage = 0;
+    return text;
 }
 
 void XlsBookParser::setCodePage(int codePage)
@@ -711,7 +712,9 @@ bool XlsBookParser::globals()
         return false;
     }
     readXfs();
-    tellNotInCodePage(QStringLiteral("the workbook's names and formats"));
+    const QString names = notInCodePage(QStringLiteral("the workbook's names and formats"));
+    if (!names.isEmpty())
+        m_book->addWarning(names);
     return true;
 }
 
@@ -807,7 +810,7 @@ void XlsBookParser::sheets()
         if (!read && !entry.sheet && entry.xlsStream.isEmpty())
             continue; // nothing there to keep
         if (!m_cut.isEmpty() && !m_sheetClosed) {
-            m_book->addWarning(entry.kind == Workbook::WorksheetKind
+            entry.warnings.append(entry.kind == Workbook::WorksheetKind
                                    ? QStringLiteral("%1: the sheet '%2' ends early, its later rows may be missing")
                                          .arg(m_cut, bound.name)
                                    : QStringLiteral("%1: the sheet '%2' ends early").arg(m_cut, bound.name));
@@ -1195,12 +1198,14 @@ bool XlsBookParser::sheet(const BoundSheet &bound, Workbook::SheetEntry *entry)
     }
     addMarker(layout, Xls::SheetEof);
     if (cellsSkipped > 0)
-        m_book->addWarning(cellsSkipped == 1
+        entry->warnings.append(cellsSkipped == 1
                                ? QStringLiteral("1 record of the sheet '%1' that holds a cell is not read: the cell is left empty")
                                      .arg(bound.name)
                                : QStringLiteral("%1 records of the sheet '%2' that hold a cell are not read: their cells are left empty")
                                      .arg(QString::number(cellsSkipped), bound.name));
-    tellNotInCodePage(QStringLiteral("the sheet '%1'").arg(bound.name));
+    const QString notHeld = notInCodePage(QStringLiteral("the sheet '%1'").arg(bound.name));
+    if (!notHeld.isEmpty())
+        entry->warnings.append(notHeld);
 
     if (m_biff5) {
         // The formulas of the older form are read as their last computed values.
