@@ -18,6 +18,7 @@
 #include "data/StringPool.h"
 #include "data/TextHelpers.h"
 #include "io/InputText.h"
+#include "io/LargeReadMemory.h"
 #include "io/TreeNode.h"
 
 #include <QHash>
@@ -60,15 +61,19 @@ QString exactSize(QString text)
     return text;
 }
 
+// Whether the default locale writes digits as they are: told once a read, as it starts (a
+// locale made for every number would cost more than the number's parse).
+bool plainDigits = true;
+
 // A number's text: a whole number (one the parser holds as a 64-bit integer) keeps every digit,
-// any other is written by the locale.
-QString numberText(bool whole, qint64 integer, double value)
+// any other is written by the locale (plain: one that writes digits as they are).
+QString numberText(bool whole, qint64 integer, double value, bool plain)
 {
     if (whole) {
         // Where the locale writes digits as they are, a whole number at or above zero is its
         // digits: a small one the shared text of them, a larger one a text of just their length
         // (the locale's form without its group separators kept the room they took).
-        if (integer >= 0 && QLocale().zeroDigit() == QLatin1Char('0')) {
+        if (integer >= 0 && plain) {
             if (integer < StaticTexts::numberLimit)
                 return StaticTexts::number(int(integer));
             return QString::number(integer);
@@ -87,7 +92,8 @@ QString scalarText(const QJsonValue &value)
         // Integers keep every digit: going through double would round those above 2^53.
         const QVariant variant = value.toVariant();
         const bool whole = variant.userType() == QMetaType::LongLong;
-        return numberText(whole, whole ? variant.toLongLong() : 0, value.toDouble());
+        return numberText(whole, whole ? variant.toLongLong() : 0, value.toDouble(),
+                          QLocale().zeroDigit() == QLatin1Char('0'));
     }
     case QJsonValue::String:
         return value.toString();
@@ -640,6 +646,83 @@ int compareKeys(const char *text, const TapeNode &a, const QString &aText, const
     return int(i < left.size()) - int(j < right.size());
 }
 
+// The index past the nodes of the value at.
+inline quint32 nodeEnd(const Tape &tape, quint32 at)
+{
+    const TapeNode &node = tape[at];
+    return node.kind == TapeNode::Array || node.kind == TapeNode::Object ? node.end : at + 1;
+}
+
+// The order of the keys of the last object met whose keys were out of order: records of one
+// shape, a million of them, are put in order once.
+struct KeyOrder
+{
+    // The keys' bytes, each after its length and whether it holds an escape.
+    QByteArray written;
+    // The places, among the keys as written, of those kept, in their order.
+    std::vector<quint32> kept;
+};
+
+// The keys of the object at, in the parser's order, each repeated key but its last left out.
+void objectMembers(const char *text, const Tape &tape, quint32 at, std::vector<quint32> &keys, KeyOrder &last)
+{
+    const TapeNode &object = tape[at];
+    keys.clear();
+    keys.reserve(object.length);
+    bool sorted = true;
+    bool plain = true;
+    quint32 key = at + 1;
+    for (quint32 i = 0; i < object.length; ++i) {
+        keys.push_back(key);
+        plain = plain && !(tape[key].flags & TapeNode::Escaped);
+        key = nodeEnd(tape, key + 1);
+    }
+    if (keys.size() < 2)
+        return;
+    // The keys' texts where any holds an escape.
+    std::vector<QString> texts;
+    if (!plain) {
+        texts.resize(keys.size());
+        for (size_t i = 0; i < keys.size(); ++i)
+            texts[i] = stringText(text, tape[keys[i]]);
+    }
+    const QString none;
+    auto textOf = [&](size_t i) -> const QString & { return plain ? none : texts[i]; };
+    for (size_t i = 1; i < keys.size() && sorted; ++i)
+        sorted = compareKeys(text, tape[keys[i - 1]], textOf(i - 1), tape[keys[i]], textOf(i)) < 0;
+    if (sorted)
+        return;
+    QByteArray written;
+    for (const quint32 k : keys) {
+        const TapeNode &node = tape[k];
+        const quint32 head[2] = {node.length, node.flags};
+        written.append(reinterpret_cast<const char *>(head), int(sizeof(head)));
+        written.append(text + node.at, int(node.length));
+    }
+    if (written != last.written) {
+        std::vector<quint32> order(keys.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = quint32(i);
+        auto compare = [&](size_t a, size_t b) {
+            return compareKeys(text, tape[keys[a]], textOf(a), tape[keys[b]], textOf(b));
+        };
+        std::stable_sort(order.begin(), order.end(), [&](quint32 a, quint32 b) { return compare(a, b) < 0; });
+        // Of equal keys, the last written stays.
+        last.kept.clear();
+        for (size_t i = 0; i < order.size(); ++i) {
+            if (i + 1 < order.size() && compare(order[i], order[i + 1]) == 0)
+                continue;
+            last.kept.push_back(order[i]);
+        }
+        last.written = written;
+    }
+    std::vector<quint32> kept;
+    kept.reserve(last.kept.size());
+    for (const quint32 place : last.kept)
+        kept.push_back(keys[place]);
+    keys.swap(kept);
+}
+
 // ---------------------------------------------------------------------------------------------
 // The walk of a record's tape, as the tree of its parsed form would be walked.
 
@@ -657,26 +740,27 @@ struct TapeItem
 };
 
 // What a reading thread keeps from one record to the next: the names of keys met lately, by
-// their bytes, so that a key read a million times is made into a name once.
+// their bytes, so that a key read a million times is made into a name once (and, for a member of
+// a record, its column found once), and the order of the last record's keys.
 class KeyNames
 {
 public:
     explicit KeyNames(const Options &options) : m_options(options) {}
 
-    const QString &nameOf(const char *text, const TapeNode &key)
+    const QString &nameOf(const char *text, const TapeNode &key) { return entryOf(text, key).name; }
+
+    // The column of a record's member of this key, a plain value: its name alone.
+    int columnOf(const char *text, const TapeNode &key, TreeColumns &columns)
     {
-        const QByteArray raw = QByteArray::fromRawData(text + key.at, int(key.length));
-        const uint hash = qHash(raw);
-        Entry &entry = m_entries[hash & (size_t(entryCount) - 1)];
-        if (entry.hash == hash && entry.raw == raw && !entry.raw.isNull())
-            return entry.name;
-        entry.hash = hash;
-        entry.raw = QByteArray(raw.constData(), raw.size());
-        entry.name = keyName(stringText(text, key), m_options);
-        if (entry.name.isEmpty() || !StaticTexts::isStatic(entry.name))
-            shareName(m_names, entry.name);
-        return entry.name;
+        Entry &entry = entryOf(text, key);
+        if (entry.columns != &columns) {
+            entry.column = columns.add(entry.name);
+            entry.columns = &columns;
+        }
+        return entry.column;
     }
+
+    KeyOrder &order() { return m_order; }
 
 private:
     static constexpr int entryCount = 1024;
@@ -685,10 +769,31 @@ private:
         uint hash = 0;
         QByteArray raw;
         QString name;
+        const TreeColumns *columns = nullptr;
+        int column = -1;
     };
+
+    Entry &entryOf(const char *text, const TapeNode &key)
+    {
+        const QByteArray raw = QByteArray::fromRawData(text + key.at, int(key.length));
+        const uint hash = qHash(raw) ^ uint(key.flags & TapeNode::Escaped);
+        Entry &entry = m_entries[hash & (size_t(entryCount) - 1)];
+        if (entry.hash == hash && entry.raw == raw && !entry.raw.isNull())
+            return entry;
+        entry.hash = hash;
+        entry.raw = QByteArray(raw.constData(), raw.size());
+        entry.name = keyName(stringText(text, key), m_options);
+        if (entry.name.isEmpty() || !StaticTexts::isStatic(entry.name))
+            shareName(m_names, entry.name);
+        entry.columns = nullptr;
+        entry.column = -1;
+        return entry;
+    }
+
     const Options &m_options;
     StringPool m_names;
     std::vector<Entry> m_entries = std::vector<Entry>(entryCount);
+    KeyOrder m_order;
 };
 
 class TapeWalk
@@ -737,7 +842,7 @@ public:
             double number = 0;
             numberOf(node, whole, integer, number);
             // As numberText writes it: the digits alone.
-            if (whole && integer >= 0 && QLocale().zeroDigit() == QLatin1Char('0')) {
+            if (whole && integer >= 0 && plainDigits) {
                 QChar buffer[20];
                 return CompactCells::encode(store, column, StaticTexts::digits(qulonglong(integer), buffer));
             }
@@ -778,14 +883,14 @@ public:
                     visitChild(child, QString(), visit, i);
                 else
                     visitChild(child, elementName(i, m_options), visit);
-                child = nodeEnd(child);
+                child = nodeEnd(m_tape, child);
             }
             return;
         }
         if (item->kind != TapeNode::Object)
             return;
         std::vector<quint32> keys;
-        members(item->node, keys);
+        objectMembers(m_text, m_tape, item->node, keys, m_keys.order());
         for (int pass = 0; pass < 3; ++pass) {
             for (const quint32 key : keys) {
                 if (memberPass(m_tape[key + 1].kind) != pass)
@@ -805,11 +910,11 @@ public:
             quint32 child = at + 1;
             for (quint32 i = 0; i < node.length; ++i) {
                 count += nodeCount(child);
-                child = nodeEnd(child);
+                child = nodeEnd(m_tape, child);
             }
         } else if (node.kind == TapeNode::Object) {
             std::vector<quint32> keys;
-            members(at, keys);
+            objectMembers(m_text, m_tape, at, keys, m_keys.order());
             for (const quint32 key : keys)
                 count += nodeCount(key + 1);
         }
@@ -817,67 +922,13 @@ public:
     }
 
 private:
-    // The index past the nodes of the value at.
-    quint32 nodeEnd(quint32 at) const
-    {
-        const TapeNode &node = m_tape[at];
-        return node.kind == TapeNode::Array || node.kind == TapeNode::Object ? node.end : at + 1;
-    }
-
-    // The keys of the object at, in the parser's order, each repeated key but its last left out.
-    void members(quint32 at, std::vector<quint32> &keys) const
-    {
-        const TapeNode &object = m_tape[at];
-        keys.clear();
-        keys.reserve(object.length);
-        bool sorted = true;
-        bool plain = true;
-        quint32 key = at + 1;
-        for (quint32 i = 0; i < object.length; ++i) {
-            keys.push_back(key);
-            plain = plain && !(m_tape[key].flags & TapeNode::Escaped);
-            key = nodeEnd(key + 1);
-        }
-        if (keys.size() < 2)
-            return;
-        // The keys' texts where any holds an escape.
-        std::vector<QString> texts;
-        if (!plain) {
-            texts.resize(m_tape.size() > 0 ? keys.size() : 0);
-            for (size_t i = 0; i < keys.size(); ++i)
-                texts[i] = stringText(m_text, m_tape[keys[i]]);
-        }
-        const QString none;
-        auto textOf = [&](size_t i) -> const QString & { return plain ? none : texts[i]; };
-        for (size_t i = 1; i < keys.size() && sorted; ++i)
-            sorted = compareKeys(m_text, m_tape[keys[i - 1]], textOf(i - 1), m_tape[keys[i]], textOf(i)) < 0;
-        if (sorted)
-            return;
-        std::vector<size_t> order(keys.size());
-        for (size_t i = 0; i < order.size(); ++i)
-            order[i] = i;
-        auto compare = [&](size_t a, size_t b) {
-            return compareKeys(m_text, m_tape[keys[a]], textOf(a), m_tape[keys[b]], textOf(b));
-        };
-        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return compare(a, b) < 0; });
-        // Of equal keys, the last written stays.
-        std::vector<quint32> kept;
-        kept.reserve(order.size());
-        for (size_t i = 0; i < order.size(); ++i) {
-            if (i + 1 < order.size() && compare(order[i], order[i + 1]) == 0)
-                continue;
-            kept.push_back(keys[order[i]]);
-        }
-        keys.swap(kept);
-    }
-
     QString numberOf(const TapeNode &node) const
     {
         bool whole = false;
         qint64 integer = 0;
         double number = 0;
         numberOf(node, whole, integer, number);
-        return numberText(whole, integer, number);
+        return numberText(whole, integer, number, plainDigits);
     }
 
     void numberOf(const TapeNode &node, bool &whole, qint64 &integer, double &number) const
@@ -1100,12 +1151,142 @@ struct RowsOut
     ReadTable::CompactRowsAsRead *asRead = nullptr;
 };
 
+// The slot of a plain value of a record, encoded into store at column, its text as the walk
+// gives it (TapeWalk::value) but made only where cleaning changes it or it holds an escape:
+// chars holds the characters of any other.
+quint32 plainSlot(const char *text, const TapeNode &node, const Options &options, TableTexts &store, int column,
+                  std::vector<char16_t> &chars)
+{
+    switch (node.kind) {
+    case TapeNode::Null:
+        return CompactCells::encode(store, column, QStringView(u"null"));
+    case TapeNode::Bool:
+        return CompactCells::encode(store, column,
+                                    node.flags & TapeNode::True ? QStringView(u"true") : QStringView(u"false"));
+    case TapeNode::Number:
+        if ((node.flags & TapeNode::ShortInteger) && text[node.at] != '-' && plainDigits) {
+            // The digits as written: no leading zero but for 0 itself.
+            chars.resize(node.length);
+            for (quint32 i = 0; i < node.length; ++i)
+                chars[i] = char16_t(text[node.at + i]);
+            return CompactCells::encode(store, column, QStringView(chars.data(), qsizetype(node.length)));
+        }
+        break;
+    case TapeNode::String: {
+        if (node.flags & TapeNode::Escaped)
+            break;
+        // Decoded (the scan checked the bytes), while nothing in it is white space that
+        // cleaning would change.
+        const uchar *p = reinterpret_cast<const uchar *>(text + node.at);
+        const uchar *const end = p + node.length;
+        chars.resize(node.length);
+        char16_t *out = chars.data();
+        bool clean = true;
+        while (p < end && clean) {
+            const uchar b = *p;
+            if (b < 0x80) {
+                clean = b >= 0x20 || !(options.simplify || options.trim);
+                *out++ = char16_t(b);
+                ++p;
+                continue;
+            }
+            uint c;
+            if (b < 0xE0) {
+                c = uint(b & 0x1F) << 6 | (p[1] & 0x3F);
+                p += 2;
+            } else if (b < 0xF0) {
+                c = uint(b & 0x0F) << 12 | uint(p[1] & 0x3F) << 6 | (p[2] & 0x3F);
+                p += 3;
+            } else {
+                c = uint(b & 0x07) << 18 | uint(p[1] & 0x3F) << 12 | uint(p[2] & 0x3F) << 6 | (p[3] & 0x3F);
+                p += 4;
+            }
+            if (c >= 0x10000) {
+                *out++ = char16_t(QChar::highSurrogate(c));
+                *out++ = char16_t(QChar::lowSurrogate(c));
+            } else {
+                clean = !((options.simplify || options.trim) && QChar::isSpace(c));
+                *out++ = char16_t(c);
+            }
+        }
+        const qsizetype size = out - chars.data();
+        if (clean && options.trim && size > 0 && (chars[0] == u' ' || chars[size_t(size) - 1] == u' '))
+            clean = false;
+        if (clean)
+            return CompactCells::encode(store, column, QStringView(chars.data(), size));
+        break;
+    }
+    default:
+        break;
+    }
+    // As the walk makes it.
+    QString value;
+    if (node.kind == TapeNode::String) {
+        value = cleaned(stringText(text, node), options);
+    } else {
+        bool whole = false;
+        qint64 integer = 0;
+        double number = 0;
+        if (node.flags & TapeNode::ShortInteger) {
+            whole = true;
+            integer = QByteArray::fromRawData(text + node.at, int(node.length)).toLongLong();
+        } else {
+            numberValue(text + node.at, int(node.length), whole, integer, number);
+        }
+        value = cleaned(numberText(whole, integer, number, plainDigits), options);
+    }
+    return CompactCells::encode(store, column, QStringView(value));
+}
+
+// What a reading thread reuses from one record to the next.
+struct RecordScratch
+{
+    std::vector<quint32> keys;
+    std::vector<quint32> cells;
+    std::vector<char16_t> chars;
+};
+
+// A record of a top-level array that is an object of plain values alone, its row made straight
+// into the table's store: the row flattening makes of it, with no list of texts between. False,
+// with nothing done, for any other record.
+bool flattenFlatRecord(const char *text, const Tape &tape, const Options &options, KeyNames &keys,
+                       TreeColumns &columns, ReadTable::CompactRowsAsRead &out, RecordScratch &scratch)
+{
+    const TapeNode &object = tape.front();
+    if (object.kind != TapeNode::Object || tape.size() != 1 + 2 * size_t(object.length))
+        return false;
+    // (Each member a key and one node: an empty array or object is one node too.)
+    for (size_t value = 2; value < tape.size(); value += 2) {
+        if (tape[value].kind == TapeNode::Array || tape[value].kind == TapeNode::Object)
+            return false;
+    }
+    objectMembers(text, tape, 0, scratch.keys, keys.order());
+    scratch.cells.clear();
+    TableTexts &store = out.texts();
+    for (const quint32 key : scratch.keys) {
+        const int column = keys.columnOf(text, tape[key], columns);
+        if (scratch.cells.size() <= size_t(column))
+            scratch.cells.resize(size_t(column) + 1, CompactSlot::Empty);
+        scratch.cells[size_t(column)] =
+            plainSlot(text, tape[key + 1], options, store, ReadTable::internedColumn(column), scratch.chars);
+    }
+    const int width = int(scratch.cells.size());
+    CompactRow row = CompactRow::of(scratch.cells.data(), width, width);
+    out.add(row);
+    return true;
+}
+
 // Flattens one record, the value whose nodes begin tape, into rows that start as one empty row,
 // as the tree of its parsed form would be under depth holders (the root, and for an element of a
 // top-level array the element's root). An element that is an object makes its own rows only.
 void flattenRecord(const Progress &progress, const char *text, const Tape &tape, int depth, const Options &options,
-                   KeyNames &keys, TreeColumns &columns, RowsOut out, double start, double span)
+                   KeyNames &keys, TreeColumns &columns, RowsOut out, double start, double span,
+                   RecordScratch *scratch = nullptr)
 {
+    // A small record tells no progress (its nodes do not reach a 1000th).
+    if (scratch && out.asRead && depth == 1 && (!progress || qint64(tape.size()) + depth < 999)
+        && flattenFlatRecord(text, tape, options, keys, columns, *out.asRead, *scratch))
+        return;
     TapeWalk walk(options, keys, text, tape, depth + 1);
     TapeItem holder;
     holder.node = 0;
@@ -1212,18 +1393,44 @@ constexpr qint64 minimumRecordsPerRange = 16384;
 // The elements of a top-level array, their starts given, read in ranges on every core, each range
 // finding its columns and making its rows on its own; the ranges' columns are then joined in
 // order (each column where the first range that met it put it) and their rows moved to them.
-// Failed, with nothing kept, where any element or what lies between them is not as the parser
-// takes it.
+// Every range is checked first: Failed, with nothing kept, where any element or what lies between
+// them is not as the parser takes it. Given the text as its only holder's (ownText), the whole
+// pages of each range go back to the system as its records are read.
 Outcome readRanges(const JsonScan &scan, const std::vector<quint32> &starts, const Options &options,
-                   TreeColumns &columns)
+                   TreeColumns &columns, char *ownText)
 {
     const qint64 n = qint64(starts.size());
     const int parts = Parallel::rangeCount(n, minimumRecordsPerRange);
+    // The record at i onto tape; false where it, or what follows it, is not as the parser takes it.
+    auto scanRecord = [&](qint64 i, Tape &tape) {
+        const char *p = scan.begin() + starts[size_t(i)];
+        tape.clear();
+        if (!scan.value(p, 1, tape))
+            return false;
+        // A comma before the next element, the array's end after the last.
+        p = scan.skipSpace(p);
+        const bool last = i + 1 == n;
+        return p < scan.end() && *p == (last ? ']' : ',')
+               && scan.skipSpace(p + 1) == (last ? scan.end() : scan.begin() + starts[size_t(i) + 1]);
+    };
+    std::vector<char> failed(static_cast<size_t>(parts), 0);
+    Parallel::forRanges(n, minimumRecordsPerRange, [&](qint64 begin, qint64 end, int part) {
+        Tape tape;
+        for (qint64 i = begin; i < end; ++i) {
+            if ((i - begin) % 4096 == 4095)
+                Parallel::lookAtStop();
+            if (!scanRecord(i, tape)) {
+                failed[size_t(part)] = 1;
+                return;
+            }
+        }
+    });
+    if (std::find(failed.begin(), failed.end(), 1) != failed.end())
+        return Outcome::Failed;
     struct Part
     {
         TreeColumns columns;
         std::unique_ptr<ReadTable::CompactRowsAsRead> rows;
-        bool failed = false;
     };
     std::vector<Part> results(static_cast<size_t>(parts));
     for (Part &result : results)
@@ -1232,32 +1439,24 @@ Outcome readRanges(const JsonScan &scan, const std::vector<quint32> &starts, con
         Part &result = results[size_t(part)];
         KeyNames keys(options);
         Tape tape;
+        RecordScratch scratch;
+        qint64 givenBackTo = starts[size_t(begin)];
         for (qint64 i = begin; i < end; ++i) {
-            if ((i - begin) % 1000 == 999)
+            if ((i - begin) % 1000 == 999) {
                 Parallel::lookAtStop();
-            const char *p = scan.begin() + starts[size_t(i)];
-            tape.clear();
-            if (!scan.value(p, 1, tape)) {
-                result.failed = true;
-                return;
+                // The text of the records read so far is not read again.
+                if (ownText && starts[size_t(i)] - givenBackTo >= (1 << 20)) {
+                    giveBackPages(ownText + givenBackTo, size_t(starts[size_t(i)] - givenBackTo));
+                    givenBackTo = starts[size_t(i)];
+                }
             }
-            // A comma before the next element, the array's end after the last.
-            p = scan.skipSpace(p);
-            const bool last = i + 1 == n;
-            if (p >= scan.end() || *p != (last ? ']' : ',')
-                || scan.skipSpace(p + 1) != (last ? scan.end() : scan.begin() + starts[size_t(i) + 1])) {
-                result.failed = true;
-                return;
-            }
+            scanRecord(i, tape);
             flattenRecord(Progress(), scan.begin(), tape, 1, options, keys, result.columns,
-                          RowsOut{nullptr, result.rows.get()}, 0.0, 0.0);
+                          RowsOut{nullptr, result.rows.get()}, 0.0, 0.0, &scratch);
         }
         result.rows->encodeHeld();
     });
-    for (const Part &result : results) {
-        if (result.failed)
-            return Outcome::Failed;
-    }
+
     std::vector<int> global;
     for (Part &result : results) {
         const QStringList &names = result.columns.names();
@@ -1291,9 +1490,11 @@ Outcome readRanges(const JsonScan &scan, const std::vector<quint32> &starts, con
 
 // The document (a top-level array or object) read a record at a time: Failed, with nothing kept,
 // where the parser refuses the text.
-Outcome readDocument(const QByteArray &utf8, const Options &options, TreeColumns &columns, TreeRows &rows,
+Outcome readDocument(QByteArray &utf8, const Options &options, TreeColumns &columns, TreeRows &rows,
                      const Progress &progress)
 {
+    // The text's pages may go back as it is read where the read alone holds it.
+    char *const ownText = utf8.isDetached() ? utf8.data() : nullptr;
     const JsonScan scan(utf8.constData(), utf8.size());
     const char *p = scan.begin();
     if (scan.end() - p >= 3 && uchar(p[0]) == 0xEF && uchar(p[1]) == 0xBB && uchar(p[2]) == 0xBF)
@@ -1317,7 +1518,7 @@ Outcome readDocument(const QByteArray &utf8, const Options &options, TreeColumns
         std::vector<quint32> starts;
         if (elementStarts(scan, scan.skipSpace(p), starts)
             && Parallel::rangeCount(qint64(starts.size()), minimumRecordsPerRange) > 1)
-            return readRanges(scan, starts, options, columns);
+            return readRanges(scan, starts, options, columns, ownText);
     }
     // The elements' places first, each checked, so that nothing is flattened before a fault shows
     // and each element knows its fraction of the read.
@@ -1348,13 +1549,14 @@ Outcome readDocument(const QByteArray &utf8, const Options &options, TreeColumns
     if (scan.skipSpace(p) != scan.end())
         return Outcome::Failed;
     const qint64 n = qint64(elements.size());
+    RecordScratch scratch;
     for (qint64 i = 0; i < n; ++i) {
         elementReached(options, i);
         const char *at = scan.begin() + elements[size_t(i)];
         tape.clear();
         scan.value(at, 1, tape);
         flattenRecord(progress, utf8.constData(), tape, 1, options, keys, columns, out, double(i) / double(n),
-                      1.0 / double(n));
+                      1.0 / double(n), &scratch);
     }
     return Outcome::Read;
 }
@@ -1459,6 +1661,7 @@ bool readUtf8(QByteArray utf8, const Options &options, TreeColumns &columns, Tre
 {
     TreeNode::treeNodeCount = 0;
     error.clear();
+    plainDigits = QLocale().zeroDigit() == QLatin1Char('0');
     // The rows handed over as read and still held as lists are encoded once the text is gone,
     // before the columns' names are made.
     auto read = [&]() {

@@ -1143,6 +1143,10 @@ private slots:
         row("repeated keys", "[{\"k\":1,\"k\":[2,3],\"k\":{\"x\":4},\"\\u006b\":5,\"j\":1,\"j\":[1]}]");
         row("keys of dots and blanks", "[{\"a.b\":1,\" a \":2,\"a-b\":3,\"c\":{\"d.e\":{\"f\":4}}}]");
         row("a top-level object", "{\"n\":1,\"o\":{\"p\":[1,{\"q\":2}]},\"a\":[{\"r\":3},[4,5]],\"s\":\"x\"}");
+        row("records of plain values beside records of empty arrays and objects",
+            "[{\"a\":\" x \",\"b\":\"\t y\r\n\",\"c\":\"\xc2\xa0z\xe2\x80\xa8\",\"d\":\"\xc3\xa9 \",\"e\":-5,\"f\":1.5,"
+            "\"g\":null,\"h\":true,\"i\":\"\\u0020j\",\"k\":0,\"l\":\"\xf0\x9f\x98\x80\"},{\"a\":[]},{\"b\":{}},"
+            "{\"a\":\"1\",\"a\":\"2\",\"a.b\":3,\"a-b\":4,\" a\":5},{}]");
         row("an empty object", "{}");
         row("an empty array", "[]");
         row("empty records", "[{},[],{\"a\":{}},{\"b\":[]}]");
