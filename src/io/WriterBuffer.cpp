@@ -282,12 +282,38 @@ void WriterBuffer::findAsciiLacked()
         const QString read = m_codec->toUnicode(QByteArray(1, char(b)));
         m_holdsC1 = read.size() == 1 && read.at(0).unicode() == b;
     }
+    m_holdsPrintableAscii = true;
     for (ushort u = 0; u < 0x80; ++u) {
         const QChar c(u);
         const bool lacked = !m_codec->canEncode(c) || !readsBack(QStringView(&c, 1));
         m_asciiLacked[u] = lacked ? 1 : 0;
         m_anyAsciiLacked = m_anyAsciiLacked || lacked;
+        if (lacked && u >= 0x20 && u < 0x7F)
+            m_holdsPrintableAscii = false;
     }
+}
+
+const QChar *WriterBuffer::skipHeldAscii(const QChar *p, const QChar *end) const
+{
+    if (!m_holdsPrintableAscii)
+        return p;
+    const ushort *u = reinterpret_cast<const ushort *>(p);
+    const ushort *const e = reinterpret_cast<const ushort *>(end);
+#ifdef __SSE2__
+    // Compared as signed: units from 0x8000 on are below 0x20 too.
+    const __m128i below = _mm_set1_epi16(0x20);
+    const __m128i above = _mm_set1_epi16(0x7E);
+    while (e - u >= 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(u));
+        const __m128i outside = _mm_or_si128(_mm_cmplt_epi16(v, below), _mm_cmpgt_epi16(v, above));
+        if (_mm_movemask_epi8(outside) != 0)
+            break;
+        u += 8;
+    }
+#endif
+    while (u != e && *u >= 0x20 && *u < 0x7F)
+        ++u;
+    return reinterpret_cast<const QChar *>(u);
 }
 
 bool WriterBuffer::readsBack(QStringView character)
@@ -380,6 +406,9 @@ bool WriterBuffer::replaceLacking(QStringView text, QString &replaced, bool refe
     const QChar *p = begin;
     int units = 1;
     for (; p != end; p += units) {
+        p = skipHeldAscii(p, end);
+        if (p == end)
+            break;
         units = p->unicode() < 0x80 ? 1 : unitsAt(p, end);
         if (lacked(p, units))
             break;

@@ -110,6 +110,9 @@ private:
     bool readsBack(QStringView character);
     // Finds the characters of ASCII that the codec writes as other bytes.
     void findAsciiLacked();
+    // The first character from p on that is not printable ASCII the codec writes as itself (p where
+    // the codec lacks some of them).
+    const QChar *skipHeldAscii(const QChar *p, const QChar *end) const;
     // Appends what stands for a lone surrogate, counted unless told otherwise.
     void appendLoneReplacement(QString &out, bool references, bool counted);
     // Where the text holds characters the codec lacks, gives true and the text with each of them
@@ -159,6 +162,7 @@ private:
     // that a reader of it reads as them.
     bool m_asciiBased = false;
     bool m_holdsC1 = false;
+    bool m_holdsPrintableAscii = false;
     // A file replaced whole is forced to the disk before it takes the old one's place: what was
     // written is sent to the disk while the rest is made, so that the wait at the end is short.
     // The file's descriptor (-1: none, or not such a file), how far it is sent on its way, how

@@ -411,12 +411,18 @@ void TstWriteReadBack::values()
     for (int r = 0; r < expected.size(); ++r)
         QCOMPARE(read.rows.at(r), expected.at(r));
 
-    // Every line of a Markdown table is as long as the others, in the characters a reader reads.
+    // Every line of a Markdown table is as long as the others, in the characters a reader reads,
+    // with its header and without.
     if (type == FileType::Markdown) {
-        const QString text = QTextCodec::codecForName(codec.toLatin1())->toUnicode(fileBytes(path));
-        const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        for (const QString &line : lines)
-            QCOMPARE(line.size(), lines.first().size());
+        for (const bool header : {true, false}) {
+            options.writeHeader = header;
+            QVERIFY(writeTable(written, path, type, options).ok);
+            const QString text = QTextCodec::codecForName(codec.toLatin1())->toUnicode(fileBytes(path));
+            const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            QCOMPARE(lines.size(), expected.size() + (header ? 2 : 0));
+            for (const QString &line : lines)
+                QCOMPARE(line.size(), lines.first().size());
+        }
     }
     // The program's own input reads its JSON back as written too (its columns in an order of its own).
     if (type == FileType::Json) {

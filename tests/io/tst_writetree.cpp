@@ -39,6 +39,7 @@ private slots:
     void jsonEscape();
     void xml_data();
     void xml();
+    void xmlManyNamesChanged();
 };
 
 void TstWriteTree::workedExample()
@@ -79,6 +80,9 @@ void TstWriteTree::json_data()
     QTest::newRow("prefix column loses its value")
         << QStringList{"a", "a.b"} << Rows{{"1", "2"}} << true
         << lines({"[", "  {", "    \"a\": {", "      \"b\": \"2\"", "    }", "  }", "]"});
+    QTest::newRow("a path goes through the first of a name")
+        << QStringList{"a", "a", "a.b"} << Rows{{"1", "2", "3"}} << true
+        << lines({"[", "  {", "    \"a\": {", "      \"b\": \"3\"", "    },", "    \"a\": \"2\"", "  }", "]"});
     QTest::newRow("object order follows first column")
         << QStringList{"a.b", "x", "a.c"} << Rows{{"1", "2", "3"}} << true
         << lines({"[", "  {", "    \"a\": {", "      \"b\": \"1\",", "      \"c\": \"3\"", "    },",
@@ -270,6 +274,30 @@ void TstWriteTree::xml()
     options.removeEmpty = removeEmpty;
     const QByteArray bytes = written([&](QTextStream &s) { writeXml(s, d, options); });
     QCOMPARE(QString::fromUtf8(bytes), expected);
+}
+
+// Columns of one name that is no XML name are numbered apart, each its own element; the warning
+// lists the first hundred changes and counts the others.
+void TstWriteTree::xmlManyNamesChanged()
+{
+    const int columns = 150;
+    QStringList header;
+    QStringList row;
+    for (int c = 0; c < columns; ++c) {
+        header << "1";
+        row << QString::number(c);
+    }
+    QStringList warnings;
+    const QByteArray bytes =
+        written([&](QTextStream &s) { writeXml(s, table(header, {row}), streamOptions(), &warnings); });
+    const QString text = QString::fromUtf8(bytes);
+    QVERIFY(text.contains("    <_1>0</_1>\n    <_1_2>1</_1_2>\n"));
+    QVERIFY(text.contains("    <_1_150>149</_1_150>\n  </record>"));
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY(warnings.first().contains("column '1': element '1' written as '_1'; column '1': element '1' written as "
+                                      "'_1_2'; "));
+    QVERIFY(warnings.first().contains("written as '_1_100'; and 50 other name(s)."));
+    QVERIFY(!warnings.first().contains("'_1_101'"));
 }
 
 MIROVANE_TEST_GUILESS_MAIN(TstWriteTree)
