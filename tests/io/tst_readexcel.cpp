@@ -2067,7 +2067,7 @@ private slots:
         QVERIFY2(skipped.ok, qPrintable(skipped.error));
         QCOMPARE(tableRows(skipped.data), (QList<QStringList>{{"", "text"}, {"3", ""}, {"2", ""}, {"2009-01-02", ""}}));
         QCOMPARE(skipped.counters.warnings,
-                 QStringList{"2 records of the sheet 'Data' that hold a cell are not read: their cells are left empty"});
+                 QStringList{"2 cells of the sheet 'Data' are in records that are not read: they are left empty"});
 
         // Excel 95: the same records, read as their last values.
         QByteArray formula = QByteArray::fromHex("020000000f00") + QByteArray(8, '\0') + QByteArray::fromHex("0000" "00000000" "0300" "1e0700");
@@ -2135,7 +2135,7 @@ private slots:
         QVERIFY2(later.ok, qPrintable(later.error));
         QCOMPARE(tableRows(later.data), (QList<QStringList>{{""}, {"later 1"}, {"later 2"}}));
         QCOMPARE(later.counters.warnings,
-                 QStringList{"1 record of the sheet 'Later' that holds a cell is not read: the cell is left empty"});
+                 QStringList{"1 cell of the sheet 'Later' is in a record that is not read: it is left empty"});
     }
 
     // A book of Excel 95 whose texts hold bytes its code page does not hold reads them as U+FFFD,
