@@ -148,7 +148,36 @@ public:
     {
     }
 
+    // Rows of a part of the read, made on another thread into the same store and dropping empty
+    // rows alike; the read takes them in order once the part is done (takeRows, appendRows).
+    std::unique_ptr<CompactRowsAsRead> makePart() const
+    {
+        return std::unique_ptr<CompactRowsAsRead>(new CompactRowsAsRead(m_ignoreEmptyRows, m_texts));
+    }
+
     int size() const { return m_rows.size() + m_batch.size(); }
+
+    // The rows made so far, each at its own width; none are left here.
+    QVector<CompactRow> takeRows()
+    {
+        encodeBatch();
+        QVector<CompactRow> rows;
+        rows.swap(m_rows);
+        return rows;
+    }
+    // Takes rows made in texts() (a part's), after those added before.
+    void appendRows(QVector<CompactRow> &&rows)
+    {
+        encodeBatch();
+        if (m_rows.isEmpty()) {
+            m_rows.swap(rows);
+            return;
+        }
+        m_rows.reserve(m_rows.size() + rows.size());
+        for (CompactRow &row : rows)
+            m_rows.append(std::move(row));
+        rows = QVector<CompactRow>();
+    }
 
     // Takes the row (left empty), unless it is empty and empty rows are ignored; cells, encoded
     // into texts(), stand in the row's place of their columns (the row reaching past them).
@@ -227,6 +256,11 @@ public:
     }
 
 private:
+    CompactRowsAsRead(bool ignoreEmptyRows, std::shared_ptr<TableTexts> texts)
+        : m_texts(std::move(texts)), m_ignoreEmptyRows(ignoreEmptyRows)
+    {
+    }
+
     static bool isEmpty(const CompactRow &row)
     {
         const quint32 *cells = row.slotData();

@@ -154,6 +154,9 @@ public:
     bool readJson(Dataset &table, const QString &text);
     bool readJsonUtf8(Dataset &table, QByteArray utf8);
     bool readXml(Dataset &table, QString text);
+    // The document read straight from its UTF-8 bytes into the table; false, with the table as it
+    // was, where the bytes are left to readXml (see XmlReader::readUtf8).
+    bool readXmlUtf8(Dataset &table, const QByteArray &utf8);
     // folded: where the text's bytes were unfolded before it was decoded (else it is unfolded).
     bool readVCard(Dataset &table, QString text, const VCardReader::Folds *folded = nullptr);
     void readFixedWidthLines(Dataset &table, QStringList lines);
