@@ -11,6 +11,8 @@ using namespace XmlCharacters;
 
 namespace {
 
+constexpr qptrdiff longestName = 1024;
+
 bool isSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
@@ -125,8 +127,11 @@ bool XmlByteScanner::readName(QLatin1String &name)
         }
         break;
     }
-    // A name that goes on past its ASCII characters or its second part is the stream reader's.
+    // A name that goes on past its ASCII characters or its second part is the stream reader's,
+    // and so is a long one: it refuses names past a few thousand characters.
     if (m_p < m_end && (static_cast<unsigned char>(*m_p) >= 0x80 || *m_p == ':'))
+        return false;
+    if (m_p - from > longestName)
         return false;
     name = QLatin1String(from, int(m_p - from));
     return true;
@@ -247,9 +252,10 @@ QString XmlByteScanner::decode(const char *from, const char *to)
 
 QString XmlByteScanner::text() const
 {
-    if (m_plain)
+    // (Not for a text that opens with U+FEFF, which fromUtf8 would take for a byte-order mark.)
+    if (m_plain && !(m_textTo - m_textFrom >= 3 && std::memcmp(m_textFrom, "\xEF\xBB\xBF", 3) == 0))
         return QString::fromUtf8(m_textFrom, int(m_textTo - m_textFrom));
-    switch (m_textKind) {
+    switch (m_plain ? Run::Instruction : m_textKind) {
     case Run::Content:
         return decode<Run::Content>(m_textFrom, m_textTo);
     case Run::Attribute:

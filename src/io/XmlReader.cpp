@@ -734,8 +734,10 @@ public:
             pendingText.clear();
         };
         for (qint64 tokens = 1;; ++tokens) {
-            if (tokens % 1024 == 0)
+            if (tokens % 1024 == 0) {
                 Parallel::lookAtStop();
+                LargeReadMemory::adviseThreadHeap();
+            }
             switch (scan.next()) {
             case XmlByteScanner::StartElement:
                 flushText();
@@ -867,19 +869,22 @@ private:
 // of the whole read (global, by the part's column): each list as long as the whole read's
 // columns were when the part's columns were as many as the list is long, as a read of all the
 // records in one go makes it.
-void moveRows(TreeRows &partRows, const std::vector<int> &global, const std::vector<int> &widthAt, TreeRows &rows)
+void moveRows(TreeRows &partRows, const std::vector<int> &global, const std::vector<int> &widthAt, bool same,
+              TreeRows &rows)
 {
     for (QStringList &row : partRows) {
         const int size = row.size();
-        QStringList moved;
-        if (size > 0) {
-            const int width = widthAt[size_t(size)];
-            moved.reserve(width);
-            for (int c = 0; c < width; ++c)
-                moved.append(QString());
-            for (int c = 0; c < size; ++c)
-                moved[global[size_t(c)]] = std::move(row[c]);
+        if (size == 0 || (same && widthAt[size_t(size)] == size)) {
+            rows.append(std::move(row));
+            continue;
         }
+        QStringList moved;
+        const int width = widthAt[size_t(size)];
+        moved.reserve(width);
+        for (int c = 0; c < width; ++c)
+            moved.append(QString());
+        for (int c = 0; c < size; ++c)
+            moved[global[size_t(c)]] = std::move(row[c]);
         rows.append(std::move(moved));
     }
     partRows = TreeRows();
@@ -938,6 +943,13 @@ Straight readUtf8(const QByteArray &utf8, const Options &options, TreeColumns &c
     if (progress)
         progress(0.1);
 
+    // The records' trees and rows are made on the threads' heaps, the table several times the
+    // bytes; the threads' heaps take small pages again on every way out.
+    LargeReadMemory memory(qint64(utf8.size()) * 3, LargeReadMemory::Heap::Threads);
+    struct EndThreadHeapAdvice
+    {
+        ~EndThreadHeapAdvice() { LargeReadMemory::endThreadHeapAdvice(); }
+    } endThreadHeapAdvice;
     const qint64 pieces = qint64(cuts.size()) - 1;
     const int parts = Parallel::rangeCount(pieces, minimumRecordsPerRange);
     struct Part
@@ -991,7 +1003,7 @@ Straight readUtf8(const QByteArray &utf8, const Options &options, TreeColumns &c
                 moveCompactRows(partRows, global);
             options.rowsAsRead->appendRows(std::move(partRows));
         } else {
-            moveRows(result.rows, global, widthAt, foundRows);
+            moveRows(result.rows, global, widthAt, same, foundRows);
         }
     }
     columns = std::move(found);
