@@ -3,7 +3,8 @@
 //   python3 gen_data.py 1000000 --out DIR
 //   bench_input DIR/people-1000000.csv
 //   bench_input --read FILE FILETYPE [ENCODING]   # one file, of the file type's number
-//   bench_input --xml DIR/people-100000.csv XMLDIR
+//   bench_input --json DIR/people-N.json          # a JSON array of N records, then of 4N
+//   bench_input --xml DIR/people-N.csv XMLDIR     # XML of N records, then of 4N
 //
 // For the delimited file given it also writes and reads, in a temporary folder: the same file
 // with every field quoted, a JSON array of 200,000 objects made from its first rows, an xlsx
@@ -296,6 +297,29 @@ int hostile(const QString &folder)
     return failures;
 }
 
+// A JSON array of records written four times over into one array, as a table of 4N rows.
+bool writeJsonFourTimes(const QString &from, const QString &to)
+{
+    QFile in(from);
+    QFile out(to);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray text = in.readAll();
+    const int open = text.indexOf('[');
+    const int close = text.lastIndexOf(']');
+    if (open < 0 || close < open)
+        return false;
+    const QByteArray records = QByteArray::fromRawData(text.constData() + open + 1, close - open - 1);
+    out.write("[");
+    for (int i = 0; i < 4; ++i) {
+        if (i)
+            out.write(",");
+        out.write(records);
+    }
+    out.write("]\n");
+    return true;
+}
+
 int runChild(const QStringList &arguments)
 {
     QProcess child;
@@ -322,6 +346,16 @@ int main(int argc, char *argv[])
         return readOne(arguments.at(1), arguments.at(2).toInt(), arguments.value(3));
     if (arguments.size() == 2 && arguments.first() == QLatin1String("--hostile"))
         return hostile(arguments.at(1));
+    // --json FILE: the JSON array of records given (N rows), then the same records four times
+    // over (4N), each read in a child process of its own.
+    if (arguments.size() == 2 && arguments.first() == QLatin1String("--json")) {
+        QTemporaryDir temporary;
+        const QString fourTimes = temporary.filePath(QStringLiteral("four-times.json"));
+        if (!writeJsonFourTimes(arguments.at(1), fourTimes))
+            return 1;
+        runChild({QStringLiteral("--read"), arguments.at(1), QString::number(int(FileType::Json))});
+        return runChild({QStringLiteral("--read"), fourTimes, QString::number(int(FileType::Json))});
+    }
     if (arguments.size() == 2 && arguments.first() == QLatin1String("--read-write"))
         return readAndWrite(arguments.at(1));
     if (arguments.size() == 2 && arguments.first() == QLatin1String("--wide")) {
@@ -365,7 +399,8 @@ int main(int argc, char *argv[])
 
     if (arguments.isEmpty()) {
         std::fprintf(stderr, "usage: bench_input people-N.csv [--keep DIR]\n       bench_input --hostile DIR\n"
-                             "       bench_input --wide DIR\n       bench_input --xml people-N.csv DIR\n");
+                             "       bench_input --wide DIR\n       bench_input --json FILE.json\n"
+                             "       bench_input --xml people-N.csv DIR\n");
         return 1;
     }
     const QString csv = arguments.first();

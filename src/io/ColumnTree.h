@@ -20,6 +20,7 @@ public:
     {
         QString name;
         int column = -1;       // highest column whose path runs through this entry
+        int firstColumn = -1;  // the column that made it
         int valueColumn = -1;  // the column whose cell this entry holds, -1 for none
         int parent = -1;
         QVector<int> children; // in creation order

@@ -107,6 +107,24 @@ void setError(QString *error, const QString &text)
 
 } // namespace
 
+QString writtenSheetName(const QString &name, int *lone)
+{
+    QString written = name;
+    const int replaced = replaceLoneSurrogates(written);
+    if (lone)
+        *lone += replaced;
+    return written;
+}
+
+QString sheetNameKey(const QString &name)
+{
+    // Each character folded as a comparison without case folds it (QString::compare).
+    QVector<uint> codes = writtenSheetName(name).toUcs4();
+    for (uint &code : codes)
+        code = QChar::toCaseFolded(code);
+    return QString::fromUcs4(codes.constData(), codes.size());
+}
+
 bool writeExcelSheet(FileType fileType, const QString &path, const Dataset &dataset, const WriteOptions &options,
                      QString *error, QStringList *warnings)
 {
@@ -119,6 +137,11 @@ bool writeExcelSheet(FileType fileType, const QString &path, const Dataset &data
     }
     reportWriterProgress(options.progress, 0, qMax(1, dataset.rowCount()));
 
+    // Half a surrogate pair alone is no character, and readers refuse a book holding one: each is
+    // written as U+FFFD, and the write says how many were.
+    int loneInName = 0;
+    const QString sheetName = writtenSheetName(options.sheet, &loneInName);
+    qint64 loneSurrogates = loneInName;
     int row = 0;
     Worksheet *sheet = nullptr;
     if (options.keepWorkbook && QFileInfo::exists(path)) {
@@ -130,16 +153,19 @@ bool writeExcelSheet(FileType fileType, const QString &path, const Dataset &data
         // Sheet names are one whatever their case, as the book holds them: "data" is the sheet "Data",
         // and keeps that name.
         for (int i = 0; i < book->sheetCount() && !sheet; ++i) {
-            if (book->sheetName(i).compare(options.sheet, Qt::CaseInsensitive) != 0)
+            if (book->sheetName(i).compare(sheetName, Qt::CaseInsensitive) != 0)
                 continue;
             sheet = book->sheetAt(i);
             if (!sheet) {
                 // A sheet of that name that cannot be read is neither replaced nor added again.
-                setError(error, QStringLiteral("Unable to read sheet '%1' from '%2'.").arg(options.sheet, path)
+                setError(error, QStringLiteral("Unable to read sheet '%1' from '%2'.").arg(sheetName, path)
                                     + book->lastErrorLine());
                 return false;
             }
         }
+        // What the book said as it was read (bytes read as U+FFFD) holds for what is written back.
+        if (warnings)
+            *warnings << book->warnings();
         if (sheet) {
             if (options.append) {
                 // Below the cells, and below the cells merged: a value written into a merged
@@ -158,10 +184,10 @@ bool writeExcelSheet(FileType fileType, const QString &path, const Dataset &data
         }
     }
     if (!sheet) {
-        sheet = book->appendSheet(options.sheet);
+        sheet = book->appendSheet(sheetName);
         if (!sheet) {
             // The book's own reason follows where no rule of names explains the refusal.
-            const QString reasons = sheetRefusalReasons(options.sheet);
+            const QString reasons = sheetRefusalReasons(sheetName);
             setError(error, QStringLiteral("Unable to add sheet to '%1'.").arg(path)
                                 + (reasons.isEmpty() ? book->lastErrorLine() : reasons));
             return false;
@@ -198,9 +224,6 @@ bool writeExcelSheet(FileType fileType, const QString &path, const Dataset &data
         return value.left(length);
     };
 
-    // Half a surrogate pair alone is no character, and readers refuse a book holding one: each is
-    // written as U+FFFD, and the write says how many were.
-    qint64 loneSurrogates = 0;
     const int columns = dataset.columnCount();
     if (options.writeHeader) {
         WorkbookFont boldFont = *plain;
@@ -223,6 +246,11 @@ bool writeExcelSheet(FileType fileType, const QString &path, const Dataset &data
         columnDateFormats[c] = QStringList{options.dateFormats.value(c)};
     }
 
+    // The days a date cell holds: from the first of the book's date system (a date before it would
+    // be a number of no date) to the last day a workbook knows.
+    const QDate firstDay = book->uses1904Dates() ? QDate(1904, 1, 1) : QDate(1900, 1, 1);
+    const QDate lastDay(9999, 12, 31);
+
     const int rows = dataset.rowCount();
     for (int r = 0; r < rows; ++r, ++row) {
         reportWriterProgress(options.progress, r, rows);
@@ -243,7 +271,7 @@ bool writeExcelSheet(FileType fileType, const QString &path, const Dataset &data
             }
             case ExcelCellFormat::Date: {
                 const QDate d = parseDateAnyFormat(value, columnDateFormats.at(c));
-                ok = d.isValid();
+                ok = d.isValid() && d >= firstDay && d <= lastDay;
                 if (ok)
                     sheet->writeNumber(row, c, book->packDateTime(d.year(), d.month(), d.day(), 0, 0, 0, 0), date);
                 break;

@@ -19,6 +19,13 @@ class Dataset;
 bool writeExcelSheet(FileType fileType, const QString &path, const Dataset &dataset, const WriteOptions &options,
                      QString *error, QStringList *warnings = nullptr);
 
+// The sheet name a workbook is written with: half a surrogate pair alone, which no reader takes,
+// is U+FFFD (each counted in lone, when given).
+QString writtenSheetName(const QString &name, int *lone = nullptr);
+// One text for all the names that name one sheet of a book as the writer finds it: in any case,
+// letters beyond ASCII too, as written (writtenSheetName).
+QString sheetNameKey(const QString &name);
+
 // Copies column widths, row heights, hidden rows and columns, merged ranges and cell formats of
 // the template sheet onto the output sheet (found by name ignoring case); cell values stay.
 bool applyStyleTemplate(FileType templateFileType, const QString &templatePath, const QString &templateSheet,

@@ -481,32 +481,6 @@ void InputNode::tooBig(const QString &filePath)
     setStatus(NodeStatus::Error, true);
 }
 
-namespace {
-
-// The bytes of text as UTF-8; a U+FFFD made of one byte that was not UTF-8 where replacements
-// are one byte each.
-qint64 utf8Length(QStringView text, bool replacementIsOneByte)
-{
-    qint64 bytes = 0;
-    const int n = int(text.size());
-    for (int i = 0; i < n; ++i) {
-        const ushort c = text.at(i).unicode();
-        if (c < 0x80) {
-            bytes += 1;
-        } else if (c < 0x800) {
-            bytes += 2;
-        } else if (QChar::isHighSurrogate(c) && i + 1 < n && text.at(i + 1).isLowSurrogate()) {
-            bytes += 4;
-            ++i;
-        } else {
-            bytes += c == QChar::ReplacementCharacter && replacementIsOneByte ? 1 : 3;
-        }
-    }
-    return bytes;
-}
-
-} // namespace
-
 void InputNode::readTextFile()
 {
     QFile file(path());
@@ -549,8 +523,7 @@ void InputNode::readTextFile()
     } else {
         source.reset(new TextSource(&file, QTextCodec::codecForName(encoding().toLatin1()), false));
     }
-    // The line of the first byte the encoding does not hold, where the reader tells it itself.
-    qint64 replacedLine = 0;
+    source->setLeavesOutUnfinishedEnd(type == FileType::Json || type == FileType::Xml);
     // Then its reader's long loops look at the run's stop (Parallel::lookAtStop), and through this
     // watch tell that the read goes on; so do the steps on the cores that make its table, the
     // thread waiting for them reporting.
@@ -605,24 +578,22 @@ void InputNode::readTextFile()
                 loadVCard(source->readAll(reportRead));
                 break;
             }
-            // The bytes are unfolded before they are decoded: a character that a fold cuts in two
-            // (as writers that fold at 75 octets cut them) is whole again, and decides the
-            // encoding as it stands.
-            QByteArray bytes = source->readAllBytes(reportRead);
-            VCardReader::Folds folds = VCardReader::unfold(bytes);
-            QString text = source->decode(bytes, reportRead);
+            // Read as bytes: a line's folds are joined before its values are decoded, so that a
+            // character that a fold cuts in two (as writers that fold at 75 octets cut them) is
+            // whole again, and each value is decoded in the character set it names. The file's
+            // encoding, where it is guessed, is decided by the bytes that no character set of
+            // their own claims.
+            const QByteArray bytes = source->readAllBytes(reportRead);
+            VCardReader::FileEncoding encoding;
+            encoding.by = !automatic              ? VCardReader::FileEncoding::By::Name
+                          : source->checksUtf8() ? VCardReader::FileEncoding::By::Guess
+                                                 : VCardReader::FileEncoding::By::Mark;
+            if (encoding.by == VCardReader::FileEncoding::By::Guess && !VCardReader::isUtf8(bytes))
+                source->switchToWindows1252();
             tellGuess();
-            const bool asUtf8 = source->decodesAsUtf8();
-            const bool replacedAny = source->replaced().count > 0;
-            const QTextCodec *codec = asUtf8 ? nullptr : QTextCodec::codecForName(source->codecName().toLatin1());
-            folds.bytesOf = [asUtf8, replacedAny, codec](QStringView before) {
-                return asUtf8 ? utf8Length(before, replacedAny) : qint64(codec->fromUnicode(before).size());
-            };
-            if (replacedAny)
-                replacedLine = asUtf8 ? folds.lineAfter(bytes, source->replaced().at)
-                                      : folds.lineAfter(QStringView(text).left(int(source->replaced().at)));
-            bytes = QByteArray();
-            loadVCard(std::move(text), &folds);
+            if (!source->decodesAsUtf8())
+                encoding.codec = QTextCodec::codecForName(source->codecName().toLatin1());
+            loadVCard(bytes, encoding);
             break;
         }
         case FileType::PlainText:
@@ -645,7 +616,7 @@ void InputNode::readTextFile()
     }
     if (source->replaced().count > 0)
         addWarning(InputText::replacedBytes(source->replaced().count, source->codecName(),
-                                            replacedLine > 0 ? replacedLine : source->lineAt(source->replaced().at)));
+                                            source->lineAt(source->replaced().at)));
     if (m_watching)
         startWatching(path());
     else
@@ -1088,16 +1059,16 @@ bool InputNode::readXml(Dataset &table, QString text)
     return true;
 }
 
-bool InputNode::readVCard(Dataset &table, QString text, const VCardReader::Folds *folded)
+bool InputNode::readVCard(Dataset &table, const QByteArray &bytes, const VCardReader::FileEncoding &encoding)
 {
-    if (text.isEmpty()) {
+    if (bytes.isEmpty()) {
         addWarning(QStringLiteral("No vCard data found"));
         return false;
     }
     const std::unique_ptr<ReadTable::CompactRowsAsRead> asRead = rowsAsReadFor(table, m_ignoreEmptyRows);
     VCardReader::Result result = VCardReader::read(
-        std::move(text), m_trim, m_simplify,
-        [this](qint64 done, qint64 total) { reportProgress(done, total, 100, 0, 1); }, asRead.get(), folded);
+        bytes, encoding, m_trim, m_simplify,
+        [this](qint64 done, qint64 total) { reportProgress(done, total, 100, 0, 1); }, asRead.get());
     if (result.begins != result.ends)
         addWarning(QStringLiteral("vCard parsing error: %1 'BEGIN:VCARD' and %2 'END:VCARD'")
                        .arg(result.begins)
@@ -1133,9 +1104,16 @@ void InputNode::loadXml(QString text)
     setStatus(readXml(dataset(), std::move(text)) ? NodeStatus::UpToDate : NodeStatus::Error, false);
 }
 
-void InputNode::loadVCard(QString text, const VCardReader::Folds *folded)
+void InputNode::loadVCard(QString text)
 {
-    setStatus(readVCard(dataset(), std::move(text), folded) ? NodeStatus::UpToDate : NodeStatus::Error, false);
+    QByteArray bytes = text.toUtf8();
+    text = QString();
+    loadVCard(bytes, VCardReader::FileEncoding());
+}
+
+void InputNode::loadVCard(const QByteArray &bytes, const VCardReader::FileEncoding &encoding)
+{
+    setStatus(readVCard(dataset(), bytes, encoding) ? NodeStatus::UpToDate : NodeStatus::Error, false);
 }
 
 qint64 InputNode::namesCheckedForRepeats()

@@ -24,7 +24,7 @@ struct Options;
 struct Result;
 } // namespace FixedWidthReader
 namespace VCardReader {
-struct Folds;
+struct FileEncoding;
 } // namespace VCardReader
 
 // The canvas item through which data enters a graph: it reads one table from a file (delimited
@@ -157,8 +157,8 @@ public:
     // The document read straight from its UTF-8 bytes into the table; false, with the table as it
     // was, where the bytes are left to readXml (see XmlReader::readUtf8).
     bool readXmlUtf8(Dataset &table, const QByteArray &utf8);
-    // folded: where the text's bytes were unfolded before it was decoded (else it is unfolded).
-    bool readVCard(Dataset &table, QString text, const VCardReader::Folds *folded = nullptr);
+    // The bytes of a file, read as its encoding says where a value names no character set.
+    bool readVCard(Dataset &table, const QByteArray &bytes, const VCardReader::FileEncoding &encoding);
     void readFixedWidthLines(Dataset &table, QStringList lines);
 
 signals:
@@ -188,7 +188,9 @@ private:
     FixedWidthReader::Options fixedWidthOptions() const;
     void takeFixedWidthRows(Dataset &table, FixedWidthReader::Result &result);
     void loadXml(QString text);
-    void loadVCard(QString text, const VCardReader::Folds *folded = nullptr);
+    // Text already decoded, or a file's bytes.
+    void loadVCard(QString text);
+    void loadVCard(const QByteArray &bytes, const VCardReader::FileEncoding &encoding);
     void tooBig(const QString &path);
     // Whether a delimited text of about this many rows and values can be read within the memory limit.
     bool sizeFitsMemoryLimit(qint64 rows, qint64 values) const;

@@ -49,11 +49,16 @@ inline bool shareCommon(QString &text)
 // many, the encoding's name, and the line (from 1) of the first.
 inline QString replacedBytes(qint64 count, const QString &encoding, qint64 line)
 {
+    // UTF-16 is read in units of two bytes: a surrogate without its other half is one, and so is
+    // an odd last byte.
+    const bool units = encoding.startsWith(QLatin1String("UTF-16"), Qt::CaseInsensitive);
     if (count == 1)
-        return QStringLiteral("1 byte is not valid %1, on line %2: it is read as U+FFFD").arg(encoding).arg(line);
-    return QStringLiteral("%1 bytes are not valid %2, from line %3: each is read as U+FFFD")
+        return QStringLiteral("1 %1 is not valid %2, on line %3: it is read as U+FFFD")
+            .arg(units ? QLatin1String("unit") : QLatin1String("byte"), encoding)
+            .arg(line);
+    return QStringLiteral("%1 %2 are not valid %3, from line %4: each is read as U+FFFD")
         .arg(count)
-        .arg(encoding)
+        .arg(units ? QLatin1String("units") : QLatin1String("bytes"), encoding)
         .arg(line);
 }
 

@@ -1,20 +1,27 @@
 // JsonReader: JSON text read into the columns and rows of a table.
 //
-// First the texts of cells and paths, then the walk of a parsed document (JsonWalk) and its
-// flattening into rows (Flattener); then the ways around parsing a large text whole: JSON lines,
-// a top-level array parsed element by element, and long arrays set aside (LongArrays). The public
-// functions come last.
+// The text is read in one pass, a record at a time: JsonScan checks a record's text and notes
+// where its values lie (a Tape, a few bytes a value, its texts left in the text), and the walk of
+// the tape (TapeWalk) flattens it into rows (Flattener) in the order of the parsed document
+// before: an object's members by their keys, plain values first. A large array of records is cut
+// into ranges of whole records read on every core (readRanges). The texts of the parser's error
+// messages, and whether a text that is not one document is read as JSON lines, come from Qt's
+// parser, asked only once a text has failed. The public functions come last.
 #include "io/JsonReader.h"
 
 #include "data/CompactCells.h"
 #include "data/Conversion.h"
+#include "data/Parallel.h"
+#include "data/ParallelWatch.h"
 #include "data/ReadTable.h"
 #include "data/StaticTexts.h"
 #include "data/StringPool.h"
+#include "data/TextHelpers.h"
 #include "io/InputText.h"
 #include "io/LargeReadMemory.h"
 #include "io/TreeNode.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -25,6 +32,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -36,7 +44,8 @@ namespace {
 
 const QString objectNameColumn = QStringLiteral("_ObjectName_");
 
-qint64 valuesParsedAtOnce = 0;
+// The deepest the parser nests arrays and objects, the document's own included.
+constexpr int maxNesting = 1024;
 
 QString cleaned(QString text, const Options &options)
 {
@@ -52,6 +61,28 @@ QString exactSize(QString text)
     return text;
 }
 
+// Whether the default locale writes digits as they are: told once a read, as it starts (a
+// locale made for every number would cost more than the number's parse).
+bool plainDigits = true;
+
+// A number's text: a whole number (one the parser holds as a 64-bit integer) keeps every digit,
+// any other is written by the locale (plain: one that writes digits as they are).
+QString numberText(bool whole, qint64 integer, double value, bool plain)
+{
+    if (whole) {
+        // Where the locale writes digits as they are, a whole number at or above zero is its
+        // digits: a small one the shared text of them, a larger one a text of just their length
+        // (the locale's form without its group separators kept the room they took).
+        if (integer >= 0 && plain) {
+            if (integer < StaticTexts::numberLimit)
+                return StaticTexts::number(int(integer));
+            return QString::number(integer);
+        }
+        return exactSize(formatInteger(integer, false));
+    }
+    return exactSize(formatDouble(value, false, -1, true));
+}
+
 QString scalarText(const QJsonValue &value)
 {
     switch (value.type()) {
@@ -60,19 +91,9 @@ QString scalarText(const QJsonValue &value)
     case QJsonValue::Double: {
         // Integers keep every digit: going through double would round those above 2^53.
         const QVariant variant = value.toVariant();
-        if (variant.userType() == QMetaType::LongLong) {
-            const qlonglong integer = variant.toLongLong();
-            // Where the locale writes digits as they are, a whole number at or above zero is its
-            // digits: a small one the shared text of them, a larger one a text of just their
-            // length (the locale's form without its group separators kept the room they took).
-            if (integer >= 0 && QLocale().zeroDigit() == QLatin1Char('0')) {
-                if (integer < StaticTexts::numberLimit)
-                    return StaticTexts::number(int(integer));
-                return QString::number(integer);
-            }
-            return exactSize(formatInteger(integer, false));
-        }
-        return exactSize(formatDouble(value.toDouble(), false, -1, true));
+        const bool whole = variant.userType() == QMetaType::LongLong;
+        return numberText(whole, whole ? variant.toLongLong() : 0, value.toDouble(),
+                          QLocale().zeroDigit() == QLatin1Char('0'));
     }
     case QJsonValue::String:
         return value.toString();
@@ -110,9 +131,16 @@ QString jsonPathText(const TreeNode *node)
 
 // The pass of an object's member: plain values first, then objects, then arrays, so that a
 // record's plain values are in its row before its arrays copy that row.
-int memberPass(const QJsonValue &member)
+int memberPass(int kind)
 {
-    return member.isObject() ? 1 : member.isArray() ? 2 : 0;
+    return kind == QJsonValue::Object ? 1 : kind == QJsonValue::Array ? 2 : 0;
+}
+
+// A key as a column's name: every "." a "-" (dots in names mean nesting), cleaned.
+QString keyName(QString key, const Options &options)
+{
+    key.replace(QLatin1Char('.'), QLatin1Char('-'));
+    return cleaned(std::move(key), options);
 }
 
 // visit(name, member) for an object's members in the order of their passes, named by their keys.
@@ -122,11 +150,9 @@ void forEachMember(const QJsonObject &object, const Options &options, Visit visi
     for (int pass = 0; pass < 3; ++pass) {
         for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
             const QJsonValue member = it.value();
-            if (memberPass(member) != pass)
+            if (memberPass(int(member.type())) != pass)
                 continue;
-            QString key = it.key();
-            key.replace(QLatin1Char('.'), QLatin1Char('-'));
-            visit(cleaned(key, options), member);
+            visit(keyName(it.key(), options), member);
         }
     }
 }
@@ -164,258 +190,783 @@ struct TreeWalk
     }
 };
 
-// A parsed JSON value seen as the node jsonToTree makes of it, made only while it is flattened:
-// a record of a million values is never held as a million nodes beside its row. Kind -1 stands
-// for a holder whose one child is the value (the root, or an element's root).
-struct JsonItem
+// ---------------------------------------------------------------------------------------------
+// The scan of a record's text.
+
+// Where a record's values lie in the text, in the order they are written: each value one node,
+// and before each member's value a node of its key. A container's nodes are followed by those of
+// its children; its end is the index past the last of them.
+struct TapeNode
 {
-    QJsonValue value;
+    enum Kind : quint8 { Null = 0, Bool = 1, Number = 2, String = 3, Array = 4, Object = 5, Key = 6 };
+    enum Flag : quint8 {
+        // A string or key holding an escape: its characters are not its bytes.
+        Escaped = 1,
+        // A boolean's value.
+        True = 2,
+        // A number written as an integer of up to 18 digits: its value is its digits.
+        ShortInteger = 4,
+    };
+    // A string's or key's first byte past its quote, a number's first byte.
+    quint32 at;
+    // A string's or key's bytes between its quotes, a number's; a container's children.
+    quint32 length;
+    // A container's: the index past its last child's nodes.
+    quint32 end;
+    quint8 kind;
+    quint8 flags;
+};
+static_assert(sizeof(TapeNode) == 16, "a value of a record's long array takes 16 bytes while it is read");
+
+using Tape = std::vector<TapeNode>;
+
+inline bool isJsonSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+inline int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The length of the valid UTF-8 character at p (its first byte at or above 0x80), or 0.
+inline int utf8CharLength(const uchar *p, const uchar *end)
+{
+    const uchar b = p[0];
+    int n;
+    uint c;
+    if (b >= 0xC2 && b <= 0xDF) {
+        n = 2;
+        c = b & 0x1F;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        n = 3;
+        c = b & 0x0F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        n = 4;
+        c = b & 0x07;
+    } else {
+        return 0;
+    }
+    if (end - p < n)
+        return 0;
+    for (int i = 1; i < n; ++i) {
+        if ((p[i] & 0xC0) != 0x80)
+            return 0;
+        c = c << 6 | (p[i] & 0x3F);
+    }
+    // Overlong forms, surrogates and code points past U+10FFFF are not characters.
+    if ((n == 3 && c < 0x800) || (n == 4 && (c < 0x10000 || c > 0x10FFFF)) || (c >= 0xD800 && c <= 0xDFFF))
+        return 0;
+    return n;
+}
+
+// A 64-bit integer of a double where it holds one exactly, as the parser keeps such numbers.
+inline bool wholeOf(double value, qint64 &integer)
+{
+    const double supremum = -1.0 * double(std::numeric_limits<qint64>::min());
+    if (!(value >= double(std::numeric_limits<qint64>::min())) || value >= supremum)
+        return false;
+    integer = qint64(value);
+    return double(integer) == value;
+}
+
+// A number's value as the parser holds it: a whole number, or a double. False where it is no
+// number the parser takes.
+bool numberValue(const char *p, int length, bool &whole, qint64 &integer, double &value)
+{
+    const QByteArray token = QByteArray::fromRawData(p, length);
+    bool isInt = true;
+    for (int i = 0; i < length; ++i) {
+        if (p[i] == '.' || p[i] == 'e' || p[i] == 'E') {
+            isInt = false;
+            break;
+        }
+    }
+    bool ok = false;
+    if (isInt) {
+        integer = token.toLongLong(&ok);
+        if (ok) {
+            whole = true;
+            return true;
+        }
+    }
+    value = token.toDouble(&ok);
+    if (!ok)
+        return false;
+    whole = wholeOf(value, integer);
+    return true;
+}
+
+// Checks JSON text as Qt's parser does (the same texts are taken and refused) and notes where
+// its values lie. Refusals carry no message: the parser tells it when one is shown.
+class JsonScan
+{
+public:
+    JsonScan(const char *text, qsizetype size) : m_begin(text), m_end(text + size) {}
+
+    const char *begin() const { return m_begin; }
+    const char *end() const { return m_end; }
+
+    // Past the white space at p.
+    const char *skipSpace(const char *p) const
+    {
+        while (p < m_end && isJsonSpace(*p))
+            ++p;
+        return p;
+    }
+
+    // The value at p (no white space before it) onto tape, inside nesting containers; p ends past
+    // it. False where the parser refuses it.
+    bool value(const char *&p, int nesting, Tape &tape) const
+    {
+        if (p >= m_end)
+            return false;
+        switch (*p) {
+        case 'n':
+            if (m_end - p < 5 || p[1] != 'u' || p[2] != 'l' || p[3] != 'l')
+                return false;
+            tape.push_back({offset(p), 4, 0, TapeNode::Null, 0});
+            p += 4;
+            return true;
+        case 't':
+            if (m_end - p < 5 || p[1] != 'r' || p[2] != 'u' || p[3] != 'e')
+                return false;
+            tape.push_back({offset(p), 4, 0, TapeNode::Bool, TapeNode::True});
+            p += 4;
+            return true;
+        case 'f':
+            if (m_end - p < 6 || p[1] != 'a' || p[2] != 'l' || p[3] != 's' || p[4] != 'e')
+                return false;
+            tape.push_back({offset(p), 5, 0, TapeNode::Bool, 0});
+            p += 5;
+            return true;
+        case '"':
+            ++p;
+            return string(p, TapeNode::String, tape);
+        case '[':
+            return array(p, nesting + 1, tape);
+        case '{':
+            return object(p, nesting + 1, tape);
+        case ',':
+        case ']':
+        case '}':
+            return false;
+        default:
+            return number(p, tape);
+        }
+    }
+
+private:
+    quint32 offset(const char *p) const { return quint32(p - m_begin); }
+
+    bool number(const char *&p, Tape &tape) const
+    {
+        const char *start = p;
+        if (p < m_end && *p == '-')
+            ++p;
+        const char *digits = p;
+        if (p < m_end && *p == '0') {
+            ++p;
+        } else {
+            while (p < m_end && *p >= '0' && *p <= '9')
+                ++p;
+        }
+        bool plain = true;
+        if (p < m_end && *p == '.') {
+            plain = false;
+            ++p;
+            while (p < m_end && *p >= '0' && *p <= '9')
+                ++p;
+        }
+        if (p < m_end && (*p == 'e' || *p == 'E')) {
+            plain = false;
+            ++p;
+            if (p < m_end && (*p == '-' || *p == '+'))
+                ++p;
+            while (p < m_end && *p >= '0' && *p <= '9')
+                ++p;
+        }
+        // A number that ends the text ends it too soon.
+        if (p >= m_end)
+            return false;
+        const int length = int(p - start);
+        const int digitCount = int(p - digits);
+        if (plain && digitCount > 0 && digitCount <= 18) {
+            tape.push_back({offset(start), quint32(length), 0, TapeNode::Number, TapeNode::ShortInteger});
+            return true;
+        }
+        bool whole = false;
+        qint64 integer = 0;
+        double number = 0;
+        if (!numberValue(start, length, whole, integer, number))
+            return false;
+        tape.push_back({offset(start), quint32(length), 0, TapeNode::Number, 0});
+        return true;
+    }
+
+    // The string whose first byte past its quote p is at; p ends past its closing quote.
+    bool string(const char *&p, quint8 kind, Tape &tape) const
+    {
+        const char *start = p;
+        quint8 flags = 0;
+        while (true) {
+            // Plain ASCII goes by in runs.
+            while (p < m_end) {
+                const uchar c = uchar(*p);
+                if (c == '"' || c == '\\' || c >= 0x80)
+                    break;
+                ++p;
+            }
+            if (p >= m_end)
+                return false;
+            const uchar c = uchar(*p);
+            if (c == '"')
+                break;
+            if (c == '\\') {
+                flags |= TapeNode::Escaped;
+                ++p;
+                if (p >= m_end)
+                    return false;
+                if (*p == 'u') {
+                    ++p;
+                    if (m_end - p < 4)
+                        return false;
+                    for (int i = 0; i < 4; ++i) {
+                        if (hexValue(p[i]) < 0)
+                            return false;
+                    }
+                    p += 4;
+                } else {
+                    // Any other escaped byte stands for itself.
+                    ++p;
+                }
+                continue;
+            }
+            const int n = utf8CharLength(reinterpret_cast<const uchar *>(p), reinterpret_cast<const uchar *>(m_end));
+            if (n == 0)
+                return false;
+            p += n;
+        }
+        tape.push_back({offset(start), quint32(p - start), 0, kind, flags});
+        ++p;
+        return true;
+    }
+
+    bool array(const char *&p, int nesting, Tape &tape) const
+    {
+        if (nesting > maxNesting)
+            return false;
+        const size_t at = tape.size();
+        tape.push_back({offset(p), 0, 0, TapeNode::Array, 0});
+        ++p;
+        p = skipSpace(p);
+        if (p >= m_end)
+            return false;
+        quint32 count = 0;
+        if (*p == ']') {
+            ++p;
+        } else {
+            while (true) {
+                p = skipSpace(p);
+                if (!value(p, nesting, tape))
+                    return false;
+                ++count;
+                p = skipSpace(p);
+                if (p >= m_end)
+                    return false;
+                const char c = *p++;
+                if (c == ']')
+                    break;
+                if (c != ',')
+                    return false;
+            }
+        }
+        tape[at].length = count;
+        tape[at].end = quint32(tape.size());
+        return true;
+    }
+
+    bool object(const char *&p, int nesting, Tape &tape) const
+    {
+        if (nesting > maxNesting)
+            return false;
+        const size_t at = tape.size();
+        tape.push_back({offset(p), 0, 0, TapeNode::Object, 0});
+        ++p;
+        quint32 count = 0;
+        p = skipSpace(p);
+        if (p >= m_end)
+            return false;
+        char token = *p++;
+        while (token == '"') {
+            if (!string(p, TapeNode::Key, tape))
+                return false;
+            p = skipSpace(p);
+            if (p >= m_end || *p != ':')
+                return false;
+            p = skipSpace(p + 1);
+            if (!value(p, nesting, tape))
+                return false;
+            ++count;
+            p = skipSpace(p);
+            if (p >= m_end)
+                return false;
+            token = *p++;
+            if (token != ',')
+                break;
+            p = skipSpace(p);
+            if (p >= m_end)
+                return false;
+            token = *p++;
+            if (token == '}')
+                return false;
+        }
+        if (token != '}')
+            return false;
+        tape[at].length = count;
+        tape[at].end = quint32(tape.size());
+        return true;
+    }
+
+    const char *m_begin;
+    const char *m_end;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The texts of a record's values and keys.
+
+// The characters of a string that holds escapes (JsonScan took it).
+QString unescaped(const char *p, int length)
+{
+    QString text;
+    text.resize(length);
+    QChar *out = text.data();
+    const char *end = p + length;
+    while (p < end) {
+        const char *run = p;
+        while (p < end && *p != '\\')
+            ++p;
+        if (p > run) {
+            // Decoded straight into place: UTF-8 never takes fewer bytes than UTF-16 units.
+            const QString part = QString::fromUtf8(run, int(p - run));
+            std::copy(part.constData(), part.constData() + part.size(), out);
+            out += part.size();
+        }
+        if (p >= end)
+            break;
+        ++p;
+        const char e = *p++;
+        switch (e) {
+        case 'b': *out++ = QChar(0x08); break;
+        case 'f': *out++ = QChar(0x0C); break;
+        case 'n': *out++ = QChar(0x0A); break;
+        case 'r': *out++ = QChar(0x0D); break;
+        case 't': *out++ = QChar(0x09); break;
+        case 'u': {
+            ushort unit = 0;
+            for (int i = 0; i < 4; ++i)
+                unit = ushort(unit << 4 | hexValue(p[i]));
+            p += 4;
+            // A half of a surrogate pair alone stays as it was written.
+            *out++ = QChar(unit);
+            break;
+        }
+        default:
+            if (uchar(e) < 0x80) {
+                *out++ = QChar(ushort(e));
+            } else {
+                // A byte past ASCII escaped (in a text that is not UTF-8) reads as the parser
+                // reads it: its value as a signed char, written as a pair of surrogates.
+                const uint c = uint(int(e));
+                *out++ = QChar(ushort((c >> 10) + 0xD7C0));
+                *out++ = QChar(ushort(c % 0x400 + 0xDC00));
+            }
+        }
+    }
+    text.resize(int(out - text.constData()));
+    return text;
+}
+
+QString stringText(const char *text, const TapeNode &node)
+{
+    const char *p = text + node.at;
+    if (node.flags & TapeNode::Escaped)
+        return unescaped(p, int(node.length));
+    return QString::fromUtf8(p, int(node.length));
+}
+
+// How the parser orders an object's keys: a key written without escapes is compared by its
+// UTF-8 bytes, one with escapes by its UTF-16 units, and one of each by their code points (a
+// half of a surrogate pair alone counting as U+FFFD). Equal keys are one member: the last.
+int compareKeys(const char *text, const TapeNode &a, const QString &aText, const TapeNode &b, const QString &bText)
+{
+    const bool aEscaped = a.flags & TapeNode::Escaped;
+    const bool bEscaped = b.flags & TapeNode::Escaped;
+    if (!aEscaped && !bEscaped) {
+        const int n = int(std::min(a.length, b.length));
+        const int c = n > 0 ? std::memcmp(text + a.at, text + b.at, size_t(n)) : 0;
+        if (c != 0)
+            return c;
+        return a.length < b.length ? -1 : a.length > b.length ? 1 : 0;
+    }
+    if (aEscaped && bEscaped) {
+        const int c = QStringView(aText).compare(QStringView(bText), Qt::CaseSensitive);
+        return c;
+    }
+    // Code points of both, a lone surrogate as U+FFFD.
+    const QString &left = aText;
+    const QString &right = bText;
+    int i = 0;
+    int j = 0;
+    auto next = [](const QString &s, int &k) {
+        const ushort u = s.at(k).unicode();
+        ++k;
+        if (QChar::isHighSurrogate(u) && k < s.size() && QChar::isLowSurrogate(s.at(k).unicode())) {
+            const uint c = QChar::surrogateToUcs4(u, s.at(k).unicode());
+            ++k;
+            return c;
+        }
+        if (QChar::isSurrogate(u))
+            return uint(QChar::ReplacementCharacter);
+        return uint(u);
+    };
+    while (i < left.size() && j < right.size()) {
+        const uint l = next(left, i);
+        const uint r = next(right, j);
+        if (l != r)
+            return l < r ? -1 : 1;
+    }
+    return int(i < left.size()) - int(j < right.size());
+}
+
+// The index past the nodes of the value at.
+inline quint32 nodeEnd(const Tape &tape, quint32 at)
+{
+    const TapeNode &node = tape[at];
+    return node.kind == TapeNode::Array || node.kind == TapeNode::Object ? node.end : at + 1;
+}
+
+// The order of the keys of the last object met whose keys were out of order: records of one
+// shape, a million of them, are put in order once.
+struct KeyOrder
+{
+    // The keys' bytes, each after its length and whether it holds an escape.
+    QByteArray written;
+    // The places, among the keys as written, of those kept, in their order.
+    std::vector<quint32> kept;
+};
+
+// The keys of the object at, in the parser's order, each repeated key but its last left out.
+void objectMembers(const char *text, const Tape &tape, quint32 at, std::vector<quint32> &keys, KeyOrder &last)
+{
+    const TapeNode &object = tape[at];
+    keys.clear();
+    keys.reserve(object.length);
+    bool sorted = true;
+    bool plain = true;
+    quint32 key = at + 1;
+    for (quint32 i = 0; i < object.length; ++i) {
+        keys.push_back(key);
+        plain = plain && !(tape[key].flags & TapeNode::Escaped);
+        key = nodeEnd(tape, key + 1);
+    }
+    if (keys.size() < 2)
+        return;
+    // The keys' texts where any holds an escape.
+    std::vector<QString> texts;
+    if (!plain) {
+        texts.resize(keys.size());
+        for (size_t i = 0; i < keys.size(); ++i)
+            texts[i] = stringText(text, tape[keys[i]]);
+    }
+    const QString none;
+    auto textOf = [&](size_t i) -> const QString & { return plain ? none : texts[i]; };
+    for (size_t i = 1; i < keys.size() && sorted; ++i)
+        sorted = compareKeys(text, tape[keys[i - 1]], textOf(i - 1), tape[keys[i]], textOf(i)) < 0;
+    if (sorted)
+        return;
+    QByteArray written;
+    for (const quint32 k : keys) {
+        const TapeNode &node = tape[k];
+        const quint32 head[2] = {node.length, node.flags};
+        written.append(reinterpret_cast<const char *>(head), int(sizeof(head)));
+        written.append(text + node.at, int(node.length));
+    }
+    if (written != last.written) {
+        std::vector<quint32> order(keys.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = quint32(i);
+        auto compare = [&](size_t a, size_t b) {
+            return compareKeys(text, tape[keys[a]], textOf(a), tape[keys[b]], textOf(b));
+        };
+        std::stable_sort(order.begin(), order.end(), [&](quint32 a, quint32 b) { return compare(a, b) < 0; });
+        // Of equal keys, the last written stays.
+        last.kept.clear();
+        for (size_t i = 0; i < order.size(); ++i) {
+            if (i + 1 < order.size() && compare(order[i], order[i + 1]) == 0)
+                continue;
+            last.kept.push_back(order[i]);
+        }
+        last.written = written;
+    }
+    std::vector<quint32> kept;
+    kept.reserve(last.kept.size());
+    for (const quint32 place : last.kept)
+        kept.push_back(keys[place]);
+    keys.swap(kept);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The walk of a record's tape, as the tree of its parsed form would be walked.
+
+// A node of the tape seen as the node the tree would hold, made only while it is flattened.
+// Kind -1 stands for a holder whose one child is the record's value.
+struct TapeItem
+{
+    quint32 node = 0;
     QString name;
     qint64 serial = 0;
     int kind = -1;
-    // For an array that stands for a long array of the text (see LongArrays): its number.
-    int longArray = -1;
     // For an element of an array of many made into columns: its place in the array, its column
     // being named by it under the array's path (TreeColumns::addElement).
     int element = -1;
 };
 
-// Long arrays of plain values in a text, each parsed a piece at a time when it is flattened rather
-// than held whole beside the rows it makes (24 bytes a value, more than three times its text). The
-// text is parsed with each of them replaced by a stand-in: an array of one string, a character no
-// valid text holds unescaped (U+0001) and the long array's number, in a text that holds that
-// character nowhere. The stand-in is an array like the array it stands for, so an object's members
-// keep their order and an object's repeated keys their meaning.
-class LongArrays
+// What a reading thread keeps from one record to the next: the names of keys met lately, by
+// their bytes, so that a key read a million times is made into a name once (and, for a member of
+// a record, its column found once), and the order of the last record's keys.
+class KeyNames
 {
 public:
-    struct Array
+    explicit KeyNames(const Options &options) : m_options(options) {}
+
+    const QString &nameOf(const char *text, const TapeNode &key) { return entryOf(text, key).name; }
+
+    // The column of a record's member of this key, a plain value: its name alone.
+    int columnOf(const char *text, const TapeNode &key, TreeColumns &columns)
     {
-        int begin = 0; // past its '['
-        int end = 0;   // at its ']'
-        int count = 0;
+        Entry &entry = entryOf(text, key);
+        if (entry.columns != &columns) {
+            entry.column = columns.add(entry.name);
+            entry.columns = &columns;
+        }
+        return entry.column;
+    }
+
+    KeyOrder &order() { return m_order; }
+
+private:
+    static constexpr int entryCount = 1024;
+    struct Entry
+    {
+        uint hash = 0;
+        QByteArray raw;
+        QString name;
+        const TreeColumns *columns = nullptr;
+        int column = -1;
     };
 
-    // Whole values, up to a piece of about this many bytes, are parsed at once.
-    static constexpr int pieceBytes = 1 << 16;
-
-    // The long arrays of the text, of at least minimum values each; false when it has none, or
-    // when the text is not one whose arrays can be told apart this way.
-    bool find(const QByteArray &utf8, int minimum);
-    // The text with each long array replaced by its stand-in.
-    QByteArray standIns(const QByteArray &utf8) const;
-    // The number of the long array the value stands for, or -1.
-    int standsFor(const QJsonValue &value) const;
-    int size() const { return int(m_arrays.size()); }
-    const Array &at(int i) const { return m_arrays[size_t(i)]; }
-    // Whether every piece of every long array parses to as many values as it holds: true when the
-    // text read whole would parse (its stand-ins parsed), so that nothing is flattened before a
-    // fault shows.
-    bool piecesParse(const QByteArray &utf8) const;
-    // visit(value) for the values of long array i, in order, a piece at a time; false (and no more
-    // visits) when a piece does not parse. Given the text as its only holder's (ownText), the
-    // whole pages of each piece go back to the system once its values are visited.
-    template <typename Visit>
-    bool forEachValue(const QByteArray &utf8, int i, Visit visit, char *ownText = nullptr) const
+    Entry &entryOf(const char *text, const TapeNode &key)
     {
-        const Array &array = m_arrays[size_t(i)];
-        const char *const data = utf8.constData();
-        QByteArray piece;
-        for (int at = array.begin; at < array.end;) {
-            int count = 0;
-            const int end = pieceEnd(utf8, at, array.end, count);
-            piece.resize(0);
-            piece.append('[');
-            piece.append(data + at, end - at);
-            piece.append(']');
-            QJsonParseError error;
-            const QJsonDocument document = QJsonDocument::fromJson(piece, &error);
-            if (error.error != QJsonParseError::NoError || !document.isArray() || document.array().size() != count)
-                return false;
-            valuesParsedAtOnce = std::max(valuesParsedAtOnce, qint64(count));
-            const QJsonArray values = document.array();
-            for (const QJsonValue &value : values)
-                visit(value);
-            if (ownText)
-                giveBackPages(ownText + at, size_t(end - at));
-            // Past the comma that ends the piece.
-            at = end + 1;
-        }
-        return true;
+        const QByteArray raw = QByteArray::fromRawData(text + key.at, int(key.length));
+        const uint hash = qHash(raw) ^ uint(key.flags & TapeNode::Escaped);
+        Entry &entry = m_entries[hash & (size_t(entryCount) - 1)];
+        if (entry.hash == hash && entry.raw == raw && !entry.raw.isNull())
+            return entry;
+        entry.hash = hash;
+        entry.raw = QByteArray(raw.constData(), raw.size());
+        entry.name = keyName(stringText(text, key), m_options);
+        if (entry.name.isEmpty() || !StaticTexts::isStatic(entry.name))
+            shareName(m_names, entry.name);
+        entry.columns = nullptr;
+        entry.column = -1;
+        return entry;
     }
 
-private:
-    // Where the piece of values starting at at ends (at a comma between values, or at end), with
-    // the count of its values.
-    static int pieceEnd(const QByteArray &utf8, int at, int end, int &count);
-
-    std::vector<Array> m_arrays;
+    const Options &m_options;
+    StringPool m_names;
+    std::vector<Entry> m_entries = std::vector<Entry>(entryCount);
+    KeyOrder m_order;
 };
 
-// Nodes as jsonToTree would number, name and order them: a node's serial is its place in the
-// order the tree would be built in, after the holders above it.
-class JsonWalk
+class TapeWalk
 {
 public:
-    using Item = const JsonItem;
+    using Item = const TapeItem;
 
-    JsonWalk(const Options &options, StringPool &names, qint64 firstSerial, const QByteArray *utf8 = nullptr,
-             const LongArrays *longArrays = nullptr, char *ownText = nullptr)
-        : m_options(options), m_names(names), m_nextSerial(firstSerial), m_utf8(utf8), m_longArrays(longArrays),
-          m_ownText(ownText)
+    TapeWalk(const Options &options, KeyNames &keys, const char *text, const Tape &tape, qint64 firstSerial)
+        : m_options(options), m_keys(keys), m_text(text), m_tape(tape), m_nextSerial(firstSerial)
     {
     }
 
-    static qint64 serial(const JsonItem *item) { return item->serial; }
-    static int kind(const JsonItem *item) { return item->kind; }
-    static const QString &name(const JsonItem *item) { return item->name; }
-    static int elementIndex(const JsonItem *item) { return item->element; }
-    QString value(const JsonItem *item) const
+    static qint64 serial(const TapeItem *item) { return item->serial; }
+    static int kind(const TapeItem *item) { return item->kind; }
+    static const QString &name(const TapeItem *item) { return item->name; }
+    static int elementIndex(const TapeItem *item) { return item->element; }
+
+    QString value(const TapeItem *item) const
     {
-        if (item->kind == QJsonValue::Null)
+        const TapeNode &node = m_tape[item->node];
+        switch (item->kind) {
+        case TapeNode::Null:
             return QStringLiteral("null");
-        if (item->kind >= QJsonValue::Bool && item->kind <= QJsonValue::String)
-            return cellText(item->value, m_options);
-        return QString();
+        case TapeNode::Bool:
+            return node.flags & TapeNode::True ? QStringLiteral("true") : QStringLiteral("false");
+        case TapeNode::Number:
+            return cleaned(numberOf(node), m_options);
+        case TapeNode::String: {
+            QString text = cleaned(stringText(m_text, node), m_options);
+            InputText::shareCommon(text);
+            return text;
+        }
+        default:
+            return QString();
+        }
     }
+
     // The slot of the cell value() gives, encoded into store at column: a whole number's digits
-    // written straight into it, without the text value() makes (for one below a million, the
-    // process's shared text of it, made once and kept).
-    quint32 slotOf(const JsonItem *item, TableTexts &store, int column) const
+    // written straight into it, without the text value() makes.
+    quint32 slotOf(const TapeItem *item, TableTexts &store, int column) const
     {
-        if (item->kind == QJsonValue::Double) {
-            const QVariant variant = item->value.toVariant();
-            const qlonglong whole = variant.userType() == QMetaType::LongLong ? variant.toLongLong() : -1;
-            // As scalarText writes it: the digits alone.
-            if (whole >= 0 && QLocale().zeroDigit() == QLatin1Char('0')) {
+        const TapeNode &node = m_tape[item->node];
+        if (item->kind == TapeNode::Number) {
+            bool whole = false;
+            qint64 integer = 0;
+            double number = 0;
+            numberOf(node, whole, integer, number);
+            // As numberText writes it: the digits alone.
+            if (whole && integer >= 0 && plainDigits) {
                 QChar buffer[20];
-                return CompactCells::encode(store, column, StaticTexts::digits(qulonglong(whole), buffer));
+                return CompactCells::encode(store, column, StaticTexts::digits(qulonglong(integer), buffer));
             }
         }
-        if (item->kind == QJsonValue::Null)
+        if (item->kind == TapeNode::Null)
             return CompactCells::encode(store, column, QStringView(u"null"));
-        const QString text = cleaned(scalarText(item->value), m_options);
+        const QString text = value(item);
         return CompactCells::encode(store, column, QStringView(text));
     }
-    bool hasChildren(const JsonItem *item) const
+
+    bool hasChildren(const TapeItem *item) const { return childCount(item) > 0; }
+    int childCount(const TapeItem *item) const
     {
-        if (item->longArray >= 0)
-            return m_longArrays->at(item->longArray).count > 0;
-        if (item->kind == QJsonValue::Array)
-            return !item->value.toArray().isEmpty();
-        return item->kind == QJsonValue::Object ? !item->value.toObject().isEmpty() : item->kind == -1;
-    }
-    int childCount(const JsonItem *item) const
-    {
-        if (item->longArray >= 0)
-            return m_longArrays->at(item->longArray).count;
-        if (item->kind == QJsonValue::Array)
-            return item->value.toArray().size();
-        return item->kind == QJsonValue::Object ? item->value.toObject().size() : item->kind == -1 ? 1 : 0;
+        if (item->kind == -1)
+            return 1;
+        if (item->kind == TapeNode::Array || item->kind == TapeNode::Object)
+            return int(m_tape[item->node].length);
+        return 0;
     }
 
     template <typename Visit>
-    void forEachChild(const JsonItem *item, Visit visit)
+    void forEachChild(const TapeItem *item, Visit visit)
     {
         if (item->kind == -1) {
-            visitChild(item->value, QString(), visit);
-        } else if (item->longArray >= 0) {
-            int i = 0;
-            const bool numbered = numberedElements(m_longArrays->at(item->longArray).count);
-            // Every piece parsed once already (LongArrays::piecesParse).
-            m_longArrays->forEachValue(
-                *m_utf8, item->longArray,
-                [&](const QJsonValue &value) {
-                    visitElement(value, i, numbered, visit);
-                    ++i;
-                },
-                m_ownText);
-        } else if (item->kind == QJsonValue::Array) {
-            const QJsonArray array = item->value.toArray();
-            const bool numbered = numberedElements(array.size());
-            for (int i = 0; i < array.size(); ++i)
-                visitElement(array.at(i), i, numbered, visit);
-        } else if (item->kind == QJsonValue::Object) {
-            forEachMember(item->value.toObject(), m_options,
-                          [&](const QString &name, const QJsonValue &member) { visitChild(member, name, visit); });
+            visitChild(item->node, QString(), visit);
+            return;
+        }
+        const TapeNode &node = m_tape[item->node];
+        if (item->kind == TapeNode::Array) {
+            const int count = int(node.length);
+            // Those of an array of many, made into columns, are named by their places.
+            const bool numbered = !m_options.arraysAsRows && count >= manyChildren;
+            quint32 child = item->node + 1;
+            for (int i = 0; i < count; ++i) {
+                const TapeNode &element = m_tape[child];
+                const bool plain = element.kind != TapeNode::Array && element.kind != TapeNode::Object;
+                if (numbered && plain)
+                    visitChild(child, QString(), visit, i);
+                else
+                    visitChild(child, elementName(i, m_options), visit);
+                child = nodeEnd(m_tape, child);
+            }
+            return;
+        }
+        if (item->kind != TapeNode::Object)
+            return;
+        std::vector<quint32> keys;
+        objectMembers(m_text, m_tape, item->node, keys, m_keys.order());
+        for (int pass = 0; pass < 3; ++pass) {
+            for (const quint32 key : keys) {
+                if (memberPass(m_tape[key + 1].kind) != pass)
+                    continue;
+                visitChild(key + 1, m_keys.nameOf(m_text, m_tape[key]), visit);
+            }
         }
     }
 
-    // The nodes jsonToTree makes of the value (of the text it was parsed from, a long array's
-    // values counted for its stand-in).
-    qint64 nodeCount(const QJsonValue &value) const
+    // The nodes the parsed form of the record's value holds (an object's repeated keys but the
+    // last left out).
+    qint64 nodeCount(quint32 at) const
     {
-        switch (value.type()) {
-        case QJsonValue::Undefined:
-            return 0;
-        case QJsonValue::Array: {
-            const int longArray = m_longArrays ? m_longArrays->standsFor(value) : -1;
-            if (longArray >= 0)
-                return 1 + m_longArrays->at(longArray).count;
-            qint64 count = 1;
-            const QJsonArray array = value.toArray();
-            for (const QJsonValue &element : array)
-                count += nodeCount(element);
-            return count;
+        const TapeNode &node = m_tape[at];
+        qint64 count = 1;
+        if (node.kind == TapeNode::Array) {
+            quint32 child = at + 1;
+            for (quint32 i = 0; i < node.length; ++i) {
+                count += nodeCount(child);
+                child = nodeEnd(m_tape, child);
+            }
+        } else if (node.kind == TapeNode::Object) {
+            std::vector<quint32> keys;
+            objectMembers(m_text, m_tape, at, keys, m_keys.order());
+            for (const quint32 key : keys)
+                count += nodeCount(key + 1);
         }
-        case QJsonValue::Object: {
-            qint64 count = 1;
-            const QJsonObject object = value.toObject();
-            for (auto it = object.constBegin(); it != object.constEnd(); ++it)
-                count += nodeCount(it.value());
-            return count;
-        }
-        default:
-            return 1;
-        }
+        return count;
     }
 
 private:
-    // Whether the elements of an array of count are named by their places (see JsonItem::element):
-    // those of an array of many, made into columns.
-    bool numberedElements(int count) const { return !m_options.arraysAsRows && count >= manyChildren; }
-
-    // Element i of an array; numbered, a plain value's column is named by i alone, without a text
-    // of its name.
-    template <typename Visit>
-    void visitElement(const QJsonValue &value, int i, bool numbered, Visit visit)
+    QString numberOf(const TapeNode &node) const
     {
-        const bool plain = !value.isArray() && !value.isObject();
-        if (numbered && plain)
-            visitChild(value, QString(), visit, false, i);
-        else
-            visitChild(value, elementName(i, m_options), visit, false);
+        bool whole = false;
+        qint64 integer = 0;
+        double number = 0;
+        numberOf(node, whole, integer, number);
+        return numberText(whole, integer, number, plainDigits);
     }
 
-    // pooled: whether the name is shared with equal names met before. An element's name is its
-    // number: below a million the process's shared text, above it a text that only makes the
-    // element's column name (a pool would keep thousands of them for nothing).
-    template <typename Visit>
-    void visitChild(const QJsonValue &value, const QString &name, Visit visit, bool pooled = true, int element = -1)
+    void numberOf(const TapeNode &node, bool &whole, qint64 &integer, double &number) const
     {
-        if (value.type() == QJsonValue::Undefined)
+        const char *p = m_text + node.at;
+        if (node.flags & TapeNode::ShortInteger) {
+            const bool negative = *p == '-';
+            qint64 value = 0;
+            for (quint32 i = negative ? 1 : 0; i < node.length; ++i)
+                value = value * 10 + (p[i] - '0');
+            whole = true;
+            integer = negative ? -value : value;
             return;
-        JsonItem child;
-        child.value = value;
+        }
+        numberValue(p, int(node.length), whole, integer, number);
+    }
+
+    template <typename Visit>
+    void visitChild(quint32 at, const QString &name, Visit visit, int element = -1)
+    {
+        TapeItem child;
+        child.node = at;
         child.name = name;
-        if (pooled && (child.name.isEmpty() || !StaticTexts::isStatic(child.name)))
-            shareName(m_names, child.name);
         child.serial = m_nextSerial++;
         child.element = element;
-        child.kind = value.type() == QJsonValue::Null ? 0 : int(value.type());
-        if (m_longArrays && child.kind == QJsonValue::Array)
-            child.longArray = m_longArrays->standsFor(value);
+        child.kind = m_tape[at].kind;
         visit(&child);
     }
 
     const Options &m_options;
-    StringPool &m_names;
+    KeyNames &m_keys;
+    const char *m_text;
+    const Tape &m_tape;
     qint64 m_nextSerial;
-    const QByteArray *m_utf8;
-    const LongArrays *m_longArrays;
-    // Each long array is visited once: the pieces read go back as they are.
-    char *m_ownText;
 };
+
+// ---------------------------------------------------------------------------------------------
+// Flattening.
 
 template <typename Walk>
 struct Flattener
@@ -430,7 +981,7 @@ struct Flattener
     double progressSpan;
     // As many as when the flattening started: a tree that goes must not change the fractions.
     qint64 nodeCount;
-    // Where the rows go to a table as compact rows (JsonWalk only): the values of long arrays'
+    // Where the rows go to a table as compact rows (TapeWalk only): the values of long arrays'
     // elements are encoded into store as they are flattened, kept beside the rows they go into
     // (Cells, a ReadTable::RowCells by row), never a text a value in the row.
     TableTexts *store;
@@ -507,7 +1058,7 @@ struct Flattener
             const int column = element >= 0 && depth > 1 ? columns.addElement(parentPath, element)
                                                          : columns.add(childPath(kind, walk.name(node), depth, parentPath));
             const int n = columns.size();
-            if constexpr (std::is_same<Walk, JsonWalk>::value) {
+            if constexpr (std::is_same<Walk, TapeWalk>::value) {
                 if (cells && element >= 0) {
                     const quint32 slot = walk.slotOf(node, *store, ReadTable::internedColumn(column));
                     for (int r = 0; r < rows.size(); ++r) {
@@ -593,83 +1144,193 @@ void flattenTree(const Progress &progress, Node *node, TreeColumns &columns, Tre
     flattener.flatten(node, node->depth(), parent ? jsonPathText(parent) : QString(), rows, nullptr);
 }
 
-// Flattens one parsed value into rows that start as one empty row, as the tree jsonToTree makes
-// of it would be under depth holders (the root, and for an element of a top-level array the
-// element's root), but straight from the parsed value.
-// Gives the count of the value's nodes.
-qint64 flattenValue(const Progress &progress, const QJsonValue &value, int depth, const Options &options,
-                    StringPool &names, TreeColumns &columns, TreeRows &out, double start, double span,
-                    const QByteArray *utf8 = nullptr, const LongArrays *longArrays = nullptr,
-                    char *ownText = nullptr)
+// Where a record's rows go: the rows read gives, or the table's compact rows as they are made.
+struct RowsOut
 {
-    JsonWalk walk(options, names, depth + 1, utf8, longArrays, ownText);
-    JsonItem holder;
-    holder.value = value;
+    TreeRows *rows = nullptr;
+    ReadTable::CompactRowsAsRead *asRead = nullptr;
+};
+
+// The slot of a plain value of a record, encoded into store at column, its text as the walk
+// gives it (TapeWalk::value) but made only where cleaning changes it or it holds an escape:
+// chars holds the characters of any other.
+quint32 plainSlot(const char *text, const TapeNode &node, const Options &options, TableTexts &store, int column,
+                  std::vector<char16_t> &chars)
+{
+    switch (node.kind) {
+    case TapeNode::Null:
+        return CompactCells::encode(store, column, QStringView(u"null"));
+    case TapeNode::Bool:
+        return CompactCells::encode(store, column,
+                                    node.flags & TapeNode::True ? QStringView(u"true") : QStringView(u"false"));
+    case TapeNode::Number:
+        if ((node.flags & TapeNode::ShortInteger) && text[node.at] != '-' && plainDigits) {
+            // The digits as written: no leading zero but for 0 itself.
+            chars.resize(node.length);
+            for (quint32 i = 0; i < node.length; ++i)
+                chars[i] = char16_t(text[node.at + i]);
+            return CompactCells::encode(store, column, QStringView(chars.data(), qsizetype(node.length)));
+        }
+        break;
+    case TapeNode::String: {
+        if (node.flags & TapeNode::Escaped)
+            break;
+        // Decoded (the scan checked the bytes), while nothing in it is white space that
+        // cleaning would change.
+        const uchar *p = reinterpret_cast<const uchar *>(text + node.at);
+        const uchar *const end = p + node.length;
+        chars.resize(node.length);
+        char16_t *out = chars.data();
+        bool clean = true;
+        while (p < end && clean) {
+            const uchar b = *p;
+            if (b < 0x80) {
+                clean = b >= 0x20 || !(options.simplify || options.trim);
+                *out++ = char16_t(b);
+                ++p;
+                continue;
+            }
+            uint c;
+            if (b < 0xE0) {
+                c = uint(b & 0x1F) << 6 | (p[1] & 0x3F);
+                p += 2;
+            } else if (b < 0xF0) {
+                c = uint(b & 0x0F) << 12 | uint(p[1] & 0x3F) << 6 | (p[2] & 0x3F);
+                p += 3;
+            } else {
+                c = uint(b & 0x07) << 18 | uint(p[1] & 0x3F) << 12 | uint(p[2] & 0x3F) << 6 | (p[3] & 0x3F);
+                p += 4;
+            }
+            if (c >= 0x10000) {
+                *out++ = char16_t(QChar::highSurrogate(c));
+                *out++ = char16_t(QChar::lowSurrogate(c));
+            } else {
+                clean = !((options.simplify || options.trim) && QChar::isSpace(c));
+                *out++ = char16_t(c);
+            }
+        }
+        const qsizetype size = out - chars.data();
+        if (clean && options.trim && size > 0 && (chars[0] == u' ' || chars[size_t(size) - 1] == u' '))
+            clean = false;
+        if (clean)
+            return CompactCells::encode(store, column, QStringView(chars.data(), size));
+        break;
+    }
+    default:
+        break;
+    }
+    // As the walk makes it.
+    QString value;
+    if (node.kind == TapeNode::String) {
+        value = cleaned(stringText(text, node), options);
+    } else {
+        bool whole = false;
+        qint64 integer = 0;
+        double number = 0;
+        if (node.flags & TapeNode::ShortInteger) {
+            whole = true;
+            integer = QByteArray::fromRawData(text + node.at, int(node.length)).toLongLong();
+        } else {
+            numberValue(text + node.at, int(node.length), whole, integer, number);
+        }
+        value = cleaned(numberText(whole, integer, number, plainDigits), options);
+    }
+    return CompactCells::encode(store, column, QStringView(value));
+}
+
+// What a reading thread reuses from one record to the next.
+struct RecordScratch
+{
+    std::vector<quint32> keys;
+    std::vector<quint32> cells;
+    std::vector<char16_t> chars;
+};
+
+// A record of a top-level array that is an object of plain values alone, its row made straight
+// into the table's store: the row flattening makes of it, with no list of texts between. False,
+// with nothing done, for any other record.
+bool flattenFlatRecord(const char *text, const Tape &tape, const Options &options, KeyNames &keys,
+                       TreeColumns &columns, ReadTable::CompactRowsAsRead &out, RecordScratch &scratch)
+{
+    const TapeNode &object = tape.front();
+    if (object.kind != TapeNode::Object || tape.size() != 1 + 2 * size_t(object.length))
+        return false;
+    // (Each member a key and one node: an empty array or object is one node too.)
+    for (size_t value = 2; value < tape.size(); value += 2) {
+        if (tape[value].kind == TapeNode::Array || tape[value].kind == TapeNode::Object)
+            return false;
+    }
+    objectMembers(text, tape, 0, scratch.keys, keys.order());
+    scratch.cells.clear();
+    TableTexts &store = out.texts();
+    for (const quint32 key : scratch.keys) {
+        const int column = keys.columnOf(text, tape[key], columns);
+        if (scratch.cells.size() <= size_t(column))
+            scratch.cells.resize(size_t(column) + 1, CompactSlot::Empty);
+        scratch.cells[size_t(column)] =
+            plainSlot(text, tape[key + 1], options, store, ReadTable::internedColumn(column), scratch.chars);
+    }
+    const int width = int(scratch.cells.size());
+    CompactRow row = CompactRow::of(scratch.cells.data(), width, width);
+    out.add(row);
+    return true;
+}
+
+// Flattens one record, the value whose nodes begin tape, into rows that start as one empty row,
+// as the tree of its parsed form would be under depth holders (the root, and for an element of a
+// top-level array the element's root). An element that is an object makes its own rows only.
+void flattenRecord(const Progress &progress, const char *text, const Tape &tape, int depth, const Options &options,
+                   KeyNames &keys, TreeColumns &columns, RowsOut out, double start, double span,
+                   RecordScratch *scratch = nullptr)
+{
+    // A small record tells no progress (its nodes do not reach a 1000th).
+    if (scratch && out.asRead && depth == 1 && (!progress || qint64(tape.size()) + depth < 999)
+        && flattenFlatRecord(text, tape, options, keys, columns, *out.asRead, *scratch))
+        return;
+    TapeWalk walk(options, keys, text, tape, depth + 1);
+    TapeItem holder;
+    holder.node = 0;
     holder.serial = depth;
-    const qint64 nodes = walk.nodeCount(value);
+    // The fractions of progress need the count only where a record reaches a 1000th node.
+    const qint64 nodes = progress && qint64(tape.size()) + depth >= 999 ? walk.nodeCount(0) : qint64(tape.size());
     TreeRows rows;
     std::vector<ReadTable::RowCells> cells;
-    Flattener<JsonWalk> flattener{walk,
+    Flattener<TapeWalk> flattener{walk,
                                   progress,
                                   columns,
                                   options.arraysAsRows,
                                   start,
                                   span,
                                   std::max<qint64>(1, depth + 1 + nodes),
-                                  options.rowsAsRead ? &options.rowsAsRead->texts() : nullptr,
+                                  out.asRead ? &out.asRead->texts() : nullptr,
                                   0};
     rows.append(QStringList());
-    flattener.flatten(&holder, depth, QString(), rows, options.rowsAsRead ? &cells : nullptr);
-    if (options.rowsAsRead) {
+    flattener.flatten(&holder, depth, QString(), rows, out.asRead ? &cells : nullptr);
+    if (depth == 1 && tape.front().kind == TapeNode::Object) {
+        // The element's own row, which an object leaves empty for the rows of its group.
+        rows.removeFirst();
+        if (!cells.empty())
+            cells.erase(cells.begin());
+    }
+    if (out.asRead) {
         for (int r = 0; r < rows.size(); ++r)
-            options.rowsAsRead->add(rows[r], size_t(r) < cells.size() ? std::move(cells[size_t(r)]) : ReadTable::RowCells());
-        rows = TreeRows();
+            out.asRead->add(rows[r], size_t(r) < cells.size() ? std::move(cells[size_t(r)]) : ReadTable::RowCells());
     } else {
-        out.append(rows);
+        out.rows->append(rows);
     }
-    return nodes;
 }
 
-// Takes the text: it goes once it is cut into lines, and each line once it is read.
-bool readLines(QString text, const Options &options, TreeColumns &columns, TreeRows &rows, QString &error,
-               const Progress &progress, StringPool &names)
+// Before every 1000th element of a top-level array: the read goes on (Options::stillReading).
+void elementReached(const Options &options, qint64 element)
 {
-    QStringList lines = splitLines(text, true);
-    text = QString();
-    const int n = lines.size();
-    bool anyRead = false;
-    for (int i = 0; i < n; ++i) {
-        QString line;
-        line.swap(lines[i]);
-        line = std::move(line).trimmed();
-        if (line.isEmpty())
-            continue;
-        if (line.at(0) == QChar(0x1E))
-            line.remove(0, 1);
-        QJsonParseError parseError;
-        const QJsonDocument document = QJsonDocument::fromJson(line.toUtf8(), &parseError);
-        if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
-            const int offset = parseError.error != QJsonParseError::NoError ? parseError.offset : 0;
-            error = QStringLiteral("Error parsing JSON lines: at line %1 offset %2: %3")
-                        .arg(i + 1)
-                        .arg(offset)
-                        .arg(parseError.errorString());
-            rows.clear();
-            if (options.rowsAsRead)
-                options.rowsAsRead->clear();
-            return false;
-        }
-        valuesParsedAtOnce = std::max(valuesParsedAtOnce, flattenValue(progress, document.object(), 0, options, names,
-                                                                       columns, rows, double(i) / n, 1.0 / n));
-        anyRead = true;
-    }
-    return anyRead;
+    if (options.stillReading && element % 1000 == 0)
+        options.stillReading();
 }
 
-bool isJsonSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
+// ---------------------------------------------------------------------------------------------
+// Reading a document.
+
+enum class Outcome { Read, Failed };
 
 // Past the string whose opening quote p is at, or null when it does not end. A quote ends it
 // unless an odd run of backslashes leads up to it.
@@ -689,309 +1350,261 @@ const char *pastString(const char *p, const char *end)
     }
 }
 
-// Before every 1000th element of a top-level array: the read goes on (Options::stillReading).
-void elementReached(const Options &options, int element)
+// Where each element of the top-level array begins, p at its first (past the '[' and white
+// space), found by a light scan that follows strings and brackets only: false where it cannot
+// follow the text (the scan of the elements tells why) or finds no element. The elements are
+// checked as they are read.
+bool elementStarts(const JsonScan &scan, const char *p, std::vector<quint32> &starts)
 {
-    if (options.stillReading && element % 1000 == 0)
-        options.stillReading();
-}
-
-// Where each element of a top-level array lies in the text, found by a light scan that follows
-// strings and brackets: true with the elements' offsets and lengths when the text is one array
-// and nothing after it. The scan does not check the elements; a text it takes for an array may
-// still be malformed, which parsing them tells. The scan of a large text takes seconds: it tells
-// that the read goes on as the elements' parse does.
-bool arrayElements(const QByteArray &utf8, const Options &options, std::vector<std::pair<int, int>> &elements)
-{
-    constexpr int maxDepth = 1024;
-    const char *begin = utf8.constData();
-    const char *end = begin + utf8.size();
-    const char *p = begin;
-    auto skipSpace = [&]() {
-        while (p < end && isJsonSpace(*p))
-            ++p;
-    };
-    // Past the string whose opening quote p is at; false when it does not end.
-    auto skipString = [&]() {
-        p = pastString(p, end);
-        return p != nullptr;
-    };
-    skipSpace();
-    if (p == end || *p != '[')
+    const char *const end = scan.end();
+    if (p >= end || *p == ']')
         return false;
-    ++p;
-    skipSpace();
-    if (p < end && *p == ']') {
-        ++p;
-        skipSpace();
-        return p == end;
-    }
+    starts.push_back(quint32(p - scan.begin()));
+    int depth = 0;
     while (p < end) {
-        const char *start = p;
-        if (*p == '"') {
-            if (!skipString())
+        const char c = *p;
+        if (c == '"') {
+            p = pastString(p, end);
+            if (!p)
                 return false;
-        } else if (*p == '[' || *p == '{') {
-            int depth = 0;
-            while (p < end) {
-                const char c = *p;
-                if (c == '"') {
-                    if (!skipString())
-                        return false;
-                    continue;
-                }
-                if (c == '[' || c == '{') {
-                    // Deeper than the parser goes: the document read whole says so.
-                    if (++depth > maxDepth)
-                        return false;
-                } else if (c == ']' || c == '}') {
-                    --depth;
-                }
-                ++p;
-                if (depth == 0)
-                    break;
-            }
-            if (depth != 0)
+            continue;
+        }
+        if (c == '[' || c == '{') {
+            // Deeper than the parser goes: its scan says so.
+            if (++depth > maxNesting)
                 return false;
-        } else {
-            while (p < end && *p != ',' && *p != ']' && !isJsonSpace(*p))
-                ++p;
+        } else if (c == ']' || c == '}') {
+            if (depth == 0)
+                return true;
+            --depth;
+        } else if (c == ',' && depth == 0) {
+            p = scan.skipSpace(p + 1);
+            starts.push_back(quint32(p - scan.begin()));
+            continue;
         }
-        if (p == start)
-            return false;
-        elements.emplace_back(int(start - begin), int(p - start));
-        elementReached(options, int(elements.size()));
-        skipSpace();
-        if (p == end)
-            return false;
-        if (*p == ']') {
-            ++p;
-            skipSpace();
-            return p == end;
-        }
-        if (*p != ',')
-            return false;
         ++p;
-        skipSpace();
     }
     return false;
 }
 
-// A top-level array read one element at a time: each is parsed alone, so that the parsed form of
-// the whole document is never held (it takes many times the text). Gives the rows the document
-// parsed whole gives; false, with nothing added, when the text is not plainly one array whose
-// every element parses, to be read whole as before.
-bool readArrayByElements(QByteArray &utf8, const Options &options, TreeColumns &columns, TreeRows &rows,
-                         const Progress &progress, StringPool &names)
+// Below this many records a range of a large array is not worth a thread of its own.
+constexpr qint64 minimumRecordsPerRange = 16384;
+
+// The elements of a top-level array, their starts given, read in ranges on every core, each range
+// finding its columns and making its rows on its own; the ranges' columns are then joined in
+// order (each column where the first range that met it put it) and their rows moved to them.
+// Every range is checked first: Failed, with nothing kept, where any element or what lies between
+// them is not as the parser takes it. Given the text as its only holder's (ownText), the whole
+// pages of each range go back to the system as its records are read.
+Outcome readRanges(const JsonScan &scan, const std::vector<quint32> &starts, const Options &options,
+                   TreeColumns &columns, char *ownText)
 {
-    if (columns.size() > 0 || !rows.isEmpty())
-        return false;
-    std::vector<std::pair<int, int>> elements;
-    // An array of one element is parsed whole as well, without a copy of it.
-    if (!arrayElements(utf8, options, elements) || elements.size() < 2)
-        return false;
-    const int n = int(elements.size());
-    // Each element parsed as an array of one, nested exactly as deep as in the document.
-    QByteArray one;
-    for (int i = 0; i < n; ++i) {
+    const qint64 n = qint64(starts.size());
+    const int parts = Parallel::rangeCount(n, minimumRecordsPerRange);
+    // The record at i onto tape; false where it, or what follows it, is not as the parser takes it.
+    auto scanRecord = [&](qint64 i, Tape &tape) {
+        const char *p = scan.begin() + starts[size_t(i)];
+        tape.clear();
+        if (!scan.value(p, 1, tape))
+            return false;
+        // A comma before the next element, the array's end after the last.
+        p = scan.skipSpace(p);
+        const bool last = i + 1 == n;
+        return p < scan.end() && *p == (last ? ']' : ',')
+               && scan.skipSpace(p + 1) == (last ? scan.end() : scan.begin() + starts[size_t(i) + 1]);
+    };
+    std::vector<char> failed(static_cast<size_t>(parts), 0);
+    Parallel::forRanges(n, minimumRecordsPerRange, [&](qint64 begin, qint64 end, int part) {
+        Tape tape;
+        for (qint64 i = begin; i < end; ++i) {
+            if ((i - begin) % 4096 == 4095)
+                Parallel::lookAtStop();
+            if (!scanRecord(i, tape)) {
+                failed[size_t(part)] = 1;
+                return;
+            }
+        }
+    });
+    if (std::find(failed.begin(), failed.end(), 1) != failed.end())
+        return Outcome::Failed;
+    struct Part
+    {
+        TreeColumns columns;
+        std::unique_ptr<ReadTable::CompactRowsAsRead> rows;
+    };
+    std::vector<Part> results(static_cast<size_t>(parts));
+    for (Part &result : results)
+        result.rows = options.rowsAsRead->makePart();
+    Parallel::forRanges(n, minimumRecordsPerRange, [&](qint64 begin, qint64 end, int part) {
+        Part &result = results[size_t(part)];
+        KeyNames keys(options);
+        Tape tape;
+        RecordScratch scratch;
+        qint64 givenBackTo = starts[size_t(begin)];
+        for (qint64 i = begin; i < end; ++i) {
+            if ((i - begin) % 1000 == 999) {
+                Parallel::lookAtStop();
+                // The text of the records read so far is not read again.
+                if (ownText && starts[size_t(i)] - givenBackTo >= (1 << 20)) {
+                    giveBackPages(ownText + givenBackTo, size_t(starts[size_t(i)] - givenBackTo));
+                    givenBackTo = starts[size_t(i)];
+                }
+            }
+            scanRecord(i, tape);
+            flattenRecord(Progress(), scan.begin(), tape, 1, options, keys, result.columns,
+                          RowsOut{nullptr, result.rows.get()}, 0.0, 0.0, &scratch);
+        }
+        result.rows->encodeHeld();
+    });
+
+    std::vector<int> global;
+    for (Part &result : results) {
+        const QStringList &names = result.columns.names();
+        global.resize(size_t(names.size()));
+        bool same = true;
+        for (int c = 0; c < names.size(); ++c) {
+            global[size_t(c)] = columns.add(names.at(c));
+            same = same && global[size_t(c)] == c;
+        }
+        result.columns = TreeColumns();
+        QVector<CompactRow> rows = result.rows->takeRows();
+        result.rows.reset();
+        if (!same) {
+            for (CompactRow &row : rows) {
+                const int size = row.size();
+                int width = 0;
+                for (int c = 0; c < size; ++c)
+                    width = std::max(width, global[size_t(c)] + 1);
+                CompactRow moved = CompactRow::ofEmpty(width, width);
+                quint32 *cells = moved.writable();
+                const quint32 *from = row.slotData();
+                for (int c = 0; c < size; ++c)
+                    cells[global[size_t(c)]] = from[c];
+                row = std::move(moved);
+            }
+        }
+        options.rowsAsRead->appendRows(std::move(rows));
+    }
+    return Outcome::Read;
+}
+
+// The document (a top-level array or object) read a record at a time: Failed, with nothing kept,
+// where the parser refuses the text.
+Outcome readDocument(QByteArray &utf8, const Options &options, TreeColumns &columns, TreeRows &rows,
+                     const Progress &progress)
+{
+    // The text's pages may go back as it is read where the read alone holds it.
+    char *const ownText = utf8.isDetached() ? utf8.data() : nullptr;
+    const JsonScan scan(utf8.constData(), utf8.size());
+    const char *p = scan.begin();
+    if (scan.end() - p >= 3 && uchar(p[0]) == 0xEF && uchar(p[1]) == 0xBB && uchar(p[2]) == 0xBF)
+        p += 3;
+    p = scan.skipSpace(p);
+    if (p >= scan.end() || (*p != '[' && *p != '{'))
+        return Outcome::Failed;
+    KeyNames keys(options);
+    RowsOut out{&rows, options.rowsAsRead};
+    Tape tape;
+    if (*p == '{') {
+        if (!scan.value(p, 0, tape) || scan.skipSpace(p) != scan.end())
+            return Outcome::Failed;
+        flattenRecord(progress, utf8.constData(), tape, 0, options, keys, columns, out, 0.0, 1.0);
+        return Outcome::Read;
+    }
+    ++p;
+    // A large array of records, its rows handed over as made, is read on every core.
+    if (options.rowsAsRead && columns.size() == 0 && Parallel::threadCount() > 1
+        && (utf8.size() >= (1 << 20) || Parallel::minimumRangeOverride() > 0)) {
+        std::vector<quint32> starts;
+        if (elementStarts(scan, scan.skipSpace(p), starts)
+            && Parallel::rangeCount(qint64(starts.size()), minimumRecordsPerRange) > 1)
+            return readRanges(scan, starts, options, columns, ownText);
+    }
+    // The elements' places first, each checked, so that nothing is flattened before a fault shows
+    // and each element knows its fraction of the read.
+    std::vector<quint32> elements;
+    p = scan.skipSpace(p);
+    if (p >= scan.end())
+        return Outcome::Failed;
+    if (*p != ']') {
+        while (true) {
+            p = scan.skipSpace(p);
+            elements.push_back(quint32(p - scan.begin()));
+            elementReached(options, qint64(elements.size()));
+            tape.clear();
+            if (!scan.value(p, 1, tape))
+                return Outcome::Failed;
+            p = scan.skipSpace(p);
+            if (p >= scan.end())
+                return Outcome::Failed;
+            const char c = *p++;
+            if (c == ']')
+                break;
+            if (c != ',')
+                return Outcome::Failed;
+        }
+    } else {
+        ++p;
+    }
+    if (scan.skipSpace(p) != scan.end())
+        return Outcome::Failed;
+    const qint64 n = qint64(elements.size());
+    RecordScratch scratch;
+    for (qint64 i = 0; i < n; ++i) {
         elementReached(options, i);
-        one.resize(0);
-        one.append('[');
-        one.append(utf8.constData() + elements[size_t(i)].first, elements[size_t(i)].second);
-        one.append(']');
-        QJsonParseError parseError;
-        const QJsonDocument document = QJsonDocument::fromJson(one, &parseError);
-        if (parseError.error != QJsonParseError::NoError || !document.isArray() || document.array().size() != 1) {
-            columns = TreeColumns();
+        const char *at = scan.begin() + elements[size_t(i)];
+        tape.clear();
+        scan.value(at, 1, tape);
+        flattenRecord(progress, utf8.constData(), tape, 1, options, keys, columns, out, double(i) / double(n),
+                      1.0 / double(n), &scratch);
+    }
+    return Outcome::Read;
+}
+
+// Takes the text: it goes once it is cut into lines, and each line once it is read.
+bool readLines(QString text, const Options &options, TreeColumns &columns, TreeRows &rows, QString &error,
+               const Progress &progress)
+{
+    QStringList lines = splitLines(text, true);
+    text = QString();
+    const int n = lines.size();
+    bool anyRead = false;
+    KeyNames keys(options);
+    RowsOut out{&rows, options.rowsAsRead};
+    Tape tape;
+    for (int i = 0; i < n; ++i) {
+        QString line;
+        line.swap(lines[i]);
+        line = std::move(line).trimmed();
+        if (line.isEmpty())
+            continue;
+        if (line.at(0) == QChar(0x1E))
+            line.remove(0, 1);
+        const QByteArray utf8 = line.toUtf8();
+        const JsonScan scan(utf8.constData(), utf8.size());
+        const char *p = scan.begin();
+        if (scan.end() - p >= 3 && uchar(p[0]) == 0xEF && uchar(p[1]) == 0xBB && uchar(p[2]) == 0xBF)
+            p += 3;
+        p = scan.skipSpace(p);
+        tape.clear();
+        const bool isObject = p < scan.end() && *p == '{';
+        if (!isObject || !scan.value(p, 0, tape) || scan.skipSpace(p) != scan.end()) {
+            QJsonParseError parseError;
+            QJsonDocument::fromJson(utf8, &parseError);
+            const int offset = parseError.error != QJsonParseError::NoError ? parseError.offset : 0;
+            error = QStringLiteral("Error parsing JSON lines: at line %1 offset %2: %3")
+                        .arg(i + 1)
+                        .arg(offset)
+                        .arg(parseError.errorString());
             rows.clear();
             if (options.rowsAsRead)
                 options.rowsAsRead->clear();
             return false;
         }
-        valuesParsedAtOnce = std::max(valuesParsedAtOnce, flattenValue(progress, document.array().at(0), 1, options,
-                                                                       names, columns, rows, double(i) / n, 1.0 / n));
+        flattenRecord(progress, utf8.constData(), tape, 0, options, keys, columns, out, double(i) / n, 1.0 / n);
+        anyRead = true;
     }
-    utf8 = QByteArray();
-    return true;
-}
-
-// A character no valid text holds unescaped, nor escaped where it holds no "\u0001".
-constexpr char standInMark = '\x01';
-
-bool LongArrays::find(const QByteArray &utf8, int minimum)
-{
-    m_arrays.clear();
-    if (utf8.contains(standInMark) || utf8.contains("\\u0001"))
-        return false;
-    constexpr int maxDepth = 1024;
-    struct Open
-    {
-        char close;
-        int begin;
-        int count = 0;
-        // Plain values only, each after a comma (but the first), no comma after the last.
-        bool plain = true;
-        bool expectValue = true;
-    };
-    std::vector<Open> open;
-    const char *const begin = utf8.constData();
-    const char *const end = begin + utf8.size();
-    // A value starts in the array on top.
-    auto valueStarts = [&](bool isPlain) {
-        if (open.empty() || open.back().close != ']')
-            return;
-        Open &array = open.back();
-        if (!array.expectValue)
-            array.plain = false;
-        array.expectValue = false;
-        array.plain = array.plain && isPlain;
-        ++array.count;
-    };
-    for (const char *p = begin; p < end;) {
-        const char c = *p;
-        if (isJsonSpace(c)) {
-            ++p;
-        } else if (c == '"') {
-            valueStarts(true);
-            p = pastString(p, end);
-            if (!p)
-                return false;
-        } else if (c == '[' || c == '{') {
-            valueStarts(false);
-            if (int(open.size()) >= maxDepth)
-                return false;
-            Open opened;
-            opened.close = c == '[' ? ']' : '}';
-            opened.begin = int(p - begin) + 1;
-            open.push_back(opened);
-            ++p;
-        } else if (c == ']' || c == '}') {
-            if (open.empty() || open.back().close != c)
-                return false;
-            const Open closed = open.back();
-            open.pop_back();
-            // Not the top level's: that one is read by its elements, or whole.
-            if (c == ']' && !open.empty() && closed.plain && !(closed.expectValue && closed.count > 0)
-                && closed.count >= std::max(1, minimum))
-                m_arrays.push_back({closed.begin, int(p - begin), closed.count});
-            ++p;
-        } else if (c == ',') {
-            if (!open.empty() && open.back().close == ']') {
-                if (open.back().expectValue)
-                    open.back().plain = false;
-                open.back().expectValue = true;
-            }
-            ++p;
-        } else if (c == ':') {
-            ++p;
-        } else {
-            // A number, a literal, or whatever else the parser is left to judge.
-            valueStarts(true);
-            ++p;
-            while (p < end && !isJsonSpace(*p) && *p != ',' && *p != ']' && *p != '}' && *p != '[' && *p != '{'
-                   && *p != '"' && *p != ':')
-                ++p;
-        }
-    }
-    return open.empty() && !m_arrays.empty();
-}
-
-QByteArray LongArrays::standIns(const QByteArray &utf8) const
-{
-    QByteArray text;
-    int from = 0;
-    for (size_t i = 0; i < m_arrays.size(); ++i) {
-        text.append(utf8.constData() + from, m_arrays[i].begin - from);
-        text.append("\"\\u0001");
-        text.append(QByteArray::number(qulonglong(i)));
-        text.append('"');
-        from = m_arrays[i].end;
-    }
-    text.append(utf8.constData() + from, utf8.size() - from);
-    return text;
-}
-
-int LongArrays::standsFor(const QJsonValue &value) const
-{
-    if (!value.isArray())
-        return -1;
-    const QJsonArray array = value.toArray();
-    if (array.size() != 1 || !array.at(0).isString())
-        return -1;
-    const QString mark = array.at(0).toString();
-    if (mark.size() < 2 || mark.at(0) != QLatin1Char(standInMark))
-        return -1;
-    bool ok = false;
-    const int i = QStringView(mark).mid(1).toInt(&ok);
-    return ok && i >= 0 && size_t(i) < m_arrays.size() ? i : -1;
-}
-
-int LongArrays::pieceEnd(const QByteArray &utf8, int at, int end, int &count)
-{
-    const char *const data = utf8.constData();
-    const int wanted = int(std::min<qint64>(end, qint64(at) + pieceBytes));
-    count = 1;
-    for (int p = at; p < end; ++p) {
-        const char c = data[p];
-        if (c == '"') {
-            // Past the closing quote (the text's strings all end: find made sure).
-            for (++p;; ++p) {
-                if (data[p] == '\\')
-                    ++p;
-                else if (data[p] == '"')
-                    break;
-            }
-        } else if (c == ',') {
-            if (p >= wanted)
-                return p;
-            ++count;
-        }
-    }
-    return end;
-}
-
-bool LongArrays::piecesParse(const QByteArray &utf8) const
-{
-    for (size_t i = 0; i < m_arrays.size(); ++i) {
-        if (!forEachValue(utf8, int(i), [](const QJsonValue &) {}))
-            return false;
-    }
-    return true;
-}
-
-// A text of long arrays read with each parsed a piece at a time: the rows the text parsed whole
-// gives. False, with nothing added, when it has none or does not parse, to be read whole as before.
-// True: the text is read, and the long arrays' pages of it are gone where nothing else held it.
-bool readWithLongArrays(QByteArray &utf8, const Options &options, TreeColumns &columns, TreeRows &rows,
-                        const Progress &progress, StringPool &names)
-{
-    LongArrays longArrays;
-    if (columns.size() > 0 || !rows.isEmpty() || !longArrays.find(utf8, options.longArray))
-        return false;
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(longArrays.standIns(utf8), &parseError);
-    if (parseError.error != QJsonParseError::NoError || !(document.isArray() || document.isObject())
-        || !longArrays.piecesParse(utf8))
-        return false;
-    char *const ownText = utf8.isDetached() ? utf8.data() : nullptr;
-    // Held at once: the text's values but those of its long arrays, and a piece of them.
-    qint64 nodes = 0;
-    if (document.isArray()) {
-        const QJsonArray array = document.array();
-        const int n = array.size();
-        for (int i = 0; i < n; ++i) {
-            elementReached(options, i);
-            nodes += flattenValue(progress, array.at(i), 1, options, names, columns, rows, double(i) / n, 1.0 / n,
-                                  &utf8, &longArrays, ownText);
-        }
-    } else {
-        nodes = flattenValue(progress, document.object(), 0, options, names, columns, rows, 0.0, 1.0, &utf8,
-                             &longArrays, ownText);
-    }
-    for (int i = 0; i < longArrays.size(); ++i)
-        nodes -= longArrays.at(i).count - 1;
-    valuesParsedAtOnce = std::max(valuesParsedAtOnce, nodes);
-    return true;
+    return anyRead;
 }
 
 } // namespace
@@ -1046,66 +1659,36 @@ bool read(const QString &text, const Options &options, TreeColumns &columns, Tre
 bool readUtf8(QByteArray utf8, const Options &options, TreeColumns &columns, TreeRows &rows, QString &error,
               const Progress &progress)
 {
-    // Equal names share one text while the read runs.
-    StringPool names;
     TreeNode::treeNodeCount = 0;
     error.clear();
-    valuesParsedAtOnce = 0;
-    // The rows handed over as read and still held as lists are encoded once the text and its
-    // parsed form are gone, before the columns' names are made.
+    plainDigits = QLocale().zeroDigit() == QLatin1Char('0');
+    // The rows handed over as read and still held as lists are encoded once the text is gone,
+    // before the columns' names are made.
     auto read = [&]() {
         utf8 = QByteArray();
         if (options.rowsAsRead)
             options.rowsAsRead->encodeHeld();
         return true;
     };
-    if (readArrayByElements(utf8, options, columns, rows, progress, names))
+    if (readDocument(utf8, options, columns, rows, progress) == Outcome::Read)
         return read();
-    if (readWithLongArrays(utf8, options, columns, rows, progress, names))
-        return read();
-    TreeNode::treeNodeCount = 0;
+    // Qt's parser tells why the text is not one document, and whether it may be JSON lines.
     QJsonParseError parseError;
-    QJsonDocument document = QJsonDocument::fromJson(utf8, &parseError);
-    if (parseError.error == QJsonParseError::NoError) {
-        // The document holds all it needs: the bytes go before its trees and rows are made.
-        utf8 = QByteArray();
-        // Flattened straight from the parsed document, which takes far less than a tree of it.
-        if (document.isArray()) {
-            {
-                const QJsonArray array = document.array();
-                const int n = array.size();
-                for (int i = 0; i < n; ++i) {
-                    elementReached(options, i);
-                    valuesParsedAtOnce +=
-                        flattenValue(progress, array.at(i), 1, options, names, columns, rows, double(i) / n, 1.0 / n);
-                }
-            }
-            document = QJsonDocument();
-            return read();
-        }
-        if (document.isObject()) {
-            valuesParsedAtOnce = flattenValue(progress, document.object(), 0, options, names, columns, rows, 0.0, 1.0);
-            document = QJsonDocument();
-            return read();
-        }
-        error = QStringLiteral("Array or object expected at top-level in JSON");
-        return false;
-    }
+    QJsonDocument::fromJson(utf8, &parseError);
     if (parseError.error == QJsonParseError::GarbageAtEnd || parseError.error == QJsonParseError::IllegalValue) {
         QString text = QString::fromUtf8(utf8);
         utf8 = QByteArray();
-        return readLines(std::move(text), options, columns, rows, error, progress, names) && read();
+        return readLines(std::move(text), options, columns, rows, error, progress) && read();
+    }
+    if (parseError.error == QJsonParseError::NoError) {
+        error = QStringLiteral("Array or object expected at top-level in JSON");
+        return false;
     }
     error = QStringLiteral("Error parsing JSON: %1").arg(parseError.errorString());
     if (parseError.offset > 0)
         error += QStringLiteral(" at offset %1").arg(parseError.offset);
     error += QLatin1Char('.');
     return false;
-}
-
-qint64 mostValuesParsedAtOnce()
-{
-    return valuesParsedAtOnce;
 }
 
 } // namespace JsonReader

@@ -15,8 +15,8 @@ class CompactRowsAsRead;
 }
 
 // Reads JSON text (one document whose top level is an array or an object, or JSON lines) into
-// column names and rows by way of a TreeNode tree. Widget-free; the input item puts the result
-// into its table.
+// column names and rows, in one pass over the text, as the tree of its parsed form (jsonToTree)
+// would flatten. Widget-free; the input item puts the result into its table.
 namespace JsonReader {
 
 struct Options
@@ -24,9 +24,6 @@ struct Options
     bool arraysAsRows = false;
     bool trim = true;
     bool simplify = true;
-    // Arrays of at least this many plain values (below the top level) are parsed a piece at a
-    // time as they are flattened, never held whole in their parsed form.
-    int longArray = 4096;
     // When set, each record's rows go there as soon as the record is flattened, rather than into
     // the rows read gives (which stay empty): the table's compact rows, made as the read goes.
     // A read that fails may have handed some over: they are the caller's to let go.
@@ -54,8 +51,5 @@ bool read(const QString &text, const Options &options, TreeColumns &columns, Tre
 // The same from UTF-8 bytes, which spares decoding a file only to encode it again.
 bool readUtf8(QByteArray utf8, const Options &options, TreeColumns &columns, TreeRows &rows, QString &error,
               const Progress &progress = Progress());
-
-// The most values of the text held in parsed form at once in the last read that read any: for tests.
-qint64 mostValuesParsedAtOnce();
 
 } // namespace JsonReader

@@ -35,9 +35,11 @@ public:
         const auto &entries = tree.entries();
         m_keys.reserve(entries.size());
         m_types.reserve(entries.size());
-        for (const ColumnTree::Entry &e : entries) {
-            m_keys.append(e.name.isEmpty() ? QString()
-                                           : QLatin1Char('"') + jsonEscape(e.name) + QLatin1String("\": "));
+        // Entry 0, the row, is an object without a key; an empty part of a name (".a", "a..b") is
+        // the key "".
+        for (int i = 0; i < entries.size(); ++i) {
+            const ColumnTree::Entry &e = entries.at(i);
+            m_keys.append(i == 0 ? QString() : QLatin1Char('"') + jsonEscape(e.name) + QLatin1String("\": "));
             m_types.append(types.value(e.column, JsonValueType::Automatic));
         }
     }
@@ -62,13 +64,10 @@ private:
         const ColumnTree::Entry &e = m_tree.entry(i);
         indent(depth);
         QString &text = m_out.text();
-        if (m_flags->at(i) & ColumnTree::HasChildren) {
-            if (e.name.isEmpty())
-                text += QLatin1Char('{');
-            else {
-                text += m_keys.at(i);
-                text += QLatin1Char('{');
-            }
+        // The row is an object even without a column.
+        if ((m_flags->at(i) & ColumnTree::HasChildren) || i == 0) {
+            text += m_keys.at(i);
+            text += QLatin1Char('{');
             text += m_eol;
             int lastAlive = -1;
             for (int child : e.children)
@@ -84,10 +83,7 @@ private:
             indent(depth);
             m_out.text() += QLatin1Char('}');
         } else {
-            if (e.name.isEmpty())
-                text += QLatin1String("\"\": ");
-            else
-                text += m_keys.at(i);
+            text += m_keys.at(i);
             writeValue(i, e);
         }
         if (lineEnd)

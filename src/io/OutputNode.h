@@ -137,6 +137,8 @@ public:
                         const ExcelFormatMap &excelFormats, const DateFormatMap &dateFormats,
                         const ColumnSet &exactNumbers = {});
     bool writeMultipleFiles();
+    // The sheet an Excel output writes: the one named, or the product's name for none.
+    static QString excelSheetName(const QString &sheet);
     // The write settings of this output's options, with its progress.
     WriteOptions writeOptions();
     bool shouldWriteBom(const QString &path) const;

@@ -9,6 +9,11 @@
 
 // Excel output: how the write mode maps onto the workbook, the size warnings, the report and the
 // optional style template.
+QString OutputNode::excelSheetName(const QString &sheet)
+{
+    return sheet.isEmpty() ? QStringLiteral("Mirovane") : sheet;
+}
+
 bool OutputNode::writeExcelFile(const QString &path, const QString &sheet, const Dataset &table,
                                 const ExcelFormatMap &excelFormats, const DateFormatMap &dateFormats,
                                 const ColumnSet &exactNumbers)
@@ -24,7 +29,10 @@ bool OutputNode::writeExcelFile(const QString &path, const QString &sheet, const
     }
     const bool keepWorkbook = mode == WriteMode::Append || (mode == WriteMode::Overwrite && sheetOnly);
     const bool append = mode == WriteMode::Append;
-    const QString sheetName = sheet.isEmpty() ? QStringLiteral("Mirovane") : sheet;
+    // The writer makes the name one it can write, and says what it changed; the messages and
+    // the looks at the book name the sheet as written.
+    const QString requestedSheet = excelSheetName(sheet);
+    const QString sheetName = writtenSheetName(requestedSheet);
 
     const FileType type = outputFileType();
     if (type == FileType::ExcelXlsx
@@ -40,7 +48,7 @@ bool OutputNode::writeExcelFile(const QString &path, const QString &sheet, const
     }
 
     WriteOptions options = writeOptions();
-    options.sheet = sheetName;
+    options.sheet = requestedSheet;
     options.keepWorkbook = keepWorkbook;
     options.append = append;
     options.excelFormats = excelFormats;

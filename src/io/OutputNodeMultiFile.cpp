@@ -5,6 +5,7 @@
 #include "data/TextHelpers.h"
 #include "graph/GraphScene.h"
 #include "graph/NodeLinks.h"
+#include "io/ExcelSheetWriter.h"
 #include "settings/Colors.h"
 #include "settings/Prompter.h"
 #include "settings/Settings.h"
@@ -81,6 +82,10 @@ bool OutputNode::writeMultipleFiles()
     const QDir documentFolder = QFileInfo(document).absoluteDir();
 
     QStringList fileKeys;
+    // Rows of one book go to one write per sheet as the writer finds sheets (in any case): the
+    // key of the first row names the file and sheet of them all.
+    const bool excel = isExcel();
+    QHash<QString, QString> sheetKeys;
     QHash<QString, QString> keyPaths;
     QHash<QString, QString> keySheets;
     QHash<QString, QVector<int>> keyRows;
@@ -151,7 +156,15 @@ bool OutputNode::writeMultipleFiles()
             }
             continue;
         }
-        const QString key = sheet.isEmpty() ? path : path + QLatin1Char('[') + sheet + QLatin1Char(']');
+        QString key = sheet.isEmpty() ? path : path + QLatin1Char('[') + sheet + QLatin1Char(']');
+        if (excel) {
+            const QString sheetKey = path + QLatin1Char('[') + sheetNameKey(excelSheetName(sheet)) + QLatin1Char(']');
+            const auto known = sheetKeys.constFind(sheetKey);
+            if (known != sheetKeys.constEnd())
+                key = *known;
+            else
+                sheetKeys.insert(sheetKey, key);
+        }
         auto found = keyRows.find(key);
         if (found == keyRows.end()) {
             fileKeys << key;

@@ -215,6 +215,7 @@ void TextSource::rewind()
     m_carry.clear();
     m_carryText.clear();
     m_state.reset();
+    m_heldHigh = 0;
     m_replacing = Replaced();
     m_charsOut = 0;
     if (m_device)
@@ -244,22 +245,93 @@ qint64 TextSource::lineAt(qint64 at)
     return line;
 }
 
-QString TextSource::decodePiece(const char *bytes, int size)
+namespace {
+
+bool isUtf16(const QTextCodec *codec)
+{
+    const int mib = codec->mibEnum();
+    return mib == 1013 || mib == 1014 || mib == 1015;
+}
+
+} // namespace
+
+TextSource::Piece TextSource::decodePiece(const char *bytes, int size)
 {
     if (!m_state)
         m_state = std::make_unique<QTextCodec::ConverterState>();
     QTextCodec *codec = m_codec ? m_codec : QTextCodec::codecForMib(106);
-    return codec->toUnicode(bytes, size, m_state.get());
+    const int invalidBefore = m_state->invalidChars;
+    Piece piece;
+    piece.text = codec->toUnicode(bytes, size, m_state.get());
+    piece.made = m_state->invalidChars - invalidBefore;
+    if (isUtf16(codec))
+        replaceLoneSurrogates(piece);
+    return piece;
 }
 
-void TextSource::tallyReplaced(const QString &piece, qint64 before, int madeByCodec)
+void TextSource::replaceLoneSurrogates(Piece &piece)
+{
+    // A high surrogate held back from the piece before comes first.
+    if (m_heldHigh) {
+        piece.text.prepend(QChar(m_heldHigh));
+        m_heldHigh = 0;
+    }
+    QString &text = piece.text;
+    const int n = text.size();
+    int i = 0;
+    while (i < n && !QChar::isSurrogate(text.at(i).unicode()))
+        ++i;
+    if (i == n)
+        return;
+    QChar *p = text.data();
+    for (; i < n; ++i) {
+        const char16_t c = p[i].unicode();
+        if (!QChar::isSurrogate(c))
+            continue;
+        if (QChar::isHighSurrogate(c)) {
+            if (i + 1 < n && p[i + 1].isLowSurrogate()) {
+                ++i;
+                continue;
+            }
+            // Its low half may open the next piece.
+            if (i + 1 == n) {
+                m_heldHigh = c;
+                text.chop(1);
+                return;
+            }
+        }
+        p[i] = QChar::ReplacementCharacter;
+        if (piece.firstMade < 0)
+            piece.firstMade = i;
+        ++piece.made;
+    }
+}
+
+TextSource::Piece TextSource::finishDecoding()
+{
+    Piece piece;
+    if (!m_state || !m_codec || !isUtf16(m_codec))
+        return piece;
+    // A high surrogate that nothing followed, and an odd last byte, each read as U+FFFD.
+    piece.made = (m_heldHigh ? 1 : 0) + (m_state->remainingChars ? 1 : 0);
+    m_heldHigh = 0;
+    m_state->remainingChars = 0;
+    if (piece.made > 0) {
+        if (!m_leavesOutUnfinishedEnd)
+            piece.text = QString(piece.made, QChar::ReplacementCharacter);
+        piece.firstMade = 0;
+    }
+    return piece;
+}
+
+void TextSource::tallyReplaced(const QString &piece, qint64 before, int madeByCodec, int firstMade)
 {
     const int mib = m_codec ? m_codec->mibEnum() : 106;
     // UTF-8, UTF-16 and UTF-32 in their forms: a U+FFFD may be the text's own.
     const bool codecCounts = mib == 106 || (mib >= 1013 && mib <= 1019);
     if (codecCounts && madeByCodec == 0)
         return;
-    const int first = piece.indexOf(QChar::ReplacementCharacter);
+    const int first = firstMade >= 0 ? firstMade : piece.indexOf(QChar::ReplacementCharacter);
     if (!codecCounts && first < 0)
         return;
     if (m_replacing.count == 0)
@@ -321,21 +393,30 @@ bool TextSource::next(QString &chunk)
     chunk = m_carryText;
     m_carryText.clear();
     int madeByCodec = 0;
+    int firstMade = -1;
+    auto add = [&](const Piece &piece) {
+        if (firstMade < 0 && piece.firstMade >= 0)
+            firstMade = chunk.size() + piece.firstMade;
+        madeByCodec += piece.made;
+        chunk += piece.text;
+    };
     while (true) {
         const QByteArray bytes = m_device->read(chunkBytes);
-        if (bytes.isEmpty())
+        if (bytes.isEmpty()) {
+            add(finishDecoding());
             break;
+        }
         m_consumed += bytes.size();
-        const int invalidBefore = m_state ? m_state->invalidChars : 0;
-        chunk += decodePiece(bytes.constData(), bytes.size());
-        madeByCodec += m_state->invalidChars - invalidBefore;
+        add(decodePiece(bytes.constData(), bytes.size()));
         if (!chunk.isEmpty())
             break;
     }
     if (chunk.isEmpty()) {
-        // The whole text is read: its tally holds.
-        if (decided())
+        // The whole text is read: its tally holds (with what the end held, left out of the text).
+        if (decided()) {
+            tallyReplaced(chunk, m_charsOut, madeByCodec, firstMade);
             m_replaced = m_replacing;
+        }
         return false;
     }
     if (chunk.endsWith(QLatin1Char('\r')) && !m_device->atEnd()) {
@@ -345,7 +426,7 @@ bool TextSource::next(QString &chunk)
             return next(chunk);
     }
     if (decided())
-        tallyReplaced(chunk, m_charsOut, madeByCodec);
+        tallyReplaced(chunk, m_charsOut, madeByCodec, firstMade);
     m_charsOut += chunk.size();
     return true;
 }
@@ -462,15 +543,17 @@ QString TextSource::decode(const QByteArray &bytes, const std::function<void()> 
         m_replacing = Replaced();
         QString out;
         out.reserve(bytes.size());
-        for (int from = 0; from < bytes.size(); from += wholeTextPiece) {
-            const int invalidBefore = m_state ? m_state->invalidChars : 0;
-            const QString piece = decodePiece(bytes.constData() + from, std::min(wholeTextPiece, bytes.size() - from));
+        auto add = [&](const Piece &piece) {
             if (decided())
-                tallyReplaced(piece, out.size(), m_state->invalidChars - invalidBefore);
-            out += piece;
+                tallyReplaced(piece.text, out.size(), piece.made, piece.firstMade);
+            out += piece.text;
+        };
+        for (int from = 0; from < bytes.size(); from += wholeTextPiece) {
+            add(decodePiece(bytes.constData() + from, std::min(wholeTextPiece, bytes.size() - from)));
             if (between)
                 between();
         }
+        add(finishDecoding());
         m_state.reset();
         m_replaced = m_replacing;
         return out;

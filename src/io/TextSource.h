@@ -42,6 +42,10 @@ public:
 
     // Decode UTF-8 too rather than hand out bytes.
     void setDecodeAlways(bool decode) { m_decodeAlways = decode; }
+    // For a document that nothing may follow (JSON, XML): what the decoding still holds at the end
+    // (an odd last byte of UTF-16) is told as replaced but not put at the end of the text, where
+    // its U+FFFD could only stand after the document and make it one that no reader takes.
+    void setLeavesOutUnfinishedEnd(bool leave) { m_leavesOutUnfinishedEnd = leave; }
     bool isBytes() const;
     // Read from a file (or another device), not handed over as a string.
     bool isFile() const { return m_device != nullptr; }
@@ -133,12 +137,27 @@ private:
     QString decodeWhole(const QByteArray &bytes, const std::function<void()> &between);
     // Whether an encoding decided the text rather than a guess.
     bool decided() const { return m_device && !m_mayBeWindows1252; }
-    // The next bytes decoded, the codec's state carried from piece to piece.
-    QString decodePiece(const char *bytes, int size);
+    // Bytes decoded: the text, and the U+FFFD the decoding made in it (how many, and where the
+    // first stands where that is known).
+    struct Piece
+    {
+        QString text;
+        int made = 0;
+        int firstMade = -1;
+    };
+    // The next bytes decoded, the codec's state carried from piece to piece. In UTF-16 a
+    // surrogate without its other half reads as U+FFFD; a high one that ends the piece waits for
+    // the next.
+    Piece decodePiece(const char *bytes, int size);
+    void replaceLoneSurrogates(Piece &piece);
+    // At the end of the bytes, what the decoding still holds (in UTF-16 an odd last byte, or a
+    // high surrogate that nothing followed), each read as U+FFFD.
+    Piece finishDecoding();
     // Counts the replacement characters of a decoded piece, to be handed out after count
     // characters of the text: those of a decoding that held the bytes of the piece (the codecs of
-    // the Unicode encodings say how many they made, other encodings hold no U+FFFD of their own).
-    void tallyReplaced(const QString &piece, qint64 before, int madeByCodec);
+    // the Unicode encodings say how many they made, other encodings hold no U+FFFD of their own),
+    // the first at firstMade where that is known.
+    void tallyReplaced(const QString &piece, qint64 before, int madeByCodec, int firstMade);
     // Bytes in memory that decide as UTF-8: those that are not tallied.
     void tallyUtf8(const QByteArray &bytes);
     // The rest of a UTF-8 file's bytes, read a piece at a time.
@@ -148,6 +167,7 @@ private:
     QString m_text;
     QTextCodec *m_codec = nullptr; // null: UTF-8 bytes
     std::unique_ptr<QTextCodec::ConverterState> m_state;
+    char16_t m_heldHigh = 0;
     qint64 m_start = 0;
     qint64 m_textPos = 0;
     qint64 m_totalLength = 0;
@@ -155,6 +175,7 @@ private:
     QByteArray m_carry;
     QString m_carryText;
     bool m_decodeAlways = false;
+    bool m_leavesOutUnfinishedEnd = false;
     bool m_mayBeWindows1252 = false;
     bool m_notUtf8 = false;
     bool m_byDeclaration = false;

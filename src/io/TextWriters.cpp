@@ -14,6 +14,7 @@
 #include "io/XmlWriter.h"
 
 #include <QDate>
+#include <QHash>
 #include <QTextCodec>
 #include <QTime>
 #include <QTextStream>
@@ -1169,22 +1170,39 @@ void writeMarkdown(QTextStream &stream, const Dataset &dataset, const WriteOptio
     const int rows = dataset.rowCount();
     const QStringList names = defaultColumnNames(dataset);
 
+    // Widths are those of the text written: a character the encoding lacks is one "?" (a pair of
+    // surrogates too). The lengths of the few cells written otherwise are kept for their padding,
+    // by (row + 1) * columns + column (row -1 the header).
+    QString scratch;
+    QHash<qint64, int> writtenLengths;
+    auto measure = [&](qint64 cell, QStringView text) {
+        const QStringView written = out.asWritten(text, scratch);
+        const int length = markdownLength(written);
+        if (written.data() != text.data())
+            writtenLengths.insert(cell, length);
+        return length;
+    };
     QVector<int> widths(columns, 3);
     for (int c = 0; c < columns; ++c) {
         if (options.writeHeader)
-            widths[c] = qMax(widths[c], markdownLength(names.at(c)));
+            widths[c] = qMax(widths[c], measure(c, names.at(c)));
         for (int r = 0; r < rows; ++r) {
             const CellView value = cellView(dataset, RowIndex(r), ColumnIndex(c));
-            widths[c] = qMax(widths[c], markdownLength(value.chars()));
+            widths[c] = qMax(widths[c], measure(qint64(r + 1) * columns + c, value.chars()));
         }
     }
+    qint64 row = options.writeHeader ? -1 : 0;
     auto appendRow = [&](RowView values) {
         for (int c = 0; c < columns; ++c) {
             const CellView value = c < values.size() ? values.at(c) : CellView();
             out.append(QLatin1String("| "));
             appendMarkdownEscaped(out.text(), value.chars());
-            out.appendSpaces(widths.at(c) - markdownLength(value.chars()) + 1);
+            const auto written = writtenLengths.isEmpty() ? writtenLengths.constEnd()
+                                                          : writtenLengths.constFind((row + 1) * columns + c);
+            const int length = written != writtenLengths.constEnd() ? written.value() : markdownLength(value.chars());
+            out.appendSpaces(widths.at(c) - length + 1);
         }
+        ++row;
         out.append(QLatin1Char('|'));
         out.append(eol);
         out.flushIfFull();
@@ -1298,12 +1316,12 @@ void writeYaml(QTextStream &stream, const Dataset &dataset, const WriteOptions &
     WriterBuffer out(stream, options.bom, options.codecName);
     const QString eol = lineEndingText(options.lineEnding);
     // Quoted as they will be written: a character the encoding lacks becomes a "?", which YAML
-    // may read as an indicator.
+    // may read as an indicator (one that YAML escapes is written as its escape).
     QString scratch;
     QStringList names = defaultColumnNames(dataset);
     for (QString &name : names) {
         QString key;
-        appendYamlScalar(key, out.asEncoded(name, scratch), true);
+        appendYamlScalar(key, out.asEncoded(name, scratch, isYamlEscaped), true);
         // A reader looks no further than this for the ":" that ends a key as it stands: a longer
         // key is marked as one by "?", its value following on a line of its own.
         constexpr int LongestPlainKey = 1024;
@@ -1322,7 +1340,7 @@ void writeYaml(QTextStream &stream, const Dataset &dataset, const WriteOptions &
             out.appendSpaces(options.indentWidth);
             out.append(names.at(c));
             const CellView value = values.at(c);
-            appendYamlValue(out.text(), out.asEncoded(value.chars(), scratch));
+            appendYamlValue(out.text(), out.asEncoded(value.chars(), scratch, isYamlEscaped));
             out.append(eol);
         }
         out.flushIfFull();

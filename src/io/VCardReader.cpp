@@ -10,297 +10,246 @@
 #include <QTextCodec>
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
-#include <vector>
 
 namespace VCardReader {
 
 namespace {
 
-ushort unit(QChar c)
+// A look at the stop of the read every this many bytes: the lines of a large file take a second
+// to go through.
+constexpr qint64 lookBlock = 1 << 20;
+
+bool isBlank(char c)
 {
-    return c.unicode();
+    return c == ' ' || c == '\t';
 }
 
-ushort unit(char c)
+bool isSpace(char c)
 {
-    return uchar(c);
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
 }
 
-// The length of the line end at i (LF, CR LF, CR CR LF or a CR alone), 0 where none is.
-template <typename Ch>
-int lineEndAt(const Ch *p, qint64 i, qint64 n)
+std::string_view trimmed(std::string_view text)
 {
-    if (unit(p[i]) == '\n')
-        return 1;
-    if (unit(p[i]) != '\r')
-        return 0;
-    if (i + 1 < n && unit(p[i + 1]) == '\n')
-        return 2;
-    if (i + 2 < n && unit(p[i + 1]) == '\r' && unit(p[i + 2]) == '\n')
-        return 3;
-    return 1;
+    while (!text.empty() && isSpace(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isSpace(text.back()))
+        text.remove_suffix(1);
+    return text;
 }
 
-template <typename Ch>
-qint64 lineEnds(const Ch *p, qint64 n)
+char upper(char c)
 {
-    qint64 count = 0;
-    for (qint64 i = 0; i < n;) {
-        const int end = lineEndAt(p, i, n);
-        count += end > 0;
-        i += std::max(1, end);
+    return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+}
+
+// ASCII letters compared without regard to case.
+bool equalsNoCase(std::string_view text, std::string_view key)
+{
+    if (text.size() != key.size())
+        return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (upper(text[i]) != upper(key[i]))
+            return false;
     }
-    return count;
+    return true;
 }
 
-int findLineFeed(const char *p, int from, int n)
+bool isMarker(std::string_view line, std::string_view marker)
 {
-    const void *found = std::memchr(p + from, '\n', size_t(n - from));
-    return found ? int(static_cast<const char *>(found) - p) : -1;
+    return equalsNoCase(trimmed(line), marker);
 }
 
-int findLineFeed(const QChar *p, int from, int n)
-{
-    const qsizetype found = QStringView(p + from, n - from).indexOf(QLatin1Char('\n'));
-    return found < 0 ? -1 : from + int(found);
-}
+const std::string_view beginMarker = "BEGIN:VCARD";
+const std::string_view endMarker = "END:VCARD";
 
-// A look at the stop of the read every this many characters: the text of a large file takes a
-// second to go through.
-constexpr int lookBlock = 1 << 20;
-
-// Unfolds the n units at p in place and returns how many are left: a fold (a line end but a CR
-// alone, then one space or tab) continues the line and goes whole. Every fold holds a line feed,
-// found from the left; the folds never overlap, each search going on after the last fold. Where
-// each was is kept in folds.
-template <typename Ch>
-int unfoldUnits(Ch *p, int n, Folds &folds)
+bool isNameCharacter(char c)
 {
-    int kept = 0;
-    int from = 0; // the first unit not yet moved
-    int search = 0;
-    int nextLook = lookBlock;
-    for (;;) {
-        const int feed = search < n ? findLineFeed(p, search, n) : -1;
-        if (feed < 0)
-            break;
-        if (feed >= nextLook) {
-            Parallel::lookAtStop();
-            nextLook = feed + lookBlock;
-        }
-        search = feed + 1;
-        if (feed + 1 >= n || (unit(p[feed + 1]) != ' ' && unit(p[feed + 1]) != '\t'))
-            continue;
-        // The fold starts at its line end: LF, CR LF or CR CR LF.
-        int start = feed;
-        if (start > from && unit(p[start - 1]) == '\r') {
-            --start;
-            if (start > from && unit(p[start - 1]) == '\r')
-                --start;
-        }
-        if (kept != from)
-            std::memmove(p + kept, p + from, size_t(start - from) * sizeof(Ch));
-        kept += start - from;
-        folds.add(kept);
-        from = feed + 2;
-        search = from;
-    }
-    if (kept != from)
-        std::memmove(p + kept, p + from, size_t(n - from) * sizeof(Ch));
-    return kept + (n - from);
-}
-
-// The text's folds taken out in place.
-Folds unfoldText(QString &text)
-{
-    Folds folds;
-    if (!text.contains(QLatin1Char('\n')))
-        return folds;
-    text.truncate(unfoldUnits(text.data(), text.size(), folds));
-    return folds;
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
 }
 
 // Where the property's name (its parameters included) ends: the first colon outside a quoted
 // parameter value. Quotes count only among the parameters, after a semicolon; a quote that never
-// closes leaves the first colon of all. -1 without a colon.
-int nameEnd(const QString &line)
+// closes leaves the first colon of all. npos without a colon.
+std::size_t nameEnd(std::string_view line)
 {
-    const QChar *p = line.constData();
-    const int n = line.size();
     bool parameters = false;
     bool quoted = false;
-    for (int i = 0; i < n; ++i) {
-        const QChar c = p[i];
-        if (c == QLatin1Char(':') && !quoted)
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == ':' && !quoted)
             return i;
-        if (c == QLatin1Char(';'))
+        if (c == ';')
             parameters = true;
-        else if (c == QLatin1Char('"') && parameters)
+        else if (c == '"' && parameters)
             quoted = !quoted;
     }
-    return quoted ? line.indexOf(QLatin1Char(':')) : -1;
+    return quoted ? line.find(':') : std::string_view::npos;
 }
 
-// The value of the parameter key (CHARSET, ENCODING) among the name's, or a bare parameter
-// equal to key's value as vCard 2.1 writes them (QUOTED-PRINTABLE alone); empty when absent.
-QStringView parameter(QStringView name, QLatin1String key)
+// The value of the parameter key (CHARSET, ENCODING) among the name's; empty when absent.
+std::string_view parameterOf(std::string_view name, std::string_view key)
 {
-    int from = name.indexOf(QLatin1Char(';'));
-    while (from >= 0) {
-        int to = from + 1;
+    std::size_t from = name.find(';');
+    while (from != std::string_view::npos) {
+        std::size_t to = from + 1;
         bool quoted = false;
-        while (to < name.size() && (quoted || name.at(to) != QLatin1Char(';'))) {
-            if (name.at(to) == QLatin1Char('"'))
+        while (to < name.size() && (quoted || name[to] != ';')) {
+            if (name[to] == '"')
                 quoted = !quoted;
             ++to;
         }
-        const QStringView item = name.mid(from + 1, to - from - 1).trimmed();
-        const int equals = item.indexOf(QLatin1Char('='));
-        if (equals >= 0 && item.left(equals).trimmed().compare(key, Qt::CaseInsensitive) == 0) {
-            QStringView value = item.mid(equals + 1).trimmed();
-            if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
-                value = value.mid(1, value.size() - 2);
+        const std::string_view item = trimmed(name.substr(from + 1, to - from - 1));
+        const std::size_t equals = item.find('=');
+        if (equals != std::string_view::npos && equalsNoCase(trimmed(item.substr(0, equals)), key)) {
+            std::string_view value = trimmed(item.substr(equals + 1));
+            if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+                value = value.substr(1, value.size() - 2);
             return value;
         }
-        from = to < name.size() ? to : -1;
+        from = to < name.size() ? to : std::string_view::npos;
     }
-    return QStringView();
+    return std::string_view();
 }
 
-bool isQuotedPrintable(QStringView name)
+bool isQuotedPrintable(std::string_view name)
 {
-    static const QLatin1String quotedPrintable("QUOTED-PRINTABLE");
-    if (!name.contains(quotedPrintable, Qt::CaseInsensitive))
-        return false;
-    if (parameter(name, QLatin1String("ENCODING")).compare(quotedPrintable, Qt::CaseInsensitive) == 0)
+    const std::string_view quotedPrintable = "QUOTED-PRINTABLE";
+    if (equalsNoCase(parameterOf(name, "ENCODING"), quotedPrintable))
         return true;
     // vCard 2.1 also names the encoding alone.
-    for (const QStringView item : name.split(QLatin1Char(';'))) {
-        if (item.trimmed().compare(quotedPrintable, Qt::CaseInsensitive) == 0)
+    std::size_t from = name.find(';');
+    while (from != std::string_view::npos) {
+        const std::size_t to = name.find(';', from + 1);
+        if (equalsNoCase(trimmed(name.substr(from + 1, to == std::string_view::npos ? to : to - from - 1)),
+                         quotedPrintable))
             return true;
+        from = to;
     }
     return false;
 }
 
-int hexDigit(QChar c)
+int hexDigit(char c)
 {
-    const ushort u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
     return -1;
 }
 
-// A quoted-printable value read: its text, and how its bytes were read.
-struct Decoded
+// The byte that "=" and two hexadecimal digits at i of value stand for, -1 where no two digits
+// follow (the "=" then stays as written).
+int escapedByte(std::string_view value, std::size_t i)
 {
-    QString text;
-    // The bytes its character set does not hold (each read as U+FFFD), and that set's name.
-    qint64 faults = 0;
-    QString encoding;
-    // Read as Windows-1252: it names no character set (or one no codec reads) and its bytes are
-    // not UTF-8.
-    bool windows1252 = false;
-    // The first byte that made it so, among the value's bytes, and the codec they were made in;
-    // where that byte stands in the value is looked for only when a message names its line.
-    qint64 firstByte = -1;
-    const QTextCodec *codec = nullptr;
-};
-
-// Each "=" and two hexadecimal digits of value that is a byte, calling escape(at, byte) for it,
-// and each run of other characters, calling literal(at, count); an "=" that no two digits follow
-// stays as written.
-template <typename Escape, typename Literal>
-void walkQuotedPrintable(const QString &value, Escape escape, Literal literal)
-{
-    const int n = value.size();
-    int run = 0;
-    for (int i = 0; i < n; ++i) {
-        if (value.at(i) != QLatin1Char('='))
-            continue;
-        const int high = i + 2 < n ? hexDigit(value.at(i + 1)) : -1;
-        const int low = high >= 0 ? hexDigit(value.at(i + 2)) : -1;
-        if (low < 0)
-            continue;
-        if (i > run)
-            literal(run, i - run);
-        escape(i, char(high * 16 + low));
-        i += 2;
-        run = i + 1;
-    }
-    if (n > run)
-        literal(run, n - run);
+    if (value[i] != '=' || i + 2 >= value.size())
+        return -1;
+    const int high = hexDigit(value[i + 1]);
+    const int low = high >= 0 ? hexDigit(value[i + 2]) : -1;
+    return low < 0 ? -1 : high * 16 + low;
 }
 
-// Where the character of value stands that gave the byte at `byte` of its bytes.
-int sourceOfByte(const QString &value, const QTextCodec *codec, qint64 byte)
+QByteArray quotedPrintableBytes(std::string_view value)
+{
+    QByteArray bytes;
+    bytes.reserve(int(value.size()));
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const int byte = escapedByte(value, i);
+        if (byte < 0) {
+            bytes += value[i];
+        } else {
+            bytes += char(byte);
+            i += 2;
+        }
+    }
+    return bytes;
+}
+
+// Where the character of a quoted-printable value stands that gave the byte at `byte` of its
+// bytes.
+qint64 sourceOfByte(std::string_view value, qint64 byte)
 {
     qint64 made = 0;
-    int found = -1;
-    walkQuotedPrintable(
-        value,
-        [&](int at, char) {
-            if (found < 0 && made++ == byte)
-                found = at;
-        },
-        [&](int at, int count) {
-            for (int i = 0; i < count && found < 0; ++i) {
-                made += codec->fromUnicode(QStringView(value).mid(at + i, 1)).size();
-                if (made > byte)
-                    found = at + i;
-            }
-        });
-    return std::max(0, found);
+    for (std::size_t i = 0; i < value.size(); ++i, ++made) {
+        if (made == byte)
+            return qint64(i);
+        if (escapedByte(value, i) >= 0)
+            i += 2;
+    }
+    return 0;
 }
 
-// A quoted-printable value (its soft line breaks already joined): each "=" and two hexadecimal
-// digits is that byte, and the bytes are read in the character set the property names. Where it
-// names none (or one no codec reads), they are read as UTF-8 where they are UTF-8, else as
-// Windows-1252, as a file is.
-Decoded decodeQuotedPrintable(const QString &value, QStringView charset)
+bool writesAsciiAsBytes(const QTextCodec *codec)
 {
-    const QTextCodec *named = charset.isEmpty() ? nullptr : QTextCodec::codecForName(charset.toLatin1());
-    const QTextCodec *const utf8 = QTextCodec::codecForMib(106);
-    const QTextCodec *codec = named ? named : utf8;
-    QByteArray bytes;
-    bytes.reserve(value.size());
-    walkQuotedPrintable(
-        value, [&](int, char byte) { bytes += byte; },
-        [&](int at, int count) { bytes += codec->fromUnicode(QStringView(value).mid(at, count)); });
+    static const QString probe = QStringLiteral("\r\n \t:;=ABCXYZabcxyz0189");
+    return codec->fromUnicode(probe) == probe.toLatin1();
+}
+
+const QTextCodec *codecNamed(std::string_view name)
+{
+    return name.empty() ? nullptr : QTextCodec::codecForName(QByteArray(name.data(), int(name.size())));
+}
+
+// The character set a value that is not quoted-printable names, where it is read in it: one
+// that writes ASCII as bytes of their own, as the line around the value is.
+const QTextCodec *rawCharset(std::string_view name)
+{
+    const QTextCodec *codec = codecNamed(name);
+    return codec && writesAsciiAsBytes(codec) ? codec : nullptr;
+}
+
+const QTextCodec *windows1252()
+{
+    static const QTextCodec *const codec = QTextCodec::codecForName("windows-1252");
+    return codec;
+}
+
+// Bytes read in codec (null: UTF-8); where told is on, the bytes it does not hold are counted.
+Decoded decodeIn(const QTextCodec *codec, const char *p, int n, bool told)
+{
     Decoded decoded;
-    if (codec == utf8) {
-        const Utf8Faults faults = utf8Faults(bytes.constData(), bytes.size());
-        if (faults.count == 0) {
-            decoded.text = QString::fromUtf8(bytes);
-            return decoded;
-        }
-        decoded.firstByte = faults.first;
-        decoded.codec = codec;
-        if (named) {
-            decoded.text = QString::fromUtf8(bytes);
-            decoded.faults = faults.count;
-            decoded.encoding = QString::fromLatin1(named->name());
-        } else {
-            decoded.text = QTextCodec::codecForName("windows-1252")->toUnicode(bytes);
-            decoded.windows1252 = true;
+    if (!codec || codec->mibEnum() == 106) {
+        decoded.text = textFromUtf8(p, n);
+        if (told && !isAsciiUtf8(p, n)) {
+            const Utf8Faults faults = utf8Faults(p, n);
+            if (faults.count > 0) {
+                decoded.faults = faults.count;
+                decoded.encoding = codec ? QString::fromLatin1(codec->name()) : QStringLiteral("UTF-8");
+                decoded.firstAt = faults.first;
+            }
         }
         return decoded;
     }
-    decoded.text = codec->toUnicode(bytes);
-    // The encodings that are not Unicode hold no U+FFFD of their own.
+    QTextCodec::ConverterState state;
+    decoded.text = codec->toUnicode(p, n, &state);
+    if (!told)
+        return decoded;
+    const int mib = codec->mibEnum();
+    // The codecs of the Unicode encodings say how many they replaced; other encodings hold no
+    // U+FFFD of their own.
+    const bool counts = mib >= 1013 && mib <= 1019;
     const int first = decoded.text.indexOf(QChar::ReplacementCharacter);
-    if (first >= 0) {
-        decoded.faults = decoded.text.count(QChar::ReplacementCharacter);
+    const qint64 faults = counts ? state.invalidChars + (state.remainingChars > 0 ? 1 : 0)
+                                 : decoded.text.count(QChar::ReplacementCharacter);
+    if (faults > 0) {
+        decoded.faults = faults;
         decoded.encoding = QString::fromLatin1(codec->name());
-        decoded.firstByte = codec->fromUnicode(decoded.text.left(first)).size();
-        decoded.codec = codec;
+        decoded.firstAt = first < 0 ? 0 : codec->fromUnicode(decoded.text.left(first)).size();
     }
     return decoded;
+}
+
+Decoded decodeIn(const QTextCodec *codec, std::string_view bytes, bool told)
+{
+    return decodeIn(codec, bytes.data(), int(bytes.size()), told);
+}
+
+bool decided(const FileEncoding &file)
+{
+    return file.by == FileEncoding::By::Mark || file.by == FileEncoding::By::Name;
 }
 
 // Undoes the escapes of vCard 3.0 and 4.0 in place: backslash n (or N) is a line feed, and a
@@ -337,96 +286,289 @@ void unescape(QString &value, bool lineFeeds)
     value.truncate(kept);
 }
 
+// The line a place stands on among starts: where each line of the file starts, and its number.
+qint64 lineAmong(const std::vector<std::pair<qint64, qint64>> &starts, qint64 at)
+{
+    if (starts.empty())
+        return 1;
+    auto after = std::upper_bound(starts.begin(), starts.end(), at,
+                                  [](qint64 place, const std::pair<qint64, qint64> &start) { return place < start.first; });
+    return after == starts.begin() ? starts.front().second : (after - 1)->second;
+}
+
 } // namespace
 
-void Folds::add(int at)
+qint64 Lines::Line::lineAt(qint64 at) const
 {
-    unsigned step = unsigned(at - m_last);
-    m_last = at;
-    while (step >= 0x80) {
-        m_steps += char(0x80 | (step & 0x7F));
-        step >>= 7;
-    }
-    m_steps += char(step);
+    return m_starts.empty() ? m_firstLine : lineAmong(m_starts, at);
 }
 
-qint64 Folds::upTo(qint64 at) const
+qint64 Lines::lineEndAt(qint64 i)
 {
-    qint64 count = 0;
-    qint64 position = 0;
-    unsigned step = 0;
-    int shift = 0;
-    for (const char byte : m_steps) {
-        step |= unsigned(uchar(byte) & 0x7F) << shift;
-        shift += 7;
-        if (uchar(byte) & 0x80)
+    const char *p = m_bytes.data();
+    const qint64 n = qint64(m_bytes.size());
+    if (p[i] == '\n')
+        return 1;
+    if (p[i] != '\r')
+        return 0;
+    if (i < m_runFrom || i >= m_runTo) {
+        m_runFrom = i;
+        m_runTo = i;
+        while (m_runTo < n && p[m_runTo] == '\r')
+            ++m_runTo;
+        m_runEndsInFeed = m_runTo < n && p[m_runTo] == '\n';
+    }
+    // CRs then LF end one line; CRs that no LF follows end one each.
+    return m_runEndsInFeed ? m_runTo + 1 - i : 1;
+}
+
+bool Lines::next(Line &line)
+{
+    const char *p = m_bytes.data();
+    const qint64 n = qint64(m_bytes.size());
+    if (m_at >= n)
+        return false;
+    if (m_at >= m_nextLook) {
+        Parallel::lookAtStop();
+        m_nextLook = m_at + lookBlock;
+    }
+    if (n - m_at >= 3 && std::memcmp(p + m_at, "\xEF\xBB\xBF", 3) == 0)
+        m_at += 3;
+    line.m_folded = false;
+    line.m_joined.clear();
+    line.m_firstLine = m_line;
+    line.m_from = m_at;
+    line.m_starts.clear();
+    if (m_recordsStarts)
+        line.m_starts.emplace_back(0, m_line);
+    qint64 from = m_at;
+    for (;;) {
+        // The next line end: LF found once for every CR before it.
+        if (m_feed < from) {
+            const void *feed = std::memchr(p + from, '\n', std::size_t(n - from));
+            m_feed = feed ? static_cast<const char *>(feed) - p : n;
+        }
+        const void *cr = std::memchr(p + from, '\r', std::size_t(m_feed - from));
+        const qint64 end = cr ? static_cast<const char *>(cr) - p : m_feed;
+        const qint64 endLength = end < n ? lineEndAt(end) : 0;
+        const qint64 after = end + endLength;
+        m_line += endLength > 0;
+        const bool fold = endLength > 0 && after < n && isBlank(p[after]);
+        if (!fold && !line.m_folded) {
+            line.m_view = std::string_view(p + from, std::size_t(end - from));
+            m_at = after;
+            return true;
+        }
+        line.m_joined.append(p + from, std::size_t(end - from));
+        if (!fold) {
+            m_at = after;
+            return true;
+        }
+        line.m_folded = true;
+        from = after + 1;
+        if (m_recordsStarts)
+            line.m_starts.emplace_back(qint64(line.m_joined.size()), m_line);
+    }
+}
+
+bool endsInSoftBreak(std::string_view line, std::size_t &cut)
+{
+    std::size_t end = line.size();
+    while (end > 0 && isBlank(line[end - 1]))
+        --end;
+    if (end == 0 || line[end - 1] != '=')
+        return false;
+    cut = end - 1;
+    return true;
+}
+
+bool continuesValue(std::string_view line)
+{
+    if (isMarker(line, beginMarker) || isMarker(line, endMarker))
+        return false;
+    std::size_t i = 0;
+    while (i < line.size() && isNameCharacter(line[i]))
+        ++i;
+    if (i == 0)
+        return true;
+    if (i < line.size() && line[i] == '.') {
+        const std::size_t group = ++i;
+        while (i < line.size() && isNameCharacter(line[i]))
+            ++i;
+        if (i == group)
+            return true;
+    }
+    if (i >= line.size() || (line[i] != ';' && line[i] != ':'))
+        return true;
+    // A line without a colon is no property: it would be dropped as one.
+    return nameEnd(line) == std::string_view::npos;
+}
+
+std::string_view Properties::Property::name() const
+{
+    return m_line.text().substr(0, m_colon);
+}
+
+std::string_view Properties::Property::value() const
+{
+    return m_joined ? std::string_view(m_value) : m_line.text().substr(m_colon + 1);
+}
+
+std::string_view Properties::Property::parameter(const char *key) const
+{
+    return parameterOf(name(), key);
+}
+
+qint64 Properties::Property::valueLineAt(qint64 at) const
+{
+    if (m_recorded)
+        return lineAmong(m_starts, at);
+    Properties again(m_bytes.substr(std::size_t(m_line.from())), true, m_line.firstLine());
+    Property property;
+    return again.next(property) ? property.valueLineAt(at) : m_line.firstLine();
+}
+
+bool Properties::nextLine(Lines::Line &line)
+{
+    while (m_lines.next(line)) {
+        const std::string_view text = line.text();
+        if (!std::all_of(text.begin(), text.end(), isBlank))
+            return true;
+    }
+    return false;
+}
+
+bool Properties::next(Property &property)
+{
+    Lines::Line &line = property.m_line;
+    for (;;) {
+        if (m_hasAhead) {
+            std::swap(line, m_ahead);
+            m_hasAhead = false;
+        } else if (!m_lines.next(line)) {
+            return false;
+        }
+        const std::string_view text = line.text();
+        if (text.empty())
             continue;
-        position += step;
-        if (position > at)
-            break;
-        ++count;
-        step = 0;
-        shift = 0;
+        if (isMarker(text, beginMarker) || isMarker(text, endMarker)) {
+            property.kind = isMarker(text, beginMarker) ? Kind::Begin : Kind::End;
+            return true;
+        }
+        const std::size_t colon = nameEnd(text);
+        if (colon == std::string_view::npos)
+            continue;
+        property.kind = Kind::Property;
+        property.m_colon = colon;
+        property.m_joined = false;
+        property.m_quotedPrintable = isQuotedPrintable(text.substr(0, colon));
+        property.m_bytes = m_bytes;
+        property.m_recorded = m_recordsStarts;
+        // Where the lines of the file start in the value.
+        std::vector<std::pair<qint64, qint64>> &starts = property.m_starts;
+        starts.clear();
+        const qint64 valueFrom = qint64(colon) + 1;
+        for (const auto &[at, number] : line.starts()) {
+            if (at > valueFrom)
+                starts.emplace_back(at - valueFrom, number);
+            else if (starts.empty())
+                starts.emplace_back(0, number);
+            else
+                starts.back() = {0, number};
+        }
+        std::size_t cut = 0;
+        if (!property.m_quotedPrintable || !endsInSoftBreak(text.substr(colon + 1), cut))
+            return true;
+        // The value goes on past its soft line breaks, over lines empty or blank, up to a line
+        // that begins a property or a card.
+        property.m_joined = true;
+        property.m_value.assign(text.substr(colon + 1, cut));
+        while (nextLine(m_ahead)) {
+            const std::string_view more = m_ahead.text();
+            if (!continuesValue(more)) {
+                m_hasAhead = true;
+                break;
+            }
+            for (const auto &[at, number] : m_ahead.starts())
+                starts.emplace_back(qint64(property.m_value.size()) + at, number);
+            const bool goesOn = endsInSoftBreak(more, cut);
+            property.m_value.append(goesOn ? more.substr(0, cut) : more);
+            if (!goesOn)
+                break;
+        }
+        return true;
     }
-    return count;
 }
 
-qint64 Folds::lineAfter(QStringView before) const
+Decoded decodeValue(std::string_view value, bool quotedPrintable, std::string_view charset, const FileEncoding &file)
 {
-    return 1 + lineEnds(before.data(), before.size()) + upTo(bytesOf ? bytesOf(before) : before.size());
+    if (!quotedPrintable) {
+        if (file.by != FileEncoding::By::Text) {
+            if (const QTextCodec *own = rawCharset(charset))
+                return decodeIn(own, value, true);
+        }
+        return decodeIn(file.codec, value, decided(file));
+    }
+    const QByteArray bytes = quotedPrintableBytes(value);
+    Decoded decoded;
+    if (const QTextCodec *named = codecNamed(charset)) {
+        decoded = decodeIn(named, bytes.constData(), bytes.size(), true);
+    } else if (file.by == FileEncoding::By::Name) {
+        decoded = decodeIn(file.codec, bytes.constData(), bytes.size(), true);
+    } else {
+        // Read as a file is: UTF-8 where the bytes are UTF-8, else Windows-1252.
+        const Utf8Faults faults = utf8Faults(bytes.constData(), bytes.size());
+        if (faults.count == 0) {
+            decoded.text = textFromUtf8(bytes.constData(), bytes.size());
+        } else {
+            decoded.text = windows1252()->toUnicode(bytes);
+            decoded.windows1252 = true;
+            decoded.firstAt = faults.first;
+        }
+    }
+    if (decoded.firstAt >= 0)
+        decoded.firstAt = sourceOfByte(value, decoded.firstAt);
+    return decoded;
 }
 
-qint64 Folds::lineAfter(const QByteArray &unfolded, qint64 byte) const
+bool isUtf8(const QByteArray &bytes)
 {
-    return 1 + lineEnds(unfolded.constData(), std::min<qint64>(byte, unfolded.size())) + upTo(byte);
+    // Nearly every file: all its bytes are UTF-8.
+    Utf8Check check;
+    bool all = true;
+    for (qint64 from = 0; from < bytes.size() && all; from += lookBlock) {
+        all = check.add(bytes.constData() + from, std::min<qint64>(lookBlock, bytes.size() - from));
+        Parallel::lookAtStop();
+    }
+    if (all && check.finish())
+        return true;
+    Properties properties(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    Properties::Property property;
+    bool inCard = false;
+    while (properties.next(property)) {
+        if (property.kind != Properties::Kind::Property) {
+            inCard = property.kind == Properties::Kind::Begin;
+            continue;
+        }
+        if (!inCard)
+            continue;
+        const std::string_view name = property.name();
+        if (!isValidUtf8(name.data(), qint64(name.size())))
+            return false;
+        const std::string_view value = property.value();
+        if (!property.quotedPrintable() && !rawCharset(property.parameter("CHARSET"))
+            && !isValidUtf8(value.data(), qint64(value.size())))
+            return false;
+    }
+    return true;
 }
 
-Folds unfold(QByteArray &bytes)
-{
-    Folds folds;
-    if (bytes.contains('\n'))
-        bytes.truncate(unfoldUnits(bytes.data(), bytes.size(), folds));
-    return folds;
-}
-
-Result read(QString text, bool trim, bool simplify, const Progress &progress, ReadTable::CompactRowsAsRead *rowsAsRead,
-            const Folds *folded)
+Result read(const QByteArray &bytes, const FileEncoding &file, bool trim, bool simplify, const Progress &progress,
+            ReadTable::CompactRowsAsRead *rowsAsRead)
 {
     Result result;
-    // A text handed over is unfolded where it is (unless its bytes were), then read a line at a
-    // time (a line ends at LF, CR LF, CR CR LF or CR; empty lines are passed over): the lines of
-    // a large text are never all held apart at once, and progress goes out from the start.
-    Folds ownFolds;
-    if (!folded) {
-        ownFolds = unfoldText(text);
-        folded = &ownFolds;
-    }
-    const QChar *const chars = text.constData();
-    const int length = text.size();
-    int at = 0;
-    // The next line, empty or not, a copy of its own, into line, and where it starts; false past
-    // the last.
-    auto readLine = [&](QString &line, int &start) {
-        if (at >= length)
-            return false;
-        start = at;
-        while (at < length && chars[at] != QLatin1Char('\n') && chars[at] != QLatin1Char('\r'))
-            ++at;
-        line = QString(chars + start, at - start);
-        if (at < length)
-            at += lineEndAt(chars, at, length);
-        return true;
-    };
-    // The next line not empty.
-    auto nextLine = [&](QString &line, int &start) {
-        while (readLine(line, start)) {
-            if (!line.isEmpty())
-                return true;
-        }
-        return false;
-    };
-    // The line of the file that a place of the text stands on.
-    auto lineOf = [&](int place) { return folded->lineAfter(QStringView(chars, place)); };
+    Properties properties(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    Properties::Property property;
     // Names are matched without regard to case (by their upper-case form); a column is named as
     // its name was first written. Positions by name without a node per name: a card may hold a
     // million properties.
@@ -446,6 +588,16 @@ Result read(QString text, bool trim, bool simplify, const Progress &progress, Re
         }
         return column;
     };
+    // Bytes replaced, by the character set they were read in.
+    auto tellReplaced = [&](const Decoded &decoded, qint64 line) {
+        auto known = std::find_if(result.replaced.begin(), result.replaced.end(),
+                                  [&](const Tally &t) { return t.encoding == decoded.encoding; });
+        if (known == result.replaced.end()) {
+            result.replaced.append(Tally{decoded.encoding, 0, line});
+            known = result.replaced.end() - 1;
+        }
+        known->count += decoded.faults;
+    };
     QStringList record;
     // Where the rows are handed over as they are read, the card's texts go straight into the
     // table's store as they are read, its row made there: a card of a million properties does not
@@ -453,39 +605,16 @@ Result read(QString text, bool trim, bool simplify, const Progress &progress, Re
     CompactRow compactRecord;
     bool inCard = false;
     bool version21 = false;
-    const QLatin1String begin("BEGIN:VCARD");
-    const QLatin1String end("END:VCARD");
-    auto isMarker = [](const QString &line, QLatin1String marker) {
-        return QStringView(line).trimmed().compare(marker, Qt::CaseInsensitive) == 0;
-    };
-    QString line;
-    int lineStart = 0;
-    // A line read ahead, not yet taken.
-    QString ahead;
-    int aheadStart = 0;
-    bool hasAhead = false;
-    auto takeLine = [&](QString &into, int &start) {
-        if (hasAhead) {
-            into = std::move(ahead);
-            start = aheadStart;
-            ahead = QString();
-            hasAhead = false;
-            return true;
-        }
-        return nextLine(into, start);
-    };
-    for (qint64 i = 0; takeLine(line, lineStart); ++i) {
+    for (qint64 i = 0; properties.next(property); ++i) {
         if (progress && i % 100 == 0)
-            progress(at / 100 * 100, length);
-        // Compared as a view: a trimmed copy sharing the line's text would make the value below a
-        // copy of its own (a line of megabytes held twice, and a third time once stored).
-        if (isMarker(line, begin)) {
+            progress(properties.done() / 100 * 100, bytes.size());
+        if (property.kind == Properties::Kind::Begin) {
             inCard = true;
             version21 = false;
             ++result.begins;
             continue;
         }
-        if (isMarker(line, end)) {
+        if (property.kind == Properties::Kind::End) {
             if (rowsAsRead)
                 rowsAsRead->add(compactRecord);
             else
@@ -499,62 +628,27 @@ Result read(QString text, bool trim, bool simplify, const Progress &progress, Re
         }
         if (!inCard)
             continue;
-        const int colon = nameEnd(line);
-        if (colon < 0)
-            continue;
-        const QString name = line.left(colon).trimmed();
-        if (name.compare(QLatin1String("VERSION"), Qt::CaseInsensitive) == 0) {
-            version21 = QStringView(line).mid(colon + 1).trimmed() == QLatin1String("2.1");
+        const Decoded name = decodeIn(file.codec, trimmed(property.name()), decided(file));
+        if (name.faults > 0)
+            tellReplaced(name, property.nameLine());
+        if (name.text.compare(QLatin1String("VERSION"), Qt::CaseInsensitive) == 0) {
+            version21 = trimmed(property.value()) == "2.1";
             continue;
         }
-        // The line becomes its value where it is: a long value is not copied. A value that fills
-        // less than half of the line's room is copied to its size instead, so that a card of a
-        // million short properties does not keep every whole line.
-        QString value = std::move(line);
-        value.remove(0, colon + 1);
-        if (isQuotedPrintable(name)) {
-            // A line that ends in "=" goes on in the next (a soft line break), unless that line
-            // is empty (it ends the value, and is read as nothing) or a card ends or begins
-            // there. Where each line's part of the value stands in the text, for messages.
-            std::vector<std::pair<int, int>> parts{{0, lineStart + colon + 1}};
-            while (value.endsWith(QLatin1Char('='))) {
-                value.chop(1);
-                if (!readLine(ahead, aheadStart) || ahead.isEmpty())
-                    break;
-                if (isMarker(ahead, end) || isMarker(ahead, begin)) {
-                    hasAhead = true;
-                    break;
-                }
-                parts.emplace_back(value.size(), aheadStart);
-                value += ahead;
-                ahead = QString();
-            }
-            const QString encoded = value; // shared: where a byte stands in it is looked up below
-            Decoded decoded = decodeQuotedPrintable(value, parameter(name, QLatin1String("CHARSET")));
-            value = std::move(decoded.text);
-            if (decoded.firstByte >= 0) {
-                Tally *tally = &result.readAsWindows1252;
-                if (!decoded.windows1252) {
-                    auto known = std::find_if(result.replaced.begin(), result.replaced.end(),
-                                              [&](const Tally &t) { return t.encoding == decoded.encoding; });
-                    if (known == result.replaced.end()) {
-                        result.replaced.append(Tally{decoded.encoding, 0, 0});
-                        known = result.replaced.end() - 1;
-                    }
-                    tally = &*known;
-                }
-                if (tally->count == 0) {
-                    const int firstAt = sourceOfByte(encoded, decoded.codec, decoded.firstByte);
-                    auto part = std::upper_bound(parts.begin(), parts.end(), std::make_pair(firstAt, INT_MAX)) - 1;
-                    tally->line = lineOf(part->second + (firstAt - part->first));
-                }
-                tally->count += decoded.windows1252 ? 1 : decoded.faults;
-            }
+        Decoded decoded =
+            decodeValue(property.value(), property.quotedPrintable(), property.parameter("CHARSET"), file);
+        if (decoded.windows1252) {
+            Tally &tally = result.readAsWindows1252;
+            if (tally.count++ == 0)
+                tally.line = property.valueLineAt(decoded.firstAt);
+        } else if (decoded.faults > 0) {
+            tellReplaced(decoded, property.valueLineAt(decoded.firstAt));
         }
+        QString value = std::move(decoded.text);
         unescape(value, !version21);
         InputText::clean(value, trim, simplify);
-        const QString key = name.toUpper();
-        int column = columnOf(name, key);
+        const QString key = name.text.toUpper();
+        int column = columnOf(name.text, key);
         if (filledBy[size_t(column)] == card) {
             const int first = column;
             int number = repeats.value(first, 1);
@@ -570,8 +664,7 @@ Result read(QString text, bool trim, bool simplify, const Progress &progress, Re
             rowsAsRead->setCell(compactRecord, column, value);
             continue;
         }
-        if (!InputText::shareCommon(value) && value.size() * 2 < value.capacity())
-            value.squeeze();
+        InputText::shareCommon(value);
         while (record.size() < names.size())
             record.append(QString());
         record[column] = std::move(value);
@@ -582,6 +675,13 @@ Result read(QString text, bool trim, bool simplify, const Progress &progress, Re
             row.append(QString());
     }
     return result;
+}
+
+Result read(QString text, bool trim, bool simplify, const Progress &progress, ReadTable::CompactRowsAsRead *rowsAsRead)
+{
+    const QByteArray bytes = text.toUtf8();
+    text = QString();
+    return read(bytes, FileEncoding(), trim, simplify, progress, rowsAsRead);
 }
 
 } // namespace VCardReader

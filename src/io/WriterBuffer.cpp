@@ -208,6 +208,8 @@ WriterBuffer::WriterBuffer(QTextStream &stream, bool bom, const QString &codecNa
         m_state = std::make_unique<QTextCodec::ConverterState>(bom ? QTextCodec::DefaultConversion
                                                                    : QTextCodec::IgnoreHeader);
         m_checkEncodable = !isUnicodeCodec(m_codec);
+        if (m_checkEncodable)
+            findAsciiLacked();
         const int mib = m_codec->mibEnum();
         m_utf32 = mib == 1017 || mib == 1018 || mib == 1019;
         m_utf32BigEndian = mib == 1018 || (mib == 1017 && QSysInfo::ByteOrder == QSysInfo::BigEndian);
@@ -263,20 +265,90 @@ void WriterBuffer::flush()
     m_text.resize(0); // keeps the capacity for the next piece
 }
 
+void WriterBuffer::findAsciiLacked()
+{
+    // An encoding of ASCII writes its printable characters as themselves.
+    m_asciiBased = true;
+    for (ushort u = 0x20; u < 0x7F && m_asciiBased; ++u) {
+        const QChar c(u);
+        const QByteArray bytes = m_codec->fromUnicode(&c, 1);
+        m_asciiBased = bytes.size() == 1 && uchar(bytes.at(0)) == u;
+    }
+    // The controls U+0080 to U+009F are bytes of their own only where every byte of that range
+    // reads as the control of its value (the ISO 8859 encodings): elsewhere a reader takes their
+    // byte for another character, or for the first byte of one, or refuses it.
+    m_holdsC1 = true;
+    for (int b = 0x80; b < 0xA0 && m_holdsC1; ++b) {
+        const QString read = m_codec->toUnicode(QByteArray(1, char(b)));
+        m_holdsC1 = read.size() == 1 && read.at(0).unicode() == b;
+    }
+    m_holdsPrintableAscii = true;
+    for (ushort u = 0; u < 0x80; ++u) {
+        const QChar c(u);
+        const bool lacked = !m_codec->canEncode(c) || !readsBack(QStringView(&c, 1));
+        m_asciiLacked[u] = lacked ? 1 : 0;
+        m_anyAsciiLacked = m_anyAsciiLacked || lacked;
+        if (lacked && u >= 0x20 && u < 0x7F)
+            m_holdsPrintableAscii = false;
+    }
+}
+
+const QChar *WriterBuffer::skipHeldAscii(const QChar *p, const QChar *end) const
+{
+    if (!m_holdsPrintableAscii)
+        return p;
+    const ushort *u = reinterpret_cast<const ushort *>(p);
+    const ushort *const e = reinterpret_cast<const ushort *>(end);
+#ifdef __SSE2__
+    // Compared as signed: units from 0x8000 on are below 0x20 too.
+    const __m128i below = _mm_set1_epi16(0x20);
+    const __m128i above = _mm_set1_epi16(0x7E);
+    while (e - u >= 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(u));
+        const __m128i outside = _mm_or_si128(_mm_cmplt_epi16(v, below), _mm_cmpgt_epi16(v, above));
+        if (_mm_movemask_epi8(outside) != 0)
+            break;
+        u += 8;
+    }
+#endif
+    while (u != e && *u >= 0x20 && *u < 0x7F)
+        ++u;
+    return reinterpret_cast<const QChar *>(u);
+}
+
+bool WriterBuffer::readsBack(QStringView character)
+{
+    const QByteArray bytes = m_codec->fromUnicode(character.data(), int(character.size()));
+    if (m_codec->toUnicode(bytes) != character)
+        return false;
+    const ushort u = character.at(0).unicode();
+    if (m_asciiBased) {
+        // A byte of ASCII is that character to every reader of an encoding of ASCII.
+        const bool asciiByte = bytes.size() == 1 && uchar(bytes.at(0)) < 0x80;
+        if (u < 0x80 ? !(asciiByte && uchar(bytes.at(0)) == u) : asciiByte)
+            return false;
+    }
+    return !(u >= 0x80 && u <= 0x9F) || m_holdsC1;
+}
+
 bool WriterBuffer::canEncode(const QChar *c, int units)
 {
     if (units == 1) {
+        if (c->unicode() < 0x80)
+            return !m_asciiLacked[c->unicode()];
         if (m_encodable.isEmpty())
             m_encodable = QByteArray(0x10000, '\0');
         char &known = m_encodable.data()[c->unicode()];
         if (known == 0)
-            known = m_codec->canEncode(*c) ? 1 : 2;
+            known = m_codec->canEncode(*c) && readsBack(QStringView(c, 1)) ? 1 : 2;
         return known == 1;
     }
     const uint code = QChar::surrogateToUcs4(c[0], c[1]);
     auto found = m_encodableBeyond.constFind(code);
-    if (found == m_encodableBeyond.constEnd())
-        found = m_encodableBeyond.insert(code, m_codec->canEncode(QStringView(c, 2)));
+    if (found == m_encodableBeyond.constEnd()) {
+        const QStringView pair(c, 2);
+        found = m_encodableBeyond.insert(code, m_codec->canEncode(pair) && readsBack(pair));
+    }
     return found.value();
 }
 
@@ -295,14 +367,15 @@ bool WriterBuffer::holds(QStringView character)
 {
     if (character.isEmpty() || (character.size() == 1 && character.at(0).isSurrogate()))
         return false;
-    if (!m_checkEncodable || character.at(0).unicode() < 0x80)
+    if (!m_checkEncodable)
         return true;
     return canEncode(character.data(), int(character.size()));
 }
 
-void WriterBuffer::appendLoneReplacement(QString &out, bool references)
+void WriterBuffer::appendLoneReplacement(QString &out, bool references, bool counted)
 {
-    ++m_loneSurrogates;
+    if (counted)
+        ++m_loneSurrogates;
     const QChar replacement(QChar::ReplacementCharacter);
     if (canEncode(&replacement, 1)) {
         out += replacement;
@@ -310,22 +383,32 @@ void WriterBuffer::appendLoneReplacement(QString &out, bool references)
         out += QLatin1String("&#xFFFD;");
     } else {
         out += QLatin1Char('?');
-        m_loneAsQuestionMark = true;
+        if (counted)
+            m_loneAsQuestionMark = true;
     }
 }
 
-bool WriterBuffer::replaceLacking(QStringView text, QString &replaced, bool references)
+bool WriterBuffer::replaceLacking(QStringView text, QString &replaced, bool references, bool counted,
+                                  bool (*escaped)(ushort))
 {
     const QChar *const begin = text.data();
     const QChar *const end = begin + text.size();
     // Half a pair alone is lacked too: no codec holds it.
     auto lacked = [&](const QChar *p, int units) {
-        return p->unicode() >= 0x80 && ((units == 1 && p->isSurrogate()) || !canEncode(p, units));
+        const ushort u = p->unicode();
+        if (u < 0x80 && (!m_anyAsciiLacked || !m_asciiLacked[u]))
+            return false;
+        if (escaped && units == 1 && escaped(u))
+            return false;
+        return (units == 1 && p->isSurrogate()) || !canEncode(p, units);
     };
     // Most text holds no character the codec lacks: it is looked at once, and left as it is.
     const QChar *p = begin;
     int units = 1;
     for (; p != end; p += units) {
+        p = skipHeldAscii(p, end);
+        if (p == end)
+            break;
         units = p->unicode() < 0x80 ? 1 : unitsAt(p, end);
         if (lacked(p, units))
             break;
@@ -340,7 +423,7 @@ bool WriterBuffer::replaceLacking(QStringView text, QString &replaced, bool refe
         if (!lacked(p, units)) {
             replaced.append(p, units);
         } else if (units == 1 && p->isSurrogate()) {
-            appendLoneReplacement(replaced, references);
+            appendLoneReplacement(replaced, references, counted);
         } else if (references) {
             const uint code = units == 2 ? QChar::surrogateToUcs4(p[0], p[1]) : p->unicode();
             replaced += QLatin1String("&#x");
@@ -349,15 +432,23 @@ bool WriterBuffer::replaceLacking(QStringView text, QString &replaced, bool refe
         } else {
             // One "?" for a character, whichever codec.
             replaced += QLatin1Char('?');
-            ++m_replacedCharacters;
+            if (counted)
+                ++m_replacedCharacters;
         }
     }
     return true;
 }
 
-QStringView WriterBuffer::asEncoded(QStringView text, QString &scratch)
+QStringView WriterBuffer::asEncoded(QStringView text, QString &scratch, bool (*escaped)(ushort))
 {
-    if (!m_checkEncodable || !replaceLacking(text, scratch, false))
+    if (!m_checkEncodable || !replaceLacking(text, scratch, false, true, escaped))
+        return text;
+    return scratch;
+}
+
+QStringView WriterBuffer::asWritten(QStringView text, QString &scratch)
+{
+    if (!m_checkEncodable || !replaceLacking(text, scratch, m_references, false))
         return text;
     return scratch;
 }

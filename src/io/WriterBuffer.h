@@ -20,9 +20,13 @@ class QTextStream;
 // stream encodes in bulk instead of once per value. Every writer goes through one.
 //
 // A character that the codec cannot encode is written as "?" and counted (encodingWarning tells
-// of them), or, for markup that knows character references, written as one ("&#x20AC;"). A
-// surrogate that is not half of a pair is no character and no encoding holds it: it is written as
-// U+FFFD (or as what stands for a character the codec lacks) and counted too.
+// of them), or, for markup that knows character references, written as one ("&#x20AC;"). So is
+// one whose bytes a reader would read as another character: bytes the codec itself reads
+// otherwise, an ASCII byte of another character (the DOS code pages and Shift_JIS write DEL as the
+// byte 0x1C), and the controls U+0080 to U+009F where the encoding's bytes 0x80 to 0x9F are not
+// those controls (their byte is then nothing, or another character, to its readers). A surrogate
+// that is not half of a pair is no character and no encoding holds it: it is written as U+FFFD (or
+// as what stands for a character the codec lacks) and counted too.
 class WriterBuffer
 {
 public:
@@ -58,8 +62,11 @@ public:
     void setCharacterReferences(bool on) { m_references = on; }
     // The text as it will be written where the codec lacks some of its characters: each of them a
     // "?" (counted here, and left alone when it is handed on). For writers whose format gives a
-    // "?" a meaning of its own. The view is of text or of scratch.
-    QStringView asEncoded(QStringView text, QString &scratch);
+    // "?" a meaning of its own. Characters for which escaped says true are left as they are: the
+    // writer writes them as escapes of ASCII. The view is of text or of scratch.
+    QStringView asEncoded(QStringView text, QString &scratch, bool (*escaped)(ushort) = nullptr);
+    // The same text, without counting anything: what will be written, for measuring it.
+    QStringView asWritten(QStringView text, QString &scratch);
     // Whether the codec writes the character (one unit, or a pair of surrogates) as it is.
     bool holds(QStringView character);
     // Counts surrogates that are not half of a pair, replaced by the writer in text it encoded
@@ -97,13 +104,22 @@ public:
 private:
     class Syncs;
     void flush();
-    // Whether the codec can encode the character (a pair of surrogates: the one it makes).
+    // Whether the codec writes the character (a pair of surrogates: the one it makes) so that it
+    // reads back as itself.
     bool canEncode(const QChar *c, int units);
-    // Appends what stands for a lone surrogate, counted.
-    void appendLoneReplacement(QString &out, bool references);
+    bool readsBack(QStringView character);
+    // Finds the characters of ASCII that the codec writes as other bytes.
+    void findAsciiLacked();
+    // The first character from p on that is not printable ASCII the codec writes as itself (p where
+    // the codec lacks some of them).
+    const QChar *skipHeldAscii(const QChar *p, const QChar *end) const;
+    // Appends what stands for a lone surrogate, counted unless told otherwise.
+    void appendLoneReplacement(QString &out, bool references, bool counted);
     // Where the text holds characters the codec lacks, gives true and the text with each of them
-    // replaced by a character reference, or by "?" (counted).
-    bool replaceLacking(QStringView text, QString &replaced, bool references);
+    // replaced by a character reference, or by "?" (counted unless told otherwise); characters for
+    // which escaped says true are kept.
+    bool replaceLacking(QStringView text, QString &replaced, bool references, bool counted = true,
+                        bool (*escaped)(ushort) = nullptr);
     QByteArray encodeUtf32(const QString &text);
     void writeToDevice(const char *data, qint64 size);
     // A failed sync of the file, where the data may not have reached the disk.
@@ -138,6 +154,15 @@ private:
     bool m_loneAsQuestionMark = false; // the codec lacks U+FFFD, and knows no references
     QByteArray m_encodable;
     QHash<uint, bool> m_encodableBeyond;
+    // The characters of ASCII that the codec writes as other bytes (Shift_JIS and the DOS code
+    // pages turn DEL, U+001A and U+001C around), by character, and whether there are any.
+    char m_asciiLacked[0x80] = {};
+    bool m_anyAsciiLacked = false;
+    // Whether the codec writes ASCII as ASCII, and the controls U+0080 to U+009F as the bytes
+    // that a reader of it reads as them.
+    bool m_asciiBased = false;
+    bool m_holdsC1 = false;
+    bool m_holdsPrintableAscii = false;
     // A file replaced whole is forced to the disk before it takes the old one's place: what was
     // written is sent to the disk while the rest is made, so that the wait at the end is short.
     // The file's descriptor (-1: none, or not such a file), how far it is sent on its way, how

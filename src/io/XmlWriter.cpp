@@ -1,6 +1,6 @@
 // The XML writer: XmlRowWriter writes each row under the root and row paths, dotted column names
-// nested and "_" names made attributes, and the escaping of names and values drops what XML 1.0
-// does not allow.
+// nested and "_" names made attributes, and the escaping of names and values drops the control
+// characters.
 #include "io/XmlWriter.h"
 
 #include "data/Dataset.h"
@@ -19,6 +19,8 @@ bool isXmlCharacter(QChar c)
     const ushort u = c.unicode();
     if (u < 0x20)
         return u == 0x9 || u == 0xA || u == 0xD;
+    if (u >= 0x7F && u <= 0x9F)
+        return false;
     return u != 0xFFFE && u != 0xFFFF;
 }
 
@@ -101,31 +103,39 @@ QString xmlName(const QString &formed, WriterBuffer &out)
     return name;
 }
 
-// The names of a write that are not written as formed, each once, in the order met, for the warning.
+// The names of a write that are written otherwise than they were given, in the order met, for the
+// warning: the first MostListed of them, then only how many more there were.
 class ChangedNames
 {
 public:
-    void add(const QString &told, const QString &written)
+    bool full() const { return m_entries.size() >= MostListed; }
+
+    void add(const QString &entry)
     {
-        const QString entry = QStringLiteral("%1 as '%2'").arg(told, written);
-        if (!m_seen.contains(entry)) {
-            m_seen.insert(entry);
+        if (full())
+            ++m_more;
+        else
             m_entries << entry;
-        }
     }
+
+    void addMore(qint64 count) { m_more += count; }
 
     void warn(QStringList *warnings) const
     {
         if (!warnings || m_entries.isEmpty())
             return;
+        QString list = m_entries.join(QLatin1String("; "));
+        if (m_more > 0)
+            list += QStringLiteral("; and %1 other name(s)").arg(m_more);
         warnings->append(QStringLiteral("XML names start with a letter or '_', hold only letters, digits, '_', '-' and "
                                         "'.', and do not start with 'xml': names written otherwise: %1.")
-                             .arg(m_entries.join(QLatin1String(", "))));
+                             .arg(list));
     }
 
 private:
+    static constexpr int MostListed = 100;
     QStringList m_entries;
-    QSet<QString> m_seen;
+    qint64 m_more = 0;
 };
 
 struct Attribute
@@ -145,17 +155,15 @@ public:
         for (int i = 0; i < entries.size(); ++i) {
             const ColumnTree::Entry &e = entries.at(i);
             // Entry 0 is the row, named by the record name.
-            const QString formed = i > 0 ? formedName(e.name) : QString();
-            m_elementNames.append(i > 0 ? xmlName(formed, out) : QString());
-            if (i > 0 && m_elementNames.last() != formed)
+            m_elementNames.append(i > 0 ? xmlName(formedName(e.name), out) : QString());
+            if (i > 0 && m_elementNames.last() != e.name)
                 m_changed[i] |= ElementChanged;
-            // An attribute without a name is not written.
+            // The name of an attribute is what follows its "_" ("_" alone gives "_", made of none).
             QString attributeName;
-            if (e.name.startsWith(QLatin1Char('_'))) {
-                const QString formedAttribute = formedName(QStringView(e.name).mid(1));
-                if (!formedAttribute.isEmpty())
-                    attributeName = xmlName(formedAttribute, out);
-                if (attributeName != formedAttribute)
+            if (i > 0 && e.name.startsWith(QLatin1Char('_'))) {
+                const QStringView given = QStringView(e.name).mid(1);
+                attributeName = xmlName(formedName(given), out);
+                if (attributeName != given)
                     m_changed[i] |= AttributeChanged;
             }
             m_attributeNames.append(attributeName);
@@ -173,15 +181,30 @@ public:
     // The columns whose values held characters XML cannot hold, left out.
     const QVector<bool> &leftOut() const { return m_leftOut; }
 
-    // The names of columns' parts that were written otherwise than formed.
-    void addChangedNames(ChangedNames &changed) const
+    // The names of columns' parts that were written otherwise than given, each with its column.
+    void addChangedNames(ChangedNames &changed, const QStringList &columnNames) const
     {
+        if (!m_anyChanged)
+            return;
+        auto entry = [&](int i, const char *kind, QStringView given, const QString &written) {
+            const int column = m_tree.entry(i).firstColumn;
+            const QString columnName = column >= 0 && column < columnNames.size() ? columnNames.at(column) : QString();
+            changed.add(QStringLiteral("column '%1': %2 '%3' written as '%4'")
+                            .arg(columnName, QLatin1String(kind), given.toString(), written));
+        };
         for (int i = 0; i < m_changed.size(); ++i) {
-            const QString told = QLatin1Char('\'') + m_tree.entry(i).name + QLatin1Char('\'');
-            if (m_changed.at(i) & ElementWritten)
-                changed.add(told, m_elementNames.at(i));
-            if (m_changed.at(i) & AttributeWritten)
-                changed.add(told + QLatin1String(" (an attribute)"), m_attributeNames.at(i));
+            const char flags = m_changed.at(i);
+            if (!(flags & (ElementWritten | AttributeWritten)))
+                continue;
+            if (changed.full()) {
+                changed.addMore(((flags & ElementWritten) ? 1 : 0) + ((flags & AttributeWritten) ? 1 : 0));
+                continue;
+            }
+            const QString &name = m_tree.entry(i).name;
+            if (flags & ElementWritten)
+                entry(i, "element", name, m_elementNames.at(i));
+            if (flags & AttributeWritten)
+                entry(i, "attribute", QStringView(name).mid(1), m_attributeNames.at(i));
         }
     }
 
@@ -207,11 +230,12 @@ private:
         m_leftOut[e.valueColumn] = true;
     }
 
-    // A name made an XML name may meet another child's of the same element ("_a&b" made "a_b"
-    // beside "_a_b"): an attribute would take the other's place, an element would be read as a
-    // second value of the other. It gets "_2", "_3" ... after it until it is one of its own (a "_"
-    // in front would meet another name in the XML input, which puts one before the names of
-    // attributes). Names formed alike ("_a b" and "_a-b") stay as they always were.
+    // A name changed (by the steps of xmlName, a space made "-" or a leading "!" left out) may meet
+    // another child's of the same element ("_a&b" made "a_b" beside "_a_b", "a b" made "a-b" beside
+    // "a-b"): an attribute would take the other's place, an element would be read as a second value
+    // of the other. It gets "_2", "_3" ... after it until it is one of its own (a "_" in front would
+    // meet another name in the XML input, which puts one before the names of attributes). Each name
+    // made keeps the next number to try, so that many columns of one name are numbered in one pass.
     void keepChangedNamesApart(const QVector<ColumnTree::Entry> &entries)
     {
         if (!m_anyChanged)
@@ -220,22 +244,38 @@ private:
         auto element = [&entries](int i) {
             return !entries.at(i).name.startsWith(QLatin1Char('_')) || !entries.at(i).children.isEmpty();
         };
+        QSet<QString> taken;
+        QHash<QString, int> nextNumber;
+        QVector<int> changed;
         auto apart = [&](const ColumnTree::Entry &parent, QVector<QString> &names, char changedFlag) {
-            QSet<QString> taken;
-            QVector<int> changed;
+            changed.clear();
+            for (const int child : parent.children) {
+                if ((m_changed.at(child) & changedFlag) && !names.at(child).isEmpty())
+                    changed.append(child);
+            }
+            if (changed.isEmpty())
+                return;
+            taken.clear();
+            nextNumber.clear();
             for (const int child : parent.children) {
                 if (names.at(child).isEmpty() || (changedFlag == ElementChanged && !element(child)))
                     continue;
-                if (m_changed.at(child) & changedFlag)
-                    changed.append(child);
-                else
+                if (!(m_changed.at(child) & changedFlag))
                     taken.insert(names.at(child));
             }
             for (const int child : qAsConst(changed)) {
+                if (changedFlag == ElementChanged && !element(child))
+                    continue;
                 QString &name = names[child];
-                const QString made = name;
-                for (int n = 2; taken.contains(name); ++n)
-                    name = made + QLatin1Char('_') + QString::number(n);
+                if (taken.contains(name)) {
+                    int &n = nextNumber[name];
+                    n = qMax(n, 2);
+                    QString numbered;
+                    do
+                        numbered = name + QLatin1Char('_') + QString::number(n++);
+                    while (taken.contains(numbered));
+                    name = numbered;
+                }
                 taken.insert(name);
             }
         };
@@ -245,7 +285,7 @@ private:
         }
     }
 
-    // Names written otherwise than formed, and whether they were written.
+    // Names written otherwise than given, and whether they were written.
     enum NameChange : char { ElementChanged = 1, AttributeChanged = 2, ElementWritten = 4, AttributeWritten = 8 };
     void noteWritten(int i, char written)
     {
@@ -503,13 +543,18 @@ void writeXml(QTextStream &stream, const Dataset &dataset, const WriteOptions &o
     const ColumnTree tree(dataset.columnNames());
     XmlRowWriter rowWriter(out, tree, options.indentWidth, eol);
     ChangedNames changed;
+    QSet<QString> told;
     auto names = [&](const QString &path, const QString &kind) {
         QStringList written;
         for (const QStringRef &part : splitKeepEmpty(path)) {
-            const QString formed = formedName(part);
-            written << xmlName(formed, out);
-            if (written.last() != formed)
-                changed.add(QStringLiteral("%1 '%2'").arg(kind, part.toString()), written.last());
+            written << xmlName(formedName(part), out);
+            if (written.last() == part)
+                continue;
+            const QString entry = QStringLiteral("%1 '%2' written as '%3'").arg(kind, part.toString(), written.last());
+            if (!told.contains(entry)) {
+                told.insert(entry);
+                changed.add(entry);
+            }
         }
         return written;
     };
@@ -567,7 +612,7 @@ void writeXml(QTextStream &stream, const Dataset &dataset, const WriteOptions &o
     for (int d = rootDepth - 1; d >= 0; --d)
         line(d, QLatin1String("</") + rootNames.at(d) + QLatin1Char('>'));
     out.finish();
-    rowWriter.addChangedNames(changed);
+    rowWriter.addChangedNames(changed, dataset.columnNames());
     changed.warn(warnings);
     addLeftOutWarning(warnings, QStringLiteral("XML"), dataset.columnNames(), rowWriter.leftOut());
     out.appendEncodingWarning(warnings);

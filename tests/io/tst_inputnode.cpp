@@ -491,6 +491,67 @@ private slots:
             << QStringList{"NOTE;" + qp, "TITLE;" + qp}
             << Rows{{QString::fromUtf8("caf\u00e9"), QString::fromUtf8("\u201cq\u201d")}}
             << QStringList{"2 quoted-printable values, from line 3, are read as Windows-1252: their bytes are not UTF-8"};
+        // After a soft line break, lines empty or blank are passed over and the value goes on
+        // unless the next line begins a property or a card.
+        QTest::newRow("2.1, a value goes on past empty lines")
+            << "Automatic" << false
+            << card("2.1", "NOTE;CHARSET=utf-8;ENCODING=QUOTED-PRINTABLE:Kommentar =C3=84=C3=\r\n\r\n=A4=C3=A4 =C3=96=\r\n"
+                           "\r\n=C3=B6 end\r\nTEL:123\r\n")
+            << QStringList{"NOTE;CHARSET=utf-8;" + qp, "TEL"}
+            << Rows{{QString::fromUtf8("Kommentar \u00c4\u00e4\u00e4 \u00d6\u00f6 end"), "123"}} << QStringList();
+        QTest::newRow("2.1, a soft break before lines of blanks and tabs")
+            << "Automatic" << false
+            << card("2.1", "NOTE;" + qp.toLatin1() + ":abc=\r\n \r\nTEL:123\r\nTITLE;" + qp.toLatin1()
+                               + ":t=\r\n\t\r\nORG:o\r\nROLE;" + qp.toLatin1() + ":r=\r\n  \r\nURL:u\r\n")
+            << QStringList{"NOTE;" + qp, "TEL", "TITLE;" + qp, "ORG", "ROLE;" + qp, "URL"}
+            << Rows{{"abc", "123", "t", "o", "r", "u"}} << QStringList();
+        // Where a byte of a value joined over empty lines is told: the line of the file it is on.
+        QTest::newRow("2.1, a byte not UTF-8 past empty lines")
+            << "Automatic" << false
+            << card("2.1", "NOTE;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:ok=\r\n\r\n\r\nstill=\r\n=FF\r\nTEL:1\r\n")
+            << QStringList{"NOTE;CHARSET=UTF-8;" + qp, "TEL"} << Rows{{"okstill" + r, "1"}}
+            << QStringList{"1 byte is not valid UTF-8, on line 7: it is read as U+FFFD"};
+        // Values in character sets of their own, quoted-printable or not: the file's own bytes
+        // are UTF-8.
+        QTest::newRow("2.1, raw values in their own character sets")
+            << "Automatic" << false << card("2.1", "N;CHARSET=ISO-8859-1:Ren\xe9" "e\r\nFN;CHARSET=UTF-8:Zo\xc3\xab\r\n")
+            << QStringList{"N;CHARSET=ISO-8859-1", "FN;CHARSET=UTF-8"}
+            << Rows{{QString::fromUtf8("Ren\u00e9e"), QString::fromUtf8("Zo\u00eb")}} << QStringList();
+        QTest::newRow("2.1, a raw value in no character set, not UTF-8")
+            << "Automatic" << false << card("2.1", "FN:Jos\xe9\r\nN;CHARSET=UTF-8:Zo\xc3\xab\r\nTITLE:\x93t\x94\r\n")
+            << QStringList{"FN", "N;CHARSET=UTF-8", "TITLE"}
+            << Rows{{QString::fromUtf8("Jos\u00e9"), QString::fromUtf8("Zo\u00eb"), QString::fromUtf8("\u201ct\u201d")}}
+            << QStringList{"read as Windows-1252: the file is not UTF-8"};
+        QTest::newRow("2.1, a raw value its character set does not hold")
+            << "Automatic" << false << card("2.1", "FN:Zo\xc3\xab\r\nN;CHARSET=UTF-8:caf\xe9\r\n")
+            << QStringList{"FN", "N;CHARSET=UTF-8"} << Rows{{QString::fromUtf8("Zo\u00eb"), "caf" + r}}
+            << QStringList{"1 byte is not valid UTF-8, on line 4: it is read as U+FFFD"};
+        QTest::newRow("2.1, raw and quoted-printable in the encoding named")
+            << "ISO-8859-5" << false
+            << card("2.1", "FN:\xc1\r\nNOTE;" + qp.toLatin1() + ":=C1=\r\n=C1\r\nN;CHARSET=UTF-8:Zo\xc3\xab\r\n")
+            << QStringList{"FN", "NOTE;" + qp, "N;CHARSET=UTF-8"}
+            << Rows{{QString(QChar(0x0421)), QString(2, QChar(0x0421)), QString::fromUtf8("Zo\u00eb")}} << QStringList();
+        // Files joined end to end, each with its byte-order mark.
+        QTest::newRow("3.0, files joined, each with a mark")
+            << "Automatic" << false
+            << "\xEF\xBB\xBF" + card("3.0", "FN:Ann\r\n") + "\xEF\xBB\xBF" + card("3.0", "FN:Zo\xc3\xab\r\n")
+            << QStringList{"FN"} << Rows{{"Ann"}, {QString::fromUtf8("Zo\u00eb")}} << QStringList();
+        QTest::newRow("3.0, files joined, the second with a mark")
+            << "Automatic" << false << card("3.0", "FN:Ann\r\n") + "\xEF\xBB\xBF" + card("3.0", "FN:Bo\r\n")
+            << QStringList{"FN"} << Rows{{"Ann"}, {"Bo"}} << QStringList();
+        // A line end followed by a blank is a fold whatever the line end.
+        QTest::newRow("3.0, lines ending CR alone")
+            << "Automatic" << false
+            << card("3.0", "NOTE:a\r  b\rPHOTO;ENCODING=b:AAAA\r BBBB\r\tCCCC\rTEL:1\r", "\r")
+            << QStringList{"NOTE", "PHOTO;ENCODING=b", "TEL"} << Rows{{"a b", "AAAABBBBCCCC", "1"}} << QStringList();
+        QTest::newRow("3.0, lines ending CR CR CR LF")
+            << "Automatic" << false
+            << card("3.0", "NOTE:a\r\r\r\n  b\r\r\r\nPHOTO;ENCODING=b:AAAA\r\r\r\n BBBB\r\r\r\nTEL:1\r\r\r\n",
+                    "\r\r\r\n")
+            << QStringList{"NOTE", "PHOTO;ENCODING=b", "TEL"} << Rows{{"a b", "AAAABBBB", "1"}} << QStringList();
+        QTest::newRow("3.0, lines ending LF, folded")
+            << "Automatic" << false << card("3.0", "PHOTO;ENCODING=b:AAAA\n BBBB\nTEL:1\n", "\n")
+            << QStringList{"PHOTO;ENCODING=b", "TEL"} << Rows{{"AAAABBBB", "1"}} << QStringList();
         // Pasted text is unfolded as text; its lines count their folds alike.
         QTest::newRow("pasted, quoted-printable UTF-8 that is not")
             << "Automatic" << true
@@ -529,6 +590,93 @@ private slots:
         QCOMPARE(tableRows(node.dataset()), (Rows{{"1", "open 2,x"}}));
         QCOMPARE(node.warnings(), QStringList{"the text ends inside a quoted value begun on line 2: the rest of the "
                                               "text is in that value"});
+    }
+
+    // UTF-16 under a byte-order mark: a surrogate without its other half, and an odd last byte,
+    // each read as U+FFFD and told once by every reader, with the count and the line of the
+    // first; a pair whose halves two pieces of the read part stays whole.
+    void utf16FaultsTold_data()
+    {
+        QTest::addColumn<int>("fileType");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("header");
+        QTest::addColumn<Rows>("rows");
+        QTest::addColumn<QStringList>("warnings");
+        // The text as UTF-16LE after its mark, then the odd bytes.
+        auto utf16 = [](const QString &text, const QByteArray &odd = QByteArray()) {
+            QByteArray bytes("\xff\xfe");
+            for (const QChar c : text) {
+                bytes += char(c.unicode() & 0xff);
+                bytes += char(c.unicode() >> 8);
+            }
+            return bytes + odd;
+        };
+        const QString r(QChar::ReplacementCharacter);
+        const QString high(QChar(0xD800));
+        const QString low(QChar(0xDC00));
+        const QString one = QStringLiteral("1 unit is not valid UTF-16LE, on line %1: it is read as U+FFFD");
+        const QString many = QStringLiteral("%1 units are not valid UTF-16LE, from line %2: each is read as U+FFFD");
+        const int csv = int(FileType::DelimitedText);
+        QTest::newRow("CSV, a high surrogate alone") << csv << utf16("a,b\r\nx" + high + "y,2\r\n")
+                                                     << QStringList{"a", "b"} << Rows{{"x" + r + "y", "2"}}
+                                                     << QStringList{one.arg(2)};
+        QTest::newRow("CSV, an odd last byte") << csv << utf16("a,b\r\n1,2", "A") << QStringList{"a", "b"}
+                                               << Rows{{"1", "2" + r}} << QStringList{one.arg(2)};
+        QTest::newRow("CSV, a low surrogate alone and an odd byte")
+            << csv << utf16("a,b\r\n1,2\r\n" + low + ",3\r\n4,5", "A") << QStringList{"a", "b"}
+            << Rows{{"1", "2"}, {r, "3"}, {"4", "5" + r}} << QStringList{many.arg(2).arg(3)};
+        QTest::newRow("CSV, a high surrogate at the very end")
+            << csv << utf16("a,b\r\n1,2" + high) << QStringList{"a", "b"} << Rows{{"1", "2" + r}}
+            << QStringList{one.arg(2)};
+        // The first piece read is a mebibyte: its last unit is the pair's high half.
+        const QString pair = QString::fromUtf8("\U0001F600");
+        const QString filler((1 << 20) / 2 - 2 - 3, QLatin1Char('x'));
+        QTest::newRow("CSV, a pair across two pieces") << csv << utf16("a\r\n" + filler + pair + "\r\n")
+                                                       << QStringList{"a"} << Rows{{filler + pair}} << QStringList();
+        QTest::newRow("plain text") << int(FileType::PlainText) << utf16("l1\r\nx" + high + "\r\n", "A")
+                                    << QStringList{"l1"} << Rows{{"x" + r}, {r}} << QStringList{many.arg(2).arg(2)};
+        QTest::newRow("fixed width") << int(FileType::FixedWidth) << utf16("ab  cd\r\nx" + low + "  yz\r\n")
+                                     << QStringList{"ab", "cd"} << Rows{{"x" + r, "yz"}} << QStringList{one.arg(2)};
+        QTest::newRow("vCard") << int(FileType::VCard)
+                               << utf16("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Zo" + low + "\r\nEND:VCARD\r\n", "A")
+                               << QStringList{"FN"} << Rows{{"Zo" + r}} << QStringList{many.arg(2).arg(3)};
+        QTest::newRow("vCard, files joined") << int(FileType::VCard)
+                                             << utf16("BEGIN:VCARD\r\nFN:a\r\nEND:VCARD\r\n")
+                                                    + utf16("BEGIN:VCARD\r\nFN:b\r\nEND:VCARD\r\n")
+                                             << QStringList{"FN"} << Rows{{"a"}, {"b"}} << QStringList();
+        // Nothing may follow the document: an odd last byte is told, and leaves it whole.
+        QTest::newRow("XML") << int(FileType::Xml) << utf16("<r><row><a>x" + high + "</a></row>\r\n</r>\r\n", "A")
+                             << QStringList{"a"} << Rows{{"x" + r}} << QStringList{many.arg(2).arg(1)};
+        QTest::newRow("XML, an odd byte alone") << int(FileType::Xml) << utf16("<r><row><a>x</a></row></r>\n", "\n")
+                                                << QStringList{"a"} << Rows{{"x"}} << QStringList{one.arg(2)};
+        QTest::newRow("JSON") << int(FileType::Json) << utf16("[{\"a\":\"x" + low + "\"}]\n", "A")
+                              << QStringList{"a"} << Rows{{"x" + r}} << QStringList{many.arg(2).arg(1)};
+        QTest::newRow("JSON lines, an odd byte alone") << int(FileType::Json) << utf16("{\"a\":1}\n{\"a\":2}", "\n")
+                                                       << QStringList{"a"} << Rows{{"1"}, {"2"}} << QStringList{one.arg(2)};
+    }
+
+    void utf16FaultsTold()
+    {
+        QFETCH(int, fileType);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, header);
+        QFETCH(Rows, rows);
+        QFETCH(QStringList, warnings);
+        const QString extension = fileType == int(FileType::DelimitedText) ? QStringLiteral("csv")
+                                  : fileType == int(FileType::VCard)       ? QStringLiteral("vcf")
+                                  : fileType == int(FileType::Xml)         ? QStringLiteral("xml")
+                                  : fileType == int(FileType::Json)        ? QStringLiteral("json")
+                                  : fileType == int(FileType::PlainText)   ? QStringLiteral("log")
+                                                                           : QStringLiteral("txt");
+        const QString path = m_dir.filePath(QStringLiteral("utf16.") + extension);
+        QVERIFY(writeFile(path, bytes));
+        InputNode node(fileType, path, QString(), QString());
+        node.setHeader(true);
+        node.process(false, false);
+        QVERIFY2(node.warnings() == warnings, qPrintable(node.warnings().join('\n')));
+        QCOMPARE(node.status(), NodeStatus::UpToDate);
+        QCOMPARE(node.dataset().header(), header);
+        QCOMPARE(tableRows(node.dataset()), rows);
     }
 
     // A NUL byte in a UTF-8 file is a character like any other: it once ended the text, and
@@ -610,6 +758,50 @@ private slots:
         for (const QString &line : node.infoMessages())
             QVERIFY(!line.startsWith(QLatin1String("Read file")));
         QVERIFY(!node.infoMessages().join(' ').contains(QLatin1String("Empty row")));
+    }
+
+    // "Ignore empty rows" off keeps the rows a JSON text holds and adds none: a record that is an
+    // object is its rows alone (an empty object one empty row), in every shape of document.
+    void jsonEmptyRowsKept_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("longOrWide");
+        QTest::addColumn<bool>("ignoreEmpty");
+        QTest::addColumn<Rows>("rows");
+        const QString records = QStringLiteral(R"([{"a":1},{},{"a":3}])");
+        QTest::newRow("records") << records << 0 << false << Rows{{"1"}, {""}, {"3"}};
+        QTest::newRow("records, empty rows ignored") << records << 0 << true << Rows{{"1"}, {"3"}};
+        QTest::newRow("records, arrays as rows") << records << 1 << false << Rows{{"1"}, {""}, {"3"}};
+        QTest::newRow("records of arrays, arrays as rows")
+            << QStringLiteral(R"([{"a":1,"t":[2,3]},{"t":[]},{"a":4}])") << 1 << false
+            << Rows{{"1", "2"}, {"1", "3"}, {"", ""}, {"4", ""}};
+        QTest::newRow("nested arrays") << QStringLiteral(R"([[1,2],[],[3]])") << 0 << false
+                                       << Rows{{"1", "2"}, {"", ""}, {"3", ""}};
+        QTest::newRow("nested arrays, arrays as rows")
+            << QStringLiteral(R"([[1,2],[],[3]])") << 1 << false << Rows{{"1"}, {"2"}, {""}, {"3"}};
+        QTest::newRow("plain values") << QStringLiteral(R"([1,null,"x"])") << 0 << false
+                                      << Rows{{"1"}, {"null"}, {"x"}};
+        // An object at the top: its own row (its plain members), then a row for each member object.
+        QTest::newRow("object at the top") << QStringLiteral(R"({"k1":{"v":1},"k2":{"v":2}})") << 0 << false
+                                           << Rows{{"", ""}, {"k1", "1"}, {"k2", "2"}};
+        QTest::newRow("object at the top with a plain member")
+            << QStringLiteral(R"({"n":0,"k1":{"v":1}})") << 0 << false << Rows{{"0", "", ""}, {"", "k1", "1"}};
+        QTest::newRow("JSON lines") << QStringLiteral("{\"a\":1}\n{}\n{\"a\":3}\n") << 0 << false
+                                    << Rows{{"1"}, {""}, {"3"}};
+    }
+
+    void jsonEmptyRowsKept()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, longOrWide);
+        QFETCH(bool, ignoreEmpty);
+        QFETCH(Rows, rows);
+        InputNode node(int(FileType::Json), text);
+        node.setLongOrWide(longOrWide);
+        node.setIgnoreEmptyRows(ignoreEmpty);
+        node.process(false, false);
+        QCOMPARE(node.status(), NodeStatus::UpToDate);
+        QCOMPARE(tableRows(node.dataset()), rows);
     }
 
     // Failures: a missing file leaves the items below alone; a blocked extension sets them to

@@ -60,6 +60,18 @@ QByteArray inputDocument()
            "</root>\n";
 }
 
+// A UTF-16 file under its mark whose second line holds a high surrogate without its low half,
+// and that ends on an odd byte.
+QByteArray utf16HalfCharacterFile()
+{
+    QByteArray bytes("\xff\xfe");
+    for (const QChar c : QStringLiteral("name,note\r\nx") + QChar(0xD800) + QStringLiteral("y,1")) {
+        bytes += char(c.unicode() & 0xff);
+        bytes += char(c.unicode() >> 8);
+    }
+    return bytes + 'A';
+}
+
 } // namespace
 
 // What an input says of a file that its writer did not end as it began: a quoted value still open
@@ -84,6 +96,9 @@ private slots:
         QTest::newRow("UTF-8 mark, bytes not UTF-8")
             << QByteArray("\xEF\xBB\xBFname,note\r\nok,1\r\ncaf\xe9,\x80\r\n")
             << QStringLiteral("2 bytes are not valid UTF-8, from line 3: each is read as U+FFFD") << 2;
+        QTest::newRow("UTF-16 mark, half a character and an odd byte")
+            << utf16HalfCharacterFile()
+            << QStringLiteral("2 units are not valid UTF-16LE, from line 2: each is read as U+FFFD") << 1;
     }
 
     void inTheWindow()
@@ -146,6 +161,9 @@ private slots:
         QTest::newRow("UTF-8 mark, bytes not UTF-8")
             << QByteArray("\xEF\xBB\xBFname,note\r\nok,1\r\ncaf\xe9,\x80\r\n")
             << QStringLiteral("  Warning: 2 bytes are not valid UTF-8, from line 3: each is read as U+FFFD");
+        QTest::newRow("UTF-16 mark, half a character and an odd byte")
+            << utf16HalfCharacterFile()
+            << QStringLiteral("  Warning: 2 units are not valid UTF-16LE, from line 2: each is read as U+FFFD");
     }
 
     void onTheConsole()

@@ -1,4 +1,5 @@
 #include "io/OutputNode.h"
+#include "io/workbook/WorkbookTestUtil.h"
 #include "outputtestnodes.h"
 #include "outputtestutil.h"
 #include "settings/Settings.h"
@@ -9,6 +10,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
+
+Q_DECLARE_METATYPE(FileType)
+Q_DECLARE_METATYPE(WriteMode)
 
 using outputtest::fileBytes;
 using outputtest::OutputFixture;
@@ -53,6 +57,8 @@ private slots:
     void nothingToWriteUnderConfirmation();
     void failedFileIsAnError();
     void placeholderInCellCannotAddFolders();
+    void excelRowsGroupedBySheet_data();
+    void excelRowsGroupedBySheet();
 };
 
 void TstOutputMultiFile::oneFilePerValue()
@@ -224,6 +230,82 @@ void TstOutputMultiFile::placeholderInCellCannotAddFolders()
     f.run();
     QCOMPARE(f.output->status(), NodeStatus::UpToDate);
     QVERIFY(QFileInfo::exists(f.path("out____x.csv")));
+}
+
+void TstOutputMultiFile::excelRowsGroupedBySheet_data()
+{
+    QTest::addColumn<FileType>("type");
+    QTest::addColumn<WriteMode>("mode");
+    QTest::newRow("xlsx, overwrite") << FileType::ExcelXlsx << WriteMode::Overwrite;
+    QTest::newRow("xlsx, append") << FileType::ExcelXlsx << WriteMode::Append;
+    QTest::newRow("xls, overwrite") << FileType::ExcelXls << WriteMode::Overwrite;
+    QTest::newRow("xls, append") << FileType::ExcelXls << WriteMode::Append;
+}
+
+// The rows of one book go to its sheets as the writer finds them, in any case (letters beyond
+// ASCII too): each sheet gets all its rows in one write, under the name of its first row.
+void TstOutputMultiFile::excelRowsGroupedBySheet()
+{
+    QFETCH(FileType, type);
+    QFETCH(WriteMode, mode);
+    const QString book = type == FileType::ExcelXls ? QStringLiteral("book.xls") : QStringLiteral("book.xlsx");
+    OutputFixture f(filesTable({book + "[Data]", book + "[Data]", book + "[data]", book + "[Other]",
+                                book + QString::fromUtf8("[aä]"), book + QString::fromUtf8("[AÄ]"), book + "[OTHER]"}),
+                    type, book);
+    f.documentPath = f.path("plan.transform");
+    makeMulti(f);
+    f.output->setWriteMode(mode);
+    const QString path = f.path(book);
+    if (mode == WriteMode::Append) {
+        std::unique_ptr<Workbook> old = type == FileType::ExcelXls ? xlCreateBookW() : xlCreateXMLBookW();
+        Worksheet *data = old->appendSheet(QStringLiteral("Data"));
+        data->writeText(0, 0, QStringLiteral("n"));
+        data->writeText(1, 0, QStringLiteral("old"));
+        QVERIFY(old->save(path));
+    }
+    f.run();
+    QCOMPARE(f.output->status(), NodeStatus::UpToDate);
+    QVERIFY2(f.output->warnings().isEmpty(), qPrintable(f.output->warnings().join('\n')));
+    QCOMPARE(f.output->infoMessages().last(), QString("3 file(s) written"));
+    for (const QString &key : {book + "[Data]", book + "[Other]", book + QString::fromUtf8("[aä]")})
+        QVERIFY2(f.output->infoMessages().contains(QString("Written to '%1'").arg(f.path(key))), qPrintable(key));
+
+    const QStringList dataColumn = mode == WriteMode::Append ? QStringList{"n", "old", "1", "2", "3"} : QStringList{"n", "1", "2", "3"};
+    const QMap<QString, QStringList> expected{{"Data", dataColumn}, {"Other", {"n", "4", "7"}}, {QString::fromUtf8("aä"), {"n", "5", "6"}}};
+    auto written = WorkbookTestUtil::load(path, type);
+    QVERIFY(written);
+    QCOMPARE(WorkbookTestUtil::sheetNames(*written), (QStringList{"Data", "Other", QString::fromUtf8("aä")}));
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        Worksheet *sheet = WorkbookTestUtil::sheetNamed(*written, it.key());
+        QVERIFY(sheet);
+        QStringList column;
+        for (int r = 0; r < sheet->endRow(); ++r)
+            column << (sheet->cellKind(r, 0) == Worksheet::NumberCell ? QString::number(sheet->readNumber(r, 0)) : sheet->readText(r, 0));
+        QCOMPARE(column, it.value());
+    }
+
+    // The format's standard reader sees the same.
+    const bool xls = type == FileType::ExcelXls;
+    const QString python = WorkbookTestUtil::pythonWith({xls ? QStringLiteral("xlrd") : QStringLiteral("openpyxl")});
+    if (python.isEmpty())
+        QSKIP("the format's Python reader is not installed");
+    const QString script = xls ? QStringLiteral("import sys,xlrd\n"
+                                                "b=xlrd.open_workbook(sys.argv[1])\n"
+                                                "for s in b.sheets():\n"
+                                                "  v=[s.cell_value(r,0) for r in range(s.nrows)]\n"
+                                                "  sys.stdout.buffer.write((s.name+':'+','.join(x if isinstance(x,str) else '%g' % x for x in v)+'\\n').encode('utf-8'))\n")
+                               : QStringLiteral("import sys,openpyxl\n"
+                                                "b=openpyxl.load_workbook(sys.argv[1])\n"
+                                                "for s in b.worksheets:\n"
+                                                "  v=[r[0].value for r in s.iter_rows()]\n"
+                                                "  sys.stdout.buffer.write((s.title+':'+','.join(x if isinstance(x,str) else '%g' % x for x in v)+'\\n').encode('utf-8'))\n");
+    QString error;
+    const QByteArray out = WorkbookTestUtil::runPython(python, script, {path}, &error);
+    QVERIFY2(!out.isEmpty(), qPrintable(error));
+    QStringList lines;
+    for (const QString &name : WorkbookTestUtil::sheetNames(*written))
+        lines << name + ':' + expected.value(name).join(',');
+    QCOMPARE(QString::fromUtf8(out).trimmed().split('\n'), lines);
 }
 
 MIROVANE_TEST_MAIN(TstOutputMultiFile)

@@ -458,8 +458,10 @@ void TstOutputNode::xmlTagNames()
     // The names that are no XML names are made ones, and said once.
     QCOMPARE(f.output->warnings(),
              QStringList{"XML names start with a letter or '_', hold only letters, digits, '_', '-' and '.', and do "
-                         "not start with 'xml': names written otherwise: 'XmlData' as '_XmlData', '2nd' as '_2nd', "
-                         "'a b&c' as 'a-b_c'."});
+                         "not start with 'xml': names written otherwise: column '!attr': element '!attr' written as "
+                         "'attr'; column 'XmlData': element 'XmlData' written as '_XmlData'; column '2nd': element "
+                         "'2nd' written as '_2nd'; column 'a b&c': element 'a b&c' written as 'a-b_c'; column 'a b': "
+                         "element 'a b' written as 'a-b'."});
     const QByteArray xml = fileBytes(f.path("out.xml"));
     QVERIFY(xml.startsWith(Bom + "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!-- File created by Mirovane v"));
 }

@@ -17,6 +17,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <cstring>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -308,20 +309,6 @@ void writePackage(const QString &path, const QList<QPair<QByteArray, QByteArray>
     QCOMPARE(zip_close(z), 0);
 }
 
-// A new xlsx book is written in the 1900 date system: this makes the book say 1904, as other
-// programs write it.
-void setDates1904(const QString &path)
-{
-    QMap<QString, QByteArray> parts = WorkbookTestUtil::packageParts(path);
-    QByteArray &workbook = parts[QStringLiteral("xl/workbook.xml")];
-    QVERIFY(workbook.contains("<bookViews>"));
-    workbook.replace("<bookViews>", "<workbookPr date1904=\"1\"/><bookViews>");
-    QList<QPair<QByteArray, QByteArray>> entries;
-    for (auto it = parts.cbegin(); it != parts.cend(); ++it)
-        entries.append({it.key().toUtf8(), it.value()});
-    writePackage(path, entries);
-}
-
 // How a package names its parts and its namespaces.
 struct PackageForm
 {
@@ -420,6 +407,44 @@ bool writeBytes(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+const QString formulasFixture = QStringLiteral(MIROVANE_FIXTURES "/workbook/formulas.xls");
+
+void putDouble(QByteArray &bytes, int at, double value)
+{
+    quint64 bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    qToLittleEndian(bits, bytes.data() + at);
+}
+
+// Calls visit(type, offset of the body, body size) for each record of a BIFF stream, in order;
+// visit may change the record in place.
+void forEachRecord(QByteArray &stream, const std::function<void(quint16 &, int, int)> &visit)
+{
+    for (int at = 0; at + 4 <= stream.size();) {
+        quint16 type = qFromLittleEndian<quint16>(stream.constData() + at);
+        const int size = qFromLittleEndian<quint16>(stream.constData() + at + 2);
+        visit(type, at + 4, size);
+        qToLittleEndian(type, stream.data() + at);
+        at += 4 + size;
+    }
+}
+
+// The compound file of bytes with its workbook stream (of either generation) changed by change.
+QByteArray withWorkbookStream(const QByteArray &bytes, const std::function<void(QByteArray &)> &change)
+{
+    CompoundFile file;
+    QString error;
+    if (!file.read(bytes, &error))
+        return QByteArray();
+    CompoundFile::Entry *stream = file.stream(QStringLiteral("Workbook"));
+    if (!stream)
+        stream = file.stream(QStringLiteral("Book"));
+    if (!stream)
+        return QByteArray();
+    change(stream->data);
+    return file.write();
 }
 
 } // namespace
@@ -1410,7 +1435,7 @@ private slots:
             QVERIFY2(book->save(path), book->lastErrorText().constData());
         }
         if (date1904 && type == ExcelXlsxType)
-            setDates1904(path);
+            WorkbookTestUtil::setDates1904(path);
         for (bool asRead : {true, false}) {
             setRowsTakenAsRead(asRead);
             const Read r = read(type, path, QString());
@@ -1460,7 +1485,7 @@ private slots:
             QVERIFY2(book->save(path), book->lastErrorText().constData());
         }
         if (date1904 && type == ExcelXlsxType)
-            setDates1904(path);
+            WorkbookTestUtil::setDates1904(path);
         for (bool asRead : {true, false}) {
             setRowsTakenAsRead(asRead);
             const Read r = read(type, path, QString());
@@ -1526,7 +1551,7 @@ private slots:
                     QVERIFY2(book->save(path), book->lastErrorText().constData());
                 }
                 if (date1904 && type == ExcelXlsxType)
-                    setDates1904(path);
+                    WorkbookTestUtil::setDates1904(path);
                 const QString where = QStringLiteral("%1, %2 dates").arg(type == ExcelXlsType ? "xls" : "xlsx").arg(date1904 ? 1904 : 1900);
                 const Read r = read(type, path, QString());
                 QVERIFY2(r.ok, qPrintable(where + ": " + r.error));
@@ -1665,6 +1690,11 @@ private slots:
             << WorkbookTestUtil::streamFirstFile("Workbook", WorkbookTestUtil::compoundStream(excel97, "Workbook"))
             << QStringList{"Data", "Later"};
         QTest::newRow("excel 97, table last") << excel97 << QStringList{"Data", "Later"};
+        CompoundFile manyStreams;
+        for (const char *name : {"A", "B", "C", "D"})
+            manyStreams.setStream(QString::fromLatin1(name), summary);
+        manyStreams.setStream(QStringLiteral("Workbook"), WorkbookTestUtil::compoundStream(excel97, "Workbook"));
+        QTest::newRow("excel 97 of a directory of two sectors, table last") << manyStreams.write() << QStringList{"Data", "Later"};
         QTest::newRow("excel 95, table first")
             << WorkbookTestUtil::streamFirstFile("Book", WorkbookTestUtil::compoundStream(excel95, "Book")) << names95;
         QTest::newRow("excel 95, table last") << excel95 << names95;
@@ -1885,6 +1915,295 @@ private slots:
         QCOMPARE(QString::fromUtf8(book->lastErrorText()),
                  QString("The file is cut short, and only what it holds could be read: it is not written over"));
         QCOMPARE(fileBytes(path), last.left(directory + 256 + 100));
+    }
+
+    // Bytes of a sheet or of the shared strings that are not UTF-8 read as U+FFFD, and the input
+    // says how many, of which sheet or of the shared strings; read whole or in pieces that cut a
+    // character of two bytes in two, by either reader.
+    void bytesNotUtf8Said_data()
+    {
+        QTest::addColumn<bool>("plain");
+        QTest::addColumn<int>("pieceBytes");
+        for (bool plain : {true, false}) {
+            for (int pieceBytes : {0, 3, XlsxPackage::DefaultPieceBytes})
+                QTest::addRow("%s, pieces of %d", plain ? "scanned" : "xml reader", pieceBytes) << plain << pieceBytes;
+        }
+    }
+
+    void bytesNotUtf8Said()
+    {
+        QFETCH(bool, plain);
+        QFETCH(int, pieceBytes);
+        XlsxPackage::setPlainScanning(plain);
+        XlsxPackage::setPartPieces(pieceBytes > 0, pieceBytes);
+        const auto restore = qScopeGuard([] {
+            XlsxPackage::setPlainScanning(true);
+            XlsxPackage::setPartPieces(true);
+        });
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("bytes.xlsx"));
+        const QByteArray strings = "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                                   "<si><t>ok\xFF</t></si><si><t>K\xC3\xB6ln</t></si></sst>";
+        const QByteArray sheet = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+                                 "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c></row>"
+                                 "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>caf\xE9</t></is></c>"
+                                 "<c r=\"B2\" t=\"inlineStr\"><is><t>\xC3(x \xC3\xA9</t></is></c></row>"
+                                 "</sheetData></worksheet>";
+        WorkbookTestUtil::writeSheetPackage(path, sheet, QByteArray(), QByteArray(), strings);
+        const Read r = read(ExcelXlsxType, path, QString());
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(tableRows(r.data), (QList<QStringList>{{QString::fromUtf8("ok\xEF\xBF\xBD"), QString::fromUtf8("K\xC3\xB6ln")},
+                                                        {QString::fromUtf8("caf\xEF\xBF\xBD"),
+                                                         QString::fromUtf8("\xEF\xBF\xBD(x \xC3\xA9")}}));
+        QCOMPARE(r.counters.warnings,
+                 (QStringList{"1 byte of the workbook's shared strings is not valid UTF-8: it is read as U+FFFD",
+                              "2 bytes of the sheet 'S' are not valid UTF-8: each is read as U+FFFD"}));
+
+        // UTF-8 throughout says nothing.
+        WorkbookTestUtil::writeSheetPackage(path, QByteArray(sheet).replace("caf\xE9", "caf\xC3\xA9").replace("\xC3(x", "(x"),
+                                            QByteArray(), QByteArray(), QByteArray(strings).replace("ok\xFF", "ok"));
+        const Read clean = read(ExcelXlsxType, path, QString());
+        QVERIFY2(clean.ok, qPrintable(clean.error));
+        QVERIFY2(clean.counters.warnings.isEmpty(), qPrintable(clean.counters.warnings.join('\n')));
+    }
+
+    // A part whose bytes do not give the checksum the archive holds for them reads as it stands,
+    // with a warning naming the part, whole or in pieces; and the book is not written into.
+    void damagedPartSaid_data()
+    {
+        QTest::addColumn<int>("pieceBytes");
+        for (int pieceBytes : {0, 5, XlsxPackage::DefaultPieceBytes})
+            QTest::addRow("pieces of %d", pieceBytes) << pieceBytes;
+    }
+
+    void damagedPartSaid()
+    {
+        QFETCH(int, pieceBytes);
+        XlsxPackage::setPartPieces(pieceBytes > 0, pieceBytes);
+        const auto restore = qScopeGuard([] { XlsxPackage::setPartPieces(true); });
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("damaged.xlsx"));
+        WorkbookTestUtil::writeSheetPackage(path, "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                                                  "<sheetData><row r=\"1\"><c r=\"A1\"><v>1003</v></c></row></sheetData>"
+                                                  "</worksheet>");
+        WorkbookTestUtil::writePackageParts(path, WorkbookTestUtil::packageParts(path), true);
+        const Read whole = read(ExcelXlsxType, path, QString());
+        QVERIFY2(whole.ok && whole.counters.warnings.isEmpty(), qPrintable(whole.error + whole.counters.warnings.join('\n')));
+        QCOMPARE(tableRows(whole.data), (QList<QStringList>{{"1003"}}));
+
+        QByteArray bytes = fileBytes(path);
+        QCOMPARE(bytes.count("<v>1003</v>"), 1);
+        bytes.replace("<v>1003</v>", "<v>9993</v>");
+        QVERIFY(writeBytes(path, bytes));
+        const Read r = read(ExcelXlsxType, path, QString());
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(tableRows(r.data), (QList<QStringList>{{"9993"}}));
+        QCOMPARE(r.counters.warnings,
+                 QStringList{"The part 'xl/worksheets/sheet1.xml' is damaged: its checksum does not match"});
+
+        // Written into, the book would be saved with the damaged part read as good.
+        Dataset table;
+        table.setColumnCount(1);
+        table.appendRow(QStringList{"more"});
+        WriteOptions options;
+        options.sheet = QStringLiteral("S");
+        options.keepWorkbook = true;
+        options.append = true;
+        QString error;
+        QVERIFY(!writeExcelSheet(FileType::ExcelXlsx, path, table, options, &error));
+        QVERIFY2(error.endsWith(QLatin1String("\nError: The part 'xl/worksheets/sheet1.xml' is damaged: its checksum does "
+                                              "not match, and it is not written over")),
+                 qPrintable(error));
+        QCOMPARE(fileBytes(path), bytes);
+    }
+
+    // Formula cells in records of the ids of Excel 3 and 4 (as some writers still give them) read
+    // as formula cells with their last values, in books of Excel 97 and of Excel 95 alike; another
+    // writer's reader reads the same. A record of a cell that is still not read is counted.
+    void olderFormulaRecords()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("older.xls"));
+        const QList<double> values{3.0, 2.0, 39815.0}; // 1+2, A1+1, DATE(2009,1,2)
+        int changed = 0;
+        const QByteArray older = withWorkbookStream(fileBytes(formulasFixture), [&](QByteArray &stream) {
+            forEachRecord(stream, [&](quint16 &type, int body, int size) {
+                if (type != 0x0006 || size < 22 || changed >= values.size())
+                    return;
+                type = changed % 2 ? 0x0206 : 0x0406;
+                putDouble(stream, body + 6, values.at(changed++));
+            });
+        });
+        QCOMPARE(changed, values.size());
+        QVERIFY(writeBytes(path, older));
+        const Read r = read(ExcelXlsType, path, QString());
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(tableRows(r.data), (QList<QStringList>{{"1", "text"}, {"3", ""}, {"2", ""}, {"2009-01-02", ""}, {"2.5", ""}}));
+        QVERIFY2(r.counters.warnings.isEmpty(), qPrintable(r.counters.warnings.join('\n')));
+        std::unique_ptr<Workbook> book = WorkbookTestUtil::load(path, FileType::ExcelXls);
+        QVERIFY(book);
+        QCOMPARE(book->sheetAt(0)->readFormula(2, 0), QString("A1+1"));
+
+        const QString python = WorkbookTestUtil::pythonWith({QStringLiteral("xlrd")});
+        if (!python.isEmpty()) {
+            QString error;
+            const QByteArray out = WorkbookTestUtil::runPython(
+                python,
+                QStringLiteral("import sys, xlrd\n"
+                               "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+                               "print([s.cell_value(r, 0) for r in range(s.nrows)])\n"),
+                {path}, &error);
+            QCOMPARE(QString::fromUtf8(out).trimmed(), QString("[1.0, 3.0, 2.0, 39815.0, 2.5]"));
+        }
+
+        // Numbers in records of Excel 2's form are not read: the input says so.
+        QVERIFY(writeBytes(path, withWorkbookStream(older, [](QByteArray &stream) {
+            forEachRecord(stream, [](quint16 &type, int, int size) {
+                if (type == 0x027E && size == 10)
+                    type = 0x0002;
+            });
+        })));
+        const Read skipped = read(ExcelXlsType, path, QString());
+        QVERIFY2(skipped.ok, qPrintable(skipped.error));
+        QCOMPARE(tableRows(skipped.data), (QList<QStringList>{{"", "text"}, {"3", ""}, {"2", ""}, {"2009-01-02", ""}}));
+        QCOMPARE(skipped.counters.warnings,
+                 QStringList{"2 records of the sheet 'Data' that hold a cell are not read: their cells are left empty"});
+
+        // Excel 95: the same records, read as their last values.
+        QByteArray formula = QByteArray::fromHex("020000000f00") + QByteArray(8, '\0') + QByteArray::fromHex("0000" "00000000" "0300" "1e0700");
+        putDouble(formula, 6, 7.5);
+        QVERIFY(writeBytes(path, excel95BookWith({{0x0406, formula}})));
+        const Read old = read(ExcelXlsType, path, QString());
+        QVERIFY2(old.ok, qPrintable(old.error));
+        QCOMPARE(tableRows(old.data), (QList<QStringList>{{"older"}, {"2.5"}, {"7.5"}}));
+        QVERIFY2(old.counters.warnings.isEmpty(), qPrintable(old.counters.warnings.join('\n')));
+    }
+
+    // What is said of a sheet of an xls book (here a record of a cell that is not read) is said
+    // when that sheet is read, not when another is.
+    void cellsNotReadSaidOfTheirSheet()
+    {
+        QTemporaryDir dir;
+        const QString written = dir.filePath(QStringLiteral("written.xls"));
+        QVERIFY(WorkbookTestUtil::writeTwoSheetXls(written));
+        const QString path = dir.filePath(QStringLiteral("later.xls"));
+        int sheets = 0;
+        bool changed = false;
+        QVERIFY(writeBytes(path, withWorkbookStream(fileBytes(written), [&](QByteArray &stream) {
+            forEachRecord(stream, [&](quint16 &type, int, int) {
+                sheets += type == 0x0809 ? 1 : 0;
+                if (sheets == 3 && type == 0x00FD && !changed) {
+                    type = 0x0004; // a LABEL of Excel 2 in the second sheet
+                    changed = true;
+                }
+            });
+        })));
+        QVERIFY(changed);
+        const Read data = read(ExcelXlsType, path, QStringLiteral("Data"));
+        QVERIFY2(data.ok && data.counters.warnings.isEmpty(), qPrintable(data.error + data.counters.warnings.join('\n')));
+        const Read later = read(ExcelXlsType, path, QStringLiteral("Later"));
+        QVERIFY2(later.ok, qPrintable(later.error));
+        QCOMPARE(tableRows(later.data), (QList<QStringList>{{""}, {"later 1"}, {"later 2"}}));
+        QCOMPARE(later.counters.warnings,
+                 QStringList{"1 record of the sheet 'Later' that holds a cell is not read: the cell is left empty"});
+    }
+
+    // A book of Excel 95 whose texts hold bytes its code page does not hold reads them as U+FFFD,
+    // and the input says how many, of which sheet.
+    void bytesNotInTheCodePageSaid()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("greek.xls"));
+        const QByteArray label = QByteArray::fromHex("020000000f00") + QByteArray::fromHex("0500") + "\xE1\xE2\xD2\xE3\xFF";
+        QVERIFY(writeBytes(path, excel95BookWith({{0x0204, label}}, 1253)));
+        const Read r = read(ExcelXlsType, path, QString());
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(cellCopy(r.data, RowIndex(2), ColumnIndex(0)), QString::fromUtf8("\xCE\xB1\xCE\xB2\xEF\xBF\xBD\xCE\xB3\xEF\xBF\xBD"));
+        QCOMPARE(r.counters.warnings,
+                 QStringList{"2 bytes of the sheet 'Old' are not of the workbook's code page (windows-1253): each is read as U+FFFD"});
+        QVERIFY(writeBytes(path, excel95BookWith({{0x0204, QByteArray(label).replace("\xD2", "\xE4").replace("\xFF", "\xE5")}}, 1253)));
+        const Read clean = read(ExcelXlsType, path, QString());
+        QVERIFY2(clean.ok && clean.counters.warnings.isEmpty(), qPrintable(clean.counters.warnings.join('\n')));
+    }
+
+    // A book whose first sheet is a macro sheet, asked for its first sheet, says why it is not
+    // read; so does a chart sheet asked for by name.
+    void sheetsNotReadSayWhy()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("macro.xlsx"));
+        WorkbookTestUtil::writeSheetPackage(path, "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                                                  "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData></worksheet>");
+        QMap<QString, QByteArray> parts = WorkbookTestUtil::packageParts(path);
+        parts[QStringLiteral("xl/workbook.xml")].replace("<sheet name=\"S\"", "<sheet name=\"Macro1\"");
+        parts[QStringLiteral("xl/_rels/workbook.xml.rels")].replace(
+            "http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet",
+            "http://schemas.microsoft.com/office/2006/relationships/xlMacrosheet");
+        WorkbookTestUtil::writePackageParts(path, parts, true);
+        const Read r = read(ExcelXlsxType, path, QString());
+        QVERIFY(!r.ok);
+        QCOMPARE(r.error, QString("Sheet 'Macro1' not found.\nError: 'Macro1' is a macro sheet, which is not read"));
+        QCOMPARE(read(ExcelXlsxType, path, QStringLiteral("macro1")).error,
+                 QString("Sheet 'macro1' not found.\nError: 'Macro1' is a macro sheet, which is not read"));
+        QCOMPARE(read(ExcelXlsxType, xlsxFixture, QStringLiteral("Chart")).error,
+                 QString("Sheet 'Chart' not found.\nError: 'Chart' is a chart sheet, which is not read"));
+    }
+
+    // A book whose allocation table is its last sector (as this program writes books), cut at
+    // that sector or within it, is refused as cut short.
+    void bookCutAtItsAllocationTable()
+    {
+        QTemporaryDir dir;
+        const QString written = dir.filePath(QStringLiteral("written.xls"));
+        QVERIFY(WorkbookTestUtil::writeTwoSheetXls(written));
+        // Streams enough for a directory of two sectors, and of names that put the workbook's
+        // entry in the second: the link to it is in the part of the table a cut takes.
+        const QStringList others{"A", "B", "C", "D"};
+        CompoundFile file;
+        for (const QString &name : others)
+            file.setStream(name, QByteArray(5000, 'x'));
+        file.setStream(QStringLiteral("Workbook"), WorkbookTestUtil::compoundStream(fileBytes(written), "Workbook"));
+        const QByteArray whole = file.write();
+        const QString path = dir.filePath(QStringLiteral("cut.xls"));
+        QVERIFY(writeBytes(path, whole));
+        const Read reference = read(ExcelXlsType, path, QString());
+        QVERIFY2(reference.ok, qPrintable(reference.error));
+        const int fat = 512 + 512 * int(qFromLittleEndian<quint32>(whole.constData() + 0x4C));
+        QCOMPARE(qFromLittleEndian<quint32>(whole.constData() + 0x2C), 1u);
+        QCOMPARE(fat, whole.size() - 512);
+        // A cut that takes nothing of the sheets reads them as before; no cut is written into.
+        for (int length : {fat, fat + 4, fat + 100, fat + 256, fat + 511}) {
+            const QString where = QString::number(length);
+            QVERIFY(writeBytes(path, whole.left(length)));
+            const Read r = read(ExcelXlsType, path, QString());
+            if (!r.ok) {
+                QVERIFY2(r.error.contains(QLatin1String("cut short")), qPrintable(where + ": " + r.error));
+                continue;
+            }
+            if (r.counters.warnings.isEmpty())
+                QVERIFY2(tableRows(r.data) == tableRows(reference.data), qPrintable(where));
+            else
+                QVERIFY2(r.counters.warnings.join('\n').contains(QLatin1String("cut short")), qPrintable(where));
+            std::unique_ptr<Workbook> book = WorkbookTestUtil::load(path, FileType::ExcelXls);
+            QVERIFY2(book, qPrintable(where));
+            book->sheetAt(0)->writeText(500, 0, QStringLiteral("more"));
+            if (!book->save(path)) {
+                QVERIFY2(book->lastErrorText().contains("cut short"), qPrintable(where + ": " + book->lastErrorText()));
+                continue;
+            }
+            // Saved, only where the cut took nothing but the unused end of the table.
+            for (const QString &name : others)
+                QVERIFY2(WorkbookTestUtil::compoundStream(fileBytes(path), name) == QByteArray(5000, 'x'),
+                         qPrintable(where + ": " + name));
+        }
+        const QString cut = QStringLiteral("Unable to load Excel workbook '%1' information.\nError: Cannot read the xls "
+                                           "workbook: the file is cut short: it ends %2");
+        QVERIFY(writeBytes(path, whole.left(fat)));
+        QCOMPARE(read(ExcelXlsType, path, QString()).error, cut.arg(path, "before its allocation table"));
+        for (int within : {4, 100, 256}) {
+            QVERIFY(writeBytes(path, whole.left(fat + within)));
+            QCOMPARE(read(ExcelXlsType, path, QString()).error, cut.arg(path, "within its directory"));
+        }
     }
 
     void olderXlsFixture()

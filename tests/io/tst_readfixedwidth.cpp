@@ -381,14 +381,14 @@ private slots:
         // "\n\n " loses its second break and blank, leaving a break and a blank behind: a line " y".
         QTest::newRow("a fold after an empty line") << begin + "A:x\n\n  y\nB:z\nEND:VCARD\n"
                                                     << QStringList{"A", "B"} << Rows{{"x", "z"}};
-        // A CR that no LF follows ends a line and is never part of a fold; CR CR LF ends a line
-        // as CR LF does, as some writers end theirs.
+        // A line end followed by a blank is a fold whatever the line end: a CR alone, and CR CR
+        // LF as CR LF, as some writers end theirs.
         QTest::newRow("lone CR before a blank") << begin + "A:x\r y\nB:z\nEND:VCARD\n"
-                                                << QStringList{"A", "B"} << Rows{{"x", "z"}};
+                                                << QStringList{"A", "B"} << Rows{{"xy", "z"}};
         QTest::newRow("CR CR LF before a fold") << begin + "A:x\r\r\n y\r\r\n\tz\r\r\nB:z\r\r\nEND:VCARD\r\r\n"
                                                 << QStringList{"A", "B"} << Rows{{"xyz", "z"}};
-        QTest::newRow("CR before CR CR LF") << begin + "A:x\r\r\r\n y\nB:z\nEND:VCARD\n"
-                                            << QStringList{"A", "B"} << Rows{{"x", "z"}};
+        QTest::newRow("CR CR CR LF before a fold") << begin + "A:x\r\r\r\n y\nB:z\nEND:VCARD\n"
+                                                   << QStringList{"A", "B"} << Rows{{"xy", "z"}};
         QTest::newRow("folded name") << begin + "NO\r\n TE;TY\n\tPE=x:v\r\nEND:VCARD\r\n"
                                      << QStringList{"NOTE;TYPE=x"} << Rows{{"v"}};
         QTest::newRow("folded markers") << "BEGIN:VC\n ARD\nA:1\nEND:\r\n VCARD\n" << QStringList{"A"}

@@ -5,9 +5,11 @@
 #include "io/XmlReader.h"
 
 #include "data/Dataset.h"
+#include "data/Parallel.h"
 #include "data/ReadTable.h"
 #include "data/StaticTexts.h"
 #include "data/StringPool.h"
+#include "data/TextHelpers.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -93,6 +95,69 @@ bool readAs(const QString &reader, const QString &text, bool longMode, bool igno
     return ok;
 }
 
+
+// The read of text as the tree of its document parsed whole by Qt's parser flattens, with the
+// messages of that parser: what the reader's one pass over the text must give.
+bool readAsParsedTree(const QByteArray &utf8, const JsonReader::Options &options, TreeColumns &columns,
+                      TreeRows &rows, QString &error, QVector<double> &progress)
+{
+    StringPool names;
+    const JsonReader::Progress record = [&](double f) { progress.append(f); };
+    auto flattenUnder = [&](const QJsonValue &value, TreeNode *holder, double start, double span) {
+        JsonReader::jsonToTree(value, QString(), holder, options, names);
+        TreeRows valueRows{QStringList()};
+        JsonReader::flattenJsonTree(record, holder, columns, valueRows, options.arraysAsRows, start, span);
+        if (holder->hasParent() && value.isObject())
+            valueRows.removeFirst();
+        rows += valueRows;
+    };
+    TreeNode::treeNodeCount = 0;
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(utf8, &parseError);
+    if (parseError.error == QJsonParseError::NoError) {
+        TreeNode root(nullptr, QString(), QString(), -1);
+        if (document.isObject()) {
+            flattenUnder(document.object(), &root, 0.0, 1.0);
+            return true;
+        }
+        const QJsonArray array = document.array();
+        for (int i = 0; i < array.size(); ++i) {
+            TreeNode elementRoot(&root, QString(), QString(), -1);
+            flattenUnder(array.at(i), &elementRoot, double(i) / array.size(), 1.0 / array.size());
+        }
+        return true;
+    }
+    if (parseError.error != QJsonParseError::GarbageAtEnd && parseError.error != QJsonParseError::IllegalValue) {
+        error = QStringLiteral("Error parsing JSON: %1").arg(parseError.errorString());
+        if (parseError.offset > 0)
+            error += QStringLiteral(" at offset %1").arg(parseError.offset);
+        error += QLatin1Char('.');
+        return false;
+    }
+    const QStringList lines = splitLines(QString::fromUtf8(utf8), true);
+    bool any = false;
+    for (int i = 0; i < lines.size(); ++i) {
+        QString line = lines.at(i).trimmed();
+        if (line.isEmpty())
+            continue;
+        if (line.at(0) == QChar(0x1E))
+            line.remove(0, 1);
+        QJsonParseError lineError;
+        const QJsonDocument lineDocument = QJsonDocument::fromJson(line.toUtf8(), &lineError);
+        if (lineError.error != QJsonParseError::NoError || !lineDocument.isObject()) {
+            error = QStringLiteral("Error parsing JSON lines: at line %1 offset %2: %3")
+                        .arg(i + 1)
+                        .arg(lineError.error != QJsonParseError::NoError ? lineError.offset : 0)
+                        .arg(lineError.errorString());
+            rows.clear();
+            return false;
+        }
+        TreeNode root(nullptr, QString(), QString(), -1);
+        flattenUnder(lineDocument.object(), &root, double(i) / lines.size(), 1.0 / lines.size());
+        any = true;
+    }
+    return any;
+}
 } // namespace
 
 class TstReadTree : public QObject
@@ -319,12 +384,13 @@ private slots:
         QTest::addColumn<Rows>("rows");
 
         const QString example = QStringLiteral(R"([{"id":"1","addr":{"city":"X"},"tags":["a","b"]}])");
+        // A record that is an object makes its own rows, with no empty row before them.
         QTest::newRow("worked example wide")
             << example << false << false << QStringList{"id", "addr.city", "tags.0", "tags.1"}
-            << Rows{{"", "", "", ""}, {"1", "X", "a", "b"}};
+            << Rows{{"1", "X", "a", "b"}};
         QTest::newRow("worked example long")
             << example << true << false << QStringList{"id", "addr.city", "tags"}
-            << Rows{{"", "", ""}, {"1", "X", "a"}, {"1", "X", "b"}};
+            << Rows{{"1", "X", "a"}, {"1", "X", "b"}};
         QTest::newRow("worked example empty rows dropped")
             << example << false << true << QStringList{"id", "addr.city", "tags.0", "tags.1"}
             << Rows{{"1", "X", "a", "b"}};
@@ -429,6 +495,9 @@ private slots:
             JsonReader::jsonToTree(array.at(i), QString(), element.get(), options, names);
             TreeRows elementRows{QStringList()};
             JsonReader::flattenJsonTree({}, element.get(), expectedColumns, elementRows, longMode, 0, 0);
+            // An object's rows are its own: the element's row it leaves empty is not kept.
+            if (array.at(i).isObject())
+                elementRows.removeFirst();
             expectedRows += elementRows;
         }
         TreeColumns columns;
@@ -496,6 +565,9 @@ private slots:
                 JsonReader::jsonToTree(value, QString(), holder, options, names);
                 TreeRows rows{QStringList()};
                 JsonReader::flattenJsonTree(recordExpected, holder, expectedColumns, rows, longMode, start, span);
+                // An element of an array that is an object makes its own rows only.
+                if (holder->hasParent() && value.isObject())
+                    rows.removeFirst();
                 expectedRows += rows;
             };
             const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -586,36 +658,29 @@ private slots:
     {
         QFETCH(QString, text);
         for (const bool longMode : {false, true}) {
-            JsonReader::Options whole;
-            whole.arraysAsRows = longMode;
-            whole.longArray = std::numeric_limits<int>::max();
+            JsonReader::Options options;
+            options.arraysAsRows = longMode;
             TreeColumns expectedColumns;
             TreeRows expectedRows;
             QString expectedError;
             QVector<double> expectedProgress;
-            const bool expectedOk = JsonReader::read(text, whole, expectedColumns, expectedRows, expectedError,
-                                                     [&](double f) { expectedProgress.append(f); });
-            for (const int longArray : {1, 2}) {
-                JsonReader::Options inPieces = whole;
-                inPieces.longArray = longArray;
-                TreeColumns columns;
-                TreeRows rows;
-                QString error;
-                QVector<double> progress;
-                QCOMPARE(JsonReader::read(text, inPieces, columns, rows, error,
-                                          [&](double f) { progress.append(f); }),
-                         expectedOk);
-                QCOMPARE(error, expectedError);
-                QCOMPARE(columns.names(), expectedColumns.names());
-                QCOMPARE(rows, expectedRows);
-                QCOMPARE(progress, expectedProgress);
-            }
+            const bool expectedOk = readAsParsedTree(text.toUtf8(), options, expectedColumns, expectedRows,
+                                                     expectedError, expectedProgress);
+            TreeColumns columns;
+            TreeRows rows;
+            QString error;
+            QVector<double> progress;
+            QCOMPARE(JsonReader::read(text, options, columns, rows, error, [&](double f) { progress.append(f); }),
+                     expectedOk);
+            QCOMPARE(error, expectedError);
+            QCOMPARE(columns.names(), expectedColumns.names());
+            QCOMPARE(rows, expectedRows);
+            QCOMPARE(progress, expectedProgress);
         }
     }
 
-    // A record's long array is never held whole in its parsed form beside the names and values the
-    // table keeps (24 bytes a value or more, for as long as it was flattened): a piece of it at a
-    // time, and the rest of the text.
+    // A long array of 200,000 values, in the one element, in an object and in a JSON line, reads
+    // as the tree of its document parsed whole flattens, in both layouts.
     void jsonLongArrayHeldInPieces_data()
     {
         QTest::addColumn<QString>("head");
@@ -631,34 +696,26 @@ private slots:
     {
         QFETCH(QString, head);
         QFETCH(QString, tail);
-        QFETCH(bool, inPieces);
         const int count = 200000;
         QString text = head;
         for (int i = 0; i < count; ++i)
             text += (i ? QStringLiteral(",") : QString()) + QString::number(i);
         text += tail;
         for (const bool longMode : {false, true}) {
-            // Parsed whole, it was all held at once.
-            JsonReader::Options whole;
-            whole.arraysAsRows = longMode;
-            whole.longArray = std::numeric_limits<int>::max();
+            JsonReader::Options options;
+            options.arraysAsRows = longMode;
             TreeColumns expectedColumns;
             TreeRows expectedRows;
             QString error;
-            QVERIFY2(JsonReader::read(text, whole, expectedColumns, expectedRows, error), qPrintable(error));
-            QVERIFY(JsonReader::mostValuesParsedAtOnce() > count);
-            JsonReader::Options options;
-            options.arraysAsRows = longMode;
+            QVector<double> progress;
+            QVERIFY(readAsParsedTree(text.toUtf8(), options, expectedColumns, expectedRows, error, progress));
             TreeColumns columns;
             TreeRows rows;
             QVERIFY2(JsonReader::read(text, options, columns, rows, error), qPrintable(error));
             QCOMPARE(columns.size(), expectedColumns.size());
             QCOMPARE(rows.size(), expectedRows.size());
             QVERIFY(rows == expectedRows);
-            const qint64 most = JsonReader::mostValuesParsedAtOnce();
-            // A JSON line is parsed whole, as before.
-            QVERIFY2(inPieces ? most < count / 8 : most > count, qPrintable(QString::number(most)));
-            // The pages of the text read go back only where the read alone holds it.
+            // A text the caller still holds is left as it was.
             const QByteArray bytes = text.toUtf8();
             QByteArray handed = bytes;
             TreeColumns sharedColumns;
@@ -703,9 +760,10 @@ private slots:
         Dataset table = tableOf(columns, rows, &asRead, false);
         sample(1.0);
         QCOMPARE(table.columnCount(), count + 1);
-        QCOMPARE(table.rowCount(), 2);
+        // The record's one row, with no empty row before it.
+        QCOMPARE(table.rowCount(), 1);
         QCOMPARE(table.header().at(count), QStringLiteral("values.%1").arg(count - 1));
-        QCOMPARE(cellCopy(table, RowIndex(1), ColumnIndex(count)), QString::number(1000000 + count - 1));
+        QCOMPARE(cellCopy(table, RowIndex(0), ColumnIndex(count)), QString::number(1000000 + count - 1));
         const qint64 perValue = (peak - before + handed) / count;
         QVERIFY2(perValue < limit, qPrintable(QStringLiteral("%1 bytes a value").arg(perValue)));
     }
@@ -1042,6 +1100,160 @@ private slots:
         for (const QString &name : names)
             QVERIFY2(name.capacity() == name.size() || StaticTexts::isStatic(name), qPrintable(name));
         QVERIFY(StaticTexts::isStatic(names.at(next - 1)));
+    }
+
+    // Texts where a parser of its own could part from the one the reader follows: each reads to
+    // the table, progress and message of the document parsed whole by Qt's parser, flattened as a
+    // tree, in both layouts; its rows handed over as read, on one thread and in ranges on several,
+    // make the same table.
+    void jsonReadsAsParsedWhole_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        auto row = [](const char *name, const QByteArray &text) { QTest::newRow(name) << text; };
+        row("integers", "[0,-0,7,-7,123456789012345678,999999,1000000,-1000000]");
+        row("integers at 64 bits", "[9223372036854775807,-9223372036854775808,9223372036854775808,-9223372036854775809]");
+        row("integers past 64 bits", "[12345678901234567890123,-99999999999999999999,1e400]");
+        row("fractions and exponents", "[1.5,-0.0,0.0,1E5,1e-5,1.5e+3,2.50,1.,.5,-.5,1.e2,1e18,1e19,123.456e-2]");
+        row("subnormals and extremes", "[4.9e-324,2.2250738585072014e-308,1.7976931348623157e308,1e-400]");
+        row("number forms refused", "[01]");
+        row("a lone minus", "[-]");
+        row("an exponent without digits", "[1e]");
+        row("escapes", "[\"\\\"\\\\\\/\\b\\f\\n\\r\\t\\u0041\\u00e9\\u20ac\"]");
+        row("surrogate pairs and lone halves", "[\"\\ud83d\\ude00\",\"\\ud800\",\"x\\udc00y\",\"\\ude00\\ud83d\"]");
+        row("unknown escapes", "[\"\\q\\U0041\\x\\'\"]");
+        row("a bad \\u escape", "[\"\\u12g4\"]");
+        row("a \\u escape cut short", "[\"\\u12\"]");
+        row("escaped byte past ASCII", QByteArray("[\"a\\\xbbq\"]"));
+        row("UTF-8 of every length", "[\"\x41\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\xef\xbf\xbf\"]");
+        row("an invalid byte in a string", "[\"a\xff" "b\"]");
+        row("an overlong form", "[\"\xc0\x80\"]");
+        row("a surrogate in UTF-8", "[\"\xed\xa0\x80\"]");
+        row("a character cut short", "[\"\xe2\x82\"]");
+        row("an invalid byte outside strings", "[1,\xff]");
+        row("control characters in strings", QByteArray("[\"a\tb\x01" "c\x00" "d\"]", 13));
+        row("white space of every kind", " \t\r\n[ 1 ,\n\t2\r\n] \n");
+        row("a form feed is not white space", "[\f1]");
+        row("a byte-order mark", "\xef\xbb\xbf[{\"a\":1}]");
+        row("literals", "[true,false,null,{\"t\":true,\"f\":false,\"n\":null}]");
+        row("a literal cut short", "[nul]");
+        row("a literal ending the text", "{\"a\":true");
+        row("keys in their order", "[{\"b\":1,\"a\":2,\"B\":3,\"\":4,\"\xc3\xa9\":5,\"\\u00e8\":6}]");
+        row("keys with escapes beside keys without",
+            "[{\"\\uffff\":1,\"\\ud83d\\ude00\":2,\"\xef\xbf\xbf\":3,\"\xf0\x9f\x98\x81\":4,\"\\ud800\":5,\"\xef\xbf\xbd\":6}]");
+        row("repeated keys", "[{\"k\":1,\"k\":[2,3],\"k\":{\"x\":4},\"\\u006b\":5,\"j\":1,\"j\":[1]}]");
+        row("keys of dots and blanks", "[{\"a.b\":1,\" a \":2,\"a-b\":3,\"c\":{\"d.e\":{\"f\":4}}}]");
+        row("a top-level object", "{\"n\":1,\"o\":{\"p\":[1,{\"q\":2}]},\"a\":[{\"r\":3},[4,5]],\"s\":\"x\"}");
+        row("records of plain values beside records of empty arrays and objects",
+            "[{\"a\":\" x \",\"b\":\"\t y\r\n\",\"c\":\"\xc2\xa0z\xe2\x80\xa8\",\"d\":\"\xc3\xa9 \",\"e\":-5,\"f\":1.5,"
+            "\"g\":null,\"h\":true,\"i\":\"\\u0020j\",\"k\":0,\"l\":\"\xf0\x9f\x98\x80\"},{\"a\":[]},{\"b\":{}},"
+            "{\"a\":\"1\",\"a\":\"2\",\"a.b\":3,\"a-b\":4,\" a\":5},{}]");
+        row("an empty object", "{}");
+        row("an empty array", "[]");
+        row("empty records", "[{},[],{\"a\":{}},{\"b\":[]}]");
+        row("a scalar document", "42");
+        row("a string document", "\"x\"");
+        row("a trailing comma", "[1,2,]");
+        row("a comma in place of a value", "[1,,2]");
+        row("a missing comma", "[1 2]");
+        row("a missing colon", "{\"a\" 1}");
+        row("a key that is no string", "{a:1}");
+        row("an object cut short", "{\"a\":1");
+        row("an array cut short", "[{\"a\":1},");
+        row("a string cut short", "[\"abc");
+        row("a number ending the text", "[1");
+        row("text after the document", "[1] x");
+        row("a second document", "{\"a\":1}{\"a\":2}");
+        row("JSON lines", "{\"a\":1}\n\n  \n{\"a\":{\"b\":[1,2]}}\r\n\x1e{\"c\":\"\\u00e9\"}\r{\"d\":0}");
+        row("JSON lines with a bad line", "{\"a\":1}\n{\"a\":tru}\n");
+        row("JSON lines with an array", "{\"a\":1}\n[1]\n");
+        row("JSON lines of a byte-order mark", "\xef\xbb\xbf{\"a\":1}\n{\"a\":2}");
+        row("nesting at the limit", QByteArray(1023, '[') + "{\"a\":1}" + QByteArray(1023, ']'));
+        row("nesting past the limit", QByteArray(1024, '[') + "{\"a\":1}" + QByteArray(1024, ']'));
+        row("an object nested at the limit", "[" + QByteArray(1022, '[') + "{\"a\":{}}" + QByteArray(1022, ']') + "]");
+        row("deep nesting in a later record", "[{\"a\":1}," + QByteArray(1030, '[') + QByteArray(1030, ']') + "]");
+        QByteArray longString = "[\"";
+        for (int i = 0; i < 300000; ++i)
+            longString += i % 1000 == 999 ? "\\n" : "x";
+        longString += "\",1]";
+        row("a long string", longString);
+        QByteArray longArray = "{\"a\":[";
+        for (int i = 0; i < 20000; ++i)
+            longArray += (i ? "," : "") + (i % 3 ? QByteArray::number(i * 7919) : "\"v" + QByteArray::number(i % 13) + "\"");
+        longArray += "],\"b\":1}";
+        row("a long array", longArray);
+        QByteArray records = "[";
+        for (int i = 0; i < 3000; ++i)
+            records += QByteArray(i ? "," : "") + "{\"id\":" + QByteArray::number(i) + ",\"t\":\"r" + QByteArray::number(i % 7)
+                       + "\"" + (i % 500 == 7 ? ",\"late" + QByteArray::number(i % 3) + "\":[1,{\"x\":2}]" : "") + "}";
+        row("records", records + "]");
+        row("records, one bad at the end", records + ",{\"id\":}]");
+        row("records, one bad in the middle", records.left(records.size() / 2) + "x" + records.mid(records.size() / 2) + "]");
+    }
+
+    void jsonReadsAsParsedWhole()
+    {
+        QFETCH(QByteArray, text);
+        for (const bool longMode : {false, true}) {
+            JsonReader::Options options;
+            options.arraysAsRows = longMode;
+            TreeColumns expectedColumns;
+            TreeRows expectedRows;
+            QString expectedError;
+            QVector<double> expectedProgress;
+            const bool expectedOk =
+                readAsParsedTree(text, options, expectedColumns, expectedRows, expectedError, expectedProgress);
+            {
+                TreeColumns columns;
+                TreeRows rows;
+                QString error;
+                QVector<double> progress;
+                QCOMPARE(JsonReader::readUtf8(text, options, columns, rows, error,
+                                              [&](double f) { progress.append(f); }),
+                         expectedOk);
+                QCOMPARE(error, expectedError);
+                QCOMPARE(columns.names(), expectedColumns.names());
+                QCOMPARE(rows, expectedRows);
+                QCOMPARE(progress, expectedProgress);
+            }
+            // Text, as a clipboard gives it: bytes that are not UTF-8 are read as U+FFFD.
+            const QString decoded = QString::fromUtf8(text);
+            TreeColumns decodedColumns;
+            QVector<double> decodedProgress;
+            expectedRows.clear();
+            expectedError.clear();
+            const bool decodedOk = readAsParsedTree(decoded.toUtf8(), options, decodedColumns, expectedRows,
+                                                    expectedError, decodedProgress);
+            TreeColumns columns;
+            TreeRows rows;
+            QString error;
+            QCOMPARE(JsonReader::read(decoded, options, columns, rows, error), decodedOk);
+            QCOMPARE(error, expectedError);
+            QCOMPARE(rows, expectedRows);
+            for (const int override : {0, 2}) {
+                // Ranges of two records, read on several threads where any are to be had.
+                struct Override
+                {
+                    explicit Override(int records) { Parallel::setMinimumRangeOverride(records); }
+                    ~Override() { Parallel::setMinimumRangeOverride(0); }
+                } split(override);
+                for (const bool ignoreEmpty : {false, true}) {
+                    ReadTable::CompactRowsAsRead asRead(ignoreEmpty);
+                    Dataset compact;
+                    QString compactError;
+                    QCOMPARE(readAs(QStringLiteral("json"), decoded, longMode, ignoreEmpty, &asRead, compact,
+                                    compactError),
+                             decodedOk);
+                    QCOMPARE(compactError, expectedError);
+                    if (!decodedOk)
+                        continue;
+                    Dataset lists;
+                    QVERIFY(readAs(QStringLiteral("json"), decoded, longMode, ignoreEmpty, nullptr, lists,
+                                   compactError));
+                    QCOMPARE(compact.header(), lists.header());
+                    QCOMPARE(allRows(compact), allRows(lists));
+                }
+            }
+        }
     }
 
     void jsonErrors()

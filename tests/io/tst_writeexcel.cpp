@@ -89,6 +89,10 @@ private slots:
     void otherProgramsWorkbookSurvivesWriteToAnotherSheet_data();
     void otherProgramsWorkbookSurvivesWriteToAnotherSheet();
     void cutShortWorkbookIsKept();
+    void datesBeforeTheFirstDay_data();
+    void datesBeforeTheFirstDay();
+    void loneSurrogateInSheetName_data() { addFormatRows(); }
+    void loneSurrogateInSheetName();
 
 private:
     QString path(const char *stem, FileType type) const { return m_dir.filePath(QLatin1String(stem) + suffix(type)); }
@@ -613,6 +617,138 @@ void TstWriteExcel::otherProgramsWorkbookSurvivesWriteToAnotherSheet()
     const QByteArray is = WorkbookTestUtil::runPython(python, script, QStringList{path} + sheets, &error);
     QVERIFY2(!is.isEmpty(), qPrintable(error));
     QCOMPARE(is, was);
+}
+
+void TstWriteExcel::datesBeforeTheFirstDay_data()
+{
+    QTest::addColumn<FileType>("type");
+    QTest::addColumn<bool>("dates1904");
+    QTest::newRow("xlsx, 1900") << FileType::ExcelXlsx << false;
+    QTest::newRow("xls, 1900") << FileType::ExcelXls << false;
+    QTest::newRow("xlsx, 1904") << FileType::ExcelXlsx << true;
+    QTest::newRow("xls, 1904") << FileType::ExcelXls << true;
+}
+
+// A date before the first day of the book's date system (1 January 1900, or 1904 in a book of
+// that system written into) is no date cell of the book: it is written as a text cell, as a day
+// the calendar does not have is, and every reader reads it as written; later dates are dates.
+void TstWriteExcel::datesBeforeTheFirstDay()
+{
+    QFETCH(FileType, type);
+    QFETCH(bool, dates1904);
+    const QString path = this->path(dates1904 ? "dates1904" : "dates1900", type);
+    QFile::remove(path);
+    if (dates1904) {
+        std::unique_ptr<Workbook> book = type == FileType::ExcelXls ? xlCreateBookW() : xlCreateXMLBookW();
+        book->setUses1904Dates(true);
+        book->appendSheet(QStringLiteral("Data"))->writeText(0, 0, QStringLiteral("old"));
+        QVERIFY(book->save(path));
+        if (type == FileType::ExcelXlsx)
+            WorkbookTestUtil::setDates1904(path);
+        QVERIFY(load(path, type)->uses1904Dates());
+    }
+    const QStringList days{"1899-12-31", "1899-12-30", "1000-06-15", "0001-01-01", "1900-02-29",
+                           "1900-01-01", "1903-12-31", "1904-01-01", "2024-03-05"};
+    QList<QStringList> rows;
+    for (const QString &day : days)
+        rows << QStringList{day};
+    QString error;
+    QVERIFY2(write(path, "Data", table({"day"}, rows), dates1904, false, {{0, ExcelCellFormat::Date}}, true, &error,
+                   {{0, "yyyy-MM-dd"}}, type),
+             qPrintable(error));
+    QCOMPARE(fileProblem(path, type), QString());
+    const QDate first = dates1904 ? QDate(1904, 1, 1) : QDate(1900, 1, 1);
+    auto book = load(path, type);
+    QVERIFY(book);
+    QCOMPARE(book->uses1904Dates(), dates1904);
+    Worksheet *s = sheetNamed(*book, "Data");
+    QVERIFY(s);
+    QStringList expected;
+    for (int i = 0; i < days.size(); ++i) {
+        const QDate day = QDate::fromString(days.at(i), Qt::ISODate);
+        const bool isDate = day.isValid() && day >= first;
+        QCOMPARE(s->cellKind(i + 1, 0), isDate ? Worksheet::NumberCell : Worksheet::TextCell);
+        if (isDate) {
+            int y, m, d, h, mi, sec, ms;
+            QVERIFY(book->unpackDateTime(s->readNumber(i + 1, 0), &y, &m, &d, &h, &mi, &sec, &ms));
+            QCOMPARE(QDate(y, m, d), day);
+        } else {
+            QCOMPARE(s->readText(i + 1, 0), days.at(i));
+        }
+        expected << (isDate ? QStringLiteral("date ") : QStringLiteral("text ")) + days.at(i);
+    }
+
+    // The format's standard reader reads each as written: a date, or the text.
+    const bool xls = type == FileType::ExcelXls;
+    const QString python = WorkbookTestUtil::pythonWith({xls ? QStringLiteral("xlrd") : QStringLiteral("openpyxl")});
+    if (python.isEmpty())
+        QSKIP("the format's Python reader is not installed");
+    const QString script =
+        xls ? QStringLiteral("import sys,xlrd,datetime\n"
+                             "b=xlrd.open_workbook(sys.argv[1])\n"
+                             "s=b.sheet_by_name('Data')\n"
+                             "for r in range(1,s.nrows):\n"
+                             "  c=s.cell(r,0)\n"
+                             "  if c.ctype==xlrd.XL_CELL_DATE:\n"
+                             "    print('date '+xlrd.xldate.xldate_as_datetime(c.value,b.datemode).date().isoformat())\n"
+                             "  else:\n"
+                             "    print(('text ' if c.ctype==xlrd.XL_CELL_TEXT else 'other ')+str(c.value))\n")
+            : QStringLiteral("import sys,openpyxl,datetime\n"
+                             "s=openpyxl.load_workbook(sys.argv[1])['Data']\n"
+                             "for r in s.iter_rows(min_row=2):\n"
+                             "  v=r[0].value\n"
+                             "  if isinstance(v,datetime.datetime):\n"
+                             "    print('date '+v.date().isoformat())\n"
+                             "  else:\n"
+                             "    print(('text ' if isinstance(v,str) else 'other ')+str(v))\n");
+    // openpyxl takes a serial below 1 for a time of day in either system, so it reads the first day
+    // of the 1904 system, day 0, as midnight.
+    if (!xls && dates1904)
+        expected.replace(days.indexOf("1904-01-01"), QStringLiteral("other 00:00:00"));
+    const QByteArray out = WorkbookTestUtil::runPython(python, script, {path}, &error);
+    QVERIFY2(!out.isEmpty(), qPrintable(error));
+    QCOMPARE(QString::fromUtf8(out).trimmed().split(QLatin1Char('\n')), expected);
+}
+
+// Half a surrogate pair alone in a sheet name (from the data, in a multi-file output) is written
+// as U+FFFD and counted, as in cells; the book's standard reader opens it.
+void TstWriteExcel::loneSurrogateInSheetName()
+{
+    QFETCH(FileType, type);
+    const QString path = this->path("lone-sheet", type);
+    QFile::remove(path);
+    const QString fffd(QChar(0xFFFD));
+    WriteOptions options = outputtest::sheetOptions(QStringLiteral("S") + QChar(0xD800), false, false);
+    QString error;
+    QStringList warnings;
+    QVERIFY2(writeExcelSheet(type, path, table({"a"}, {{"1"}}), options, &error, &warnings), qPrintable(error));
+    QCOMPARE(warnings, QStringList{"1 lone surrogate(s) (half of a character of two UTF-16 units, which no encoding "
+                                   "holds) were written as U+FFFD."});
+    auto book = load(path, type);
+    QVERIFY(book);
+    QCOMPARE(sheetNames(*book), QStringList{"S" + fffd});
+
+    // Written into again under the same name, it is that sheet.
+    options.keepWorkbook = true;
+    options.append = true;
+    options.writeHeader = false;
+    options.sheet = QStringLiteral("s") + QChar(0xD800);
+    QVERIFY2(writeExcelSheet(type, path, table({"a"}, {{"2"}}), options, &error, &warnings), qPrintable(error));
+    book = load(path, type);
+    QCOMPARE(sheetNames(*book), QStringList{"S" + fffd});
+    QCOMPARE(sheetNamed(*book, "S" + fffd)->endRow(), 3);
+
+    const bool xls = type == FileType::ExcelXls;
+    const QString python = WorkbookTestUtil::pythonWith({xls ? QStringLiteral("xlrd") : QStringLiteral("openpyxl")});
+    if (python.isEmpty())
+        QSKIP("the format's Python reader is not installed");
+    const QString script = xls ? QStringLiteral("import sys,xlrd\n"
+                                                "sys.stdout.buffer.write('|'.join(xlrd.open_workbook(sys.argv[1]).sheet_names()).encode('utf-8'))\n")
+                               : QStringLiteral("import sys,openpyxl\n"
+                                                "sys.stdout.buffer.write('|'.join(openpyxl.load_workbook(sys.argv[1]).sheetnames).encode('utf-8'))\n");
+    const QByteArray out = WorkbookTestUtil::runPython(python, script, {path}, &error);
+    QVERIFY2(!out.isEmpty(), qPrintable(error));
+    QCOMPARE(QString::fromUtf8(out), "S" + fffd);
 }
 
 MIROVANE_TEST_GUILESS_MAIN(TstWriteExcel)

@@ -13,12 +13,15 @@
 #include "TableRows.h"
 #include "testmain.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTextCodec>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -37,6 +40,8 @@ struct ReadBack
     QStringList comments;
     // Text outside the table, where the format leaves none: a sign that something ended early.
     QStringList rest;
+    // XML: the names of the root and of each record.
+    QStringList frame;
     QString error;
 };
 
@@ -71,6 +76,7 @@ ReadBack readWithPython(const QString &format, const QString &path, const QStrin
         read.rows << strings(row);
     read.comments = strings(found.value(QStringLiteral("comments")));
     read.rest = strings(found.value(QStringLiteral("rest")));
+    read.frame = strings(found.value(QStringLiteral("frame")));
     return read;
 }
 
@@ -131,6 +137,8 @@ ReadBack readBack(const QString &format, const QString &path, const QString &cod
 QList<QStringList> readWithProgram(FileType type, const QString &path)
 {
     InputNode node(int(type), path, QString(), QString());
+    node.setTrimWhitespace(false);
+    node.setSimplifyWhitespace(false);
     node.process(false, false);
     QList<QStringList> rows;
     for (int r = 0; r < node.dataset().rowCount(); ++r)
@@ -160,6 +168,8 @@ FileType fileTypeOf(const QString &format)
         return FileType::Markdown;
     if (format == QLatin1String("vcf"))
         return FileType::VCard;
+    if (format == QLatin1String("txt"))
+        return FileType::PlainText;
     return FileType::DelimitedText;
 }
 
@@ -197,6 +207,8 @@ private slots:
     void jsonEncodings();
     void xmlNames_data();
     void xmlNames();
+    void everyWriter_data();
+    void everyWriter();
 
 private:
     QTemporaryDir m_dir;
@@ -321,6 +333,45 @@ void TstWriteReadBack::values_data()
                                        << QStringList{QString::fromUtf8("\xE2\x82\xAC and \xF0\x9F\x98\x80 \xC3\xBC")}
                                        << QStringList() << QStringList{QString::fromUtf8("? and ? \xC3\xBC")}
                                        << QStringList{"2 character(s) that the encoding 'ISO-8859-1'"};
+    // A character whose bytes a reader reads as another is one the encoding lacks: Shift_JIS writes
+    // DEL as the byte of U+001C and U+001C as that of U+001A, and has no byte for U+0085. XML and
+    // HTML hold none of these controls, in any encoding; YAML writes them as escapes, JSON in UTF-8.
+    const QStringList controls{QString("a") + QChar(0x7F) + "b", QString("c") + QChar(0x85) + "d",
+                               QString("e") + QChar(0x1C) + "f"};
+    for (const QString codec : {"Shift_JIS", "ISO-8859-1"}) {
+        const bool lacks = codec == QLatin1String("Shift_JIS");
+        const char *name = lacks ? "Shift_JIS" : "latin-1";
+        for (const char *format : {"csv", "md", "vcf", "txt"}) {
+            QTest::addRow("%s controls, %s", format, name)
+                << format << codec << v << controls << QStringList()
+                << (lacks ? QStringList{"a?b", "c?d", "e?f"} : QStringList())
+                << (lacks ? QStringList{"3 character(s) that the encoding 'Shift_JIS' cannot hold were written as '?'."}
+                          : QStringList());
+        }
+        QTest::addRow("xml controls, %s", name)
+            << "xml" << codec << v << controls << QStringList() << QStringList{"ab", "cd", "ef"}
+            << QStringList{"XML cannot hold, were left out of the values of column(s) 'v'."};
+        QTest::addRow("html controls, %s", name)
+            << "html" << codec << v << controls << QStringList() << QStringList{"ab", "cd", "ef"}
+            << QStringList{"HTML cannot hold, were left out of the values of column(s) 'v'."};
+        QTest::addRow("yaml controls, %s", name) << "yaml" << codec << v << controls << QStringList()
+                                                 << QStringList() << QStringList();
+        QTest::addRow("json controls, %s", name) << "json" << codec << v << controls << QStringList() << QStringList()
+                                                 << QStringList{"not in the encoding '" + codec + "'"};
+    }
+    // Columns as wide as what is written: a character the encoding lacks is one "?".
+    QTest::newRow("markdown widths, Shift_JIS")
+        << "md" << "Shift_JIS" << QStringList{"v", "w"}
+        << QStringList{QString::fromUtf8("\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80"), "x",
+                       "abcd", QString(QChar(0x7F))}
+        << QStringList() << QStringList{"????", "x", "abcd", "?"}
+        << QStringList{"5 character(s) that the encoding 'Shift_JIS' cannot hold were written as '?'."};
+
+    // A name with an empty part writes the key "" for it, as a last empty part does.
+    for (const char *name : {".a", "a..b", ".", "a.", "..", "a.b.", ".a.b"}) {
+        QTest::addRow("json name %s", name) << "json" << "UTF-8" << QStringList{name, "id"} << QStringList{"v", "1"}
+                                            << QStringList() << QStringList{"v", "int:1"} << QStringList();
+    }
 }
 
 void TstWriteReadBack::values()
@@ -360,6 +411,19 @@ void TstWriteReadBack::values()
     for (int r = 0; r < expected.size(); ++r)
         QCOMPARE(read.rows.at(r), expected.at(r));
 
+    // Every line of a Markdown table is as long as the others, in the characters a reader reads,
+    // with its header and without.
+    if (type == FileType::Markdown) {
+        for (const bool header : {true, false}) {
+            options.writeHeader = header;
+            QVERIFY(writeTable(written, path, type, options).ok);
+            const QString text = QTextCodec::codecForName(codec.toLatin1())->toUnicode(fileBytes(path));
+            const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            QCOMPARE(lines.size(), expected.size() + (header ? 2 : 0));
+            for (const QString &line : lines)
+                QCOMPARE(line.size(), lines.first().size());
+        }
+    }
     // The program's own input reads its JSON back as written too (its columns in an order of its own).
     if (type == FileType::Json) {
         const QList<QStringList> own = readWithProgram(type, path);
@@ -373,8 +437,12 @@ void TstWriteReadBack::values()
             QCOMPARE(ownRow, row);
         }
     }
-    // So does its vCard input, the escapes undone and the names as written.
-    if (type == FileType::VCard) {
+    // So does its vCard input, the escapes undone and the names as written (where it takes the
+    // file for the encoding it was written in: the input reads bytes beyond ASCII that are not
+    // UTF-8 as Windows-1252).
+    const QByteArray bytes = fileBytes(path);
+    const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char b) { return uchar(b) < 0x80; });
+    if (type == FileType::VCard && (ascii || codec == QLatin1String("UTF-8"))) {
         InputNode node(int(type), path, QString(), QString());
         node.setTrimWhitespace(false);
         node.setSimplifyWhitespace(false);
@@ -488,8 +556,10 @@ void TstWriteReadBack::xmlNames_data()
     QTest::addColumn<QString>("record");
     QTest::addColumn<QStringList>("header");
     QTest::addColumn<QStringList>("cells");
-    // Per column the name written, "@" before an attribute's, and the column the program's input
-    // makes of it; then the root's and the record's names written.
+    // Per column the name written as a reader gives it ("@" before an attribute's, the names of
+    // nested elements joined by "."), and the column the program's input makes of it (which takes
+    // a "_" put before an element's name off again); then the root's and the record's names
+    // written.
     QTest::addColumn<QStringList>("written");
     QTest::addColumn<QStringList>("own");
     QTest::addColumn<QString>("writtenRoot");
@@ -503,28 +573,74 @@ void TstWriteReadBack::xmlNames_data()
         << "UTF-8" << "1root" << "rec<x" << QStringList{"1st", "a&b", "_1a", "_x y", "_xmlns"}
         << QStringList{"1", "2", "3", "4", "urn:x"} << QStringList{"_1st", "a_b", "@_1a", "@x-y", "@_xmlns"}
         << QStringList{"1st", "a_b", "_1a", "_x-y", "_xmlns"} << "_1root" << "rec_x"
-        << "root '1root' as '_1root', record 'rec<x' as 'rec_x', '1st' as '_1st', 'a&b' as 'a_b', '_1a' (an "
-           "attribute) as '_1a', '_xmlns' (an attribute) as '_xmlns'"
+        << "root '1root' written as '_1root'; record 'rec<x' written as 'rec_x'; column '1st': element '1st' written "
+           "as '_1st'; column 'a&b': element 'a&b' written as 'a_b'; column '_1a': attribute '1a' written as '_1a'; "
+           "column '_x y': attribute 'x y' written as 'x-y'; column '_xmlns': attribute 'xmlns' written as '_xmlns'"
         << QStringList{"1", "2", "3", "4", "urn:x"};
     QTest::newRow("names that are XML names stay")
         << "UTF-8" << "root" << "record"
-        << QStringList{"id", "!b", "a b", QString::fromUtf8("gr\xC3\xB6\xC3\x9F" "e"), QString::fromUtf8("\xE5\x90\x8D"),
-                       "_lang", "v_2-0"}
-        << QStringList{"1", "2", "3", "4", "5", "6", "7"}
-        << QStringList{"id", "b", "a-b", QString::fromUtf8("gr\xC3\xB6\xC3\x9F" "e"), QString::fromUtf8("\xE5\x90\x8D"),
-                       "@lang", "v_2-0"}
-        << QStringList{"id", "b", "a-b", QString::fromUtf8("gr\xC3\xB6\xC3\x9F" "e"), QString::fromUtf8("\xE5\x90\x8D"),
-                       "_lang", "v_2-0"}
-        << "root" << "record" << "" << QStringList{"1", "2", "3", "4", "5", "6", "7"};
+        << QStringList{"id", QString::fromUtf8("gr\xC3\xB6\xC3\x9F" "e"), QString::fromUtf8("\xE5\x90\x8D"), "_lang",
+                       "v_2-0", "_a.b"}
+        << QStringList{"1", "2", "3", "4", "5", "6"}
+        << QStringList{"id", QString::fromUtf8("gr\xC3\xB6\xC3\x9F" "e"), QString::fromUtf8("\xE5\x90\x8D"), "@lang",
+                       "v_2-0", "_a.b"}
+        << QStringList{"id", QString::fromUtf8("gr\xC3\xB6\xC3\x9F" "e"), QString::fromUtf8("\xE5\x90\x8D"), "_lang",
+                       "v_2-0", "a.b"}
+        << "root" << "record" << "" << QStringList{"1", "2", "3", "4", "5", "6"};
+    // A space made "-" and a leading "!" left out change a name as much as the other steps: such a
+    // name that meets another of its kind beside it takes a number after it, and is listed.
+    QTest::newRow("spaces and a leading ! meet other names")
+        << "UTF-8" << "my root" << "!rec" << QStringList{"id", "a b", "a-b", "_c d", "_c-d", "!x", "x", "_!y", "_y"}
+        << QStringList{"1", "v1", "v2", "w1", "w2", "x1", "x2", "y1", "y2"}
+        << QStringList{"id", "a-b_2", "a-b", "@c-d_2", "@c-d", "x_2", "x", "@y_2", "@y"}
+        << QStringList{"id", "a-b_2", "a-b", "_c-d_2", "_c-d", "x_2", "x", "_y_2", "_y"} << "my-root" << "rec"
+        << "root 'my root' written as 'my-root'; record '!rec' written as 'rec'; column 'a b': element 'a b' written "
+           "as 'a-b_2'; column '_c d': attribute 'c d' written as 'c-d_2'; column '!x': element '!x' written as "
+           "'x_2'; column '_!y': attribute '!y' written as 'y_2'"
+        << QStringList{"1", "v1", "v2", "w1", "w2", "x1", "x2", "y1", "y2"};
+    QTest::newRow("names of nested elements and their attributes meet")
+        << "UTF-8" << "root" << "record" << QStringList{"p.a b", "p.a-b", "p._c d", "p._c-d", "q r.x", "q-r.y"}
+        << QStringList{"1", "2", "3", "4", "5", "6"}
+        << QStringList{"p.a-b_2", "p.a-b", "p.@c-d_2", "p.@c-d", "q-r_2.x", "q-r.y"}
+        << QStringList{"p.a-b_2", "p.a-b", "p._c-d_2", "p._c-d", "q-r_2.x", "q-r.y"} << "root" << "record"
+        << "column 'p.a b': element 'a b' written as 'a-b_2'; column 'p._c d': attribute 'c d' written as 'c-d_2'; "
+           "column 'q r.x': element 'q r' written as 'q-r_2'"
+        << QStringList{"1", "2", "3", "4", "5", "6"};
+    QTest::newRow("an underscore alone is the attribute _")
+        << "UTF-8" << "root" << "record" << QStringList{"_", "a"} << QStringList{"z", "1"}
+        << QStringList{"@_", "a"} << QStringList{"_", "a"} << "root" << "record"
+        << "column '_': attribute '' written as '_'" << QStringList{"z", "1"};
+    QTest::newRow("an underscore alone beside the attribute _")
+        << "UTF-8" << "root" << "record" << QStringList{"_", "__", "_!"} << QStringList{"z", "q", "r"}
+        << QStringList{"@__2", "@_", "@__3"} << QStringList{"__2", "_", "__3"} << "root" << "record"
+        << "column '_': attribute '' written as '__2'; column '_!': attribute '!' written as '__3'"
+        << QStringList{"z", "q", "r"};
+    QTest::newRow("numbers taken already")
+        << "UTF-8" << "root" << "record" << QStringList{"a b", "a-b", "a-b_2", "a c", "a  b"}
+        << QStringList{"1", "2", "3", "4", "5"} << QStringList{"a-b_3", "a-b", "a-b_2", "a-c", "a--b"}
+        << QStringList{"a-b_3", "a-b", "a-b_2", "a-c", "a--b"} << "root" << "record"
+        << "column 'a b': element 'a b' written as 'a-b_3'; column 'a c': element 'a c' written as 'a-c'; column "
+           "'a  b': element 'a  b' written as 'a--b'"
+        << QStringList{"1", "2", "3", "4", "5"};
+    QTest::newRow("many columns of one name")
+        << "UTF-8" << "root" << "record" << QStringList{"1", "1", "1", "_1", "_1"}
+        << QStringList{"a", "b", "c", "d", "e"} << QStringList{"_1", "_1_2", "_1_3", "@_1", "@_1_2"}
+        << QStringList{"1", "1_2", "1_3", "_1", "_1_2"} << "root" << "record"
+        << "column '1': element '1' written as '_1'; column '1': element '1' written as '_1_2'; column '1': element "
+           "'1' written as '_1_3'; column '_1': attribute '1' written as '_1'; column '_1': attribute '1' written as "
+           "'_1_2'"
+        << QStringList{"a", "b", "c", "d", "e"};
     QTest::newRow("characters the encoding lacks, beyond the first plane, reserved and colons")
         << "ISO-8859-1" << "xmlRoot" << "a:b"
         << QStringList{QString::fromUtf8("pri\xE2\x82\xAC" "e"), QString::fromUtf8("a\xF0\x9F\x98\x80"),
                        QString::fromUtf8("_\xE2\x82\xAC"), "XMLish", QString::fromUtf8("\xC2\xB5m")}
         << QStringList{"1", "2", "3", "4", "5"} << QStringList{"pri_e", "a_", "@_", "_XMLish", "_m"}
         << QStringList{"pri_e", "a_", "_", "XMLish", "m"} << "_xmlRoot" << "a_b"
-        << QString::fromUtf8("root 'xmlRoot' as '_xmlRoot', record 'a:b' as 'a_b', 'pri\xE2\x82\xAC" "e' as 'pri_e', "
-                             "'a\xF0\x9F\x98\x80' as 'a_', '_\xE2\x82\xAC' (an attribute) as '_', 'XMLish' as "
-                             "'_XMLish', '\xC2\xB5m' as '_m'")
+        << QString::fromUtf8("root 'xmlRoot' written as '_xmlRoot'; record 'a:b' written as 'a_b'; column "
+                             "'pri\xE2\x82\xAC" "e': element 'pri\xE2\x82\xAC" "e' written as 'pri_e'; column "
+                             "'a\xF0\x9F\x98\x80': element 'a\xF0\x9F\x98\x80' written as 'a_'; column "
+                             "'_\xE2\x82\xAC': attribute '\xE2\x82\xAC' written as '_'; column 'XMLish': element "
+                             "'XMLish' written as '_XMLish'; column '\xC2\xB5m': element '\xC2\xB5m' written as '_m'")
         << QStringList{"1", "2", "3", "4", "5"};
     // A name made valid that meets another attribute's takes a number after it until it is its
     // own: no value gives way to another.
@@ -532,24 +648,29 @@ void TstWriteReadBack::xmlNames_data()
         << "UTF-8" << "root" << "record" << QStringList{"_a&b", "_a_b", "_a*b", "x"}
         << QStringList{"1", "2", "3", "4"} << QStringList{"@a_b_2", "@a_b", "@a_b_3", "x"}
         << QStringList{"_a_b_2", "_a_b", "_a_b_3", "x"} << "root" << "record"
-        << "'_a&b' (an attribute) as 'a_b_2', '_a*b' (an attribute) as 'a_b_3'" << QStringList{"1", "2", "3", "4"};
+        << "column '_a&b': attribute 'a&b' written as 'a_b_2'; column '_a*b': attribute 'a*b' written as 'a_b_3'"
+        << QStringList{"1", "2", "3", "4"};
     QTest::newRow("elements made valid beside one of the same name")
         << "UTF-8" << "root" << "record" << QStringList{"a&b", "a_b", "1a", "_1a"}
         << QStringList{"1", "2", "3", "4"} << QStringList{"a_b_2", "a_b", "_1a", "@_1a"}
         << QStringList{"a_b_2", "a_b", "1a", "_1a"} << "root" << "record"
-        << "'a&b' as 'a_b_2', '1a' as '_1a', '_1a' (an attribute) as '_1a'" << QStringList{"1", "2", "3", "4"};
+        << "column 'a&b': element 'a&b' written as 'a_b_2'; column '1a': element '1a' written as '_1a'; column "
+           "'_1a': attribute '1a' written as '_1a'"
+        << QStringList{"1", "2", "3", "4"};
     QTest::newRow("lone surrogates and empty names")
         << "UTF-8" << "" << "" << QStringList{QString("c") + QChar(0xD800), "_" + QString(QChar(0xDC00)) + "x"}
         << QStringList{QString("a") + QChar(0xD800) + "b", QString(QChar(0xDFFF))} << QStringList{"c_", "@_x"}
         << QStringList{"c_", "_x"} << "_" << "_"
-        << QString("root '' as '_', record '' as '_', 'c") + QChar(0xD800) + "' as 'c_', '_" + QChar(0xDC00)
-               + "x' (an attribute) as '_x'"
+        << QString("root '' written as '_'; record '' written as '_'; column 'c") + QChar(0xD800) + "': element 'c"
+               + QChar(0xD800) + "' written as 'c_'; column '_" + QChar(0xDC00) + "x': attribute '" + QChar(0xDC00)
+               + "x' written as '_x'"
         << QStringList{QString("a") + QChar(0xFFFD) + "b", QString(QChar(0xFFFD))};
 }
 
 // Every root, record, element and attribute name written is an XML name the encoding holds:
-// the file parses (namespaces heeded), each value stands under its name as changed, the program's
-// own input reads every value back, and one warning names what changed.
+// the file parses (namespaces heeded, by expat and by QXmlStreamReader), each value stands under
+// its name as changed, the program's own input reads every value back, and one warning names what
+// changed.
 void TstWriteReadBack::xmlNames()
 {
     QFETCH(QString, codec);
@@ -582,51 +703,195 @@ void TstWriteReadBack::xmlNames()
                                  .arg(changes)});
     }
 
-    // A standard reader, namespaces heeded: no record is put into a namespace.
+    // Standard readers, namespaces heeded: no name is put into a namespace.
+    const ReadBack read = readWithPython(QStringLiteral("xml"), path, codec);
+    QVERIFY2(read.error.isEmpty(), qPrintable(read.error + QLatin1Char('\n') + QString::fromLatin1(fileBytes(path))));
+    QCOMPARE(read.rest, QStringList());
+    QCOMPARE(read.frame, (QStringList{writtenRoot, writtenRecord}));
+    QCOMPARE(read.rows.size(), 1);
+    QStringList expected;
+    for (int c = 0; c < written.size(); ++c)
+        expected << written.at(c) + QLatin1Char('=') + values.at(c);
+    QStringList seen;
+    for (int c = 0; c < read.names.size() && c < read.rows.first().size(); ++c)
+        seen << read.names.at(c) + QLatin1Char('=') + read.rows.first().at(c);
+    std::sort(expected.begin(), expected.end());
+    std::sort(seen.begin(), seen.end());
+    QCOMPARE(seen, expected);
+
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QXmlStreamReader xml(&file);
-    QMap<QString, QString> seen;
-    QStringList elements;
-    int depth = 0;
     while (!xml.atEnd()) {
         if (xml.readNext() == QXmlStreamReader::StartElement) {
-            ++depth;
             QCOMPARE(xml.namespaceUri().toString(), QString());
-            if (depth <= 2)
-                elements << xml.qualifiedName().toString();
-            if (depth == 2) {
-                for (const QXmlStreamAttribute &a : xml.attributes())
-                    seen.insert(QLatin1Char('@') + a.qualifiedName().toString(), a.value().toString());
-            } else if (depth == 3) {
-                const QString name = xml.qualifiedName().toString();
-                seen.insert(name, xml.readElementText());
-                --depth;
-            }
-        } else if (xml.isEndElement()) {
-            --depth;
+            for (const QXmlStreamAttribute &a : xml.attributes())
+                QCOMPARE(a.namespaceUri().toString(), QString());
         }
     }
-    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString() + QLatin1Char('\n') + QString::fromLatin1(fileBytes(path))));
-    QCOMPARE(elements, (QStringList{writtenRoot, writtenRecord}));
-    QMap<QString, QString> expected;
-    for (int c = 0; c < written.size(); ++c)
-        expected.insert(written.at(c), values.at(c));
-    QCOMPARE(seen, expected);
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
 
     // The program's own XML input: every value under the column its name makes.
     InputNode node(int(FileType::Xml), path, QString(), QString());
     node.process(false, false);
     QCOMPARE(node.dataset().rowCount(), 1);
-    QMap<QString, QString> read;
+    QMap<QString, QString> readOwn;
     const QStringList columns = node.dataset().columnNames();
     const QStringList row = rowTexts(node.dataset(), RowIndex(0));
-    for (int c = 0; c < columns.size(); ++c)
-        read.insert(columns.at(c), row.at(c));
+    // An element that holds others is a column too, of no value.
+    for (int c = 0; c < columns.size(); ++c) {
+        if (!row.at(c).isEmpty())
+            readOwn.insert(columns.at(c), row.at(c));
+    }
     QMap<QString, QString> expectedOwn;
     for (int c = 0; c < own.size(); ++c)
         expectedOwn.insert(own.at(c), values.at(c));
-    QCOMPARE(read, expectedOwn);
+    auto pairs = [](const QMap<QString, QString> &map) {
+        QStringList list;
+        for (auto i = map.constBegin(); i != map.constEnd(); ++i)
+            list << i.key() + QLatin1Char('=') + i.value();
+        return list;
+    };
+    QCOMPARE(pairs(readOwn), pairs(expectedOwn));
+}
+
+namespace {
+
+// The names and values of the tests above, each name a table of its own of one row per value.
+QStringList testedNames()
+{
+    return {"id", "a b", "a-b", "_c d", "_c-d", "!x", "x", "_!y", "_y", "_", "__", "_!", "p.a b", "p._c d", "q r.x",
+            "1", "_1", "_1_2", "1st", "a&b", "_1a", "_x y", "_xmlns", "a  b", "XMLish", "v_2-0", "_a.b", ".a", "a..b",
+            ".", "a.", "..", "a.b.", ".a.b", "a:b", "rec<x", QString::fromUtf8("\xC2\xB5m"),
+            QString::fromUtf8("gr\xC3\xB6\xC3\x9F" "e"), QString::fromUtf8("\xE5\x90\x8D"),
+            QString::fromUtf8("pri\xE2\x82\xAC" "e"), QString::fromUtf8("a\xF0\x9F\x98\x80")};
+}
+
+QStringList testedValues()
+{
+    return {"v1", "w2", "1", "z", "urn:x", QString("a") + QChar(0x7F) + "b", QString("c") + QChar(0x85) + "d",
+            QString("e") + QChar(0x1C) + "f", QString("g") + QChar(0x1A) + QChar(0x9F) + "h",
+            QString::fromUtf8("\xE5\x90\x8D \xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"), "x<y & \"z\" it's"};
+}
+
+// Whether a writer in the encoding writes the character (its code) otherwise than as itself: what
+// the codec lacks, and what its bytes would read as another character (Shift_JIS turns DEL, U+001A
+// and U+001C around and has no controls U+0080 to U+009F).
+bool lacks(const QString &codec, uint code)
+{
+    if (codec == QLatin1String("UTF-8"))
+        return false;
+    if (codec == QLatin1String("ISO-8859-1"))
+        return code > 0xFF;
+    if (code == 0x1A || code == 0x1C || code == 0x7F || (code >= 0x80 && code <= 0x9F))
+        return true;
+    const QString character = QString::fromUcs4(&code, 1);
+    return !QTextCodec::codecForName(codec.toLatin1())->canEncode(character);
+}
+
+bool isMarkupControl(uint code)
+{
+    return (code < 0x20 && code != '\t' && code != '\n' && code != '\r') || (code >= 0x7F && code <= 0x9F);
+}
+
+// The text as a writer of the format writes it in the encoding, and a reader reads it back.
+QString writtenAs(const QString &format, const QString &codec, const QString &text)
+{
+    if (format == QLatin1String("json"))
+        return text;
+    const bool markup = format == QLatin1String("xml") || format == QLatin1String("html");
+    QString out;
+    for (const uint code : text.toUcs4()) {
+        if (markup && isMarkupControl(code))
+            continue;
+        // Markup writes what the encoding lacks as a reference, YAML a control as its escape.
+        const bool kept = markup || (format == QLatin1String("yaml") && (code < 0x20 || (code >= 0x7F && code <= 0x9F)));
+        if (!kept && lacks(codec, code))
+            out += QLatin1Char('?');
+        else
+            out += QString::fromUcs4(&code, 1);
+    }
+    return out;
+}
+
+} // namespace
+
+void TstWriteReadBack::everyWriter_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("codec");
+    for (const char *format : {"csv", "txt", "html", "md", "vcf", "yaml", "json", "xml"}) {
+        for (const char *codec : {"UTF-8", "Shift_JIS", "ISO-8859-1"})
+            QTest::addRow("%s %s", format, codec) << format << codec;
+    }
+}
+
+// Every name and value of the tests above through every writer in every encoding tested: each file
+// is read by a standard reader of its format, which finds every value as the encoding and the
+// format hold it, and every name as written (as the format's rules make it, for vCard and XML); a
+// value written otherwise is told of in a warning.
+void TstWriteReadBack::everyWriter()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, codec);
+    const QStringList names = testedNames();
+    const QStringList values = testedValues();
+    QList<QStringList> rows;
+    bool changed = false;
+    for (const QString &value : values) {
+        rows << QStringList{value};
+        changed = changed || writtenAs(format, codec, value) != value;
+    }
+    WriteOptions options = outputtest::streamOptions();
+    options.codecName = codec;
+    options.comment.clear();
+    const QDir dir(m_dir.filePath(QStringLiteral("every-%1-%2").arg(format, codec)));
+    QVERIFY(dir.mkpath(QStringLiteral(".")));
+    QStringList paths;
+    for (int n = 0; n < names.size(); ++n) {
+        paths << dir.filePath(QStringLiteral("%1.%2").arg(n).arg(format));
+        const WriteResult result = writeTable(table({names.at(n)}, rows), paths.last(), fileTypeOf(format), options);
+        QVERIFY2(result.ok, qPrintable(result.error));
+        if (changed)
+            QVERIFY2(!result.warnings.isEmpty(), qPrintable(names.at(n)));
+    }
+
+    QProcess p;
+    p.start(python(), QStringList{QStringLiteral(MIROVANE_FIXTURES "/../io/readback.py"), QStringLiteral("--many"),
+                                  format, codec}
+                          + paths);
+    QVERIFY(p.waitForFinished(120000));
+    QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0, p.readAllStandardError().constData());
+    const QJsonArray found = QJsonDocument::fromJson(p.readAllStandardOutput()).array();
+    QCOMPARE(found.size(), names.size());
+    QStringList expectedValues;
+    for (const QString &value : values)
+        expectedValues << writtenAs(format, codec, value);
+    for (int n = 0; n < names.size(); ++n) {
+        const QJsonObject read = found.at(n).toObject();
+        const QString name = names.at(n);
+        QVERIFY2(!read.contains(QStringLiteral("error")),
+                 qPrintable(name + QLatin1String(": ") + read.value(QStringLiteral("error")).toString()));
+        QCOMPARE(strings(read.value(QStringLiteral("rest"))), QStringList());
+        QStringList readValues;
+        for (const QJsonValue &row : read.value(QStringLiteral("rows")).toArray()) {
+            const QStringList cells = strings(row);
+            QVERIFY2(cells.size() == 1, qPrintable(name + QLatin1String(": ") + cells.join(QLatin1Char('|'))));
+            readValues << cells.first();
+        }
+        // YAML types a number, JSON's values are texts.
+        readValues.replaceInStrings(QRegularExpression(QStringLiteral("^int:")), QString());
+        QVERIFY2(readValues == expectedValues,
+                 qPrintable(name + QLatin1String(": ") + readValues.join(QLatin1Char('|')) + QLatin1String(" against ")
+                            + expectedValues.join(QLatin1Char('|'))));
+        const QStringList readNames = strings(read.value(QStringLiteral("names")));
+        QCOMPARE(readNames.size(), 1);
+        if (format == QLatin1String("vcf"))
+            QVERIFY2(QRegularExpression(QStringLiteral("^[A-Za-z0-9-]+$")).match(readNames.first()).hasMatch(),
+                     qPrintable(readNames.first()));
+        else if (format != QLatin1String("xml"))
+            QCOMPARE(readNames.first(), writtenAs(format, codec, name));
+    }
 }
 
 MIROVANE_TEST_MAIN(TstWriteReadBack)

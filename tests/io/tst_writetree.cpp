@@ -39,6 +39,7 @@ private slots:
     void jsonEscape();
     void xml_data();
     void xml();
+    void xmlManyNamesChanged();
 };
 
 void TstWriteTree::workedExample()
@@ -79,10 +80,17 @@ void TstWriteTree::json_data()
     QTest::newRow("prefix column loses its value")
         << QStringList{"a", "a.b"} << Rows{{"1", "2"}} << true
         << lines({"[", "  {", "    \"a\": {", "      \"b\": \"2\"", "    }", "  }", "]"});
+    QTest::newRow("a path goes through the first of a name")
+        << QStringList{"a", "a", "a.b"} << Rows{{"1", "2", "3"}} << true
+        << lines({"[", "  {", "    \"a\": {", "      \"b\": \"3\"", "    },", "    \"a\": \"2\"", "  }", "]"});
     QTest::newRow("object order follows first column")
         << QStringList{"a.b", "x", "a.c"} << Rows{{"1", "2", "3"}} << true
         << lines({"[", "  {", "    \"a\": {", "      \"b\": \"1\",", "      \"c\": \"3\"", "    },",
                   "    \"x\": \"2\"", "  }", "]"});
+    QTest::newRow("empty parts are the key \"\"")
+        << QStringList{"id", ".a", "b..c", "."} << Rows{{"1", "v", "w", "x"}} << true
+        << lines({"[", "  {", "    \"id\": \"1\",", "    \"\": {", "      \"a\": \"v\",", "      \"\": \"x\"",
+                  "    },", "    \"b\": {", "      \"\": {", "        \"c\": \"w\"", "      }", "    }", "  }", "]"});
     QTest::newRow("headerless names are numbers")
         << QStringList{} << Rows{{"p", "q"}} << true
         << lines({"[", "  {", "    \"1\": \"p\",", "    \"2\": \"q\"", "  }", "]"});
@@ -195,9 +203,9 @@ void TstWriteTree::xml_data()
         << QStringList{"a b", "!c", "d&e"} << Rows{{"<1>", "'2'", "\"&\""}} << true << "root" << "record" << ""
         << "" << lines({Declaration, "<root>", "  <record>", "    <a-b>&lt;1&gt;</a-b>", "    <c>&apos;2&apos;</c>",
                         "    <d_e>&quot;&amp;&quot;</d_e>", "  </record>", "</root>"});
-    QTest::newRow("empty attribute and bare underscore skipped")
+    QTest::newRow("empty attribute skipped, a bare underscore the attribute _")
         << QStringList{"_a", "_", "b"} << Rows{{"", "z", "1"}} << false << "root" << "record" << "" << ""
-        << lines({Declaration, "<root>", "  <record>", "    <b>1</b>", "  </record>", "</root>"});
+        << lines({Declaration, "<root>", "  <record _=\"z\">", "    <b>1</b>", "  </record>", "</root>"});
     QTest::newRow("attribute with text")
         << QStringList{"x", "x._id"} << Rows{{"v", "1"}} << true << "root" << "record" << "" << ""
         << lines({Declaration, "<root>", "  <record>", "    <x id=\"1\">v</x>", "  </record>", "</root>"});
@@ -205,10 +213,10 @@ void TstWriteTree::xml_data()
         << QStringList{"a", "a.b", "a._value"} << Rows{{"v", "w", "u"}} << true << "root" << "record" << "" << ""
         << lines({Declaration, "<root>", "  <record>", "    <a _value=\"v\" value=\"u\">", "      <b>w</b>",
                   "    </a>", "  </record>", "</root>"});
-    QTest::newRow("attributes sorted, the last of a name kept")
+    QTest::newRow("attributes sorted, the last of a name kept, a name changed numbered")
         << QStringList{"_b", "_a", "_c b", "_c-b", "_a", "_d"} << Rows{{"1", "2", "3", "4", "5", ""}} << true
         << "root" << "record" << "" << ""
-        << lines({Declaration, "<root>", "  <record a=\"5\" b=\"1\" c-b=\"4\"/>", "</root>"});
+        << lines({Declaration, "<root>", "  <record a=\"5\" b=\"1\" c-b=\"4\" c-b_2=\"3\"/>", "</root>"});
     QTest::newRow("own value beside attributes named value")
         << QStringList{"a", "a.__value", "a.b", "a._value", "a.___value"} << Rows{{"v", "t", "w", "u", "s"}} << true
         << "root" << "record" << "" << ""
@@ -239,6 +247,12 @@ void TstWriteTree::xml_data()
         << QStringList{"a"} << Rows{{QString("x") + QChar(1) + QChar(0xFFFF) + "y\tz"}} << true << "root"
         << "record" << "" << ""
         << lines({Declaration, "<root>", "  <record>", "    <a>xy\tz</a>", "  </record>", "</root>"});
+    QTest::newRow("delete and the C1 controls dropped")
+        << QStringList{"a", "_b"} << Rows{{QString("x") + QChar(0x7F) + "y" + QChar(0x85) + "z" + QChar(0x9F),
+                                           QString(QChar(0x80)) + "w" + QChar(0xA0)}}
+        << true << "root" << "record" << "" << ""
+        << lines({Declaration, "<root>", "  <record b=\"w" + QString(QChar(0xA0)) + "\">", "    <a>xyz</a>",
+                  "  </record>", "</root>"});
 }
 
 void TstWriteTree::xml()
@@ -260,6 +274,30 @@ void TstWriteTree::xml()
     options.removeEmpty = removeEmpty;
     const QByteArray bytes = written([&](QTextStream &s) { writeXml(s, d, options); });
     QCOMPARE(QString::fromUtf8(bytes), expected);
+}
+
+// Columns of one name that is no XML name are numbered apart, each its own element; the warning
+// lists the first hundred changes and counts the others.
+void TstWriteTree::xmlManyNamesChanged()
+{
+    const int columns = 150;
+    QStringList header;
+    QStringList row;
+    for (int c = 0; c < columns; ++c) {
+        header << "1";
+        row << QString::number(c);
+    }
+    QStringList warnings;
+    const QByteArray bytes =
+        written([&](QTextStream &s) { writeXml(s, table(header, {row}), streamOptions(), &warnings); });
+    const QString text = QString::fromUtf8(bytes);
+    QVERIFY(text.contains("    <_1>0</_1>\n    <_1_2>1</_1_2>\n"));
+    QVERIFY(text.contains("    <_1_150>149</_1_150>\n  </record>"));
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY(warnings.first().contains("column '1': element '1' written as '_1'; column '1': element '1' written as "
+                                      "'_1_2'; "));
+    QVERIFY(warnings.first().contains("written as '_1_100'; and 50 other name(s)."));
+    QVERIFY(!warnings.first().contains("'_1_101'"));
 }
 
 MIROVANE_TEST_GUILESS_MAIN(TstWriteTree)

@@ -10,6 +10,11 @@
 namespace Biff {
 
 enum RecordType : quint16 {
+    // Cells of the first form (Excel 2), met in later books only from writers that mix forms.
+    Integer2Record = 0x0002,
+    Number2Record = 0x0003,
+    Label2Record = 0x0004,
+    BoolErr2Record = 0x0005,
     FormulaRecord = 0x0006,
     EofRecord = 0x000A,
     ExternSheetRecord = 0x0017,
@@ -42,6 +47,8 @@ enum RecordType : quint16 {
     LabelRecord = 0x0204,
     BoolErrRecord = 0x0205,
     StringRecord = 0x0207,
+    Formula3Record = 0x0206, // a FORMULA under the id of Excel 3, which some writers still use
+    Formula4Record = 0x0406, // and of Excel 4
     RowRecord = 0x0208,
     IndexRecord = 0x020B,
     ArrayRecord = 0x0221,

@@ -15,6 +15,9 @@ constexpr quint32 FatSect = 0xFFFFFFFD;
 constexpr quint32 DifSect = 0xFFFFFFFC;
 constexpr quint32 NoStream = 0xFFFFFFFF;
 constexpr quint32 MaxRegularSector = 0xFFFFFFFA; // numbers from here on mark sectors, not place them
+// Not of the format: the link of a sector in the part of the allocation table the file does not
+// hold. A chain that reaches it goes on past what the file holds.
+constexpr quint32 NotHeld = 0xFFFFFFFB;
 constexpr int MiniSectorSize = 64;
 constexpr quint32 MiniStreamCutoff = 4096;
 const char Signature[8] = {'\xD0', '\xCF', '\x11', '\xE0', '\xA1', '\xB1', '\x1A', '\xE1'};
@@ -149,13 +152,14 @@ private:
 
     bool readFat()
     {
+        // Every sector of the table in its place, those past the end of the file too: what they
+        // would say is not known, but the sectors after them keep their places in the table.
         std::vector<quint32> fatSectors;
         for (int i = 0; i < 109; ++i) {
             const quint32 s = u32At(m_bytes, 0x4C + 4 * i);
-            if (s <= m_sectorCount)
+            if (s < MaxRegularSector)
                 fatSectors.push_back(s);
-            else if (s < MaxRegularSector)
-                m_endsEarly = true;
+            m_endsEarly = m_endsEarly || (s > m_sectorCount && s < MaxRegularSector);
         }
         quint32 difat = u32At(m_bytes, 0x44);
         quint32 difatCount = u32At(m_bytes, 0x48);
@@ -164,10 +168,9 @@ private:
             const QByteArray data = sector(difat);
             for (int k = 0; k < perSector - 1; ++k) {
                 const quint32 s = u32At(data, 4 * k);
-                if (s <= m_sectorCount)
+                if (s < MaxRegularSector)
                     fatSectors.push_back(s);
-                else if (s < MaxRegularSector)
-                    m_endsEarly = true;
+                m_endsEarly = m_endsEarly || (s > m_sectorCount && s < MaxRegularSector);
             }
             difat = u32At(data, 4 * (perSector - 1));
         }
@@ -176,17 +179,24 @@ private:
         const quint32 declared = u32At(m_bytes, 0x2C);
         if (fatSectors.size() > declared && declared > 0)
             fatSectors.resize(declared);
-        if (fatSectors.empty())
-            return false;
+        // Links beyond the file end nowhere: the table needs no more sectors than place those.
+        const size_t needed = (size_t(m_sectorCount) + 1 + size_t(perSector) - 1) / size_t(perSector);
+        if (fatSectors.size() > needed)
+            fatSectors.resize(needed);
         m_fat.reserve(fatSectors.size() * size_t(perSector));
-        // What a table sector cut short no longer holds links nothing: the chains through it end.
+        // What a table sector cut short no longer holds is not known: the chains through it go
+        // on past what the file holds.
+        bool anyHeld = false;
         for (quint32 s : fatSectors) {
-            const QByteArray data = sector(s);
-            const int held = bytesHeld(s);
+            const int held = s <= m_sectorCount ? bytesHeld(s) : 0;
+            const QByteArray data = held > 0 ? sector(s) : QByteArray();
             m_endsEarly = m_endsEarly || held < m_sectorSize;
+            anyHeld = anyHeld || held >= 4;
             for (int k = 0; k < perSector; ++k)
-                m_fat.push_back(4 * k + 4 <= held ? u32At(data, 4 * k) : FreeSect);
+                m_fat.push_back(4 * k + 4 <= held ? u32At(data, 4 * k) : NotHeld);
         }
+        if (!anyHeld)
+            return false;
         // Links beyond the file end nowhere.
         if (m_fat.size() > size_t(m_sectorCount) + 1)
             m_fat.resize(size_t(m_sectorCount) + 1);
@@ -241,8 +251,9 @@ private:
         if (held >= 0 && (limit < 0 || held < limit)) {
             data.truncate(int(held));
             *cut = true;
-        } else if ((limit < 0 || data.size() < limit) && next < MaxRegularSector && next > m_sectorCount) {
-            *cut = true; // the chain goes on past the end of the file
+        } else if ((limit < 0 || data.size() < limit)
+                   && (next == NotHeld || (next < MaxRegularSector && next > m_sectorCount))) {
+            *cut = true; // the chain goes on past the end of the file, or the file ends in its table
         }
         return data;
     }
@@ -325,6 +336,13 @@ private:
     bool m_directoryWhole = true;
 };
 
+bool holdsWhole(const CompoundFile::Entry &entry)
+{
+    if (!entry.whole)
+        return false;
+    return std::all_of(entry.children.begin(), entry.children.end(), holdsWhole);
+}
+
 void putU16(QByteArray &b, int at, quint16 v)
 {
     qToLittleEndian(v, b.data() + at);
@@ -358,6 +376,11 @@ bool CompoundFile::read(const QByteArray &bytes, QString *error, Contents conten
 bool CompoundFile::holdsEncryptedPackage()
 {
     return stream(QStringLiteral("EncryptionInfo")) && stream(QStringLiteral("EncryptedPackage"));
+}
+
+bool CompoundFile::streamsWhole() const
+{
+    return holdsWhole(m_root);
 }
 
 CompoundFile::Entry *CompoundFile::stream(const QString &name)

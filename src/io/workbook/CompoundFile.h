@@ -35,6 +35,8 @@ public:
     // Whether the file holds all of its directory: when it ends within it, the entries after the
     // cut are lost, and with them what they name.
     bool directoryWhole() const { return m_directoryWhole; }
+    // Whether the file holds all the bytes of every stream it names.
+    bool streamsWhole() const;
     // Whether it is a workbook encrypted with a password: its package in a stream, encrypted, and
     // how to decrypt it in another.
     bool holdsEncryptedPackage();

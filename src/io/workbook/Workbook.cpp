@@ -58,6 +58,7 @@ void Workbook::clear()
     m_error.clear();
     m_warnings.clear();
     m_saveRefusal.clear();
+    m_damage.clear();
     m_package.reset();
     m_xls.reset();
     if (m_fileFormat == Xlsx) {
@@ -145,6 +146,10 @@ bool Workbook::save(const QString &path)
         setError(QStringLiteral("%1, and only what it holds could be read: it is not written over").arg(m_saveRefusal));
         return false;
     }
+    if (!m_damage.isEmpty()) {
+        setError(QStringLiteral("%1, and it is not written over").arg(m_damage));
+        return false;
+    }
     try {
         if (m_fileFormat == Xlsx)
             return m_package->save(path);
@@ -181,11 +186,18 @@ Worksheet *Workbook::sheetAt(int index)
 {
     if (index < 0 || size_t(index) >= m_sheets.size())
         return nullptr;
-    if (m_sheets[size_t(index)].kind != WorksheetKind)
+    if (m_sheets[size_t(index)].kind != WorksheetKind) {
+        if (!m_sheets[size_t(index)].unreadable.isEmpty())
+            setError(m_sheets[size_t(index)].unreadable);
         return nullptr;
+    }
     if (!ensureSheetLoaded(index))
         return nullptr;
-    return m_sheets[size_t(index)].sheet.get();
+    SheetEntry &entry = m_sheets[size_t(index)];
+    for (const QString &warning : qAsConst(entry.warnings))
+        addWarning(warning);
+    entry.warnings.clear();
+    return entry.sheet.get();
 }
 
 Worksheet *Workbook::sheetAt(int index, Worksheet::RowTaker *taker)
@@ -196,6 +208,18 @@ Worksheet *Workbook::sheetAt(int index, Worksheet::RowTaker *taker)
     if (sheet)
         sheet->m_taker = nullptr;
     return sheet;
+}
+
+QString Workbook::notReadReason(const QString &name, SheetKind kind, OtherKind other)
+{
+    // A sheet of no name (a chart a document holds) is the sheet.
+    const QString sheet = name.isEmpty() ? QStringLiteral("The sheet") : QStringLiteral("'%1'").arg(name);
+    if (kind != ChartSheetKind && other == UnknownSheet)
+        return QStringLiteral("%1 is not a worksheet, and is not read").arg(sheet);
+    const QString what = kind == ChartSheetKind ? QStringLiteral("a chart sheet")
+                         : other == MacroSheet  ? QStringLiteral("a macro sheet")
+                                                : QStringLiteral("a dialog sheet");
+    return QStringLiteral("%1 is %2, which is not read").arg(sheet, what);
 }
 
 Workbook::SheetKind Workbook::sheetKind(int index) const

@@ -55,6 +55,10 @@ public:
     // Adds a worksheet at the end; null when the name is not a valid sheet name or already taken.
     Worksheet *appendSheet(const QString &name);
     static bool isValidSheetName(const QString &name);
+    // Why a sheet that is not a worksheet is not read ("'Macro1' is a macro sheet, which is not
+    // read"), by its kind and, for the other kinds, what the file says it is.
+    enum OtherKind { MacroSheet, DialogSheet, UnknownSheet };
+    static QString notReadReason(const QString &name, SheetKind kind, OtherKind other);
 
     // A new format, the default one or a copy of a format of this or another workbook (with its
     // font copied into this workbook when it comes from another one).
@@ -134,6 +138,9 @@ private:
         bool hidden = false;
         bool loaded = false;
         QString unreadable; // why the sheet cannot be read, when that is known as the book loads
+        // What the reader could not tell of the sheet, found as the book loads: said once the
+        // sheet is taken (sheetAt).
+        QStringList warnings;
         std::unique_ptr<Worksheet> sheet;
         // xls: the sheet's visibility and type as stored, and the whole substream of a sheet that
         // is not a worksheet (charts, macro sheets), written back as it was read.
@@ -179,6 +186,8 @@ private:
     bool m_stylesChanged = false;
     // Why the book as loaded must not be saved (a file cut short, of which only a part was read).
     QString m_saveRefusal;
+    // Why the book as loaded must not be saved: a part of it is damaged (the first one met).
+    QString m_damage;
     bool m_date1904 = false;
     QByteArray m_error;
     QStringList m_warnings;

@@ -332,6 +332,7 @@ private:
     {
         int row, column;
         QByteArray tokens, extra;
+        bool ownId; // the record of this form's own id, whose tokens are of this form
     };
 
     void addRaw(Xls::Layout &layout, const QByteArray &records)
@@ -363,14 +364,19 @@ private:
 
     // A text of the older records: its length in lengthBytes (1 or 2) at at, then its characters
     // in the book's code page; *end after them.
-    QString byteString(const QByteArray &b, int at, int lengthBytes, int *end = nullptr) const;
+    // Bytes the code page does not hold read as U+FFFD, each counted in m_notInCodePage.
+    QString byteString(const QByteArray &b, int at, int lengthBytes, int *end = nullptr);
     void setCodePage(int codePage);
+    // What says how many bytes of the texts read since the last call the code page did not hold,
+    // of which part of the book; empty when it held them all.
+    QString notInCodePage(const QString &where);
 
     Workbook *m_book;
     Xls::BookKeep *m_keep;
     const QByteArray &m_stream;
     const bool m_biff5;
     QTextCodec *m_codec = nullptr; // BIFF5: the code page of the book's texts
+    qint64 m_notInCodePage = 0; // the bytes of those texts it does not hold, not told yet
     QVector<QByteArray> m_xfBodies;
     QVector<XfInfo> m_xfs;
     QHash<int, QString> m_formatCodes;
@@ -464,7 +470,7 @@ bool XlsBookParser::parseHyperlink(const QByteArray &b, Worksheet::Link *link)
     return !link->address.isEmpty();
 }
 
-QString XlsBookParser::byteString(const QByteArray &b, int at, int lengthBytes, int *end) const
+QString XlsBookParser::byteString(const QByteArray &b, int at, int lengthBytes, int *end)
 {
     if (at + lengthBytes > b.size()) {
         if (end)
@@ -475,7 +481,26 @@ QString XlsBookParser::byteString(const QByteArray &b, int at, int lengthBytes, 
     at += lengthBytes;
     if (end)
         *end = at + count;
-    return m_codec ? m_codec->toUnicode(b.constData() + at, count) : QString::fromLatin1(b.constData() + at, count);
+    if (!m_codec)
+        return QString::fromLatin1(b.constData() + at, count);
+    // A code page holds no U+FFFD of its own: each one read stands for bytes it does not hold.
+    QString text = m_codec->toUnicode(b.constData() + at, count);
+    m_notInCodePage += text.count(QChar(QChar::ReplacementCharacter));
+    return text;
+}
+
+QString XlsBookParser::notInCodePage(const QString &where)
+{
+    if (m_notInCodePage == 0 || !m_codec)
+        return QString();
+    const QString codePage = QString::fromLatin1(m_codec->name());
+    const QString text =
+        m_notInCodePage == 1
+            ? QStringLiteral("1 byte of %1 is not of the workbook's code page (%2): it is read as U+FFFD").arg(where, codePage)
+            : QStringLiteral("%1 bytes of %2 are not of the workbook's code page (%3): each is read as U+FFFD")
+                  .arg(QString::number(m_notInCodePage), where, codePage);
+    m_notInCodePage = 0;
+    return text;
 }
 
 void XlsBookParser::setCodePage(int codePage)
@@ -687,6 +712,9 @@ bool XlsBookParser::globals()
         return false;
     }
     readXfs();
+    const QString names = notInCodePage(QStringLiteral("the workbook's names and formats"));
+    if (!names.isEmpty())
+        m_book->addWarning(names);
     return true;
 }
 
@@ -782,7 +810,7 @@ void XlsBookParser::sheets()
         if (!read && !entry.sheet && entry.xlsStream.isEmpty())
             continue; // nothing there to keep
         if (!m_cut.isEmpty() && !m_sheetClosed) {
-            m_book->addWarning(entry.kind == Workbook::WorksheetKind
+            entry.warnings.append(entry.kind == Workbook::WorksheetKind
                                    ? QStringLiteral("%1: the sheet '%2' ends early, its later rows may be missing")
                                          .arg(m_cut, bound.name)
                                    : QStringLiteral("%1: the sheet '%2' ends early").arg(m_cut, bound.name));
@@ -805,6 +833,9 @@ bool XlsBookParser::sheet(const BoundSheet &bound, Workbook::SheetEntry *entry)
     if (bound.type != 0 || kind != 0x0010) {
         // Charts, macro and dialog sheets are kept whole, up to the EOF that closes them.
         entry->kind = bound.type == 2 || kind == 0x0020 ? Workbook::ChartSheetKind : Workbook::OtherSheetKind;
+        entry->unreadable = Workbook::notReadReason(bound.name, entry->kind,
+                                                    bound.type == 1 || kind == 0x0040 ? Workbook::MacroSheet
+                                                                                      : Workbook::UnknownSheet);
         int depth = 1;
         while (depth > 0 && cursor.next(&r)) {
             if (r.type == BofRecord)
@@ -828,9 +859,15 @@ bool XlsBookParser::sheet(const BoundSheet &bound, Workbook::SheetEntry *entry)
     quint64 lastFormula = ~quint64(0);
     std::vector<Worksheet::Row> &rows = sheet->m_rows;
 
-    auto put = [&](int row, int column, int xf) -> Worksheet::Cell * {
-        if (row < 0 || row >= Worksheet::MaxXlsRows || column < 0 || column >= Worksheet::MaxXlsColumns)
+    // The records that hold a value the sheet does not get: too short to hold it, of a kind not
+    // read, or placing it beyond the sheet's last row or column. (A blank cell holds a look alone.)
+    int cellsSkipped = 0;
+    auto put = [&](int row, int column, int xf, bool blank = false) -> Worksheet::Cell * {
+        if (row < 0 || row >= Worksheet::MaxXlsRows || column < 0 || column >= Worksheet::MaxXlsColumns) {
+            if (!blank)
+                ++cellsSkipped;
             return nullptr;
+        }
         if (size_t(row) >= rows.size())
             rows.resize(size_t(row) + 1);
         std::vector<Worksheet::Cell> &cells = rows[size_t(row)].cells;
@@ -910,6 +947,8 @@ bool XlsBookParser::sheet(const BoundSheet &bound, Workbook::SheetEntry *entry)
                     if (runs != m_sstRuns.constEnd())
                         keep.richTexts.insert(cellKey(u16At(b, 0), u16At(b, 2)), *runs);
                 }
+            } else {
+                ++cellsSkipped;
             }
             break;
         case LabelRecord:
@@ -921,11 +960,9 @@ bool XlsBookParser::sheet(const BoundSheet &bound, Workbook::SheetEntry *entry)
                         cell->kind = Worksheet::TextCell;
                         cell->text = m_book->internText(byteString(b, 6, 2));
                     }
+                } else {
+                    ++cellsSkipped;
                 }
-                break;
-            }
-            if (r.type == RStringRecord) {
-                addRaw(layout, wholeRecords(m_stream, r));
                 break;
             }
             if (b.size() >= 9) {
@@ -937,16 +974,29 @@ bool XlsBookParser::sheet(const BoundSheet &bound, Workbook::SheetEntry *entry)
                 QString text;
                 if (reader.u16(&count) && reader.u8(&flags))
                     reader.characters(count, flags & 0x01, &text);
-                if (Worksheet::Cell *cell = put(u16At(b, 0), u16At(b, 2), u16At(b, 4))) {
+                // A text with formatting runs (of older writers in this form): the runs, four
+                // bytes each, after their count.
+                quint16 runCount = 0;
+                QByteArray runs;
+                if (r.type == RStringRecord && reader.u16(&runCount) && !reader.bytes(runCount * 4, &runs))
+                    runs.clear();
+                const int row = u16At(b, 0), column = u16At(b, 2);
+                if (Worksheet::Cell *cell = put(row, column, u16At(b, 4))) {
                     cell->kind = Worksheet::TextCell;
                     cell->text = m_book->internText(text);
+                    if (!runs.isEmpty())
+                        keep.richTexts.insert(cellKey(row, column), runs);
                 }
+            } else {
+                ++cellsSkipped;
             }
             break;
         case RkRecord:
             addMarker(layout, Xls::Cells);
             if (b.size() >= 10)
                 setNumber(put(u16At(b, 0), u16At(b, 2), u16At(b, 4)), rkValue(u32At(b, 6)));
+            else
+                ++cellsSkipped;
             break;
         case MulRkRecord: {
             addMarker(layout, Xls::Cells);
@@ -960,6 +1010,8 @@ bool XlsBookParser::sheet(const BoundSheet &bound, Workbook::SheetEntry *entry)
             addMarker(layout, Xls::Cells);
             if (b.size() >= 14)
                 setNumber(put(u16At(b, 0), u16At(b, 2), u16At(b, 4)), f64At(b, 6));
+            else
+                ++cellsSkipped;
             break;
         case BoolErrRecord:
             addMarker(layout, Xls::Cells);
@@ -968,12 +1020,14 @@ bool XlsBookParser::sheet(const BoundSheet &bound, Workbook::SheetEntry *entry)
                     cell->kind = b.at(7) ? Worksheet::ErrorCell : Worksheet::BooleanCell;
                     cell->number = b.at(6) ? 1.0 : 0.0;
                 }
+            } else {
+                ++cellsSkipped;
             }
             break;
         case BlankRecord:
             addMarker(layout, Xls::Cells);
             if (b.size() >= 6) {
-                if (Worksheet::Cell *cell = put(u16At(b, 0), u16At(b, 2), u16At(b, 4)))
+                if (Worksheet::Cell *cell = put(u16At(b, 0), u16At(b, 2), u16At(b, 4), true))
                     cell->kind = Worksheet::BlankCell;
             }
             break;
@@ -982,16 +1036,21 @@ bool XlsBookParser::sheet(const BoundSheet &bound, Workbook::SheetEntry *entry)
             const int count = (b.size() - 6) / 2;
             const int row = u16At(b, 0), first = u16At(b, 2);
             for (int i = 0; i < count; ++i) {
-                if (Worksheet::Cell *cell = put(row, first + i, u16At(b, 4 + 2 * i)))
+                if (Worksheet::Cell *cell = put(row, first + i, u16At(b, 4 + 2 * i), true))
                     cell->kind = Worksheet::BlankCell;
             }
             break;
         }
-        case FormulaRecord: {
+        case FormulaRecord:
+        case Formula3Record:
+        case Formula4Record: {
+            // Older writers give the formula of this form the ids of the forms before it.
             addMarker(layout, Xls::Cells);
             lastFormula = ~quint64(0);
-            if (b.size() < 22)
+            if (b.size() < 22) {
+                ++cellsSkipped;
                 break;
+            }
             const int row = u16At(b, 0), column = u16At(b, 2);
             Worksheet::Cell *cell = put(row, column, u16At(b, 4));
             if (!cell)
@@ -1028,10 +1087,18 @@ bool XlsBookParser::sheet(const BoundSheet &bound, Workbook::SheetEntry *entry)
                 formula.tokens += c;
             keep.formulas.insert(key, formula);
             sheet->m_formulas.insert(key, QString());
-            pending.append({row, column, b.mid(22, length), b.mid(22 + length)});
+            pending.append({row, column, b.mid(22, length), b.mid(22 + length), r.type == FormulaRecord});
             lastFormula = key;
             break;
         }
+        case Integer2Record:
+        case Number2Record:
+        case Label2Record:
+        case BoolErr2Record:
+            // Values of the first form, which no writer of this form should give.
+            ++cellsSkipped;
+            addRaw(layout, wholeRecords(m_stream, r));
+            break;
         case StringRecord:
             addMarker(layout, Xls::Cells);
             if (lastFormula != ~quint64(0)) {
@@ -1130,6 +1197,15 @@ bool XlsBookParser::sheet(const BoundSheet &bound, Workbook::SheetEntry *entry)
         }
     }
     addMarker(layout, Xls::SheetEof);
+    if (cellsSkipped > 0)
+        entry->warnings.append(cellsSkipped == 1
+                               ? QStringLiteral("1 record of the sheet '%1' that holds a cell is not read: the cell is left empty")
+                                     .arg(bound.name)
+                               : QStringLiteral("%1 records of the sheet '%2' that hold a cell are not read: their cells are left empty")
+                                     .arg(QString::number(cellsSkipped), bound.name));
+    const QString notHeld = notInCodePage(QStringLiteral("the sheet '%1'").arg(bound.name));
+    if (!notHeld.isEmpty())
+        entry->warnings.append(notHeld);
 
     if (m_biff5) {
         // The formulas of the older form are read as their last computed values.
@@ -1152,6 +1228,13 @@ bool XlsBookParser::sheet(const BoundSheet &bound, Workbook::SheetEntry *entry)
         if (BiffFormula::decompile(f.tokens, f.extra, f.row, f.column, context, &text)) {
             it->text = text;
             sheet->m_formulas.insert(key, text);
+        } else if (!f.ownId) {
+            // Tokens under another form's id that do not read as this form's are not written
+            // back as a formula: the cell keeps its last value.
+            keep.formulas.erase(it);
+            sheet->m_formulas.remove(key);
+            if (Worksheet::Cell *cell = const_cast<Worksheet::Cell *>(sheet->findCell(f.row, f.column)))
+                cell->hasFormula = 0;
         }
     }
     sheet->m_usedRangeValid = false;
@@ -1220,8 +1303,9 @@ bool XlsReader::load(const QString &path)
     parser.setStreamCut(cut);
     if (!parser.globals())
         return false;
-    // Saved, a book whose directory the file ends within would lose the entries after the cut.
-    if (!keep->container.directoryWhole())
+    // Saved, a book whose directory the file ends within would lose the entries after the cut,
+    // and one whose other streams it ends within their ends.
+    if (!keep->container.directoryWhole() || !keep->container.streamsWhole())
         m_book->m_saveRefusal = QStringLiteral("The file is cut short");
     if (m_book->m_fonts.empty())
         m_book->createDefaultStyles();

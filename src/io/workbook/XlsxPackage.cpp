@@ -305,10 +305,30 @@ bool XlsxPackage::readEntry(const QString &name, QByteArray *out)
     }
     const bool ok = done == size;
     QString error = ok ? QString() : QString::fromUtf8(zip_file_strerror(file));
+    const PartCheck check = ok ? checkOfWhole(*out, file) : PartCheck();
     zip_fclose(file);
     if (!ok)
         return fail(QStringLiteral("Cannot read the part '%1': %2").arg(name, error));
+    notePart(entry, check);
     return true;
+}
+
+PartPieces XlsxPackage::openPieces(const QString &name)
+{
+    const int entry = entryIndex(name);
+    return PartPieces(m_zip, entry, MaxPartBytes, s_pieceBytes, [this, entry](const PartCheck &check) { notePart(entry, check); });
+}
+
+void XlsxPackage::notePart(int entry, const PartCheck &check)
+{
+    m_notUtf8.insert(entry, check.notUtf8);
+    if (check.checksumMatches || m_damaged.contains(entry))
+        return;
+    m_damaged.insert(entry);
+    const QString damage = QStringLiteral("The part '%1' is damaged: its checksum does not match").arg(m_entries.value(entry));
+    m_book->addWarning(damage);
+    if (m_book->m_damage.isEmpty())
+        m_book->m_damage = damage;
 }
 
 bool XlsxPackage::readXml(const QString &name, QString *out)
@@ -406,7 +426,7 @@ bool XlsxPackage::readRelationships(const QString &partName, RelationshipSink &s
         sink.add(std::move(id), std::move(type), std::move(target), external);
     };
     if (s_plainScanning && s_partPieces) {
-        PartPieces part(m_zip, entryIndex(path), MaxPartBytes, s_pieceBytes);
+        PartPieces part = openPieces(path);
         if (part.isOpen()
             && readPlainRelationshipsInPieces(part, add, [](qint64 held) { notePartBytesHeld(s_mostPartBytesHeld, held); }))
             return true;

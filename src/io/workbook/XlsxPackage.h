@@ -11,6 +11,10 @@
 
 class Workbook;
 struct zip;
+namespace XlsxParts {
+class PartPieces;
+struct PartCheck;
+}
 
 // The xlsx file behind a Workbook: the zip archive and its entries, the parts read whole or a piece
 // at a time, their relationships and content types, and what was kept of the parts for writing
@@ -89,6 +93,13 @@ private:
     QString entryName(const QString &name) const;
     bool hasEntry(const QString &name) const;
     bool readEntry(const QString &name, QByteArray *out);
+    // The part inflated a piece at a time; read to its end, what was found of its bytes is noted.
+    XlsxParts::PartPieces openPieces(const QString &name);
+    // What was found of the bytes of a part read to its end: a checksum that does not match is
+    // said at once, and the book is then not written over; the bytes that are not UTF-8 are
+    // kept for the reader to say of the sheet or the texts that hold them (notUtf8Bytes).
+    void notePart(int entry, const XlsxParts::PartCheck &check);
+    qint64 notUtf8Bytes(const QString &name) const { return m_notUtf8.value(entryIndex(name)); }
     bool readXml(const QString &name, QString *out);
     bool readRelationships(const QString &partName, QVector<Relationship> *rels, bool *present);
     // Where the relationships of a part go as they are read; cleared when the part is read again
@@ -125,6 +136,8 @@ private:
     QStringList m_entries; // in package order
     QHash<QString, int> m_entryIndex;
     QHash<QString, int> m_foldedIndex; // by the name in lower case: the first entry of that name
+    QHash<int, qint64> m_notUtf8; // by entry: the bytes of a part read that are not UTF-8
+    QSet<int> m_damaged; // entries read whose checksum does not match, said once each
 
     QVector<QPair<QString, QString>> m_defaults;  // extension, content type
     QVector<QPair<QString, QString>> m_overrides; // part name (with "/"), content type

@@ -4,6 +4,7 @@
 // relationships and content types; the text of a part and a reader that cuts any element out of
 // it unchanged; a part inflated a piece at a time; and the writing of an attribute.
 
+#include "data/Utf8Text.h"
 #include "io/workbook/XlsxText.h"
 
 #include <QByteArray>
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 
 namespace XlsxParts {
 
@@ -191,13 +193,44 @@ inline void notePartBytesHeld(std::atomic<qint64> &most, qint64 held)
     }
 }
 
-// A part of the package inflated a piece at a time.
+// What a part read to its end holds that it should not: bytes that are not UTF-8 (each read as
+// U+FFFD; a part in UTF-16 is not looked at), and whether its bytes give the checksum the archive
+// holds for them.
+struct PartCheck
+{
+    qint64 notUtf8 = 0;
+    bool checksumMatches = true;
+};
+
+// Whether the part read from file has given all its bytes with the checksum the archive holds for
+// them: a read past its end fails when they do not.
+inline bool checksumMatches(zip_file_t *file)
+{
+    char more;
+    if (zip_fread(file, &more, 1) >= 0)
+        return true;
+    return zip_error_code_zip(zip_file_get_error(file)) != ZIP_ER_CRC;
+}
+
+// The check of the bytes of a part read whole.
+inline PartCheck checkOfWhole(const QByteArray &bytes, zip_file_t *file)
+{
+    PartCheck check;
+    check.notUtf8 = isUtf16(bytes) ? 0 : utf8Faults(bytes.constData(), bytes.size()).count;
+    check.checksumMatches = checksumMatches(file);
+    return check;
+}
+
+// A part of the package inflated a piece at a time. Read to its end, it tells checked what was
+// found of its bytes (PartCheck).
 class PartPieces
 {
 public:
+    using Checked = std::function<void(const PartCheck &)>;
     // The entry of the archive at that index; not open for a negative index (no such part).
-    PartPieces(zip *archive, int entry, qint64 maxBytes, int pieceBytes)
+    PartPieces(zip *archive, int entry, qint64 maxBytes, int pieceBytes, Checked checked = Checked())
         : m_pieceBytes(pieceBytes)
+        , m_checked(std::move(checked))
     {
         if (archive && entry >= 0)
             open(archive, zip_uint64_t(entry), maxBytes);
@@ -226,7 +259,19 @@ public:
             return false;
         }
         buffer.resize(old + int(got));
+        if (m_done == 0)
+            m_utf16 = isUtf16(buffer.mid(old, 2));
+        if (!m_utf16)
+            m_tally.add(buffer.constData() + old, got);
         m_done += got;
+        if (m_done == m_size) {
+            m_tally.finish();
+            PartCheck check;
+            check.notUtf8 = m_tally.faults().count;
+            check.checksumMatches = checksumMatches(m_file);
+            if (m_checked)
+                m_checked(check);
+        }
         return true;
     }
     bool atEnd() const { return m_done == m_size; }
@@ -254,6 +299,9 @@ private:
     qint64 m_done = 0;
     int m_pieceBytes;
     bool m_broken = false;
+    bool m_utf16 = false;
+    Utf8Tally m_tally;
+    Checked m_checked;
 };
 
 } // namespace XlsxParts

@@ -556,8 +556,11 @@ bool XlsxReader::readBook()
         m_book->createDefaultStyles();
     m_package.m_loadedFormatCount = int(m_book->m_formats.size());
     m_package.m_loadedFontCount = int(m_book->m_fonts.size());
-    if (!m_package.m_sharedStringsPart.isEmpty() && !readSharedStrings(m_package.m_sharedStringsPart))
-        return false;
+    if (!m_package.m_sharedStringsPart.isEmpty()) {
+        if (!readSharedStrings(m_package.m_sharedStringsPart))
+            return false;
+        tellNotUtf8(m_package.m_sharedStringsPart, QStringLiteral("the workbook's shared strings"));
+    }
     m_package.m_loadedTextCount = int(m_book->textCount());
     m_package.m_workbookChanged = false;
     return true;
@@ -599,6 +602,12 @@ bool XlsxReader::readWorkbook(const QString &partName)
                 entry.kind = Workbook::ChartSheetKind;
             else
                 entry.kind = Workbook::OtherSheetKind;
+            if (entry.kind != Workbook::WorksheetKind)
+                entry.unreadable = Workbook::notReadReason(
+                    entry.name, entry.kind,
+                    rel.type.endsWith(QLatin1String("Macrosheet"), Qt::CaseInsensitive) ? Workbook::MacroSheet
+                    : rel.type.endsWith(QLatin1String("/dialogsheet")) ? Workbook::DialogSheet
+                                                                       : Workbook::UnknownSheet);
             m_book->m_sheets.push_back(std::move(entry));
         });
         return Keep::Text;
@@ -762,7 +771,7 @@ bool XlsxReader::readSharedStrings(const QString &partName)
 
 bool XlsxReader::readSharedStringsInPieces(const QString &partName)
 {
-    PartPieces part(m_package.m_zip, m_package.entryIndex(partName), XlsxPackage::MaxPartBytes, XlsxPackage::s_pieceBytes);
+    PartPieces part = m_package.openPieces(partName);
     if (!part.isOpen())
         return false;
     QByteArray buffer;
@@ -835,10 +844,24 @@ bool XlsxReader::readSharedStringsInPieces(const QString &partName)
 bool XlsxReader::loadSheet(int index)
 {
     try {
-        return readSheet(index);
+        if (!readSheet(index))
+            return false;
+        const Workbook::SheetEntry &entry = m_book->m_sheets[size_t(index)];
+        if (entry.kind == Workbook::WorksheetKind)
+            tellNotUtf8(entry.partName, QStringLiteral("the sheet '%1'").arg(entry.name));
+        return true;
     } catch (const std::bad_alloc &) {
         return m_package.fail(QStringLiteral("The sheet is too big to read"));
     }
+}
+
+void XlsxReader::tellNotUtf8(const QString &partName, const QString &where)
+{
+    const qint64 count = m_package.notUtf8Bytes(partName);
+    if (count == 1)
+        m_book->addWarning(QStringLiteral("1 byte of %1 is not valid UTF-8: it is read as U+FFFD").arg(where));
+    else if (count > 1)
+        m_book->addWarning(QStringLiteral("%1 bytes of %2 are not valid UTF-8: each is read as U+FFFD").arg(QString::number(count), where));
 }
 
 bool XlsxReader::readSheet(int index)
@@ -1092,7 +1115,7 @@ bool XlsxReader::readSheetCellsInPieces(const QString &partName, Worksheet *shee
                                          bool *restRead)
 {
     *restRead = false;
-    PartPieces part(m_package.m_zip, m_package.entryIndex(partName), XlsxPackage::MaxPartBytes, XlsxPackage::s_pieceBytes);
+    PartPieces part = m_package.openPieces(partName);
     if (!part.isOpen())
         return false;
     const auto readPiece = [&part](QByteArray &buffer) { return part.readTo(buffer); };

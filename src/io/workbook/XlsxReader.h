@@ -35,6 +35,8 @@ private:
     bool readWorkbook(const QString &partName);
     bool readStyles(const QString &partName);
     bool readSharedStrings(const QString &partName);
+    // Says how many bytes of the part just read are not UTF-8, of which part of the book.
+    void tellNotUtf8(const QString &partName, const QString &where);
     // Appends the texts of the shared strings as the part is inflated; false when the part must
     // be read whole (the texts appended are then to be taken back).
     bool readSharedStringsInPieces(const QString &partName);

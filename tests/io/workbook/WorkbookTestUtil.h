@@ -77,6 +77,23 @@ inline void writeSheetPackage(const QString &path, const QByteArray &sheet, cons
     QCOMPARE(zip_close(z), 0);
 }
 
+// A package of the parts given (name, bytes); stored uncompressed when asked, so that their bytes
+// stand in the file as they are.
+inline void writePackageParts(const QString &path, const QMap<QString, QByteArray> &parts, bool stored = false)
+{
+    int error = 0;
+    zip_t *z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    QVERIFY(z);
+    for (auto it = parts.cbegin(); it != parts.cend(); ++it) {
+        zip_source_t *source = zip_source_buffer(z, it.value().constData(), zip_uint64_t(it.value().size()), 0);
+        const zip_int64_t index = zip_file_add(z, it.key().toUtf8().constData(), source, 0);
+        QVERIFY(index >= 0);
+        if (stored)
+            QCOMPARE(zip_set_file_compression(z, zip_uint64_t(index), ZIP_CM_STORE, 0), 0);
+    }
+    QCOMPARE(zip_close(z), 0);
+}
+
 // A compound file of streams (each 4096 bytes at least, as xls writers pad them, so that none
 // lies in the mini stream) laid out as programs lay them out: its allocation table and directory
 // first, then the streams, so that a copy cut short loses the end of the last stream and nothing
@@ -244,6 +261,17 @@ inline QMap<QString, QByteArray> packageParts(const QString &path, QString *erro
     }
     zip_close(z);
     return parts;
+}
+
+// A new xlsx book is written in the 1900 date system: this makes the book say 1904, as other
+// programs write it.
+inline void setDates1904(const QString &path)
+{
+    QMap<QString, QByteArray> parts = packageParts(path, nullptr);
+    QByteArray &workbook = parts[QStringLiteral("xl/workbook.xml")];
+    QVERIFY(workbook.contains("<bookViews>"));
+    workbook.replace("<bookViews>", "<workbookPr date1904=\"1\"/><bookViews>");
+    writePackageParts(path, parts);
 }
 
 // A valid package: opens with consistency checks, every XML part is well-formed, and every part
