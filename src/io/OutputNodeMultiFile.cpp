@@ -85,7 +85,8 @@ bool OutputNode::writeMultipleFiles()
     // Rows of one book go to one write per sheet as the writer finds sheets (in any case): the
     // key of the first row names the file and sheet of them all.
     const bool excel = isExcel();
-    QHash<QString, QString> sheetKeys;
+    QHash<QString, QString> sheetKeys; // path and sheet as the writer finds it, to the key
+    QHash<QString, QString> keysOfCells; // a cell's own path and sheet, to the key
     QHash<QString, QString> keyPaths;
     QHash<QString, QString> keySheets;
     QHash<QString, QVector<int>> keyRows;
@@ -158,12 +159,17 @@ bool OutputNode::writeMultipleFiles()
         }
         QString key = sheet.isEmpty() ? path : path + QLatin1Char('[') + sheet + QLatin1Char(']');
         if (excel) {
-            const QString sheetKey = path + QLatin1Char('[') + sheetNameKey(excelSheetName(sheet)) + QLatin1Char(']');
-            const auto known = sheetKeys.constFind(sheetKey);
-            if (known != sheetKeys.constEnd())
-                key = *known;
-            else
-                sheetKeys.insert(sheetKey, key);
+            // Each path and sheet of a cell is looked at once; its rows after the first only
+            // find the key it was given.
+            auto given = keysOfCells.constFind(key);
+            if (given == keysOfCells.constEnd()) {
+                const QString sheetKey = path + QLatin1Char('[') + sheetNameKey(excelSheetName(sheet)) + QLatin1Char(']');
+                auto found = sheetKeys.constFind(sheetKey);
+                if (found == sheetKeys.constEnd())
+                    found = sheetKeys.insert(sheetKey, key);
+                given = keysOfCells.insert(key, *found);
+            }
+            key = *given;
         }
         auto found = keyRows.find(key);
         if (found == keyRows.end()) {

@@ -335,6 +335,7 @@ bool Lines::next(Line &line)
     if (n - m_at >= 3 && std::memcmp(p + m_at, "\xEF\xBB\xBF", 3) == 0)
         m_at += 3;
     line.m_folded = false;
+    line.m_endsInBlankLine = false;
     line.m_joined.clear();
     line.m_firstLine = m_line;
     line.m_from = m_at;
@@ -360,6 +361,7 @@ bool Lines::next(Line &line)
             return true;
         }
         line.m_joined.append(p + from, std::size_t(end - from));
+        line.m_endsInBlankLine = line.m_folded && std::all_of(p + from, p + end, isBlank);
         if (!fold) {
             m_at = after;
             return true;
@@ -382,10 +384,12 @@ bool endsInSoftBreak(std::string_view line, std::size_t &cut)
     return true;
 }
 
-bool continuesValue(std::string_view line)
+bool continuesValue(std::string_view line, bool afterBlankLines)
 {
     if (isMarker(line, beginMarker) || isMarker(line, endMarker))
         return false;
+    if (!afterBlankLines)
+        return true;
     std::size_t i = 0;
     while (i < line.size() && isNameCharacter(line[i]))
         ++i;
@@ -428,12 +432,14 @@ qint64 Properties::Property::valueLineAt(qint64 at) const
     return again.next(property) ? property.valueLineAt(at) : m_line.firstLine();
 }
 
-bool Properties::nextLine(Lines::Line &line)
+bool Properties::nextLine(Lines::Line &line, bool &passedOver)
 {
+    passedOver = false;
     while (m_lines.next(line)) {
         const std::string_view text = line.text();
         if (!std::all_of(text.begin(), text.end(), isBlank))
             return true;
+        passedOver = true;
     }
     return false;
 }
@@ -480,12 +486,14 @@ bool Properties::next(Property &property)
         if (!property.m_quotedPrintable || !endsInSoftBreak(text.substr(colon + 1), cut))
             return true;
         // The value goes on past its soft line breaks, over lines empty or blank, up to a line
-        // that begins a property or a card.
+        // that begins a card, or a property past such lines.
         property.m_joined = true;
         property.m_value.assign(text.substr(colon + 1, cut));
-        while (nextLine(m_ahead)) {
+        bool blankLineBefore = line.endsInBlankLine();
+        bool passedOver = false;
+        while (nextLine(m_ahead, passedOver)) {
             const std::string_view more = m_ahead.text();
-            if (!continuesValue(more)) {
+            if (!continuesValue(more, passedOver || blankLineBefore)) {
                 m_hasAhead = true;
                 break;
             }
@@ -493,6 +501,7 @@ bool Properties::next(Property &property)
                 starts.emplace_back(qint64(property.m_value.size()) + at, number);
             const bool goesOn = endsInSoftBreak(more, cut);
             property.m_value.append(goesOn ? more.substr(0, cut) : more);
+            blankLineBefore = m_ahead.endsInBlankLine();
             if (!goesOn)
                 break;
         }

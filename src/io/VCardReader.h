@@ -44,6 +44,9 @@ public:
         // The line of the file (from 1) that the line starts on, and where in the bytes.
         qint64 firstLine() const { return m_firstLine; }
         qint64 from() const { return m_from; }
+        // Whether the last line of the file that a fold joined to it holds only blanks: a blank
+        // line after a line, read as a fold that adds nothing.
+        bool endsInBlankLine() const { return m_endsInBlankLine; }
         // Where the lines were read with their starts: the line of the file that the byte at `at`
         // of the text stands on, and where each line of the file that the line is joined from
         // starts in the text, with its number (one entry unless the line is folded).
@@ -55,6 +58,7 @@ public:
         std::string_view m_view;
         std::string m_joined;
         bool m_folded = false;
+        bool m_endsInBlankLine = false;
         qint64 m_firstLine = 1;
         qint64 m_from = 0;
         std::vector<std::pair<qint64, qint64>> m_starts;
@@ -91,11 +95,15 @@ private:
 // Whether a line of a quoted-printable value ends in a soft line break: "=" at its end, with
 // nothing but blanks after it. cut is then where the value's part in the line ends.
 bool endsInSoftBreak(std::string_view line, std::size_t &cut);
-// Whether a line that follows a soft line break goes on with the value: lines empty or blank are
-// passed over before this is asked; a line that begins a property (a name of letters, digits and
-// hyphens with an optional "group." before it, then ";" or ":", in a line that holds a colon) or
-// that begins or ends a card does not.
-bool continuesValue(std::string_view line);
+// Whether a line that follows a soft line break goes on with the value. A line that begins or ends
+// a card never does. The line right after the soft break always does otherwise, whatever it
+// begins with: an encoder wraps text where its width runs out, so a wrapped line may well begin
+// "Note: ...". Lines empty or blank are passed over before this is asked (afterBlankLines tells
+// whether there were any, a blank line read as a fold included): past them, as some phones export
+// a value's last soft break before an empty line, a line that begins a property (a name of
+// letters, digits and hyphens with an optional "group." before it, then ";" or ":", in a line that
+// holds a colon) does not.
+bool continuesValue(std::string_view line, bool afterBlankLines);
 
 // The properties of a vCard's lines in order, with the lines that begin and end its cards.
 class Properties
@@ -142,8 +150,8 @@ public:
     qint64 done() const { return m_lines.done(); }
 
 private:
-    // The next line that is not empty nor blank.
-    bool nextLine(Lines::Line &line);
+    // The next line that is not empty nor blank; passedOver tells whether any were.
+    bool nextLine(Lines::Line &line, bool &passedOver);
 
     Lines m_lines;
     std::string_view m_bytes;

@@ -2067,7 +2067,7 @@ private slots:
         QVERIFY2(skipped.ok, qPrintable(skipped.error));
         QCOMPARE(tableRows(skipped.data), (QList<QStringList>{{"", "text"}, {"3", ""}, {"2", ""}, {"2009-01-02", ""}}));
         QCOMPARE(skipped.counters.warnings,
-                 QStringList{"2 records of the sheet 'Data' that hold a cell are not read: their cells are left empty"});
+                 QStringList{"2 cells of the sheet 'Data' are in records that are not read: they are left empty"});
 
         // Excel 95: the same records, read as their last values.
         QByteArray formula = QByteArray::fromHex("020000000f00") + QByteArray(8, '\0') + QByteArray::fromHex("0000" "00000000" "0300" "1e0700");
@@ -2077,6 +2077,36 @@ private slots:
         QVERIFY2(old.ok, qPrintable(old.error));
         QCOMPARE(tableRows(old.data), (QList<QStringList>{{"older"}, {"2.5"}, {"7.5"}}));
         QVERIFY2(old.counters.warnings.isEmpty(), qPrintable(old.counters.warnings.join('\n')));
+    }
+
+    // A text with formatting runs in the record of Excel 95's form, as some writers still give it
+    // in books of Excel 97, reads as its text, as another writer's reader reads it.
+    void richTextRecordsRead()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("rich.xls"));
+        // Row 5, column 1, format 15: "rich", one run from the third character in font 1.
+        const QByteArray body = QByteArray::fromHex("050001000f00" "0400" "00") + "rich" + QByteArray::fromHex("0100" "02000100");
+        QByteArray record = QByteArray::fromHex("d600") + QByteArray(2, '\0') + body;
+        qToLittleEndian(quint16(body.size()), record.data() + 2);
+        QVERIFY(writeBytes(path, withWorkbookStream(fileBytes(formulasFixture), [&](QByteArray &stream) {
+            // Before the sheet's last record (its EOF): nothing after it is placed by an offset.
+            const int eof = stream.lastIndexOf(QByteArray::fromHex("0a000000"));
+            QVERIFY(eof > 0);
+            stream.insert(eof, record);
+        })));
+        const Read r = read(ExcelXlsType, path, QString());
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QVERIFY2(r.counters.warnings.isEmpty(), qPrintable(r.counters.warnings.join('\n')));
+        QCOMPARE(cellCopy(r.data, RowIndex(5), ColumnIndex(1)), QString("rich"));
+        const QString python = WorkbookTestUtil::pythonWith({QStringLiteral("xlrd")});
+        if (python.isEmpty())
+            QSKIP("python3-xlrd is not installed");
+        QString error;
+        const QByteArray out = WorkbookTestUtil::runPython(
+            python, QStringLiteral("import sys, xlrd\nprint(xlrd.open_workbook(sys.argv[1]).sheet_by_index(0).cell_value(5, 1))\n"),
+            {path}, &error);
+        QCOMPARE(QString::fromUtf8(out).trimmed(), QString("rich"));
     }
 
     // What is said of a sheet of an xls book (here a record of a cell that is not read) is said
@@ -2105,7 +2135,7 @@ private slots:
         QVERIFY2(later.ok, qPrintable(later.error));
         QCOMPARE(tableRows(later.data), (QList<QStringList>{{""}, {"later 1"}, {"later 2"}}));
         QCOMPARE(later.counters.warnings,
-                 QStringList{"1 record of the sheet 'Later' that holds a cell is not read: the cell is left empty"});
+                 QStringList{"1 cell of the sheet 'Later' is in a record that is not read: it is left empty"});
     }
 
     // A book of Excel 95 whose texts hold bytes its code page does not hold reads them as U+FFFD,

@@ -105,8 +105,8 @@ private slots:
     }
 
     // A quoted-printable value goes on past a soft line break (an "=" at the end of its line,
-    // blanks after it aside), over lines empty or blank, unless the next line begins a property
-    // or a card.
+    // blanks after it aside) into the next line unless it begins or ends a card; lines empty or
+    // blank are passed over, and past them a line that begins a property ends the value too.
     void softBreaks_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -129,7 +129,7 @@ private slots:
                                                 << QList<QByteArray>{qp + "=abcdef"};
         QTest::newRow("blanks after the soft break") << qp + ":abc= \t\r\ndef\r\n" << QList<QByteArray>{qp + "=abcdef"};
         QTest::newRow("several soft breaks") << qp + ":a=\r\nb=\r\nc\r\nd\r\n" << QList<QByteArray>{qp + "=abc"};
-        QTest::newRow("a property of a group") << qp + ":abc=\r\nitem1.EMAIL;TYPE=x:a@b\r\n"
+        QTest::newRow("a property of a group") << qp + ":abc=\r\n\r\nitem1.EMAIL;TYPE=x:a@b\r\n"
                                                << QList<QByteArray>{qp + "=abc", "item1.EMAIL;TYPE=x=a@b"};
         QTest::newRow("the card's end") << "BEGIN:VCARD\r\n" + qp + ":abc=\r\nEND:VCARD\r\n"
                                         << QList<QByteArray>{"BEGIN", qp + "=abc", "END"};
@@ -143,8 +143,13 @@ private slots:
         QTest::newRow("semicolons without a colon")
             << QByteArray("ADR;QUOTED-PRINTABLE:;;Main=\r\nStreet;Town;;;\r\nTEL:1\r\n")
             << QList<QByteArray>{"ADR;QUOTED-PRINTABLE=;;MainStreet;Town;;;", "TEL=1"};
-        QTest::newRow("a word then a colon") << qp + ":abc=\r\nNote: x\r\n"
-                                             << QList<QByteArray>{qp + "=abc", "Note= x"};
+        QTest::newRow("a word then a colon, past an empty line") << qp + ":abc=\r\n\r\nNote: x\r\n"
+                                                                 << QList<QByteArray>{qp + "=abc", "Note= x"};
+        // Right after a soft break the line goes on with the value whatever it begins with, as an
+        // encoder wraps text where the width runs out.
+        QTest::newRow("a wrapped line that begins with a word and a colon")
+            << qp + ":the Republic=\r\n: joined 1990=\r\nRepublic: joined=\r\nTEL;x: y\r\nTEL:1\r\n"
+            << QList<QByteArray>{qp + "=the Republic: joined 1990Republic: joinedTEL;x: y", "TEL=1"};
         QTest::newRow("not quoted-printable: no soft break") << QByteArray("NOTE:abc=\r\nx\r\nTEL:1\r\n")
                                                             << QList<QByteArray>{"NOTE=abc=", "TEL=1"};
         QTest::newRow("2.1 names the encoding alone") << QByteArray("NOTE;QUOTED-PRINTABLE:a=\r\nb\r\n")

@@ -811,9 +811,9 @@ void XlsBookParser::sheets()
             continue; // nothing there to keep
         if (!m_cut.isEmpty() && !m_sheetClosed) {
             entry.warnings.append(entry.kind == Workbook::WorksheetKind
-                                   ? QStringLiteral("%1: the sheet '%2' ends early, its later rows may be missing")
-                                         .arg(m_cut, bound.name)
-                                   : QStringLiteral("%1: the sheet '%2' ends early").arg(m_cut, bound.name));
+                                      ? QStringLiteral("%1: the sheet '%2' ends early, its later rows may be missing")
+                                            .arg(m_cut, bound.name)
+                                      : QStringLiteral("%1: the sheet '%2' ends early").arg(m_cut, bound.name));
             m_book->m_saveRefusal = m_cut;
         }
         m_book->m_sheets.push_back(std::move(entry));
@@ -859,8 +859,8 @@ bool XlsBookParser::sheet(const BoundSheet &bound, Workbook::SheetEntry *entry)
     quint64 lastFormula = ~quint64(0);
     std::vector<Worksheet::Row> &rows = sheet->m_rows;
 
-    // The records that hold a value the sheet does not get: too short to hold it, of a kind not
-    // read, or placing it beyond the sheet's last row or column. (A blank cell holds a look alone.)
+    // The cells of values the sheet does not get: in a record too short to hold them or of a kind
+    // not read, or beyond the sheet's last row or column. (A blank cell holds a look alone.)
     int cellsSkipped = 0;
     auto put = [&](int row, int column, int xf, bool blank = false) -> Worksheet::Cell * {
         if (row < 0 || row >= Worksheet::MaxXlsRows || column < 0 || column >= Worksheet::MaxXlsColumns) {
@@ -1199,10 +1199,10 @@ bool XlsBookParser::sheet(const BoundSheet &bound, Workbook::SheetEntry *entry)
     addMarker(layout, Xls::SheetEof);
     if (cellsSkipped > 0)
         entry->warnings.append(cellsSkipped == 1
-                               ? QStringLiteral("1 record of the sheet '%1' that holds a cell is not read: the cell is left empty")
-                                     .arg(bound.name)
-                               : QStringLiteral("%1 records of the sheet '%2' that hold a cell are not read: their cells are left empty")
-                                     .arg(QString::number(cellsSkipped), bound.name));
+                                   ? QStringLiteral("1 cell of the sheet '%1' is in a record that is not read: it is left empty")
+                                         .arg(bound.name)
+                                   : QStringLiteral("%1 cells of the sheet '%2' are in records that are not read: they are left empty")
+                                         .arg(QString::number(cellsSkipped), bound.name));
     const QString notHeld = notInCodePage(QStringLiteral("the sheet '%1'").arg(bound.name));
     if (!notHeld.isEmpty())
         entry->warnings.append(notHeld);
