@@ -158,6 +158,32 @@ bool readAsParsedTree(const QByteArray &utf8, const JsonReader::Options &options
     }
     return any;
 }
+
+// The reader's read of utf8 against the read of its document parsed whole, in both layouts: the
+// same success, message, columns, rows and progress.
+void compareToParsedTree(const QByteArray &utf8)
+{
+    for (const bool longMode : {false, true}) {
+        JsonReader::Options options;
+        options.arraysAsRows = longMode;
+        TreeColumns expectedColumns;
+        TreeRows expectedRows;
+        QString expectedError;
+        QVector<double> expectedProgress;
+        const bool expectedOk =
+            readAsParsedTree(utf8, options, expectedColumns, expectedRows, expectedError, expectedProgress);
+        TreeColumns columns;
+        TreeRows rows;
+        QString error;
+        QVector<double> progress;
+        QCOMPARE(JsonReader::readUtf8(utf8, options, columns, rows, error, [&](double f) { progress.append(f); }),
+                 expectedOk);
+        QCOMPARE(error, expectedError);
+        QCOMPARE(columns.names(), expectedColumns.names());
+        QCOMPARE(rows, expectedRows);
+        QCOMPARE(progress, expectedProgress);
+    }
+}
 } // namespace
 
 class TstReadTree : public QObject
@@ -657,26 +683,7 @@ private slots:
     void jsonLongArraysReadAlike()
     {
         QFETCH(QString, text);
-        for (const bool longMode : {false, true}) {
-            JsonReader::Options options;
-            options.arraysAsRows = longMode;
-            TreeColumns expectedColumns;
-            TreeRows expectedRows;
-            QString expectedError;
-            QVector<double> expectedProgress;
-            const bool expectedOk = readAsParsedTree(text.toUtf8(), options, expectedColumns, expectedRows,
-                                                     expectedError, expectedProgress);
-            TreeColumns columns;
-            TreeRows rows;
-            QString error;
-            QVector<double> progress;
-            QCOMPARE(JsonReader::read(text, options, columns, rows, error, [&](double f) { progress.append(f); }),
-                     expectedOk);
-            QCOMPARE(error, expectedError);
-            QCOMPARE(columns.names(), expectedColumns.names());
-            QCOMPARE(rows, expectedRows);
-            QCOMPARE(progress, expectedProgress);
-        }
+        compareToParsedTree(text.toUtf8());
     }
 
     // A long array of 200,000 values, in the one element, in an object and in a JSON line, reads
@@ -1193,34 +1200,18 @@ private slots:
     void jsonReadsAsParsedWhole()
     {
         QFETCH(QByteArray, text);
+        compareToParsedTree(text);
+        if (QTest::currentTestFailed())
+            return;
         for (const bool longMode : {false, true}) {
             JsonReader::Options options;
             options.arraysAsRows = longMode;
-            TreeColumns expectedColumns;
             TreeRows expectedRows;
             QString expectedError;
-            QVector<double> expectedProgress;
-            const bool expectedOk =
-                readAsParsedTree(text, options, expectedColumns, expectedRows, expectedError, expectedProgress);
-            {
-                TreeColumns columns;
-                TreeRows rows;
-                QString error;
-                QVector<double> progress;
-                QCOMPARE(JsonReader::readUtf8(text, options, columns, rows, error,
-                                              [&](double f) { progress.append(f); }),
-                         expectedOk);
-                QCOMPARE(error, expectedError);
-                QCOMPARE(columns.names(), expectedColumns.names());
-                QCOMPARE(rows, expectedRows);
-                QCOMPARE(progress, expectedProgress);
-            }
             // Text, as a clipboard gives it: bytes that are not UTF-8 are read as U+FFFD.
             const QString decoded = QString::fromUtf8(text);
             TreeColumns decodedColumns;
             QVector<double> decodedProgress;
-            expectedRows.clear();
-            expectedError.clear();
             const bool decodedOk = readAsParsedTree(decoded.toUtf8(), options, decodedColumns, expectedRows,
                                                     expectedError, decodedProgress);
             TreeColumns columns;
