@@ -4,6 +4,7 @@
 //   bench_input DIR/people-1000000.csv
 //   bench_input --read FILE FILETYPE [ENCODING]   # one file, of the file type's number
 //   bench_input --json DIR/people-N.json          # a JSON array of N records, then of 4N
+//   bench_input --xml DIR/people-N.csv XMLDIR     # XML of N records, then of 4N
 //
 // For the delimited file given it also writes and reads, in a temporary folder: the same file
 // with every field quoted, a JSON array of 200,000 objects made from its first rows, an xlsx
@@ -12,7 +13,9 @@
 // memory. --hostile reads damaged and hostile files and reports how each
 // ended. --wide DIR reads and writes back tables of the same ten million values in four shapes
 // (10 x 1,000,000, 5,000 x 2,000, 50,000 x 2 and one line of 3,300,000 values): a wide table
-// should cost about what the tall one does.
+// should cost about what the tall one does. --xml people-N.csv DIR writes the table's rows as XML
+// of N and 4N records into DIR, each also after a document type, and reads them: straight from
+// the bytes, and by the stream reader.
 #include "app/ProcessStart.h"
 #include "BenchSupport.h"
 #include "app/Application.h"
@@ -167,6 +170,34 @@ bool writeJson(const QString &from, const QString &to, int objects)
         out.write(object + '}');
     }
     out.write("\n]\n");
+    return true;
+}
+
+// The delimited file's rows as XML, one element a record and a child a column, the rows taken
+// again from the first until there are as many records as asked; after a document type (which
+// the stream reader alone reads) when streamReader is set.
+bool writeXml(const QString &from, const QString &to, int records, bool streamReader)
+{
+    QFile in(from);
+    QFile out(to);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+        return false;
+    const QList<QByteArray> names = in.readLine().trimmed().split(',');
+    const qint64 firstRow = in.pos();
+    out.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+    if (streamReader)
+        out.write("<!DOCTYPE root>\n");
+    out.write("<root>\n");
+    for (int i = 0; i < records; ++i) {
+        if (in.atEnd() && !in.seek(firstRow))
+            return false;
+        const QList<QByteArray> values = in.readLine().trimmed().split(',');
+        QByteArray record = "  <record>";
+        for (int c = 0; c < names.size() && c < values.size(); ++c)
+            record += '<' + names.at(c) + '>' + values.at(c) + "</" + names.at(c) + '>';
+        out.write(record + "</record>\n");
+    }
+    out.write("</root>\n");
     return true;
 }
 
@@ -348,9 +379,28 @@ int main(int argc, char *argv[])
         return 0;
     }
 
+    // XML of the delimited file's N rows and of 4N, read straight and by the stream reader.
+    if (arguments.size() == 3 && arguments.first() == QLatin1String("--xml")) {
+        const QString csv = arguments.at(1);
+        const int n = int(QFileInfo(csv).completeBaseName().section(QLatin1Char('-'), -1).toInt());
+        if (n <= 0)
+            return 1;
+        for (const int records : {n, 4 * n}) {
+            for (const bool streamReader : {false, true}) {
+                const QString path = QDir(arguments.at(2)).filePath(
+                    QStringLiteral("records-%1%2.xml").arg(records).arg(streamReader ? "-doctype" : ""));
+                if (!QFileInfo::exists(path) && !writeXml(csv, path, records, streamReader))
+                    return 1;
+                runChild({QStringLiteral("--read"), path, QString::number(int(FileType::Xml))});
+            }
+        }
+        return 0;
+    }
+
     if (arguments.isEmpty()) {
         std::fprintf(stderr, "usage: bench_input people-N.csv [--keep DIR]\n       bench_input --hostile DIR\n"
-                             "       bench_input --wide DIR\n       bench_input --json FILE.json\n");
+                             "       bench_input --wide DIR\n       bench_input --json FILE.json\n"
+                             "       bench_input --xml people-N.csv DIR\n");
         return 1;
     }
     const QString csv = arguments.first();

@@ -555,9 +555,23 @@ void InputNode::readTextFile()
             setStatus(readJsonUtf8(dataset(), source->readAllUtf8(reportRead)) ? NodeStatus::UpToDate : NodeStatus::Error, false);
             break;
         }
-        case FileType::Xml:
-            loadXml(source->readAll(reportRead));
+        case FileType::Xml: {
+            if (!source->isBytes()) {
+                loadXml(source->readAll(reportRead));
+                break;
+            }
+            // UTF-8 bytes are read as they stand where they keep to the common form; else they
+            // are decoded as readAll decodes them, for the stream reader.
+            QByteArray bytes = source->readAllBytes(reportRead);
+            if (readXmlUtf8(dataset(), bytes)) {
+                setStatus(NodeStatus::UpToDate, false);
+                break;
+            }
+            QString text = source->decode(bytes, reportRead);
+            bytes = QByteArray();
+            loadXml(std::move(text));
             break;
+        }
         case FileType::VCard: {
             if (!source->asciiAsBytes()) {
                 tellGuess();
@@ -1002,6 +1016,24 @@ bool InputNode::readJsonUtf8(Dataset &table, QByteArray utf8)
         addWarning(error.isEmpty() ? QStringLiteral("No JSON data found") : error);
         return false;
     }
+    fillFromTree(table, columns, rows, m_ignoreEmptyRows, asRead.get());
+    m_namesDistinctAsRead = &table == &dataset();
+    return true;
+}
+
+bool InputNode::readXmlUtf8(Dataset &table, const QByteArray &utf8)
+{
+    XmlReader::Options options;
+    options.arraysAsRows = m_longOrWide != 0;
+    options.trim = m_trim;
+    options.simplify = m_simplify;
+    const std::unique_ptr<ReadTable::CompactRowsAsRead> asRead = rowsAsReadFor(table, m_ignoreEmptyRows);
+    options.rowsAsRead = asRead.get();
+    TreeColumns columns;
+    TreeRows rows;
+    if (XmlReader::readUtf8(utf8, options, columns, rows, [this](double f) { onProcessed(f); })
+        != XmlReader::Straight::Read)
+        return false;
     fillFromTree(table, columns, rows, m_ignoreEmptyRows, asRead.get());
     m_namesDistinctAsRead = &table == &dataset();
     return true;

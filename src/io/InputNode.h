@@ -154,6 +154,9 @@ public:
     bool readJson(Dataset &table, const QString &text);
     bool readJsonUtf8(Dataset &table, QByteArray utf8);
     bool readXml(Dataset &table, QString text);
+    // The document read straight from its UTF-8 bytes into the table; false, with the table as it
+    // was, where the bytes are left to readXml (see XmlReader::readUtf8).
+    bool readXmlUtf8(Dataset &table, const QByteArray &utf8);
     // The bytes of a file, read as its encoding says where a value names no character set.
     bool readVCard(Dataset &table, const QByteArray &bytes, const VCardReader::FileEncoding &encoding);
     void readFixedWidthLines(Dataset &table, QStringList lines);

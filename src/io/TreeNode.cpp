@@ -4,7 +4,7 @@
 
 #include <QStringList>
 
-qint64 TreeNode::treeNodeCount = 0;
+thread_local qint64 TreeNode::treeNodeCount = 0;
 
 TreeNode::TreeNode(TreeNode *parent, const QString &name, const QString &value, int kind)
     : m_serial(treeNodeCount++), m_name(name), m_value(value), m_kind(kind), m_parent(parent)

@@ -16,9 +16,10 @@ public:
     TreeNode(const TreeNode &) = delete;
     TreeNode &operator=(const TreeNode &) = delete;
 
-    // Process-wide count of live nodes; each new node takes the current count as its serial.
-    // Readers reset it to 0 when they start, so serials number the nodes of one read.
-    static qint64 treeNodeCount;
+    // The count of live nodes of the thread; each new node takes the current count as its serial.
+    // Readers reset it to 0 when they start, so serials number the nodes of one read (or of one
+    // part of it, read on a thread of its own).
+    static thread_local qint64 treeNodeCount;
 
     qint64 serial() const { return m_serial; }
     const QString &name() const { return m_name; }

@@ -11,6 +11,7 @@
 #include "io/LargeReadMemory.h"
 #include "io/TextSource.h"
 #include "io/TreeNode.h"
+#include "io/XmlByteScanner.h"
 
 #include <QHash>
 #include <QTextCodec>
@@ -198,17 +199,84 @@ bool isWhitespaceOnly(const QString &text)
 // the name and the value), and are flattened from there as the first children of their element.
 using HeldLists = std::unordered_map<const TreeNode *, XmlAttributeLists::Tag>;
 
+// Makes the nodes of record trees, named and cleaned as the Options ask, from what a reader of
+// the document found: the stream reader's tokens, or those of the bytes read straight.
+class NodeMaker
+{
+public:
+    explicit NodeMaker(const Options &options) : m_options(options) {}
+
+    QString nodeName(const TreeNode *parent, QString name, bool attribute) const
+    {
+        if (!parent || !parent->hasParent())
+            return QString();
+        name.replace(QLatin1Char('.'), QLatin1Char('-'));
+        if (attribute) {
+            if (!name.startsWith(QLatin1Char('_'))) {
+                // In a text of just that length: an element may carry a great many attributes.
+                QString prefixed;
+                prefixed.reserve(name.size() + 1);
+                prefixed += QLatin1Char('_');
+                prefixed += name;
+                return prefixed;
+            }
+        } else {
+            int leading = 0;
+            while (leading < name.size() && name.at(leading) == QLatin1Char('_'))
+                ++leading;
+            name.remove(0, leading);
+        }
+        return name;
+    }
+
+    QString cleanValue(QString value) const
+    {
+        InputText::clean(value, m_options.trim, m_options.simplify);
+        return value;
+    }
+
+    // The name and the value of a node of that kind under parent, from those read.
+    void nameAndValue(const TreeNode *parent, int kind, QString &name, QString &value)
+    {
+        name = nodeName(parent, std::move(name), kind == AttributeKind);
+        shareName(m_names, name);
+        value = cleanValue(std::move(value));
+        if (InputText::shareCommon(value))
+            return;
+        // Attribute values repeat (types, flags, units) until they show themselves new each time.
+        if (kind == AttributeKind && !value.isEmpty() && value.size() <= sharedValueLength)
+            m_attributeValues.internWhileReading(value);
+    }
+
+    TreeNode *addNode(TreeNode *parent, const QString &domName, const QString &value, int kind)
+    {
+        QString name = domName;
+        QString cleaned = value;
+        nameAndValue(parent, kind, name, cleaned);
+        return new TreeNode(parent, name, cleaned, kind);
+    }
+
+protected:
+    const Options &m_options;
+
+private:
+    // Equal names, and equal short attribute values, share one text while the read runs.
+    StringPool m_names;
+    StringPool m_attributeValues;
+    static constexpr int sharedValueLength = 32;
+};
+
 // Builds record trees from the token stream, one node per element, attribute, comment,
 // processing instruction and CDATA section; text joins its element's value. The stream reader
 // reads text whose long attribute lists were taken out beforehand (longLists, in document order).
-class TreeBuilder
+class TreeBuilder : public NodeMaker
 {
 public:
     // text is what the reader reads, writtenLength the length of the text as written, before its
     // long lists were cut out.
     TreeBuilder(QXmlStreamReader &reader, const Options &options, const QString &text, qint64 writtenLength,
                 std::deque<XmlAttributeLists::Tag> longLists, const WrittenPositions &positions)
-        : m_reader(reader), m_options(options), m_text(text),
+        : NodeMaker(options), m_reader(reader), m_text(text),
           m_allowedCharacters(expansionFactor * writtenLength + expansionAllowance),
           m_allowedPairs(pairsPerCharacter * writtenLength + pairsAllowance), m_longLists(std::move(longLists)),
           m_positions(positions)
@@ -332,56 +400,6 @@ public:
         return length;
     }
 
-    QString nodeName(const TreeNode *parent, QString name, bool attribute) const
-    {
-        if (!parent || !parent->hasParent())
-            return QString();
-        name.replace(QLatin1Char('.'), QLatin1Char('-'));
-        if (attribute) {
-            if (!name.startsWith(QLatin1Char('_'))) {
-                // In a text of just that length: an element may carry a great many attributes.
-                QString prefixed;
-                prefixed.reserve(name.size() + 1);
-                prefixed += QLatin1Char('_');
-                prefixed += name;
-                return prefixed;
-            }
-        } else {
-            int leading = 0;
-            while (leading < name.size() && name.at(leading) == QLatin1Char('_'))
-                ++leading;
-            name.remove(0, leading);
-        }
-        return name;
-    }
-
-    QString cleanValue(QString value) const
-    {
-        InputText::clean(value, m_options.trim, m_options.simplify);
-        return value;
-    }
-
-    // The name and the value of a node of that kind under parent, from those read.
-    void nameAndValue(const TreeNode *parent, int kind, QString &name, QString &value)
-    {
-        name = nodeName(parent, std::move(name), kind == AttributeKind);
-        shareName(m_names, name);
-        value = cleanValue(std::move(value));
-        if (InputText::shareCommon(value))
-            return;
-        // Attribute values repeat (types, flags, units) until they show themselves new each time.
-        if (kind == AttributeKind && !value.isEmpty() && value.size() <= sharedValueLength)
-            m_attributeValues.internWhileReading(value);
-    }
-
-    TreeNode *addNode(TreeNode *parent, const QString &domName, const QString &value, int kind)
-    {
-        QString name = domName;
-        QString cleaned = value;
-        nameAndValue(parent, kind, name, cleaned);
-        return new TreeNode(parent, name, cleaned, kind);
-    }
-
     HeldLists &heldLists() { return m_heldLists; }
 
     TreeNode *addElement(TreeNode *parent)
@@ -491,7 +509,6 @@ private:
     static constexpr qint64 pairsAllowance = 1 << 20;
 
     QXmlStreamReader &m_reader;
-    const Options &m_options;
     const QString &m_text;
     const qint64 m_allowedCharacters;
     qint64 m_delivered = 0;
@@ -502,10 +519,6 @@ private:
     std::optional<XmlAttributeLists::Tag> m_longList;
     const WrittenPositions &m_positions;
     HeldLists m_heldLists;
-    // Equal names, and equal short attribute values, share one text while the read runs.
-    StringPool m_names;
-    StringPool m_attributeValues;
-    static constexpr int sharedValueLength = 32;
 };
 
 // Node is TreeNode for a tree that goes as it is flattened (each subtree once its values are in
@@ -677,7 +690,326 @@ void flattenRecord(const Progress &progress, TreeNode *root, TreeColumns &column
         out.append(rows);
 }
 
+
+// The deepest nesting the bytes are read to straight: deeper documents are the stream reader's,
+// which tells where they pass maxDepth.
+constexpr int deepestReadStraight = maxDepth / 4;
+
+// Below this many records a range of a long run of them is not worth a thread of its own.
+constexpr qint64 minimumRecordsPerRange = 8192;
+
+// The scanner's text joins what came before it; white space alone, with nothing before it, is
+// let go at once, as the text it would start is let go when no more comes.
+void appendScanned(QString &pending, const XmlByteScanner &scan)
+{
+    if (pending.isEmpty() && scan.isWhitespace())
+        return;
+    if (pending.isEmpty())
+        pending = scan.text();
+    else
+        pending += scan.text();
+}
+
+// Records made from the tokens of the bytes read straight, as read makes them from the stream
+// reader's: the loops follow those of read and TreeBuilder::readElement token for token (the
+// scanner hands out a text whole, between two pieces of markup).
+class ByteRecords : public NodeMaker
+{
+public:
+    ByteRecords(const Options &options, TreeColumns &columns, TreeRows &rows, ReadTable::CompactRowsAsRead *asRead)
+        : NodeMaker(options), m_columns(columns), m_rows(rows), m_asRead(asRead)
+    {
+    }
+
+    // The records of the root's content that the scanner holds; false where it declines.
+    bool read(XmlByteScanner &scan)
+    {
+        QString pendingText;
+        auto flushText = [&]() {
+            if (!pendingText.isEmpty() && !isWhitespaceOnly(pendingText)) {
+                pendingText.squeeze();
+                const QString textValue = pendingText;
+                addRecord([&](TreeNode *root) { return addNode(root, QString(), textValue, TextKind) != nullptr; });
+            }
+            pendingText.clear();
+        };
+        for (qint64 tokens = 1;; ++tokens) {
+            if (tokens % 1024 == 0) {
+                Parallel::lookAtStop();
+                LargeReadMemory::adviseThreadHeap();
+            }
+            switch (scan.next()) {
+            case XmlByteScanner::StartElement:
+                flushText();
+                if (!addRecord([&](TreeNode *root) { return readElement(scan, root); }))
+                    return false;
+                break;
+            case XmlByteScanner::Text:
+                appendScanned(pendingText, scan);
+                break;
+            case XmlByteScanner::CData: {
+                flushText();
+                const QString value = scan.text();
+                addRecord([&](TreeNode *root) {
+                    return addNode(root, QStringLiteral("#cdata-section"), value, CDataKind) != nullptr;
+                });
+                break;
+            }
+            case XmlByteScanner::Comment: {
+                flushText();
+                const QString value = scan.text();
+                addRecord([&](TreeNode *root) { return addNode(root, QStringLiteral("#comment"), value, CommentKind) != nullptr; });
+                break;
+            }
+            case XmlByteScanner::ProcessingInstruction: {
+                flushText();
+                const QString target(scan.name());
+                const QString data = scan.text();
+                addRecord([&](TreeNode *root) { return addNode(root, target, data, PIKind) != nullptr; });
+                break;
+            }
+            case XmlByteScanner::End:
+                flushText();
+                return true;
+            default:
+                return false;
+            }
+        }
+    }
+
+private:
+    template <typename Build>
+    bool addRecord(Build build)
+    {
+        std::unique_ptr<TreeNode> root(new TreeNode(nullptr, QString(), QString(), -1));
+        if (!build(root.get()))
+            return false;
+        flattenRecord(Progress(), root.get(), m_columns, m_rows, m_options.arraysAsRows, 0.0, m_heldLists, m_asRead);
+        return true;
+    }
+
+    TreeNode *addElement(TreeNode *parent, const XmlByteScanner &scan)
+    {
+        TreeNode *node = addNode(parent, QString(scan.name()), QString(), ElementKind);
+        const std::vector<XmlByteScanner::Attribute> &attributes = scan.attributes();
+        if (attributes.empty())
+            return node;
+        // In the order of their names, as the stream reader's are sorted.
+        m_order.resize(attributes.size());
+        for (size_t i = 0; i < m_order.size(); ++i)
+            m_order[i] = int(i);
+        std::sort(m_order.begin(), m_order.end(), [&attributes](int a, int b) {
+            const QLatin1String &x = attributes[size_t(a)].name;
+            const QLatin1String &y = attributes[size_t(b)].name;
+            const int common = std::min(x.size(), y.size());
+            const int order = std::memcmp(x.data(), y.data(), size_t(common));
+            return order != 0 ? order < 0 : x.size() < y.size();
+        });
+        for (const int i : m_order)
+            addNode(node, QString(attributes[size_t(i)].name), attributes[size_t(i)].value, AttributeKind);
+        return node;
+    }
+
+    bool readElement(XmlByteScanner &scan, TreeNode *parent)
+    {
+        std::vector<TreeNode *> stack;
+        stack.push_back(addElement(parent, scan));
+        QString pendingText;
+        auto flushText = [&]() {
+            if (!pendingText.isEmpty() && !isWhitespaceOnly(pendingText)) {
+                pendingText.squeeze();
+                stack.back()->appendValue(cleanValue(pendingText));
+            }
+            pendingText.clear();
+        };
+        while (!stack.empty()) {
+            switch (scan.next()) {
+            case XmlByteScanner::StartElement:
+                flushText();
+                if (int(stack.size()) >= deepestReadStraight)
+                    return false;
+                stack.push_back(addElement(stack.back(), scan));
+                break;
+            case XmlByteScanner::EndElement:
+                flushText();
+                stack.back()->settleValue();
+                stack.pop_back();
+                break;
+            case XmlByteScanner::Text:
+                appendScanned(pendingText, scan);
+                break;
+            case XmlByteScanner::CData:
+                flushText();
+                addNode(stack.back(), QStringLiteral("#cdata-section"), scan.text(), CDataKind);
+                break;
+            case XmlByteScanner::Comment:
+                flushText();
+                addNode(stack.back(), QStringLiteral("#comment"), scan.text(), CommentKind);
+                break;
+            case XmlByteScanner::ProcessingInstruction:
+                flushText();
+                addNode(stack.back(), QString(scan.name()), scan.text(), PIKind);
+                break;
+            default:
+                return false;
+            }
+        }
+        return true;
+    }
+
+    TreeColumns &m_columns;
+    TreeRows &m_rows;
+    ReadTable::CompactRowsAsRead *m_asRead;
+    // Always empty: the scanner leaves long attribute lists to the stream reader.
+    HeldLists m_heldLists;
+    std::vector<int> m_order;
+};
+
+// The rows of a part of the records, made with columns of the part's own, moved to the columns
+// of the whole read (global, by the part's column): each list as long as the whole read's
+// columns were when the part's columns were as many as the list is long, as a read of all the
+// records in one go makes it.
+void moveRows(TreeRows &partRows, const std::vector<int> &global, const std::vector<int> &widthAt, bool same,
+              TreeRows &rows)
+{
+    for (QStringList &row : partRows) {
+        const int size = row.size();
+        if (size == 0 || (same && widthAt[size_t(size)] == size)) {
+            rows.append(std::move(row));
+            continue;
+        }
+        QStringList moved;
+        const int width = widthAt[size_t(size)];
+        moved.reserve(width);
+        for (int c = 0; c < width; ++c)
+            moved.append(QString());
+        for (int c = 0; c < size; ++c)
+            moved[global[size_t(c)]] = std::move(row[c]);
+        rows.append(std::move(moved));
+    }
+    partRows = TreeRows();
+}
+
+// The same for rows handed over as read, which take their width from the table.
+void moveCompactRows(QVector<CompactRow> &partRows, const std::vector<int> &global)
+{
+    for (CompactRow &row : partRows) {
+        const int size = row.size();
+        int width = 0;
+        for (int c = 0; c < size; ++c)
+            width = std::max(width, global[size_t(c)] + 1);
+        CompactRow moved = CompactRow::ofEmpty(width, width);
+        quint32 *cells = moved.writable();
+        const quint32 *from = row.slotData();
+        for (int c = 0; c < size; ++c)
+            cells[global[size_t(c)]] = from[c];
+        row = std::move(moved);
+    }
+}
+
 } // namespace
+
+Straight readUtf8(const QByteArray &utf8, const Options &options, TreeColumns &columns, TreeRows &rows,
+                  const Progress &progress)
+{
+    // Counts of the stream reader's work are asked of the stream reader.
+    if (options.attributePairsCompared || options.longAttributeList != XmlAttributeLists::minimumCount)
+        return Straight::Declined;
+    const char *const begin = utf8.constData();
+    const char *const end = begin + utf8.size();
+    XmlByteScanner head(begin, end);
+    if (head.readProlog() != XmlByteScanner::StartElement)
+        return Straight::Declined;
+    if (head.isEmptyElement()) {
+        head.next();
+        if (head.readEndOfDocument() != XmlByteScanner::End)
+            return Straight::Declined;
+        columns = TreeColumns();
+        rows = TreeRows();
+        return Straight::Read;
+    }
+    // The root's content, cut before each of its elements.
+    const char *const content = head.position();
+    std::vector<const char *> cuts{content};
+    const char *rootEnd = nullptr;
+    if (!XmlByteScanner::childStarts(content, end, cuts, rootEnd))
+        return Straight::Declined;
+    if (cuts.size() > 1 && cuts[1] == content)
+        cuts.erase(cuts.begin() + 1);
+    cuts.push_back(rootEnd);
+    XmlByteScanner tail(rootEnd, end);
+    if (tail.readEpilogue(head.name()) != XmlByteScanner::End)
+        return Straight::Declined;
+    if (progress)
+        progress(0.1);
+
+    // The records' trees and rows are made on the threads' heaps, the table several times the
+    // bytes; the threads' heaps take small pages again on every way out.
+    LargeReadMemory memory(qint64(utf8.size()) * 3, LargeReadMemory::Heap::Threads);
+    struct EndThreadHeapAdvice
+    {
+        ~EndThreadHeapAdvice() { LargeReadMemory::endThreadHeapAdvice(); }
+    } endThreadHeapAdvice;
+    const qint64 pieces = qint64(cuts.size()) - 1;
+    const int parts = Parallel::rangeCount(pieces, minimumRecordsPerRange);
+    struct Part
+    {
+        TreeColumns columns;
+        TreeRows rows;
+        std::unique_ptr<ReadTable::CompactRowsAsRead> asRead;
+        bool declined = false;
+    };
+    std::vector<Part> results(static_cast<size_t>(parts));
+    if (options.rowsAsRead) {
+        for (Part &result : results)
+            result.asRead = options.rowsAsRead->makePart();
+    }
+    Parallel::forRanges(pieces, minimumRecordsPerRange, [&](qint64 first, qint64 last, int part) {
+        Part &result = results[size_t(part)];
+        TreeNode::treeNodeCount = 0;
+        XmlByteScanner scan(cuts[size_t(first)], cuts[size_t(last)]);
+        ByteRecords records(options, result.columns, result.rows, result.asRead.get());
+        result.declined = !records.read(scan);
+        if (result.asRead)
+            result.asRead->encodeHeld();
+    });
+    for (const Part &result : results) {
+        if (result.declined)
+            return Straight::Declined;
+    }
+    if (progress)
+        progress(0.9);
+
+    // The parts' columns joined in order, each where the first part that met it put it.
+    TreeColumns found;
+    TreeRows foundRows;
+    std::vector<int> global;
+    std::vector<int> widthAt;
+    for (Part &result : results) {
+        const QStringList &names = result.columns.names();
+        global.resize(size_t(names.size()));
+        widthAt.assign(1, found.size());
+        bool same = true;
+        for (int c = 0; c < names.size(); ++c) {
+            global[size_t(c)] = found.add(names.at(c));
+            widthAt.push_back(found.size());
+            same = same && global[size_t(c)] == c;
+        }
+        result.columns = TreeColumns();
+        if (result.asRead) {
+            QVector<CompactRow> partRows = result.asRead->takeRows();
+            result.asRead.reset();
+            if (!same)
+                moveCompactRows(partRows, global);
+            options.rowsAsRead->appendRows(std::move(partRows));
+        } else {
+            moveRows(result.rows, global, widthAt, same, foundRows);
+        }
+    }
+    columns = std::move(found);
+    rows = std::move(foundRows);
+    return Straight::Read;
+}
 
 
 bool read(QString text, const Options &options, TreeColumns &columns, TreeRows &rows, QString &error,

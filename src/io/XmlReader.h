@@ -42,6 +42,17 @@ using Progress = std::function<void(double)>;
 // Deepest element nesting read; deeper documents fail with a message.
 constexpr int maxDepth = 1000;
 
+// Whether readUtf8 read the document, or left it to read.
+enum class Straight { Read, Declined };
+
+// Reads a document of the common form straight from its UTF-8 bytes (XmlByteScanner), its long
+// runs of records on every core, with the columns and rows read makes of its text. Declined, with
+// nothing kept or handed over, where the document holds anything the scanner leaves to the stream
+// reader (a document type, another encoding, a fault, ...): the caller then reads its decoded
+// text with read, which alone tells what is wrong.
+Straight readUtf8(const QByteArray &utf8, const Options &options, TreeColumns &columns, TreeRows &rows,
+                  const Progress &progress = Progress());
+
 // True on success; on failure error holds "Error parsing XML: ..." and nothing is returned.
 bool read(QString text, const Options &options, TreeColumns &columns, TreeRows &rows, QString &error,
           const Progress &progress = Progress());

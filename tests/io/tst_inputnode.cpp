@@ -14,6 +14,7 @@
 #include "io/workbook/Excel95Book.h"
 #include "io/workbook/WorkbookTestUtil.h"
 #include "TableRows.h"
+#include "ThreadLimit.h"
 #include "testmain.h"
 
 #include <QDir>
@@ -831,6 +832,59 @@ private slots:
         QCOMPARE(input->warnings(),
                  QStringList{"The extension for this file is blocked in 'Preferences>Input Extensions':\n" + blocked});
         QCOMPARE(below->status(), NodeStatus::Error);
+    }
+
+    // An XML file read straight from its bytes, its records in ranges of one each on every
+    // thread, makes the table, warnings and all, that the stream reader makes of it (after a
+    // document type, which only the stream reader reads).
+    void xmlReadStraightAsByTheStreamReader_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("longOrWide");
+        QTest::addColumn<bool>("ignoreEmpty");
+        const QByteArray records = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<r>\n <x><a>1</a><b>2</b></x>\n"
+                                   " <x><c>3</c><a>4</a><a>5</a></x>\n <x/>\n text\n <x q=\"&amp;\"><b>6</b></x>\n"
+                                   " <x><a>7</a></x>\n</r>\n";
+        QTest::newRow("wide") << records << 0 << false;
+        QTest::newRow("long") << records << 1 << false;
+        QTest::newRow("empty rows ignored") << records << 0 << true;
+        QTest::newRow("byte-order mark") << "\xEF\xBB\xBF" + records << 0 << false;
+        QTest::newRow("not UTF-8") << QByteArray("<r><x><a>caf\xE9</a></x><x><b>1</b></x></r>") << 0 << false;
+        QTest::newRow("declaring ISO-8859-1")
+            << QByteArray("<?xml version='1.0' encoding='iso-8859-1'?><r><x><a>caf\xE9</a></x><x><b>1</b></x></r>")
+            << 0 << false;
+    }
+
+    void xmlReadStraightAsByTheStreamReader()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, longOrWide);
+        QFETCH(bool, ignoreEmpty);
+        QByteArray withType = bytes;
+        int at = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+        if (bytes.mid(at).startsWith("<?xml"))
+            at = bytes.indexOf("?>") + 2;
+        withType.insert(at, "<!DOCTYPE r>");
+        const ThreadLimit limit(0, 1);
+        QList<Rows> tables;
+        QList<QStringList> headers;
+        QList<QStringList> warnings;
+        for (const QByteArray &file : {bytes, withType}) {
+            const QString path = m_dir.filePath(QStringLiteral("straight.xml"));
+            QVERIFY(writeFile(path, file));
+            InputNode node(int(FileType::Xml), path, QString(), QString());
+            node.setLongOrWide(longOrWide);
+            node.setIgnoreEmptyRows(ignoreEmpty);
+            node.process(false, false);
+            QCOMPARE(node.status(), NodeStatus::UpToDate);
+            tables.append(tableRows(node.dataset()));
+            headers.append(node.dataset().header());
+            warnings.append(node.warnings());
+        }
+        QCOMPARE(headers.first(), headers.last());
+        QCOMPARE(tables.first(), tables.last());
+        QCOMPARE(warnings.first(), warnings.last());
+        QVERIFY(!tables.first().isEmpty());
     }
 
     void readErrors_data()

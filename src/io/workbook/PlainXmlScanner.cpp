@@ -3,9 +3,13 @@
 // CDATA); anything else ends the scan as unusual, for the general XML reader to read.
 #include "io/workbook/PlainXmlScanner.h"
 
+#include "io/XmlCharacters.h"
+
 #include <QRegularExpression>
 
 #include <cstring>
+
+using namespace XmlCharacters;
 
 namespace {
 
@@ -14,16 +18,6 @@ const char XmlNamespace[] = "http://www.w3.org/XML/1998/namespace";
 bool isSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n';
-}
-
-bool isNameStart(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-}
-
-bool isNameChar(char c)
-{
-    return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
 }
 
 // Bytes that plain text cannot simply run over: markup, references, "]]>", quotes, control
@@ -44,78 +38,6 @@ struct SpecialBytes
 
 const SpecialBytes contentBytes(false);
 const SpecialBytes attributeBytes(true);
-
-// The length of the well-formed UTF-8 sequence at p, or 0. U+FFFE and U+FFFF are no XML
-// characters and count as malformed here.
-int sequenceLength(const unsigned char *p, const unsigned char *end)
-{
-    const unsigned char c = p[0];
-    const auto continuation = [&](int i, unsigned char low, unsigned char high) {
-        return p + i < end && p[i] >= low && p[i] <= high;
-    };
-    if (c < 0xC2)
-        return 0;
-    if (c < 0xE0)
-        return continuation(1, 0x80, 0xBF) ? 2 : 0;
-    if (c < 0xF0) {
-        const unsigned char low = c == 0xE0 ? 0xA0 : 0x80;
-        const unsigned char high = c == 0xED ? 0x9F : 0xBF;
-        if (!continuation(1, low, high) || !continuation(2, 0x80, 0xBF))
-            return 0;
-        if (c == 0xEF && p[1] == 0xBF && p[2] >= 0xBE)
-            return 0;
-        return 3;
-    }
-    if (c < 0xF5) {
-        const unsigned char low = c == 0xF0 ? 0x90 : 0x80;
-        const unsigned char high = c == 0xF4 ? 0x8F : 0xBF;
-        return continuation(1, low, high) && continuation(2, 0x80, 0xBF) && continuation(3, 0x80, 0xBF) ? 4 : 0;
-    }
-    return 0;
-}
-
-bool isXmlCharacter(uint code)
-{
-    return code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF)
-        || (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
-}
-
-// The character a reference between "&" and ";" stands for, or 0 when it is no plain one.
-uint referenceCode(const char *from, const char *to)
-{
-    const QByteArray name = QByteArray::fromRawData(from, int(to - from));
-    if (name == "lt")
-        return '<';
-    if (name == "gt")
-        return '>';
-    if (name == "amp")
-        return '&';
-    if (name == "quot")
-        return '"';
-    if (name == "apos")
-        return '\'';
-    if (name.size() < 2 || name.at(0) != '#')
-        return 0;
-    const bool hex = name.at(1) == 'x';
-    const int digitsFrom = hex ? 2 : 1;
-    if (name.size() == digitsFrom || name.size() - digitsFrom > 8)
-        return 0;
-    uint code = 0;
-    for (int i = digitsFrom; i < name.size(); ++i) {
-        const char c = name.at(i);
-        uint digit;
-        if (c >= '0' && c <= '9')
-            digit = uint(c - '0');
-        else if (hex && c >= 'a' && c <= 'f')
-            digit = uint(c - 'a' + 10);
-        else if (hex && c >= 'A' && c <= 'F')
-            digit = uint(c - 'A' + 10);
-        else
-            return 0;
-        code = code * (hex ? 16 : 10) + digit;
-    }
-    return isXmlCharacter(code) ? code : 0;
-}
 
 void appendUtf8(QByteArray &out, uint code)
 {
