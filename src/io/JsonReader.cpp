@@ -1246,11 +1246,8 @@ struct RecordScratch
     std::vector<char16_t> chars;
 };
 
-// A record of a top-level array that is an object of plain values alone, its row made straight
-// into the table's store: the row flattening makes of it, with no list of texts between. False,
-// with nothing done, for any other record.
-bool flattenFlatRecord(const char *text, const Tape &tape, const Options &options, KeyNames &keys,
-                       TreeColumns &columns, ReadTable::CompactRowsAsRead &out, RecordScratch &scratch)
+// Whether the record is an object of plain values alone.
+bool isFlatObject(const Tape &tape)
 {
     const TapeNode &object = tape.front();
     if (object.kind != TapeNode::Object || tape.size() != 1 + 2 * size_t(object.length))
@@ -1260,6 +1257,14 @@ bool flattenFlatRecord(const char *text, const Tape &tape, const Options &option
         if (tape[value].kind == TapeNode::Array || tape[value].kind == TapeNode::Object)
             return false;
     }
+    return true;
+}
+
+// A record that is an object of plain values alone (isFlatObject), its row made straight into
+// the table's store: the row flattening makes of it, with no list of texts between.
+void flattenFlatRecord(const char *text, const Tape &tape, const Options &options, KeyNames &keys,
+                       TreeColumns &columns, ReadTable::CompactRowsAsRead &out, RecordScratch &scratch)
+{
     objectMembers(text, tape, 0, scratch.keys, keys.order());
     scratch.cells.clear();
     TableTexts &store = out.texts();
@@ -1273,7 +1278,6 @@ bool flattenFlatRecord(const char *text, const Tape &tape, const Options &option
     const int width = int(scratch.cells.size());
     CompactRow row = CompactRow::of(scratch.cells.data(), width, width);
     out.add(row);
-    return true;
 }
 
 // Flattens one record, the value whose nodes begin tape, into rows that start as one empty row,
@@ -1283,10 +1287,17 @@ void flattenRecord(const Progress &progress, const char *text, const Tape &tape,
                    KeyNames &keys, TreeColumns &columns, RowsOut out, double start, double span,
                    RecordScratch *scratch = nullptr)
 {
-    // A small record tells no progress (its nodes do not reach a 1000th).
-    if (scratch && out.asRead && depth == 1 && (!progress || qint64(tape.size()) + depth < 999)
-        && flattenFlatRecord(text, tape, options, keys, columns, *out.asRead, *scratch))
+    // A record that is an object of plain values makes one row, the element's of an array or the
+    // holder's of a top-level object or JSON line, whose plain members go into it alike. A small
+    // record tells progress only at its holder (its nodes do not reach a 1000th): a top-level
+    // object's or a JSON line's, the node of serial 0, before the record is read.
+    if (scratch && out.asRead && depth <= 1 && (!progress || qint64(tape.size()) + depth < 999)
+        && isFlatObject(tape)) {
+        if (depth == 0 && progress)
+            progress(start);
+        flattenFlatRecord(text, tape, options, keys, columns, *out.asRead, *scratch);
         return;
+    }
     TapeWalk walk(options, keys, text, tape, depth + 1);
     TapeItem holder;
     holder.node = 0;
@@ -1662,6 +1673,7 @@ bool readLines(QByteArray &text, const Options &options, TreeColumns &columns, T
     KeyNames keys(options);
     RowsOut out{&rows, options.rowsAsRead};
     Tape tape;
+    RecordScratch scratch;
     QByteArray lineBytes;
     for (int i = 0; i < n; ++i) {
         const char *p = nullptr;
@@ -1714,7 +1726,7 @@ bool readLines(QByteArray &text, const Options &options, TreeColumns &columns, T
                 options.rowsAsRead->clear();
             return false;
         }
-        flattenRecord(progress, p, tape, 0, options, keys, columns, out, double(i) / n, 1.0 / n);
+        flattenRecord(progress, p, tape, 0, options, keys, columns, out, double(i) / n, 1.0 / n, &scratch);
         anyRead = true;
     }
     return anyRead;

@@ -182,6 +182,18 @@ void compareToParsedTree(const QByteArray &utf8)
         QCOMPARE(columns.names(), expectedColumns.names());
         QCOMPARE(rows, expectedRows);
         QCOMPARE(progress, expectedProgress);
+        // Rows handed over as read (on one thread, for a text this small) tell the same progress.
+        ReadTable::CompactRowsAsRead asRead;
+        options.rowsAsRead = &asRead;
+        TreeColumns compactColumns;
+        TreeRows compactRows;
+        QVector<double> compactProgress;
+        QCOMPARE(JsonReader::readUtf8(utf8, options, compactColumns, compactRows, error,
+                                      [&](double f) { compactProgress.append(f); }),
+                 expectedOk);
+        QCOMPARE(error, expectedError);
+        QCOMPARE(compactColumns.names(), expectedColumns.names());
+        QCOMPARE(compactProgress, expectedProgress);
     }
 }
 } // namespace
