@@ -31,6 +31,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -1401,43 +1402,37 @@ bool elementStarts(const JsonScan &scan, const char *p, std::vector<quint32> &st
 // Below this many records a range of a large array is not worth a thread of its own.
 constexpr qint64 minimumRecordsPerRange = 16384;
 
-// The elements of a top-level array, their starts given, read in ranges on every core, each range
-// finding its columns and making its rows on its own; the ranges' columns are then joined in
-// order (each column where the first range that met it put it) and their rows moved to them.
-// Every range is checked first: Failed, with nothing kept, where any element or what lies between
-// them is not as the parser takes it. Given the text as its only holder's (ownText), the whole
-// pages of each range go back to the system as its records are read.
-Outcome readRanges(const JsonScan &scan, const std::vector<quint32> &starts, const Options &options,
-                   TreeColumns &columns, char *ownText)
+// Records read in ranges on every core, each range finding its columns and making its rows on
+// its own; the ranges' columns are then joined in order (each column where the first range that
+// met it put it) and their rows moved to them. record(i, tape, own, text) puts record i onto tape
+// and gives 1, its text (its own copy held in own, where it has one) in text; 0 where there is no
+// record there (an empty line); -1 where it is not as the parser takes it. Every range is checked
+// first: the first record refused is given, with nothing kept; -1 once all are read. Given the text
+// as its only holder's (ownText), the whole pages of each range (offsetOf(i): where record i
+// begins) go back to the system as its records are read.
+template <typename Record, typename Offset>
+qint64 readInRanges(qint64 n, int depth, Record record, Offset offsetOf, const Options &options, TreeColumns &columns,
+                    char *ownText)
 {
-    const qint64 n = qint64(starts.size());
     const int parts = Parallel::rangeCount(n, minimumRecordsPerRange);
-    // The record at i onto tape; false where it, or what follows it, is not as the parser takes it.
-    auto scanRecord = [&](qint64 i, Tape &tape) {
-        const char *p = scan.begin() + starts[size_t(i)];
-        tape.clear();
-        if (!scan.value(p, 1, tape))
-            return false;
-        // A comma before the next element, the array's end after the last.
-        p = scan.skipSpace(p);
-        const bool last = i + 1 == n;
-        return p < scan.end() && *p == (last ? ']' : ',')
-               && scan.skipSpace(p + 1) == (last ? scan.end() : scan.begin() + starts[size_t(i) + 1]);
-    };
-    std::vector<char> failed(static_cast<size_t>(parts), 0);
+    std::vector<qint64> refused(static_cast<size_t>(parts), -1);
     Parallel::forRanges(n, minimumRecordsPerRange, [&](qint64 begin, qint64 end, int part) {
         Tape tape;
+        QByteArray own;
+        const char *text = nullptr;
         for (qint64 i = begin; i < end; ++i) {
             if ((i - begin) % 4096 == 4095)
                 Parallel::lookAtStop();
-            if (!scanRecord(i, tape)) {
-                failed[size_t(part)] = 1;
+            if (record(i, tape, own, text) < 0) {
+                refused[size_t(part)] = i;
                 return;
             }
         }
     });
-    if (std::find(failed.begin(), failed.end(), 1) != failed.end())
-        return Outcome::Failed;
+    for (const qint64 at : refused) {
+        if (at >= 0)
+            return at;
+    }
     struct Part
     {
         TreeColumns columns;
@@ -1451,19 +1446,22 @@ Outcome readRanges(const JsonScan &scan, const std::vector<quint32> &starts, con
         KeyNames keys(options);
         Tape tape;
         RecordScratch scratch;
-        qint64 givenBackTo = starts[size_t(begin)];
+        QByteArray own;
+        const char *text = nullptr;
+        qint64 givenBackTo = offsetOf(begin);
         for (qint64 i = begin; i < end; ++i) {
             if ((i - begin) % 1000 == 999) {
                 Parallel::lookAtStop();
                 // The text of the records read so far is not read again.
-                if (ownText && starts[size_t(i)] - givenBackTo >= (1 << 20)) {
-                    giveBackPages(ownText + givenBackTo, size_t(starts[size_t(i)] - givenBackTo));
-                    givenBackTo = starts[size_t(i)];
+                const qint64 at = offsetOf(i);
+                if (ownText && at - givenBackTo >= (1 << 20)) {
+                    giveBackPages(ownText + givenBackTo, size_t(at - givenBackTo));
+                    givenBackTo = at;
                 }
             }
-            scanRecord(i, tape);
-            flattenRecord(Progress(), scan.begin(), tape, 1, options, keys, result.columns,
-                          RowsOut{nullptr, result.rows.get()}, 0.0, 0.0, &scratch);
+            if (record(i, tape, own, text) > 0)
+                flattenRecord(Progress(), text, tape, depth, options, keys, result.columns,
+                              RowsOut{nullptr, result.rows.get()}, 0.0, 0.0, &scratch);
         }
         result.rows->encodeHeld();
     });
@@ -1496,7 +1494,32 @@ Outcome readRanges(const JsonScan &scan, const std::vector<quint32> &starts, con
         }
         options.rowsAsRead->appendRows(std::move(rows));
     }
-    return Outcome::Read;
+    return -1;
+}
+
+// The elements of a top-level array, their starts given, read in ranges on every core (readInRanges):
+// Failed, with nothing kept, where any element or what lies between them is not as the parser
+// takes it.
+Outcome readRanges(const JsonScan &scan, const std::vector<quint32> &starts, const Options &options,
+                   TreeColumns &columns, char *ownText)
+{
+    const qint64 n = qint64(starts.size());
+    auto record = [&](qint64 i, Tape &tape, QByteArray &, const char *&text) {
+        text = scan.begin();
+        const char *p = scan.begin() + starts[size_t(i)];
+        tape.clear();
+        if (!scan.value(p, 1, tape))
+            return -1;
+        // A comma before the next element, the array's end after the last.
+        p = scan.skipSpace(p);
+        const bool last = i + 1 == n;
+        return p < scan.end() && *p == (last ? ']' : ',')
+                       && scan.skipSpace(p + 1) == (last ? scan.end() : scan.begin() + starts[size_t(i) + 1])
+                   ? 1
+                   : -1;
+    };
+    auto offsetOf = [&](qint64 i) { return qint64(starts[size_t(i)]); };
+    return readInRanges(n, 1, record, offsetOf, options, columns, ownText) < 0 ? Outcome::Read : Outcome::Failed;
 }
 
 // The document (a top-level array or object) read a record at a time: Failed, with nothing kept,
@@ -1669,15 +1692,9 @@ bool readLines(QByteArray &text, const Options &options, TreeColumns &columns, T
         decodedLines = splitLines(decoded, true);
     decoded = QString();
     const int n = utf8 ? int(parts.size()) : decodedLines.size();
-    bool anyRead = false;
-    KeyNames keys(options);
-    RowsOut out{&rows, options.rowsAsRead};
-    Tape tape;
-    RecordScratch scratch;
-    QByteArray lineBytes;
-    for (int i = 0; i < n; ++i) {
-        const char *p = nullptr;
-        const char *end = nullptr;
+    // Line i, trimmed and without its record separator, in [p, end) (its own bytes in own where it
+    // was trimmed as text): false where nothing is left of it.
+    auto prepare = [&](int i, QByteArray &own, const char *&p, const char *&end) {
         // A line trimmed of ASCII white space alone where it lies; of other white space as text.
         bool asText = !utf8;
         if (utf8) {
@@ -1691,41 +1708,85 @@ bool readLines(QByteArray &text, const Options &options, TreeColumns &columns, T
                                  || (uchar(end[-1]) >= 0x80 && endsInSpace(p, end)));
         }
         if (asText) {
-            QString line = utf8 ? lineText(p, end) : std::move(decodedLines[i]);
+            QString line = utf8 ? lineText(p, end) : decodedLines.at(i);
             line = std::move(line).trimmed();
             if (line.isEmpty())
-                continue;
+                return false;
             if (line.at(0) == QChar(0x1E))
                 line.remove(0, 1);
-            lineBytes = line.toUtf8();
-            p = lineBytes.constData();
-            end = p + lineBytes.size();
-        } else {
-            if (p == end)
-                continue;
-            if (*p == '\x1e')
-                ++p;
+            own = line.toUtf8();
+            p = own.constData();
+            end = p + own.size();
+            return true;
         }
+        if (p == end)
+            return false;
+        if (*p == '\x1e')
+            ++p;
+        return true;
+    };
+    // The object of a line onto tape: false where the line is not one.
+    auto scanLine = [](const char *p, const char *end, Tape &tape) {
         const JsonScan scan(p, end - p);
         const char *at = scan.begin();
         if (scan.end() - at >= 3 && uchar(at[0]) == 0xEF && uchar(at[1]) == 0xBB && uchar(at[2]) == 0xBF)
             at += 3;
         at = scan.skipSpace(at);
         tape.clear();
-        const bool isObject = at < scan.end() && *at == '{';
-        if (!isObject || !scan.value(at, 0, tape) || scan.skipSpace(at) != scan.end()) {
-            QJsonParseError parseError;
-            QJsonDocument::fromJson(QByteArray::fromRawData(p, int(end - p)), &parseError);
-            const int offset = parseError.error != QJsonParseError::NoError ? parseError.offset : 0;
-            error = QStringLiteral("Error parsing JSON lines: at line %1 offset %2: %3")
-                        .arg(i + 1)
-                        .arg(offset)
-                        .arg(parseError.errorString());
-            rows.clear();
-            if (options.rowsAsRead)
-                options.rowsAsRead->clear();
-            return false;
-        }
+        return at < scan.end() && *at == '{' && scan.value(at, 0, tape) && scan.skipSpace(at) == scan.end();
+    };
+    // The read fails at line i, with the parser's message for it.
+    auto failAt = [&](int i) {
+        QByteArray own;
+        const char *p = nullptr;
+        const char *end = nullptr;
+        prepare(i, own, p, end);
+        QJsonParseError parseError;
+        QJsonDocument::fromJson(QByteArray::fromRawData(p, int(end - p)), &parseError);
+        const int offset = parseError.error != QJsonParseError::NoError ? parseError.offset : 0;
+        error = QStringLiteral("Error parsing JSON lines: at line %1 offset %2: %3")
+                    .arg(i + 1)
+                    .arg(offset)
+                    .arg(parseError.errorString());
+        rows.clear();
+        if (options.rowsAsRead)
+            options.rowsAsRead->clear();
+        return false;
+    };
+    // Many lines, their rows handed over as read, are read on every core.
+    if (utf8 && options.rowsAsRead && Parallel::threadCount() > 1
+        && (size >= (1 << 20) || Parallel::minimumRangeOverride() > 0)
+        && Parallel::rangeCount(n, minimumRecordsPerRange) > 1) {
+        char *const ownText = text.isDetached() ? text.data() : nullptr;
+        std::atomic<bool> anyLine{false};
+        auto record = [&](qint64 i, Tape &tape, QByteArray &own, const char *&at) {
+            const char *end = nullptr;
+            if (!prepare(int(i), own, at, end))
+                return 0;
+            if (!scanLine(at, end, tape))
+                return -1;
+            anyLine.store(true, std::memory_order_relaxed);
+            return 1;
+        };
+        auto offsetOf = [&](qint64 i) { return qint64(mark + parts[size_t(i)].first); };
+        const qint64 refused = readInRanges(n, 0, record, offsetOf, options, columns, ownText);
+        if (refused >= 0)
+            return failAt(int(refused));
+        return anyLine.load();
+    }
+    bool anyRead = false;
+    KeyNames keys(options);
+    RowsOut out{&rows, options.rowsAsRead};
+    Tape tape;
+    RecordScratch scratch;
+    QByteArray own;
+    for (int i = 0; i < n; ++i) {
+        const char *p = nullptr;
+        const char *end = nullptr;
+        if (!prepare(i, own, p, end))
+            continue;
+        if (!scanLine(p, end, tape))
+            return failAt(i);
         flattenRecord(progress, p, tape, 0, options, keys, columns, out, double(i) / n, 1.0 / n, &scratch);
         anyRead = true;
     }

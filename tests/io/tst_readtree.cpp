@@ -1190,6 +1190,12 @@ private slots:
             "\x1e\xef\xbb\xbf{\"a\":1}\r\r\n \n\xef\xbb\xbf {\"a\":2}\n\x1e\n{\"a\":3}");
         row("JSON lines ending at a NUL byte", QByteArray("{\"a\":1}\n{\"a\":2}\x00\n{\"a\":", 22));
         row("JSON lines not UTF-8", "{\"a\":\"\xff\"}\n{\"a\":2}\n");
+        QByteArray lines;
+        for (int i = 0; i < 40; ++i)
+            lines += (i % 7 == 3 ? QByteArray("\n \r\n") : QByteArray()) + "{\"n\":" + QByteArray::number(i)
+                     + (i % 5 == 1 ? ",\"o\":{\"p\":[1,2]}" : "") + (i % 9 == 4 ? ",\"late\":\"x\"" : "") + "}\n";
+        row("many JSON lines", lines);
+        row("many JSON lines, a bad one late", lines + "{\"n\":1}\n{\"n\":}\n{\"n\":2}\n");
         row("JSON lines with a bad line", "{\"a\":1}\n{\"a\":tru}\n");
         row("JSON lines with an array", "{\"a\":1}\n[1]\n");
         row("JSON lines of a byte-order mark", "\xef\xbb\xbf{\"a\":1}\n{\"a\":2}");
