@@ -1246,11 +1246,8 @@ struct RecordScratch
     std::vector<char16_t> chars;
 };
 
-// A record of a top-level array that is an object of plain values alone, its row made straight
-// into the table's store: the row flattening makes of it, with no list of texts between. False,
-// with nothing done, for any other record.
-bool flattenFlatRecord(const char *text, const Tape &tape, const Options &options, KeyNames &keys,
-                       TreeColumns &columns, ReadTable::CompactRowsAsRead &out, RecordScratch &scratch)
+// Whether the record is an object of plain values alone.
+bool isFlatObject(const Tape &tape)
 {
     const TapeNode &object = tape.front();
     if (object.kind != TapeNode::Object || tape.size() != 1 + 2 * size_t(object.length))
@@ -1260,6 +1257,14 @@ bool flattenFlatRecord(const char *text, const Tape &tape, const Options &option
         if (tape[value].kind == TapeNode::Array || tape[value].kind == TapeNode::Object)
             return false;
     }
+    return true;
+}
+
+// A record that is an object of plain values alone (isFlatObject), its row made straight into
+// the table's store: the row flattening makes of it, with no list of texts between.
+void flattenFlatRecord(const char *text, const Tape &tape, const Options &options, KeyNames &keys,
+                       TreeColumns &columns, ReadTable::CompactRowsAsRead &out, RecordScratch &scratch)
+{
     objectMembers(text, tape, 0, scratch.keys, keys.order());
     scratch.cells.clear();
     TableTexts &store = out.texts();
@@ -1273,7 +1278,6 @@ bool flattenFlatRecord(const char *text, const Tape &tape, const Options &option
     const int width = int(scratch.cells.size());
     CompactRow row = CompactRow::of(scratch.cells.data(), width, width);
     out.add(row);
-    return true;
 }
 
 // Flattens one record, the value whose nodes begin tape, into rows that start as one empty row,
@@ -1283,10 +1287,17 @@ void flattenRecord(const Progress &progress, const char *text, const Tape &tape,
                    KeyNames &keys, TreeColumns &columns, RowsOut out, double start, double span,
                    RecordScratch *scratch = nullptr)
 {
-    // A small record tells no progress (its nodes do not reach a 1000th).
-    if (scratch && out.asRead && depth == 1 && (!progress || qint64(tape.size()) + depth < 999)
-        && flattenFlatRecord(text, tape, options, keys, columns, *out.asRead, *scratch))
+    // A record that is an object of plain values makes one row, the element's of an array or the
+    // holder's of a top-level object or JSON line, whose plain members go into it alike. A small
+    // record tells progress only at its holder (its nodes do not reach a 1000th): a top-level
+    // object's or a JSON line's, the node of serial 0, before the record is read.
+    if (scratch && out.asRead && depth <= 1 && (!progress || qint64(tape.size()) + depth < 999)
+        && isFlatObject(tape)) {
+        if (depth == 0 && progress)
+            progress(start);
+        flattenFlatRecord(text, tape, options, keys, columns, *out.asRead, *scratch);
         return;
+    }
     TapeWalk walk(options, keys, text, tape, depth + 1);
     TapeItem holder;
     holder.node = 0;
@@ -1544,36 +1555,150 @@ Outcome readDocument(QByteArray &utf8, const Options &options, TreeColumns &colu
     return Outcome::Read;
 }
 
-// Takes the text: it goes once it is cut into lines, and each line once it is read.
-bool readLines(QString text, const Options &options, TreeColumns &columns, TreeRows &rows, QString &error,
+// Whether the bytes are all UTF-8.
+bool isUtf8(const char *p, const char *end)
+{
+    while (p < end) {
+        if (uchar(*p) < 0x80) {
+            ++p;
+            continue;
+        }
+        const int n = utf8CharLength(reinterpret_cast<const uchar *>(p), reinterpret_cast<const uchar *>(end));
+        if (n == 0)
+            return false;
+        p += n;
+    }
+    return true;
+}
+
+// The parts of the text between its line ends (CR LF, LF or CR), empty parts left out: where
+// each begins, and its length.
+std::vector<std::pair<qsizetype, qsizetype>> lineParts(const char *text, qsizetype size)
+{
+    std::vector<std::pair<qsizetype, qsizetype>> parts;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char c = text[i];
+        if (c != '\n' && c != '\r')
+            continue;
+        if (i > start)
+            parts.emplace_back(start, i - start);
+        if (c == '\r' && i + 1 < size && text[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (size > start)
+        parts.emplace_back(start, size - start);
+    return parts;
+}
+
+// Whether the character of UTF-8 at start (its first byte past ASCII) is white space, as
+// trimming takes it.
+bool isSpaceCharacter(const char *start, const char *end)
+{
+    const int n = utf8CharLength(reinterpret_cast<const uchar *>(start), reinterpret_cast<const uchar *>(end));
+    if (n == 0)
+        return false;
+    uint c = uchar(start[0]) & (n == 2 ? 0x1F : n == 3 ? 0x0F : 0x07);
+    for (int i = 1; i < n; ++i)
+        c = c << 6 | (uchar(start[i]) & 0x3F);
+    return QChar::isSpace(c);
+}
+
+bool endsInSpace(const char *begin, const char *end)
+{
+    const char *start = end - 1;
+    while (start > begin && (uchar(*start) & 0xC0) == 0x80)
+        --start;
+    return utf8CharLength(reinterpret_cast<const uchar *>(start), reinterpret_cast<const uchar *>(end)) == end - start
+           && isSpaceCharacter(start, end);
+}
+
+// The characters of a line of UTF-8, a byte-order mark at its start kept (as in the text decoded
+// whole, where only the text's own first one goes).
+QString lineText(const char *p, const char *end)
+{
+    QString marks;
+    while (end - p >= 3 && uchar(p[0]) == 0xEF && uchar(p[1]) == 0xBB && uchar(p[2]) == 0xBF) {
+        marks += QChar(0xFEFF);
+        p += 3;
+    }
+    return marks + QString::fromUtf8(p, int(end - p));
+}
+
+// JSON lines: the text cut into lines (CR LF, LF or CR), numbered from 1 but for the empty ones,
+// each trimmed, a record separator (U+001E) at its start left out, and read as one object. A
+// text that is all UTF-8 is read line by line where it lies; any other as the characters its
+// bytes decode to.
+bool readLines(QByteArray &text, const Options &options, TreeColumns &columns, TreeRows &rows, QString &error,
                const Progress &progress)
 {
-    QStringList lines = splitLines(text, true);
-    text = QString();
-    const int n = lines.size();
+    // (Lines end at the text's first NUL byte, where the text decoded from it has always ended.)
+    const qsizetype size = qsizetype(qstrnlen(text.constData(), uint(text.size())));
+    const bool utf8 = isUtf8(text.constData(), text.constData() + size);
+    QString decoded;
+    if (!utf8) {
+        decoded = QString::fromUtf8(text.constData(), int(size));
+        text = QByteArray();
+    }
+    // Where the text is decoded, its lines; else where they lie in it.
+    QStringList decodedLines;
+    std::vector<std::pair<qsizetype, qsizetype>> parts;
+    // The text's own byte-order mark is not in its first line.
+    const qsizetype mark = size >= 3 && text.startsWith("\xef\xbb\xbf") ? 3 : 0;
+    if (utf8)
+        parts = lineParts(text.constData() + mark, size - mark);
+    else
+        decodedLines = splitLines(decoded, true);
+    decoded = QString();
+    const int n = utf8 ? int(parts.size()) : decodedLines.size();
     bool anyRead = false;
     KeyNames keys(options);
     RowsOut out{&rows, options.rowsAsRead};
     Tape tape;
+    RecordScratch scratch;
+    QByteArray lineBytes;
     for (int i = 0; i < n; ++i) {
-        QString line;
-        line.swap(lines[i]);
-        line = std::move(line).trimmed();
-        if (line.isEmpty())
-            continue;
-        if (line.at(0) == QChar(0x1E))
-            line.remove(0, 1);
-        const QByteArray utf8 = line.toUtf8();
-        const JsonScan scan(utf8.constData(), utf8.size());
-        const char *p = scan.begin();
-        if (scan.end() - p >= 3 && uchar(p[0]) == 0xEF && uchar(p[1]) == 0xBB && uchar(p[2]) == 0xBF)
-            p += 3;
-        p = scan.skipSpace(p);
+        const char *p = nullptr;
+        const char *end = nullptr;
+        // A line trimmed of ASCII white space alone where it lies; of other white space as text.
+        bool asText = !utf8;
+        if (utf8) {
+            p = text.constData() + mark + parts[size_t(i)].first;
+            end = p + parts[size_t(i)].second;
+            while (p < end && (*p == ' ' || (*p >= '\t' && *p <= '\r')))
+                ++p;
+            while (end > p && (end[-1] == ' ' || (end[-1] >= '\t' && end[-1] <= '\r')))
+                --end;
+            asText = p < end && ((uchar(*p) >= 0x80 && isSpaceCharacter(p, end))
+                                 || (uchar(end[-1]) >= 0x80 && endsInSpace(p, end)));
+        }
+        if (asText) {
+            QString line = utf8 ? lineText(p, end) : std::move(decodedLines[i]);
+            line = std::move(line).trimmed();
+            if (line.isEmpty())
+                continue;
+            if (line.at(0) == QChar(0x1E))
+                line.remove(0, 1);
+            lineBytes = line.toUtf8();
+            p = lineBytes.constData();
+            end = p + lineBytes.size();
+        } else {
+            if (p == end)
+                continue;
+            if (*p == '\x1e')
+                ++p;
+        }
+        const JsonScan scan(p, end - p);
+        const char *at = scan.begin();
+        if (scan.end() - at >= 3 && uchar(at[0]) == 0xEF && uchar(at[1]) == 0xBB && uchar(at[2]) == 0xBF)
+            at += 3;
+        at = scan.skipSpace(at);
         tape.clear();
-        const bool isObject = p < scan.end() && *p == '{';
-        if (!isObject || !scan.value(p, 0, tape) || scan.skipSpace(p) != scan.end()) {
+        const bool isObject = at < scan.end() && *at == '{';
+        if (!isObject || !scan.value(at, 0, tape) || scan.skipSpace(at) != scan.end()) {
             QJsonParseError parseError;
-            QJsonDocument::fromJson(utf8, &parseError);
+            QJsonDocument::fromJson(QByteArray::fromRawData(p, int(end - p)), &parseError);
             const int offset = parseError.error != QJsonParseError::NoError ? parseError.offset : 0;
             error = QStringLiteral("Error parsing JSON lines: at line %1 offset %2: %3")
                         .arg(i + 1)
@@ -1584,7 +1709,7 @@ bool readLines(QString text, const Options &options, TreeColumns &columns, TreeR
                 options.rowsAsRead->clear();
             return false;
         }
-        flattenRecord(progress, utf8.constData(), tape, 0, options, keys, columns, out, double(i) / n, 1.0 / n);
+        flattenRecord(progress, p, tape, 0, options, keys, columns, out, double(i) / n, 1.0 / n, &scratch);
         anyRead = true;
     }
     return anyRead;
@@ -1658,11 +1783,8 @@ bool readUtf8(QByteArray utf8, const Options &options, TreeColumns &columns, Tre
     // Qt's parser tells why the text is not one document, and whether it may be JSON lines.
     QJsonParseError parseError;
     QJsonDocument::fromJson(utf8, &parseError);
-    if (parseError.error == QJsonParseError::GarbageAtEnd || parseError.error == QJsonParseError::IllegalValue) {
-        QString text = QString::fromUtf8(utf8);
-        utf8 = QByteArray();
-        return readLines(std::move(text), options, columns, rows, error, progress) && read();
-    }
+    if (parseError.error == QJsonParseError::GarbageAtEnd || parseError.error == QJsonParseError::IllegalValue)
+        return readLines(utf8, options, columns, rows, error, progress) && read();
     if (parseError.error == QJsonParseError::NoError) {
         error = QStringLiteral("Array or object expected at top-level in JSON");
         return false;

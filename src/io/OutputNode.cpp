@@ -688,6 +688,7 @@ void OutputNode::process(bool /*recursive*/, bool releaseInputs)
 
 bool OutputNode::write()
 {
+    m_booksWritten.clear();
     if (!isExcel() && m_options.lineEndings == LineEnding::Automatic)
         addInfoLine(QStringLiteral("Line endings=Automatic sets line endings as %1, set 'Line endings' option to change")
                         .arg(lineEndingName(LineEnding::Automatic, true)));

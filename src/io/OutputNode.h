@@ -6,6 +6,9 @@
 #include "io/OutputOptions.h"
 #include "settings/FileType.h"
 
+#include <QSet>
+#include <QString>
+
 #include <functional>
 #include <memory>
 
@@ -177,6 +180,9 @@ private:
     OutputOptions m_options;
     QString m_writtenPath;
     QString m_writtenSheet;
+    // The workbooks this write made or replaced: a later sheet of one goes in beside the sheets
+    // written before it (a write of many files names several sheets of one book).
+    QSet<QString> m_booksWritten;
     WriteAhead *m_writeAhead = nullptr;
     qint64 m_rowsWrittenAhead = 0;
 };

@@ -22,12 +22,17 @@ bool OutputNode::writeExcelFile(const QString &path, const QString &sheet, const
     if (mode == WriteMode::Disabled)
         return false;
     const bool existed = QFileInfo::exists(path);
-    const bool sheetOnly = m_options.overwriteSheet == int(ExcelOverwrite::Sheet);
-    if (mode == WriteMode::New && existed) {
+    // A book this write already made or replaced keeps the sheets it wrote there: the later sheet
+    // goes in beside them, whatever the mode says of the file as it was.
+    const QString book = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const bool madeByThisWrite = m_booksWritten.contains(book);
+    const bool sheetOnly = m_options.overwriteSheet == int(ExcelOverwrite::Sheet) || madeByThisWrite;
+    if (mode == WriteMode::New && existed && !madeByThisWrite) {
         addInfoLine(QStringLiteral("Write mode='%1' and '%2' already exists").arg(writeModeName(WriteMode::New), path));
         return false;
     }
-    const bool keepWorkbook = mode == WriteMode::Append || (mode == WriteMode::Overwrite && sheetOnly);
+    const bool keepWorkbook =
+        mode == WriteMode::Append || (mode == WriteMode::Overwrite && sheetOnly) || madeByThisWrite;
     const bool append = mode == WriteMode::Append;
     // The writer makes the name one it can write, and says what it changed; the messages and
     // the looks at the book name the sheet as written.
@@ -58,6 +63,7 @@ bool OutputNode::writeExcelFile(const QString &path, const QString &sheet, const
     const WriteResult result = writeTable(table, path, type, options);
     const bool success = result.ok;
     if (success) {
+        m_booksWritten.insert(book);
         addWarnings(result.warnings);
         if (!existed)
             addInfoLine(QStringLiteral("Created file '%1'").arg(path));

@@ -1,5 +1,6 @@
 #include "io/VCardReader.h"
 
+#include "data/HexDigit.h"
 #include "data/ParallelWatch.h"
 #include "data/ReadTable.h"
 #include "data/Utf8Text.h"
@@ -130,25 +131,14 @@ bool isQuotedPrintable(std::string_view name)
     return false;
 }
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 // The byte that "=" and two hexadecimal digits at i of value stand for, -1 where no two digits
 // follow (the "=" then stays as written).
 int escapedByte(std::string_view value, std::size_t i)
 {
     if (value[i] != '=' || i + 2 >= value.size())
         return -1;
-    const int high = hexDigit(value[i + 1]);
-    const int low = high >= 0 ? hexDigit(value[i + 2]) : -1;
+    const int high = hexDigitValue(value[i + 1]);
+    const int low = high >= 0 ? hexDigitValue(value[i + 2]) : -1;
     return low < 0 ? -1 : high * 16 + low;
 }
 

@@ -1,5 +1,6 @@
 #include "transform/ParameterValues.h"
 
+#include "data/HexDigit.h"
 #include "data/TextHelpers.h"
 
 QLocale localeFromVariant(const QVariant &variant)
@@ -37,19 +38,10 @@ QString decode(const QString &text)
     const QByteArray bytes = text.toUtf8();
     QByteArray decoded;
     decoded.reserve(bytes.size());
-    auto hexValue = [](char c) {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    };
     for (int i = 0; i < bytes.size(); ++i) {
         if (bytes.at(i) == '%' && i + 2 < bytes.size()) {
-            const int high = hexValue(bytes.at(i + 1));
-            const int low = hexValue(bytes.at(i + 2));
+            const int high = hexDigitValue(bytes.at(i + 1));
+            const int low = hexDigitValue(bytes.at(i + 2));
             if (high >= 0 && low >= 0) {
                 decoded.append(char(high * 16 + low));
                 i += 2;

@@ -236,10 +236,18 @@ void TstOutputMultiFile::excelRowsGroupedBySheet_data()
 {
     QTest::addColumn<FileType>("type");
     QTest::addColumn<WriteMode>("mode");
-    QTest::newRow("xlsx, overwrite") << FileType::ExcelXlsx << WriteMode::Overwrite;
-    QTest::newRow("xlsx, append") << FileType::ExcelXlsx << WriteMode::Append;
-    QTest::newRow("xls, overwrite") << FileType::ExcelXls << WriteMode::Overwrite;
-    QTest::newRow("xls, append") << FileType::ExcelXls << WriteMode::Append;
+    QTest::addColumn<int>("overwrite");
+    const int sheet = int(ExcelOverwrite::Sheet);
+    const int file = int(ExcelOverwrite::File);
+    for (const FileType type : {FileType::ExcelXlsx, FileType::ExcelXls}) {
+        const QString name = type == FileType::ExcelXls ? QStringLiteral("xls") : QStringLiteral("xlsx");
+        QTest::newRow(qPrintable(name + ", overwrite")) << type << WriteMode::Overwrite << sheet;
+        QTest::newRow(qPrintable(name + ", append")) << type << WriteMode::Append << sheet;
+        // The book is replaced once: its later sheets go in beside the first.
+        QTest::newRow(qPrintable(name + ", overwrite the file")) << type << WriteMode::Overwrite << file;
+        // A new book gets every sheet the rows name.
+        QTest::newRow(qPrintable(name + ", new")) << type << WriteMode::New << file;
+    }
 }
 
 // The rows of one book go to its sheets as the writer finds them, in any case (letters beyond
@@ -248,6 +256,7 @@ void TstOutputMultiFile::excelRowsGroupedBySheet()
 {
     QFETCH(FileType, type);
     QFETCH(WriteMode, mode);
+    QFETCH(int, overwrite);
     const QString book = type == FileType::ExcelXls ? QStringLiteral("book.xls") : QStringLiteral("book.xlsx");
     OutputFixture f(filesTable({book + "[Data]", book + "[Data]", book + "[data]", book + "[Other]",
                                 book + QString::fromUtf8("[aä]"), book + QString::fromUtf8("[AÄ]"), book + "[OTHER]"}),
@@ -255,10 +264,11 @@ void TstOutputMultiFile::excelRowsGroupedBySheet()
     f.documentPath = f.path("plan.transform");
     makeMulti(f);
     f.output->setWriteMode(mode);
+    f.output->setOverwriteSheet(overwrite);
     const QString path = f.path(book);
-    if (mode == WriteMode::Append) {
+    if (mode == WriteMode::Append || (mode == WriteMode::Overwrite && overwrite == int(ExcelOverwrite::File))) {
         std::unique_ptr<Workbook> old = type == FileType::ExcelXls ? xlCreateBookW() : xlCreateXMLBookW();
-        Worksheet *data = old->appendSheet(QStringLiteral("Data"));
+        Worksheet *data = old->appendSheet(mode == WriteMode::Append ? QStringLiteral("Data") : QStringLiteral("Old"));
         data->writeText(0, 0, QStringLiteral("n"));
         data->writeText(1, 0, QStringLiteral("old"));
         QVERIFY(old->save(path));

@@ -182,6 +182,18 @@ void compareToParsedTree(const QByteArray &utf8)
         QCOMPARE(columns.names(), expectedColumns.names());
         QCOMPARE(rows, expectedRows);
         QCOMPARE(progress, expectedProgress);
+        // Rows handed over as read (on one thread, for a text this small) tell the same progress.
+        ReadTable::CompactRowsAsRead asRead;
+        options.rowsAsRead = &asRead;
+        TreeColumns compactColumns;
+        TreeRows compactRows;
+        QVector<double> compactProgress;
+        QCOMPARE(JsonReader::readUtf8(utf8, options, compactColumns, compactRows, error,
+                                      [&](double f) { compactProgress.append(f); }),
+                 expectedOk);
+        QCOMPARE(error, expectedError);
+        QCOMPARE(compactColumns.names(), expectedColumns.names());
+        QCOMPARE(compactProgress, expectedProgress);
     }
 }
 } // namespace
@@ -1171,6 +1183,13 @@ private slots:
         row("text after the document", "[1] x");
         row("a second document", "{\"a\":1}{\"a\":2}");
         row("JSON lines", "{\"a\":1}\n\n  \n{\"a\":{\"b\":[1,2]}}\r\n\x1e{\"c\":\"\\u00e9\"}\r{\"d\":0}");
+        row("JSON lines trimmed of white space past ASCII",
+            "\xc2\xa0{\"a\":1}\xe2\x80\xa8\r\n\t{\"a\":\"\xc3\xa9\"}\xc2\x85\n\xe3\x80\x80 \x1e {\"b\":2} \xef\xbb\xbf\n"
+            "\xc3\xa9{\"c\":3}");
+        row("JSON lines of a record separator, a mark and blank lines",
+            "\x1e\xef\xbb\xbf{\"a\":1}\r\r\n \n\xef\xbb\xbf {\"a\":2}\n\x1e\n{\"a\":3}");
+        row("JSON lines ending at a NUL byte", QByteArray("{\"a\":1}\n{\"a\":2}\x00\n{\"a\":", 22));
+        row("JSON lines not UTF-8", "{\"a\":\"\xff\"}\n{\"a\":2}\n");
         row("JSON lines with a bad line", "{\"a\":1}\n{\"a\":tru}\n");
         row("JSON lines with an array", "{\"a\":1}\n[1]\n");
         row("JSON lines of a byte-order mark", "\xef\xbb\xbf{\"a\":1}\n{\"a\":2}");

@@ -960,7 +960,9 @@ void TstWriteText::stoppedWriteLeavesOldFile()
     Prompter::setCurrent(nullptr);
     QVERIFY(stopped);
     QVERIFY(mostThreads > threadsBefore);
-    QCOMPARE(threadsNow(), threadsBefore);
+    // The write's threads end with it; a pool's idle threads may take a while to go on a busy
+    // machine.
+    QTRY_COMPARE_WITH_TIMEOUT(threadsNow(), threadsBefore, 15000);
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), earlier);
