@@ -178,6 +178,29 @@ public:
             m_rows.append(std::move(row));
         rows = QVector<CompactRow>();
     }
+    // The same for rows of a part whose columns were numbered on their own: the cell at column c
+    // goes to column columnOf[c] (each row as wide as its last cell reaches).
+    void appendRows(QVector<CompactRow> &&rows, const std::vector<int> &columnOf)
+    {
+        bool same = true;
+        for (size_t c = 0; c < columnOf.size(); ++c)
+            same = same && columnOf[c] == int(c);
+        for (CompactRow &row : rows) {
+            if (same)
+                break;
+            const int size = row.size();
+            int width = 0;
+            for (int c = 0; c < size; ++c)
+                width = std::max(width, columnOf[size_t(c)] + 1);
+            CompactRow moved = CompactRow::ofEmpty(width, width);
+            quint32 *cells = moved.writable();
+            const quint32 *from = row.slotData();
+            for (int c = 0; c < size; ++c)
+                cells[columnOf[size_t(c)]] = from[c];
+            row = std::move(moved);
+        }
+        appendRows(std::move(rows));
+    }
 
     // Takes the row (left empty), unless it is empty and empty rows are ignored; cells, encoded
     // into texts(), stand in the row's place of their columns (the row reaching past them).

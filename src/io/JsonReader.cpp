@@ -1470,29 +1470,12 @@ qint64 readInRanges(qint64 n, int depth, Record record, Offset offsetOf, const O
     for (Part &result : results) {
         const QStringList &names = result.columns.names();
         global.resize(size_t(names.size()));
-        bool same = true;
-        for (int c = 0; c < names.size(); ++c) {
+        for (int c = 0; c < names.size(); ++c)
             global[size_t(c)] = columns.add(names.at(c));
-            same = same && global[size_t(c)] == c;
-        }
         result.columns = TreeColumns();
         QVector<CompactRow> rows = result.rows->takeRows();
         result.rows.reset();
-        if (!same) {
-            for (CompactRow &row : rows) {
-                const int size = row.size();
-                int width = 0;
-                for (int c = 0; c < size; ++c)
-                    width = std::max(width, global[size_t(c)] + 1);
-                CompactRow moved = CompactRow::ofEmpty(width, width);
-                quint32 *cells = moved.writable();
-                const quint32 *from = row.slotData();
-                for (int c = 0; c < size; ++c)
-                    cells[global[size_t(c)]] = from[c];
-                row = std::move(moved);
-            }
-        }
-        options.rowsAsRead->appendRows(std::move(rows));
+        options.rowsAsRead->appendRows(std::move(rows), global);
     }
     return -1;
 }

@@ -890,23 +890,6 @@ void moveRows(TreeRows &partRows, const std::vector<int> &global, const std::vec
     partRows = TreeRows();
 }
 
-// The same for rows handed over as read, which take their width from the table.
-void moveCompactRows(QVector<CompactRow> &partRows, const std::vector<int> &global)
-{
-    for (CompactRow &row : partRows) {
-        const int size = row.size();
-        int width = 0;
-        for (int c = 0; c < size; ++c)
-            width = std::max(width, global[size_t(c)] + 1);
-        CompactRow moved = CompactRow::ofEmpty(width, width);
-        quint32 *cells = moved.writable();
-        const quint32 *from = row.slotData();
-        for (int c = 0; c < size; ++c)
-            cells[global[size_t(c)]] = from[c];
-        row = std::move(moved);
-    }
-}
-
 } // namespace
 
 Straight readUtf8(const QByteArray &utf8, const Options &options, TreeColumns &columns, TreeRows &rows,
@@ -999,9 +982,7 @@ Straight readUtf8(const QByteArray &utf8, const Options &options, TreeColumns &c
         if (result.asRead) {
             QVector<CompactRow> partRows = result.asRead->takeRows();
             result.asRead.reset();
-            if (!same)
-                moveCompactRows(partRows, global);
-            options.rowsAsRead->appendRows(std::move(partRows));
+            options.rowsAsRead->appendRows(std::move(partRows), global);
         } else {
             moveRows(result.rows, global, widthAt, same, foundRows);
         }
