@@ -578,6 +578,10 @@ QString TextSource::decode(const QByteArray &bytes, const std::function<void()> 
             const void *feed = std::memchr(data + to, '\n', size_t(bytes.size() - to));
             to = feed ? int(static_cast<const char *>(feed) - data) + 1 : bytes.size();
         }
+        // A mark that opens the bytes is left out of them; one that opens a later piece is a
+        // character of the text.
+        if (from > 0 && to - from >= 3 && std::memcmp(data + from, "\xEF\xBB\xBF", 3) == 0)
+            out += QChar(0xFEFF);
         out += QString::fromUtf8(data + from, to - from);
         from = to;
         between();

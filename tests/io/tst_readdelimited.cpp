@@ -284,6 +284,23 @@ private:
     }
 
 private slots:
+    // A U+FEFF inside a large text is a character of it, wherever the pieces it is decoded in
+    // begin.
+    void markInsideLargeTextKept()
+    {
+        const int piece = 4 << 20;
+        QByteArray bytes(piece, 'a');
+        bytes += "\n\xEF\xBB\xBFx\n";
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        TextSource source(&buffer, nullptr, true);
+        int between = 0;
+        const QString text = source.decode(bytes, [&between] { ++between; });
+        QVERIFY(between >= 2);
+        QCOMPARE(text.size(), piece + 4);
+        QCOMPARE(text.mid(piece), QString(QLatin1Char('\n')) + QChar(0xFEFF) + QLatin1String("x\n"));
+    }
+
     void parsers_data()
     {
         QTest::addColumn<QString>("text");
