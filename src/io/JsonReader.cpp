@@ -10,6 +10,7 @@
 #include "io/JsonReader.h"
 
 #include "data/CompactCells.h"
+#include "data/HexDigit.h"
 #include "data/Conversion.h"
 #include "data/Parallel.h"
 #include "data/ParallelWatch.h"
@@ -226,17 +227,6 @@ inline bool isJsonSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-inline int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // The length of the valid UTF-8 character at p (its first byte at or above 0x80), or 0.
 inline int utf8CharLength(const uchar *p, const uchar *end)
 {
@@ -440,7 +430,7 @@ private:
                     if (m_end - p < 4)
                         return false;
                     for (int i = 0; i < 4; ++i) {
-                        if (hexValue(p[i]) < 0)
+                        if (hexDigitValue(p[i]) < 0)
                             return false;
                     }
                     p += 4;
@@ -573,7 +563,7 @@ QString unescaped(const char *p, int length)
         case 'u': {
             ushort unit = 0;
             for (int i = 0; i < 4; ++i)
-                unit = ushort(unit << 4 | hexValue(p[i]));
+                unit = ushort(unit << 4 | hexDigitValue(p[i]));
             p += 4;
             // A half of a surrogate pair alone stays as it was written.
             *out++ = QChar(unit);
