@@ -993,6 +993,18 @@ std::unique_ptr<ReadTable::CompactRowsAsRead> rowsAsReadFor(const Dataset &table
     return std::make_unique<ReadTable::CompactRowsAsRead>(ignoreEmptyRows);
 }
 
+// The options the tree readers (JSON, XML) share, from the item's.
+template <typename ReaderOptions>
+ReaderOptions treeReaderOptions(int longOrWide, bool trim, bool simplify, ReadTable::CompactRowsAsRead *asRead)
+{
+    ReaderOptions options;
+    options.arraysAsRows = longOrWide != 0;
+    options.trim = trim;
+    options.simplify = simplify;
+    options.rowsAsRead = asRead;
+    return options;
+}
+
 } // namespace
 
 bool InputNode::readJson(Dataset &table, const QString &text)
@@ -1002,12 +1014,9 @@ bool InputNode::readJson(Dataset &table, const QString &text)
 
 bool InputNode::readJsonUtf8(Dataset &table, QByteArray utf8)
 {
-    JsonReader::Options options;
-    options.arraysAsRows = m_longOrWide != 0;
-    options.trim = m_trim;
-    options.simplify = m_simplify;
     const std::unique_ptr<ReadTable::CompactRowsAsRead> asRead = rowsAsReadFor(table, m_ignoreEmptyRows);
-    options.rowsAsRead = asRead.get();
+    JsonReader::Options options =
+        treeReaderOptions<JsonReader::Options>(m_longOrWide, m_trim, m_simplify, asRead.get());
     options.stillReading = [this] { onStillWorking(); };
     TreeColumns columns;
     TreeRows rows;
@@ -1023,12 +1032,9 @@ bool InputNode::readJsonUtf8(Dataset &table, QByteArray utf8)
 
 bool InputNode::readXmlUtf8(Dataset &table, const QByteArray &utf8)
 {
-    XmlReader::Options options;
-    options.arraysAsRows = m_longOrWide != 0;
-    options.trim = m_trim;
-    options.simplify = m_simplify;
     const std::unique_ptr<ReadTable::CompactRowsAsRead> asRead = rowsAsReadFor(table, m_ignoreEmptyRows);
-    options.rowsAsRead = asRead.get();
+    const XmlReader::Options options =
+        treeReaderOptions<XmlReader::Options>(m_longOrWide, m_trim, m_simplify, asRead.get());
     TreeColumns columns;
     TreeRows rows;
     if (XmlReader::readUtf8(utf8, options, columns, rows, [this](double f) { onProcessed(f); })
@@ -1041,12 +1047,9 @@ bool InputNode::readXmlUtf8(Dataset &table, const QByteArray &utf8)
 
 bool InputNode::readXml(Dataset &table, QString text)
 {
-    XmlReader::Options options;
-    options.arraysAsRows = m_longOrWide != 0;
-    options.trim = m_trim;
-    options.simplify = m_simplify;
     const std::unique_ptr<ReadTable::CompactRowsAsRead> asRead = rowsAsReadFor(table, m_ignoreEmptyRows);
-    options.rowsAsRead = asRead.get();
+    const XmlReader::Options options =
+        treeReaderOptions<XmlReader::Options>(m_longOrWide, m_trim, m_simplify, asRead.get());
     TreeColumns columns;
     TreeRows rows;
     QString error;

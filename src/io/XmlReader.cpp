@@ -235,6 +235,16 @@ public:
         return value;
     }
 
+    // Text gathered under an element joins its value, unless it is only white space.
+    void flushTextInto(TreeNode *element, QString &pending) const
+    {
+        if (!pending.isEmpty() && !isWhitespaceOnly(pending)) {
+            pending.squeeze();
+            element->appendValue(cleanValue(pending));
+        }
+        pending.clear();
+    }
+
     // The name and the value of a node of that kind under parent, from those read.
     void nameAndValue(const TreeNode *parent, int kind, QString &name, QString &value)
     {
@@ -433,13 +443,7 @@ public:
         std::vector<TreeNode *> stack;
         stack.push_back(addElement(parent));
         QString pendingText;
-        auto flushText = [&]() {
-            if (!pendingText.isEmpty() && !isWhitespaceOnly(pendingText)) {
-                pendingText.squeeze();
-                stack.back()->appendValue(cleanValue(pendingText));
-            }
-            pendingText.clear();
-        };
+        auto flushText = [&]() { flushTextInto(stack.back(), pendingText); };
         while (!stack.empty()) {
             const QXmlStreamReader::TokenType token = next();
             switch (token) {
@@ -815,13 +819,7 @@ private:
         std::vector<TreeNode *> stack;
         stack.push_back(addElement(parent, scan));
         QString pendingText;
-        auto flushText = [&]() {
-            if (!pendingText.isEmpty() && !isWhitespaceOnly(pendingText)) {
-                pendingText.squeeze();
-                stack.back()->appendValue(cleanValue(pendingText));
-            }
-            pendingText.clear();
-        };
+        auto flushText = [&]() { flushTextInto(stack.back(), pendingText); };
         while (!stack.empty()) {
             switch (scan.next()) {
             case XmlByteScanner::StartElement:
