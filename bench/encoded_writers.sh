@@ -17,8 +17,8 @@ export XDG_CONFIG_HOME=$OUT/cfg QT_QPA_PLATFORM=offscreen
 printf 'input\toutput\tbinary\trc\twall_s\tcpu_s\tpeak_mib\tbytes\n'
 for csv in "$@"; do
   csv=$(readlink -f "$csv")
-  for spec in md:9:Shift_JIS csv:0:Shift_JIS yaml:7:Shift_JIS xml:5:ISO-8859-1 html:8:ISO-8859-1; do
-    IFS=: read -r ext type enc <<< "$spec"
+  for writer in md:9:Shift_JIS csv:0:Shift_JIS yaml:7:Shift_JIS xml:5:ISO-8859-1 html:8:ISO-8859-1; do
+    IFS=: read -r ext type enc <<< "$writer"
     out=$OUT/out.$ext
     doc=$OUT/$ext.transform
     cat > "$doc" <<DOC
