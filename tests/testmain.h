@@ -8,11 +8,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-// A home of the test's own: HOME and the XDG folders (settings, data, cache, state, runtime) point
-// into a temporary folder that goes when the test ends. What a test does then stays out of the
-// user's own files: a save dialog accepted at the folder it proposes, the native settings store,
-// recovery copies, the program the test starts (it inherits the environment). Made before the
-// application object, which reads them.
+// A home of the test's own: HOME, the XDG folders (settings, data, cache, state, runtime) and
+// TMPDIR point into a temporary folder that goes when the test ends. What a test does then stays
+// out of the user's own files: a save dialog accepted at the folder it proposes, the native
+// settings store, recovery copies, the program the test starts (it inherits the environment), and
+// the temporary folders it makes. Made before the application object, which reads them.
 class TestHome
 {
 public:
@@ -30,6 +30,11 @@ public:
             home.mkpath(path);
             qputenv(folder[0], QFile::encodeName(path));
         }
+        // Temporary folders too: a settings store that outlives its folder writes it again when
+        // it goes, and so leaves it inside the home rather than in the machine's own.
+        const QString temporary = home.filePath(QStringLiteral("tmp"));
+        home.mkpath(temporary);
+        qputenv("TMPDIR", QFile::encodeName(temporary));
         // Qt refuses a runtime folder that others may read.
         QFile::setPermissions(home.filePath(QStringLiteral("runtime")),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
