@@ -7,7 +7,7 @@
 # memory, and the bytes written.
 #
 # usage: bench/wide_names.sh MIROVANE [OTHER_MIROVANE ...] -- N [N ...]
-#   e.g. bench/wide_names.sh /work/main/build/mirovane build/mirovane -- 5000 20000 435761
+#   e.g. bench/wide_names.sh old/build/mirovane build/mirovane -- 5000 20000 435761
 # environment: OUT=/tmp/wide-names (files and logs), TIMEOUT=600 (seconds a run may take),
 #   NAMES=one (every column "1") or nested (c1.v, c2.v ...), FORMAT=xml or json
 set -u
