@@ -94,38 +94,6 @@ bool isAsciiUtf8(const char *p, int n)
 
 namespace {
 
-bool continues(uchar c)
-{
-    return (c & 0xC0) == 0x80;
-}
-
-// The length of the well-formed sequence that starts at s, with left bytes from s on: 0 where
-// none starts there (a byte UTF-8 never uses, an overlong form, a surrogate, past U+10FFFF, a
-// sequence cut short or broken by a byte that does not continue it).
-int wellFormedLength(const uchar *s, qint64 left)
-{
-    const uchar c = *s;
-    if (c < 0x80)
-        return 1;
-    if (c < 0xC2)
-        return 0;
-    if (c < 0xE0)
-        return left >= 2 && continues(s[1]) ? 2 : 0;
-    if (c < 0xF0) {
-        if (left < 3 || !continues(s[1]) || !continues(s[2]))
-            return 0;
-        // Overlong below U+0800; surrogates U+D800 to U+DFFF.
-        return (c == 0xE0 && s[1] < 0xA0) || (c == 0xED && s[1] >= 0xA0) ? 0 : 3;
-    }
-    if (c < 0xF5) {
-        if (left < 4 || !continues(s[1]) || !continues(s[2]) || !continues(s[3]))
-            return 0;
-        // Overlong below U+10000; past U+10FFFF.
-        return (c == 0xF0 && s[1] < 0x90) || (c == 0xF4 && s[1] >= 0x90) ? 0 : 4;
-    }
-    return 0;
-}
-
 // Walks [p, p + n) a sequence at a time, ASCII sixteen bytes at a time, and calls fault with the
 // position of every byte that starts no sequence; stops at the first when fault returns false.
 template <typename Fault>
@@ -145,7 +113,7 @@ void walkUtf8(const char *p, qint64 n, Fault fault)
             s += __builtin_ctz(unsigned(high));
         }
 #endif
-        const int length = wellFormedLength(s, end - s);
+        const int length = utf8SequenceLength(s, end - s);
         if (length > 0) {
             s += length;
             continue;
@@ -209,7 +177,7 @@ void Utf8Tally::add(const char *p, qint64 n)
         const int length = sequenceLength(uchar(m_held[0]));
         const int wanted = length - m_heldCount;
         int taken = 0;
-        while (taken < wanted && taken < n && continues(uchar(p[taken])))
+        while (taken < wanted && taken < n && continuesUtf8(uchar(p[taken])))
             ++taken;
         if (taken == n && taken < wanted) {
             std::memcpy(m_held + m_heldCount, p, size_t(n));
@@ -224,7 +192,7 @@ void Utf8Tally::add(const char *p, qint64 n)
         m_heldCount = 0;
         int at = 0;
         while (at < count) {
-            const int sequence = wellFormedLength(whole + at, count + taken - at);
+            const int sequence = utf8SequenceLength(whole + at, count + taken - at);
             if (sequence > 0) {
                 at += sequence;
             } else {
@@ -241,7 +209,7 @@ void Utf8Tally::add(const char *p, qint64 n)
     qint64 cut = n;
     for (qint64 i = n - 1; i >= from && i >= n - 4; --i) {
         const uchar c = uchar(p[i]);
-        if (!continues(c)) {
+        if (!continuesUtf8(c)) {
             if (i + sequenceLength(c) > n)
                 cut = i;
             break;

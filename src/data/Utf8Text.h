@@ -16,6 +16,39 @@ bool isAsciiUtf8(const char *p, int n);
 // Writes the n ASCII bytes at p as UTF-16 at out (room for n characters), sixteen at a time.
 void widenAscii(const char *p, int n, char16_t *out);
 
+// Whether a byte continues a UTF-8 sequence.
+inline bool continuesUtf8(uchar c)
+{
+    return (c & 0xC0) == 0x80;
+}
+
+// The length of the well-formed UTF-8 sequence that starts at s, with left bytes from s on (1 for
+// ASCII): 0 where none starts there (a byte UTF-8 never uses, an overlong form, a surrogate, past
+// U+10FFFF, a sequence cut short or broken by a byte that does not continue it).
+inline int utf8SequenceLength(const uchar *s, qint64 left)
+{
+    const uchar c = *s;
+    if (c < 0x80)
+        return 1;
+    if (c < 0xC2)
+        return 0;
+    if (c < 0xE0)
+        return left >= 2 && continuesUtf8(s[1]) ? 2 : 0;
+    if (c < 0xF0) {
+        if (left < 3 || !continuesUtf8(s[1]) || !continuesUtf8(s[2]))
+            return 0;
+        // Overlong below U+0800; surrogates U+D800 to U+DFFF.
+        return (c == 0xE0 && s[1] < 0xA0) || (c == 0xED && s[1] >= 0xA0) ? 0 : 3;
+    }
+    if (c < 0xF5) {
+        if (left < 4 || !continuesUtf8(s[1]) || !continuesUtf8(s[2]) || !continuesUtf8(s[3]))
+            return 0;
+        // Overlong below U+10000; past U+10FFFF.
+        return (c == 0xF0 && s[1] < 0x90) || (c == 0xF4 && s[1] >= 0x90) ? 0 : 4;
+    }
+    return 0;
+}
+
 // Whether [p, p + n) is well-formed UTF-8, as QString::fromUtf8 reads it without a replacement:
 // no byte that UTF-8 never uses, no overlong form, no surrogate, nothing past U+10FFFF and no
 // sequence cut short. ASCII goes sixteen bytes at a time.

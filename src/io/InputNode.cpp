@@ -970,20 +970,6 @@ void InputNode::takeFixedWidthRows(Dataset &table, FixedWidthReader::Result &res
 
 namespace {
 
-// Puts the columns and rows a tree reader found into the table (those it handed over as it read
-// first, when it did). The columns' index goes before the table makes its column ids.
-void fillFromTree(Dataset &table, TreeColumns &columns, TreeRows &rows, bool ignoreEmptyRows,
-                  ReadTable::CompactRowsAsRead *asRead = nullptr)
-{
-    const QStringList names = columns.takeNames();
-    table.setColumnCount(names.size());
-    if (!names.isEmpty())
-        table.setHeader(names);
-    if (asRead && asRead->size() > 0)
-        asRead->takeInto(table);
-    ReadTable::appendRows(table, rows, ignoreEmptyRows);
-}
-
 // Where a tree reader hands its rows as it reads: none when the table holds rows already (the
 // rows are added to them).
 std::unique_ptr<ReadTable::CompactRowsAsRead> rowsAsReadFor(const Dataset &table, bool ignoreEmptyRows)
@@ -1025,7 +1011,7 @@ bool InputNode::readJsonUtf8(Dataset &table, QByteArray utf8)
         addWarning(error.isEmpty() ? QStringLiteral("No JSON data found") : error);
         return false;
     }
-    fillFromTree(table, columns, rows, m_ignoreEmptyRows, asRead.get());
+    fillTableFromTree(table, columns, rows, m_ignoreEmptyRows, asRead.get());
     m_namesDistinctAsRead = &table == &dataset();
     return true;
 }
@@ -1040,7 +1026,7 @@ bool InputNode::readXmlUtf8(Dataset &table, const QByteArray &utf8)
     if (XmlReader::readUtf8(utf8, options, columns, rows, [this](double f) { onProcessed(f); })
         != XmlReader::Straight::Read)
         return false;
-    fillFromTree(table, columns, rows, m_ignoreEmptyRows, asRead.get());
+    fillTableFromTree(table, columns, rows, m_ignoreEmptyRows, asRead.get());
     m_namesDistinctAsRead = &table == &dataset();
     return true;
 }
@@ -1057,7 +1043,7 @@ bool InputNode::readXml(Dataset &table, QString text)
         addWarning(error);
         return false;
     }
-    fillFromTree(table, columns, rows, m_ignoreEmptyRows, asRead.get());
+    fillTableFromTree(table, columns, rows, m_ignoreEmptyRows, asRead.get());
     m_namesDistinctAsRead = &table == &dataset();
     return true;
 }

@@ -10,14 +10,15 @@
 #include "io/JsonReader.h"
 
 #include "data/CompactCells.h"
-#include "data/HexDigit.h"
 #include "data/Conversion.h"
+#include "data/HexDigit.h"
 #include "data/Parallel.h"
 #include "data/ParallelWatch.h"
 #include "data/ReadTable.h"
 #include "data/StaticTexts.h"
 #include "data/StringPool.h"
 #include "data/TextHelpers.h"
+#include "data/Utf8Text.h"
 #include "io/InputText.h"
 #include "io/LargeReadMemory.h"
 #include "io/TreeNode.h"
@@ -230,32 +231,7 @@ inline bool isJsonSpace(char c)
 // The length of the valid UTF-8 character at p (its first byte at or above 0x80), or 0.
 inline int utf8CharLength(const uchar *p, const uchar *end)
 {
-    const uchar b = p[0];
-    int n;
-    uint c;
-    if (b >= 0xC2 && b <= 0xDF) {
-        n = 2;
-        c = b & 0x1F;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-        n = 3;
-        c = b & 0x0F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-        n = 4;
-        c = b & 0x07;
-    } else {
-        return 0;
-    }
-    if (end - p < n)
-        return 0;
-    for (int i = 1; i < n; ++i) {
-        if ((p[i] & 0xC0) != 0x80)
-            return 0;
-        c = c << 6 | (p[i] & 0x3F);
-    }
-    // Overlong forms, surrogates and code points past U+10FFFF are not characters.
-    if ((n == 3 && c < 0x800) || (n == 4 && (c < 0x10000 || c > 0x10FFFF)) || (c >= 0xD800 && c <= 0xDFFF))
-        return 0;
-    return n;
+    return p[0] < 0x80 ? 0 : utf8SequenceLength(p, end - p);
 }
 
 // A 64-bit integer of a double where it holds one exactly, as the parser keeps such numbers.
@@ -1568,22 +1544,6 @@ Outcome readDocument(QByteArray &utf8, const Options &options, TreeColumns &colu
     return Outcome::Read;
 }
 
-// Whether the bytes are all UTF-8.
-bool isUtf8(const char *p, const char *end)
-{
-    while (p < end) {
-        if (uchar(*p) < 0x80) {
-            ++p;
-            continue;
-        }
-        const int n = utf8CharLength(reinterpret_cast<const uchar *>(p), reinterpret_cast<const uchar *>(end));
-        if (n == 0)
-            return false;
-        p += n;
-    }
-    return true;
-}
-
 // The parts of the text between its line ends (CR LF, LF or CR), empty parts left out: where
 // each begins, and its length.
 std::vector<std::pair<qsizetype, qsizetype>> lineParts(const char *text, qsizetype size)
@@ -1648,7 +1608,7 @@ bool readLines(QByteArray &text, const Options &options, TreeColumns &columns, T
 {
     // (Lines end at the text's first NUL byte, where the text decoded from it has always ended.)
     const qsizetype size = qsizetype(qstrnlen(text.constData(), uint(text.size())));
-    const bool utf8 = isUtf8(text.constData(), text.constData() + size);
+    const bool utf8 = isValidUtf8(text.constData(), size);
     QString decoded;
     if (!utf8) {
         decoded = QString::fromUtf8(text.constData(), int(size));

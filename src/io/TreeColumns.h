@@ -303,3 +303,14 @@ inline void shareName(StringPool &names, QString &name)
     if (name.isEmpty() || names.size() < pooledNamesLimit || names.contains(name))
         names.intern(name);
 }
+
+class Dataset;
+namespace ReadTable {
+class CompactRowsAsRead;
+}
+
+// Puts the columns and rows a tree reader found into the table: the rows it handed over as it
+// read first (asRead), when it did, then those it gave at the end. The columns' index goes before
+// the table makes its column ids.
+void fillTableFromTree(Dataset &table, TreeColumns &columns, TreeRows &rows, bool ignoreEmptyRows,
+                       ReadTable::CompactRowsAsRead *asRead = nullptr);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/Utf8Text.h"
+
 #include <QtGlobal>
 
 #include <cstring>
@@ -18,33 +20,14 @@ inline bool isNameChar(char c)
     return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
 }
 
-// The length of the well-formed UTF-8 sequence at p, or 0. U+FFFE and U+FFFF are no XML
-// characters and count as malformed here.
+// The length of the well-formed UTF-8 sequence at p (its first byte past ASCII), or 0. U+FFFE and
+// U+FFFF are no XML characters and count as malformed here.
 inline int sequenceLength(const unsigned char *p, const unsigned char *end)
 {
-    const unsigned char c = p[0];
-    const auto continuation = [&](int i, unsigned char low, unsigned char high) {
-        return p + i < end && p[i] >= low && p[i] <= high;
-    };
-    if (c < 0xC2)
+    if (p[0] < 0x80)
         return 0;
-    if (c < 0xE0)
-        return continuation(1, 0x80, 0xBF) ? 2 : 0;
-    if (c < 0xF0) {
-        const unsigned char low = c == 0xE0 ? 0xA0 : 0x80;
-        const unsigned char high = c == 0xED ? 0x9F : 0xBF;
-        if (!continuation(1, low, high) || !continuation(2, 0x80, 0xBF))
-            return 0;
-        if (c == 0xEF && p[1] == 0xBF && p[2] >= 0xBE)
-            return 0;
-        return 3;
-    }
-    if (c < 0xF5) {
-        const unsigned char low = c == 0xF0 ? 0x90 : 0x80;
-        const unsigned char high = c == 0xF4 ? 0x8F : 0xBF;
-        return continuation(1, low, high) && continuation(2, 0x80, 0xBF) && continuation(3, 0x80, 0xBF) ? 4 : 0;
-    }
-    return 0;
+    const int length = utf8SequenceLength(p, end - p);
+    return length == 3 && p[0] == 0xEF && p[1] == 0xBF && p[2] >= 0xBE ? 0 : length;
 }
 
 inline bool isXmlCharacter(uint code)

@@ -51,13 +51,7 @@ Rows finalRows(const TreeColumns &columns, const TreeRows &rows, bool ignoreEmpt
 Dataset tableOf(TreeColumns &columns, TreeRows &rows, ReadTable::CompactRowsAsRead *asRead, bool ignoreEmpty)
 {
     Dataset table;
-    const QStringList names = columns.takeNames();
-    table.setColumnCount(names.size());
-    if (!names.isEmpty())
-        table.setHeader(names);
-    if (asRead && asRead->size() > 0)
-        asRead->takeInto(table);
-    ReadTable::appendRows(table, rows, ignoreEmpty);
+    fillTableFromTree(table, columns, rows, ignoreEmpty, asRead);
     return table;
 }
 
